@@ -1,0 +1,9 @@
+# Every third-party library the engine links, found once so that sources/, tests/,
+# tools/ and bench/ see the same imported targets. Each comes from a Debian
+# package that scripts/setup installs.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost REQUIRED COMPONENTS filesystem)
+find_package(glm REQUIRED)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)

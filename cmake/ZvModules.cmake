@@ -1,0 +1,62 @@
+# One static library per source folder, all linked into libpyZovista.so, and one
+# GoogleTest binary per test folder.
+
+set_property(GLOBAL PROPERTY ZV_ENGINE_MODULES "")
+
+# zv_add_module(<folder under sources/> [NAME name] [DEPS targets...])
+# Makes zv_<name> (default: the last folder component) from the folder's *.cpp
+# files (not recursive).
+function(zv_add_module folder)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  get_filename_component(leaf ${folder} NAME)
+  if(ARG_NAME)
+    set(leaf ${ARG_NAME})
+  endif()
+  set(target zv_${leaf})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sources/${folder}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/sources)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY ZV_ENGINE_MODULES ${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/sources)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# The shared library that hosts load: every module, whole.
+function(zv_add_engine_library)
+  get_property(modules GLOBAL PROPERTY ZV_ENGINE_MODULES)
+  set(stub ${CMAKE_BINARY_DIR}/generated/pyZovistaLibrary.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// The engine's code lives in the linked modules.\n")
+  endif()
+  add_library(pyZovista SHARED ${stub})
+  target_link_libraries(pyZovista PRIVATE -Wl,--whole-archive ${modules} -Wl,--no-whole-archive)
+  target_link_options(pyZovista PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...])
+# Makes test_<last folder component> from the folder's *.cpp files and the shared
+# test helpers; each test case becomes one CTest test.
+function(zv_add_test_module folder)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
+  get_filename_component(leaf ${folder} NAME)
+  if(ARG_NAME)
+    set(leaf ${ARG_NAME})
+  endif()
+  set(target test_${leaf})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zv_testsupport GTest::gtest_main GTest::gmock)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+               ENVIRONMENT "ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The in-memory text log. It is the log sink until the host installs its own, so
+// every line written during load and start-up ends up here; the profiler window
+// shows it and a crash dump saves it.
+class ProfilerLog
+{
+public:
+    static ProfilerLog& Instance();
+
+    // Same signature as the log sink, so the sink can point straight at it.
+    static void AddLog(const char* format, va_list args);
+
+    void Append(const char* format, va_list args);
+    void Clear();
+
+    std::string GetText() const;
+    // Position of every "\n" in the text, in order.
+    std::vector<int32_t> GetLineEnds() const;
+    // True once after text was added; the window scrolls to the bottom then.
+    bool TakeScrollToBottom();
+
+private:
+    ProfilerLog() = default;
+
+    mutable std::mutex m_mutex;
+    std::string m_text;
+    std::vector<int32_t> m_lineEnds;
+    bool m_scrollToBottom = false;
+};

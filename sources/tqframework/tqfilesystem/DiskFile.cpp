@@ -1,0 +1,88 @@
+#include "tqframework/tqfilesystem/DiskFile.h"
+
+namespace TQ
+{
+namespace
+{
+// The system's mode texts carry an encoding suffix after the comma
+// ("rb,ccs=UNICODE"); the C runtime here takes only the letters before it.
+constexpr const char* kModeTexts[] = {"rb", "wb", "ab", "a+b", "r+b", "w+b", "a+b"};
+} // namespace
+
+DiskFile::DiskFile(const boost::filesystem::path& path, MODE mode)
+{
+    Open(path, mode);
+}
+
+DiskFile::~DiskFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+const char* DiskFile::ModeText(MODE mode)
+{
+    const int index = static_cast<int>(mode);
+    if (index < 0 || index >= static_cast<int>(std::size(kModeTexts)))
+        return nullptr;
+    return kModeTexts[index];
+}
+
+bool DiskFile::Open(const boost::filesystem::path& path, MODE mode)
+{
+    const char* modeText = ModeText(mode);
+    if (!modeText)
+        return false;
+    // A second open replaces the stream that was open before.
+    if (m_file)
+    {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_file = std::fopen(path.string().c_str(), modeText);
+    return m_file != nullptr;
+}
+
+void DiskFile::Seek(size_t position) const
+{
+    std::fseek(m_file, static_cast<long>(position), SEEK_SET);
+}
+
+size_t DiskFile::Tell() const
+{
+    const long position = std::ftell(m_file);
+    return position < 0 ? 0 : static_cast<size_t>(position);
+}
+
+size_t DiskFile::GetSize() const
+{
+    const long saved = std::ftell(m_file);
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    std::fseek(m_file, saved, SEEK_SET);
+    return size < 0 ? 0 : static_cast<size_t>(size);
+}
+
+bool DiskFile::Read(char* destination, size_t n, size_t* got) const
+{
+    const size_t count = std::fread(destination, 1, n, m_file);
+    if (got)
+        *got = count;
+    return count == n;
+}
+
+bool DiskFile::Write(const wchar_t* source, size_t n)
+{
+    return std::fwrite(source, 1, n, m_file) == n;
+}
+
+bool DiskFile::Write(const char* source, size_t n)
+{
+    return std::fwrite(source, 1, n, m_file) == n;
+}
+
+void DiskFile::Flush()
+{
+    std::fflush(m_file);
+}
+} // namespace TQ

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tqframework/tqfilesystem/IFile.h"
+
+#include <cstdio>
+
+namespace TQ
+{
+// A file on disk, open from construction until destruction. Paths are UTF-8.
+class DiskFile : public IFile
+{
+public:
+    DiskFile(const boost::filesystem::path& path, MODE mode);
+    ~DiskFile() override;
+
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+
+    // The C mode for one of the open modes ("rb", "wb", ...), or null for an invalid mode.
+    static const char* ModeText(MODE mode);
+
+    const char* GetPointerConst() const override { return nullptr; }
+    char* GetPointer() override { return nullptr; }
+    bool Open(const boost::filesystem::path& path, MODE mode) override;
+    bool Valid() const override { return m_file != nullptr; }
+    void Seek(size_t position) const override;
+    size_t Tell() const override;
+    size_t GetSize() const override;
+    bool Read(char* destination, size_t n, size_t* got = nullptr) const override;
+    bool Write(const wchar_t* source, size_t n) override;
+    bool Write(const char* source, size_t n) override;
+    void Flush() override;
+
+private:
+    std::FILE* m_file = nullptr;
+};
+} // namespace TQ

@@ -1,0 +1,246 @@
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include "tqframework/logging/Logging.h"
+
+#include <json/json.h>
+
+#include <stdexcept>
+
+namespace TQSerialisation
+{
+namespace
+{
+// The line numbers are part of the messages that callers and logs have always
+// seen; they name the operation, not a place in this file.
+enum Line : int
+{
+    LineWriteUInt8 = 54,
+    LineWriteInt8 = 62,
+    LineWriteChar = 70,
+    LineWriteInt = 78,
+    LineWriteUInt = 86,
+    LineWriteInt16 = 94,
+    LineWriteUInt16 = 102,
+    LineWriteInt64 = 110,
+    LineWriteUInt64 = 118,
+    LineWriteFloat = 126,
+    LineWriteDouble = 134,
+    LineWriteBool = 142,
+    LineReadStringLength = 152,
+    LineReadStringBytes = 159,
+    LineReadInt8 = 167,
+    LineReadUInt8 = 175,
+    LineReadChar = 183,
+    LineReadInt = 191,
+    LineReadUInt = 199,
+    LineReadUInt16 = 215,
+    LineReadInt64 = 223,
+    LineReadUInt64 = 231,
+    LineReadFloat = 239,
+    LineReadDouble = 247,
+    LineReadBool = 255,
+};
+
+[[noreturn]] void Fail(const char* operation, int line)
+{
+    throw std::runtime_error(std::string("IO Error. Failed on ") + operation + " in TQSerialisation.h line " +
+                             std::to_string(line));
+}
+
+template <typename T>
+void Put(const TQ::FileHandle& file, const T& value, const char* operation, int line)
+{
+    if (!file.GetFile() || !file.GetFile()->Write(reinterpret_cast<const char*>(&value), sizeof(T)))
+        Fail(operation, line);
+}
+
+template <typename T>
+void Get(const TQ::FileHandle& file, T& value, const char* operation, int line)
+{
+    if (!file.GetFile() || !file.GetFile()->Read(reinterpret_cast<char*>(&value), sizeof(T)))
+        Fail(operation, line);
+}
+
+size_t Remaining(const TQ::FileHandle& file)
+{
+    return file.GetFile() ? file.GetRemaining() : 0;
+}
+} // namespace
+
+void WriteByte(const TQ::FileHandle& file, const uint8_t& value) { Put(file, value, "WriteByte", LineWriteUInt8); }
+void WriteByte(const TQ::FileHandle& file, const int8_t& value) { Put(file, value, "WriteByte", LineWriteInt8); }
+void WriteByte(const TQ::FileHandle& file, const char& value) { Put(file, value, "WriteByte", LineWriteChar); }
+void WriteInt(const TQ::FileHandle& file, const int32_t& value) { Put(file, value, "WriteInt", LineWriteInt); }
+void WriteUInt(const TQ::FileHandle& file, const uint32_t& value) { Put(file, value, "WriteUInt", LineWriteUInt); }
+void WriteInt16(const TQ::FileHandle& file, const int16_t& value) { Put(file, value, "WriteInt16", LineWriteInt16); }
+void WriteUInt16(const TQ::FileHandle& file, const uint16_t& value) { Put(file, value, "WriteUInt16", LineWriteUInt16); }
+void WriteInt64(const TQ::FileHandle& file, const int64_t& value) { Put(file, value, "WriteInt64", LineWriteInt64); }
+void WriteUInt64(const TQ::FileHandle& file, const uint64_t& value) { Put(file, value, "WriteUInt64", LineWriteUInt64); }
+void WriteFloat(const TQ::FileHandle& file, const float& value) { Put(file, value, "WriteFloat", LineWriteFloat); }
+void WriteDouble(const TQ::FileHandle& file, const double& value) { Put(file, value, "WriteDouble", LineWriteDouble); }
+
+void WriteBool(const TQ::FileHandle& file, const bool& value)
+{
+    const uint8_t byte = value ? 1 : 0;
+    Put(file, byte, "WriteBool", LineWriteBool);
+}
+
+void ReadByte(const TQ::FileHandle& file, int8_t& value) { Get(file, value, "ReadByte", LineReadInt8); }
+void ReadByte(const TQ::FileHandle& file, uint8_t& value) { Get(file, value, "ReadByte", LineReadUInt8); }
+void ReadByte(const TQ::FileHandle& file, char& value) { Get(file, value, "ReadByte", LineReadChar); }
+void ReadInt(const TQ::FileHandle& file, int32_t& value) { Get(file, value, "ReadInt", LineReadInt); }
+void ReadUInt(const TQ::FileHandle& file, uint32_t& value) { Get(file, value, "ReadUInt", LineReadUInt); }
+void ReadUInt16(const TQ::FileHandle& file, uint16_t& value) { Get(file, value, "ReadUInt16", LineReadUInt16); }
+void ReadInt64(const TQ::FileHandle& file, int64_t& value) { Get(file, value, "ReadInt64", LineReadInt64); }
+void ReadUInt64(const TQ::FileHandle& file, uint64_t& value) { Get(file, value, "ReadUInt64", LineReadUInt64); }
+void ReadFloat(const TQ::FileHandle& file, float& value) { Get(file, value, "ReadFloat", LineReadFloat); }
+void ReadDouble(const TQ::FileHandle& file, double& value) { Get(file, value, "ReadDouble", LineReadDouble); }
+
+void ReadBool(const TQ::FileHandle& file, bool& value)
+{
+    uint8_t byte = 0;
+    Get(file, byte, "ReadBool", LineReadBool);
+    value = byte != 0;
+}
+
+void ReadString(const TQ::FileHandle& file, std::string& value)
+{
+    int32_t length = 0;
+    Get(file, length, "ReadInt", LineReadStringLength);
+    // A corrupt length fails as the byte read would, without sizing the string first.
+    if (length < 0 || static_cast<size_t>(length) > Remaining(file))
+        Fail("Read", LineReadStringBytes);
+    value.resize(static_cast<size_t>(length));
+    if (!file.GetFile()->Read(value.data(), value.size()))
+        Fail("Read", LineReadStringBytes);
+}
+
+int32_t ReadCount(const TQ::FileHandle& file)
+{
+    int32_t count = 0;
+    ReadInt(file, count);
+    if (count < 0 || static_cast<size_t>(count) > Remaining(file))
+        Fail("ReadInt", LineReadInt);
+    return count;
+}
+
+void Transfer(Stream& s, bool& v) { s.IsReading() ? ReadBool(s.GetFile(), v) : WriteBool(s.GetFile(), v); }
+void Transfer(Stream& s, char& v) { s.IsReading() ? ReadByte(s.GetFile(), v) : WriteByte(s.GetFile(), v); }
+void Transfer(Stream& s, int8_t& v) { s.IsReading() ? ReadByte(s.GetFile(), v) : WriteByte(s.GetFile(), v); }
+void Transfer(Stream& s, uint8_t& v) { s.IsReading() ? ReadByte(s.GetFile(), v) : WriteByte(s.GetFile(), v); }
+void Transfer(Stream& s, uint16_t& v) { s.IsReading() ? ReadUInt16(s.GetFile(), v) : WriteUInt16(s.GetFile(), v); }
+void Transfer(Stream& s, int32_t& v) { s.IsReading() ? ReadInt(s.GetFile(), v) : WriteInt(s.GetFile(), v); }
+void Transfer(Stream& s, uint32_t& v) { s.IsReading() ? ReadUInt(s.GetFile(), v) : WriteUInt(s.GetFile(), v); }
+void Transfer(Stream& s, int64_t& v) { s.IsReading() ? ReadInt64(s.GetFile(), v) : WriteInt64(s.GetFile(), v); }
+void Transfer(Stream& s, uint64_t& v) { s.IsReading() ? ReadUInt64(s.GetFile(), v) : WriteUInt64(s.GetFile(), v); }
+void Transfer(Stream& s, float& v) { s.IsReading() ? ReadFloat(s.GetFile(), v) : WriteFloat(s.GetFile(), v); }
+void Transfer(Stream& s, double& v) { s.IsReading() ? ReadDouble(s.GetFile(), v) : WriteDouble(s.GetFile(), v); }
+
+void Transfer(Stream& s, int16_t& v)
+{
+    // There is no signed 16-bit read: the bits come through the unsigned one.
+    if (s.IsReading())
+    {
+        uint16_t bits = 0;
+        ReadUInt16(s.GetFile(), bits);
+        v = static_cast<int16_t>(bits);
+    }
+    else
+    {
+        WriteInt16(s.GetFile(), v);
+    }
+}
+
+void Transfer(Stream& s, std::string& value)
+{
+    const TQ::FileHandle& file = s.GetFile();
+    if (s.IsWriting())
+    {
+        WriteInt(file, static_cast<int32_t>(value.size()));
+        if (!value.empty() && !file.GetFile()->Write(value.data(), value.size()))
+            Fail("WriteByte", LineWriteChar);
+        return;
+    }
+
+    int32_t length = 0;
+    ReadInt(file, length);
+    if (length < 0)
+        Fail("ReadByte", LineReadChar);
+    // Bytes beyond the end fail as the first missing byte would.
+    const size_t available = Remaining(file);
+    if (static_cast<size_t>(length) > available)
+    {
+        file.Seek(file.Tell() + available);
+        Fail("ReadByte", LineReadChar);
+    }
+    value.resize(static_cast<size_t>(length));
+    if (!file.GetFile()->Read(value.data(), value.size()))
+        Fail("ReadByte", LineReadChar);
+}
+
+void Transfer(Stream& s, TQ::FileHandle& nested)
+{
+    const TQ::FileHandle& file = s.GetFile();
+    if (s.IsWriting())
+    {
+        const uint64_t size = nested.GetSize();
+        WriteUInt64(file, size);
+        if (size == 0)
+            return;
+        nested.Seek(0);
+        if (const char* bytes = nested.GetPointerConst())
+        {
+            file.GetFile()->Write(bytes, size);
+            return;
+        }
+        std::string buffer(size, '\0');
+        nested.Read(buffer.data(), size);
+        file.GetFile()->Write(buffer.data(), size);
+        return;
+    }
+
+    uint64_t size = 0;
+    ReadUInt64(file, size);
+    if (size == 0)
+        return;
+    // Only what the stream holds can be copied; a larger size is cut to it.
+    const size_t available = std::min<uint64_t>(size, Remaining(file));
+    nested.Seek(0);
+    if (const char* bytes = file.GetPointerConst())
+    {
+        const size_t position = file.Tell();
+        nested.Write(bytes + position, available);
+        file.Seek(position + available);
+        return;
+    }
+    std::string buffer(available, '\0');
+    file.Read(buffer.data(), available);
+    nested.Write(buffer.data(), available);
+}
+
+void Transfer(Stream& s, Json::Value& value)
+{
+    if (s.IsWriting())
+    {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        std::string text = Json::writeString(builder, value);
+        Transfer(s, text);
+        return;
+    }
+
+    std::string text;
+    ReadString(s.GetFile(), text);
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    Json::Value parsed;
+    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    {
+        LogMessage(LogWarning, "Stored JSON value could not be parsed: %s", errors.c_str());
+        value = Json::Value();
+        return;
+    }
+    value = std::move(parsed);
+}
+} // namespace TQSerialisation

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "tqframework/tqfilesystem/FileHandle.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Json
+{
+class Value;
+}
+
+// Typed little-endian binary records. A record is exactly its fields in call order:
+// no tags, versions or alignment. A primitive that cannot move all its bytes
+// throws std::runtime_error naming the operation and a fixed line number, e.g.
+// "IO Error. Failed on ReadInt in TQSerialisation.h line 191".
+namespace TQSerialisation
+{
+// A direction over a file handle. Composite forms are written once, as a Transfer
+// overload, and ask IsReading/IsWriting only where the directions differ.
+class Stream
+{
+public:
+    bool IsWriting() const { return m_writing; }
+    bool IsReading() const { return m_reading; }
+    const TQ::FileHandle& GetFile() const { return m_file; }
+
+protected:
+    Stream(TQ::FileHandle file, bool writing) : m_file(std::move(file)), m_writing(writing), m_reading(!writing) {}
+
+private:
+    TQ::FileHandle m_file;
+    bool m_writing;
+    bool m_reading;
+};
+
+class Writer : public Stream
+{
+public:
+    explicit Writer(TQ::FileHandle file) : Stream(std::move(file), true) {}
+};
+
+class Reader : public Stream
+{
+public:
+    explicit Reader(TQ::FileHandle file) : Stream(std::move(file), false) {}
+};
+
+void WriteByte(const TQ::FileHandle& file, const uint8_t& value);
+void WriteByte(const TQ::FileHandle& file, const int8_t& value);
+void WriteByte(const TQ::FileHandle& file, const char& value);
+void WriteInt(const TQ::FileHandle& file, const int32_t& value);
+void WriteUInt(const TQ::FileHandle& file, const uint32_t& value);
+void WriteInt16(const TQ::FileHandle& file, const int16_t& value);
+void WriteUInt16(const TQ::FileHandle& file, const uint16_t& value);
+void WriteInt64(const TQ::FileHandle& file, const int64_t& value);
+void WriteUInt64(const TQ::FileHandle& file, const uint64_t& value);
+void WriteFloat(const TQ::FileHandle& file, const float& value);
+void WriteDouble(const TQ::FileHandle& file, const double& value);
+void WriteBool(const TQ::FileHandle& file, const bool& value);
+
+void ReadByte(const TQ::FileHandle& file, int8_t& value);
+void ReadByte(const TQ::FileHandle& file, uint8_t& value);
+void ReadByte(const TQ::FileHandle& file, char& value);
+void ReadInt(const TQ::FileHandle& file, int32_t& value);
+void ReadUInt(const TQ::FileHandle& file, uint32_t& value);
+void ReadUInt16(const TQ::FileHandle& file, uint16_t& value);
+void ReadInt64(const TQ::FileHandle& file, int64_t& value);
+void ReadUInt64(const TQ::FileHandle& file, uint64_t& value);
+void ReadFloat(const TQ::FileHandle& file, float& value);
+void ReadDouble(const TQ::FileHandle& file, double& value);
+void ReadBool(const TQ::FileHandle& file, bool& value);
+
+// A 32-bit length, then the bytes in one read.
+void ReadString(const TQ::FileHandle& file, std::string& value);
+
+// Reads a 32-bit element count and checks it against the bytes left (every element
+// takes at least one byte), so a corrupt count cannot size a container.
+int32_t ReadCount(const TQ::FileHandle& file);
+
+void Transfer(Stream& stream, bool& value);
+void Transfer(Stream& stream, char& value);
+void Transfer(Stream& stream, int8_t& value);
+void Transfer(Stream& stream, uint8_t& value);
+void Transfer(Stream& stream, int16_t& value);
+void Transfer(Stream& stream, uint16_t& value);
+void Transfer(Stream& stream, int32_t& value);
+void Transfer(Stream& stream, uint32_t& value);
+void Transfer(Stream& stream, int64_t& value);
+void Transfer(Stream& stream, uint64_t& value);
+void Transfer(Stream& stream, float& value);
+void Transfer(Stream& stream, double& value);
+// A 32-bit length, then the bytes; read byte by byte.
+void Transfer(Stream& stream, std::string& value);
+// A nested file: its 64-bit size, then its bytes.
+void Transfer(Stream& stream, TQ::FileHandle& value);
+// The value's compact JSON text as a string.
+void Transfer(Stream& stream, Json::Value& value);
+
+// A 32-bit count, then each element; the reader sizes the vector first.
+template <typename T>
+void Transfer(Stream& stream, std::vector<T>& values)
+{
+    int32_t count = static_cast<int32_t>(values.size());
+    if (stream.IsReading())
+    {
+        count = ReadCount(stream.GetFile());
+        values.resize(static_cast<size_t>(count));
+    }
+    else
+    {
+        WriteInt(stream.GetFile(), count);
+    }
+    for (T& value : values)
+        Transfer(stream, value);
+}
+
+// A 32-bit count, then key and value per entry in key order. The reader assigns
+// each pair it reads and keeps keys that the record does not carry.
+template <typename K, typename V, typename C, typename A>
+void Transfer(Stream& stream, std::map<K, V, C, A>& values)
+{
+    if (stream.IsReading())
+    {
+        const int32_t count = ReadCount(stream.GetFile());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            K key{};
+            V value{};
+            Transfer(stream, key);
+            Transfer(stream, value);
+            values[key] = std::move(value);
+        }
+        return;
+    }
+    WriteInt(stream.GetFile(), static_cast<int32_t>(values.size()));
+    for (auto& [key, value] : values)
+    {
+        K keyCopy = key;
+        Transfer(stream, keyCopy);
+        Transfer(stream, value);
+    }
+}
+
+template <typename T>
+void Serialise(TQ::FileHandle file, const T& value)
+{
+    Writer writer(std::move(file));
+    Transfer(writer, const_cast<T&>(value));
+}
+
+template <typename T>
+void Deserialise(TQ::FileHandle file, T& value)
+{
+    Reader reader(std::move(file));
+    Transfer(reader, value);
+}
+} // namespace TQSerialisation
