@@ -102,7 +102,7 @@ void SHA256::update(const unsigned char* message, unsigned int length)
     const unsigned int fill = std::min(length, BLOCK_SIZE - m_pendingLength);
     if (fill > 0)
         std::memcpy(m_block + m_pendingLength, message, fill);
-    if (m_pendingLength + length < BLOCK_SIZE)
+    if (length < BLOCK_SIZE - m_pendingLength)
     {
         m_pendingLength += length;
         return;

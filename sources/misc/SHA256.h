@@ -16,7 +16,7 @@ class FileHandle;
 class SHA256
 {
 public:
-    static const unsigned int DIGEST_SIZE = 32;
+    static constexpr unsigned int DIGEST_SIZE = 32;
 
     void init();
     void update(const unsigned char* message, unsigned int length);
@@ -26,7 +26,7 @@ public:
 protected:
     void transform(const unsigned char* message, unsigned int blockCount);
 
-    static const unsigned int BLOCK_SIZE = 64;
+    static constexpr unsigned int BLOCK_SIZE = 64;
 
     uint32_t m_totalLength = 0;   // bytes compressed in whole blocks, modulo 2^32
     uint32_t m_pendingLength = 0; // bytes waiting in m_block
