@@ -15,8 +15,9 @@ bool CharacterTypeIsUtf8()
     const char* codeset = ::nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
+} // namespace
 
-bool SetUtf8CharacterLocale()
+bool SelectUtf8CharacterLocale()
 {
     if (CharacterTypeIsUtf8())
         return true;
@@ -32,12 +33,11 @@ bool SetUtf8CharacterLocale()
     std::setlocale(LC_CTYPE, previous.c_str());
     return false;
 }
-} // namespace
 
 bool EnsureUtf8CharacterLocale()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { SetUtf8CharacterLocale(); });
+    std::call_once(s_once, [] { SelectUtf8CharacterLocale(); });
     return CharacterTypeIsUtf8();
 }
 } // namespace TQ::Platform

@@ -8,4 +8,6 @@ namespace TQ::Platform
 // numeric category is never touched, so "%f" keeps its decimal point.
 // Returns true when the current character type is UTF-8.
 bool EnsureUtf8CharacterLocale();
+// The selection itself, done on every call; EnsureUtf8CharacterLocale runs it once.
+bool SelectUtf8CharacterLocale();
 } // namespace TQ::Platform
