@@ -40,6 +40,10 @@ inline std::string Content(const TQ::FileHandle& handle)
 {
     if (!handle.Valid())
         return "<invalid>";
-    return std::string(handle.GetPointerConst(), handle.GetSize());
+    std::string content(handle.GetSize(), '\0');
+    handle.Seek(0);
+    if (!content.empty() && !handle.Read(content.data(), content.size()))
+        return "<short>";
+    return content;
 }
 } // namespace ZvTest
