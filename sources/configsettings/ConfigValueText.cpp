@@ -1,107 +1,70 @@
 #include "configsettings/ConfigValueText.h"
 
-#include "tqframework/tqassert.h"
+#include "tqframework/tqparameterreader.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
+#include <algorithm>
 #include <vector>
 
 namespace ConfigValueText
 {
 namespace
 {
-std::string FloatText(float value)
-{
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
-    if (length >= 0 && static_cast<size_t>(length) < sizeof(buffer))
-        return std::string(buffer, static_cast<size_t>(length));
-    // Only huge magnitudes need more room than the buffer.
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%f", static_cast<double>(value));
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-std::string JoinFloats(const float* components, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            text += ' ';
-        text += FloatText(components[i]);
-    }
-    return text;
-}
-
-std::vector<std::string> SplitOnWhitespace(const std::string& text)
-{
-    std::istringstream stream(text);
-    std::vector<std::string> tokens;
-    std::string token;
-    while (stream >> token)
-        tokens.push_back(token);
-    return tokens;
-}
-
-// Reads the numbers present into the first components; never more than count.
-void ReadFloats(const std::string& text, float* components, int count)
+// Reads the numbers present into the first components and leaves the rest alone:
+// the parameter reader would zero them, which is no identity for a matrix or a rotation.
+void ReadFloats(const std::string& text, float* components, size_t count)
 {
     const std::vector<std::string> tokens = SplitOnWhitespace(text);
-    const size_t present = std::min(tokens.size(), static_cast<size_t>(count));
+    const size_t present = std::min(tokens.size(), count);
     for (size_t i = 0; i < present; ++i)
-        components[i] = static_cast<float>(std::atof(tokens[i].c_str()));
+        ParameterReader(tokens[i]).GetFloat(components[i]);
 }
 } // namespace
 
 std::string ToText(bool value)
 {
-    return value ? "True" : "False";
+    return ParameterReader::SetBool(value);
 }
 
 std::string ToText(int value)
 {
-    return std::to_string(value);
+    return ParameterReader::SetInt(value);
 }
 
 std::string ToText(float value)
 {
-    return FloatText(value);
+    return ParameterReader::SetFloat(value);
 }
 
 std::string ToText(const glm::vec2& value)
 {
-    return JoinFloats(glm::value_ptr(value), 2);
+    return ParameterReader::SetVec2(value);
 }
 
 std::string ToText(const glm::vec3& value)
 {
-    return JoinFloats(glm::value_ptr(value), 3);
+    return ParameterReader::SetVec3(value);
 }
 
 std::string ToText(const glm::vec4& value)
 {
-    return JoinFloats(glm::value_ptr(value), 4);
+    return ParameterReader::SetVec4(value);
 }
 
 std::string ToText(const glm::quat& value)
 {
-    const float wxyz[4] = {value.w, value.x, value.y, value.z};
-    return JoinFloats(wxyz, 4);
+    return ParameterReader::SetQuat(value);
 }
 
 std::string ToText(const glm::mat3& value)
 {
-    return JoinFloats(glm::value_ptr(value), 9);
+    return ParameterReader::SetMat3(value);
 }
 
 std::string ToText(const glm::mat4& value)
 {
-    return JoinFloats(glm::value_ptr(value), 16);
+    return ParameterReader::SetMat4(value);
 }
 
 std::string ToText(const std::string& value)
@@ -111,19 +74,17 @@ std::string ToText(const std::string& value)
 
 void FromText(const std::string& text, bool& value)
 {
-    ZVASSERT(text == "True" || text == "False" || text == "0" || text == "1",
-             "Wrong string value for Bool variable. Got %s, expected \"True\" or \"False\"", text.c_str());
-    value = text == "True" || text == "1";
+    ParameterReader(text).GetBool(value);
 }
 
 void FromText(const std::string& text, int& value)
 {
-    value = std::atoi(text.c_str());
+    ParameterReader(text).GetInt(value);
 }
 
 void FromText(const std::string& text, float& value)
 {
-    value = static_cast<float>(std::atof(text.c_str()));
+    ParameterReader(text).GetFloat(value);
 }
 
 void FromText(const std::string& text, glm::vec2& value)
@@ -145,10 +106,7 @@ void FromText(const std::string& text, glm::quat& value)
 {
     float wxyz[4] = {value.w, value.x, value.y, value.z};
     ReadFloats(text, wxyz, 4);
-    value.w = wxyz[0];
-    value.x = wxyz[1];
-    value.y = wxyz[2];
-    value.z = wxyz[3];
+    value = glm::quat(wxyz[0], wxyz[1], wxyz[2], wxyz[3]);
 }
 
 void FromText(const std::string& text, glm::mat3& value)
