@@ -11,7 +11,8 @@ namespace ZvTest
 {
 namespace
 {
-// A disk file that accepts only a limited number of bytes.
+// A disk file that silently keeps only a limited number of bytes, as a full disk
+// does when the loss shows only once the file is closed.
 class TruncatingFile : public TQ::DiskFile
 {
 public:
@@ -21,7 +22,7 @@ public:
     {
         const size_t taken = std::min(n, m_left);
         m_left -= taken;
-        return DiskFile::Write(source, taken) && taken == n;
+        return DiskFile::Write(source, taken);
     }
     using DiskFile::Write;
 

@@ -25,7 +25,7 @@ public:
 
     // Opening this user file for writing gives an invalid handle.
     void FailOpeningForWrite(const std::string& name);
-    // Writes to this user file stop after the given number of bytes, as on a full disk.
+    // Writes to this user file keep only the given number of bytes yet report success.
     void TruncateWritesOf(const std::string& name, size_t bytes);
     void FailRenames(bool fail);
     void ClearFailures();
