@@ -64,7 +64,7 @@ public:
     uint64_t GetDataSize() const { return m_dataSize; }
     // Reinterprets the bytes as another type; size and bytes stay.
     void SetDataType(DataType type) { m_dataType = type; }
-    // The byte size plus the 16 bytes of the header a raster file carries.
+    // Bytes of the raster as a record: the byte size plus its four 32-bit header fields.
     uint64_t size() const { return m_dataSize + 16; }
     bool IsFileMapped() const { return m_isFileMapped; }
     const MemoryReservation& GetReservation() const { return m_reservation; }

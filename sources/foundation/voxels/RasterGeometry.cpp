@@ -109,7 +109,7 @@ void Raster::Place(Raster r, glm::ivec3 pos)
     // The whole raster at once, when both lay out their rows alike.
     if (pos == glm::ivec3(0) && r.m_size == m_size && r.m_dataSize == m_dataSize)
     {
-        if (m_data && r.m_data)
+        if (m_data && r.m_data && m_data != r.m_data)
             std::memcpy(m_data.get(), r.m_data.get(), m_dataSize);
         if (m_isFileMapped)
             TQ::Platform::ReleaseFromWorkingSet(m_data.get(), static_cast<size_t>(m_dataSize));
@@ -127,7 +127,8 @@ void Raster::Place(Raster r, glm::ivec3 pos)
         for (int y = 0; y < r.m_size.y; ++y)
         {
             uint8_t* target = m_data.get() + targetStride * RowIndex(pos.y + y, pos.z + z, m_size) + pos.x * voxel;
-            std::memcpy(target, r.m_data.get() + sourceStride * RowIndex(y, z, r.m_size), rowBytes);
+            // memmove: r may share this raster's buffer.
+            std::memmove(target, r.m_data.get() + sourceStride * RowIndex(y, z, r.m_size), rowBytes);
             if (m_isFileMapped)
                 AfterMappedWrite(target, rowBytes);
         }
@@ -144,12 +145,15 @@ void Raster::PlaceResized(Raster r, glm::ivec3 pos, glm::ivec3 size)
 
     if (pos == glm::ivec3(0) && r.m_size == size && size == m_size && r.m_dataSize == m_dataSize)
     {
-        if (m_data && r.m_data)
+        if (m_data && r.m_data && m_data != r.m_data)
             std::memcpy(m_data.get(), r.m_data.get(), m_dataSize);
         return;
     }
     if (!HasVoxels(r.m_size) || !HasVoxels(size) || !r.HoldsPaddedRows() || !HoldsPaddedRows())
         return;
+    // Resampling reads voxels it may already have written when r shares this buffer.
+    if (r.m_data == m_data)
+        r = r.Crop(glm::ivec3(0), r.m_size);
 
     const glm::vec3 scale = glm::vec3(r.m_size) / glm::vec3(size);
     const uint64_t voxel = GetBytesPerVoxel();
@@ -193,6 +197,14 @@ void Raster::PlaceUpSampled(Raster r, glm::ivec3 factor, glm::ivec3 pos)
     const uint64_t targetStride = StrideFromByteSize();
     if (sourceStride == 0 || targetStride == 0)
         return;
+    // Enlarging reads voxels it may already have written when r shares this buffer.
+    if (r.m_data == m_data)
+    {
+        const uint64_t bytes = r.m_dataSize;
+        std::shared_ptr<uint8_t> copy(new uint8_t[bytes], std::default_delete<uint8_t[]>());
+        std::memcpy(copy.get(), r.m_data.get(), bytes);
+        r.m_data = copy;
+    }
     const uint64_t voxel = GetBytesPerVoxel();
     for (int k = 0; k < n.z; ++k)
         for (int j = 0; j < n.y; ++j)

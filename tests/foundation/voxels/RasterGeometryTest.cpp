@@ -107,6 +107,19 @@ TEST(RasterGeometry, PlaceUpSampledClipsToTheTarget)
     EXPECT_EQ(Samples<uint8_t>(small), (std::vector<uint8_t>{0, 7, 7}));
 }
 
+TEST(RasterGeometry, PlacingARasterIntoItselfReadsTheOriginalVoxels)
+{
+    Raster r = MakeRaster<uint8_t>(Raster::R8, {4, 1, 1}, {1, 2, 3, 4});
+    r.PlaceUpSampled(r, {2, 1, 1}, {0, 0, 0});
+    EXPECT_EQ(Samples<uint8_t>(r), (std::vector<uint8_t>{1, 1, 2, 2}));
+
+    Raster s = MakeRaster<uint8_t>(Raster::R8, {4, 1, 1}, {1, 2, 3, 4});
+    s.PlaceResized(s, {0, 0, 0}, {4, 1, 1});
+    EXPECT_EQ(Samples<uint8_t>(s), (std::vector<uint8_t>{1, 2, 3, 4}));
+    s.Place(s, {0, 0, 0});
+    EXPECT_EQ(Samples<uint8_t>(s), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
 TEST(RasterGeometry, ResizeAndPlaceResizedPickNearestSourceVoxels)
 {
     const Raster source = MakeRaster<uint8_t>(Raster::R8, {4, 1, 1}, {10, 20, 30, 40});

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "startup/IStateProcessor.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The processor of every shared-state id, and the processor hash: the SHA-256 of
+// the item names in registration order followed by "11", which two builds compare
+// to know that they speak the same state language. The state is static; every
+// construction fills it again with the same result.
+class StateProcessorRegister
+{
+public:
+    using ProcessorFactory = std::unique_ptr<IStateProcessor> (*)();
+
+    struct Item
+    {
+        uint32_t id;
+        const char* name;
+        bool isGlobal;
+        // Null until the item's processor is part of the build.
+        ProcessorFactory factory;
+    };
+
+    StateProcessorRegister();
+
+    static const std::string& GetProcessorHash();
+    // The text the hash is taken of.
+    static const std::string& GetProcessorNames();
+    // The items in registration order.
+    static const std::vector<Item>& GetItems();
+    // The processor of an id, or null.
+    static IStateProcessor* FindProcessor(uint32_t id);
+
+    // Builds the names text and its hash from a list of items.
+    static std::string NamesOf(const std::vector<Item>& items);
+    static std::string HashOf(const std::string& names);
+
+    static std::map<uint32_t, std::unique_ptr<IStateProcessor>> m_processors;
+
+private:
+    static std::string s_processorNames;
+    static std::string s_processorHash;
+};

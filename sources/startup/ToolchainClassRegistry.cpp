@@ -1,0 +1,124 @@
+#include "startup/ToolchainClassRegistry.h"
+
+#include "tqframework/logging/Logging.h"
+
+namespace
+{
+// Constructed before the registrar below, which is defined after it.
+ToolchainClassMap s_toolchainClasses;
+} // namespace
+
+ToolchainClassMap& ToolchainClassRegistry()
+{
+    return s_toolchainClasses;
+}
+
+void RegisterToolchainClass(const std::string& name, std::unique_ptr<ToolchainClassCreator> creator)
+{
+    LogMessage(LogInfo, "Registered toolchain class: %s", name.c_str());
+    s_toolchainClasses[name] = std::move(creator);
+}
+
+const ToolchainClassCreator* FindToolchainClass(const std::string& name)
+{
+    const auto found = s_toolchainClasses.find(name);
+    return found == s_toolchainClasses.end() ? nullptr : found->second.get();
+}
+
+const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
+{
+    static const std::vector<ToolchainClassEntry> s_entries = {
+        {"DefaultToolScene", nullptr},
+        {"DefaultToolDevices", nullptr},
+        {"DefaultToolMenuAction", nullptr},
+        {"DefaultToolObjectMover", nullptr},
+        {"TeleportComponent", nullptr},
+        {"LinePointerComponent", nullptr},
+        {"TransformationTool", nullptr},
+        {"CutPlane", nullptr},
+        {"CutPlaneToolScene", nullptr},
+        {"SWCToolScene", nullptr},
+        {"SWCToolLogic", nullptr},
+        {"CountingToolScene", nullptr},
+        {"CountingToolLogic", nullptr},
+        {"MeasuringToolLogic", nullptr},
+        {"MeasuringToolScene", nullptr},
+        {"RoiToolLogic", nullptr},
+        {"RoiToolScene", nullptr},
+        {"RoiToolMenuHandler", nullptr},
+        {"CoordinateReaderScene", nullptr},
+        {"OnionTrackerToolLogic", nullptr},
+        {"OnionTrackerToolScene", nullptr},
+        {"DecoratorToolScene", nullptr},
+        {"DecoratorToolLogic", nullptr},
+        {"MeshSelectorToolLogic", nullptr},
+        {"MeshCorrectorToolLogic", nullptr},
+        {"MeshCorrectorToolScene", nullptr},
+        {"PointTracerLogic", nullptr},
+        {"PointTracerToolScene", nullptr},
+        {"CameraToolLogic", nullptr},
+        {"CameraToolMenuHandler", nullptr},
+        {"MultivariateDataToolLogic", nullptr},
+        {"MultivariateDataToolMenuHandler", nullptr},
+        {"VoiceRecorderToolLogic", nullptr},
+        {"VoiceRecorderToolMenuHandler", nullptr},
+        {"HexaRadialMenuComponent", nullptr},
+        {"RadialMenuComponent", nullptr},
+        {"MultiplayerToolMenuHandler", nullptr},
+        {"MultiplayerToolLogic", nullptr},
+        {"SwipeControlComponent", nullptr},
+        {"LabelToolLogic", nullptr},
+        {"LabelToolMenuHandler", nullptr},
+        {"KeyFrameToolLogic", nullptr},
+        {"KeyFrameToolScene", nullptr},
+        {"KeyFrameToolMenuHandler", nullptr},
+        {"ProofreadToolLogic", nullptr},
+        {"ProofreadToolScene", nullptr},
+        {"MeshReviewToolLogic", nullptr},
+        {"MeshReviewToolScene", nullptr},
+        {"MeshReviewToolMenuHandler", nullptr},
+        {"DVIDSliceToolLogic", nullptr},
+        {"DVIDSliceToolScene", nullptr},
+        {"DVIDSliceToolMenuHandler", nullptr},
+        {"DroneDirectorToolLogic", nullptr},
+        {"DroneDirectorToolScene", nullptr},
+        {"DroneDirectorToolMenuHandler", nullptr},
+        {"RayCasterToolLogic", nullptr},
+        {"RayCasterToolMenuHandler", nullptr},
+        {"NarratorToolLogic", nullptr},
+        {"NarratorToolMenuHandler", nullptr},
+        {"SWCToolMenuHandler", nullptr},
+        {"TransformationToolMenuHandler", nullptr},
+        {"TransformationToolScene", nullptr},
+        {"CutPlaneToolMenuHandler", nullptr},
+        {"CountingToolMenuHandler", nullptr},
+        {"MeasuringToolMenuHandler", nullptr},
+        {"CoordinateToolMenuHandler", nullptr},
+        {"OnionTrackerToolMenuHandler", nullptr},
+        {"DecoratorToolMenuHandler", nullptr},
+        {"MeshSelectorToolMenuHandler", nullptr},
+        {"MeshCorrectorToolMenuHandler", nullptr},
+        {"PointTracerToolMenuHandler", nullptr},
+        {"DrawingToolLogic", nullptr},
+        {"DrawingToolMenuHandler", nullptr},
+        {"MovementComponent", nullptr},
+        {"ControllerExerciseComponent", nullptr},
+        {"MeshMover", nullptr},
+    };
+    return s_entries;
+}
+
+void RegisterToolchainClasses()
+{
+    for (const ToolchainClassEntry& entry : ToolchainClassEntries())
+        if (entry.factory)
+            RegisterToolchainClass(entry.name, entry.factory());
+}
+
+namespace
+{
+struct ToolchainClassRegistrar
+{
+    ToolchainClassRegistrar() { RegisterToolchainClasses(); }
+} s_toolchainClassRegistrar;
+} // namespace
