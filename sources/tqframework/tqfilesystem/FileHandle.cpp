@@ -202,4 +202,17 @@ bool FileHandle::ReadCompressed(char* destination, size_t size, size_t* got) con
         *got = length;
     return true;
 }
+
+std::string FileHandle::ReadAll() const
+{
+    if (!Valid())
+        return {};
+    const size_t position = Tell();
+    std::string bytes(GetRemaining(), '\0');
+    size_t got = 0;
+    Read(bytes.data(), bytes.size(), &got);
+    bytes.resize(got);
+    Seek(position);
+    return bytes;
+}
 } // namespace TQ

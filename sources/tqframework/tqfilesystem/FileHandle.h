@@ -73,6 +73,10 @@ public:
     // taken from the file.
     bool ReadCompressed(char* destination, size_t size, size_t* got = nullptr) const;
 
+    // The bytes from the position to the end (the whole file for a fresh handle);
+    // the position is left where it was. Empty for a handle without a file.
+    std::string ReadAll() const;
+
 private:
     template <typename T>
     bool ReadValue(T& value) const;

@@ -1,0 +1,136 @@
+#include "tqframework/tqscene/CollisionPrimitives.h"
+#include "tqframework/tqscene/MeshCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+// A closed axis-aligned box from -1 to 1, twelve triangles.
+void ClosedBox(std::vector<float>& vertices, std::vector<uint32_t>& indices)
+{
+    vertices.clear();
+    for (int i = 0; i < 8; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            vertices.push_back((i >> axis) & 1 ? 1.0f : -1.0f);
+    indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+               2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+}
+} // namespace
+
+TEST(MeshCollider, RaysThroughAClosedBox)
+{
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    ClosedBox(vertices, indices);
+    MeshCollider collider;
+    collider.SetGeometry(vertices, indices);
+    EXPECT_TRUE(vertices.empty());
+
+    float distance = 0.0f;
+    int hits = 0;
+    ASSERT_TRUE(collider.RayCast({0, 0, 0}, {1, 0.1f, 0.2f}, distance, hits));
+    EXPECT_EQ(hits, 1);
+    EXPECT_NEAR(distance, 1.0f, 1e-5f);
+    ASSERT_TRUE(collider.RayCast({-5, 0.1f, 0.2f}, {2, 0, 0}, distance, hits));
+    EXPECT_EQ(hits, 2);
+    EXPECT_NEAR(distance, 2.0f, 1e-5f); // in units of the direction
+    // Parallel and outside: no hit, outputs untouched.
+    distance = -7.0f;
+    hits = -7;
+    EXPECT_FALSE(collider.RayCast({-5, 3, 0}, {1, 0, 0}, distance, hits));
+    EXPECT_EQ(distance, -7.0f);
+    EXPECT_EQ(hits, -7);
+    EXPECT_FALSE(collider.RayCastDistance({5, 0.1f, 0.1f}, {1, 0, 0}, distance));
+}
+
+TEST(MeshCollider, SphereAndBoxOverlap)
+{
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    ClosedBox(vertices, indices);
+    MeshCollider collider;
+    collider.SetGeometry(vertices, indices);
+
+    EXPECT_FALSE(collider.SphereOverlap({0, 0, 0}, 0.5f)); // inside, touching no face
+    EXPECT_TRUE(collider.SphereOverlap({0, 0, 0}, 1.0f));
+    EXPECT_TRUE(collider.SphereOverlap({1.5f, 0, 0}, 0.6f));
+    EXPECT_FALSE(collider.SphereOverlap({3, 3, 3}, 1.0f));
+
+    EXPECT_TRUE(collider.IsOutsideBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}));
+    EXPECT_FALSE(collider.IsOutsideBox({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f}));
+    EXPECT_FALSE(collider.IsOutsideBox({1.5f, 1.5f, 1.5f}, {0.5f, 0.5f, 0.5f})); // corners reversed
+    EXPECT_TRUE(collider.IsOutsideBox({2, 2, 2}, {3, 3, 3}));
+}
+
+TEST(MeshCollider, OutOfRangeTrianglesAreLeftOut)
+{
+    std::vector<float> vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::vector<uint32_t> indices = {0, 1, 2, 0, 1, 9};
+    MeshCollider collider;
+    collider.SetGeometry(vertices, indices);
+    EXPECT_EQ(collider.GetTriangleCount(), 1u);
+    float distance = 0.0f;
+    int hits = 0;
+    EXPECT_TRUE(collider.RayCast({0.2f, 0.2f, 1}, {0, 0, -1}, distance, hits));
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(MeshCollider, AgreesWithBruteForceOnRandomMeshes)
+{
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int mesh = 0; mesh < 5; ++mesh)
+    {
+        std::vector<float> vertices(300 * 3);
+        for (float& v : vertices)
+            v = coordinate(random);
+        std::vector<uint32_t> indices(400 * 3);
+        std::uniform_int_distribution<uint32_t> vertex(0, 299);
+        for (uint32_t& i : indices)
+            i = vertex(random);
+        const std::vector<float> refVertices = vertices;
+        const std::vector<uint32_t> refIndices = indices;
+        MeshCollider collider;
+        collider.SetGeometry(vertices, indices);
+        auto corner = [&](uint32_t t, int k) {
+            const uint32_t i = refIndices[t * 3 + k];
+            return glm::vec3(refVertices[i * 3], refVertices[i * 3 + 1], refVertices[i * 3 + 2]);
+        };
+
+        for (int query = 0; query < 60; ++query)
+        {
+            const glm::vec3 origin(coordinate(random), coordinate(random), coordinate(random));
+            const glm::vec3 direction(unit(random), unit(random), unit(random));
+            int expectedHits = 0;
+            float expectedNearest = 1e16f;
+            bool sphere = false;
+            bool box = false;
+            const float radius = 0.3f;
+            const glm::vec3 half(0.2f, 0.3f, 0.1f);
+            for (uint32_t t = 0; t < refIndices.size() / 3; ++t)
+            {
+                float d = 0.0f;
+                if (Collision::RayTriangle(origin, direction, corner(t, 0), corner(t, 1), corner(t, 2), d))
+                {
+                    ++expectedHits;
+                    expectedNearest = std::min(expectedNearest, d);
+                }
+                sphere = sphere || Collision::SphereTriangle(origin, radius, corner(t, 0), corner(t, 1), corner(t, 2));
+                box = box || Collision::BoxTriangle(origin, half, corner(t, 0), corner(t, 1), corner(t, 2));
+            }
+            float distance = 0.0f;
+            int hits = 0;
+            EXPECT_EQ(collider.RayCast(origin, direction, distance, hits), expectedHits > 0);
+            if (expectedHits > 0)
+            {
+                EXPECT_EQ(hits, expectedHits);
+                EXPECT_FLOAT_EQ(distance, expectedNearest);
+            }
+            EXPECT_EQ(collider.SphereOverlap(origin, radius), sphere);
+            EXPECT_EQ(collider.IsOutsideBox(origin - half, origin + half), !box);
+        }
+    }
+}
