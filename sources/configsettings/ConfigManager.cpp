@@ -1,0 +1,264 @@
+#include "configsettings/ConfigManager.h"
+
+#include "configsettings/ConfigFileAccess.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+
+#include <utility>
+
+VariableConfigurations ConfigManager::m_variables;
+VariableConfigurations ConfigManager::m_constants;
+std::function<void()> ConfigManager::m_variableChangedCallback;
+std::mutex ConfigManager::m_fileMutex;
+std::shared_ptr<ConfigFileAccess> ConfigManager::s_fileAccess;
+
+namespace
+{
+using Place = ConfigFileAccess::Place;
+
+const char* CheckedName(const char* name)
+{
+    ZVASSERT(name != nullptr, "A configuration variable needs a name");
+    return name != nullptr ? name : "";
+}
+
+// The whole content of an open file, bounded like every configuration file.
+bool ReadWholeFile(const TQ::FileHandle& file, std::string& content)
+{
+    if (!file.Valid())
+        return false;
+    const size_t size = file.GetSize();
+    if (size > VariableConfigurations::kMaxFileSize)
+        return false;
+    content.assign(size, '\0');
+    file.Seek(0);
+    return size == 0 || file.Read(content.data(), size);
+}
+} // namespace
+
+void ConfigManager::Init()
+{
+    m_variableChangedCallback = nullptr;
+}
+
+void ConfigManager::LoadConfig()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files)
+        return;
+    if (files->IsFile(kConfigFile, Place::LocalAppData))
+        m_variables.LoadFromXml(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData));
+    else
+        ResetConfigLocked();
+    m_constants.LoadFromXml(files->OpenFile(kConstantsFile, TQ::IFile::FILE_READ, Place::Resources));
+}
+
+void ConfigManager::ResetConfig()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    ResetConfigLocked();
+}
+
+void ConfigManager::ResetConfigLocked()
+{
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files)
+        return;
+    m_variables.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
+    WriteConfigFileLocked();
+}
+
+void ConfigManager::ResetVariable(const char* name)
+{
+    name = CheckedName(name);
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    ResetVariableLocked(name);
+}
+
+void ConfigManager::ResetVariableLocked(const char* name)
+{
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files)
+        return;
+    m_variables.ResetVariableFrom(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources), name);
+    WriteConfigFileLocked();
+}
+
+void ConfigManager::SaveConfig()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    WriteConfigFileLocked();
+}
+
+bool ConfigManager::WriteConfigFileLocked()
+{
+    auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
+    if (!m_variables.SaveToXml(TQ::FileHandle(buffer, {})))
+    {
+        LogMessage(LogError, "Could not put the settings into a document; \"%s\" is kept as it was", kConfigFile);
+        ZVLOG_LOCATION();
+        return false;
+    }
+    return ReplaceConfigFileLocked(std::string(buffer->GetPointerConst(), buffer->GetSize()));
+}
+
+// The content goes to "config.tmp", is read back and compared, and only then takes
+// the place of "config.xml" in one rename. Any failure leaves "config.xml" untouched.
+bool ConfigManager::ReplaceConfigFileLocked(const std::string& content)
+{
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files)
+        return false;
+
+    bool written = false;
+    {
+        TQ::FileHandle temp = files->OpenFile(kConfigTempFile, TQ::IFile::FILE_WRITE, Place::LocalAppData);
+        if (temp.Valid())
+        {
+            written = temp.Write(content.data(), content.size());
+            temp.Flush();
+        }
+    } // the last handle closes the file
+
+    std::string check;
+    const bool verified =
+        written && ReadWholeFile(files->OpenFile(kConfigTempFile, TQ::IFile::FILE_READ, Place::LocalAppData), check) &&
+        check == content;
+    if (!verified)
+    {
+        LogMessage(LogError, "Could not write the settings to \"%s\"; \"%s\" is kept as it was", kConfigTempFile,
+                   kConfigFile);
+        ZVLOG_LOCATION();
+        files->Delete(kConfigTempFile, Place::LocalAppData);
+        return false;
+    }
+    if (!files->Rename(kConfigTempFile, kConfigFile, Place::LocalAppData))
+    {
+        LogMessage(LogError, "Could not move \"%s\" into the place of \"%s\"; \"%s\" is kept as it was",
+                   kConfigTempFile, kConfigFile, kConfigFile);
+        ZVLOG_LOCATION();
+        files->Delete(kConfigTempFile, Place::LocalAppData);
+        return false;
+    }
+    return true;
+}
+
+boost::filesystem::path ConfigManager::CreateTempConfig()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files)
+        return {};
+    std::string content;
+    if (files->IsFile(kConfigFile, Place::LocalAppData) &&
+        ReadWholeFile(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData), content))
+    {
+        TQ::FileHandle copy = files->OpenFile(kBackupCopyFile, TQ::IFile::FILE_WRITE, Place::LocalAppData);
+        if (!copy.Valid() || !copy.Write(content.data(), content.size()))
+        {
+            LogMessage(LogError, "Could not copy \"%s\" to \"%s\"", kConfigFile, kBackupCopyFile);
+            ZVLOG_LOCATION();
+        }
+    }
+    return files->GetAbsolutePath(kBackupCopyFile, Place::LocalAppData);
+}
+
+void ConfigManager::CopyTempToConfig()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    if (!files || !files->IsFile(kBackupCopyFile, Place::LocalAppData))
+        return;
+    std::string content;
+    if (!ReadWholeFile(files->OpenFile(kBackupCopyFile, TQ::IFile::FILE_READ, Place::LocalAppData), content))
+    {
+        LogMessage(LogError, "Could not read \"%s\"; \"%s\" is kept as it was", kBackupCopyFile, kConfigFile);
+        ZVLOG_LOCATION();
+        return;
+    }
+    ReplaceConfigFileLocked(content);
+}
+
+void ConfigManager::SetVariableChangedCallback(const std::function<void()>& callback)
+{
+    std::function<void()> copy = callback;
+    m_variableChangedCallback = std::move(copy);
+}
+
+bool ConfigManager::GetBoolVariable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_bools);
+}
+
+int ConfigManager::GetIntVariable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_ints);
+}
+
+float ConfigManager::GetFloatVariable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_floats);
+}
+
+glm::vec2 ConfigManager::GetVec2Variable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_vec2s);
+}
+
+glm::vec3 ConfigManager::GetVec3Variable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_vec3s);
+}
+
+std::string ConfigManager::GetStringVariable(const char* name)
+{
+    return m_variables.GetVariable(CheckedName(name), m_variables.m_strings);
+}
+
+void ConfigManager::SetBoolVariable(const char* name, const bool& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_bools);
+}
+
+void ConfigManager::SetIntVariable(const char* name, const int& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_ints);
+}
+
+void ConfigManager::SetFloatVariable(const char* name, const float& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_floats);
+}
+
+void ConfigManager::SetVec2Variable(const char* name, const glm::vec2& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_vec2s);
+}
+
+void ConfigManager::SetVec3Variable(const char* name, const glm::vec3& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_vec3s);
+}
+
+void ConfigManager::SetStringVariable(const char* name, const std::string& value)
+{
+    m_variables.SetVariable(CheckedName(name), value, m_variables.m_strings);
+}
+
+void ConfigManager::SetFileAccess(std::shared_ptr<ConfigFileAccess> access)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    s_fileAccess = std::move(access);
+}
+
+std::shared_ptr<ConfigFileAccess> ConfigManager::FileAccessLocked()
+{
+    if (!s_fileAccess)
+    {
+        LogMessage(LogError, "The configuration files cannot be reached: no file access is set");
+        ZVLOG_LOCATION();
+    }
+    return s_fileAccess;
+}

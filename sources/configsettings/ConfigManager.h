@@ -1,0 +1,78 @@
+#pragma once
+
+#include "configsettings/VariableConfigurations.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ConfigFileAccess;
+
+// The process-wide store of user settings, callable from any thread. Values live in
+// m_variables and in "config.xml" (user data folder); every variable's first value
+// comes from "DefaultVarConfig.xml" and a missing one is repaired from it on first
+// read. Setters never save: a writer sets, calls SaveConfig, then the callback.
+class ConfigManager
+{
+public:
+    static constexpr const char* kConfigFile = "config.xml";
+    static constexpr const char* kConfigTempFile = "config.tmp";
+    static constexpr const char* kBackupCopyFile = "temp_config.xml";
+    static constexpr const char* kDefaultsFile = "DefaultVarConfig.xml";
+    static constexpr const char* kConstantsFile = "ConstantsConfig.xml";
+
+    // Empties the change callback; loads nothing.
+    static void Init();
+    // Merges "config.xml" (or, when there is none, the defaults) into m_variables and
+    // "ConstantsConfig.xml" into m_constants.
+    static void LoadConfig();
+    // Every default into m_variables, then "config.xml" rewritten.
+    static void ResetConfig();
+    // One variable's default into m_variables, then "config.xml" rewritten.
+    static void ResetVariable(const char* name);
+    // Writes m_variables to "config.tmp", checks it and moves it over "config.xml";
+    // on any failure the previous "config.xml" stays as it was.
+    static void SaveConfig();
+    // Copies "config.xml" to "temp_config.xml" for the cloud backup; its absolute path.
+    static boost::filesystem::path CreateTempConfig();
+    // Replaces "config.xml" by "temp_config.xml"; the values in memory stay until LoadConfig.
+    static void CopyTempToConfig();
+    static void SetVariableChangedCallback(const std::function<void()>& callback);
+
+    static bool GetBoolVariable(const char* name);
+    static int GetIntVariable(const char* name);
+    static float GetFloatVariable(const char* name);
+    static glm::vec2 GetVec2Variable(const char* name);
+    static glm::vec3 GetVec3Variable(const char* name);
+    static std::string GetStringVariable(const char* name);
+
+    static void SetBoolVariable(const char* name, const bool& value);
+    static void SetIntVariable(const char* name, const int& value);
+    static void SetFloatVariable(const char* name, const float& value);
+    static void SetVec2Variable(const char* name, const glm::vec2& value);
+    static void SetVec3Variable(const char* name, const glm::vec3& value);
+    static void SetStringVariable(const char* name, const std::string& value);
+
+    // Where the files are opened. The engine's file system unless replaced (tests do).
+    static void SetFileAccess(std::shared_ptr<ConfigFileAccess> access);
+
+    static VariableConfigurations m_variables;
+    // Loaded for completeness; nothing reads from it.
+    static VariableConfigurations m_constants;
+    static std::function<void()> m_variableChangedCallback;
+    // Serialises every operation on the files. Taken before a store's m_mutex, never after.
+    static std::mutex m_fileMutex;
+
+private:
+    // The forms below expect m_fileMutex to be held.
+    static void ResetConfigLocked();
+    static void ResetVariableLocked(const char* name);
+    static bool WriteConfigFileLocked();
+    static bool ReplaceConfigFileLocked(const std::string& content);
+    static std::shared_ptr<ConfigFileAccess> FileAccessLocked();
+
+    static std::shared_ptr<ConfigFileAccess> s_fileAccess;
+};

@@ -1,0 +1,310 @@
+#include "configsettings/VariableConfigurations.h"
+
+#include "configsettings/ConfigManager.h"
+#include "configsettings/ConfigValueText.h"
+#include "configsettings/FileHandleXmlWriter.h"
+#include "tqframework/logging/Logging.h"
+
+#include <pugixml.hpp>
+#include <xxhash.h>
+
+#include <cstring>
+
+namespace
+{
+// Per value type: its element name, the value a parsed text starts from, and the
+// value a reader gets when the variable cannot be found.
+template <typename T>
+struct TypeInfo;
+
+template <>
+struct TypeInfo<bool>
+{
+    static constexpr const char* kElement = "bool";
+    static bool Neutral() { return false; }
+    static bool Zero() { return false; }
+};
+
+template <>
+struct TypeInfo<int>
+{
+    static constexpr const char* kElement = "int";
+    static int Neutral() { return 0; }
+    static int Zero() { return 0; }
+};
+
+template <>
+struct TypeInfo<float>
+{
+    static constexpr const char* kElement = "float";
+    static float Neutral() { return 0.0f; }
+    static float Zero() { return 0.0f; }
+};
+
+template <>
+struct TypeInfo<glm::vec2>
+{
+    static constexpr const char* kElement = "vec2";
+    static glm::vec2 Neutral() { return glm::vec2(0.0f); }
+    static glm::vec2 Zero() { return glm::vec2(0.0f); }
+};
+
+template <>
+struct TypeInfo<glm::vec3>
+{
+    static constexpr const char* kElement = "vec3";
+    static glm::vec3 Neutral() { return glm::vec3(0.0f); }
+    static glm::vec3 Zero() { return glm::vec3(0.0f); }
+};
+
+template <>
+struct TypeInfo<glm::vec4>
+{
+    static constexpr const char* kElement = "vec4";
+    static glm::vec4 Neutral() { return glm::vec4(0.0f); }
+    static glm::vec4 Zero() { return glm::vec4(0.0f); }
+};
+
+template <>
+struct TypeInfo<glm::quat>
+{
+    static constexpr const char* kElement = "quat";
+    static glm::quat Neutral() { return glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
+    static glm::quat Zero() { return glm::quat(0.0f, 0.0f, 0.0f, 0.0f); }
+};
+
+template <>
+struct TypeInfo<glm::mat3>
+{
+    static constexpr const char* kElement = "mat3";
+    static glm::mat3 Neutral() { return glm::mat3(1.0f); }
+    static glm::mat3 Zero() { return glm::mat3(0.0f); }
+};
+
+template <>
+struct TypeInfo<glm::mat4>
+{
+    static constexpr const char* kElement = "mat4";
+    static glm::mat4 Neutral() { return glm::mat4(1.0f); }
+    static glm::mat4 Zero() { return glm::mat4(0.0f); }
+};
+
+template <>
+struct TypeInfo<std::string>
+{
+    static constexpr const char* kElement = "string";
+    static std::string Neutral() { return std::string(); }
+    static std::string Zero() { return std::string(); }
+};
+
+// Parses a whole configuration document; the "config" element, or an empty node
+// when the file is missing, too large, not XML or has no such root.
+pugi::xml_node LoadDocument(const TQ::FileHandle& file, pugi::xml_document& document)
+{
+    if (!file.Valid())
+        return {};
+    const size_t size = file.GetSize();
+    if (size > VariableConfigurations::kMaxFileSize)
+    {
+        LogMessage(LogWarning, "Configuration file %s is too large to read (%zu bytes)", file.GetPath().string().c_str(),
+                   size);
+        ZVLOG_LOCATION();
+        return {};
+    }
+    std::string buffer(size, '\0');
+    file.Seek(0);
+    if (size > 0 && !file.Read(buffer.data(), size))
+        return {};
+    if (!document.load_buffer(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_auto))
+        return {};
+    return document.child("config");
+}
+} // namespace
+
+uint32_t VariableConfigurations::HashName(const char* name)
+{
+    return XXH32(name, std::strlen(name), kNameHashSeed);
+}
+
+template <typename T>
+T VariableConfigurations::GetVariable(const char* name, Map<T>& map)
+{
+    const uint32_t key = HashName(name);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = map.find(key);
+        if (found != map.end())
+            return found->second;
+    }
+
+    LogMessage(LogWarning, "Trying to get a variable \"%s\" that does not exist!!! Trying to reset it", name);
+    ZVLOG_LOCATION();
+    // The reset takes the file lock and then this store's lock: neither may be held here.
+    ConfigManager::ResetVariable(name);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = map.find(key);
+        if (found != map.end())
+            return found->second;
+    }
+
+    LogMessage(LogWarning, "Reset of settings didn't help. Stopping");
+    ZVLOG_LOCATION();
+    return TypeInfo<T>::Zero();
+}
+
+template <typename T>
+void VariableConfigurations::SetVariable(const char* name, const T& value, Map<T>& map)
+{
+    const uint32_t key = HashName(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    map.insert_or_assign(key, value);
+    // The name is kept so that a variable set by name alone is saved under it.
+    const auto [entry, inserted] = m_names.try_emplace(key, name);
+    if (!inserted && entry->second != name)
+        entry->second = name;
+}
+
+template <typename T>
+void VariableConfigurations::ParseValue(const char* name, const char* text, Map<T>& map)
+{
+    T value = TypeInfo<T>::Neutral();
+    ConfigValueText::FromText(text, value);
+    SetVariable(name, value, map);
+}
+
+void VariableConfigurations::ParseNode(const pugi::xml_node& node)
+{
+    const char* type = node.name();
+    const char* name = node.attribute("name").value();
+    const char* text = node.attribute("value").value();
+    if (std::strcmp(type, "bool") == 0)
+        ParseValue(name, text, m_bools);
+    else if (std::strcmp(type, "int") == 0)
+        ParseValue(name, text, m_ints);
+    else if (std::strcmp(type, "float") == 0)
+        ParseValue(name, text, m_floats);
+    else if (std::strcmp(type, "vec2") == 0)
+        ParseValue(name, text, m_vec2s);
+    else if (std::strcmp(type, "vec3") == 0)
+        ParseValue(name, text, m_vec3s);
+    else if (std::strcmp(type, "vec4") == 0)
+        ParseValue(name, text, m_vec4s);
+    else if (std::strcmp(type, "quat") == 0)
+        ParseValue(name, text, m_quats);
+    else if (std::strcmp(type, "mat3") == 0)
+        ParseValue(name, text, m_mat3s);
+    else if (std::strcmp(type, "mat4") == 0)
+        ParseValue(name, text, m_mat4s);
+    else if (std::strcmp(type, "string") == 0)
+        ParseValue(name, text, m_strings);
+}
+
+void VariableConfigurations::LoadFromXml(TQ::FileHandle file)
+{
+    pugi::xml_document document;
+    const pugi::xml_node root = LoadDocument(file, document);
+    for (const pugi::xml_node& child : root.children())
+    {
+        if (child.type() == pugi::node_element)
+            ParseNode(child);
+    }
+}
+
+bool VariableConfigurations::SaveToXml(TQ::FileHandle file)
+{
+    if (!file.Valid())
+        return false;
+
+    // Copy the store so that setters on other threads wait only for the copy.
+    Map<bool> bools;
+    Map<int> ints;
+    Map<float> floats;
+    Map<glm::vec2> vec2s;
+    Map<glm::vec3> vec3s;
+    Map<glm::vec4> vec4s;
+    Map<glm::quat> quats;
+    Map<glm::mat3> mat3s;
+    Map<glm::mat4> mat4s;
+    Map<std::string> strings;
+    Map<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bools = m_bools;
+        ints = m_ints;
+        floats = m_floats;
+        vec2s = m_vec2s;
+        vec3s = m_vec3s;
+        vec4s = m_vec4s;
+        quats = m_quats;
+        mat3s = m_mat3s;
+        mat4s = m_mat4s;
+        strings = m_strings;
+        names = m_names;
+    }
+
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("config");
+    WriteVariables(bools, names, root);
+    WriteVariables(ints, names, root);
+    WriteVariables(floats, names, root);
+    WriteVariables(vec2s, names, root);
+    WriteVariables(vec3s, names, root);
+    WriteVariables(vec4s, names, root);
+    WriteVariables(quats, names, root);
+    WriteVariables(mat3s, names, root);
+    WriteVariables(mat4s, names, root);
+    WriteVariables(strings, names, root);
+
+    FileHandleXmlWriter writer(file);
+    document.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
+    file.Flush();
+    return writer.Succeeded();
+}
+
+bool VariableConfigurations::ResetVariableFrom(TQ::FileHandle file, const char* name)
+{
+    pugi::xml_document document;
+    const pugi::xml_node root = LoadDocument(file, document);
+    for (const pugi::xml_node& child : root.children())
+    {
+        if (child.type() == pugi::node_element && std::strcmp(child.attribute("name").value(), name) == 0)
+        {
+            ParseNode(child);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+void VariableConfigurations::WriteVariables(const Map<T>& map, const Map<std::string>& names, pugi::xml_node& parent)
+{
+    for (const auto& [key, value] : map)
+    {
+        const auto name = names.find(key);
+        // Every stored variable got its name when it was parsed or set.
+        if (name == names.end())
+            continue;
+        pugi::xml_node element = parent.append_child(TypeInfo<T>::kElement);
+        element.append_attribute("name").set_value(name->second.c_str());
+        element.append_attribute("value").set_value(ConfigValueText::ToText(value).c_str());
+    }
+}
+
+#define ZV_CONFIG_VARIABLE_TYPE(T)                                                                                  \
+    template T VariableConfigurations::GetVariable<T>(const char*, Map<T>&);                                       \
+    template void VariableConfigurations::SetVariable<T>(const char*, const T&, Map<T>&);                          \
+    template void VariableConfigurations::ParseValue<T>(const char*, const char*, Map<T>&);                        \
+    template void VariableConfigurations::WriteVariables<T>(const Map<T>&, const Map<std::string>&, pugi::xml_node&);
+
+ZV_CONFIG_VARIABLE_TYPE(bool)
+ZV_CONFIG_VARIABLE_TYPE(int)
+ZV_CONFIG_VARIABLE_TYPE(float)
+ZV_CONFIG_VARIABLE_TYPE(glm::vec2)
+ZV_CONFIG_VARIABLE_TYPE(glm::vec3)
+ZV_CONFIG_VARIABLE_TYPE(glm::vec4)
+ZV_CONFIG_VARIABLE_TYPE(glm::quat)
+ZV_CONFIG_VARIABLE_TYPE(glm::mat3)
+ZV_CONFIG_VARIABLE_TYPE(glm::mat4)
+ZV_CONFIG_VARIABLE_TYPE(std::string)

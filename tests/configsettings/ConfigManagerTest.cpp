@@ -1,0 +1,266 @@
+#include "ConfigTestSupport.h"
+#include "FolderConfigFiles.h"
+
+#include "configsettings/ConfigManager.h"
+
+#include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempDir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ZvTest::ReadTextFile;
+using ZvTest::WriteTextFile;
+
+namespace
+{
+std::string Document(const std::string& elements)
+{
+    return "<?xml version=\"1.0\"?>\n<config>\n" + elements + "</config>\n";
+}
+
+const std::string kDefaults = Document("<int name=\"fromDefaults\" value=\"5\"/>\n"
+                                       "<bool name=\"flag\" value=\"True\"/>\n"
+                                       "<bool name=\"GrabMove\" value=\"False\"/>\n"
+                                       "<bool name=\"grabMove\" value=\"True\"/>\n"
+                                       "<float name=\"brightness\" value=\"0.75\"/>\n"
+                                       "<string name=\"mode\" value=\"Normal\"/>\n");
+
+class ConfigManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_files = std::make_shared<ZvTest::FolderConfigFiles>(m_dir / "resources", m_dir / "user");
+        ConfigManager::SetFileAccess(m_files);
+        ZvTest::ClearStore(ConfigManager::m_variables);
+        ZvTest::ClearStore(ConfigManager::m_constants);
+        ConfigManager::Init();
+        WriteTextFile(m_files->ResourcePath(ConfigManager::kDefaultsFile), kDefaults);
+    }
+
+    void TearDown() override
+    {
+        ConfigManager::SetFileAccess(nullptr);
+        ZvTest::ClearStore(ConfigManager::m_variables);
+        ZvTest::ClearStore(ConfigManager::m_constants);
+    }
+
+    boost::filesystem::path UserFile(const std::string& name) const { return m_files->UserPath(name); }
+
+    ZvTest::TempDir m_dir;
+    std::shared_ptr<ZvTest::FolderConfigFiles> m_files;
+};
+} // namespace
+
+TEST_F(ConfigManagerTest, FirstLoadTakesTheDefaultsAndWritesThemForTheUser)
+{
+    WriteTextFile(m_files->ResourcePath(ConfigManager::kConstantsFile),
+                  Document("<string name=\"backend\" value=\"https://example.invalid\"/>\n"));
+    ConfigManager::LoadConfig();
+
+    EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("brightness"), 0.75f);
+    EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal");
+    ASSERT_TRUE(boost::filesystem::exists(UserFile("config.xml")));
+    EXPECT_FALSE(boost::filesystem::exists(UserFile("config.tmp")));
+    EXPECT_EQ(ReadTextFile(UserFile("config.xml")), ZvTest::SaveToString(ConfigManager::m_variables));
+
+    // Constants go to their own store only.
+    EXPECT_EQ(ConfigManager::m_constants.m_strings.size(), 1u);
+    EXPECT_EQ(ConfigManager::m_variables.m_strings.count(VariableConfigurations::HashName("backend")), 0u);
+}
+
+TEST_F(ConfigManagerTest, LoadMergesTheUserFileAndCopiedBackupsWaitForIt)
+{
+    WriteTextFile(UserFile("config.xml"), Document("<int name=\"fromDefaults\" value=\"9\"/>\n"));
+    ConfigManager::SetIntVariable("onlyInMemory", 3);
+    ConfigManager::LoadConfig();
+    EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 9); // the user's value, not the default
+    EXPECT_EQ(ConfigManager::GetIntVariable("onlyInMemory"), 3);
+
+    // The backup copy round trip: the replaced file is read only by the next load.
+    const boost::filesystem::path copy = ConfigManager::CreateTempConfig();
+    EXPECT_EQ(copy, UserFile("temp_config.xml"));
+    EXPECT_EQ(ReadTextFile(copy), ReadTextFile(UserFile("config.xml")));
+    WriteTextFile(copy, Document("<int name=\"fromDefaults\" value=\"11\"/>\n"));
+    ConfigManager::CopyTempToConfig();
+    EXPECT_EQ(ReadTextFile(UserFile("config.xml")), ReadTextFile(copy));
+    EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 9);
+    ConfigManager::LoadConfig();
+    EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 11);
+    EXPECT_EQ(ConfigManager::GetIntVariable("onlyInMemory"), 3);
+}
+
+TEST_F(ConfigManagerTest, MissingVariableIsRepairedFromTheDefaultsOrReadsAsZero)
+{
+    const std::string first = "W: Trying to get a variable \"%s\" that does not exist!!! Trying to reset it\nFile:";
+    const auto firstFor = [&](const std::string& name) {
+        std::string text = first;
+        return text.replace(text.find("%s"), 2, name);
+    };
+    const std::string second = "W: Reset of settings didn't help. Stopping\nFile:";
+
+    {
+        ZvTest::LogCapture log;
+        EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
+        EXPECT_TRUE(log.Contains(firstFor("fromDefaults"))) << log.Text();
+        EXPECT_FALSE(log.Contains(second));
+        // The repair rewrote the user file with the whole store.
+        EXPECT_NE(ReadTextFile(UserFile("config.xml")).find("<int name=\"fromDefaults\" value=\"5\" />"),
+                  std::string::npos);
+        log.Clear();
+        EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
+        EXPECT_EQ(log.Text(), "");
+    }
+
+    ZvTest::LogCapture log;
+    EXPECT_EQ(ConfigManager::GetIntVariable("absent"), 0);
+    const std::string text = log.Text();
+    const size_t firstAt = text.find(firstFor("absent"));
+    ASSERT_NE(firstAt, std::string::npos) << text;
+    EXPECT_NE(text.find(second, firstAt), std::string::npos) << text;
+
+    // Each type is its own namespace: a bool read as an int is missing.
+    log.Clear();
+    EXPECT_EQ(ConfigManager::GetIntVariable("flag"), 0);
+    EXPECT_TRUE(log.Contains(second));
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("flag"));
+    EXPECT_EQ(ConfigManager::GetStringVariable("absent"), "");
+    EXPECT_EQ(ConfigManager::GetVec3Variable("absent"), glm::vec3(0.0f));
+    EXPECT_EQ(ConfigManager::GetVec2Variable("absent"), glm::vec2(0.0f));
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("absent"));
+
+    // Names are case-sensitive.
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("GrabMove"));
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("grabMove"));
+    ConfigManager::SetBoolVariable("GrabMove", true);
+    ConfigManager::SetBoolVariable("grabMove", false);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("GrabMove"));
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("grabMove"));
+}
+
+TEST_F(ConfigManagerTest, FailedWriteKeepsThePreviousFile)
+{
+    ConfigManager::SetIntVariable("value", 1);
+    ConfigManager::SaveConfig();
+    const std::string saved = ReadTextFile(UserFile("config.xml"));
+    ASSERT_NE(saved.find("value=\"1\""), std::string::npos);
+
+    const struct
+    {
+        const char* what;
+        std::function<void(ZvTest::FolderConfigFiles&)> fail;
+    } cases[] = {
+        {"config.tmp cannot be created", [](auto& files) { files.FailOpeningForWrite("config.tmp"); }},
+        {"the disk fills up", [](auto& files) { files.TruncateWritesOf("config.tmp", 20); }},
+        {"the rename fails", [](auto& files) { files.FailRenames(true); }},
+    };
+    for (const auto& c : cases)
+    {
+        ConfigManager::SetIntVariable("value", 2);
+        c.fail(*m_files);
+        ZvTest::LogCapture log;
+        ConfigManager::SaveConfig();
+        ConfigManager::ResetVariable("fromDefaults");
+        ConfigManager::ResetConfig();
+        EXPECT_EQ(ReadTextFile(UserFile("config.xml")), saved) << c.what;
+        EXPECT_FALSE(boost::filesystem::exists(UserFile("config.tmp"))) << c.what;
+        EXPECT_TRUE(log.Contains("E: Could not ")) << c.what;
+        m_files->ClearFailures();
+    }
+
+    ConfigManager::SaveConfig();
+    EXPECT_NE(ReadTextFile(UserFile("config.xml")).find("value=\"2\""), std::string::npos);
+}
+
+TEST_F(ConfigManagerTest, ResetsRestoreDefaultsAndCallbackIsTheWritersToCall)
+{
+    ConfigManager::LoadConfig();
+    ConfigManager::SetIntVariable("fromDefaults", 40);
+    ConfigManager::SetStringVariable("mode", "Stereo for PC");
+    ConfigManager::SetIntVariable("userOnly", 8);
+
+    ConfigManager::ResetVariable("fromDefaults");
+    EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
+    EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Stereo for PC");
+    EXPECT_NE(ReadTextFile(UserFile("config.xml")).find("<int name=\"userOnly\" value=\"8\" />"), std::string::npos);
+
+    ConfigManager::ResetConfig();
+    EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal");
+    EXPECT_EQ(ConfigManager::GetIntVariable("userOnly"), 8); // not in the defaults: kept
+
+    int calls = 0;
+    ConfigManager::SetVariableChangedCallback([&] { ++calls; });
+    ConfigManager::SetBoolVariable("flag", false);
+    ConfigManager::SaveConfig();
+    EXPECT_EQ(calls, 0); // the store never notifies by itself
+    ASSERT_TRUE(ConfigManager::m_variableChangedCallback);
+    ConfigManager::m_variableChangedCallback();
+    EXPECT_EQ(calls, 1);
+    ConfigManager::Init();
+    EXPECT_FALSE(ConfigManager::m_variableChangedCallback);
+}
+
+TEST_F(ConfigManagerTest, ConcurrentReadersWritersAndSavesStayConsistent)
+{
+    ConfigManager::LoadConfig();
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 150;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    ZvTest::LogCapture log; // the missing-name warnings of the reset readers
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([t, &mismatches] {
+            const std::string own = "thread" + std::to_string(t);
+            for (int round = 0; round < kRounds; ++round)
+            {
+                ConfigManager::SetIntVariable(own.c_str(), round);
+                ConfigManager::SetVec3Variable(own.c_str(), glm::vec3(static_cast<float>(round)));
+                if (ConfigManager::GetIntVariable(own.c_str()) != round)
+                    ++mismatches;
+                if (ConfigManager::GetFloatVariable("brightness") != 0.75f)
+                    ++mismatches;
+                ConfigManager::SetStringVariable("mode", own);
+                (void)ConfigManager::GetStringVariable("mode");
+                switch ((round + t) % 10)
+                {
+                case 0:
+                    ConfigManager::SaveConfig();
+                    break;
+                case 3:
+                    ConfigManager::ResetVariable("flag");
+                    break;
+                case 6:
+                    (void)ConfigManager::GetBoolVariable(("missing" + own).c_str());
+                    break;
+                case 9:
+                    (void)ConfigManager::CreateTempConfig();
+                    break;
+                default:
+                    break;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+
+    ConfigManager::SaveConfig();
+    VariableConfigurations reloaded;
+    ZvTest::LoadFromString(reloaded, ReadTextFile(UserFile("config.xml")));
+    for (int t = 0; t < kThreads; ++t)
+    {
+        const uint32_t key = VariableConfigurations::HashName(("thread" + std::to_string(t)).c_str());
+        EXPECT_EQ(reloaded.m_ints.at(key), kRounds - 1);
+        EXPECT_EQ(reloaded.m_vec3s.at(key), glm::vec3(static_cast<float>(kRounds - 1)));
+    }
+}

@@ -1,0 +1,121 @@
+#include "ConfigTestSupport.h"
+#include "FolderConfigFiles.h"
+
+#include "configsettings/ConfigManager.h"
+
+#include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempDir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every variable the engine reads or writes, under its one type.
+const std::map<std::string, std::vector<std::string>> kKeys = {
+    {"bool",
+     {"autoCountUseLowRes", "autoCountVROff", "cameraToolSkipConfirmation", "childWindow", "colorMeshesByLabel",
+      "componentColoring", "cutMesh", "cutplaneMaskInteraction", "cutSWC", "cylinderPreviewSWC", "demoMode",
+      "dilateCurrentMask", "distanceFade", "dvrStressTest", "enablePDBInteraction", "eraseCurrentMask",
+      "forceIsotropicity", "FXAA", "GrabMove", "grabMove", "highResCameraCapture", "interpolateVoxels",
+      "isPrimaryWristHand", "lockRadiusL", "lockRadiusR", "loopControl", "maskBlank", "mcConnectedComponents",
+      "mcSegmentation", "mcSimpl", "measureLineSegments", "measureWithinCutplanes", "meshTexLuminanceOn", "MSAA",
+      "pdbChainColoring", "positiveMask", "primaryFreeFly", "primaryRadialMenuTouchpadMode", "primarySwipeToRotate",
+      "primaryTeleport", "rayCastOnLaunch", "renderMeshBackFaces", "renderScaleBar", "RenderToolsForScreenshot",
+      "roiShowDimensions", "scaleBar", "secondaryFreeFly", "secondaryRadialMenuTouchpadMode", "secondarySwipeToRotate",
+      "secondaryTeleport", "shinySurfaces", "showAllPlanes", "showAllProofPoints", "showBoundingBox",
+      "showButtonLabels", "showCitation", "showLabels", "showLastCountResult", "showOnionSeriesNumbers",
+      "showOnionTrails", "showPatchL", "showPatchR", "showPresentationsInMainMenu", "showProofRegionOvelap",
+      "showSubBoundBoxs", "showThresholdedMasks", "SingleScript", "snapToAxis", "splitEyeDisplay", "swcCutL",
+      "swcCutR", "toggleFixedLocation", "useAutoRoomBrightness", "useColorBlindMode", "useHighDataQuality",
+      "useHighestMeshTagOpacity", "useMSAA", "useProjectGridView", "useSlabClippingL", "useSlabClippingR",
+      "useSpatialAudio", "watertight"}},
+    {"int",
+     {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
+      "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
+      "imagingPlaneFor2DSegmentation", "localUDP", "maxLevel", "ROIBrushType", "shollRadiusInterval", "skyboxID",
+      "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution", "teleprompterFontSize",
+      "videoCaptureResolution"}},
+    {"float",
+     {"autoCountKernel", "blockStop", "cameraSmoothing", "captureBitRateMbps", "controllerSmoothing",
+      "cutplaneAngleOffset", "headClippingRadius", "mcDepth", "mcSmoothness", "menuBrightness", "mirrorSize",
+      "narratorVolume", "patchSizeL", "patchSizeR", "radiusMultiplier", "roomBrightness", "scrollSpeed",
+      "skyboxBrightness", "slabWidthL", "slabWidthR", "slicePatchSizeL", "slicePatchSizeR", "surfaceCutOffset",
+      "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
+    {"string",
+     {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "defaultAudioInput",
+      "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "swcTypes", "videoCaptureMode"}},
+    {"vec2", {"podiumOffset"}},
+    {"vec3", {"lastDronePosition", "teleprompterPosition"}},
+};
+
+boost::filesystem::path ShippedDefaults()
+{
+    return boost::filesystem::path(ZV_ASSETS_DIR) / "DefaultVarConfig.xml";
+}
+} // namespace
+
+TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(ShippedDefaults().c_str())) << ShippedDefaults();
+    std::map<std::string, std::vector<std::string>> found;
+    size_t elements = 0;
+    for (const pugi::xml_node& element : document.child("config").children())
+    {
+        found[element.attribute("name").value()].push_back(element.name());
+        ++elements;
+    }
+    size_t expected = 0;
+    for (const auto& [type, names] : kKeys)
+    {
+        for (const auto& name : names)
+            EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
+        expected += names.size();
+    }
+    EXPECT_EQ(expected, 145u);
+    EXPECT_EQ(elements, expected);
+}
+
+TEST(DefaultKeys, EveryKeyReadsWithoutRepairAndSurvivesTheUserFile)
+{
+    ZvTest::TempDir dir;
+    auto files = std::make_shared<ZvTest::FolderConfigFiles>(dir / "resources", dir / "user");
+    boost::filesystem::copy_file(ShippedDefaults(), files->ResourcePath("DefaultVarConfig.xml"));
+    ConfigManager::SetFileAccess(files);
+    ZvTest::ClearStore(ConfigManager::m_variables);
+
+    ZvTest::LogCapture log;
+    ZvTest::ScriptedMessageBoxes boxes;
+    ConfigManager::LoadConfig();
+    for (const auto& name : kKeys.at("bool"))
+        (void)ConfigManager::GetBoolVariable(name.c_str());
+    for (const auto& name : kKeys.at("int"))
+        (void)ConfigManager::GetIntVariable(name.c_str());
+    for (const auto& name : kKeys.at("float"))
+        (void)ConfigManager::GetFloatVariable(name.c_str());
+    for (const auto& name : kKeys.at("string"))
+        (void)ConfigManager::GetStringVariable(name.c_str());
+    (void)ConfigManager::GetVec2Variable("podiumOffset");
+    for (const auto& name : kKeys.at("vec3"))
+        (void)ConfigManager::GetVec3Variable(name.c_str());
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A second run reads the user's file alone and finds the same store.
+    const std::string saved = ZvTest::SaveToString(ConfigManager::m_variables);
+    EXPECT_EQ(ZvTest::ReadTextFile(files->UserPath("config.xml")), saved);
+    ZvTest::ClearStore(ConfigManager::m_variables);
+    boost::filesystem::remove(files->ResourcePath("DefaultVarConfig.xml"));
+    ConfigManager::LoadConfig();
+    EXPECT_EQ(ZvTest::SaveToString(ConfigManager::m_variables), saved);
+
+    ConfigManager::SetFileAccess(nullptr);
+    ZvTest::ClearStore(ConfigManager::m_variables);
+}
