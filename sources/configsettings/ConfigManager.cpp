@@ -1,6 +1,7 @@
 #include "configsettings/ConfigManager.h"
 
 #include "configsettings/ConfigFileAccess.h"
+#include "configsettings/FileSystemConfigFiles.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
@@ -46,8 +47,6 @@ void ConfigManager::LoadConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files)
-        return;
     if (files->IsFile(kConfigFile, Place::LocalAppData))
         m_variables.LoadFromXml(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData));
     else
@@ -64,8 +63,6 @@ void ConfigManager::ResetConfig()
 void ConfigManager::ResetConfigLocked()
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files)
-        return;
     m_variables.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
     WriteConfigFileLocked();
 }
@@ -80,8 +77,6 @@ void ConfigManager::ResetVariable(const char* name)
 void ConfigManager::ResetVariableLocked(const char* name)
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files)
-        return;
     m_variables.ResetVariableFrom(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources), name);
     WriteConfigFileLocked();
 }
@@ -109,8 +104,6 @@ bool ConfigManager::WriteConfigFileLocked()
 bool ConfigManager::ReplaceConfigFileLocked(const std::string& content)
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files)
-        return false;
 
     bool written = false;
     {
@@ -149,8 +142,6 @@ boost::filesystem::path ConfigManager::CreateTempConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files)
-        return {};
     std::string content;
     if (files->IsFile(kConfigFile, Place::LocalAppData) &&
         ReadWholeFile(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData), content))
@@ -169,7 +160,7 @@ void ConfigManager::CopyTempToConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    if (!files || !files->IsFile(kBackupCopyFile, Place::LocalAppData))
+    if (!files->IsFile(kBackupCopyFile, Place::LocalAppData))
         return;
     std::string content;
     if (!ReadWholeFile(files->OpenFile(kBackupCopyFile, TQ::IFile::FILE_READ, Place::LocalAppData), content))
@@ -256,9 +247,6 @@ void ConfigManager::SetFileAccess(std::shared_ptr<ConfigFileAccess> access)
 std::shared_ptr<ConfigFileAccess> ConfigManager::FileAccessLocked()
 {
     if (!s_fileAccess)
-    {
-        LogMessage(LogError, "The configuration files cannot be reached: no file access is set");
-        ZVLOG_LOCATION();
-    }
+        s_fileAccess = std::make_shared<FileSystemConfigFiles>();
     return s_fileAccess;
 }

@@ -56,7 +56,7 @@ public:
     static void SetVec3Variable(const char* name, const glm::vec3& value);
     static void SetStringVariable(const char* name, const std::string& value);
 
-    // Where the files are opened. The engine's file system unless replaced (tests do).
+    // Where the files are opened; null (the start) means the engine's file system.
     static void SetFileAccess(std::shared_ptr<ConfigFileAccess> access);
 
     static VariableConfigurations m_variables;
