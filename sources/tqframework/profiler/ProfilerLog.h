@@ -22,6 +22,9 @@ public:
 
     void Append(const char* format, va_list args);
     void Clear();
+    // The log window with its filter; on the profiler window's thread. Built with
+    // the profiler window module.
+    void Draw(const char* title);
 
     std::string GetText() const;
     // Hands the text to the reader under the lock, if the lock comes free within the
