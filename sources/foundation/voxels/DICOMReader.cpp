@@ -70,9 +70,10 @@ void DICOMReader::OpenFiles(const std::vector<std::string>& files)
         fileSpacing = info.m_fsliceSpacing;
     }
 
-    // Repeated positions (or none at all) make the maps differ: then the
-    // instance numbers give the order.
-    const std::map<float, std::string>& order = byPosition.size() == byInstance.size() ? byPosition : byInstance;
+    // Repeated positions make the position map the smaller one: then the
+    // instance numbers give the order. Missing or repeated instance numbers
+    // leave the order to the positions, so that no distinct slice is dropped.
+    const std::map<float, std::string>& order = byPosition.size() >= byInstance.size() ? byPosition : byInstance;
     for (const auto& entry : order)
         m_files.push_back(entry.second);
 

@@ -195,6 +195,8 @@ void DICOMTestWriter::Save(const boost::filesystem::path& path) const
 
 void WriteImageElements(DICOMTestWriter& writer, const DICOMImageSpec& spec)
 {
+    writer.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.2");
+    writer.Text(0x0008, 0x0018, "UI", "1.2.826.0.1.3680043.2.1125.1." + std::to_string(spec.series * 1000 + spec.instance + 1));
     writer.Text(0x0008, 0x0022, "DA", "20240102");
     writer.Text(0x0008, 0x0060, "CS", "CT");
     writer.Text(0x0008, 0x103E, "LO", "Test series");
