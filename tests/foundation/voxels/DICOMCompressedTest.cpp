@@ -264,3 +264,40 @@ TEST_F(DICOMCompressed, BrokenCodestreamsThrowTheDecoderMessage)
     EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
     EXPECT_TRUE(log.Contains("[ERROR]"));
 }
+
+TEST_F(DICOMCompressed, FilesRewrittenByDCMTKReadTheSame)
+{
+    TempDir folder;
+    DICOMImageSpec spec;
+    spec.columns = 5;
+    spec.rows = 3;
+    spec.frames = 2;
+    spec.stored = 12;
+    spec.isSigned = true;
+    spec.center = "-100";
+    spec.width = "700";
+    spec.pixelSpacing = "0.7\\0.8";
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < 5 * 3 * 2; ++i)
+        samples.push_back(static_cast<uint16_t>(i * 97 - 1200));
+    const auto original = folder / "original.dcm";
+    SaveBytes(original, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, Samples16(samples)));
+    DICOMReader reference;
+    reference.OpenFiles({original.string()});
+    ASSERT_EQ(reference.GetSize(), glm::ivec3(5, 3, 2));
+
+    // Implicit, big endian and explicit, with and without group lengths.
+    for (const char* options : {"+ti", "+tb", "+te +g", "+ti +g +e", "+tb +g"})
+    {
+        SCOPED_TRACE(options);
+        const auto rewritten = folder / "rewritten.dcm";
+        RunTool(std::string("dcmconv ") + options + " " + original.string() + " " + rewritten.string());
+        DICOMReader reader;
+        reader.OpenFiles({rewritten.string()});
+        ASSERT_EQ(reader.GetSize(), reference.GetSize());
+        EXPECT_EQ(reader.GetVoxelDimensions(), reference.GetVoxelDimensions());
+        EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
+        for (int plane = 0; plane < 2; ++plane)
+            EXPECT_EQ(Bytes(ReadPlane(reader, plane)), Bytes(ReadPlane(reference, plane))) << plane;
+    }
+}
