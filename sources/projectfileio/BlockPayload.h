@@ -1,0 +1,29 @@
+#pragma once
+
+#include "projectfileio/BlockFileConstants.h"
+#include "projectfileio/Record.h"
+
+#include <cstddef>
+
+namespace ProjectIO
+{
+// The payload of a block-file record: int32 compressed length (-1 when the bytes
+// are stored raw), int32 uncompressed length, then an LZ4 block or the raw bytes.
+namespace BlockPayload
+{
+constexpr size_t kPrefixLength = 8;
+
+// Fills the record's payload from a block's bytes: LZ4 default compression, or
+// the raw bytes when LZ4 does not make them shorter. False for an empty block or
+// one too large for a record.
+bool Encode(const char* bytes, size_t size, Record& record);
+
+// The uncompressed length that the payload announces, or -1 when the payload is
+// too short to hold its prefix or announces a negative length.
+int64_t GetUncompressedSize(const char* payload, size_t payloadSize);
+
+// Decodes the payload into exactly size bytes at destination. False when the
+// lengths do not match the payload or the LZ4 block does not decode to size bytes.
+bool Decode(const char* payload, size_t payloadSize, char* destination, size_t size);
+} // namespace BlockPayload
+} // namespace ProjectIO

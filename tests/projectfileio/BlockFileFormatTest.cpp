@@ -1,0 +1,346 @@
+#include "projectfileio/BlockFileConstants.h"
+#include "projectfileio/BlockPayload.h"
+#include "projectfileio/BlockTree.h"
+#include "projectfileio/FileHeaders.h"
+#include "projectfileio/Index.h"
+#include "projectfileio/Record.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "tqframework/tqfilesystem/FileHandle.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace ProjectIO;
+
+namespace
+{
+TQ::FileHandle NewBuffer()
+{
+    return TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), {});
+}
+
+std::string Bytes(const TQ::FileHandle& file)
+{
+    return std::string(file.GetPointerConst(), file.GetSize());
+}
+
+TQ::FileHandle View(const std::string& bytes)
+{
+    return TQ::FileHandle(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
+}
+
+std::string Le32(uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string Le64(uint64_t v)
+{
+    return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
+}
+
+// A block file with one 4x4x4 8-bit block at the root and a capacity-1 index.
+std::string TinyBlockFile(const std::string& voxels)
+{
+    TQ::FileHandle file = NewBuffer();
+    FirstHeader first;
+    first.Write(file);
+    MainHeader main;
+    main.blockSize = {4, 4, 4};
+    main.frameCount = 1;
+    main.pyramidHeight = 0;
+    main.channels = 1;
+    main.dataType = 0;
+    main.Write(file);
+
+    Record record;
+    EXPECT_TRUE(BlockPayload::Encode(voxels.data(), voxels.size(), record));
+    Index index;
+    index.Reserve(BlockTree::kTreeK, 1, 0);
+    index.SetOffset(0, 0, file.Tell());
+    EXPECT_TRUE(record.Write(file));
+    index.indexOffset = file.Tell();
+    index.Write(file);
+    return Bytes(file);
+}
+} // namespace
+
+TEST(BlockFileFormat, ConstantsSpellTheirBytesInFileOrder)
+{
+    EXPECT_EQ(Le32(IO_MAGIC_INT), "zvgl");
+    EXPECT_EQ(Le32(IO_INDEX_TABLE_DONE), "INDX");
+    EXPECT_EQ(Le32(Record::BlockStart), "fvgu");
+    EXPECT_EQ(Le32(Record::BlockEnd), "ixhF");
+    EXPECT_EQ(IO_MAGIC_INT_MASK, 0x5EDA8A6D);
+
+    const std::vector<std::pair<int32_t, int32_t>> flags = {{IO_SIGNED, 0x10000},
+                                                            {HAS_EMBEDDED_ZVM, 0x20000},
+                                                            {HAS_FULL_HASH, 0x40000},
+                                                            {IO_SELF_SIGNED, 0x80000},
+                                                            {IO_SIGNED_CUSTOM_KEY, 0x100000}};
+    for (const auto& [flag, value] : flags)
+    {
+        EXPECT_EQ(flag, value);
+        EXPECT_EQ(flag & IO_VERSION_MASK, 0);
+        EXPECT_EQ(flag & IO_FLAGS_MASK, flag);
+    }
+    EXPECT_EQ(IO_SCRAMBLED_MASK, 0x190000);
+}
+
+TEST(BlockFileFormat, TinyFileHasTheGoldenLayout)
+{
+    // Sixty-four equal bytes compress, so the payload carries an LZ4 block.
+    const std::string voxels(64, '\x07');
+    const std::string file = TinyBlockFile(voxels);
+
+    EXPECT_EQ(file.substr(0, 4), "zvgl");
+    EXPECT_EQ(file.substr(4, 4), Le32(2));
+    std::string main;
+    for (uint32_t v : {4u, 4u, 4u, 1u, 0u, 1u, 0u})
+        main += Le32(v);
+    EXPECT_EQ(file.substr(8, 28), main);
+
+    // The record starts right after the headers.
+    EXPECT_EQ(file.substr(36, 4), "fvgu");
+    int32_t dataSize = 0;
+    std::memcpy(&dataSize, file.data() + 40, 4);
+    EXPECT_EQ(file.substr(44, 12), Le32(0) + Le32(0) + Le32(IO_PAYLOAD_BLOCK));
+    int32_t compressed = 0;
+    std::memcpy(&compressed, file.data() + 56, 4);
+    EXPECT_GT(compressed, 0);
+    EXPECT_EQ(dataSize, 8 + compressed);
+    EXPECT_EQ(file.substr(60, 4), Le32(64));
+    const size_t recordEnd = 36 + 20 + static_cast<size_t>(dataSize);
+    EXPECT_EQ(file.substr(recordEnd, 4), "ixhF");
+
+    // capacity 1, one block per frame, one offset (36), the table's own offset, "INDX".
+    const size_t indexOffset = recordEnd + 4;
+    EXPECT_EQ(file.substr(indexOffset), Le32(1) + Le32(1) + Le32(1) + Le64(36) + Le64(indexOffset) + "INDX");
+
+    // And it reads back.
+    TQ::FileHandle handle = View(file);
+    FirstHeader first;
+    MainHeader header;
+    first.Read(handle);
+    header.Read(handle);
+    EXPECT_EQ(first.GetFormatVersion(), 2);
+    EXPECT_EQ(first.GetFlags(), 0);
+    EXPECT_EQ(header.blockSize, glm::ivec3(4, 4, 4));
+    Record record;
+    ASSERT_TRUE(record.ReadHeader(handle));
+    ASSERT_TRUE(record.ReadData(handle));
+    std::string decoded(64, '\0');
+    ASSERT_TRUE(BlockPayload::Decode(record.data.get(), record.dataSize, decoded.data(), decoded.size()));
+    EXPECT_EQ(decoded, voxels);
+    Index index;
+    ASSERT_TRUE(index.Read(handle));
+    EXPECT_EQ(index.GetOffset(0, 0), 36u);
+    EXPECT_EQ(index.indexOffset, indexOffset);
+    EXPECT_EQ(index.index_magicword, IO_INDEX_TABLE_DONE);
+}
+
+TEST(BlockFileFormat, IncompressibleBlockIsStoredRaw)
+{
+    std::string voxels(97, '\0');
+    uint32_t state = 12345;
+    for (char& c : voxels)
+    {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    Record record;
+    ASSERT_TRUE(BlockPayload::Encode(voxels.data(), voxels.size(), record));
+    EXPECT_EQ(record.dataSize, 97 + 8);
+    EXPECT_EQ(std::string(record.data.get(), 8), Le32(0xFFFFFFFFu) + Le32(97));
+    EXPECT_EQ(std::string(record.data.get() + 8, 97), voxels);
+
+    std::string decoded(97, '\0');
+    EXPECT_TRUE(BlockPayload::Decode(record.data.get(), record.dataSize, decoded.data(), decoded.size()));
+    EXPECT_EQ(decoded, voxels);
+    // A payload whose announced size differs from the block's is refused.
+    EXPECT_FALSE(BlockPayload::Decode(record.data.get(), record.dataSize, decoded.data(), 96));
+}
+
+TEST(BlockFileFormat, ReadHeaderRejectsBadRecordsWithoutThrowing)
+{
+    const std::string goodTail = Le32(0) + Le32(0) + Le32(0);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"bad marker", Le32(0x12345678) + Le32(8) + goodTail, "BlockStart marker not found."},
+        {"size zero", Le32(Record::BlockStart) + Le32(0) + goodTail, "bad block size 0 found."},
+        {"size above 2^30", Le32(Record::BlockStart) + Le32((1u << 30) + 1) + goodTail, "bad block size 1073741825"},
+        {"negative size", Le32(Record::BlockStart) + Le32(0xFFFFFFFFu) + goodTail, "bad block size -1 found."},
+        {"truncated marker", std::string("fv"), "BlockStart marker not found."},
+        {"truncated header", Le32(Record::BlockStart) + Le32(8) + Le32(0), "BlockStart marker not found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZvTest::LogCapture log;
+        Record record;
+        bool result = true;
+        EXPECT_NO_THROW(result = record.ReadHeader(View(c.bytes)));
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    }
+
+    // 2^30 itself is the largest payload accepted.
+    Record record;
+    EXPECT_TRUE(record.ReadHeader(View(Le32(Record::BlockStart) + Le32(1u << 30) + goodTail)));
+}
+
+TEST(BlockFileFormat, ReadDataRefusesShortPayloadsAndWrongEndMarkers)
+{
+    const std::string header = Le32(Record::BlockStart) + Le32(4) + Le32(3) + Le32(9) + Le32(0);
+    struct Case
+    {
+        const char* name;
+        std::string rest;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"complete", "abcd" + Le32(Record::BlockEnd), true},
+        {"wrong end marker", "abcd" + Le32(Record::BlockStart), false},
+        {"short payload", "ab", false},
+        {"missing end marker", "abcd", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = header + c.rest;
+        TQ::FileHandle file = View(bytes);
+        Record record;
+        ASSERT_TRUE(record.ReadHeader(file));
+        EXPECT_EQ(record.timepoint, 3);
+        EXPECT_EQ(record.pyramidPath, 9);
+        EXPECT_EQ(record.ReadData(file), c.ok);
+        if (c.ok)
+        {
+            EXPECT_EQ(std::string(record.data.get(), 4), "abcd");
+        }
+    }
+
+    // A header claiming 1 GiB in a tiny file allocates nothing and fails.
+    const std::string huge = Le32(Record::BlockStart) + Le32(1u << 30) + Le32(0) + Le32(0) + Le32(0) + "xy";
+    TQ::FileHandle file = View(huge);
+    Record record;
+    ASSERT_TRUE(record.ReadHeader(file));
+    EXPECT_FALSE(record.ReadData(file));
+}
+
+TEST(BlockFileFormat, OctreeChildrenAndLevels)
+{
+    for (int64_t v : {0, 1, 5, 72})
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ(BlockTree::ChildPath(8, v, i), 8 * v + i + 1);
+            EXPECT_EQ(BlockTree::LevelOfPath(8, BlockTree::ChildPath(8, v, i)), BlockTree::LevelOfPath(8, v) + 1);
+        }
+    EXPECT_EQ(BlockTree::NodesUpToLevel(8, 0), 1u);
+    EXPECT_EQ(BlockTree::NodesUpToLevel(8, 1), 9u);
+    EXPECT_EQ(BlockTree::NodesUpToLevel(8, 5), 37449u);
+    EXPECT_EQ(BlockTree::FirstPathOfLevel(8, 2), 9u);
+    EXPECT_EQ(BlockTree::LevelOfPath(8, 8), 1);
+    EXPECT_EQ(BlockTree::LevelOfPath(8, 9), 2);
+    EXPECT_EQ(BlockTree::NodesUpToLevel(8, 40), UINT64_MAX);
+}
+
+TEST(BlockFileIndex, SizingRoundsUpAndTheTableMatchesItsCapacity)
+{
+    Index index;
+    index.Reserve(8, 1, 5);
+    EXPECT_EQ(index.blocksPerFrame, 37449);
+    EXPECT_EQ(index.capacity, 65536u);
+    EXPECT_EQ(index.offsets.size(), 65536u);
+    EXPECT_EQ(index.lastUse.front(), Index::kNotCached);
+
+    TQ::FileHandle file = NewBuffer();
+    index.Write(file);
+    EXPECT_EQ(file.GetSize(), 12u + 8u * 65536u + 12u);
+}
+
+TEST(BlockFileIndex, GrowingForANewFrameKeepsOffsets)
+{
+    Index index;
+    index.Reserve(8, 1, 1);
+    EXPECT_EQ(index.capacity, 16u);
+    index.SetOffset(0, 4, 1000);
+    index.LastUse(0, 4) = 17;
+
+    index.Reserve(8, 2, 1);
+    EXPECT_EQ(index.capacity, 32u);
+    EXPECT_EQ(index.GetOffset(0, 4), 1000u);
+    EXPECT_EQ(index.LastUse(0, 4), 17u);
+    EXPECT_EQ(index.Position(1, 4), 13u);
+    EXPECT_EQ(index.LastUse(1, 4), Index::kNotCached);
+    {
+        ZvTest::LogCapture log;
+        EXPECT_EQ(index.GetOffset(1, 4), 0u);
+        EXPECT_TRUE(log.Contains("tried to get offset of block at path 4, but it was zero.")) << log.Text();
+    }
+
+    // It never shrinks.
+    index.Reserve(8, 1, 1);
+    EXPECT_EQ(index.capacity, 32u);
+}
+
+TEST(BlockFileIndex, OversizedTablesAndIdsAreReportedAndTouchNothing)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::LogCapture log;
+    Index index;
+    index.Reserve(8, 1, 1);
+
+    // Eight frames of height 9 would need 2^30 ids or more.
+    index.Reserve(8, 8, 9);
+    EXPECT_EQ(index.capacity, 16u);
+    EXPECT_EQ(index.offsets.size(), 16u);
+    EXPECT_TRUE(log.Contains("Something went wrong, index is too big.")) << log.Text();
+
+    // An absurd height must not overflow into a small table.
+    index.Reserve(8, 1, 40);
+    EXPECT_EQ(index.offsets.size(), 16u);
+
+    Index small;
+    small.Reserve(8, 1, 0);
+    EXPECT_EQ(small.GetOffset(0, 5), 0u);
+    small.SetOffset(3, 0, 99);
+    small.LastUse(0, -1) = 5;
+    EXPECT_EQ(small.offsets, std::vector<uint64_t>{0});
+    EXPECT_TRUE(log.Contains("Out of index.")) << log.Text();
+    EXPECT_GE(boxes.Shown().size(), 4u);
+}
+
+TEST(BlockFileIndex, ReadRefusesACountTheRegionCannotHold)
+{
+    Index index;
+    index.Reserve(8, 1, 0);
+    index.SetOffset(0, 0, 36);
+
+    // count claims a million offsets in a 36-byte region.
+    const std::string region = Le32(1) + Le32(1) + Le32(1000000) + Le64(36) + Le64(44) + "INDX";
+    EXPECT_FALSE(index.Read(View(region)));
+    EXPECT_EQ(index.GetOffset(0, 0), 36u);
+
+    const std::string negative = Le32(1) + Le32(1) + Le32(0xFFFFFFFFu) + Le64(36) + Le64(44) + "INDX";
+    EXPECT_FALSE(index.Read(View(negative)));
+
+    // A table cut inside its header throws the serialisation error.
+    EXPECT_THROW(index.Read(View(Le32(1))), std::runtime_error);
+}
