@@ -42,6 +42,7 @@ void Index::Reserve(int treeK, int frames, int pyramidHeight)
     }
     LogMessage(LogInfo, "Creating index table sized for %llu blocks.", static_cast<unsigned long long>(v));
     offsets.resize(v, 0);
+    blocks.resize(v);
     lastUse.resize(v, kNotCached);
     capacity = v;
 }
@@ -119,6 +120,17 @@ void Index::SetOffset(int timepoint, int path, uint64_t offset)
     LogMessage(LogInfo, "Offset for block %llu set to %llu.", static_cast<unsigned long long>(id),
                static_cast<unsigned long long>(offset));
     offsets[id] = offset;
+}
+
+Raster& Index::Block(int timepoint, int path)
+{
+    const uint64_t id = Position(timepoint, path);
+    if (!InRange(id, blocks.size()))
+    {
+        m_outOfRangeBlock = Raster();
+        return m_outOfRangeBlock;
+    }
+    return blocks[id];
 }
 
 uint64_t& Index::LastUse(int timepoint, int path)

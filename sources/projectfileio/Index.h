@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/Raster.h"
 #include "projectfileio/BlockFileConstants.h"
 
 #include <cstddef>
@@ -30,6 +31,8 @@ public:
     static constexpr size_t kTailLength = 12;
 
     std::vector<uint64_t> offsets;
+    // The cached raster of each block (empty when not cached) and its last-use stamp.
+    std::vector<Raster> blocks;
     std::vector<uint64_t> lastUse;
     int32_t blocksPerFrame = 0;
     uint64_t capacity = 0;
@@ -53,6 +56,7 @@ public:
     // The record offset of a block; 0 (logged) when it was never written.
     uint64_t GetOffset(int timepoint, int path) const;
     void SetOffset(int timepoint, int path, uint64_t offset);
+    Raster& Block(int timepoint, int path);
     uint64_t& LastUse(int timepoint, int path);
 
     // Bytes of the on-disk table for a count of offsets.
@@ -66,5 +70,6 @@ private:
     static bool InRange(uint64_t id, size_t size);
 
     uint64_t m_outOfRangeStamp = kNotCached;
+    Raster m_outOfRangeBlock;
 };
 } // namespace ProjectIO

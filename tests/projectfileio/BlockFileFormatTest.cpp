@@ -322,6 +322,8 @@ TEST(BlockFileIndex, OversizedTablesAndIdsAreReportedAndTouchNothing)
     EXPECT_EQ(small.GetOffset(0, 5), 0u);
     small.SetOffset(3, 0, 99);
     small.LastUse(0, -1) = 5;
+    EXPECT_FALSE(small.Block(0, 7).Valid());
+    EXPECT_EQ(small.blocks.size(), 1u);
     EXPECT_EQ(small.offsets, std::vector<uint64_t>{0});
     EXPECT_TRUE(log.Contains("Out of index.")) << log.Text();
     EXPECT_GE(boxes.Shown().size(), 4u);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "projectfileio/ProjectImplInterface.h"
+
+#include <functional>
+#include <string>
+
+namespace ProjectIO
+{
+// The value handle through which the whole system reaches a project. Copies share
+// one implementation, which lives until the last copy (or background task holding
+// a strong reference) lets go. Calling anything but Close on an empty handle is
+// not allowed.
+class Project
+{
+public:
+    explicit Project(ProjectImplInterfacePtr implementation);
+    Project(const Project&) = default;
+    Project& operator=(const Project&) = default;
+    Project(Project&& other) noexcept = default;
+    Project& operator=(Project&& other) noexcept = default;
+    // Releases this handle's reference only: it neither terminates nor closes.
+    ~Project() = default;
+
+    // Terminates the implementation's background work and empties this handle.
+    void Close();
+    bool IsEmpty() const { return m_implementation == nullptr; }
+    const ProjectImplInterfacePtr& GetImplementation() const { return m_implementation; }
+
+    void Init(DataType dataType, Channels channels, glm::ivec3 blockSize, int frameCount, int pyramidHeight);
+    void Wait();
+    bool AddBlock(Raster block, int frame, int path, MemoryReservation reservation, bool cache);
+    Raster GetBlock(int frame, int path, bool request);
+    Raster GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted);
+    Raster GetBlockWithMask(int frame, int path, uint64_t maskReference, bool request,
+                            std::function<bool()> stillWanted);
+    Raster GetMaskBlockRaster(int path);
+    void DeleteAllMaskBlocks();
+    Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache);
+    bool DoesBlockExist(int frame, int path);
+    void FinilizeConversion();
+    ProjectStatus GetStatus() const;
+    MemoryReserver GetReserver();
+    int GetFrameCount() const;
+    int GetPyramidHeight() const;
+    int GetTreeK() const;
+    glm::ivec3 GetBlockSize();
+    std::string GetProjectHash() const;
+    Channels GetChannelCount() const;
+    DataType GetDataType() const;
+    boost::filesystem::path GetPathToZvgFile();
+    boost::filesystem::path GetPathToZvkFile() const;
+    uint64_t GetCacheSize();
+    void SetMinCacheSize(uint64_t size);
+    void SetMaxCacheSize(uint64_t size);
+    uint64_t GetMaxCacheSize();
+    glm::mat4 GetSWCTransform();
+    glm::vec3 GetVoxelSize();
+
+    void AddExperiment(const std::string& experiment);
+    bool DeleteExperiment(const std::string& experiment);
+    void SetExperiment(const std::string& experiment);
+    std::string GetCurrentExperiment();
+    bool CopyAnnotations(const std::string& keyPrefix, const std::string& from, const std::string& to);
+    bool CopyExperiment(const std::string& from, const std::string& to);
+    void SetCoordinateFrame(const CoordinateFrame& frame);
+    std::string GetProjectName();
+    std::string GetBlockHash();
+
+    DBAccessor GetDBAccessor();
+    // The physical extent: the implementation's extent scaled by its voxel size.
+    glm::vec3 GetProjectDimensions();
+    // The extent at unit voxel size, each component truncated.
+    glm::ivec3 GetProjectDimensionsInUnitVoxels();
+    // "creationTimestamp"; empty when no database is open.
+    std::string GetProjectCreationTime();
+    // Stores the current UTC time as "2024-07-25T14:03:09Z".
+    void SetProjectCreationTime();
+    // "voxelUnit", "??" when absent; the Latin-1 micro sign reads as UTF-8 "μm".
+    std::string GetVoxelUnit();
+    void SetVoxelUnit(const std::string& unit);
+    void SetVoxelSize(glm::vec3 voxelSize);
+    // Copies the active render mode, the palette and the render settings of the
+    // other project's current experiment into this one.
+    void CopyShaderSettingsFromProject(Project& source);
+    // Stores the SHA-256 of the root block's bytes as the block hash.
+    void CreateBlockHash();
+
+private:
+    ProjectImplInterfacePtr m_implementation;
+};
+} // namespace ProjectIO
