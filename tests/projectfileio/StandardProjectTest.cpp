@@ -22,7 +22,8 @@ Raster WaitForBlock(Project& project, int frame, int path)
     while (!raster.Valid() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        raster = project.GetBlock(frame, path, false);
+        // Requesting again recovers a block evicted before this poll saw it.
+        raster = project.GetBlock(frame, path, true);
     }
     return raster;
 }

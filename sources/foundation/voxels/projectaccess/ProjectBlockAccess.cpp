@@ -53,12 +53,14 @@ Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchrono
         return project.GetBlockSynchronous(frame, node, reservation, true);
     }
     Raster raster = project.GetBlock(frame, node, true, [] { return true; });
-    // A read that failed stays pending for good: the wait is bounded.
+    // Every poll requests again: a pending read is not queued twice, and a block that
+    // the cache evicted before this poll saw it is read anew instead of awaited for
+    // ever. A read that failed stays pending for good, so the wait is bounded.
     const auto deadline = std::chrono::steady_clock::now() + kBlockWait;
     while (!raster.Valid() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        raster = project.GetBlock(frame, node, false, [] { return true; });
+        raster = project.GetBlock(frame, node, true, [] { return true; });
     }
     if (!raster.Valid())
         LogMessage(LogError, "Block %d of time point %d did not arrive.", node, frame);
