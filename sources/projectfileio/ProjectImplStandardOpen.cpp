@@ -161,8 +161,8 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
                                static_cast<int64_t>(BlockTree::NodesUpToLevel(GetTreeK(), m_mainHeader.pyramidHeight));
     if (!indexRead)
     {
-        ZVASSERT(index.index_magicword == IO_INDEX_TABLE_DONE && index.indexOffset == offset && false,
-                 "The file is invalid. Conversion process was interrupted.");
+        // The table does not fit its region, or its magic word, offset or tree differ.
+        ZVASSERT(indexRead, "The file is invalid. Conversion process was interrupted.");
         m_status = PS_INVALID;
         return;
     }
