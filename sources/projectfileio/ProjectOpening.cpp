@@ -10,6 +10,7 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/ZipReader.h"
 
+#include <stdexcept>
 #include <boost/filesystem/operations.hpp>
 #include <leveldb/options.h>
 
@@ -191,14 +192,24 @@ Project OpenProject(const fs::path& path)
         LogMessage(LogError, "The block file %s cannot be opened.", impl.GetPathToZvgFile().string().c_str());
         return project;
     }
-    FirstHeader first;
-    impl.GetBlockFile().Seek(0);
-    first.Read(impl.GetBlockFile());
-    if (first.version & IO_SIGNED_CUSTOM_KEY)
-        return OpenProjectForImportingEncrypted(path);
+    // A file too short or too broken for its headers is an invalid project, never an
+    // exception for the caller.
+    try
+    {
+        FirstHeader first;
+        impl.GetBlockFile().Seek(0);
+        first.Read(impl.GetBlockFile());
+        if (first.version & IO_SIGNED_CUSTOM_KEY)
+            return OpenProjectForImportingEncrypted(path);
 
-    OpenProjectRegistry::Store(key, project.GetImplementation());
-    impl.CreateIndex();
+        OpenProjectRegistry::Store(key, project.GetImplementation());
+        impl.CreateIndex();
+    }
+    catch (const std::runtime_error& error)
+    {
+        LogMessage(LogError, "The block file %s is broken: %s", impl.GetPathToZvgFile().string().c_str(), error.what());
+        return project;
+    }
     RestoreMetadata(impl, nullptr);
     SelectStoredExperiment(project);
     LogWasOpened(path);

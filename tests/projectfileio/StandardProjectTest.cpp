@@ -151,18 +151,13 @@ TEST_F(StandardProjectTest, CraftedFilesAreRefusedWithoutACrash)
     {
         boost::filesystem::create_directories(m_dir / name);
         WriteBytes(BlockFile(name), bytes);
-        try
+        // Broken files are refused without an exception reaching the caller.
+        Project project;
+        ASSERT_NO_THROW(project = OpenProject(m_dir / name)) << name;
+        if (project.GetStatus() == PS_VALID)
         {
-            Project project = OpenProject(m_dir / name);
-            if (project.GetStatus() == PS_VALID)
-            {
-                MemoryReservation reservation = project.GetReserver().Reserve(4096);
-                EXPECT_FALSE(project.GetBlockSynchronous(0, 0, reservation, false).Valid()) << name;
-            }
-        }
-        catch (const std::runtime_error&)
-        {
-            // A header cut short is a typed-read error by design.
+            MemoryReservation reservation = project.GetReserver().Reserve(4096);
+            EXPECT_FALSE(project.GetBlockSynchronous(0, 0, reservation, false).Valid()) << name;
         }
     }
 }
