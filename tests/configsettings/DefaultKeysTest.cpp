@@ -50,8 +50,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "swcTypes",
-      "videoCaptureMode"}},
+      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "nd2ReadLibrary",
+      "olympusImageLibrary", "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -80,8 +80,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
             EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
         expected += names.size();
     }
-    // 145 settings of the engine, and the key of the crash log dump.
-    EXPECT_EQ(expected, 146u);
+    // 145 settings of the engine, the key of the crash log dump and the paths of
+    // three vendor reading libraries.
+    EXPECT_EQ(expected, 149u);
     EXPECT_EQ(elements, expected);
 }
 

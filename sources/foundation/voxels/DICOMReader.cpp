@@ -4,6 +4,7 @@
 #include "foundation/voxels/DICOMJPEGDecompression.h"
 #include "foundation/voxels/DICOMSamples.h"
 #include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/WindowScale.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -15,18 +16,6 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-
-namespace
-{
-// Maps a window bound to ln(x (1 - e^-4) + e^-4), x = bound / full scale.
-float LogScale(int value, int fullScale)
-{
-    const float x = static_cast<float>(value) / static_cast<float>(fullScale);
-    float t = static_cast<float>(static_cast<double>(x) * 0.9816843611112658);
-    t = static_cast<float>(static_cast<double>(t) + 0.01831563888873418);
-    return static_cast<float>(std::log(static_cast<double>(t)));
-}
-} // namespace
 
 DICOMReader::DICOMReader() = default;
 
@@ -223,8 +212,8 @@ std::string DICOMReader::GetWindowString()
     const int upper = std::min(centre + half, full);
     const int lower = std::min(std::max(centre - half, 0), full);
     char text[64];
-    std::snprintf(text, sizeof(text), "%f %f", static_cast<double>(LogScale(lower, full)),
-                  static_cast<double>(LogScale(upper, full)));
+    std::snprintf(text, sizeof(text), "%f %f", static_cast<double>(WindowScale(lower, full)),
+                  static_cast<double>(WindowScale(upper, full)));
     return text;
 }
 

@@ -1,0 +1,44 @@
+#include "platform/nd2sdk/Nd2ReadSdk.h"
+
+namespace
+{
+// Without the library no file opens; the other calls are never reached with a file
+// but answer harmlessly all the same.
+class MissingNd2ReadSdkImpl final : public Nd2ReadSdk
+{
+public:
+    explicit MissingNd2ReadSdkImpl(std::string reason) : m_reason(std::move(reason)) {}
+
+    bool IsAvailable() const override { return false; }
+    std::string WhyUnavailable() const override { return m_reason; }
+
+    LimFileHandle Lim_FileOpenForReadUtf8(const char*) override { return nullptr; }
+    char* Lim_FileGetAttributes(LimFileHandle) override { return nullptr; }
+    char* Lim_FileGetMetadata(LimFileHandle) override { return nullptr; }
+    uint32_t Lim_FileGetCoordSize(LimFileHandle) override { return 0; }
+    uint32_t Lim_FileGetCoordInfo(LimFileHandle, uint32_t, char* type, size_t maxTypeSize) override
+    {
+        if (type != nullptr && maxTypeSize > 0)
+            type[0] = '\0';
+        return 0;
+    }
+    int32_t Lim_FileGetImageData(LimFileHandle, uint32_t, LimPicture*) override { return -1; }
+    size_t Lim_InitPicture(LimPicture* picture, uint32_t, uint32_t, uint32_t, uint32_t) override
+    {
+        if (picture != nullptr)
+            *picture = LimPicture{};
+        return 0;
+    }
+    void Lim_DestroyPicture(LimPicture*) override {}
+    void Lim_FileFreeString(char*) override {}
+    void Lim_FileClose(LimFileHandle) override {}
+
+private:
+    std::string m_reason;
+};
+} // namespace
+
+std::shared_ptr<Nd2ReadSdk> MissingNd2ReadSdk(const std::string& reason)
+{
+    return std::make_shared<MissingNd2ReadSdkImpl>(reason);
+}
