@@ -1,0 +1,144 @@
+#include "foundation/voxels/JPEGReader.h"
+
+#include "foundation/voxels/PlaneLimits.h"
+#include "foundation/voxels/RasterTypes.h"
+#include "tqframework/tqassert.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace
+{
+struct ErrorManager
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+} // namespace
+
+bool JPEGReader::Description::Matches(const Description& other) const
+{
+    return sampleType == other.sampleType && channels == other.channels && width == other.width &&
+           height == other.height;
+}
+
+void JPEGReader::ErrorExit(jpeg_common_struct* info)
+{
+    OutputMsg(info);
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void JPEGReader::OutputMsg(jpeg_common_struct* info)
+{
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    std::fprintf(stderr, "%s\n", message);
+}
+
+JPEGReader::Description JPEGReader::ReadJPEG(const std::string& path, bool decodePixels)
+{
+    Description description;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return description;
+
+    jpeg_decompress_struct decoder;
+    ErrorManager errors;
+    decoder.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = ErrorExit;
+    errors.manager.output_message = OutputMsg;
+    // Everything with a destructor is built before this point: a jump back skips none.
+    if (setjmp(errors.jump))
+    {
+        jpeg_destroy_decompress(&decoder);
+        std::fclose(file);
+        return Description();
+    }
+    jpeg_create_decompress(&decoder);
+    jpeg_stdio_src(&decoder, file);
+    jpeg_read_header(&decoder, TRUE);
+    jpeg_start_decompress(&decoder);
+
+    description.width = decoder.output_width;
+    description.height = decoder.output_height;
+    description.components = static_cast<uint16_t>(decoder.output_components);
+    description.bits = static_cast<uint32_t>(decoder.data_precision);
+    description.sampleType = ProjectIO::UINT8;
+    description.channels = description.components >= 1 && description.components <= 4 ? description.components : 0;
+    const uint64_t rowBytes = uint64_t(description.width) * description.components;
+    if (decodePixels && description.channels > 0 && rowBytes * description.height <= kMaxPlaneBytes)
+    {
+        description.pixels.resize(static_cast<size_t>(rowBytes * description.height));
+        while (decoder.output_scanline < decoder.output_height)
+        {
+            JSAMPROW row = description.pixels.data() + decoder.output_scanline * rowBytes;
+            jpeg_read_scanlines(&decoder, &row, 1);
+        }
+        jpeg_finish_decompress(&decoder);
+    }
+    else if (decodePixels)
+        description.channels = 0;
+    jpeg_destroy_decompress(&decoder);
+    std::fclose(file);
+    return description;
+}
+
+void JPEGReader::OpenFiles(const std::vector<std::string>& paths)
+{
+    m_files = paths;
+    m_description = m_files.empty() ? Description() : ReadJPEG(m_files.front(), false);
+    Cleanup();
+}
+
+void JPEGReader::Cleanup()
+{
+    m_description.pixels.clear();
+    m_description.pixels.shrink_to_fit();
+}
+
+glm::ivec3 JPEGReader::GetSize()
+{
+    return glm::ivec3(m_description.width, m_description.height, static_cast<int>(m_files.size()));
+}
+
+Raster JPEGReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int /*frame*/)
+{
+    const bool wholePlane = offset.x == 0 && offset.y == 0 && size.z == 1 &&
+                            size.x == static_cast<int>(m_description.width) &&
+                            size.y == static_cast<int>(m_description.height);
+    ZVASSERT(wholePlane, "Reading arbitrary block from a sequence of jpegs is not supported");
+    if (!wholePlane || m_files.empty() || m_description.channels == 0)
+        return Raster();
+    return ReadImagePlane(offset.z);
+}
+
+Raster JPEGReader::ReadImagePlane(int plane)
+{
+    const int count = static_cast<int>(m_files.size());
+    const std::string& path = m_files[static_cast<size_t>(((plane % count) + count) % count)];
+    Raster raster = Raster::ConstructEmpty(RasterTypes::Compose(m_description.sampleType, m_description.channels),
+                                           glm::ivec3(m_description.width, m_description.height, 1));
+    const Description decoded = ReadJPEG(path, true);
+    const bool matches = decoded.Matches(m_description);
+    ZVASSERT(matches, "Image %s does not match the first image of the stack", path.c_str());
+    if (matches && !decoded.pixels.empty())
+        Read(raster, decoded);
+    return raster;
+}
+
+void JPEGReader::Read(Raster& raster, const Description& description)
+{
+    const size_t rowBytes = size_t(description.width) * description.components;
+    for (uint32_t y = 0; y < description.height; ++y)
+        std::memcpy(raster.GetScanLinePtr(static_cast<int>(y), 0, true), description.pixels.data() + y * rowBytes, rowBytes);
+}
+
+DataProvider OpenJPEGs(std::vector<std::string> paths)
+{
+    auto reader = std::make_shared<JPEGReader>();
+    reader->OpenFiles(paths);
+    return DataProvider(reader);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "foundation/voxels/DataProvider.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A stack of PNG files as a volume: file i is plane z = i, every plane has the
+// size, sample type and channels of the first file, and there is one time frame.
+// Palette images read as RGB, grey images of 1, 2 or 4 bits as 8-bit grey spread
+// over the full range, 16-bit samples in the machine's byte order. Whole planes
+// only; every plane read opens, decodes and closes its file.
+class PNGReader : public IReader
+{
+public:
+    // One decoded file.
+    struct Description
+    {
+        ProjectIO::DataType sampleType = ProjectIO::UINT8;
+        // 1 to 4; 0 when the file could not be read.
+        int32_t channels = 0;
+        // libpng's channel count; 3 for a palette image.
+        uint16_t components = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t bitDepth = 0;
+        uint32_t colourType = 0;
+        // Red, green and blue of each palette entry.
+        std::vector<uint8_t> palette;
+        // The rows as stored, rowBytes apart; empty when not decoded.
+        std::vector<uint8_t> rows;
+        size_t rowBytes = 0;
+
+        bool IsPalette() const { return (colourType & 1) != 0; }
+        // The same plane layout.
+        bool Matches(const Description& other) const;
+    };
+
+    PNGReader() = default;
+    ~PNGReader() override = default;
+
+    // Keeps the list and takes the volume's description from its first file.
+    void OpenFiles(const std::vector<std::string>& paths);
+
+    using IReader::ReadBlock;
+    // One whole plane, the plane index wrapping around the list. A plane whose file
+    // does not match the first file is zeros.
+    Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
+    glm::ivec3 GetSize() override;
+    int GetFrameCount() override { return 1; }
+    ProjectIO::DataType GetDataType() override { return m_description.sampleType; }
+    ProjectIO::Channels GetChannelsCount() override { return static_cast<ProjectIO::Channels>(m_description.channels); }
+    bool HasSupportOfArbitraryReads() override { return false; }
+
+private:
+    static Description ReadPNG(const std::string& path, bool decodePixels);
+    Raster ReadImagePlane(int plane);
+    static void Read(Raster& raster, const Description& description);
+
+    Description m_description;
+    std::vector<std::string> m_files;
+};
+
+DataProvider OpenPNGs(std::vector<std::string> paths);
