@@ -1,0 +1,145 @@
+// Conversion benchmark: generates a deterministic 1024 x 1024 x 512 16-bit volume
+// as a multi-page TIFF, converts it, and compares the time with a floor measured
+// in the same run: reading the TIFF once and LZ4-compressing all of its bytes on
+// all cores. Prints input MB/s, peak resident memory, the budget and the ratio.
+//
+// Usage: convert [--size X Y Z] [--keep <folder>]
+
+#include "SampleVolume.h"
+
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "projectfileio/ProjectCreation.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <lz4.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+uint64_t PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Every plane read once and compressed, planes spread over all cores.
+double MeasureFloor(const std::string& tiff, uint64_t& compressedBytes)
+{
+    DataProvider input = OpenTIFF(tiff);
+    const glm::ivec3 size = input.GetSize();
+    std::atomic<int> next{0};
+    std::atomic<uint64_t> compressed{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                std::vector<char> out;
+                for (int z = next++; z < size.z; z = next++)
+                {
+                    Raster plane = input.ReadBlock(glm::ivec3(0, 0, z), glm::ivec3(size.x, size.y, 1), 0);
+                    const int n = static_cast<int>(plane.GetDataSize());
+                    out.resize(static_cast<size_t>(LZ4_compressBound(n)));
+                    compressed += static_cast<uint64_t>(LZ4_compress_default(
+                        reinterpret_cast<const char*>(plane.GetData()), out.data(), n, static_cast<int>(out.size())));
+                }
+            });
+    for (std::thread& w : workers)
+        w.join();
+    compressedBytes = compressed;
+    return Seconds(start);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    glm::ivec3 size(1024, 1024, 512);
+    std::string keep;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 3 < argc)
+        {
+            size = glm::ivec3(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+            i += 3;
+        }
+        else if (a == "--keep" && i + 1 < argc)
+            keep = argv[++i];
+        else
+        {
+            std::fprintf(stderr, "usage: convert [--size X Y Z] [--keep <folder>]\n");
+            return 2;
+        }
+    }
+
+    const fs::path work = keep.empty() ? fs::temp_directory_path() / fs::unique_path("zovista-bench-%%%%%%%%") : fs::path(keep);
+    fs::create_directories(work);
+    const std::string tiff = (work / "bench.tif").string();
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    if (!WriteSampleVolume(tiff, size, 7, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const uint64_t inputBytes = static_cast<uint64_t>(size.x) * size.y * size.z * 2;
+    std::printf("volume            %d x %d x %d, 16-bit (%.0f MB), generated in %.1f s\n", size.x, size.y, size.z,
+                static_cast<double>(inputBytes) / 1048576.0, Seconds(start));
+
+    // The floor first, which also brings the file into the page cache for both runs.
+    uint64_t compressedBytes = 0;
+    MeasureFloor(tiff, compressedBytes);
+    const double floor = MeasureFloor(tiff, compressedBytes);
+
+    ProjectIO::Project project = ProjectIO::CreateProject(work, "bench");
+    uint64_t budget = 0;
+    double conversion = 0.0;
+    {
+        ConversionDriver driver;
+        driver.SetInput(OpenTIFF(tiff));
+        driver.SetOutput(project);
+        start = std::chrono::steady_clock::now();
+        driver.Start();
+        conversion = Seconds(start);
+        budget = driver.GetRAMLimit();
+    }
+    const bool converted = project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
+    project.Close();
+
+    std::printf("floor             %.2f s (read once + LZ4 on %u threads, %.0f%% of the bytes after compression)\n",
+                floor, std::max(1u, std::thread::hardware_concurrency()),
+                100.0 * static_cast<double>(compressedBytes) / static_cast<double>(inputBytes));
+    std::printf("conversion        %.2f s%s\n", conversion, converted ? "" : " (FAILED)");
+    std::printf("input throughput  %.1f MB/s\n", static_cast<double>(inputBytes) / 1048576.0 / conversion);
+    std::printf("peak resident     %.0f MB (budget %.0f MB)\n", static_cast<double>(PeakResidentBytes()) / 1048576.0,
+                static_cast<double>(budget) / 1048576.0);
+    std::printf("ratio to floor    %.2f\n", conversion / floor);
+
+    if (keep.empty())
+    {
+        boost::system::error_code e;
+        fs::remove_all(work, e);
+        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("bench"), e);
+    }
+    return converted ? 0 : 1;
+}

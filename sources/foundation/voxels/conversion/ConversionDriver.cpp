@@ -1,0 +1,199 @@
+#include "foundation/voxels/conversion/ConversionDriver.h"
+
+#include "foundation/voxels/conversion/ConversionDriverImpl.h"
+#include "foundation/voxels/conversion/OctreeLayout.h"
+#include "misc/MemoryStatus.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/profiler/Profiler.h"
+#include "tqframework/tqtexture/Clock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+int HardwareThreads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+} // namespace
+
+ConversionDriver::ConversionDriver(bool labelMode) : m_impl(std::make_shared<ConversionDriverImpl>())
+{
+    m_impl->m_labelMode = labelMode;
+}
+
+ConversionDriver::ConversionDriver(const ConversionDriver& other, bool labelMode) : m_impl(other.m_impl)
+{
+    m_impl->m_labelMode = labelMode;
+}
+
+ConversionDriver::ConversionDriver(ConversionDriverImpl* borrowed)
+    : m_impl(borrowed, [](ConversionDriverImpl*) {})
+{
+}
+
+ConversionDriver::~ConversionDriver() = default;
+
+void ConversionDriver::SetInput(DataProvider input)
+{
+    m_impl->m_input = input;
+}
+
+void ConversionDriver::SetOutput(ProjectIO::Project project)
+{
+    m_impl->m_project = project;
+}
+
+void ConversionDriver::SetRAMLimit(uint64_t bytes)
+{
+    if (!m_impl->m_input.Valid() || m_impl->m_project.IsEmpty())
+        return;
+    m_impl->m_ramLimit = bytes;
+    m_impl->m_project.GetReserver().SetLimit(bytes);
+}
+
+uint64_t ConversionDriver::GetRAMLimit() const
+{
+    if (!m_impl->m_input.Valid() || m_impl->m_project.IsEmpty())
+        return 0;
+    return m_impl->m_project.GetCacheSize();
+}
+
+uint64_t ConversionDriver::GetFreeRAM() const
+{
+    return m_impl->GetFreeRAM();
+}
+
+uint64_t ConversionDriver::GetMinimalNeededRAM() const
+{
+    return m_impl->GetMinimalNeededRAM();
+}
+
+uint64_t ConversionDriver::GetMaxBlockSize() const
+{
+    return ConversionDriverImpl::kMaxBlockVoxels;
+}
+
+void ConversionDriver::Start()
+{
+    ConversionDriverImpl& impl = *m_impl;
+    // A default project handle holds an implementation without files: no output.
+    if (!impl.m_input.Valid() || impl.m_project.IsEmpty() || impl.m_project.GetPathToZvgFile().empty())
+    {
+        LogMessage(LogError, "Conversion refused: %s.", impl.m_input.Valid() ? "no output project is set"
+                                                                            : "no input is set");
+        ZVLOG_LOCATION();
+        return;
+    }
+
+    impl.m_taskManager.SetThreadCount(HardwareThreads());
+    Profiler::Instance().RegisterThreads("ConversionDriver", impl.m_taskManager.GetWorkerThreadIds());
+    impl.m_percentage = 0.0f;
+    impl.m_processed = 0;
+    impl.m_startTime = static_cast<int64_t>(TQ::GetTimeMilliseconds());
+    {
+        std::lock_guard<std::mutex> lock(impl.m_overhangMutex);
+        impl.m_overhang.clear();
+    }
+
+    DataProvider& input = impl.m_input;
+    ProjectIO::Project& project = impl.m_project;
+    project.SetMinCacheSize(impl.GetMinimalNeededRAM());
+    impl.m_imageSize = input.GetSize();
+
+    OctreeLayout layout;
+    const int frames = input.GetFrameCount();
+    if (!OctreeLayout::Compute(impl.m_imageSize, impl.m_maxBrickVoxels, layout) || frames <= 0)
+    {
+        LogMessage(LogError, "Conversion refused: the source of %d x %d x %d voxels and %d time points has no octree.",
+                   impl.m_imageSize.x, impl.m_imageSize.y, impl.m_imageSize.z, frames);
+        ZVLOG_LOCATION();
+        return;
+    }
+    const int64_t nodes = layout.blockCountPerFrame;
+    const int64_t totalWork = static_cast<int64_t>(frames) * (2 * nodes - nodes / 8);
+    if (totalWork > INT32_MAX || static_cast<int64_t>(frames) * nodes >= (int64_t(1) << 30))
+    {
+        LogMessage(LogError, "Conversion refused: %d time points of %lld bricks are too many for one project.", frames,
+                   static_cast<long long>(nodes));
+        ZVLOG_LOCATION();
+        return;
+    }
+    if (!impl.m_labelMode)
+        project.GetDBAccessor().Write("originalImageDimensions", impl.m_imageSize);
+
+    impl.m_blockSize = layout.blockSize;
+    impl.m_pyramidHeight = layout.pyramidHeight;
+    impl.m_paddedSize = layout.paddedSize;
+    impl.m_blockCountPerFrame = layout.blockCountPerFrame;
+    impl.m_totalWork = static_cast<int>(totalWork);
+
+    project.Init(input.GetDataType(), input.GetChannelsCount(), impl.m_blockSize, frames, impl.m_pyramidHeight);
+    if (impl.m_ramLimit != 0)
+        project.GetReserver().SetLimit(impl.m_ramLimit);
+
+    const bool arbitraryReads = input.HasSupportOfArbitraryReads();
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        if (arbitraryReads)
+            Process(0, 0, glm::ivec3(0), frame);
+        else
+            ProcessImagePlaneWise(frame);
+        impl.m_taskManager.WaitUntilIdle();
+        project.Wait();
+        project.Wait();
+        impl.BuildInnerNodes(frame);
+    }
+
+    impl.m_taskManager.WaitUntilIdle();
+    project.FinilizeConversion();
+    impl.m_percentage = 100.0f;
+}
+
+void ConversionDriver::StartAsynchronous()
+{
+    if (m_impl->m_thread && m_impl->m_thread->joinable())
+        m_impl->m_thread->join();
+    // A poll right after this call sees the new run, not the end of the last one.
+    m_impl->m_percentage = 0.0f;
+    m_impl->m_startTime = static_cast<int64_t>(TQ::GetTimeMilliseconds());
+    // The thread borrows the implementation, whose destructor joins it: holding a
+    // share would make the thread its own last holder.
+    ConversionDriverImpl* impl = m_impl.get();
+    m_impl->m_thread = std::make_shared<std::thread>(
+        [impl]
+        {
+            ConversionDriver driver(impl);
+            driver.Start();
+        });
+}
+
+float ConversionDriver::GetPercentage() const
+{
+    return m_impl->m_percentage.load();
+}
+
+float ConversionDriver::GetElapsedTime() const
+{
+    const int64_t now = static_cast<int64_t>(TQ::GetTimeMilliseconds());
+    return static_cast<float>(static_cast<double>(now - m_impl->m_startTime.load()) * 0.001);
+}
+
+float ConversionDriver::GetRemainingTime() const
+{
+    const float elapsed = GetElapsedTime();
+    const float percentage = GetPercentage();
+    return std::max(0.0f, elapsed / (percentage * 0.01f + 0.000001f) - elapsed);
+}
+
+void ConversionDriver::SetBrickVoxelCeiling(uint64_t voxels)
+{
+    m_impl->m_maxBrickVoxels = voxels == 0 ? ConversionDriverImpl::kMaxBlockVoxels : voxels;
+}
+
+void ConversionDriver::SetFreeRAMSource(std::function<uint64_t()> source)
+{
+    m_impl->m_freeRAMSource = std::move(source);
+}

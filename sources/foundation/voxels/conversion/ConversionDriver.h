@@ -1,0 +1,72 @@
+#pragma once
+
+#include "foundation/voxels/DataProvider.h"
+#include "projectfileio/Project.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ConversionDriverImpl;
+
+// Turns an image source into the multi-resolution brick octree of a project: the
+// leaves at full resolution, every inner node down-sampled by two from its eight
+// children. The work runs on a private pool inside the project's RAM budget; the
+// caller polls the progress. Copies share one conversion.
+//
+// Usage: SetInput, SetOutput (a created project that has not been initialised),
+// optionally SetRAMLimit, then Start or StartAsynchronous, and poll GetPercentage
+// until it reads 100.
+class ConversionDriver
+{
+public:
+    explicit ConversionDriver(bool labelMode = false);
+    // Shares other's conversion and sets its label mode, for every holder.
+    ConversionDriver(const ConversionDriver& other, bool labelMode = false);
+    ConversionDriver& operator=(const ConversionDriver& other) = default;
+    ~ConversionDriver();
+
+    void SetInput(DataProvider input);
+    void SetOutput(ProjectIO::Project project);
+    // The budget of the output project's reserver; kept across the project's
+    // initialisation. Nothing while no input is set.
+    void SetRAMLimit(uint64_t bytes);
+    // The output project's budget; 0 while no input is set.
+    uint64_t GetRAMLimit() const;
+    // Available physical memory in bytes.
+    uint64_t GetFreeRAM() const;
+    uint64_t GetMinimalNeededRAM() const;
+    // The most voxels one brick may hold.
+    uint64_t GetMaxBlockSize() const;
+
+    // The whole conversion on the caller's thread.
+    void Start();
+    // The same on the driver's own thread; returns at once. A run still going is
+    // waited for first.
+    void StartAsynchronous();
+
+    // 0 to 100.
+    float GetPercentage() const;
+    // Seconds since the run started.
+    float GetElapsedTime() const;
+    // Estimated seconds left.
+    float GetRemainingTime() const;
+
+    // Test seams: the brick-voxel ceiling that sizing uses (GetMaxBlockSize keeps
+    // answering the standard one), and where the free-memory figure comes from.
+    void SetBrickVoxelCeiling(uint64_t voxels);
+    void SetFreeRAMSource(std::function<uint64_t()> source);
+
+private:
+    // A driver on an implementation it does not own, for the asynchronous thread.
+    explicit ConversionDriver(ConversionDriverImpl* borrowed);
+
+    // Queues the leaf reads of the subtree at path (at depth, starting at offset).
+    void Process(int path, int depth, glm::ivec3 offset, int frame);
+    // Builds the leaves of one time point layer by layer from whole planes.
+    void ProcessImagePlaneWise(int frame);
+
+    std::shared_ptr<ConversionDriverImpl> m_impl;
+};

@@ -1,0 +1,72 @@
+#include "foundation/voxels/conversion/ConversionDriverImpl.h"
+
+#include "foundation/voxels/conversion/OctreeLayout.h"
+#include "misc/MemoryStatus.h"
+
+ConversionDriverImpl::ConversionDriverImpl() = default;
+
+ConversionDriverImpl::~ConversionDriverImpl()
+{
+    if (m_thread && m_thread->joinable())
+        m_thread->join();
+    std::lock_guard<std::mutex> lock(m_overhangMutex);
+    m_overhang.clear();
+}
+
+void ConversionDriverImpl::AddProgress(int units)
+{
+    const int processed = m_processed.fetch_add(units) + units;
+    if (m_totalWork > 0)
+        m_percentage = static_cast<float>(processed) * 98.0f / static_cast<float>(m_totalWork);
+}
+
+void ConversionDriverImpl::RecordOverhang(int path, glm::ivec3 offset)
+{
+    const glm::ivec3 inside = m_imageSize - offset;
+    if (inside.x >= m_blockSize.x && inside.y >= m_blockSize.y && inside.z >= m_blockSize.z)
+        return;
+    SetOverhang(path, glm::max(glm::ivec3(0), offset + m_blockSize - m_imageSize));
+}
+
+glm::ivec3 ConversionDriverImpl::GetOverhang(int path)
+{
+    std::lock_guard<std::mutex> lock(m_overhangMutex);
+    return m_overhang[path];
+}
+
+void ConversionDriverImpl::SetOverhang(int path, glm::ivec3 overhang)
+{
+    std::lock_guard<std::mutex> lock(m_overhangMutex);
+    m_overhang[path] = overhang;
+}
+
+uint64_t ConversionDriverImpl::BrickBytes()
+{
+    const glm::ivec3 size = m_blockSize;
+    const uint64_t width = static_cast<uint64_t>((size.x + 3) / 4 * 4);
+    return width * static_cast<uint64_t>(size.y) * static_cast<uint64_t>(size.z) *
+           static_cast<uint64_t>(m_input.GetBytesPerVoxel());
+}
+
+uint64_t ConversionDriverImpl::BricksWithBound(uint64_t bricks)
+{
+    const uint64_t b = BrickBytes();
+    return m_labelMode ? bricks * b : bricks * (b + b / 255 + 16);
+}
+
+uint64_t ConversionDriverImpl::GetFreeRAM() const
+{
+    return m_freeRAMSource ? m_freeRAMSource() : GetMemoryStatus().freePhysical;
+}
+
+uint64_t ConversionDriverImpl::GetMinimalNeededRAM()
+{
+    if (!m_input.Valid())
+        return 0;
+    return MinimalConversionRAM(m_input.GetSize(), m_input.GetBytesPerVoxel(), m_maxBrickVoxels);
+}
+
+MemoryReservation ConversionDriverImpl::Reserve(uint64_t bytes)
+{
+    return m_project.GetReserver().Reserve(bytes);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "foundation/voxels/DataProvider.h"
+#include "projectfileio/Project.h"
+#include "taskmanager/taskmanager.h"
+
+#include <glm/vec3.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The state that every copy of a ConversionDriver shares.
+class ConversionDriverImpl
+{
+public:
+    static constexpr uint64_t kMaxBlockVoxels = 67108864;
+
+    ConversionDriverImpl();
+    // Waits for an asynchronous run, then stops the pool.
+    ~ConversionDriverImpl();
+
+    ConversionDriverImpl(const ConversionDriverImpl&) = delete;
+    ConversionDriverImpl& operator=(const ConversionDriverImpl&) = delete;
+
+    // Counts finished work: 1 per leaf, 8 per inner node.
+    void AddProgress(int units);
+    // Records how far a brick at offset reaches beyond the image; bricks wholly
+    // inside get no entry.
+    void RecordOverhang(int path, glm::ivec3 offset);
+    // The node's overhang, (0, 0, 0) when it has none.
+    glm::ivec3 GetOverhang(int path);
+    void SetOverhang(int path, glm::ivec3 overhang);
+
+    // Bytes of one brick (its width rounded up to a multiple of 4).
+    uint64_t BrickBytes();
+    // What a task holding `bricks` bricks reserves: their bytes in label mode, else
+    // with the LZ4 worst-case bound of each.
+    uint64_t BricksWithBound(uint64_t bricks);
+    uint64_t GetFreeRAM() const;
+    uint64_t GetMinimalNeededRAM();
+    MemoryReservation Reserve(uint64_t bytes);
+
+    // Builds the inner nodes of one time point, level by level from the leaves up.
+    void BuildInnerNodes(int frame);
+    void BuildInnerNode(int path, int frame);
+
+    DataProvider m_input;
+    ProjectIO::Project m_project;
+    TaskManager m_taskManager;
+    glm::ivec3 m_blockSize{0};
+    glm::ivec3 m_imageSize{0};
+    glm::ivec3 m_paddedSize{0};
+    int m_pyramidHeight = 0;
+    int m_blockCountPerFrame = 0;
+    std::shared_ptr<std::thread> m_thread;
+    int m_totalWork = 0;
+    std::atomic<int> m_processed{0};
+    std::atomic<float> m_percentage{0.0f};
+    std::atomic<int64_t> m_startTime{0};
+    std::map<int, glm::ivec3> m_overhang;
+    std::atomic<bool> m_labelMode{false};
+
+    std::mutex m_overhangMutex;
+    // The budget asked for through SetRAMLimit; the project's initialisation makes
+    // a new reserver, which gets it again.
+    std::atomic<uint64_t> m_ramLimit{0};
+    std::atomic<uint64_t> m_maxBrickVoxels{kMaxBlockVoxels};
+    std::function<uint64_t()> m_freeRAMSource;
+    // Set when a plane of the current slab could not be read: its bricks are not written.
+    std::atomic<bool> m_slabReadFailed{false};
+};

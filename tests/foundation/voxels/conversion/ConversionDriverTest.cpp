@@ -1,0 +1,310 @@
+#include "ConversionReference.h"
+
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/conversion/OctreeLayout.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projectfileio/StandardProjectFixture.h"
+#include "support/LogCapture.h"
+#include "support/PatternReader.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+using ZvTest::ConversionReference;
+using ZvTest::PatternReader;
+
+class ConversionDriverTest : public ZvTest::StandardProjectTest
+{
+protected:
+    struct Source
+    {
+        std::shared_ptr<PatternReader> reader;
+        DataProvider provider;
+    };
+
+    static Source MakeSource(glm::ivec3 size, ProjectIO::DataType type, ProjectIO::Channels channels, bool arbitrary,
+                             PatternReader::Pattern pattern = PatternReader::DefaultPattern, int frames = 1)
+    {
+        auto reader = std::make_shared<PatternReader>(size, type, channels, frames, std::move(pattern));
+        reader->SetArbitraryReads(arbitrary);
+        return {reader, DataProvider(reader)};
+    }
+
+    // Converts into a new project, closes it and opens it again for reading.
+    ProjectIO::Project Convert(const std::string& name, DataProvider input, uint64_t ceiling, bool labelMode,
+                               const std::function<void(ConversionDriver&)>& configure = {})
+    {
+        {
+            ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
+            ConversionDriver driver(labelMode);
+            driver.SetInput(input);
+            driver.SetOutput(project);
+            driver.SetBrickVoxelCeiling(ceiling);
+            if (configure)
+                configure(driver);
+            driver.Start();
+            EXPECT_EQ(driver.GetPercentage(), 100.0f);
+            EXPECT_EQ(project.GetStatus(), ProjectIO::PS_CONVERSION_DONE);
+            project.Close();
+        }
+        ProjectIO::Project reopened = ProjectIO::OpenProject(m_dir / name);
+        EXPECT_EQ(reopened.GetStatus(), ProjectIO::PS_VALID);
+        return reopened;
+    }
+
+    static Raster Block(ProjectIO::Project& project, int frame, int path)
+    {
+        return project.GetBlockSynchronous(frame, path, project.GetReserver().Reserve(64 << 20), false);
+    }
+
+    static bool SameBytes(const Raster& a, const Raster& b)
+    {
+        return a.Valid() && b.Valid() && a.GetDataSize() == b.GetDataSize() && a.GetDataType() == b.GetDataType() &&
+               std::memcmp(a.GetData(), b.GetData(), a.GetDataSize()) == 0;
+    }
+
+    // Every stored node against the independent model of the conversion.
+    void ExpectMatchesReference(ProjectIO::Project& project, const PatternReader& source, glm::ivec3 image,
+                                int channels, bool labelMode, int frame = 0)
+    {
+        const glm::ivec3 blockSize = project.GetBlockSize();
+        ConversionReference reference(source, image, blockSize, project.GetPyramidHeight(), channels, labelMode, frame);
+        for (int path = 0; path < reference.NodeCount(); ++path)
+            EXPECT_TRUE(reference.Matches(Block(project, frame, path), path)) << "node " << path << " frame " << frame;
+    }
+};
+
+struct RoundTripCase
+{
+    const char* name;
+    glm::ivec3 size;
+    ProjectIO::DataType type;
+    ProjectIO::Channels channels;
+    uint64_t ceiling;
+    bool labelMode;
+    int height;
+};
+
+// Both leaf strategies store every leaf as the source padded with zeros and every
+// inner node as the model's down-sample, and they store the same bytes.
+TEST_F(ConversionDriverTest, BothLeafPathsStoreTheModelsBricks)
+{
+    const RoundTripCase cases[] = {
+        {"odd16", {37, 29, 21}, ProjectIO::UINT16, ProjectIO::SingleChannel, 1000, false, 2},
+        {"rgb8", {20, 18, 9}, ProjectIO::UINT8, ProjectIO::ThreeChannels, 500, false, 1},
+        {"labels", {33, 17, 19}, ProjectIO::UINT16, ProjectIO::SingleChannel, 2000, true, 1},
+        {"single", {10, 7, 5}, ProjectIO::UINT8, ProjectIO::SingleChannel, 67108864, false, 0},
+    };
+    const auto labels = [](int x, int y, int z, int, int) { return static_cast<double>((x / 3 + 2 * (y / 2) + z) % 5); };
+    for (const RoundTripCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto pattern = c.labelMode ? PatternReader::Pattern(labels) : PatternReader::DefaultPattern;
+        Source arbitrary = MakeSource(c.size, c.type, c.channels, true, pattern);
+        Source planes = MakeSource(c.size, c.type, c.channels, false, pattern);
+        ProjectIO::Project a = Convert(std::string(c.name) + "A", arbitrary.provider, c.ceiling, c.labelMode);
+        ProjectIO::Project b = Convert(std::string(c.name) + "B", planes.provider, c.ceiling, c.labelMode);
+        ASSERT_EQ(a.GetPyramidHeight(), c.height);
+        ExpectMatchesReference(a, *arbitrary.reader, c.size, static_cast<int>(c.channels), c.labelMode);
+        const int nodes = static_cast<int>(((int64_t(1) << (3 * (c.height + 1))) - 1) / 7);
+        for (int path = 0; path < nodes; ++path)
+            EXPECT_TRUE(SameBytes(Block(a, 0, path), Block(b, 0, path))) << "node " << path;
+        // Whole-plane reads only on the plane path.
+        EXPECT_EQ(planes.reader->ReadCount(), c.size.z);
+    }
+}
+
+TEST_F(ConversionDriverTest, InnerNodesTakeTheMeanOrTheFirstMostFrequentLabel)
+{
+    // Every 2 x 2 x 2 cube holds 5, 5, 5, 2, 2, 2, 2, 7 in octant order.
+    const auto cube = [](int x, int y, int z, int, int)
+    {
+        static const double values[8] = {5, 5, 5, 2, 2, 2, 2, 7};
+        return values[(x & 1) + 2 * (y & 1) + 4 * (z & 1)];
+    };
+    for (const bool labelMode : {false, true})
+    {
+        Source source = MakeSource({16, 16, 16}, ProjectIO::UINT16, ProjectIO::SingleChannel, true, cube);
+        ProjectIO::Project project = Convert(labelMode ? "label" : "mean", source.provider, 512, labelMode);
+        ASSERT_EQ(project.GetPyramidHeight(), 1);
+        const Raster root = Block(project, 0, 0);
+        ASSERT_TRUE(root.Valid());
+        uint16_t first = 0;
+        std::memcpy(&first, root.GetData(), 2);
+        EXPECT_EQ(first, labelMode ? 2 : 4);
+        ExpectMatchesReference(project, *source.reader, {16, 16, 16}, 1, labelMode);
+    }
+}
+
+TEST_F(ConversionDriverTest, TimePointsAreConvertedOneAfterAnother)
+{
+    Source source = MakeSource({12, 10, 9}, ProjectIO::UINT8, ProjectIO::SingleChannel, false,
+                               PatternReader::DefaultPattern, 3);
+    ProjectIO::Project project = Convert("frames", source.provider, 300, false);
+    ASSERT_EQ(project.GetFrameCount(), 3);
+    for (int frame = 0; frame < 3; ++frame)
+        ExpectMatchesReference(project, *source.reader, {12, 10, 9}, 1, false, frame);
+}
+
+// Sampling the budget while the run goes: the slab must be split so that it fits
+// the budget beside the tasks that fill and cut it, or those tasks wait for ever.
+// The budget set before the start also outlives the project's initialisation.
+TEST_F(ConversionDriverTest, SlabsStayInsideASmallBudget)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    const glm::ivec3 size(64, 64, 64);
+    Source source = MakeSource(size, ProjectIO::UINT16, ProjectIO::SingleChannel, false);
+    const uint64_t limit = 50000;
+    uint64_t peak = 0;
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "budget");
+        ConversionDriver driver;
+        driver.SetInput(source.provider);
+        driver.SetOutput(project);
+        driver.SetBrickVoxelCeiling(512);
+        driver.SetRAMLimit(limit);
+        EXPECT_EQ(driver.GetRAMLimit(), limit);
+        driver.StartAsynchronous();
+        while (driver.GetPercentage() == 0.0f)
+            std::this_thread::yield();
+        MemoryReserver reserver = project.GetReserver();
+        while (driver.GetPercentage() < 100.0f)
+            peak = std::max(peak, reserver.GetUsed());
+        EXPECT_EQ(driver.GetRAMLimit(), limit);
+        EXPECT_EQ(project.GetStatus(), ProjectIO::PS_CONVERSION_DONE);
+        project.Close();
+    }
+    EXPECT_GT(peak, 0u);
+    EXPECT_LE(peak, limit);
+    EXPECT_TRUE(boxes.Shown().empty());
+    ProjectIO::Project project = ProjectIO::OpenProject(m_dir / "budget");
+    ASSERT_EQ(project.GetPyramidHeight(), 3);
+    ExpectMatchesReference(project, *source.reader, size, 1, false);
+}
+
+// Free memory below the minimal need leaves no room for a layer: the slabs become
+// one brick high (reported once), and the bricks are still right.
+TEST_F(ConversionDriverTest, FreeMemoryBelowTheMinimalNeedGivesOneBrickSlabs)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::LogCapture log;
+    const glm::ivec3 size(30, 30, 30);
+    Source source = MakeSource(size, ProjectIO::UINT8, ProjectIO::SingleChannel, false);
+    ProjectIO::Project project = Convert("tight", source.provider, 4000, false,
+                                         [](ConversionDriver& driver)
+                                         {
+                                             driver.SetFreeRAMSource([] { return uint64_t(1000); });
+                                             EXPECT_EQ(driver.GetFreeRAM(), 1000u);
+                                         });
+    EXPECT_TRUE(log.Contains("Layer must fit cache size"));
+    // Each plane is read once per slab: two slabs of one brick row each.
+    EXPECT_EQ(source.reader->ReadCount(), 2 * size.z);
+    ExpectMatchesReference(project, *source.reader, size, 1, false);
+}
+
+// Progress counts a leaf as 1 and an inner node as 8 of 2N - N/8 per time point;
+// the second time point's reads see the first one's share, and a run ends at 100.
+TEST_F(ConversionDriverTest, ProgressAndTimeEstimates)
+{
+    std::vector<float> seen;
+    std::mutex mutex;
+    ConversionDriver* observed = nullptr;
+    const auto pattern = [&](int x, int y, int z, int, int frame)
+    {
+        // The first sample of the second time point: no task of it has finished yet.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (frame == 1 && seen.empty())
+            seen.push_back(observed->GetPercentage());
+        return static_cast<double>(x + y + z);
+    };
+    const struct
+    {
+        uint64_t ceiling;
+        float expected;
+    } cases[] = {{67108864, 1.0f * 98.0f / 4.0f}, {128, 16.0f * 98.0f / 34.0f}};
+    for (const auto& c : cases)
+    {
+        seen.clear();
+        Source source = MakeSource({8, 8, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel, true, pattern, 2);
+        ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "progress");
+        ConversionDriver driver;
+        observed = &driver;
+        // A fresh driver measures from the clock's origin; at 0 % the estimate is
+        // the elapsed time times 999,999 instead of a division by zero.
+        EXPECT_NEAR(driver.GetRemainingTime() / driver.GetElapsedTime(), 999999.0f, 2.0f);
+        driver.SetInput(source.provider);
+        driver.SetOutput(project);
+        driver.SetBrickVoxelCeiling(c.ceiling);
+        driver.Start();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FLOAT_EQ(seen[0], c.expected);
+        EXPECT_EQ(driver.GetPercentage(), 100.0f);
+        EXPECT_EQ(driver.GetRemainingTime(), 0.0f);
+        // The synchronous run measured from its own start.
+        EXPECT_LT(driver.GetElapsedTime(), 60.0f);
+        project.Close();
+    }
+}
+
+TEST_F(ConversionDriverTest, CopiesShareOneRun)
+{
+    Source source = MakeSource({24, 24, 24}, ProjectIO::UINT16, ProjectIO::SingleChannel, true);
+    ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "shared");
+    {
+        ConversionDriver labelled(true);
+        // The copy's default flag turns label mode off for both.
+        ConversionDriver driver(labelled);
+        driver.SetInput(source.provider);
+        driver.SetOutput(project);
+        driver.SetBrickVoxelCeiling(2000);
+        driver.StartAsynchronous();
+        ConversionDriver poller = driver;
+        while (poller.GetPercentage() < 100.0f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(labelled.GetPercentage(), 100.0f);
+        project.Close();
+    }
+    ProjectIO::Project reopened = ProjectIO::OpenProject(m_dir / "shared");
+    ASSERT_EQ(reopened.GetStatus(), ProjectIO::PS_VALID);
+    ExpectMatchesReference(reopened, *source.reader, {24, 24, 24}, 1, false);
+}
+
+TEST_F(ConversionDriverTest, StartWithoutInputOrOutputIsRefused)
+{
+    ZvTest::LogCapture log;
+    ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "refused");
+    {
+        ConversionDriver driver;
+        driver.SetOutput(project);
+        driver.SetRAMLimit(1000);
+        EXPECT_EQ(driver.GetRAMLimit(), 0u);
+        driver.Start();
+        EXPECT_TRUE(log.Contains("no input is set"));
+        EXPECT_EQ(driver.GetPercentage(), 0.0f);
+    }
+    {
+        ConversionDriver driver;
+        driver.SetInput(PatternReader::Open({8, 8, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel));
+        driver.Start();
+        EXPECT_TRUE(log.Contains("no output project is set"));
+    }
+    {
+        // A source without voxels has no octree.
+        ConversionDriver driver;
+        driver.SetInput(PatternReader::Open({0, 8, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel));
+        driver.SetOutput(project);
+        driver.Start();
+        EXPECT_TRUE(log.Contains("has no octree"));
+    }
+    EXPECT_NE(project.GetStatus(), ProjectIO::PS_CONVERTING);
+    project.Close();
+}
+} // namespace

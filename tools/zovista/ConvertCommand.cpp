@@ -1,0 +1,331 @@
+#include "ConvertCommand.h"
+
+#include "SampleVolume.h"
+
+#include "foundation/voxels/OpenDICOMs.h"
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/conversion/OctreeLayout.h"
+#include "projectfileio/ProjectCreation.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+const glm::ivec3 kSampleSize(512, 512, 256);
+const uint32_t kSampleSeed = 20240611;
+
+struct Options
+{
+    std::vector<std::string> inputs;
+    std::string out;
+    std::string name;
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "\nzovista convert: %s\n", message.c_str());
+    return 1;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool IsTiff(const fs::path& p)
+{
+    const std::string e = Lower(p.extension().string());
+    return e == ".tif" || e == ".tiff";
+}
+
+bool IsDicom(const fs::path& p)
+{
+    const std::string e = Lower(p.extension().string());
+    return e == ".dcm" || e == ".dicom";
+}
+
+// Files of a folder that one of the readers takes, in name order.
+std::vector<std::string> ListFolder(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    boost::system::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (fs::is_regular_file(it->path(), error) && (IsTiff(it->path()) || IsDicom(it->path())))
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Opens the inputs with the reader their kind asks for; empty with the reason on failure.
+DataProvider OpenInput(std::vector<std::string> inputs, std::string& error)
+{
+    if (inputs.size() == 1 && fs::is_directory(inputs[0]))
+    {
+        const std::string folder = inputs[0];
+        inputs = ListFolder(folder);
+        if (inputs.empty())
+        {
+            error = "no TIFF or DICOM files in " + folder;
+            return DataProvider();
+        }
+    }
+    for (const std::string& input : inputs)
+        if (!fs::is_regular_file(input))
+        {
+            error = "cannot read " + input + ": no such file";
+            return DataProvider();
+        }
+    const bool tiff = std::all_of(inputs.begin(), inputs.end(), [](const std::string& p) { return IsTiff(p); });
+    const bool dicom = std::all_of(inputs.begin(), inputs.end(), [](const std::string& p) { return IsDicom(p); });
+    try
+    {
+        if (tiff)
+            return inputs.size() == 1 ? OpenTIFF(inputs[0]) : OpenTIFFs(inputs, false);
+        if (dicom)
+            return OpenDICOMs(inputs);
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("cannot read the input: ") + e.what();
+        return DataProvider();
+    }
+    error = "unsupported format: give TIFF files (.tif, .tiff) or DICOM files (.dcm), all of one kind";
+    return DataProvider();
+}
+
+const char* TypeName(ProjectIO::DataType type)
+{
+    switch (type)
+    {
+    case ProjectIO::UINT8: return "8-bit unsigned";
+    case ProjectIO::UINT16: return "16-bit unsigned";
+    case ProjectIO::UINT32: return "32-bit unsigned";
+    case ProjectIO::HALF_FLOAT: return "16-bit float";
+    case ProjectIO::FLOAT: return "32-bit float";
+    }
+    return "unknown";
+}
+
+std::string Clock(float seconds)
+{
+    const int s = static_cast<int>(std::max(0.0f, seconds) + 0.5f);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+std::string Megabytes(uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+uint64_t FolderBytes(const fs::path& folder)
+{
+    uint64_t total = 0;
+    boost::system::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (fs::is_regular_file(it->path(), error))
+            total += fs::file_size(it->path(), error);
+    return total;
+}
+
+void ShowProgress(const ConversionDriver& driver, bool terminal)
+{
+    const float percentage = driver.GetPercentage();
+    const int filled = static_cast<int>(percentage / 100.0f * 40.0f);
+    std::string bar(static_cast<size_t>(std::clamp(filled, 0, 40)), '#');
+    bar.resize(40, '.');
+    std::fprintf(stderr, "%s[%s] %5.1f %%  elapsed %s  remaining %s%s", terminal ? "\r" : "", bar.c_str(), percentage,
+                 Clock(driver.GetElapsedTime()).c_str(),
+                 percentage > 0.0f ? Clock(driver.GetRemainingTime()).c_str() : "-:--:--", terminal ? "" : "\n");
+    std::fflush(stderr);
+}
+
+// Removes what a failed conversion left: the project folder and its working database.
+void RemoveProject(const fs::path& folder, const std::string& name)
+{
+    boost::system::error_code error;
+    fs::remove_all(folder, error);
+    fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(name), error);
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (a == "--out" || a == "--name")
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            (a == "--out" ? options.out : options.name) = arguments[++i];
+        }
+        else if (a.rfind("--", 0) == 0)
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+        else
+            options.inputs.push_back(a);
+    }
+    if (options.out.empty())
+    {
+        error = "--out <folder> is required";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int RunConvert(const std::vector<std::string>& arguments)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions(arguments, options, error))
+        return Fail(error + "\nusage: zovista convert [<input>...] --out <folder> [--name <name>]");
+
+    // Without an input the generated sample is converted, from a file of its own
+    // that goes again afterwards.
+    fs::path sample;
+    struct SampleCleanup
+    {
+        fs::path& path;
+        ~SampleCleanup()
+        {
+            boost::system::error_code e;
+            if (!path.empty())
+                fs::remove(path, e);
+        }
+    } cleanup{sample};
+    if (options.inputs.empty())
+    {
+        sample = fs::temp_directory_path() / fs::unique_path("zovista-sample-%%%%%%%%.tif");
+        std::fprintf(stderr, "Generating the %d x %d x %d 16-bit sample volume...\n", kSampleSize.x, kSampleSize.y,
+                     kSampleSize.z);
+        if (!WriteSampleVolume(sample.string(), kSampleSize, kSampleSeed, error))
+            return Fail(error);
+        options.inputs.push_back(sample.string());
+        if (options.name.empty())
+            options.name = "ZovistaSample";
+    }
+    if (options.name.empty())
+    {
+        const fs::path first(options.inputs[0]);
+        options.name = fs::is_directory(first) ? fs::absolute(first).filename().string() : first.stem().string();
+    }
+    if (options.name.empty() || options.name == "." || options.name == ".." ||
+        options.name.find_first_of("/\\") != std::string::npos)
+        return Fail("the project name \"" + options.name + "\" is not a plain file name");
+
+    DataProvider input = OpenInput(options.inputs, error);
+    if (!input.Valid())
+        return Fail(error);
+    const glm::ivec3 size = input.GetSize();
+    const int frames = input.GetFrameCount();
+    OctreeLayout layout;
+    if (!OctreeLayout::Compute(size, 67108864, layout) || frames <= 0)
+        return Fail("the input holds no readable volume");
+
+    boost::system::error_code fsError;
+    const fs::path outFolder = fs::absolute(options.out);
+    fs::create_directories(outFolder, fsError);
+    if (!fs::is_directory(outFolder))
+        return Fail("cannot create the folder " + outFolder.string());
+    const fs::path projectFolder = outFolder / options.name;
+    if (fs::exists(projectFolder) && !fs::exists(projectFolder / (options.name + ".zvg")))
+        return Fail(projectFolder.string() + " exists and is not a project");
+
+    // Every brick of every level, uncompressed: what the project needs at most.
+    const uint64_t bricks = static_cast<uint64_t>(layout.blockCountPerFrame) * static_cast<uint64_t>(frames);
+    const uint64_t brickBytes = static_cast<uint64_t>(layout.blockSize.x) * layout.blockSize.y * layout.blockSize.z *
+                                input.GetBytesPerVoxel();
+    const uint64_t worstCase = bricks * (brickBytes + brickBytes / 255 + 64);
+    const fs::space_info space = fs::space(outFolder, fsError);
+    if (!fsError && space.available < worstCase)
+        return Fail("not enough disk space in " + outFolder.string() + ": the project may need up to " +
+                    Megabytes(worstCase) + ", " + Megabytes(space.available) + " are free");
+
+    ProjectIO::Project project = ProjectIO::CreateProject(outFolder, options.name);
+    if (project.GetPathToZvgFile().empty() || !fs::exists(project.GetPathToZvgFile()))
+    {
+        project.Close();
+        return Fail("cannot create the project " + projectFolder.string());
+    }
+    const glm::vec3 voxelSize = input.GetVoxelDimensions();
+    if (voxelSize.x > 0.0f && voxelSize.y > 0.0f && voxelSize.z > 0.0f)
+        project.SetVoxelSize(voxelSize);
+    if (!input.GetVoxelUnit().empty())
+        project.SetVoxelUnit(input.GetVoxelUnit());
+
+    std::fprintf(stderr, "Converting %d x %d x %d voxels, %d time point(s), into %s\n", size.x, size.y, size.z, frames,
+                 projectFolder.string().c_str());
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    ProjectIO::ProjectStatus status = ProjectIO::PS_INVALID;
+    float elapsed = 0.0f;
+    {
+        ConversionDriver driver;
+        driver.SetInput(input);
+        driver.SetOutput(project);
+        std::atomic<bool> finished{false};
+        std::thread worker(
+            [&]
+            {
+                driver.Start();
+                finished = true;
+            });
+        int lastDecile = -1;
+        while (!finished)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 200 : 1000));
+            const int decile = static_cast<int>(driver.GetPercentage() / 10.0f);
+            if (terminal || decile != lastDecile)
+                ShowProgress(driver, terminal);
+            lastDecile = decile;
+        }
+        worker.join();
+        elapsed = driver.GetElapsedTime();
+        status = project.GetStatus();
+        if (status == ProjectIO::PS_CONVERSION_DONE && (terminal || lastDecile != 10))
+            ShowProgress(driver, terminal);
+        if (terminal)
+            std::fprintf(stderr, "\n");
+    }
+    project.Close();
+    if (status != ProjectIO::PS_CONVERSION_DONE)
+    {
+        RemoveProject(projectFolder, options.name);
+        return Fail("the conversion failed (see the messages above); no project was left behind");
+    }
+
+    const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();
+    std::printf("Project      %s\n", projectFolder.string().c_str());
+    std::printf("Size         %d x %d x %d voxels, %d time point(s)\n", size.x, size.y, size.z, frames);
+    std::printf("Type         %s, %d channel(s)\n", TypeName(input.GetDataType()),
+                static_cast<int>(input.GetChannelsCount()));
+    std::printf("Levels       %d (bricks of %d x %d x %d)\n", layout.pyramidHeight + 1, layout.blockSize.x,
+                layout.blockSize.y, layout.blockSize.z);
+    std::printf("Bricks       %llu\n", static_cast<unsigned long long>(bricks));
+    std::printf("File size    %s (input %s)\n", Megabytes(FolderBytes(projectFolder)).c_str(),
+                Megabytes(rawBytes).c_str());
+    std::printf("Elapsed      %s (%.1f s, %.1f MB/s)\n", Clock(elapsed).c_str(), elapsed,
+                elapsed > 0.0f ? static_cast<double>(rawBytes) / (1024.0 * 1024.0) / elapsed : 0.0);
+    return 0;
+}

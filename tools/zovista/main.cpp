@@ -1,0 +1,38 @@
+#include "ConsoleLog.h"
+#include "ConvertCommand.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: zovista <command> [arguments]\n\n"
+                 "Commands:\n"
+                 "  convert [<input>...] --out <folder> [--name <name>]\n"
+                 "      Converts a TIFF stack (one multi-page file, or one file per slice),\n"
+                 "      a DICOM series or a folder of such files into a project in <folder>.\n"
+                 "      Without an input, a generated 512 x 512 x 256 16-bit sample is converted.\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InstallConsoleLog();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
+    {
+        PrintUsage(arguments.empty() ? stderr : stdout);
+        return arguments.empty() ? 2 : 0;
+    }
+    const std::string command = arguments[0];
+    arguments.erase(arguments.begin());
+    if (command == "convert")
+        return RunConvert(arguments);
+    std::fprintf(stderr, "zovista: unknown command \"%s\"\n\n", command.c_str());
+    PrintUsage(stderr);
+    return 2;
+}
