@@ -85,6 +85,7 @@ const std::vector<GlyphRecord>& TextPipeline::Process(const std::string& text, c
     m_dpiKey = dpiKey;
     m_cursor = 0;
     m_depth = 0;
+    m_stopped = false;
 
     Decode(text, fromNative);
     m_codePointCount = static_cast<int32_t>(m_codePoints.size());
@@ -157,6 +158,8 @@ void TextPipeline::ParseBody()
 
 bool TextPipeline::ParseRun()
 {
+    if (m_stopped)
+        return false;
     const int32_t first = At(m_cursor);
     if (first == '<' || first == 0)
         return false;
@@ -179,7 +182,7 @@ bool TextPipeline::ParseRun()
 
 bool TextPipeline::ParseTag()
 {
-    if (At(m_cursor) != '<')
+    if (m_stopped || At(m_cursor) != '<')
         return false;
     const int32_t letter = At(m_cursor + 1);
     if (letter == '/')
@@ -189,7 +192,7 @@ bool TextPipeline::ParseTag()
     {
         LogMessage(LogError, "Text markup is nested deeper than %d levels; the rest is not shown.", kMaxNesting);
         ZVLOG_LOCATION();
-        ++m_cursor;
+        m_stopped = true;
         return false;
     }
 
@@ -253,6 +256,8 @@ bool TextPipeline::ParseTag()
 
 void TextPipeline::Expect(char expected)
 {
+    if (m_stopped)
+        return;
     const int32_t received = At(m_cursor);
     if (received == expected)
     {
@@ -265,6 +270,8 @@ void TextPipeline::Expect(char expected)
 
 void TextPipeline::Expect(const char* expected)
 {
+    if (m_stopped)
+        return;
     for (const char* c = expected; *c; ++c)
     {
         const int32_t received = At(m_cursor);

@@ -22,7 +22,7 @@ class TextEngine;
 class TextPipeline
 {
 public:
-    // Tags nested deeper than this end the parse like a tag that is not understood.
+    // Tags nested deeper than this end the layout: the rest of the text is not shown.
     static constexpr int32_t kMaxNesting = 64;
 
     TextPipeline(FontRunSplitter& splitter, GlyphAtlas& atlas, const TextEngine& engine,
@@ -74,5 +74,6 @@ private:
     glm::ivec4 m_colour{0};
     int32_t m_dpiKey = 0;
     int32_t m_depth = 0;
+    bool m_stopped = false; // nesting too deep: nothing more is parsed
     uint32_t m_atlasGeneration = 0;
 };
