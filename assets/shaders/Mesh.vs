@@ -1,12 +1,14 @@
 #version 450 compatibility
-// Instanced mesh: per-instance model matrix and colour come from buffer textures.
+// Instanced mesh: per-instance model matrix and colour come from buffer textures on
+// the units MeshBuffers binds them to (colours 14, matrices 15), above the units
+// that materials give their textures.
 in vec3 a_pos;
 in vec3 a_normal;
 in vec2 a_uv;
 in vec2 a_uv2;
 uniform mat4 u_VP;
-layout(binding = 1) uniform samplerBuffer u_model_matrix_tbo;
-layout(binding = 0) uniform samplerBuffer u_color_tbo;
+layout(binding = 15) uniform samplerBuffer u_model_matrix_tbo;
+layout(binding = 14) uniform samplerBuffer u_color_tbo;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec2 v_uv2;

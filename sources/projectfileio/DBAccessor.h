@@ -16,6 +16,11 @@ class DB;
 struct Options;
 } // namespace leveldb
 
+namespace Json
+{
+class Value;
+}
+
 namespace ProjectIO
 {
 // Keys are at most MAX_KEY - 1 bytes; longer ones are refused, never cut.
@@ -77,6 +82,11 @@ public:
     // Every non-empty value under the prefix, decoded, with its key, in key order.
     template <typename T>
     bool ReadAll(const std::string& prefix, std::vector<std::pair<std::string, T>>& out) const;
+    // JSON text: a string value holding the document in compact form followed by one
+    // line feed. A missing key or a document that does not parse reads as false (the
+    // latter logged) and leaves value unchanged.
+    bool ReadJson(const std::string& key, Json::Value& value) const;
+    bool WriteJson(const std::string& key, const Json::Value& value);
     // Counters stored as four raw bytes.
     int32_t ReadRawInt(const std::string& key, int32_t fallback) const;
     bool WriteRawInt(const std::string& key, int32_t value);

@@ -14,6 +14,8 @@ namespace ProjectIO
 class Project
 {
 public:
+    // A new, empty native project (status PS_INVALID until it is opened or Init runs).
+    Project();
     explicit Project(ProjectImplInterfacePtr implementation);
     Project(const Project&) = default;
     Project& operator=(const Project&) = default;

@@ -49,8 +49,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "skyboxBrightness", "slabWidthL", "slabWidthR", "slicePatchSizeL", "slicePatchSizeR", "surfaceCutOffset",
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
-     {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "defaultAudioInput",
-      "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "swcTypes", "videoCaptureMode"}},
+     {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
+      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "swcTypes",
+      "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -79,7 +80,8 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
             EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
         expected += names.size();
     }
-    EXPECT_EQ(expected, 145u);
+    // 145 settings of the engine, and the key of the crash log dump.
+    EXPECT_EQ(expected, 146u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -5,6 +5,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <leveldb/options.h>
 
 #include <cstring>
@@ -266,4 +267,26 @@ TEST_F(DBAccessorTest, KeysThatDoNotFitAreRefusedNotCut)
     EXPECT_TRUE(m_db.Put(key, "x"));
     EXPECT_TRUE(KeysUnder("default::" + name.substr(0, 1013)).size() == 1u);
     EXPECT_TRUE(log.Contains("refused")) << log.Text();
+}
+
+TEST_F(DBAccessorTest, JsonTextIsCompactWithOneLineFeedAndBadTextReadsAsAbsent)
+{
+    Json::Value written;
+    written["gamma"] = 2;
+    written["name"] = "mip";
+    ASSERT_TRUE(m_db.WriteJson("settings", written));
+    const std::string text = "{\"gamma\":2,\"name\":\"mip\"}\n";
+    EXPECT_EQ(Raw("settings"), Le32(static_cast<uint32_t>(text.size())) + text);
+
+    Json::Value read;
+    ASSERT_TRUE(m_db.ReadJson("settings", read));
+    EXPECT_EQ(read, written);
+
+    Json::Value untouched("kept");
+    EXPECT_FALSE(m_db.ReadJson("missing", untouched));
+    m_db.Put("broken", Le32(5) + "{\"a\":");
+    EXPECT_FALSE(m_db.ReadJson("broken", untouched));
+    m_db.Put("short", Le32(50) + "{}");
+    EXPECT_FALSE(m_db.ReadJson("short", untouched));
+    EXPECT_EQ(untouched, Json::Value("kept"));
 }

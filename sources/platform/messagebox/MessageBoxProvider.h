@@ -20,6 +20,7 @@ enum class MessageBoxIcon
 {
     Warning,
     Question,
+    Error,
 };
 
 // Closing a box with its close button or Escape answers Cancel.

@@ -5,8 +5,8 @@
 
 // Frames, draw calls and triangles, counted on the frame thread. The frame rate
 // is an average over the first window longer than one second; the draw-call and
-// triangle counts describe the previous frame. Only the frame rate is read from
-// another thread (the profiler window).
+// triangle counts describe the previous frame. The profiler window reads the
+// figures of the previous frame from its own thread.
 class FrameStatistics
 {
 public:
@@ -27,6 +27,6 @@ private:
     std::atomic<float> m_framesPerSecond{0.0f};
     int32_t m_drawCalls = 0;
     int32_t m_triangles = 0;
-    int32_t m_lastDrawCalls = 0;
-    int32_t m_lastTriangles = 0;
+    std::atomic<int32_t> m_lastDrawCalls{0};
+    std::atomic<int32_t> m_lastTriangles{0};
 };

@@ -27,6 +27,11 @@ public:
     void SetReservedRam(int64_t bytes);
     void SetReservedCache(uint64_t bytes);
 
+    // The developer's profiler window, on a thread of its own. Opening closes an
+    // open window first. Built with the profiler window module.
+    void OpenWindow();
+    void CloseWindow();
+
     std::map<std::string, std::vector<uint32_t>> GetThreadPools() const;
     std::map<uint32_t, uint8_t> GetThreadStates() const;
     int64_t GetReservedRam() const;

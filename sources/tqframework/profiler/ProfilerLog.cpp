@@ -1,6 +1,7 @@
 #include "tqframework/profiler/ProfilerLog.h"
 
 #include <cstdio>
+#include <thread>
 
 ProfilerLog& ProfilerLog::Instance()
 {
@@ -49,6 +50,22 @@ std::string ProfilerLog::GetText() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_text;
+}
+
+bool ProfilerLog::ReadTextIfAvailable(const std::function<void(const char* text, size_t length)>& reader,
+                                      std::chrono::milliseconds patience) const
+{
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    while (!lock.owns_lock())
+    {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    reader(m_text.c_str(), m_text.size());
+    return true;
 }
 
 std::vector<int32_t> ProfilerLog::GetLineEnds() const

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,8 +22,16 @@ public:
 
     void Append(const char* format, va_list args);
     void Clear();
+    // The log window with its filter; on the profiler window's thread. Built with
+    // the profiler window module.
+    void Draw(const char* title);
 
     std::string GetText() const;
+    // Hands the text to the reader under the lock, if the lock comes free within the
+    // patience; false otherwise. For the crash handler, whose crashed thread may
+    // hold the lock for good.
+    bool ReadTextIfAvailable(const std::function<void(const char* text, size_t length)>& reader,
+                             std::chrono::milliseconds patience) const;
     // Position of every "\n" in the text, in order.
     std::vector<int32_t> GetLineEnds() const;
     // True once after text was added; the window scrolls to the bottom then.

@@ -171,6 +171,11 @@ FileHandle FileSystem::OpenFile(const char* path, IFile::MODE mode, Location::Ty
     return OpenFile(std::string(path ? path : ""), mode, location);
 }
 
+FileHandle FileSystem::OpenFileByName(const char* path, IFile::MODE mode, Location::Type location)
+{
+    return OpenFile(path, mode, location);
+}
+
 FileHandle FileSystem::OpenFile(const fs::path& path, IFile::MODE mode, Location::Type location)
 {
     if (location == Location::WorkingDir)

@@ -48,6 +48,9 @@ public:
                                Location::Type location = Location::Resources);
     static FileHandle OpenFile(const char* path, IFile::MODE mode = IFile::FILE_READ,
                                Location::Type location = Location::Resources);
+    // The same for a narrow-string path.
+    static FileHandle OpenFileByName(const char* path, IFile::MODE mode = IFile::FILE_READ,
+                                     Location::Type location = Location::Resources);
     // Resources, then the working folder, then the local application data folder.
     static FileHandle OpenFileAuto(const boost::filesystem::path& path, IFile::MODE mode = IFile::FILE_READ);
 

@@ -1,18 +1,18 @@
 #include "tqframework/tqmaterials/MaterialFactory.h"
 
 #include "tqframework/logging/Logging.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <pugixml.hpp>
 
-MaterialFactory::MaterialFactory()
+MaterialFactory::MaterialFactory(const char* listFile) : m_listFile(listFile)
 {
-    LogMessage(LogInfo, "Reading material list: %s", kMaterialsFile);
-    const TQ::FileHandle file = TQ::OpenResourceFile(kMaterialsFile);
+    LogMessage(LogInfo, "Reading material list: %s", listFile);
+    const TQ::FileHandle file = TQ::FileSystem::OpenFileByName(listFile, TQ::IFile::FILE_READ, TQ::Location::Resources);
     if (!file.Valid())
     {
-        LogMessage(LogError, "Missing file: %s", kMaterialsFile);
+        LogMessage(LogError, "Missing file: %s", listFile);
         ZVLOG_LOCATION();
         return;
     }
@@ -21,7 +21,7 @@ MaterialFactory::MaterialFactory()
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed)
     {
-        LogMessage(LogError, "Could not parse %s: %s", kMaterialsFile, parsed.description());
+        LogMessage(LogError, "Could not parse %s: %s", listFile, parsed.description());
         ZVLOG_LOCATION();
         return;
     }
@@ -78,7 +78,7 @@ TQ::MaterialInstancePtr MaterialFactory::CreateMaterial(const ModelMaterialDesc&
     const TQ::MaterialPtr material = FindMaterial(kind);
     if (!material)
     {
-        LogMessage(LogError, "Material \"%s\" is not in %s", kind.c_str(), kMaterialsFile);
+        LogMessage(LogError, "Material \"%s\" is not in %s", kind.c_str(), m_listFile.c_str());
         return nullptr;
     }
     TQ::MaterialInstancePtr instance = material->CreateInstance("MaterialFactory" + kind);

@@ -24,7 +24,8 @@ class MaterialFactory : public TQ::IMaterialFactory
 public:
     static constexpr const char* kMaterialsFile = "Materials.xml";
 
-    MaterialFactory();
+    // Reads the material list from the resources; tests name another list.
+    explicit MaterialFactory(const char* listFile = kMaterialsFile);
 
     // Null, with a log line, when the list lacks the chosen kind.
     TQ::MaterialInstancePtr CreateMaterial(const ModelMaterialDesc& description, const std::string& name) override;
@@ -36,5 +37,6 @@ public:
     static std::string TextureFileName(const std::string& modelFile);
 
 private:
+    std::string m_listFile;
     std::map<std::string, TQ::MaterialPtr> m_materials;
 };

@@ -1,36 +1,19 @@
 #include "tqframework/tqmaterials/Parameter.h"
 
 #include "tqframework/tqassert.h"
+#include "tqframework/tqparameterreader.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <pugixml.hpp>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace TQ
 {
 namespace
 {
-// Numbers separated by white space, read as atof reads each; missing ones are 0.
-std::vector<float> ReadNumbers(const char* text, size_t count)
-{
-    std::vector<float> numbers(count, 0.0f);
-    const char* p = text;
-    for (size_t i = 0; i < count && *p; ++i)
-    {
-        char* end = nullptr;
-        numbers[i] = std::strtof(p, &end);
-        if (end == p)
-            break;
-        p = end;
-    }
-    return numbers;
-}
-
 void WriteFloats(uint32_t* destination, const float* values, size_t count)
 {
     std::memcpy(destination, values, count * sizeof(float));
@@ -65,45 +48,67 @@ uint32_t Parameter::SlotCount(int32_t type)
 
 void Parameter::SetInt(uint32_t* buffer, int32_t value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches =
+        GetType() == Shader::TQ_INT || GetType() == Shader::TQ_SAMPLER_2D || GetType() == Shader::TQ_SAMPLER_3D;
     ZVASSERT(GetType() == Shader::TQ_INT || GetType() == Shader::TQ_SAMPLER_2D || GetType() == Shader::TQ_SAMPLER_3D,
              "Parameter type %d", GetType());
-    std::memcpy(buffer + GetOffset(), &value, 4);
+    if (matches)
+        std::memcpy(buffer + GetOffset(), &value, 4);
 }
 
 void Parameter::SetFloat(uint32_t* buffer, float value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT;
     ZVASSERT(GetType() == Shader::TQ_FLOAT, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), &value, 1);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), &value, 1);
 }
 
 void Parameter::SetVec2(uint32_t* buffer, const glm::vec2& value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT_VEC2;
     ZVASSERT(GetType() == Shader::TQ_FLOAT_VEC2, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 2);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 2);
 }
 
 void Parameter::SetVec3(uint32_t* buffer, const glm::vec3& value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT_VEC3;
     ZVASSERT(GetType() == Shader::TQ_FLOAT_VEC3, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 3);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 3);
 }
 
 void Parameter::SetVec4(uint32_t* buffer, const glm::vec4& value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT_VEC4;
     ZVASSERT(GetType() == Shader::TQ_FLOAT_VEC4, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 4);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 4);
 }
 
 void Parameter::SetMat3(uint32_t* buffer, const glm::mat3& value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT_MAT3;
     ZVASSERT(GetType() == Shader::TQ_FLOAT_MAT3, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 9);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 9);
 }
 
 void Parameter::SetMat4(uint32_t* buffer, const glm::mat4& value) const
 {
+    // A value of another type could run past this parameter's slots: not written.
+    const bool matches = GetType() == Shader::TQ_FLOAT_MAT4;
     ZVASSERT(GetType() == Shader::TQ_FLOAT_MAT4, "Parameter type %d", GetType());
-    WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 16);
+    if (matches)
+        WriteFloats(buffer + GetOffset(), glm::value_ptr(value), 16);
 }
 
 void Parameter::Upload(const uint32_t* instanceValues, const uint32_t* globalValues) const
@@ -153,15 +158,10 @@ void Parameter::Upload(const uint32_t* instanceValues, const uint32_t* globalVal
 void Parameter::Parse(const pugi::xml_node& element, uint32_t* buffer, size_t bufferSlots) const
 {
     const std::string type = element.attribute("type").as_string("");
-    const char* value = element.attribute("value").as_string("");
+    const ParameterReader reader(element.attribute("value").as_string(""));
+    // The XML type decides how the text is read and how many slots it fills.
     size_t count = 0;
-    bool integer = false;
-    if (type == "int" || type == "sampler2D" || type == "sampler3D" || type == "samplerCube")
-    {
-        count = 1;
-        integer = true;
-    }
-    else if (type == "float")
+    if (type == "int" || type == "sampler2D" || type == "sampler3D" || type == "samplerCube" || type == "float")
         count = 1;
     else if (type == "vec2")
         count = 2;
@@ -173,18 +173,52 @@ void Parameter::Parse(const pugi::xml_node& element, uint32_t* buffer, size_t bu
         count = 9;
     else if (type == "mat4")
         count = 16;
-    if (count == 0 || !buffer)
+    // The value must still fit in the buffer. A parameter without slots (a cube
+    // sampler) stores nothing: its offset is the next parameter's first slot.
+    if (count == 0 || !buffer || GetSlotCount() == 0 || GetOffset() + count > bufferSlots)
         return;
-    // The XML type decides the width; it must still fit in the buffer.
-    if (GetOffset() + count > bufferSlots)
-        return;
-    if (integer)
+    uint32_t* destination = buffer + GetOffset();
+    if (type == "float")
     {
-        const int32_t number = std::atoi(value);
-        std::memcpy(buffer + GetOffset(), &number, 4);
-        return;
+        float value = 0.0f;
+        reader.GetFloat(value);
+        WriteFloats(destination, &value, 1);
     }
-    const std::vector<float> numbers = ReadNumbers(value, count);
-    WriteFloats(buffer + GetOffset(), numbers.data(), count);
+    else if (count == 1)
+    {
+        int value = 0;
+        reader.GetInt(value);
+        std::memcpy(destination, &value, 4);
+    }
+    else if (type == "vec2")
+    {
+        glm::vec2 value;
+        reader.GetVec2(value);
+        WriteFloats(destination, glm::value_ptr(value), 2);
+    }
+    else if (type == "vec3")
+    {
+        glm::vec3 value;
+        reader.GetVec3(value);
+        WriteFloats(destination, glm::value_ptr(value), 3);
+    }
+    else if (type == "vec4")
+    {
+        glm::vec4 value;
+        reader.GetVec4(value);
+        WriteFloats(destination, glm::value_ptr(value), 4);
+    }
+    else if (type == "mat3")
+    {
+        glm::mat3 value;
+        reader.GetMat3(value);
+        WriteFloats(destination, glm::value_ptr(value), 9);
+    }
+    else
+    {
+        glm::mat4 value;
+        reader.GetMat4(value);
+        WriteFloats(destination, glm::value_ptr(value), 16);
+    }
 }
 } // namespace TQ

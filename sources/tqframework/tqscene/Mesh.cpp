@@ -112,6 +112,8 @@ void Mesh::Draw(Shader* shader)
     }
     m_buffers.BindColorBuffer();
     m_buffers.BindMatrixBuffer();
+    // Another mesh's upload may have left its own instance textures on the units.
+    m_buffers.BindInstanceTextures();
     m_buffers.SetInstanceCount(m_instanceCount);
     m_buffers.Draw();
     m_buffers.Unbind();

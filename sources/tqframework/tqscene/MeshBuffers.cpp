@@ -1,6 +1,7 @@
 #include "tqframework/tqscene/MeshBuffers.h"
 
 #include "tqframework/GLHelpers.h"
+#include "tqframework/profiler/FrameStatistics.h"
 
 #include <epoxy/gl.h>
 
@@ -63,9 +64,18 @@ void MeshBuffers::UnbindTextureBuffer() const
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 
+void MeshBuffers::BindInstanceTextures() const
+{
+    glActiveTexture(GL_TEXTURE0 + kColorUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, colorTexture);
+    glActiveTexture(GL_TEXTURE0 + kMatrixUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, matrixTexture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void MeshBuffers::UploadColors(const glm::vec4* colors, int32_t count)
 {
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0 + kColorUnit);
     glBindTexture(GL_TEXTURE_BUFFER, colorTexture);
     glBindBuffer(GL_TEXTURE_BUFFER, colorBuffer);
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count) * 16, colors, GL_DYNAMIC_DRAW);
@@ -76,7 +86,7 @@ void MeshBuffers::UploadColors(const glm::vec4* colors, int32_t count)
 void MeshBuffers::UploadMatrices(const glm::mat4* matrices, int32_t count)
 {
     SetInstanceCount(count);
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0 + kMatrixUnit);
     glBindTexture(GL_TEXTURE_BUFFER, matrixTexture);
     glBindBuffer(GL_TEXTURE_BUFFER, matrixBuffer);
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count) * 64, matrices, GL_DYNAMIC_DRAW);
@@ -87,11 +97,17 @@ void MeshBuffers::UploadMatrices(const glm::mat4* matrices, int32_t count)
 void MeshBuffers::Draw() const
 {
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, static_cast<GLenum>(indexType), nullptr, instanceCount);
+    FrameStatistics& statistics = FrameStatistics::GetInstance();
+    statistics.AddDrawCall();
+    statistics.AddTriangles(indexCount / 3 * instanceCount);
 }
 
 void MeshBuffers::DrawSingle() const
 {
     glDrawElements(GL_TRIANGLES, indexCount, static_cast<GLenum>(indexType), nullptr);
+    FrameStatistics& statistics = FrameStatistics::GetInstance();
+    statistics.AddDrawCall();
+    statistics.AddTriangles(indexCount / 3);
 }
 
 void MeshBuffers::ReadIndices(void* destination, int32_t count) const

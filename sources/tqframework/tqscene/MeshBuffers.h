@@ -10,6 +10,12 @@ struct MeshBuffers
 {
     static constexpr int32_t kIndex16 = 5123;
     static constexpr int32_t kIndex32 = 5125;
+    // The texture units of the instance colours ("u_color_tbo") and matrices
+    // ("u_model_matrix_tbo"). Kept clear of the low units, which material instances
+    // fill with their textures from unit 0: one unit cannot serve a buffer sampler
+    // and a 2-D sampler in the same draw.
+    static constexpr int32_t kColorUnit = 14;
+    static constexpr int32_t kMatrixUnit = 15;
 
     int32_t vertexCount = -1;
     int32_t indexCount = 0;
@@ -33,10 +39,13 @@ struct MeshBuffers
     void BindColorBuffer() const;
     void BindMatrixBuffer() const;
     void UnbindTextureBuffer() const;
+    // Binds this mesh's colour and matrix textures on their units.
+    void BindInstanceTextures() const;
     void SetInstanceCount(int32_t count) { instanceCount = count; }
-    // Colours on texture unit 0, matrices on unit 1; the textures stay bound there.
+    // Colours on kColorUnit, matrices on kMatrixUnit; the textures stay bound there.
     void UploadColors(const glm::vec4* colors, int32_t count);
     void UploadMatrices(const glm::mat4* matrices, int32_t count);
+    // Both count one draw call and their triangles in the frame statistics.
     void Draw() const;
     void DrawSingle() const;
     void ReadIndices(void* destination, int32_t count) const;

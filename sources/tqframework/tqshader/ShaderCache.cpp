@@ -1,14 +1,14 @@
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "tqframework/logging/Logging.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 
 namespace
 {
 TQ::FileHandle OpenStage(const std::string& folder, const std::string& file)
 {
-    return TQ::OpenResourceFile(boost::filesystem::path(folder) / file);
+    return TQ::FileSystem::OpenFile(boost::filesystem::path(folder) / file, TQ::IFile::FILE_READ, TQ::Location::Resources);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include "tqframework/tqassert.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqtexture/PVRReader.h"
 
 TextureManager& TextureManager::GetInstance()
@@ -26,7 +26,8 @@ TQ::TexturePtr TextureManager::GetTexture(const std::string& name, bool sRGB)
 TQ::TexturePtr TextureManager::Load(const std::string& name, bool sRGB) const
 {
     TQ::TexturePtr texture = TQ::Texture::Create();
-    const TQ::FileHandle file = TQ::OpenResourceFile(boost::filesystem::path(m_searchPath) / name);
+    const TQ::FileHandle file = TQ::FileSystem::OpenFile(boost::filesystem::path(m_searchPath) / name, TQ::IFile::FILE_READ,
+                                                       TQ::Location::Resources);
     ZVASSERT(file.Valid(), "Texture '%s' can not be found.", name.c_str());
     PVRReader::Read(texture, file, sRGB);
     return texture;

@@ -1,10 +1,10 @@
 #include "tqframework/tqfilesystem/MemoryFile.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/ResourceFolder.h"
 
 #include <epoxy/gl.h>
 
@@ -38,28 +38,15 @@ void main() { o_colour = u_tint * u_histogram[3] + texture(u_texture, v_uv); }
 
 using Files = std::map<std::string, std::string>;
 
-// Serves the files of one test from memory.
-class MemoryResources
+// Writes the files of one test into a resource folder.
+class MemoryResources : public ZvTest::ResourceFolder
 {
 public:
-    explicit MemoryResources(std::map<std::string, std::string> files) : m_files(std::move(files))
+    explicit MemoryResources(const Files& files)
     {
-        TQ::SetResourceOpener([this](const boost::filesystem::path& path) {
-            ++m_opens[path.generic_string()];
-            auto found = m_files.find(path.generic_string());
-            return found == m_files.end() ? TQ::FileHandle() : Text(found->second);
-        });
+        for (const auto& [path, text] : files)
+            Write(path, text);
     }
-    ~MemoryResources() { TQ::SetResourceOpener(nullptr); }
-    int Opens(const std::string& path) const
-    {
-        auto found = m_opens.find(path);
-        return found == m_opens.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, std::string> m_files;
-    std::map<std::string, int> m_opens;
 };
 } // namespace
 
@@ -172,9 +159,11 @@ TEST_F(ShaderTest, CacheBuildsEachFileCombinationOnce)
     ShaderCache& cache = ShaderCache::GetInstance();
     cache.SetFolder("shaders/");
     Shader* first = cache.GetProgram("a.fs", "a.vs", "");
+    // The second request must not read the files again.
+    files.Remove("shaders/a.vs");
     Shader* second = cache.GetProgram("a.fs", "a.vs", "");
     EXPECT_EQ(first, second);
-    EXPECT_EQ(files.Opens("shaders/a.vs"), 1);
+    EXPECT_NE(second->GetProgramID(), Shader::kNoProgram);
     EXPECT_NE(first->u_WVP.location, -1);
     // Another argument order is another key.
     Shader* xy = cache.GetProgram("x", "y", "");

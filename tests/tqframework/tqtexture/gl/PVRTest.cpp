@@ -1,6 +1,5 @@
 #include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
 #include "tqframework/tqtexture/Clock.h"
 #include "tqframework/tqtexture/PVRReader.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -9,6 +8,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/ResourceFolder.h"
 
 #include <epoxy/gl.h>
 
@@ -237,51 +237,31 @@ TEST_F(PVRTest, HeaderPromisingMoreThanTheFileHoldsIsRefused)
     }
 }
 
-namespace
-{
-// Serves PVR files from memory and counts how often each is opened.
-class PvrResources
-{
-public:
-    std::map<std::string, std::string> files;
-    std::map<std::string, int> opens;
-
-    PvrResources()
-    {
-        TQ::SetResourceOpener([this](const boost::filesystem::path& path) {
-            ++opens[path.generic_string()];
-            auto found = files.find(path.generic_string());
-            return found == files.end() ? TQ::FileHandle() : Memory(found->second);
-        });
-    }
-    ~PvrResources() { TQ::SetResourceOpener(nullptr); }
-};
-} // namespace
-
 TEST_F(PVRTest, ManagerSharesATextureWhileHeldAndReadsItAgainAfterRelease)
 {
-    PvrResources resources;
-    resources.files["Textures/icon.pvr"] = MakePvr(PvrSpec{});
+    ZvTest::ResourceFolder resources;
+    resources.Write("Textures/icon.pvr", MakePvr(PvrSpec{}));
     TextureManager& manager = TextureManager::GetInstance();
     manager.SetSearchPath("Textures/");
 
     TQ::TexturePtr first = manager.GetTexture("icon.pvr", true);
+    // While the texture is held the file is not read again: a changed file goes unseen.
+    PvrSpec larger;
+    larger.width = larger.height = 4;
+    resources.Write("Textures/icon.pvr", MakePvr(larger));
     TQ::TexturePtr second = manager.GetTexture("icon.pvr", false);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(resources.opens["Textures/icon.pvr"], 1);
-    const uint32_t firstName = first->GetName();
+    EXPECT_EQ(second->GetWidth(), 2u);
     first.reset();
     second.reset();
 
     TQ::TexturePtr again = manager.GetTexture("icon.pvr", false);
-    EXPECT_EQ(resources.opens["Textures/icon.pvr"], 2);
-    EXPECT_EQ(again->GetWidth(), 2u);
-    (void)firstName;
+    EXPECT_EQ(again->GetWidth(), 4u);
 }
 
 TEST_F(PVRTest, ManagerReportsAMissingTextureAndHandsOutAnEmptyOne)
 {
-    PvrResources resources;
+    ZvTest::ResourceFolder resources;
     ZvTest::ScriptedMessageBoxes boxes({TQ::Platform::MessageBoxResult::Cancel});
     TextureManager::GetInstance().SetSearchPath("Textures/");
     TQ::TexturePtr texture = TextureManager::GetInstance().GetTexture("nothing.pvr", false);

@@ -1,0 +1,537 @@
+#include "foundation/voxels/TIFFReader.h"
+
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/TiffLogHandlers.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// The most recent pool entries are reused first; more file names than this in the
+// pool close every pooled handle, which bounds the open files of long series.
+constexpr size_t kMaxPooledFiles = 100;
+
+// The number after key= in an ImageJ description: 0 for an empty digit run, -1
+// when the key or the description is missing.
+int64_t ImageJCount(const char* description, const char* key)
+{
+    if (!description)
+        return -1;
+    const std::string pattern = std::string(key) + "=";
+    const char* found = std::strstr(description, pattern.c_str());
+    if (!found)
+        return -1;
+    int64_t value = 0;
+    for (const char* digit = found + pattern.size(); *digit >= '0' && *digit <= '9'; ++digit)
+        value = std::min<int64_t>(value * 10 + (*digit - '0'), std::numeric_limits<int32_t>::max());
+    return value;
+}
+
+// A handle taken for one read: back to the pool when the read is done, closed when
+// the read fails or the handle must not be reused.
+class Lease
+{
+public:
+    Lease(std::pair<TIFFReader::TIFFDescriptor, tiff*> handle) : m_handle(std::move(handle)) {}
+    ~Lease() { Close(); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    std::pair<TIFFReader::TIFFDescriptor, tiff*>& Get() { return m_handle; }
+    std::pair<TIFFReader::TIFFDescriptor, tiff*> Release()
+    {
+        auto handle = m_handle;
+        m_handle.second = nullptr;
+        return handle;
+    }
+    void Close()
+    {
+        if (m_handle.second)
+            TIFFClose(m_handle.second);
+        m_handle.second = nullptr;
+    }
+
+private:
+    std::pair<TIFFReader::TIFFDescriptor, tiff*> m_handle;
+};
+
+bool SelectPage(TIFF* tif, uint32_t page, const std::string& name)
+{
+    if (TIFFSetDirectory(tif, page) == 1)
+        return true;
+    LogMessage(LogError, "TIFF file %s has no page %u", name.c_str(), page);
+    ZVLOG_LOCATION();
+    return false;
+}
+
+using WrongFormat = TIFFReader::TIFFException<4>;
+} // namespace
+
+bool TIFFReader::TIFFDescriptor::operator==(const TIFFDescriptor& other) const
+{
+    return dataType == other.dataType && channelsAsPages == other.channelsAsPages &&
+           minIsWhite == other.minIsWhite && colorSamples == other.colorSamples &&
+           bitsPerSample == other.bitsPerSample && orientation == other.orientation && width == other.width &&
+           height == other.height && depth == other.depth;
+}
+
+TIFFReader::~TIFFReader()
+{
+    for (auto& [name, stack] : m_handlePool)
+        for (; !stack.empty(); stack.pop())
+            TIFFClose(stack.top().second);
+}
+
+void TIFFReader::OpenFile(const std::string& path)
+{
+    OpenFiles({path}, true);
+}
+
+void TIFFReader::OpenFiles(const std::vector<std::string>& files, bool timeSeries)
+{
+    if (files.empty())
+        throw TIFFException<0>("TIFFReader error");
+    Lease first(ReadTIFF(files.front()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tiff = first.Get().first;
+    m_files = files;
+    // Multi-page files are always time points.
+    m_isTimeSeries = timeSeries || m_tiff.depth > 1 || files.size() == 1;
+    m_channels = m_tiff.channels;
+    m_includedChannels.clear();
+}
+
+TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_handlePool.find(name);
+        if (found != m_handlePool.end() && !found->second.empty())
+        {
+            Handle handle = found->second.top();
+            found->second.pop();
+            return handle;
+        }
+    }
+
+    InstallTiffLogHandlers();
+    TIFF* tif = TIFFOpen(name.c_str(), "r");
+    if (!tif)
+        throw TIFFException<0>("TIFFReader error");
+    Lease lease({TIFFDescriptor(), tif});
+    TIFFDescriptor& d = lease.Get().first;
+
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height);
+
+    d.voxelSize = glm::vec3(1.0f);
+    float xResolution = 0.0f;
+    float yResolution = 0.0f;
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xResolution);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yResolution);
+    if (xResolution != 0.0f && yResolution != 0.0f)
+        d.voxelSize = glm::vec3(1.0f / xResolution, 1.0f / yResolution, 1.0f / xResolution);
+    uint16_t resolutionUnit = 0;
+    TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &resolutionUnit);
+    if (resolutionUnit == RESUNIT_INCH)
+        d.voxelSize *= 2.54f;
+    if (resolutionUnit == RESUNIT_INCH || resolutionUnit == RESUNIT_CENTIMETER)
+    {
+        const float lo = std::min({d.voxelSize.x, d.voxelSize.y, d.voxelSize.z});
+        const float hi = std::max({d.voxelSize.x, d.voxelSize.y, d.voxelSize.z});
+        d.unit = "cm";
+        if (lo < 1e-6f)
+            d.voxelSize *= 1e7f, d.unit = "nm";
+        else if (lo < 0.001f)
+            d.voxelSize *= 1e4f, d.unit = "\xB5m";
+        else if (lo < 1.0f)
+            d.voxelSize *= 10.0f, d.unit = "mm";
+        else if (hi > 100.0f)
+            d.voxelSize *= 0.01f, d.unit = "m";
+    }
+
+    d.depth = TIFFNumberOfDirectories(tif);
+
+    if (TIFFIsTiled(tif))
+    {
+        NotificationMessage("Tile-mode TIFF files are not yet supported. Please try again with a strip-mode TIFF.");
+        d.width = d.height = d.depth = 0;
+        return lease.Release();
+    }
+
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &d.bitsPerSample);
+    if (d.bitsPerSample == 1)
+        d.bitsPerSample = 8;
+    if (d.bitsPerSample != 8 && d.bitsPerSample != 16 && d.bitsPerSample != 32)
+        throw WrongFormat("Does not support " + std::to_string(d.bitsPerSample) + " bits per sample");
+
+    uint16_t samplesPerPixel = 0xFFFF;
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    if (samplesPerPixel == 0xFFFF)
+        samplesPerPixel = 1;
+    d.samplesPerPixel = samplesPerPixel;
+
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    if (extraCount >= 1 && extraTypes && extraTypes[0] > EXTRASAMPLE_UNASSALPHA)
+        throw WrongFormat("Unknown alpha type");
+    d.colorSamples = samplesPerPixel > extraCount ? samplesPerPixel - extraCount : 0;
+
+    uint16_t photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    {
+        if (d.colorSamples == 1)
+            photometric = PHOTOMETRIC_MINISBLACK;
+        else if (d.colorSamples == 3)
+            photometric = PHOTOMETRIC_RGB;
+        else
+            throw WrongFormat("Missing PHOTOMETRIC tag and does not support " + std::to_string(d.colorSamples) +
+                              " color channels");
+    }
+    switch (photometric)
+    {
+    case PHOTOMETRIC_MINISWHITE:
+        // Recorded and compared only; samples are not inverted.
+        d.minIsWhite = true;
+        [[fallthrough]];
+    case PHOTOMETRIC_MINISBLACK:
+        if (samplesPerPixel != 1)
+        {
+            LogMessage(LogWarning, "Image is black and white, but number of samples is not one: %d", samplesPerPixel);
+            ZVLOG_LOCATION();
+        }
+        break;
+    case PHOTOMETRIC_RGB:
+        if (d.colorSamples != 3)
+        {
+            LogMessage(LogWarning, "Wrong number of channels fro RGB: %d", d.colorSamples);
+            ZVLOG_LOCATION();
+        }
+        break;
+    case PHOTOMETRIC_PALETTE:
+        // The samples are the palette indices.
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        throw WrongFormat("Sorry, can not handle separated mode");
+    default:
+        throw WrongFormat("Does not support " + std::to_string(photometric) + " PHOTOMETRIC");
+    }
+
+    uint16_t planarConfig = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planarConfig);
+    if (planarConfig == PLANARCONFIG_SEPARATE && samplesPerPixel != 1)
+        throw WrongFormat("Sorry, can not handle separated mode");
+
+    // An ImageJ hyperstack stores each channel of a slice as a page of its own.
+    const char* description = nullptr;
+    TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description);
+    const int64_t channels = ImageJCount(description, "channels");
+    const int64_t slices = ImageJCount(description, "slices");
+    const int64_t images = ImageJCount(description, "images");
+    d.channelsAsPages = channels > 0 && images == channels * slices;
+
+    d.orientation = ORIENTATION_BOTLEFT;
+    TIFFGetField(tif, TIFFTAG_ORIENTATION, &d.orientation);
+
+    d.dataType = d.bitsPerSample == 8 ? ProjectIO::UINT8 : d.bitsPerSample == 16 ? ProjectIO::UINT16 : ProjectIO::FLOAT;
+
+    if (d.channelsAsPages)
+    {
+        d.depth /= static_cast<uint32_t>(channels);
+        d.channels = d.pageChannels = static_cast<uint32_t>(channels);
+    }
+    else
+        d.channels = d.pageChannels = d.colorSamples;
+    return lease.Release();
+}
+
+void TIFFReader::ReturnHandle(Handle handle, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handlePool[name].push(handle);
+    if (m_handlePool.size() <= kMaxPooledFiles)
+        return;
+    for (auto& [pooledName, stack] : m_handlePool)
+        for (; !stack.empty(); stack.pop())
+            TIFFClose(stack.top().second);
+    m_handlePool.clear();
+}
+
+std::vector<int> TIFFReader::EffectiveChannels()
+{
+    std::vector<int> channels = GetIncludedChannels();
+    if (!channels.empty())
+        return channels;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (uint32_t c = 0; c < std::min<uint32_t>(m_tiff.channels, 4); ++c)
+        channels.push_back(static_cast<int>(c));
+    return channels;
+}
+
+Raster TIFFReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
+{
+    const glm::ivec3 volume = GetSize();
+    if (offset.x == 0 && offset.y == 0 && size.z == 1 && size.x == volume.x && size.y == volume.y)
+    {
+        if (offset.z < 0 || offset.z >= std::max(volume.z, 1) || frame < 0 || frame >= GetFrameCount())
+        {
+            LogMessage(LogError, "Plane %d of frame %d lies outside the TIFF data", offset.z, frame);
+            ZVLOG_LOCATION();
+            return Raster();
+        }
+        try
+        {
+            return ReadImagePlane(offset.z, frame);
+        }
+        catch (const TIFFException<1>& e)
+        {
+            ZVASSERT(false, "Error while reading tiff, internal error: %s", e.what());
+        }
+        catch (const TIFFException<2>& e)
+        {
+            ZVASSERT(false, "Error while reading tiff, missing tag: %s", e.what());
+        }
+        catch (const TIFFException<3>& e)
+        {
+            ZVASSERT(false, "Error while reading tiff, wrong compression: %s", e.what());
+        }
+        catch (const TIFFException<4>& e)
+        {
+            ZVASSERT(false, "Error while reading tiff, wrong format: %s", e.what());
+        }
+        catch (const std::bad_alloc&)
+        {
+            LogMessage(LogError, "Not enough memory for a TIFF plane of %d x %d", size.x, size.y);
+            ZVLOG_LOCATION();
+        }
+        return Raster();
+    }
+    ZVASSERT(false, "Reading arbitrary block from tiff not supported");
+    return Raster();
+}
+
+Raster TIFFReader::ReadImagePlane(int z, int frame)
+{
+    const std::vector<int> included = EffectiveChannels();
+    TIFFDescriptor tiffDesc;
+    std::vector<std::string> files;
+    bool timeSeries;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        tiffDesc = m_tiff;
+        files = m_files;
+        timeSeries = m_isTimeSeries;
+    }
+    const glm::ivec3 planeSize(static_cast<int>(tiffDesc.width), static_cast<int>(tiffDesc.height), 1);
+
+    if (tiffDesc.channelsAsPages)
+    {
+        const size_t planeCount = included.size();
+        std::vector<Raster> planes;
+        for (size_t i = 0; i < planeCount; ++i)
+        {
+            planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, 1), planeSize));
+            const int channel = included[i];
+            const std::string& name = timeSeries ? files[frame] : files[z % files.size()];
+            const uint32_t page = timeSeries ? channel + static_cast<uint32_t>(z) * tiffDesc.pageChannels : channel;
+            Lease lease(ReadTIFF(name));
+            if (!SelectPage(lease.Get().second, page, name))
+                return Raster();
+            Read(planes[i], lease.Get(), included);
+            ReturnHandle(lease.Release(), name);
+        }
+        switch (planeCount)
+        {
+        case 1: return planes[0];
+        case 2: return Raster::Combine(planes[0], planes[1]);
+        case 3: return Raster::Combine(planes[0], planes[1], planes[2]);
+        case 4: return Raster::Combine(planes[0], planes[1], planes[2], planes[3]);
+        default: return Raster();
+        }
+    }
+
+    const std::string& name = timeSeries ? files[frame] : files[z % files.size()];
+    const uint32_t page = timeSeries ? static_cast<uint32_t>(z) : 0;
+    Lease lease(ReadTIFF(name));
+    Handle& r = lease.Get();
+    if (!SelectPage(r.second, page, name))
+        return Raster();
+    if (!(r.first == tiffDesc))
+    {
+        ZVASSERT(r.first == tiffDesc, "TIFF file %s is inconsistent", name.c_str());
+        return Raster();
+    }
+    const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
+    Raster result = Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, channels), planeSize);
+    Read(result, r, included);
+    ReturnHandle(lease.Release(), name);
+    return result;
+}
+
+void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& included)
+{
+    const TIFFDescriptor& d = handle.first;
+    TIFF* tif = handle.second;
+    if (!target.Valid() || d.width == 0 || d.height == 0)
+        return;
+
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (rowsPerStrip == 0 || rowsPerStrip > d.height)
+        rowsPerStrip = d.height;
+
+    const size_t rowBytes = target.GetBytesPerVoxel() * d.width;
+    const size_t scanline = static_cast<size_t>(TIFFScanlineSize64(tif));
+    const size_t bufferSize =
+        (std::max(static_cast<size_t>(TIFFStripSize64(tif)), rowBytes * rowsPerStrip) + 15) & ~size_t(15);
+    std::vector<uint8_t> buffer(bufferSize, 0);
+
+    uint16_t subsamplingHor = 1;
+    uint16_t subsamplingVer = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &subsamplingHor, &subsamplingVer);
+    if (subsamplingVer == 0)
+        throw WrongFormat("subsamplingver == 0");
+
+    // Rows are copied whole when the plane holds the samples in stored order;
+    // otherwise sample by sample into the selected channels.
+    const size_t sampleBytes = d.bitsPerSample / 8;
+    const size_t sourcePixel = d.samplesPerPixel * sampleBytes;
+    const int targetChannels = RasterTypes::ChannelCount(target.GetDataType());
+    bool wholeRows = d.channelsAsPages || included.size() == d.samplesPerPixel;
+    for (size_t k = 0; k < included.size() && wholeRows && !d.channelsAsPages; ++k)
+        wholeRows = included[k] == static_cast<int>(k);
+
+    for (uint32_t r = 0; r < d.height;)
+    {
+        const uint32_t inStrip = r % rowsPerStrip;
+        const uint32_t n = std::min(d.height - r, rowsPerStrip - inStrip);
+        const uint32_t pad = (subsamplingVer - n % subsamplingVer) % subsamplingVer;
+        const size_t wanted = std::min(static_cast<size_t>(inStrip + n + pad) * scanline, bufferSize);
+        const uint32_t strip = TIFFComputeStrip(tif, r, 0);
+        const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), static_cast<tmsize_t>(wanted));
+        if (got < 0)
+        {
+            LogMessage(LogWarning, "Failed to read strip %u of a TIFF page; its rows stay zero", strip);
+            ZVLOG_LOCATION();
+        }
+        // What the strip did not fill must not keep the previous strip's rows.
+        const size_t filled = got > 0 ? static_cast<size_t>(got) : 0;
+        if (filled < wanted)
+            std::memset(buffer.data() + filled, 0, wanted - filled);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const size_t rowOffset = static_cast<size_t>(inStrip + i) * scanline;
+            if (rowOffset >= bufferSize)
+                break;
+            const uint8_t* source = buffer.data() + rowOffset;
+            const size_t available = bufferSize - rowOffset;
+            uint8_t* out = target.GetScanLinePtr(static_cast<int>(r + i), 0, true);
+            if (wholeRows)
+            {
+                std::memcpy(out, source, std::min(rowBytes, available));
+                continue;
+            }
+            for (uint32_t x = 0; x < d.width; ++x)
+                for (int k = 0; k < static_cast<int>(included.size()) && k < targetChannels; ++k)
+                {
+                    const int s = included[k];
+                    const size_t from = x * sourcePixel + s * sampleBytes;
+                    if (s < 0 || s >= d.samplesPerPixel || from + sampleBytes > available)
+                        continue;
+                    std::memcpy(out + (static_cast<size_t>(x) * targetChannels + k) * sampleBytes, source + from,
+                                sampleBytes);
+                }
+        }
+        r += n;
+    }
+}
+
+glm::ivec3 TIFFReader::GetSize()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int depth = m_isTimeSeries ? static_cast<int>(m_tiff.depth) : static_cast<int>(m_files.size());
+    return glm::ivec3(static_cast<int>(m_tiff.width), static_cast<int>(m_tiff.height), depth);
+}
+
+int TIFFReader::GetFrameCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_isTimeSeries ? std::max<int>(static_cast<int>(m_files.size()), 1) : 1;
+}
+
+glm::vec3 TIFFReader::GetVoxelDimensions()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tiff.voxelSize;
+}
+
+ProjectIO::DataType TIFFReader::GetDataType()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tiff.dataType;
+}
+
+ProjectIO::Channels TIFFReader::GetChannelsCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<ProjectIO::Channels>(std::min<uint32_t>(m_channels, 4));
+}
+
+std::vector<std::string> TIFFReader::GetChannelNames()
+{
+    uint32_t count;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        count = m_channels;
+    }
+    std::vector<std::string> names;
+    for (uint32_t i = 1; i <= count; ++i)
+        names.push_back("Channel " + std::to_string(i));
+    return names;
+}
+
+void TIFFReader::SetIncludedChannels(const std::vector<int>& channels)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int available = m_tiff.channelsAsPages ? static_cast<int>(m_tiff.channels) : m_tiff.samplesPerPixel;
+    if (channels.size() > 4)
+    {
+        LogMessage(LogError, "Can not include %zu TIFF channels: 4 is maximum", channels.size());
+        return;
+    }
+    for (int channel : channels)
+        if (channel < 0 || channel >= available)
+        {
+            LogMessage(LogError, "Can not include TIFF channel %d of %d", channel, available);
+            return;
+        }
+    IReader::SetIncludedChannels(channels);
+    m_channels = channels.empty() ? m_tiff.channels : static_cast<uint32_t>(channels.size());
+}
+
+std::string TIFFReader::GetVoxelUnit()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tiff.unit;
+}
+
+DataProvider OpenTIFF(const std::string& path)
+{
+    auto reader = std::make_shared<TIFFReader>();
+    reader->OpenFile(path);
+    return DataProvider(reader);
+}
+
+DataProvider OpenTIFFs(const std::vector<std::string>& files, bool timeSeries)
+{
+    auto reader = std::make_shared<TIFFReader>();
+    reader->OpenFiles(files, timeSeries);
+    return DataProvider(reader);
+}

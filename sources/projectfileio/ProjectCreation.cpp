@@ -1,0 +1,188 @@
+#include "projectfileio/ProjectCreation.h"
+
+#include "projectfileio/BlockFileConstants.h"
+#include "projectfileio/ProjectImplStandard.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <leveldb/options.h>
+
+#include <memory>
+
+namespace ProjectIO
+{
+namespace fs = boost::filesystem;
+
+namespace
+{
+// A project name becomes a folder and file names in the parent folder and in the
+// local application data: it must be one plain component.
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+bool StartsWithMagic(const fs::path& file, int32_t magic)
+{
+    TQ::FileHandle handle = TQ::FileSystem::OpenFile(file, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    int32_t first = 0;
+    return handle.Valid() && handle.GetSize() >= sizeof(first) && handle.ReadInt(first) && first == magic;
+}
+
+// Only an empty entry or an earlier project of the same name may be replaced.
+bool MayReplace(const fs::path& target, const std::string& name, bool maskMode)
+{
+    boost::system::error_code error;
+    if (!fs::exists(fs::symlink_status(target, error)))
+        return true;
+    if (fs::is_symlink(fs::symlink_status(target, error)))
+        return false;
+    if (maskMode)
+        return fs::is_regular_file(target, error) &&
+               (fs::file_size(target, error) == 0 || StartsWithMagic(target, IO_MAGIC_INT_MASK));
+    if (!fs::is_directory(target, error))
+        return false;
+    return fs::is_empty(target, error) || fs::exists(target / (name + ".zvg"), error);
+}
+} // namespace
+
+fs::path GetWorkingDatabaseFolder(const std::string& name)
+{
+    return TQ::FileSystem::GetAbsolutePath("." + name + "_meta", TQ::Location::LocalAppData);
+}
+
+Project CreateProject(const fs::path& parent, const std::string& name, bool maskMode)
+{
+    Project project;
+    auto impl = std::static_pointer_cast<ProjectImplStandard>(project.GetImplementation());
+    const fs::path target = parent / name;
+    if (!IsPlainName(name) || parent.empty())
+    {
+        ZVASSERT(false, "Can not create a project named \"%s\" in \"%s\".", name.c_str(), parent.string().c_str());
+        return project;
+    }
+    if (!MayReplace(target, name, maskMode))
+    {
+        ZVASSERT(false, "%s exists and is not a project; it is left as it is.", target.string().c_str());
+        return project;
+    }
+
+    try
+    {
+        fs::remove_all(target);
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        ZVASSERT(false, "Couldn't overwrite project, it may be opened by other instance. Failed with error: %s",
+                 error.what());
+        return project;
+    }
+
+    boost::system::error_code error;
+    if (!maskMode)
+    {
+        ZVASSERT(!fs::exists(target, error), "Can not erase %s", target.string().c_str());
+        fs::create_directories(target, error);
+        ZVASSERT(fs::is_directory(target, error), "Can not create %s", target.string().c_str());
+    }
+    impl->SetMaskMode(maskMode);
+    impl->SetPaths(maskMode ? parent : target, name);
+
+    if (!maskMode)
+    {
+        leveldb::Options options;
+        options.create_if_missing = true;
+        options.error_if_exists = true;
+        // A working database of this name is left over from an earlier project.
+        const fs::path database = impl->GetDBAccessor().GetPath();
+        fs::remove_all(database, error);
+        fs::create_directories(database.parent_path(), error);
+        const bool created = impl->InitDB(options);
+        ZVASSERT(created, "Can not init DB in %s", target.string().c_str());
+    }
+
+    impl->SetBlockFile(
+        TQ::FileSystem::OpenFile(impl->GetPathToZvgFile(), TQ::IFile::FILE_APPEND_PLUS, TQ::Location::WorkingDir));
+    return project;
+}
+
+bool FindProjectFile(fs::path path, fs::path& folder, std::string& name, bool* isImaris)
+{
+    if (isImaris)
+        *isImaris = false;
+    const fs::path resolved = TQ::FileSystem::GetAbsolutePath(path, TQ::Location::WorkingDir);
+    folder = resolved;
+    if (resolved.empty())
+        return false;
+
+    const std::string extension = resolved.extension().string();
+    if (extension == ".zvg" || extension == ".ims")
+    {
+        if (isImaris)
+            *isImaris = extension == ".ims";
+        name = resolved.stem().string();
+        folder = resolved.parent_path();
+        return true;
+    }
+
+    boost::system::error_code error;
+    if (!fs::is_directory(resolved, error))
+        return false;
+    const std::string own = resolved.filename().string();
+    if (fs::exists(resolved / (own + ".zvg"), error))
+    {
+        name = own;
+        return true;
+    }
+    if (fs::exists(resolved / (own + ".ims"), error))
+    {
+        if (isImaris)
+            *isImaris = true;
+        name = own;
+        return true;
+    }
+    std::vector<std::string> found;
+    TQ::FileSystem::GetFileList((resolved / "*.zvg").string(), found);
+    if (found.size() == 1)
+    {
+        name = fs::path(found.front()).stem().string();
+        return true;
+    }
+    // Matches of both patterns are counted together: several block files never
+    // make an Imaris project.
+    TQ::FileSystem::GetFileList((resolved / "*.ims").string(), found);
+    if (found.size() == 1)
+    {
+        if (isImaris)
+            *isImaris = true;
+        name = fs::path(found.front()).stem().string();
+        return true;
+    }
+    return false;
+}
+
+bool IsAProjectFile(const fs::path& path)
+{
+    return IsAProjectFile(path, nullptr);
+}
+
+bool IsAProjectFile(const fs::path& path, bool* isImaris)
+{
+    boost::system::error_code error;
+    if (!fs::exists(path, error))
+        return false;
+    fs::path folder;
+    std::string name;
+    if (!FindProjectFile(path, folder, name, isImaris))
+        return false;
+    if (StartsWithMagic(folder / (name + ".zvg"), IO_MAGIC_INT))
+        return true;
+    TQ::FileHandle imaris =
+        TQ::FileSystem::OpenFile(folder / (name + ".ims"), TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    return imaris.Valid();
+}
+} // namespace ProjectIO

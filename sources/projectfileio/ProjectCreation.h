@@ -1,0 +1,28 @@
+#pragma once
+
+#include "projectfileio/Project.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace ProjectIO
+{
+// Makes the empty project parent/name (its folder, block file and working
+// database), or in mask mode the single mask file parent/name, replacing an
+// earlier project of that name. The name must be one plain file name; a target
+// that is neither empty nor a project is left alone. Init starts the conversion.
+Project CreateProject(const boost::filesystem::path& parent, const std::string& name, bool maskMode = false);
+
+// True when the path names a standard or Imaris project, as its file or its folder.
+bool IsAProjectFile(const boost::filesystem::path& path);
+bool IsAProjectFile(const boost::filesystem::path& path, bool* isImaris);
+
+// Resolves a project file (".zvg", ".ims") or folder to the folder holding the
+// project's files, the project name and whether it is an Imaris project.
+bool FindProjectFile(boost::filesystem::path path, boost::filesystem::path& folder, std::string& name,
+                     bool* isImaris);
+
+// The working metadata database of a project name, in the local application data.
+boost::filesystem::path GetWorkingDatabaseFolder(const std::string& name);
+} // namespace ProjectIO

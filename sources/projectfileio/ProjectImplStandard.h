@@ -1,0 +1,167 @@
+#pragma once
+
+#include "projectfileio/BlockFileTrailers.h"
+#include "projectfileio/FileHeaders.h"
+#include "projectfileio/FileKey.h"
+#include "projectfileio/Index.h"
+#include "projectfileio/MinHeap.h"
+#include "projectfileio/ProjectImplInterface.h"
+#include "tqframework/tqfilesystem/FileHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class SerialTaskManager;
+class TaskManager;
+
+namespace ProjectIO
+{
+class Record;
+
+// The native project: one block file (".zvg") of LZ4-compressed bricks with its
+// index, an optional mask file (".zvk"), and the metadata database that is packed
+// into the ".zvm" archive on close. Conversion writes it through AddBlock; the
+// viewer reads it through the asynchronous block cache.
+//
+// Locks: the cache mutex guards both indexes' offsets, cached rasters, stamps and
+// the use clock; the file mutex guards both files' positions and I/O; the heap
+// has its own mutex. Order: cache, then file; cache, then heap. Nobody waits for
+// memory while holding the cache or file mutex, because the reserver's free step
+// (FreeBlock) takes the cache mutex.
+class ProjectImplStandard final : public ProjectImplInterface
+{
+public:
+    ProjectImplStandard();
+    // Finishes the files: rewrites the index after appends and packs the database.
+    ~ProjectImplStandard() override;
+
+    // Sets the folder, the name and every path derived from them.
+    void SetPaths(const boost::filesystem::path& folder, const std::string& name);
+    void SetMaskMode(bool maskMode) { m_isMaskMode = maskMode; }
+    bool IsMaskMode() const { return m_isMaskMode; }
+    void SetBlockFile(const TQ::FileHandle& file) { m_blockFile = file; }
+    const TQ::FileHandle& GetBlockFile() const { return m_blockFile; }
+    void SetMaskFile(const TQ::FileHandle& file) { m_maskFile = file; }
+    const FirstHeader& GetFirstHeader() const { return m_firstHeader; }
+    boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
+    bool IsScrambled() const { return m_scrambled; }
+    const FileKey& GetFileKey() const { return m_fileKey; }
+
+    // Validates the open block file and loads its index; the outcome is the status.
+    // The key text is the user's key of a custom-key file (empty otherwise).
+    void OpenBlockFile(const std::string& keyText);
+    // The digest as 44 characters of Base64.
+    std::string GetDigestText() const;
+
+    void InitMemoryReservation() override;
+    void Init(DataType dataType, Channels channels, glm::ivec3 blockSize, int frameCount, int pyramidHeight) override;
+    void Terminate() override;
+    void Wait() override;
+    bool AddBlock(Raster block, int frame, int path, MemoryReservation reservation, bool cache) override;
+    using ProjectImplInterface::GetBlock;
+    Raster GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted) override;
+    Raster GetBlockWithMask(int frame, int path, uint64_t maskReference, bool request,
+                            std::function<bool()> stillWanted) override;
+    Raster GetMaskBlockRaster(int path) override;
+    void GetMaskBlock(int path, uint64_t maskReference, bool request, std::function<bool()> stillWanted) override;
+    void DeleteAllMaskBlocks() override;
+    Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache) override;
+    void FinalizeConversion() override;
+    bool FreeBlock() override;
+    void UpdateCacheSize() override;
+    ProjectStatus GetStatus() const override { return m_status.load(); }
+    MemoryReserver GetReserver() override;
+    int GetFrameCount() const override;
+    int GetPyramidHeight() const override;
+    int GetTreeK() const override { return 8; }
+    glm::ivec3 GetBlockSize() override;
+    std::string GetProjectHash() const override { return m_projectHash; }
+    Channels GetChannelCount() const override;
+    DataType GetDataType() const override;
+    boost::filesystem::path GetPathToZvgFile() override { return m_blockFilePath; }
+    boost::filesystem::path GetPathToZvkFile() const override { return m_maskFilePath; }
+    uint64_t GetCacheSize() override;
+    void SetMinCacheSize(uint64_t size) override { m_minCacheSize = size; }
+    void SetMaxCacheSize(uint64_t size) override { m_maxCacheSize = size; }
+    uint64_t GetMaxCacheSize() override { return m_maxCacheSize; }
+    glm::mat4 GetSWCTransform() override;
+    glm::vec3 GetVoxelSize() override;
+    void CreateIndex() override { OpenBlockFile(std::string()); }
+    std::string GetProjectName() override { return m_projectName; }
+
+private:
+    struct ReadRequest;
+    // What the reserver's free step reaches; empty once the project is gone.
+    struct FreeStepTarget
+    {
+        std::mutex mutex;
+        ProjectImplStandard* project = nullptr;
+    };
+
+    // Write path.
+    void CompressBlock(Raster block, int frame, int path, MemoryReservation reservation);
+    void WriteBlock(const std::shared_ptr<Record>& record, MemoryReservation reservation);
+
+    // Read path.
+    void ReadBlockJob(const ReadRequest& request);
+    void ReadMaskBlockJob(int path, uint64_t reference, const std::function<bool()>& stillWanted);
+    void DecompressBlock(const std::shared_ptr<Record>& record, MemoryReservation reservation,
+                         const std::shared_ptr<Record>& maskRecord, MemoryReservation maskReservation);
+    // Read the header at offset, or the payload that follows it, and restore the
+    // file position; block payloads of scrambled files are unscrambled. Callers
+    // hold the file mutex.
+    bool ReadRecordHeader(const TQ::FileHandle& file, uint64_t offset, Record& record);
+    bool ReadRecordPayload(const TQ::FileHandle& file, uint64_t offset, Record& record, bool unscramble);
+    // Turns a block payload into a raster charged to the reservation; invalid on
+    // a payload that does not decode to exactly one block.
+    Raster DecodeBlock(const Record& record, MemoryReservation& reservation);
+    Raster DecodeMask(const Record& record, MemoryReservation& reservation);
+    glm::ivec3 GetMaskBlockSize() const;
+    uint64_t GetBlockByteSize() const;
+    bool IsReadable() const;
+    void StoreInCache(int frame, int path, Raster raster);
+    void OpenMaskFileIfNeeded();
+    void SizeCacheColumns();
+    void ReleaseCachedBlocks();
+    void LogLine(const std::string& text);
+
+    // Closing.
+    void WriteIndexOnClose();
+    void PackMetadataArchive();
+
+    ProjectDigest m_digest{};
+    std::string m_projectHash;
+    bool m_scrambled = false;
+    bool m_indexOverwritten = false;
+    FirstHeader m_firstHeader;
+    MainHeader m_mainHeader;
+    SignatureBlock m_signatureBlock;
+    FileKey m_fileKey{};
+    boost::filesystem::path m_blockFilePath;
+    boost::filesystem::path m_maskFilePath;
+    TQ::FileHandle m_blockFile;
+    TQ::FileHandle m_maskFile;
+    std::unique_ptr<SerialTaskManager> m_ioQueue;
+    std::unique_ptr<TaskManager> m_compressionPool;
+    Index m_index;
+    Index m_maskIndex;
+    std::atomic<ProjectStatus> m_status{PS_INVALID};
+    uint64_t m_useClock = 0;
+    MinHeap m_heap;
+    std::mutex m_cacheMutex;
+    std::mutex m_fileMutex;
+    uint64_t m_minCacheSize = 0;
+    uint64_t m_maxCacheSize = 0;
+    std::mutex m_logMutex;
+    std::ofstream m_log;
+    std::shared_ptr<FreeStepTarget> m_freeStepTarget;
+    MemoryReserver m_reserver;
+    bool m_isMaskMode = false;
+    // A record that never reached the disk: the conversion cannot be finished.
+    std::atomic<bool> m_writeFailed{false};
+};
+} // namespace ProjectIO

@@ -1,0 +1,153 @@
+#include "projectfileio/ProjectImplStandard.h"
+
+#include "platform/files/FileOperations.h"
+#include "projectfileio/BlockScrambler.h"
+#include "taskmanager/SerialTaskManager.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/MemoryFile.h"
+#include "tqframework/tqfilesystem/ZipWriter.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace ProjectIO
+{
+namespace fs = boost::filesystem;
+
+ProjectImplStandard::~ProjectImplStandard()
+{
+    // No job runs past this point, so nothing else touches the files or the caches.
+    Terminate();
+    {
+        std::lock_guard<std::mutex> lock(m_freeStepTarget->mutex);
+        m_freeStepTarget->project = nullptr;
+    }
+    const ProjectStatus status = m_status;
+    if (m_blockFile.Valid() && status != PS_INVALID)
+    {
+        {
+            std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+            ReleaseCachedBlocks();
+        }
+        std::lock_guard<std::mutex> fileLock(m_fileMutex);
+        WriteIndexOnClose();
+        TQ::FileHandle file = m_blockFile;
+        ZVASSERT(file.Valid(), "Project was not openned, but 'Close' was called.");
+        if (m_dbAccessor.IsOpen())
+        {
+            m_dbAccessor.Close();
+            if (!m_scrambled || (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY))
+            {
+                m_blockFile = TQ::FileHandle();
+                PackMetadataArchive();
+            }
+            else
+            {
+                // Signed projects keep their archive as it was signed.
+                boost::system::error_code error;
+                fs::remove_all(m_dbAccessor.GetPath(), error);
+            }
+        }
+    }
+    std::lock_guard<std::mutex> logLock(m_logMutex);
+    m_log.close();
+    m_blockFile = TQ::FileHandle();
+}
+
+void ProjectImplStandard::WriteIndexOnClose()
+{
+    if (m_firstHeader.version & HAS_EMBEDDED_ZVM)
+        return;
+    // A conversion that lost blocks or never finished keeps no index: it must
+    // reopen as interrupted, not as a project with holes.
+    if (m_status == PS_CONVERSION_WAS_INTERRUPTED || m_writeFailed)
+        return;
+    if (m_scrambled)
+        return;
+    const size_t end = m_blockFile.GetSize();
+    int32_t magic = 0;
+    if (end >= kFirstRecordOffset + sizeof(magic))
+    {
+        m_blockFile.Seek(end - sizeof(magic));
+        m_blockFile.ReadInt(magic);
+    }
+    if (!m_indexOverwritten && magic == IO_INDEX_TABLE_DONE)
+        return;
+    try
+    {
+        m_blockFile.Seek(end);
+        m_index.indexOffset = end;
+        m_index.Write(m_blockFile);
+        m_blockFile.Flush();
+    }
+    catch (const std::runtime_error& error)
+    {
+        LogMessage(LogError, "The index of %s could not be written: %s", m_blockFilePath.string().c_str(),
+                   error.what());
+        ZVLOG_LOCATION();
+    }
+}
+
+void ProjectImplStandard::PackMetadataArchive()
+{
+    const fs::path folder = m_dbAccessor.GetPath();
+    // Written beside the archive and renamed over it only when complete, so a failed
+    // close never leaves a damaged archive.
+    const fs::path temporary = m_metadataArchivePath.string() + ".tmp";
+    TQ::FileHandle zipfile = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    if (!zipfile.Valid())
+    {
+        ZVASSERT(zipfile.Valid(), "Can not create zip file!.");
+        return;
+    }
+    const bool customKey = (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY) != 0;
+    bool complete = true;
+    {
+        ZipWriter writer(zipfile);
+        std::vector<std::string> names;
+        TQ::FileSystem::GetFileList((folder / "*").string(), names);
+        for (const std::string& name : names)
+        {
+            const fs::path member = folder / name;
+            boost::system::error_code error;
+            if (fs::is_directory(member, error))
+                continue;
+            TQ::FileHandle file = TQ::FileSystem::OpenFile(member, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+            if (!file.Valid())
+            {
+                ZVASSERT(file.Valid(), "Can not create zip file!.");
+                complete = false;
+                break;
+            }
+            if (customKey)
+            {
+                // Scrambled in memory; the database files themselves stay as they are.
+                auto copy = std::make_shared<TQ::MemoryFile>(nullptr, file.GetSize());
+                if (!file.Read(copy->GetPointer(), file.GetSize()))
+                {
+                    complete = false;
+                    break;
+                }
+                BlockScrambler::Scramble(copy->GetPointer(), file.GetSize(), m_fileKey, 0);
+                writer.AddFile(name, TQ::FileHandle(copy, member), 0);
+            }
+            else
+                writer.AddFile(name, file, 0);
+        }
+        complete = complete && writer.Ok();
+    }
+    zipfile.Close();
+    boost::system::error_code error;
+    if (!complete || !TQ::Platform::MoveReplacing(temporary, m_metadataArchivePath))
+    {
+        LogMessage(LogError, "The metadata archive %s was not written; the database stays in %s.",
+                   m_metadataArchivePath.string().c_str(), folder.string().c_str());
+        ZVLOG_LOCATION();
+        fs::remove(temporary, error);
+        return;
+    }
+    fs::remove_all(folder, error);
+}
+} // namespace ProjectIO

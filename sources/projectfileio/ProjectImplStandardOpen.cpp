@@ -1,0 +1,208 @@
+#include "projectfileio/ProjectImplStandard.h"
+
+#include "misc/Base64.h"
+#include "platform/fileaccess/PrivateFolder.h"
+#include "projectfileio/BlockScrambler.h"
+#include "projectfileio/BlockTree.h"
+#include "projectfileio/ProjectDigest.h"
+#include "projectfileio/RasterTypeTable.h"
+#include "projectfileio/Record.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ProjectIO
+{
+namespace
+{
+// The largest octree a block file may describe; the index could not hold more.
+constexpr int kMaxPyramidHeight = 10;
+
+// A main header read from a file describes blocks this system can hold.
+bool IsPlausible(const MainHeader& header)
+{
+    const glm::ivec3 size = header.blockSize;
+    if (size.x < 0 || size.y < 0 || size.z < 0 || header.frameCount < 0 || header.pyramidHeight < 0 ||
+        header.pyramidHeight > kMaxPyramidHeight)
+        return false;
+    const Raster::DataType type =
+        DataTypeAndChannelToRasterType(static_cast<DataType>(header.dataType), static_cast<Channels>(header.channels));
+    if (static_cast<int>(type) < 0)
+        return false;
+    // One block must fit one record.
+    const uint64_t voxels = static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y) * static_cast<uint64_t>(size.z);
+    return voxels <= static_cast<uint64_t>(Record::kMaxDataSize) &&
+           Raster::StandardByteSize(type, size) <= static_cast<uint64_t>(Record::kMaxDataSize);
+}
+
+// Writes the embedded metadata archive to a file that only this user can reach.
+boost::filesystem::path ExtractEmbeddedArchive(const TQ::FileHandle& blockFile, const BlockFileTrailers& trailers,
+                                               const boost::filesystem::path& archivePath)
+{
+    const boost::filesystem::path folder = TQ::Platform::GetPrivateTempFolder();
+    if (folder.empty())
+        return {};
+    std::string bytes(trailers.archiveLength, '\0');
+    blockFile.Seek(trailers.archiveOffset);
+    if (!blockFile.Read(bytes.data(), bytes.size()))
+        return {};
+    const boost::filesystem::path copy = folder / archivePath.filename();
+    TQ::FileHandle out = TQ::FileSystem::OpenFile(copy, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    if (!out.Valid() || !out.Write(bytes.data(), bytes.size()))
+        return {};
+    out.Flush();
+    return copy;
+}
+} // namespace
+
+void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
+{
+    m_digest.fill(0);
+    m_status = PS_INVALID;
+    if (!m_blockFile.Valid())
+    {
+        LogMessage(LogError, "Block file %s is not open.", m_blockFilePath.string().c_str());
+        ZVLOG_LOCATION();
+        return;
+    }
+
+    m_blockFile.Seek(0);
+    m_firstHeader.Read(m_blockFile);
+    ZVASSERT((!m_isMaskMode && m_firstHeader.magicInt == IO_MAGIC_INT), "Not a Ondravel project file.");
+    ZVASSERT((m_firstHeader.version & IO_VERSION_MASK) <= IO_VERSION,
+             "The file was created by a newer version of Zovista.");
+    m_scrambled = ProjectIO::IsScrambled(m_firstHeader.version);
+    const bool selfSigned = (m_firstHeader.version & IO_SELF_SIGNED) != 0;
+    const bool customKey = (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY) != 0;
+    const bool newer = static_cast<uint32_t>(m_firstHeader.version & IO_VERSION_MASK) > IO_VERSION;
+    if (m_isMaskMode)
+    {
+        if (m_firstHeader.magicInt != IO_MAGIC_INT_MASK)
+        {
+            LogMessage(LogError, "Mask file did not have mask magic int.");
+            return;
+        }
+    }
+    else if (m_firstHeader.magicInt != IO_MAGIC_INT || newer)
+        return;
+
+    m_mainHeader.Read(m_blockFile);
+    if (!IsPlausible(m_mainHeader))
+    {
+        ZVASSERT(false, "Specified file is corrupted.");
+        return;
+    }
+
+    BlockFileTrailers trailers;
+    if (!trailers.Locate(m_blockFile, m_firstHeader.version))
+    {
+        ZVASSERT(false, "Specified file is corrupted.");
+        return;
+    }
+    if (!trailers.hashText.empty())
+        m_projectHash = trailers.hashText;
+    if (trailers.hasEmbeddedArchive)
+    {
+        const boost::filesystem::path copy = ExtractEmbeddedArchive(m_blockFile, trailers, m_metadataArchivePath);
+        if (copy.empty())
+        {
+            LogMessage(LogError, "The metadata archive embedded in %s could not be extracted.",
+                       m_blockFilePath.string().c_str());
+            ZVLOG_LOCATION();
+        }
+        else
+            m_metadataArchivePath = copy;
+        // Opening rebuilds the database from the embedded archive.
+        boost::system::error_code error;
+        const boost::filesystem::path database = m_dbAccessor.GetPath();
+        if (!database.empty() && boost::filesystem::exists(database, error))
+            boost::filesystem::remove_all(database, error);
+    }
+
+    const uint64_t end = trailers.indexEnd;
+    if (m_scrambled)
+    {
+        if (selfSigned || !customKey)
+        {
+            // Signed files need the signing support to take their key.
+            LogMessage(LogError, "The signed project file %s cannot be opened here.", m_blockFilePath.string().c_str());
+            ZVLOG_LOCATION();
+            return;
+        }
+        // The user's key; a shorter text leaves the rest of the key zero.
+        m_fileKey.fill(0);
+        std::memcpy(m_fileKey.data(), keyText.data(), std::min(keyText.size(), m_fileKey.size()));
+    }
+
+    int32_t magicInt = 0;
+    if (end >= kFirstRecordOffset + sizeof(magicInt))
+    {
+        m_blockFile.Seek(end - sizeof(magicInt));
+        m_blockFile.ReadInt(magicInt);
+    }
+    if (magicInt != IO_INDEX_TABLE_DONE)
+    {
+        m_status = PS_CONVERSION_WAS_INTERRUPTED;
+        ZVASSERT(magicInt == IO_INDEX_TABLE_DONE, "Zvg file is broken.");
+        return;
+    }
+
+    uint64_t offset = 0;
+    std::string region;
+    Index index;
+    const bool indexRead = ReadIndexRegion(m_blockFile, end, offset, region) &&
+                           ParseIndexRegion(region, offset, m_scrambled ? &m_fileKey : nullptr, index) &&
+                           index.blocksPerFrame ==
+                               static_cast<int64_t>(BlockTree::NodesUpToLevel(GetTreeK(), m_mainHeader.pyramidHeight));
+    if (!indexRead)
+    {
+        // The table does not fit its region, or its magic word, offset or tree differ.
+        ZVASSERT(indexRead, "The file is invalid. Conversion process was interrupted.");
+        m_status = PS_INVALID;
+        return;
+    }
+
+    Record first;
+    bool result = !index.offsets.empty() && index.offsets[0] != 0;
+    if (result)
+    {
+        m_blockFile.Seek(index.offsets[0]);
+        result = first.ReadHeader(m_blockFile) && first.ReadData(m_blockFile);
+    }
+    if (!result)
+    {
+        m_status = PS_INVALID;
+        ZVASSERT(result, "Specified file is corrupted.");
+        return;
+    }
+    if (m_scrambled)
+        BlockScrambler::Scramble(first.data.get(), static_cast<size_t>(first.dataSize), m_fileKey, 0);
+    const ProjectDigest digest = ComputeProjectDigest(m_firstHeader, m_mainHeader, region.data(), region.size(),
+                                                      first.data.get(), static_cast<size_t>(first.dataSize));
+
+    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    m_digest = digest;
+    m_index = std::move(index);
+    m_index.capacity = m_index.offsets.size();
+    m_indexOverwritten = false;
+    SizeCacheColumns();
+    // The mask cache is keyed by path and as long as the block index.
+    m_maskIndex = Index();
+    m_maskIndex.blocksPerFrame = m_index.blocksPerFrame;
+    m_maskIndex.capacity = m_index.capacity;
+    m_maskIndex.offsets.assign(m_index.offsets.size(), 0);
+    m_maskIndex.blocks.assign(m_index.offsets.size(), Raster());
+    m_maskIndex.lastUse.assign(m_index.offsets.size(), Index::kNotCached);
+    m_status = PS_VALID;
+}
+
+std::string ProjectImplStandard::GetDigestText() const
+{
+    return Base64Encode(m_digest.data(), static_cast<unsigned int>(m_digest.size()));
+}
+} // namespace ProjectIO

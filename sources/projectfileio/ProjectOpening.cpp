@@ -1,0 +1,267 @@
+#include "projectfileio/ProjectOpening.h"
+
+#include "platform/fileaccess/FileLock.h"
+#include "projectfileio/BlockScrambler.h"
+#include "projectfileio/OpenProjectRegistry.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectImplStandard.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ZipReader.h"
+
+#include <stdexcept>
+#include <boost/filesystem/operations.hpp>
+#include <leveldb/options.h>
+
+#include <memory>
+
+namespace ProjectIO
+{
+namespace fs = boost::filesystem;
+
+namespace
+{
+void LogWasOpened(const fs::path& path)
+{
+    LogMessage(LogInfo, "WasProjectFileOpened: %s", WasProjectFileOpened(path) ? "Yes" : "No");
+}
+
+// A member of a metadata archive becomes a file of the database folder: only
+// plain names at the top level are accepted.
+bool IsPlainMemberName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// Unpacks a metadata archive into the database folder. False, with nothing left
+// behind, when the archive is missing, damaged or holds anything but plain files.
+bool ExtractArchive(const fs::path& archive, const fs::path& database)
+{
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(archive, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (!file.Valid())
+        return false;
+    TQ::ZipReader reader(file, "");
+    if (!reader.IsValid())
+        return false;
+    const TQ::ZipReader::Directory* root = reader.GetDirectory(fs::path());
+    if (!root || !root->m_subdirectories.empty())
+    {
+        LogMessage(LogError, "The metadata archive %s holds folders; it is not used.", archive.string().c_str());
+        return false;
+    }
+    for (const auto& member : root->m_files)
+        if (!IsPlainMemberName(member.first))
+        {
+            LogMessage(LogError, "The metadata archive %s holds the member \"%s\"; it is not used.",
+                       archive.string().c_str(), member.first.c_str());
+            return false;
+        }
+
+    boost::system::error_code error;
+    fs::create_directories(database, error);
+    for (const auto& member : root->m_files)
+    {
+        TQ::FileHandle source = reader.OpenFile(member.first.c_str());
+        TQ::FileHandle target =
+            TQ::FileSystem::OpenFile(database / member.first, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+        const size_t size = source.Valid() ? source.GetSize() : 0;
+        if (!source.Valid() || !target.Valid() ||
+            (size > 0 && !target.Write(source.GetPointerConst(), size)))
+        {
+            LogMessage(LogError, "The metadata archive %s could not be unpacked.", archive.string().c_str());
+            target.Close();
+            fs::remove_all(database, error);
+            return false;
+        }
+        target.Flush();
+    }
+    return true;
+}
+
+// Undoes the scrambling of the database files of a custom-key project.
+void UnscrambleDatabase(const fs::path& database, const FileKey& key)
+{
+    std::vector<std::string> names;
+    TQ::FileSystem::GetFileList((database / "*").string(), names);
+    for (const std::string& name : names)
+    {
+        TQ::FileHandle file =
+            TQ::FileSystem::OpenFile(database / name, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir);
+        if (!file.Valid())
+        {
+            ZVASSERT(file.Valid(), "Can not decrypt zip file!");
+            continue;
+        }
+        std::string bytes(file.GetSize(), '\0');
+        if (!file.Read(bytes.data(), bytes.size()))
+            continue;
+        BlockScrambler::Scramble(bytes.data(), bytes.size(), key, 0);
+        file.Seek(0);
+        file.Write(bytes.data(), bytes.size());
+        file.Flush();
+    }
+}
+
+// Brings the working database back: in place, else from the archive, else from
+// its backup, else a new empty one.
+void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
+{
+    const fs::path database = impl.GetDBAccessor().GetPath();
+    const fs::path archive = impl.GetMetadataArchivePath();
+    const fs::path backup = archive.parent_path() / (archive.stem().string() + ".bak");
+    leveldb::Options options;
+    options.create_if_missing = false;
+    boost::system::error_code error;
+
+    if (fs::exists(database, error) && impl.InitDB(options))
+        return;
+
+    bool extracted = ExtractArchive(archive, database);
+    if (extracted && fs::is_regular_file(archive, error))
+        fs::copy_file(archive, backup, fs::copy_options::overwrite_existing, error);
+    if (!extracted && fs::exists(backup, error))
+    {
+        extracted = ExtractArchive(backup, database);
+        if (!extracted)
+        {
+            const bool opened = impl.InitDB(options);
+            ZVASSERT(opened, "No valid .zvm or .bak files found to initialize project database.");
+        }
+    }
+    if (key && extracted && (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY))
+        UnscrambleDatabase(database, *key);
+    if (impl.GetDBAccessor().IsOpen())
+        return;
+
+    options.create_if_missing = true;
+    fs::create_directories(database.parent_path(), error);
+    const bool opened = impl.InitDB(options);
+    ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
+}
+
+Project MakeStandard(const fs::path& folder, const std::string& name)
+{
+    Project project;
+    auto impl = std::static_pointer_cast<ProjectImplStandard>(project.GetImplementation());
+    impl->SetPaths(folder, name);
+    impl->SetBlockFile(
+        TQ::FileSystem::OpenFile(impl->GetPathToZvgFile(), TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    return project;
+}
+
+ProjectImplStandard& Standard(const Project& project)
+{
+    return static_cast<ProjectImplStandard&>(*project.GetImplementation());
+}
+
+void SelectStoredExperiment(Project& project)
+{
+    project.SetExperiment(project.GetCurrentExperiment());
+}
+} // namespace
+
+Project OpenProject(const fs::path& path)
+{
+    LogWasOpened(path);
+    fs::path folder;
+    std::string name;
+    bool isImaris = false;
+    if (!FindProjectFile(path, folder, name, &isImaris))
+    {
+        LogMessage(LogError, "%s is not a project.", path.string().c_str());
+        return Project();
+    }
+    if (isImaris)
+    {
+        LogMessage(LogError, "%s is an Imaris file; it cannot be opened as a project here.", path.string().c_str());
+        return Project();
+    }
+    const fs::path key = OpenProjectRegistry::MakeKey(folder, name);
+    if (ProjectImplInterfacePtr open = OpenProjectRegistry::Find(key))
+        return Project(open);
+
+    Project project = MakeStandard(folder, name);
+    ProjectImplStandard& impl = Standard(project);
+    const fs::path maskPath = impl.GetPathToZvkFile();
+    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
+        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    if (!impl.GetBlockFile().Valid())
+    {
+        LogMessage(LogError, "The block file %s cannot be opened.", impl.GetPathToZvgFile().string().c_str());
+        return project;
+    }
+    // A file too short or too broken for its headers is an invalid project, never an
+    // exception for the caller.
+    try
+    {
+        FirstHeader first;
+        impl.GetBlockFile().Seek(0);
+        first.Read(impl.GetBlockFile());
+        if (first.version & IO_SIGNED_CUSTOM_KEY)
+            return OpenProjectForImportingEncrypted(path);
+
+        OpenProjectRegistry::Store(key, project.GetImplementation());
+        impl.CreateIndex();
+    }
+    catch (const std::runtime_error& error)
+    {
+        LogMessage(LogError, "The block file %s is broken: %s", impl.GetPathToZvgFile().string().c_str(), error.what());
+        return project;
+    }
+    RestoreMetadata(impl, nullptr);
+    SelectStoredExperiment(project);
+    LogWasOpened(path);
+    return project;
+}
+
+Project OpenProjectWithKey(const fs::path& path, const std::string& keyText)
+{
+    fs::path folder;
+    std::string name;
+    bool isImaris = false;
+    if (!FindProjectFile(path, folder, name, &isImaris) || isImaris ||
+        (folder.has_extension() && folder.extension() != ".zvg"))
+        return OpenProject(path);
+
+    LogWasOpened(path);
+    const fs::path key = OpenProjectRegistry::MakeKey(folder, name);
+    if (ProjectImplInterfacePtr open = OpenProjectRegistry::Find(key))
+        return Project(open);
+
+    Project project = MakeStandard(folder, name);
+    ProjectImplStandard& impl = Standard(project);
+    OpenProjectRegistry::Store(key, project.GetImplementation());
+    impl.OpenBlockFile(keyText);
+    FileKey fileKey{};
+    std::copy_n(keyText.begin(), std::min(keyText.size(), fileKey.size()), fileKey.begin());
+    RestoreMetadata(impl, &fileKey);
+    SelectStoredExperiment(project);
+    LogWasOpened(path);
+    return project;
+}
+
+Project OpenProjectForImportingEncrypted(const fs::path& path)
+{
+    fs::path folder;
+    std::string name;
+    if (!FindProjectFile(path, folder, name, nullptr))
+        return Project();
+    return MakeStandard(folder, name);
+}
+
+bool WasProjectFileOpened(const fs::path& path)
+{
+    fs::path folder;
+    std::string name;
+    if (!FindProjectFile(path, folder, name, nullptr))
+        return false;
+    // The working database lives in the local application data, not beside the project.
+    const fs::path lock = GetWorkingDatabaseFolder(name) / "LOCK";
+    boost::system::error_code error;
+    if (!fs::exists(lock, error))
+        return false;
+    return TQ::Platform::ProbeExclusiveLock(lock) != TQ::Platform::FileLockProbe::Free;
+}
+} // namespace ProjectIO

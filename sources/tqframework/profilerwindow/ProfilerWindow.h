@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct GLFWwindow;
+
+// The profiler's desktop window: statistics, graphs, one panel per thread pool and
+// the log, drawn with Dear ImGui on a thread of its own with its own context, so
+// it keeps drawing while the main window is busy. Its input arrives through the
+// window library's event polling on the frame thread (polling from a second thread
+// would run the main window's callbacks there); the callbacks queue the events and
+// the window's thread hands them to the GUI library.
+class ProfilerWindow
+{
+public:
+    static ProfilerWindow& Instance();
+
+    // Closes and joins an open window, then starts a new one.
+    void Open();
+    // Asks an open window to close and joins its thread. From the window's own
+    // thread the join fails with std::system_error.
+    void Close();
+
+    bool IsOpen() const;
+    // Windows created and not yet destroyed; at most one.
+    static int LiveWindows();
+
+private:
+    struct InputEvent
+    {
+        enum Kind
+        {
+            MouseButton,
+            Scroll,
+            Key,
+            Char
+        } kind;
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        int d = 0;
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    ProfilerWindow() = default;
+    void Run();
+    void Queue(const InputEvent& event);
+    void DeliverQueuedEvents(GLFWwindow* window);
+
+    static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+    static void OnScroll(GLFWwindow* window, double x, double y);
+    static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void OnChar(GLFWwindow* window, unsigned int codepoint);
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<std::thread> m_thread;
+    GLFWwindow* m_window = nullptr;
+    std::vector<InputEvent> m_events;
+};

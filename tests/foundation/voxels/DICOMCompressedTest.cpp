@@ -1,0 +1,303 @@
+#include "DICOMTestWriter.h"
+
+#include "foundation/voxels/DICOMFileInfo.h"
+#include "foundation/voxels/DICOMReader.h"
+#include "foundation/voxels/j2khelper/j2khelper.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+using namespace ZvTest;
+
+namespace
+{
+void RunTool(const std::string& command)
+{
+    ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+}
+
+Raster ReadPlane(DICOMReader& reader, int plane)
+{
+    const glm::ivec3 size = reader.GetSize();
+    return reader.ReadBlock(glm::ivec3(0, 0, plane), glm::ivec3(size.x, size.y, 1), 0);
+}
+
+std::vector<uint8_t> Bytes(const Raster& raster)
+{
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < raster.GetSize().y; ++y)
+    {
+        const uint8_t* row = raster.GetScanLinePtr(y, 0, true);
+        bytes.insert(bytes.end(), row, row + raster.GetScanLineSize());
+    }
+    return bytes;
+}
+
+std::vector<uint16_t> Samples(const Raster& raster)
+{
+    const std::vector<uint8_t> bytes = Bytes(raster);
+    std::vector<uint16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Big-endian 16-bit samples, the order the raw and PGM inputs of the encoder use.
+std::vector<uint8_t> BigEndian16(const std::vector<int>& samples)
+{
+    std::vector<uint8_t> bytes;
+    for (int sample : samples)
+    {
+        bytes.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
+    }
+    return bytes;
+}
+
+// Wraps a JPEG 2000 codestream into a DICOM file.
+void WriteJ2KFile(const boost::filesystem::path& path, const boost::filesystem::path& codestream, DICOMImageSpec spec)
+{
+    DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+    WriteImageElements(writer, spec);
+    writer.EncapsulatedPixelData({LoadBytes(codestream)});
+    writer.Save(path);
+}
+
+class DICOMCompressed : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { DICOMReader::RegisterDecoderCodecs(); }
+    static void TearDownTestSuite() { DICOMReader::CleanupDecoderCodecs(); }
+};
+} // namespace
+
+TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
+{
+    TempDir folder;
+    TempDir temporary;
+    const char* previousTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = previousTmp ? previousTmp : "";
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
+
+    struct Case
+    {
+        const char* name;
+        DICOMImageSpec spec;
+        std::vector<uint8_t> pixels;
+    };
+    DICOMImageSpec grey;
+    grey.columns = 16;
+    grey.rows = 8;
+    grey.stored = 12;
+    grey.center = "1000";
+    grey.width = "500";
+    grey.position = "0\\0\\0";
+    std::vector<uint16_t> greySamples;
+    for (int i = 0; i < 16 * 8; ++i)
+        greySamples.push_back(static_cast<uint16_t>((i * 37) % 4096));
+    DICOMImageSpec colour;
+    colour.columns = 8;
+    colour.rows = 4;
+    colour.allocated = colour.stored = 8;
+    colour.samples = 3;
+    colour.planar = 0;
+    std::vector<uint8_t> colourSamples;
+    for (int i = 0; i < 8 * 4 * 3; ++i)
+        colourSamples.push_back(static_cast<uint8_t>(i * 11));
+    const Case cases[] = {{"12-bit grey", grey, Samples16(greySamples)}, {"8-bit RGB", colour, colourSamples}};
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto plain = folder / "plain.dcm";
+        const auto jpeg = folder / "jpeg.dcm";
+        SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, c.spec, c.pixels));
+        RunTool("dcmcjpeg +e1 " + plain.string() + " " + jpeg.string());
+
+        DICOMFileInfo info;
+        DICOMReader probe;
+        ASSERT_TRUE(probe.GetDICOMFileInfo(jpeg.string(), info));
+        ASSERT_TRUE(info.m_bIsJPEGEncoded);
+        ASSERT_FALSE(info.m_isJ2K);
+
+        DICOMReader plainReader;
+        plainReader.OpenFiles({plain.string()});
+        DICOMReader jpegReader;
+        jpegReader.OpenFiles({jpeg.string()});
+        ASSERT_EQ(jpegReader.GetSize(), plainReader.GetSize());
+        EXPECT_EQ(jpegReader.GetDataType(), plainReader.GetDataType());
+        EXPECT_EQ(jpegReader.GetChannelsCount(), plainReader.GetChannelsCount());
+        EXPECT_EQ(jpegReader.GetWindowString(), plainReader.GetWindowString());
+        EXPECT_EQ(Bytes(ReadPlane(jpegReader, 0)), Bytes(ReadPlane(plainReader, 0)));
+    }
+
+    // Decoding leaves nothing behind, neither in the temporary folder nor here.
+    EXPECT_TRUE(boost::filesystem::is_empty(temporary.Path()));
+    EXPECT_FALSE(boost::filesystem::exists("0temp.dcm"));
+    if (previousTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(DICOMCompressed, JPEG2000PlanesAreScaledShiftedAndInterleaved)
+{
+    TempDir folder;
+    {
+        SCOPED_TRACE("12-bit grey");
+        SaveBytes(folder / "g.pgm", [] {
+            std::string header = "P5\n3 2\n4095\n";
+            std::vector<uint8_t> bytes(header.begin(), header.end());
+            const std::vector<uint8_t> samples = BigEndian16({0, 1, 2048, 4095, 100, 7});
+            bytes.insert(bytes.end(), samples.begin(), samples.end());
+            return bytes;
+        }());
+        RunTool("opj_compress -n 1 -i " + (folder / "g.pgm").string() + " -o " + (folder / "g.j2k").string());
+        DICOMImageSpec spec;
+        spec.columns = 3;
+        spec.rows = 2;
+        spec.stored = 12;
+        spec.center = "1024";
+        spec.width = "400";
+        WriteJ2KFile(folder / "g.dcm", folder / "g.j2k", spec);
+        DICOMReader reader;
+        reader.OpenFiles({(folder / "g.dcm").string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(3, 2, 1));
+        EXPECT_EQ(reader.GetDataType(), ProjectIO::UINT16);
+        EXPECT_EQ(Samples(ReadPlane(reader, 0)), (std::vector<uint16_t>{0, 16, 32775, 65534, 1600, 112}));
+    }
+    {
+        SCOPED_TRACE("16-bit signed");
+        SaveBytes(folder / "s.raw", BigEndian16({-1024, 0, 1000, -5, 32767, 2}));
+        RunTool("opj_compress -n 1 -i " + (folder / "s.raw").string() + " -o " + (folder / "s.j2k").string() +
+            " -F 3,2,1,16,s");
+        DICOMImageSpec spec;
+        spec.columns = 3;
+        spec.rows = 2;
+        spec.isSigned = true;
+        spec.center = "40";
+        spec.width = "400";
+        spec.intercept = "-1024";
+        WriteJ2KFile(folder / "s.dcm", folder / "s.j2k", spec);
+        DICOMFileInfo info;
+        DICOMReader parser;
+        ASSERT_TRUE(parser.GetDICOMFileInfo((folder / "s.dcm").string(), info));
+        std::vector<uint8_t> stream;
+        ASSERT_TRUE(info.GetJ2kData(stream));
+        const DICOMDescription description = DecodeJ2k(stream.data(), stream.size(), info);
+        std::vector<uint16_t> samples(6);
+        std::memcpy(samples.data(), description.m_pData, 12);
+        delete[] description.m_pData;
+        EXPECT_EQ(samples, (std::vector<uint16_t>{0, 1024, 2024, 1019, 33791, 1026}));
+        EXPECT_FLOAT_EQ(info.m_fWindowCenter, 40.0f + 1024.0f + 1024.0f);
+        EXPECT_FLOAT_EQ(info.m_fWindowWidth, 400.0f);
+    }
+    {
+        SCOPED_TRACE("8-bit RGB");
+        std::string header = "P6\n2 2\n255\n";
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        const std::vector<uint8_t> rgb = {1, 2, 3, 40, 50, 60, 70, 80, 90, 200, 210, 255};
+        bytes.insert(bytes.end(), rgb.begin(), rgb.end());
+        SaveBytes(folder / "c.ppm", bytes);
+        RunTool("opj_compress -n 1 -i " + (folder / "c.ppm").string() + " -o " + (folder / "c.j2k").string() + " -mct 0");
+        DICOMImageSpec spec;
+        spec.columns = spec.rows = 2;
+        spec.allocated = spec.stored = 8;
+        spec.samples = 3;
+        spec.planar = 0;
+        WriteJ2KFile(folder / "c.dcm", folder / "c.j2k", spec);
+        DICOMReader reader;
+        reader.OpenFiles({(folder / "c.dcm").string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(2, 2, 1));
+        EXPECT_EQ(reader.GetChannelsCount(), ProjectIO::ThreeChannels);
+        EXPECT_EQ(Bytes(ReadPlane(reader, 0)), rgb);
+    }
+}
+
+TEST_F(DICOMCompressed, BrokenCodestreamsThrowTheDecoderMessage)
+{
+    TempDir folder;
+    SaveBytes(folder / "y.raw", std::vector<uint8_t>(16 + 4 + 4, 50));
+    RunTool("opj_compress -n 1 -i " + (folder / "y.raw").string() + " -o " + (folder / "y.j2k").string() +
+        " -F 4,4,3,8,u@1x1:2x2:2x2");
+    const std::vector<uint8_t> subsampled = LoadBytes(folder / "y.j2k");
+    DICOMFileInfo info;
+    try
+    {
+        DecodeJ2k(subsampled.data(), subsampled.size(), info);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::logic_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Components have different sizes or precisions.");
+    }
+
+    LogCapture log;
+    EXPECT_THROW(DecodeJ2k(nullptr, 0, info), std::logic_error);
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    EXPECT_THROW(DecodeJ2k(garbage.data(), garbage.size(), info), std::logic_error);
+    for (size_t size : {size_t(2), subsampled.size() / 2})
+    {
+        try
+        {
+            const DICOMDescription description = DecodeJ2k(subsampled.data(), size, info);
+            delete[] description.m_pData; // a truncated stream may still give a partial image
+        }
+        catch (const std::logic_error&)
+        {
+        }
+    }
+
+    // In a series, a broken codestream gives an empty reader, not an exception.
+    DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+    WriteImageElements(writer, DICOMImageSpec{});
+    writer.EncapsulatedPixelData({{0xFF, 0x4F, 0xFF, 0x51, 1, 2, 3, 4}});
+    writer.Save(folder / "broken.dcm");
+    DICOMReader reader;
+    EXPECT_NO_THROW(reader.OpenFiles({(folder / "broken.dcm").string()}));
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+    EXPECT_TRUE(log.Contains("[ERROR]"));
+}
+
+TEST_F(DICOMCompressed, FilesRewrittenByDCMTKReadTheSame)
+{
+    TempDir folder;
+    DICOMImageSpec spec;
+    spec.columns = 5;
+    spec.rows = 3;
+    spec.frames = 2;
+    spec.stored = 12;
+    spec.isSigned = true;
+    spec.center = "-100";
+    spec.width = "700";
+    spec.pixelSpacing = "0.7\\0.8";
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < 5 * 3 * 2; ++i)
+        samples.push_back(static_cast<uint16_t>(i * 97 - 1200));
+    const auto original = folder / "original.dcm";
+    SaveBytes(original, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, Samples16(samples)));
+    DICOMReader reference;
+    reference.OpenFiles({original.string()});
+    ASSERT_EQ(reference.GetSize(), glm::ivec3(5, 3, 2));
+
+    // Implicit, big endian and explicit, with and without group lengths.
+    for (const char* options : {"+ti", "+tb", "+te +g", "+ti +g +e", "+tb +g"})
+    {
+        SCOPED_TRACE(options);
+        const auto rewritten = folder / "rewritten.dcm";
+        RunTool(std::string("dcmconv ") + options + " " + original.string() + " " + rewritten.string());
+        DICOMReader reader;
+        reader.OpenFiles({rewritten.string()});
+        ASSERT_EQ(reader.GetSize(), reference.GetSize());
+        EXPECT_EQ(reader.GetVoxelDimensions(), reference.GetVoxelDimensions());
+        EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
+        for (int plane = 0; plane < 2; ++plane)
+            EXPECT_EQ(Bytes(ReadPlane(reader, plane)), Bytes(ReadPlane(reference, plane))) << plane;
+    }
+}

@@ -1,0 +1,384 @@
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/TIFFReader.h"
+#include "TiffTestFiles.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempDir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+using ZvTest::TiffSpec;
+using ZvTest::WriteTiff;
+
+double Sample(const Raster& r, int x, int y, int channel)
+{
+    const int channels = RasterTypes::ChannelCount(r.GetDataType());
+    const ProjectIO::DataType type = RasterTypes::SampleType(r.GetDataType());
+    const size_t bytes = RasterTypes::SampleBytes(type);
+    const uint8_t* p = r.GetScanLinePtr(y, 0, true) + (x * channels + channel) * bytes;
+    if (type == ProjectIO::UINT8)
+        return *p;
+    if (type == ProjectIO::UINT16)
+    {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+Raster Plane(IReader& reader, int z, int frame)
+{
+    const glm::ivec3 size = reader.GetSize();
+    return reader.ReadBlock(glm::ivec3(0, 0, z), glm::ivec3(size.x, size.y, 1), frame);
+}
+
+class TIFFReaderTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const TiffSpec& spec)
+    {
+        const std::string path = (m_dir / name).string();
+        EXPECT_TRUE(WriteTiff(path, spec)) << path;
+        return path;
+    }
+    std::vector<std::string> WriteMany(int count, const TiffSpec& spec)
+    {
+        std::vector<std::string> files;
+        for (int i = 0; i < count; ++i)
+        {
+            TiffSpec s = spec;
+            s.value = [i](uint32_t p, uint32_t x, uint32_t y, uint32_t) { return 1000 * i + 100 * p + 10 * y + x; };
+            files.push_back(Write("f" + std::to_string(i) + ".tif", s));
+        }
+        return files;
+    }
+
+    ZvTest::TempDir m_dir;
+    ZvTest::LogCapture m_log;
+    ZvTest::ScriptedMessageBoxes m_boxes;
+};
+
+TEST_F(TIFFReaderTest, StacksAndSeriesMapPagesAndFilesToSlicesAndFrames)
+{
+    TiffSpec onePage;
+    TiffSpec fortyPages;
+    fortyPages.pages = 40;
+    TiffSpec tenPages;
+    tenPages.pages = 10;
+
+    DataProvider single = OpenTIFF(Write("one.tif", onePage));
+    EXPECT_EQ(single.GetSize(), glm::ivec3(6, 5, 1));
+    EXPECT_EQ(single.GetFrameCount(), 1);
+    EXPECT_EQ(single.GetChannelsCount(), ProjectIO::SingleChannel);
+    EXPECT_EQ(single.GetDataType(), ProjectIO::UINT16);
+    EXPECT_FALSE(single.HasSupportOfArbitraryReads());
+    EXPECT_EQ(Sample(Plane(single, 0, 0), 5, 4, 0), 45);
+
+    DataProvider stack = OpenTIFF(Write("stack.tif", fortyPages));
+    EXPECT_EQ(stack.GetSize(), glm::ivec3(6, 5, 40));
+    EXPECT_EQ(stack.GetFrameCount(), 1);
+    EXPECT_EQ(Sample(Plane(stack, 39, 0), 2, 3, 0), 39000 + 32);
+
+    const std::vector<std::string> slices = WriteMany(40, onePage);
+    DataProvider sliceFiles = OpenTIFFs(slices, false);
+    EXPECT_EQ(sliceFiles.GetSize(), glm::ivec3(6, 5, 40));
+    EXPECT_EQ(sliceFiles.GetFrameCount(), 1);
+    EXPECT_EQ(Sample(Plane(sliceFiles, 17, 0), 1, 1, 0), 17000 + 11);
+    // One file per time point when asked.
+    DataProvider sliceFrames = OpenTIFFs(slices, true);
+    EXPECT_EQ(sliceFrames.GetSize(), glm::ivec3(6, 5, 1));
+    EXPECT_EQ(sliceFrames.GetFrameCount(), 40);
+
+    for (bool timeSeries : {false, true})
+    {
+        m_dir.Path();
+        const std::vector<std::string> series = WriteMany(40, tenPages);
+        DataProvider frames = OpenTIFFs(series, timeSeries);
+        EXPECT_EQ(frames.GetSize(), glm::ivec3(6, 5, 10));
+        EXPECT_EQ(frames.GetFrameCount(), 40);
+        EXPECT_EQ(Sample(Plane(frames, 9, 33), 4, 2, 0), 33000 + 900 + 24);
+    }
+}
+
+TEST_F(TIFFReaderTest, ImageJHyperstackReadsIncludedChannelsFromPages)
+{
+    TiffSpec spec;
+    spec.pages = 6;
+    spec.description = "ImageJ=1.53t\nimages=6\nchannels=2\nslices=3\nhyperstack=true\n";
+    auto reader = std::make_shared<TIFFReader>();
+    reader->OpenFile(Write("hyper.tif", spec));
+    EXPECT_EQ(reader->GetSize(), glm::ivec3(6, 5, 3));
+    EXPECT_EQ(reader->GetChannelsCount(), ProjectIO::TwoChannels);
+
+    reader->SetIncludedChannels({1, 0});
+    const Raster plane = Plane(*reader, 2, 0);
+    ASSERT_EQ(plane.GetDataType(), Raster::RG16);
+    EXPECT_EQ(Sample(plane, 3, 1, 0), 5000 + 13); // page 5 is channel 1 of slice 2
+    EXPECT_EQ(Sample(plane, 3, 1, 1), 4000 + 13);
+
+    reader->SetIncludedChannels({1});
+    EXPECT_EQ(reader->GetChannelsCount(), ProjectIO::SingleChannel);
+    EXPECT_EQ(reader->GetChannelNames(), (std::vector<std::string>{"Channel 1"}));
+    EXPECT_EQ(Sample(Plane(*reader, 0, 0), 0, 0, 0), 1000);
+}
+
+TEST_F(TIFFReaderTest, DescriptionsThatAreNoHyperstack)
+{
+    struct Case
+    {
+        const char* description;
+        int depth;
+        int channels;
+    } cases[] = {
+        {"images=10\nslices=10\n", 10, 1},              // no channel count
+        {"images=0\nchannels=\nslices=5\n", 10, 1},     // empty channel count
+        {"images=10\nchannels=2\nslices=5\n", 5, 2},
+        {"images=10\nchannels=2\nslices=5\nframes=2\n", 5, 2}, // frames are not counted
+        {"images=20\nchannels=2\nslices=5\nframes=2\n", 10, 1},
+    };
+    TiffSpec spec;
+    spec.pages = 10;
+    for (const Case& c : cases)
+    {
+        spec.description = c.description;
+        DataProvider provider = OpenTIFF(Write("d.tif", spec));
+        EXPECT_EQ(provider.GetSize().z, c.depth) << c.description;
+        EXPECT_EQ(static_cast<int>(provider.GetChannelsCount()), c.channels) << c.description;
+    }
+}
+
+TEST_F(TIFFReaderTest, InterleavedSamplesAreSelectedPerPixel)
+{
+    TiffSpec rgb;
+    rgb.bits = 8;
+    rgb.samples = 3;
+    rgb.photometric = PHOTOMETRIC_RGB;
+    auto reader = std::make_shared<TIFFReader>();
+    reader->OpenFile(Write("rgb.tif", rgb));
+    EXPECT_EQ(reader->GetChannelsCount(), ProjectIO::ThreeChannels);
+    EXPECT_EQ(Sample(Plane(*reader, 0, 0), 2, 1, 2), (200 + 12) % 256);
+    reader->SetIncludedChannels({0, 2});
+    Raster redBlue = Plane(*reader, 0, 0);
+    ASSERT_EQ(redBlue.GetDataType(), Raster::RG8);
+    EXPECT_EQ(Sample(redBlue, 2, 1, 0), 12);
+    EXPECT_EQ(Sample(redBlue, 2, 1, 1), (200 + 12) % 256);
+    // The order of the list is the order of the channels.
+    reader->SetIncludedChannels({2, 1, 0});
+    EXPECT_EQ(Sample(Plane(*reader, 0, 0), 2, 1, 0), (200 + 12) % 256);
+
+    TiffSpec rgba = rgb;
+    rgba.samples = 4;
+    rgba.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+    rgba.bits = 16;
+    reader = std::make_shared<TIFFReader>();
+    reader->OpenFile(Write("rgba.tif", rgba));
+    EXPECT_EQ(reader->GetChannelsCount(), ProjectIO::ThreeChannels);
+    for (const std::vector<int>& included : {std::vector<int>{}, std::vector<int>{0, 1, 2}})
+    {
+        reader->SetIncludedChannels(included);
+        const Raster plane = Plane(*reader, 0, 0);
+        ASSERT_EQ(plane.GetDataType(), Raster::RGB16);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(Sample(plane, 5, 4, s), 100 * s + 45); // alpha skipped in every pixel
+    }
+
+    // Channels the file lacks, and more than four, are refused; the selection stays.
+    reader->SetIncludedChannels({0, 4});
+    reader->SetIncludedChannels({0, 1, 2, 3, 0});
+    reader->SetIncludedChannels({-1});
+    EXPECT_EQ(reader->GetIncludedChannels(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(m_log.Contains("Can not include"));
+}
+
+TEST_F(TIFFReaderTest, SampleWidthsAndUnsupportedFormats)
+{
+    TiffSpec floats;
+    floats.bits = 32;
+    DataProvider provider = OpenTIFF(Write("float.tif", floats));
+    EXPECT_EQ(provider.GetDataType(), ProjectIO::FLOAT);
+    EXPECT_FLOAT_EQ(Sample(Plane(provider, 0, 0), 3, 2, 0), 23.0f);
+
+    TiffSpec twelve;
+    twelve.bits = 12;
+    twelve.value = [](uint32_t, uint32_t, uint32_t, uint32_t) { return 0; };
+    const std::string path = (m_dir / "twelve.tif").string();
+    {
+        // libtiff packs 12-bit rows; write them raw.
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 12);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        uint8_t row[6] = {};
+        TIFFWriteScanline(tif, row, 0, 0);
+        TIFFClose(tif);
+    }
+    try
+    {
+        OpenTIFF(path);
+        FAIL() << "a 12-bit file opened";
+    }
+    catch (const TIFFReader::TIFFException<4>& e)
+    {
+        EXPECT_STREQ(e.what(), "Does not support 12 bits per sample");
+    }
+    EXPECT_THROW(OpenTIFF((m_dir / "missing.tif").string()), TIFFReader::TIFFException<0>);
+    EXPECT_THROW(OpenTIFFs({}, false), TIFFReader::TIFFException<0>);
+
+    TiffSpec tiled;
+    tiled.tiled = true;
+    DataProvider tiles = OpenTIFF(Write("tiled.tif", tiled));
+    EXPECT_EQ(tiles.GetSize(), glm::ivec3(0));
+    ASSERT_FALSE(m_boxes.Shown().empty());
+    EXPECT_EQ(m_boxes.Shown().back().text.rfind(
+                  "Tile-mode TIFF files are not yet supported. Please try again with a strip-mode TIFF.", 0),
+              0u);
+}
+
+TEST_F(TIFFReaderTest, ResolutionGivesVoxelSizeAndUnit)
+{
+    struct Case
+    {
+        float resolution;
+        uint16_t unit;
+        glm::vec3 size;
+        std::string unitText;
+    } cases[] = {
+        {10000.0f, RESUNIT_CENTIMETER, glm::vec3(1.0f), "\xB5m"},
+        {25400.0f, RESUNIT_INCH, glm::vec3(1.0f), "\xB5m"},
+        {0.5f, RESUNIT_CENTIMETER, glm::vec3(2.0f), "cm"},
+        {0.005f, RESUNIT_CENTIMETER, glm::vec3(2.0f), "m"},
+        {2.0f, RESUNIT_CENTIMETER, glm::vec3(5.0f), "mm"},
+        {4.0f, RESUNIT_NONE, glm::vec3(0.25f), ""},
+        {0.0f, 0, glm::vec3(1.0f), ""},
+    };
+    for (const Case& c : cases)
+    {
+        TiffSpec spec;
+        spec.resolution = c.resolution;
+        spec.resolutionUnit = c.unit;
+        DataProvider provider = OpenTIFF(Write("r.tif", spec));
+        const glm::vec3 size = static_cast<const DataProvider&>(provider).GetVoxelDimensions();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(size[i], c.size[i], 1e-4f) << c.resolution << " per unit " << c.unit;
+        EXPECT_EQ(provider.GetVoxelUnit(), c.unitText) << c.resolution;
+    }
+}
+
+TEST_F(TIFFReaderTest, OnlyWholePlanesOfConsistentFilesAreRead)
+{
+    TiffSpec spec;
+    TiffSpec other = spec;
+    other.width = 7;
+    const std::vector<std::string> files = {Write("a.tif", spec), Write("b.tif", other)};
+    DataProvider provider = OpenTIFFs(files, false);
+
+    EXPECT_FALSE(provider.ReadBlock(glm::ivec3(0), glm::ivec3(3, 5, 1), 0).Valid());
+    EXPECT_TRUE(m_log.Contains("Reading arbitrary block from tiff not supported"));
+    EXPECT_FALSE(Plane(provider, 1, 0).Valid());
+    EXPECT_TRUE(m_log.Contains("is inconsistent"));
+    EXPECT_TRUE(m_log.Contains("b.tif"));
+    // Outside the data: refused, not read past the file list.
+    EXPECT_FALSE(Plane(provider, 0, 3).Valid());
+    EXPECT_TRUE(Plane(provider, 0, 0).Valid());
+}
+
+TEST_F(TIFFReaderTest, ConcurrentReadsEqualASequentialRead)
+{
+    TiffSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.rowsPerStrip = 7;
+    spec.pages = 24;
+    DataProvider provider = OpenTIFF(Write("big.tif", spec));
+    std::vector<Raster> sequential;
+    for (int z = 0; z < 24; ++z)
+        sequential.push_back(Plane(provider, z, 0));
+
+    std::vector<Raster> parallel(24 * 8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 24; ++i)
+            {
+                const int z = (i + 3 * t) % 24;
+                parallel[t * 24 + z] = Plane(provider, z, 0);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t)
+        for (int z = 0; z < 24; ++z)
+        {
+            const Raster& a = sequential[z];
+            const Raster& b = parallel[t * 24 + z];
+            ASSERT_EQ(a.GetDataSize(), b.GetDataSize());
+            EXPECT_EQ(std::memcmp(a.GetData(), b.GetData(), a.GetDataSize()), 0) << "thread " << t << " z " << z;
+        }
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for (boost::filesystem::directory_iterator it("/proc/self/fd"), end; it != end; ++it)
+        ++count;
+    return count;
+}
+
+TEST_F(TIFFReaderTest, HandlePoolIsFlushedAboveOneHundredFiles)
+{
+    const std::vector<std::string> files = WriteMany(101, TiffSpec());
+    DataProvider provider = OpenTIFFs(files, false);
+    const size_t before = OpenDescriptors();
+    for (int z = 0; z < 100; ++z)
+        ASSERT_TRUE(Plane(provider, z, 0).Valid());
+    EXPECT_GE(OpenDescriptors(), before + 100);
+    EXPECT_EQ(Sample(Plane(provider, 100, 0), 1, 0, 0), 100001 % 65536);
+    EXPECT_LE(OpenDescriptors(), before + 1);
+}
+
+// A file made by another program: Python's tifffile, ImageJ style and plain.
+TEST_F(TIFFReaderTest, FilesFromAnotherWriterOpen)
+{
+    const std::string script = (m_dir / "write.py").string();
+    std::ofstream(script) << R"(import sys, numpy, tifffile
+folder = sys.argv[1]
+stack = (numpy.arange(4 * 5 * 6, dtype=numpy.uint16).reshape(4, 5, 6) * 97)
+tifffile.imwrite(folder + '/plain.tif', stack, photometric='minisblack',
+                 resolution=(10000, 10000), resolutionunit='CENTIMETER')
+hyper = numpy.zeros((1, 3, 2, 5, 6), dtype=numpy.uint16)
+for z in range(3):
+    for c in range(2):
+        hyper[0, z, c] = 1000 * z + 100 * c + numpy.arange(30).reshape(5, 6)
+tifffile.imwrite(folder + '/hyper.tif', hyper, imagej=True)
+)";
+    const std::string command = "/usr/bin/python3 " + script + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    DataProvider plain = OpenTIFF((m_dir / "plain.tif").string());
+    EXPECT_EQ(plain.GetSize(), glm::ivec3(6, 5, 4));
+    EXPECT_EQ(plain.GetDataType(), ProjectIO::UINT16);
+    EXPECT_EQ(plain.GetVoxelUnit(), "\xB5m");
+    EXPECT_NEAR(static_cast<const DataProvider&>(plain).GetVoxelDimensions().x, 1.0f, 1e-4f);
+    EXPECT_EQ(Sample(Plane(plain, 3, 0), 5, 4, 0), (3 * 30 + 4 * 6 + 5) * 97);
+
+    DataProvider hyper = OpenTIFF((m_dir / "hyper.tif").string());
+    EXPECT_EQ(hyper.GetSize(), glm::ivec3(6, 5, 3));
+    EXPECT_EQ(hyper.GetChannelsCount(), ProjectIO::TwoChannels);
+    const Raster plane = Plane(hyper, 2, 0);
+    ASSERT_EQ(plane.GetDataType(), Raster::RG16);
+    EXPECT_EQ(Sample(plane, 1, 2, 0), 2000 + 13);
+    EXPECT_EQ(Sample(plane, 1, 2, 1), 2100 + 13);
+}
+} // namespace

@@ -1,0 +1,288 @@
+#include "StandardProjectFixture.h"
+
+#include "projectfileio/ProjectImplStandard.h"
+#include "projectfileio/ProjectOpening.h"
+#include "support/LogCapture.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace ProjectIO;
+using ZvTest::StandardProjectTest;
+
+namespace
+{
+Raster WaitForBlock(Project& project, int frame, int path)
+{
+    Raster raster = project.GetBlock(frame, path, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!raster.Valid() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Requesting again recovers a block evicted before this poll saw it.
+        raster = project.GetBlock(frame, path, true);
+    }
+    return raster;
+}
+
+ProjectImplStandard& Standard(Project& project)
+{
+    return static_cast<ProjectImplStandard&>(*project.GetImplementation());
+}
+} // namespace
+
+TEST_F(StandardProjectTest, HeightZeroFileHasTheExactLayout)
+{
+    {
+        Project project = WriteProject("p", glm::ivec3(8, 8, 8), 0, 1);
+        EXPECT_EQ(project.GetStatus(), PS_CONVERSION_DONE);
+    }
+    const std::string bytes = ReadBytes(BlockFile("p"));
+    ASSERT_GE(bytes.size(), 36u + 24u);
+    EXPECT_EQ(bytes.substr(0, 4), "zvgl");
+    EXPECT_EQ(IntAt(bytes, 4), 2);
+    const int32_t header[] = {8, 8, 8, 1, 0, 1, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(IntAt(bytes, 8 + 4 * i), header[i]) << i;
+    EXPECT_EQ(bytes.substr(36, 4), "fvgu");
+    const int32_t dataSize = IntAt(bytes, 40);
+    EXPECT_EQ(IntAt(bytes, 44), 0); // time point
+    EXPECT_EQ(IntAt(bytes, 48), 0); // path
+    EXPECT_EQ(IntAt(bytes, 52), 0); // LZ4 payload
+    EXPECT_EQ(IntAt(bytes, 60), 512); // uncompressed length
+    const size_t index = 36 + 24 + static_cast<size_t>(dataSize);
+    EXPECT_EQ(bytes.substr(index - 4, 4), "ixhF");
+    // capacity 1, one block per frame, one offset, then the tail.
+    ASSERT_EQ(bytes.size(), index + 12 + 8 + 12);
+    EXPECT_EQ(IntAt(bytes, index), 1);
+    EXPECT_EQ(IntAt(bytes, index + 4), 1);
+    EXPECT_EQ(IntAt(bytes, index + 8), 1);
+    EXPECT_EQ(UInt64At(bytes, index + 12), 36u);
+    EXPECT_EQ(UInt64At(bytes, index + 20), index);
+    EXPECT_EQ(bytes.substr(index + 28, 4), "INDX");
+}
+
+TEST_F(StandardProjectTest, BlocksFromManyThreadsMapToTheirOwnRecords)
+{
+    const glm::ivec3 size(8, 8, 8);
+    const int nodes = 585; // height 3
+    {
+        Project project = CreateProject(m_dir.Path(), "threads");
+        project.Init(UINT8, SingleChannel, size, 1, 3);
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 8; ++w)
+            writers.emplace_back(
+                [&, w]
+                {
+                    for (int p = w; p < nodes; p += 8)
+                        AddBlock(project, MakeBlock(size, [&](int x, int y, int z) { return Voxel(0, p, x, y, z); }),
+                                 0, p);
+                });
+        for (std::thread& writer : writers)
+            writer.join();
+        project.FinilizeConversion();
+    }
+    Project reopened = OpenProject(m_dir / "threads");
+    ASSERT_EQ(reopened.GetStatus(), PS_VALID);
+    for (int p = 0; p < nodes; ++p)
+    {
+        MemoryReservation reservation = reopened.GetReserver().Reserve(4096);
+        ASSERT_TRUE(HoldsBlock(reopened.GetBlockSynchronous(0, p, reservation, false), 0, p)) << p;
+    }
+}
+
+TEST_F(StandardProjectTest, OpeningReportsTheStateOfTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        ProjectStatus status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"intact", [](std::string&) {}, PS_VALID, ""},
+        {"notail", [](std::string& b) { b.resize(b.size() - 32); }, PS_CONVERSION_WAS_INTERRUPTED,
+         "Zvg file is broken."},
+        {"magic", [](std::string& b) { b[0] = 'x'; }, PS_INVALID, "Not a Ondravel project file."},
+        {"newer", [](std::string& b) { PutInt(b, 4, 3); }, PS_INVALID,
+         "The file was created by a newer version of Zovista."},
+        {"indexoffset", [](std::string& b) { PutInt(b, b.size() - 12, IntAt(b, b.size() - 12) + 8); }, PS_INVALID,
+         "The file is invalid. Conversion process was interrupted."},
+        {"firstrecord", [](std::string& b) { b[36] = 'x'; }, PS_INVALID, "Specified file is corrupted."},
+    };
+    for (const Case& c : cases)
+    {
+        WriteProject(c.name, glm::ivec3(8, 8, 8), 1, 1);
+        std::string bytes = ReadBytes(BlockFile(c.name));
+        c.damage(bytes);
+        WriteBytes(BlockFile(c.name), bytes);
+        ZvTest::LogCapture log;
+        Project project = OpenProject(m_dir / c.name);
+        EXPECT_EQ(project.GetStatus(), c.status) << c.name;
+        EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
+    }
+}
+
+TEST_F(StandardProjectTest, CraftedFilesAreRefusedWithoutACrash)
+{
+    WriteProject("good", glm::ivec3(8, 8, 8), 1, 1);
+    const std::string good = ReadBytes(BlockFile("good"));
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t length = 0; length < good.size(); length += 13)
+        files.emplace_back("cut" + std::to_string(length), good.substr(0, length));
+    std::string huge = good;
+    PutInt(huge, 40, 1 << 30); // first record claims a gigabyte
+    files.emplace_back("huge", huge);
+    std::string count = good;
+    PutInt(count, UInt64At(good, good.size() - 12) + 8, 0x7FFFFFFF); // index count
+    files.emplace_back("count", count);
+    std::string block = good;
+    PutInt(block, 8, 4096); // block size no record can hold
+    files.emplace_back("blocksize", block);
+    std::string lengths = good;
+    PutInt(lengths, 36 + 24 + 4, 1 << 20); // payload announces a bigger block
+    files.emplace_back("payload", lengths);
+
+    for (const auto& [name, bytes] : files)
+    {
+        boost::filesystem::create_directories(m_dir / name);
+        WriteBytes(BlockFile(name), bytes);
+        // Broken files are refused without an exception reaching the caller.
+        Project project;
+        ASSERT_NO_THROW(project = OpenProject(m_dir / name)) << name;
+        if (project.GetStatus() == PS_VALID)
+        {
+            MemoryReservation reservation = project.GetReserver().Reserve(4096);
+            EXPECT_FALSE(project.GetBlockSynchronous(0, 0, reservation, false).Valid()) << name;
+        }
+    }
+}
+
+TEST_F(StandardProjectTest, AsynchronousReadsQueueOnceAndHonourThePredicate)
+{
+    WriteProject("async", glm::ivec3(8, 8, 8), 1, 1);
+    Project project = OpenProject(m_dir / "async");
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+
+    // Not requested: nothing is queued.
+    std::atomic<int> asked{0};
+    EXPECT_FALSE(project.GetBlock(0, 1, false, [&] { return ++asked, true; }).Valid());
+
+    // Two requests before the read completes queue one read.
+    EXPECT_FALSE(project.GetBlock(0, 2, true, [&] { return ++asked, true; }).Valid());
+    project.GetBlock(0, 2, true, [&] { return ++asked, true; });
+    EXPECT_TRUE(HoldsBlock(WaitForBlock(project, 0, 2), 0, 2));
+    EXPECT_EQ(asked.load(), 1);
+
+    // A read that is no longer wanted leaves the block requeuable.
+    std::atomic<bool> declined{false};
+    project.GetBlock(0, 3, true, [&] { return declined = true, false; });
+    project.Wait();
+    EXPECT_TRUE(declined.load());
+    EXPECT_FALSE(project.GetBlock(0, 3, false).Valid());
+    EXPECT_TRUE(HoldsBlock(WaitForBlock(project, 0, 3), 0, 3));
+}
+
+TEST_F(StandardProjectTest, StreamingEveryBlockUnderASmallBudgetCompletes)
+{
+    const glm::ivec3 size(16, 16, 16);
+    WriteProject("stream", size, 2, 1);
+    Project project = OpenProject(m_dir / "stream");
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+    // Room for a few blocks with their compressed copies.
+    project.GetReserver().SetLimit(4 * (16 * 16 * 16) * 3);
+    std::vector<std::thread> readers;
+    std::atomic<int> complete{0};
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back(
+            [&, r]
+            {
+                for (int p = r; p < 73; p += 3)
+                    if (HoldsBlock(WaitForBlock(project, 0, p), 0, p))
+                        ++complete;
+            });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(complete.load(), 73);
+    EXPECT_LE(project.GetReserver().GetUsed(), project.GetReserver().GetLimit());
+}
+
+TEST_F(StandardProjectTest, CachedBlockIsReadableBeforeItReachesTheDisk)
+{
+    Project project = CreateProject(m_dir.Path(), "cache");
+    project.Init(UINT8, SingleChannel, glm::ivec3(8, 8, 8), 1, 0);
+    Raster block = MakeBlock(glm::ivec3(8, 8, 8), [](int x, int y, int z) { return Voxel(0, 0, x, y, z); });
+    MemoryReservation reservation = project.GetReserver().Reserve(2048);
+    project.AddBlock(block, 0, 0, reservation, true);
+    EXPECT_TRUE(HoldsBlock(project.GetBlock(0, 0, false), 0, 0));
+    project.FinilizeConversion();
+    // Reading a finished conversion needs a fresh open.
+    EXPECT_FALSE(project.GetBlock(0, 0, true).Valid());
+}
+
+TEST_F(StandardProjectTest, LiveAppendReplacesTheIndexAndClosingWritesANewOne)
+{
+    const glm::ivec3 size(8, 8, 8);
+    WriteProject("live", size, 1, 1);
+    const std::string before = ReadBytes(BlockFile("live"));
+    const uint64_t oldIndex = UInt64At(before, before.size() - 12);
+    {
+        Project project = OpenProject(m_dir / "live");
+        ASSERT_EQ(project.GetStatus(), PS_VALID);
+        // Other paths of the new time point first, its root last.
+        for (int p = 8; p >= 0; --p)
+            AddBlock(project, MakeBlock(size, [&](int x, int y, int z) { return Voxel(1, p, x, y, z); }), 1, p);
+        project.Wait();
+        EXPECT_EQ(project.GetFrameCount(), 2);
+        const std::string appended = ReadBytes(BlockFile("live"));
+        EXPECT_EQ(appended.substr(oldIndex, 4), "fvgu");
+        EXPECT_EQ(IntAt(appended, 8 + 12), 2); // frame count in the stored header
+    }
+    const std::string after = ReadBytes(BlockFile("live"));
+    EXPECT_EQ(after.substr(after.size() - 4), "INDX");
+    Project reopened = OpenProject(m_dir / "live");
+    ASSERT_EQ(reopened.GetStatus(), PS_VALID);
+    EXPECT_EQ(reopened.GetFrameCount(), 2);
+    for (int t = 0; t < 2; ++t)
+        for (int p = 0; p < 9; ++p)
+        {
+            MemoryReservation reservation = reopened.GetReserver().Reserve(4096);
+            EXPECT_TRUE(HoldsBlock(reopened.GetBlockSynchronous(t, p, reservation, false), t, p)) << t << " " << p;
+        }
+}
+
+TEST_F(StandardProjectTest, ClosingAnInterruptedConversionWritesNoIndex)
+{
+    {
+        Project project = CreateProject(m_dir.Path(), "cut");
+        project.Init(UINT8, SingleChannel, glm::ivec3(8, 8, 8), 1, 1);
+        AddBlock(project, MakeBlock(glm::ivec3(8, 8, 8), [](int, int, int) { return 1; }), 0, 0);
+        project.Wait();
+    }
+    // Closed mid-conversion: the blocks that arrived get an index.
+    EXPECT_EQ(OpenProject(m_dir / "cut").GetStatus(), PS_VALID);
+
+    const std::string bytes = ReadBytes(BlockFile("cut"));
+    WriteBytes(BlockFile("cut"), bytes.substr(0, 36 + 24));
+    {
+        Project project = OpenProject(m_dir / "cut");
+        EXPECT_EQ(project.GetStatus(), PS_CONVERSION_WAS_INTERRUPTED);
+    }
+    EXPECT_EQ(ReadBytes(BlockFile("cut")).size(), 36u + 24u);
+}
+
+TEST_F(StandardProjectTest, FailedRecordWriteIsAFailedConversion)
+{
+    Project project = CreateProject(m_dir.Path(), "fail");
+    project.Init(UINT8, SingleChannel, glm::ivec3(8, 8, 8), 1, 0);
+    // The block file is replaced by a handle that cannot be written.
+    Standard(project).SetBlockFile(TQ::FileSystem::OpenFile(BlockFile("fail"), TQ::IFile::FILE_READ,
+                                                            TQ::Location::WorkingDir));
+    AddBlock(project, MakeBlock(glm::ivec3(8, 8, 8), [](int, int, int) { return 1; }), 0, 0);
+    project.FinilizeConversion();
+    EXPECT_EQ(project.GetStatus(), PS_CONVERSION_WAS_INTERRUPTED);
+}
