@@ -3,7 +3,10 @@
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/DBAccessor.h"
 
+#include <glm/vec2.hpp>
+
 #include <string>
+#include <vector>
 
 // The base of every project implementation: the project's metadata database and
 // the records kept in it. Almost every record lives under the current experiment
@@ -35,6 +38,25 @@ public:
     // The SHA-256 text of the root block, a global record.
     virtual std::string GetBlockHash();
     virtual void SetBlockHash(const std::string& hash);
+
+    // Render defaults: each selects the experiment "default" (making it current) and
+    // writes stored uniforms of its volume render "MultipurposeShader", view 0.
+    // Thresholds and windows are in log space: -4 the darkest sample, 0 the brightest.
+    // Text of space-separated numbers: one or two give the common threshold and
+    // window, more give per-channel (low, high) pairs.
+    void ApplyWindowDefaults(const std::string& values);
+    // One number is the common contrast, more are per-channel contrasts.
+    void ApplyContrastDefaults(const std::string& values);
+    // Emission and absorption with opacity ln 2.
+    void ApplyAbsorptionModel();
+    // Maximum intensity projection.
+    void ApplyMIPModel();
+
+    // The stored thresholds of the experiment's active render mode in view (preset)
+    // view, as (low, high) sample values per channel for the sample type code
+    // (0 for 8-bit, 1 for 16-bit, ...). n entries (0, 0) when the experiment does not
+    // exist; (0, largest sample) for a channel without stored thresholds.
+    std::vector<glm::ivec2> GetThresholds(const std::string& experiment, int view, int dataType, int channelCount);
 
     const ProjectIO::CoordinateFrame& GetCoordinateFrame() const { return m_coordinateFrame; }
 

@@ -42,6 +42,12 @@ public:
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
     uint32_t GetMipCount() const { return m_mipCount; }
+    // Records the size of an image uploaded by code other than a reader.
+    void SetSize(uint32_t width, uint32_t height)
+    {
+        m_width = width;
+        m_height = height;
+    }
 
 private:
     Texture() = default;

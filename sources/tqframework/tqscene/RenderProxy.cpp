@@ -2,6 +2,7 @@
 
 #include "tqframework/tqassert.h"
 #include "tqframework/tqscene/Mesh.h"
+#include "tqframework/tqscene/MeshBuffers.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -112,8 +113,9 @@ void RenderProxy::Draw(const glm::mat4& viewProjection, const glm::vec3& eye)
     SetVec3(m_sunLuminance, glm::vec3(0.8f));
     SetVec3(m_skyLuminance, glm::vec3(0.3f));
     SetFloat(shader->GetUniform("u_fullyLit"), m_fullyLit ? 1.0f : 0.0f);
-    SetInt(shader->GetUniform("u_color_tbo"), 0);
-    SetInt(shader->GetUniform("u_model_matrix_tbo"), 1);
+    // The instance data lives on units of its own, clear of the material's textures.
+    SetInt(shader->GetUniform("u_color_tbo"), MeshBuffers::kColorUnit);
+    SetInt(shader->GetUniform("u_model_matrix_tbo"), MeshBuffers::kMatrixUnit);
 
     // Several world matrices mean the mesh's owner prepared the instance data.
     if (m_worldMatrices.size() == 1)

@@ -3,7 +3,9 @@
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
-#include "tqframework/tqfilesystem/ResourceFile.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/gl/ResourceFolder.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqscene/FlipMenuSphere.h"
 #include "tqframework/tqscene/Mesh.h"
@@ -33,35 +35,34 @@ TQ::FileHandle Text(const std::string& text)
     return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
 }
 
-// Serves the engine's assets (and extra in-memory files) and counts the requests.
+// Serves the engine's assets and extra files from resource search folders, and
+// counts the files that were asked for and not found (each missing texture raises
+// one assertion box).
 class AssetResources
 {
 public:
-    explicit AssetResources(std::map<std::string, std::string> extra = {}) : m_extra(std::move(extra))
+    explicit AssetResources(std::map<std::string, std::string> extra = {})
     {
+        static const bool s_assetsAdded = [] {
+            TQ::FileSystem::AddResourcesSearchPath(kAssets.string());
+            return true;
+        }();
+        (void)s_assetsAdded;
         ShaderCache::GetInstance().SetFolder("shaders/");
-        TQ::SetResourceOpener([this](const boost::filesystem::path& path) {
-            const std::string name = path.generic_string();
-            ++m_opens[name];
-            const auto found = m_extra.find(name);
-            if (found != m_extra.end())
-                return Text(found->second);
-            std::ifstream in((kAssets / path).string(), std::ios::binary);
-            if (!in)
-                return TQ::FileHandle();
-            return Text(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        });
+        for (const auto& [name, bytes] : extra)
+            m_extra.Write(name, bytes);
     }
-    ~AssetResources() { TQ::SetResourceOpener(nullptr); }
     int Opens(const std::string& name) const
     {
-        const auto found = m_opens.find(name);
-        return found == m_opens.end() ? 0 : found->second;
+        int count = 0;
+        for (const auto& box : m_boxes.Shown())
+            count += box.text.find("'" + name + "'") != std::string::npos ? 1 : 0;
+        return count;
     }
 
 private:
-    std::map<std::string, std::string> m_extra;
-    std::map<std::string, int> m_opens;
+    ZvTest::ResourceFolder m_extra;
+    ZvTest::ScriptedMessageBoxes m_boxes;
 };
 
 const char* kQuadVertex = R"(#version 450 compatibility

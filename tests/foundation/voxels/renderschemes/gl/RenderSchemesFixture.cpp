@@ -1,0 +1,142 @@
+#include "RenderSchemesFixture.h"
+
+#include "projectfileio/ProjectImplInterface.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <leveldb/options.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace ZvTest
+{
+namespace
+{
+const char* const kVertex = "#version 450 compatibility\nin vec3 a_pos;\nvoid main() { gl_Position = vec4(a_pos, 1.0); }\n";
+
+std::string Fragment(const std::string& uniforms, const std::string& expression)
+{
+    return "#version 450 compatibility\n" + uniforms + "out vec4 o_color;\nvoid main() { o_color = " + expression +
+           "; }\n";
+}
+
+const char* const kScheme = R"(<Schemes>
+  <render name="Alpha" fshader="T" vshader="V">
+    <parameter type="float" name="Brightness" uniform="u_intensity" logScale="true" min="-4" max="4" default="1"/>
+    <parameter type="float" name="Gain" uniform="u_gain" default="0.5"/>
+    <parameter type="vec2" name="Threshold" uniform="u_threshold" default="0.1 0.9"/>
+    <parameter type="vec4" name="Unused" uniform="u_unused" default="1 1 1 1"/>
+    <option name="A" defines="a"/>
+    <option name="B" defines="b"/>
+    <option_rule condition="A"><inactive name="B"/></option_rule>
+  </render>
+  <render name="Beta" fshader="U" vshader="V">
+    <parameter type="float" name="Gain" uniform="u_gain" default="2"/>
+    <option name="A" defines="a"/>
+  </render>
+  <render name="Gamma" fshader="U" vshader="V">
+    <parameter type="float" name="Gain" uniform="u_gain" default="3"/>
+  </render>
+  <render name="Slice" fshader="U" vshader="V">
+    <parameter type="float" name="Gain" uniform="u_gain" default="4"/>
+  </render>
+</Schemes>)";
+
+class MetadataOnly final : public ProjectIO::ProjectImplInterface
+{
+public:
+    explicit MetadataOnly(const boost::filesystem::path& folder)
+    {
+        m_dbAccessor.SetPath(folder);
+        leveldb::Options options;
+        options.create_if_missing = true;
+        EXPECT_TRUE(InitDB(options));
+    }
+    void InitMemoryReservation() override {}
+    void Init(ProjectIO::DataType, ProjectIO::Channels, glm::ivec3, int, int) override {}
+    void Terminate() override {}
+    void Wait() override {}
+    bool AddBlock(Raster, int, int, MemoryReservation, bool) override { return false; }
+    Raster GetBlock(int, int, bool, std::function<bool()>) override { return Raster(); }
+    Raster GetBlockSynchronous(int, int, MemoryReservation, bool) override { return Raster(); }
+    void FinalizeConversion() override {}
+    bool FreeBlock() override { return false; }
+    void UpdateCacheSize() override {}
+    ProjectIO::ProjectStatus GetStatus() const override { return ProjectIO::PS_VALID; }
+    MemoryReserver GetReserver() override { return MemoryReserver(); }
+    int GetFrameCount() const override { return 1; }
+    int GetPyramidHeight() const override { return 1; }
+    int GetTreeK() const override { return 8; }
+    glm::ivec3 GetBlockSize() override { return glm::ivec3(1); }
+    ProjectIO::Channels GetChannelCount() const override { return ProjectIO::SingleChannel; }
+    ProjectIO::DataType GetDataType() const override { return ProjectIO::UINT8; }
+    boost::filesystem::path GetPathToZvgFile() override { return "p.zvg"; }
+    uint64_t GetCacheSize() override { return 0; }
+    void SetMinCacheSize(uint64_t) override {}
+    void SetMaxCacheSize(uint64_t) override {}
+    uint64_t GetMaxCacheSize() override { return 0; }
+    glm::mat4 GetSWCTransform() override { return glm::mat4(1.0f); }
+    glm::vec3 GetVoxelSize() override { return glm::vec3(1.0f); }
+    void CreateIndex() override {}
+    std::string GetProjectName() override { return "settings"; }
+};
+
+void ClearRegistry()
+{
+    RenderSchemes::SchemeRenders().clear();
+    RenderSchemes::SchemePaletteTextures().clear();
+    RenderSchemes::SchemePaletteIds().clear();
+    RenderSchemes::SchemePaletteRasters().clear();
+}
+} // namespace
+
+void RenderSchemesTest::SetUp()
+{
+    GLTest::SetUp();
+    ClearRegistry();
+    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    setenv("XDG_PICTURES_DIR", (m_dir / "pictures").string().c_str(), 1);
+    TQ::FileSystem::AddResourcesSearchPath((m_dir / "resources").string());
+}
+
+void RenderSchemesTest::TearDown()
+{
+    ClearRegistry();
+    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    GLTest::TearDown();
+}
+
+void RenderSchemesTest::WriteResource(const std::string& path, const std::string& text)
+{
+    const boost::filesystem::path full = m_dir / "resources" / path;
+    boost::filesystem::create_directories(full.parent_path());
+    std::ofstream(full.string()) << text;
+}
+
+void RenderSchemesTest::LoadTestScheme()
+{
+    WriteResource("shaders/TestSchemes.xml", kScheme);
+    WriteResource("shaders/DVR/V.vs", kVertex);
+    const std::string common = "uniform float u_intensity;\nuniform vec2 u_threshold;\n";
+    WriteResource("shaders/DVR/T.fs", Fragment(common, "vec4(u_intensity, u_threshold, 1.0)"));
+    WriteResource("shaders/DVR/T-a.fs",
+                  Fragment(common + "uniform float u_gain;\n", "vec4(u_intensity, u_threshold, u_gain)"));
+    WriteResource("shaders/DVR/T-b.fs", Fragment(common, "vec4(u_intensity, u_threshold.yx, 0.0)"));
+    WriteResource("shaders/DVR/U.fs", Fragment("uniform float u_gain;\n", "vec4(u_gain)"));
+    WriteResource("shaders/DVR/U-a.fs", Fragment("uniform float u_gain;\n", "vec4(u_gain * 2.0)"));
+    RenderSchemes::OpenSchemeFile("shaders/TestSchemes.xml");
+}
+
+void RenderSchemesTest::LoadProjectScheme()
+{
+    TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+    RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+}
+
+ProjectIO::Project MakeMetadataProject(const boost::filesystem::path& folder)
+{
+    return ProjectIO::Project(std::make_shared<MetadataOnly>(folder));
+}
+} // namespace ZvTest
