@@ -51,7 +51,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
       "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "swcTypes",
-      "videoCaptureMode"}},
+      "videoCaptureMode", "projectSelfSigningKey", "projectSigningAuthorityKey"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -80,8 +80,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
             EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
         expected += names.size();
     }
-    // 145 settings of the engine, and the key of the crash log dump.
-    EXPECT_EQ(expected, 146u);
+    // 145 settings of the engine, the key of the crash log dump and the two keys of
+    // sealed projects.
+    EXPECT_EQ(expected, 148u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -227,7 +227,11 @@ TEST_F(ProjectSigning, EachSealingReopensWithTheSameVoxelsAndMetadata)
 TEST_F(ProjectSigning, BadSignatureFilesAreRefusedAndChangeNothing)
 {
     const fs::path project = MakeProject("target");
-    const fs::path other = MakeProject("other");
+    // Other contents, so another digest and another key pair.
+    const fs::path other = [&] {
+        Project written = WriteProject("other", kBlockSize, 1, 1);
+        return BlockFile("other");
+    }();
     const std::array<std::string, 4> good = m_authority.Answer(ProjectIO::GenerateKey(project, m_dir.Path()));
     const std::array<std::string, 4> foreign = m_authority.Answer(ProjectIO::GenerateKey(other, m_dir.Path()));
     const std::string short32 = std::string(43, 'A') + "="; // 32 bytes
@@ -406,5 +410,42 @@ TEST_F(ProjectSigning, DamagedRecordsAreFoundBeforeAnythingIsRewritten)
     EXPECT_FALSE(ProjectIO::Sign(path));
     EXPECT_TRUE(log.Contains("Specified file is corrupted.")) << log.Text();
     EXPECT_EQ(ReadBytes(path), bytes);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ProjectSigning, SelfSigningWithoutArchiveAddsOnlyTheSignatureBlock)
+{
+    const fs::path path = MakeProject("bare");
+    fs::remove(m_dir / "bare" / "bare.zvm");
+    fs::remove(m_dir / "bare" / "bare.bak");
+    const std::string before = ReadBytes(path);
+
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::LogCapture log;
+    {
+        // Signing through Sign packs the database first; the implementation alone does not.
+        Project sealing;
+        auto& impl = static_cast<ProjectIO::ProjectImplStandard&>(*sealing.GetImplementation());
+        impl.SetPaths(m_dir / "bare", "bare");
+        impl.SetBlockFile(TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+        impl.CreateIndex();
+        ASSERT_TRUE(impl.SelfSign());
+    }
+    EXPECT_TRUE(log.Contains("Can not open file")) << log.Text();
+    const std::string after = ReadBytes(path);
+    EXPECT_EQ(IntAt(after, 4) & ProjectIO::IO_FLAGS_MASK, ProjectIO::IO_SELF_SIGNED);
+    ASSERT_EQ(after.size(), before.size() + 160);
+    // The headers and record framing stay in clear; the payloads do not.
+    EXPECT_EQ(after.substr(8, 28), before.substr(8, 28));
+    EXPECT_EQ(after.substr(36, 20), before.substr(36, 20));
+    EXPECT_NE(after.substr(56, 16), before.substr(56, 16));
+
+    Project project = ProjectIO::OpenProject(path);
+    ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+    for (int t = 0; t < 2; ++t)
+        for (int p = 0; p < 9; ++p)
+            EXPECT_TRUE(HoldsBlock(project.GetBlockSynchronous(t, p, project.GetReserver().Reserve(4096), false), t, p));
 }
 } // namespace
