@@ -1,6 +1,8 @@
 #include "projectfileio/ProjectOpening.h"
 
 #include "platform/fileaccess/FileLock.h"
+#include "platform/fileaccess/PrivateFolder.h"
+#include "projectfileio/MetadataRestore.h"
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/OpenProjectRegistry.h"
 #include "projectfileio/ProjectCreation.h"
@@ -104,8 +106,13 @@ void UnscrambleDatabase(const fs::path& database, const FileKey& key)
     }
 }
 
-// Brings the working database back: in place, else from the archive, else from
-// its backup, else a new empty one.
+void CreatePrivateDatabaseFolder(const fs::path& database)
+{
+    if (!TQ::Platform::CreatePrivateFolder(database))
+        LogMessage(LogWarning, "The working folder %s could not be closed to other users.", database.string().c_str());
+}
+} // namespace
+
 void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 {
     const fs::path database = impl.GetDBAccessor().GetPath();
@@ -117,6 +124,10 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 
     if (fs::exists(database, error) && impl.InitDB(options))
         return;
+    // The database of an encrypted project lies here in clear: only its user may enter.
+    const bool isPrivate = (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY) != 0;
+    if (isPrivate)
+        CreatePrivateDatabaseFolder(database);
 
     bool extracted = ExtractArchive(archive, database);
     if (extracted && fs::is_regular_file(archive, error))
@@ -137,10 +148,14 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 
     options.create_if_missing = true;
     fs::create_directories(database.parent_path(), error);
+    if (isPrivate)
+        CreatePrivateDatabaseFolder(database);
     const bool opened = impl.InitDB(options);
     ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
 }
 
+namespace
+{
 Project MakeStandard(const fs::path& folder, const std::string& name)
 {
     Project project;
