@@ -99,6 +99,23 @@ double MeasureFloor(const std::string& tiff, unsigned threads, uint64_t& compres
     compressedBytes = compressed;
     return Seconds(start);
 }
+// Writing as many bytes as the project file holds, in one stream from one thread
+// as the project's writer does, without waiting for the disk.
+double MeasureWrite(const fs::path& file, uint64_t bytes)
+{
+    std::vector<char> chunk(16u << 20, 'z');
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out)
+        return 0.0;
+    for (uint64_t written = 0; written < bytes; written += chunk.size())
+        std::fwrite(chunk.data(), 1, static_cast<size_t>(std::min<uint64_t>(chunk.size(), bytes - written)), out);
+    std::fclose(out);
+    const double seconds = Seconds(start);
+    boost::system::error_code e;
+    fs::remove(file, e);
+    return seconds;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,7 +199,10 @@ int main(int argc, char** argv)
         }
         const bool done = project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
         converted = converted && done;
+        boost::system::error_code sizeError;
+        const uint64_t projectBytes = fs::file_size(project.GetPathToZvgFile(), sizeError);
         project.Close();
+        const double write = sizeError ? 0.0 : MeasureWrite(work / "write-probe", projectBytes);
 
         const double throughput = static_cast<double>(inputBytes) / 1048576.0 / conversion;
         if (baseThroughput == 0.0)
@@ -195,6 +215,8 @@ int main(int argc, char** argv)
         std::printf("peak resident     %.0f MB so far (budget %.0f MB)\n",
                     static_cast<double>(PeakResidentBytes()) / 1048576.0, static_cast<double>(budget) / 1048576.0);
         std::printf("ratio to floor    %.2f\n", conversion / floor);
+        std::printf("plain write       %.2f s (the project's %.0f MB in one stream); ratio to floor + write %.2f\n",
+                    write, static_cast<double>(projectBytes) / 1048576.0, conversion / (floor + write));
         std::fflush(stdout);
     }
 
