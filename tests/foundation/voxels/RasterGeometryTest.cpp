@@ -211,7 +211,8 @@ TEST(RasterGeometry, DownSampleIntoOctantsMatchesTheWhole)
                           {Raster::R32, 4, false}, {Raster::RF, 4, false},  {Raster::R16, 2, true}};
     // Odd-width rows (6 one-byte samples) are padded to 8 bytes.
     const ivec3 octant(6, 4, 2);
-    const ivec3 border(3, 1, 1);
+    // The border ends inside the upper octants on x and y, so their own limits matter.
+    const ivec3 border(2, 1, 1);
     uint32_t state = 12345;
     for (const Case& c : cases)
     {
