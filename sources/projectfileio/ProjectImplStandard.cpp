@@ -147,13 +147,7 @@ bool ProjectImplStandard::AddBlock(Raster block, int frame, int path, MemoryRese
         // A new time point of a live acquisition needs room in the index.
         std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
-        const size_t before = m_index.offsets.size();
-        m_index.Reserve(GetTreeK(), frame + 1, m_mainHeader.pyramidHeight);
-        if (m_index.offsets.size() != before)
-        {
-            m_index.blocks.resize(m_index.offsets.size());
-            m_index.lastUse.resize(m_index.offsets.size(), Index::kNotCached);
-        }
+        ReserveTimepoints(frame + 1, m_mainHeader.pyramidHeight);
     }
     if (cache)
     {

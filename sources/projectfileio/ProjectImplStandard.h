@@ -106,6 +106,16 @@ public:
     void CreateIndex() override { OpenBlockFile(std::string()); }
     std::string GetProjectName() override { return m_projectName; }
 
+    // Growing an open project during an acquisition.
+    MainHeader GetMainHeader();
+    // Replaces the main header in memory and in the file (at byte 8), keeping the
+    // file position; the index grows to the header's time points. A failed write
+    // throws the serialisation error.
+    void OverwriteMainHeader(const MainHeader& header);
+    // Makes every block of time point `to` refer to the record of the same block
+    // of time point `from`; the index grows as needed.
+    void CopyTimepointEntries(int from, int to);
+
 private:
     struct ReadRequest;
     // What the reserver's free step reaches; empty once the project is gone.
@@ -139,6 +149,9 @@ private:
     void StoreInCache(int frame, int path, Raster raster);
     void OpenMaskFileIfNeeded();
     void SizeCacheColumns();
+    // Grows the index and its cache columns to the time points; callers hold the
+    // cache and the file mutex.
+    void ReserveTimepoints(int frames, int pyramidHeight);
     void ReleaseCachedBlocks();
     void LogLine(const std::string& text);
 
@@ -155,6 +168,8 @@ private:
     std::string m_projectHash;
     bool m_scrambled = false;
     bool m_indexOverwritten = false;
+    // Index entries changed without a record being appended: closing rewrites it.
+    bool m_indexChanged = false;
     FirstHeader m_firstHeader;
     MainHeader m_mainHeader;
     SignatureBlock m_signatureBlock;

@@ -73,7 +73,7 @@ void ProjectImplStandard::WriteIndexOnClose()
         m_blockFile.Seek(end - sizeof(magic));
         m_blockFile.ReadInt(magic);
     }
-    if (!m_indexOverwritten && magic == IO_INDEX_TABLE_DONE)
+    if (!m_indexOverwritten && !m_indexChanged && magic == IO_INDEX_TABLE_DONE)
         return;
     try
     {

@@ -450,17 +450,19 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
     {
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
         status = ReadRecordHeader(m_blockFile, offset, record);
-        if (status && record.pyramidPath == path && record.timepoint == frame)
+        // A time point skipped during a live acquisition shares the records of the
+        // one before it, so a record may come from an earlier time point.
+        if (status && record.pyramidPath == path && record.timepoint <= frame)
             status = ReadRecordPayload(m_blockFile, offset, record, true);
     }
     ZVASSERT(status, "Failed to read block %lld", static_cast<unsigned long long>(offset));
     if (status)
     {
         ZVASSERT(record.pyramidPath == path, "Block path %d is not valid", path);
-        ZVASSERT(record.timepoint == frame, "Time point %d is not valid", frame);
+        ZVASSERT(record.timepoint <= frame, "Time point %d is not valid", frame);
     }
     Raster raster;
-    if (status && record.pyramidPath == path && record.timepoint == frame)
+    if (status && record.pyramidPath == path && record.timepoint <= frame)
     {
         MemoryReservation payloadReservation = reservation.SplitOff(static_cast<uint64_t>(record.dataSize));
         raster = m_isMaskMode ? [&]

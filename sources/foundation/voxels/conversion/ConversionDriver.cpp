@@ -144,7 +144,7 @@ void ConversionDriver::Start()
         impl.m_taskManager.WaitUntilIdle();
         project.Wait();
         project.Wait();
-        impl.BuildInnerNodes(frame);
+        impl.BuildInnerNodes(frame, false);
     }
 
     impl.m_taskManager.WaitUntilIdle();

@@ -3,6 +3,7 @@
 #include "foundation/voxels/DataProvider.h"
 #include "projectfileio/Project.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -46,6 +47,15 @@ public:
     // The same on the driver's own thread; returns at once. A run still going is
     // waited for first.
     void StartAsynchronous();
+
+    // Push mode, on an open, valid project. Appends the input (one time point of the
+    // project's data type, channels and brick layout) as the project's next time
+    // point; returns when it is written. An input that does not match is refused.
+    void AddTimepoint();
+    // Pastes a raster of the project's type into an existing time point; the
+    // transformation maps fragment voxels to project voxels. Only the leaves the
+    // fragment touches and their ancestors are rewritten.
+    void AddImageFragment(const Raster& fragment, const glm::mat4& transformation, int frame);
 
     // 0 to 100.
     float GetPercentage() const;

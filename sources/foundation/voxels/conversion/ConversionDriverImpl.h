@@ -51,8 +51,11 @@ public:
     void RunInParallel(int count, const std::function<void(int)>& work);
 
     // Builds the inner nodes of one time point, level by level from the leaves up.
-    void BuildInnerNodes(int frame);
-    void BuildInnerNode(int path, int frame);
+    // cache: the blocks also enter the project's block cache (push mode).
+    void BuildInnerNodes(int frame, bool cache);
+    void BuildInnerNode(int path, int frame, bool cache);
+    // Rebuilds one ancestor of a pasted fragment from its eight children.
+    void BuildFragmentNode(int path, int frame, Raster::DataType type, glm::ivec3 blockSize);
 
     DataProvider m_input;
     ProjectIO::Project m_project;

@@ -7,7 +7,7 @@
 // Inner nodes are built bottom-up: the nodes of one level run in parallel, and a
 // barrier (pool idle, project writes done) separates the levels so every node's
 // children are on disk before it reads them.
-void ConversionDriverImpl::BuildInnerNodes(int frame)
+void ConversionDriverImpl::BuildInnerNodes(int frame, bool cache)
 {
     const int last = (m_blockCountPerFrame - 1) / 8 - 1;
     int barrier = last / 8 - 1;
@@ -20,7 +20,7 @@ void ConversionDriverImpl::BuildInnerNodes(int frame)
             barrier = barrier / 8 - 1;
             LogMessage(LogInfo, "Passing level barrier with path of %d.", path);
         }
-        m_taskManager.PushBack(new Task([this, path, frame](Task::OnComplete&) { BuildInnerNode(path, frame); }));
+        m_taskManager.PushBack(new Task([this, path, frame, cache](Task::OnComplete&) { BuildInnerNode(path, frame, cache); }));
     }
     // The next time point's leaves wait for this one's root: the queue never holds
     // the work of two time points.
@@ -31,7 +31,7 @@ void ConversionDriverImpl::BuildInnerNodes(int frame)
 // child lands in its own octant of the node, so every child is read and
 // down-sampled straight into that octant, the children in parallel; the
 // double-size raster is never built.
-void ConversionDriverImpl::BuildInnerNode(int path, int frame)
+void ConversionDriverImpl::BuildInnerNode(int path, int frame, bool cache)
 {
     const uint64_t b = BrickBytes();
     // One blocking reservation for everything the node may hold at once: the eight
@@ -81,6 +81,6 @@ void ConversionDriverImpl::BuildInnerNode(int path, int frame)
         ZVASSERT(false, "Attempting to create block at path %d, but result was invalid!", path);
         return;
     }
-    m_project.AddBlock(result, frame, path, reservation, false);
+    m_project.AddBlock(result, frame, path, reservation, cache);
     AddProgress(8);
 }

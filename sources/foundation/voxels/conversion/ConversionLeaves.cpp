@@ -15,11 +15,16 @@ void ConversionDriver::Process(int path, int depth, glm::ivec3 offset, int frame
         return;
     }
 
+    // During a conversion the source holds every time point; in push mode only the
+    // one being appended.
+    const bool converting = impl->m_project.GetStatus() == ProjectIO::PS_CONVERTING;
+    const int sourceFrame = converting ? frame : 0;
     impl->m_taskManager.PushBack(new Task(
-        [impl, input = impl->m_input, project = impl->m_project, path, offset, frame](Task::OnComplete&) mutable
+        [impl, input = impl->m_input, project = impl->m_project, path, offset, frame,
+         sourceFrame](Task::OnComplete&) mutable
         {
             MemoryReservation reservation = impl->Reserve(2 * impl->BricksWithBound(1));
-            Raster raster = input.ReadBlock(offset, impl->m_blockSize, frame);
+            Raster raster = input.ReadBlock(offset, impl->m_blockSize, sourceFrame);
             raster.AssignMemoryReservation(reservation);
             impl->RecordOverhang(path, offset);
             const bool keep = project.GetStatus() != ProjectIO::PS_CONVERTING;

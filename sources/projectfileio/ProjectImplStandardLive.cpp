@@ -1,0 +1,48 @@
+#include "projectfileio/ProjectImplStandard.h"
+
+namespace ProjectIO
+{
+void ProjectImplStandard::ReserveTimepoints(int frames, int pyramidHeight)
+{
+    const size_t before = m_index.offsets.size();
+    m_index.Reserve(GetTreeK(), frames, pyramidHeight);
+    if (m_index.offsets.size() != before)
+    {
+        m_index.blocks.resize(m_index.offsets.size());
+        m_index.lastUse.resize(m_index.offsets.size(), Index::kNotCached);
+    }
+}
+
+MainHeader ProjectImplStandard::GetMainHeader()
+{
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    return m_mainHeader;
+}
+
+void ProjectImplStandard::OverwriteMainHeader(const MainHeader& header)
+{
+    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    m_mainHeader = header;
+    ReserveTimepoints(header.frameCount, header.pyramidHeight);
+    if (!m_blockFile.Valid())
+        return;
+    const size_t position = m_blockFile.Tell();
+    m_blockFile.Seek(FirstHeader::kEncodedLength);
+    m_mainHeader.Write(m_blockFile);
+    m_blockFile.Flush();
+    m_blockFile.Seek(position);
+}
+
+void ProjectImplStandard::CopyTimepointEntries(int from, int to)
+{
+    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    if (from < 0 || to < 0)
+        return;
+    ReserveTimepoints(to + 1, m_mainHeader.pyramidHeight);
+    for (int path = 0; path < m_index.blocksPerFrame; ++path)
+        m_index.SetOffset(to, path, m_index.GetOffset(from, path));
+    m_indexChanged = true;
+}
+} // namespace ProjectIO
