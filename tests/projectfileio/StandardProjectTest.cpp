@@ -112,7 +112,9 @@ TEST_F(StandardProjectTest, OpeningReportsTheStateOfTheFile)
          "The file was created by a newer version of Zovista."},
         {"indexoffset", [](std::string& b) { PutInt(b, b.size() - 12, IntAt(b, b.size() - 12) + 8); }, PS_INVALID,
          "The file is invalid. Conversion process was interrupted."},
-        {"firstrecord", [](std::string& b) { b[36] = 'x'; }, PS_INVALID, "Specified file is corrupted."},
+        // The root's record, wherever the index puts it: records follow the order of compression.
+        {"firstrecord", [](std::string& b) { b[UInt64At(b, UInt64At(b, b.size() - 12) + 12)] = 'x'; }, PS_INVALID,
+         "Specified file is corrupted."},
     };
     for (const Case& c : cases)
     {
@@ -131,33 +133,59 @@ TEST_F(StandardProjectTest, CraftedFilesAreRefusedWithoutACrash)
 {
     WriteProject("good", glm::ivec3(8, 8, 8), 1, 1);
     const std::string good = ReadBytes(BlockFile("good"));
-    std::vector<std::pair<std::string, std::string>> files;
-    for (size_t length = 0; length < good.size(); length += 13)
-        files.emplace_back("cut" + std::to_string(length), good.substr(0, length));
-    std::string huge = good;
-    PutInt(huge, 40, 1 << 30); // first record claims a gigabyte
-    files.emplace_back("huge", huge);
-    std::string count = good;
-    PutInt(count, UInt64At(good, good.size() - 12) + 8, 0x7FFFFFFF); // index count
-    files.emplace_back("count", count);
-    std::string block = good;
-    PutInt(block, 8, 4096); // block size no record can hold
-    files.emplace_back("blocksize", block);
-    std::string lengths = good;
-    PutInt(lengths, 36 + 24 + 4, 1 << 20); // payload announces a bigger block
-    files.emplace_back("payload", lengths);
+    // Records lie in the order in which their compression finished, so a block's
+    // record is found through the index, never at a fixed offset.
+    const size_t index = static_cast<size_t>(UInt64At(good, good.size() - 12));
+    const auto recordOf = [&](int path) { return static_cast<size_t>(UInt64At(good, index + 12 + 8 * path)); };
+    const size_t root = recordOf(0);
+    const int leaf = 5;
+    const size_t other = recordOf(leaf);
 
-    for (const auto& [name, bytes] : files)
+    struct Case
     {
-        boost::filesystem::create_directories(m_dir / name);
-        WriteBytes(BlockFile(name), bytes);
+        std::string name;
+        std::string bytes;
+        int damagedPath; // the block whose read must be refused if the file opens
+        bool opens = false; // only a block other than the root is damaged
+    };
+    std::vector<Case> files;
+    for (size_t length = 0; length < good.size(); length += 13)
+        files.push_back({"cut" + std::to_string(length), good.substr(0, length), 0});
+    const auto damaged = [&](size_t offset, int32_t value)
+    {
+        std::string bytes = good;
+        PutInt(bytes, offset, value);
+        return bytes;
+    };
+    // The record of the root block claims a gigabyte.
+    files.push_back({"huge", damaged(root + 4, 1 << 30), 0});
+    files.push_back({"count", damaged(index + 8, 0x7FFFFFFF), 0});
+    // A block size no record can hold.
+    files.push_back({"blocksize", damaged(8, 4096), 0});
+    // The root payload announces a bigger block, or its LZ4 stream is broken.
+    files.push_back({"payload", damaged(root + 24, 1 << 20), 0});
+    files.push_back({"lz4", damaged(root + 28, 1 << 20), 0});
+    // Damage to a record other than the root's is only seen when that block is read.
+    files.push_back({"leafhuge", damaged(other + 4, 1 << 30), leaf, true});
+    files.push_back({"leafpayload", damaged(other + 24, 1 << 20), leaf, true});
+
+    for (const Case& c : files)
+    {
+        boost::filesystem::create_directories(m_dir / c.name);
+        WriteBytes(BlockFile(c.name), c.bytes);
         // Broken files are refused without an exception reaching the caller.
         Project project;
-        ASSERT_NO_THROW(project = OpenProject(m_dir / name)) << name;
+        ASSERT_NO_THROW(project = OpenProject(m_dir / c.name)) << c.name;
+        if (c.opens)
+        {
+            ASSERT_EQ(project.GetStatus(), PS_VALID) << c.name;
+            MemoryReservation reservation = project.GetReserver().Reserve(4096);
+            EXPECT_TRUE(HoldsBlock(project.GetBlockSynchronous(0, 0, reservation, false), 0, 0)) << c.name;
+        }
         if (project.GetStatus() == PS_VALID)
         {
             MemoryReservation reservation = project.GetReserver().Reserve(4096);
-            EXPECT_FALSE(project.GetBlockSynchronous(0, 0, reservation, false).Valid()) << name;
+            EXPECT_FALSE(project.GetBlockSynchronous(0, c.damagedPath, reservation, false).Valid()) << c.name;
         }
     }
 }
