@@ -54,9 +54,16 @@ function(zv_add_test_module folder)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Tests that open an OpenGL context take turns: software rendering under a busy
+  # machine can fail to create a context when many start at once.
+  set(lock "")
+  if("gl" IN_LIST ARG_LABELS)
+    set(lock RESOURCE_LOCK gl_context)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+               ENVIRONMENT "ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+               ${lock})
 endfunction()
