@@ -1,0 +1,302 @@
+// The engine's public classes and free functions as the managed host and Python
+// see them. Each language's module file names the module and includes this one.
+
+%{
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/ChannelCombiner.h"
+#include "foundation/voxels/ChannelExtracter.h"
+#include "foundation/voxels/ColorInverse.h"
+#include "foundation/voxels/CZIReader.h"
+#include "foundation/voxels/DataProvider.h"
+#include "foundation/voxels/DecoratorFactories.h"
+#include "foundation/voxels/DICOMReader.h"
+#include "foundation/voxels/EmptyReader.h"
+#include "foundation/voxels/IIIReader.h"
+#include "foundation/voxels/IReader.h"
+#include "foundation/voxels/JPEGReader.h"
+#include "foundation/voxels/LIFReader.h"
+#include "foundation/voxels/LinearTransform.h"
+#include "foundation/voxels/Nd2Reader.h"
+#include "foundation/voxels/OlympusReader.h"
+#include "foundation/voxels/OpenDICOMs.h"
+#include "foundation/voxels/PNGReader.h"
+#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/ReaderDecorator.h"
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/TypeConverters.h"
+#include "foundation/voxels/ZarrReader.h"
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "projectfileio/DBAccessor.h"
+#include "projectfileio/Project.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectImplInterface.h"
+#include "projectfileio/ProjectMeta.h"
+#include "projectfileio/ProjectOpening.h"
+#include "tqframework/crashdump/CrashDump.h"
+#include "utilities/BuildNumber.h"
+#include "utilities/Str2Ip.h"
+#include "utilities/WildCmp.h"
+
+#include <boost/filesystem/path.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+%}
+
+// Nested types (a reader's volume description) become top-level classes.
+%feature("flatnested");
+
+%include <stdint.i>
+%include <std_string.i>
+%include <std_vector.i>
+%include <std_shared_ptr.i>
+%include <exception.i>
+
+// Nothing thrown inside the engine crosses into the host: a C++ exception becomes
+// the host's pending exception (the exception callback of the managed host, a
+// Python exception) and the wrapper returns its empty result.
+%exception {
+    try
+    {
+        $action
+    }
+    catch (const std::exception& e)
+    {
+        SWIG_exception(SWIG_RuntimeError, e.what());
+    }
+    catch (...)
+    {
+        SWIG_exception(SWIG_UnknownError, "Unknown exception");
+    }
+}
+
+// The vector types as value classes with their components.
+namespace glm
+{
+struct ivec2
+{
+    ivec2();
+    ivec2(int x, int y);
+    int x;
+    int y;
+};
+struct ivec3
+{
+    ivec3();
+    ivec3(int x, int y, int z);
+    int x;
+    int y;
+    int z;
+};
+struct vec2
+{
+    vec2();
+    vec2(float x, float y);
+    float x;
+    float y;
+};
+struct vec3
+{
+    vec3();
+    vec3(float x, float y, float z);
+    float x;
+    float y;
+    float z;
+};
+struct mat4
+{
+    mat4();
+};
+} // namespace glm
+
+// File-system paths: made from and read back as text.
+namespace boost
+{
+namespace filesystem
+{
+class path
+{
+public:
+    path();
+    path(const std::string& text);
+    %warnfilter(314) string;
+    std::string string() const;
+};
+} // namespace filesystem
+} // namespace boost
+
+%template(StringVector) std::vector<std::string>;
+%template(IntVector) std::vector<int>;
+%template(IVec2Vector) std::vector<glm::ivec2>;
+
+// Utility functions.
+%apply const char* name { const char* text, const char* pattern };
+#ifdef SWIGCSHARP
+// The managed host calls the plain C export itself.
+%ignore GetBuildNumber;
+#endif
+%include "utilities/BuildNumber.h"
+%include "utilities/Str2Ip.h"
+%include "utilities/WildCmp.h"
+
+// Rasters: the bytes stay inside the engine; the host reads them through the
+// pointer and size.
+%ignore Raster::Raster(Raster&&);
+%ignore Raster::operator=;
+%ignore Raster::ConstructFromData;
+%ignore Raster::GetSharedData;
+%ignore Raster::GetReservation;
+%ignore Raster::AssignMemoryReservation;
+%ignore Raster::GetScanLinePtr;
+%ignore Raster::GetData() const;
+%include "projectfileio/ProjectTypes.h"
+%include "foundation/voxels/Raster.h"
+
+// Readers live behind shared pointers; a handle (DataProvider) is the usual way in.
+%shared_ptr(IReader)
+%shared_ptr(DataProvider)
+%shared_ptr(ReaderDecorator)
+%shared_ptr(ChannelCombiner2)
+%shared_ptr(ChannelCombiner3)
+%shared_ptr(ChannelCombiner4)
+%shared_ptr(ChannelExtracter)
+%shared_ptr(ColorInverse)
+%shared_ptr(LinearTransform)
+%shared_ptr(ConverterTo16Bit)
+%shared_ptr(ConverterToFloat)
+%shared_ptr(ConvertorTo8Bit)
+%shared_ptr(EmptyReader)
+%shared_ptr(TIFFReader)
+%shared_ptr(JPEGReader)
+%shared_ptr(PNGReader)
+%shared_ptr(LIFReader)
+%shared_ptr(CZIReader)
+%shared_ptr(ZarrReader)
+%shared_ptr(IIIReader)
+%shared_ptr(OlympusReader)
+%shared_ptr(Nd2Reader)
+%shared_ptr(DICOMReader)
+
+// The readers take the interface's ReadBlock overloads in with a using
+// declaration, which makes them look abstract to the generator; they are not.
+%feature("notabstract") DataProvider;
+%feature("notabstract") ChannelCombiner2;
+%feature("notabstract") ChannelCombiner3;
+%feature("notabstract") ChannelCombiner4;
+%feature("notabstract") ChannelExtracter;
+%feature("notabstract") ColorInverse;
+%feature("notabstract") LinearTransform;
+%feature("notabstract") ConverterTo16Bit;
+%feature("notabstract") ConverterToFloat;
+%feature("notabstract") ConvertorTo8Bit;
+%feature("notabstract") EmptyReader;
+%feature("notabstract") TIFFReader;
+%feature("notabstract") JPEGReader;
+%feature("notabstract") PNGReader;
+%feature("notabstract") LIFReader;
+%feature("notabstract") CZIReader;
+%feature("notabstract") ZarrReader;
+%feature("notabstract") IIIReader;
+%feature("notabstract") OlympusReader;
+%feature("notabstract") Nd2Reader;
+%feature("notabstract") DICOMReader;
+
+%ignore IReader::operator=;
+%ignore IReader::GetNativeHDF5Reader;
+%ignore DataProvider::operator=;
+%ignore DataProvider::GetVoxelDimensions() const;
+%ignore ReaderDecorator::operator=;
+%ignore EmptyReader::operator=;
+%ignore EmptyReader::EmptyReader(EmptyReader&&);
+%rename(VolumeInfo) IReader::VolumeInfo;
+%include "foundation/voxels/IReader.h"
+%template(VolumeInfoVector) std::vector<IReader::VolumeInfo>;
+%include "foundation/voxels/DataProvider.h"
+%include "foundation/voxels/DecoratorFactories.h"
+%include "foundation/voxels/ReaderDecorator.h"
+%include "foundation/voxels/ChannelCombiner.h"
+%include "foundation/voxels/ChannelExtracter.h"
+%include "foundation/voxels/ColorInverse.h"
+%include "foundation/voxels/LinearTransform.h"
+%include "foundation/voxels/TypeConverters.h"
+%include "foundation/voxels/EmptyReader.h"
+
+// The format readers: their handles come from the Open factories.
+%ignore TIFFReader::TIFFException;
+%ignore TIFFReader::TIFFDescriptor;
+%ignore JPEGReader::Description;
+%ignore PNGReader::Description;
+%include "foundation/voxels/TIFFReader.h"
+%include "foundation/voxels/JPEGReader.h"
+%include "foundation/voxels/PNGReader.h"
+%include "foundation/voxels/LIFReader.h"
+%include "foundation/voxels/CZIReader.h"
+%include "foundation/voxels/ZarrReader.h"
+%include "foundation/voxels/IIIReader.h"
+%include "foundation/voxels/OlympusReader.h"
+%include "foundation/voxels/Nd2Reader.h"
+%warnfilter(401) DICOMReader;
+%include "foundation/voxels/DICOMReader.h"
+%include "foundation/voxels/OpenDICOMs.h"
+
+// Projects. The metadata database is reached through the project; the host may
+// make an empty handle and list its experiments.
+namespace ProjectIO
+{
+class DBAccessor
+{
+public:
+    DBAccessor();
+    std::vector<std::string> GetDirectories() const;
+};
+} // namespace ProjectIO
+
+%shared_ptr(ProjectMeta)
+%shared_ptr(ProjectIO::ProjectImplInterface)
+%ignore ProjectMeta::GetCoordinateFrame;
+%ignore ProjectMeta::SetCoordinateFrame;
+%ignore ProjectIO::ProjectImplInterface::GetBlock(int, int, bool, std::function<bool()>);
+%ignore ProjectIO::ProjectImplInterface::GetBlockWithMask;
+%ignore ProjectIO::ProjectImplInterface::GetMaskBlock;
+%ignore ProjectIO::ProjectImplInterface::InitDB;
+%include "projectfileio/ProjectMeta.h"
+%include "projectfileio/ProjectImplInterface.h"
+
+%ignore ProjectIO::Project::Project(Project&&);
+%ignore ProjectIO::Project::Project(const Project&);
+%ignore ProjectIO::Project::operator=;
+%ignore ProjectIO::Project::GetBlock(int, int, bool, std::function<bool()>);
+%ignore ProjectIO::Project::GetBlockWithMask;
+%ignore ProjectIO::Project::SetCoordinateFrame;
+%ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
+%ignore ProjectIO::FindProjectFile;
+%include "projectfileio/Project.h"
+%include "projectfileio/ProjectCreation.h"
+%include "projectfileio/ProjectOpening.h"
+
+// Reading a project by voxel position.
+%ignore PositionedBlock;
+%ignore GetBlockAtPosition;
+%ignore ResampleProjectRegion;
+%include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+
+// Conversion of a reader into a project.
+%ignore ConversionDriver::operator=;
+%ignore ConversionDriver::SetFreeRAMSource;
+%ignore ConversionDriver::SetBrickVoxelCeiling;
+%include "foundation/voxels/conversion/ConversionDriver.h"
+
+// The configuration store.
+%ignore ConfigManager::SetVariableChangedCallback;
+%ignore ConfigManager::SetFileAccess;
+%ignore ConfigManager::m_variables;
+%ignore ConfigManager::m_constants;
+%ignore ConfigManager::m_variableChangedCallback;
+%ignore ConfigManager::m_fileMutex;
+%include "configsettings/ConfigManager.h"
+
+// Crash dumps. The built-in log key stays inside the engine.
+%ignore CrashDump::kDefaultLogKey;
+%ignore CrashDump::AddPostMortem;
+%include "tqframework/crashdump/CrashDump.h"

@@ -1,0 +1,16 @@
+// The flat C interface of the managed host: CSharp_ functions over the public
+// classes, with the host's exception, argument and string callbacks.
+%module libZovista
+
+// Names and patterns arrive as C strings; a missing one is refused like a
+// missing std::string, and the operation is not called.
+%typemap(check, canthrow=1) const char* name
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "null string", 0);
+        return $null;
+    }
+%}
+
+%include "Zovista.i"
