@@ -28,3 +28,12 @@ void Scramble(char* bytes, size_t size, const FileKey& key, int32_t path)
     XorScrambleWithSeeds(bytes, size, seedA, seedB);
 }
 } // namespace ProjectIO::BlockScrambler
+
+namespace ProjectIO
+{
+void ScrambleWithFileKey(char* buffer, size_t length, const FileKey& key, int path, bool apply)
+{
+    if (apply)
+        BlockScrambler::Scramble(buffer, length, key, path);
+}
+} // namespace ProjectIO

@@ -17,6 +17,9 @@ public:
     // A new, empty native project (status PS_INVALID until it is opened or Init runs).
     Project();
     explicit Project(ProjectImplInterfacePtr implementation);
+    // Handles on new, empty implementations for an Imaris file and a MouseLight tree.
+    static Project CreateImaris();
+    static Project CreateMouselight();
     Project(const Project&) = default;
     Project& operator=(const Project&) = default;
     Project(Project&& other) noexcept = default;

@@ -5,6 +5,7 @@
 #include "projectfileio/FileKey.h"
 #include "projectfileio/Index.h"
 #include "projectfileio/MinHeap.h"
+#include "projectfileio/ProjectKeyPair.h"
 #include "projectfileio/ProjectImplInterface.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 
@@ -56,6 +57,18 @@ public:
     void OpenBlockFile(const std::string& keyText);
     // The digest as 44 characters of Base64.
     std::string GetDigestText() const;
+
+    // Sealing rewrites the opened, unsealed block file in place: the index and every
+    // payload are scrambled with a file key and the first header is flagged. No
+    // block job may run meanwhile. False (reported) when nothing or not all was done.
+    // Self-signed: the built-in key, an empty signature block, the archive and hash.
+    bool SelfSign();
+    // Signed by the maker, with a signature already verified by the caller: the file
+    // key and the signature are the first 32 and 64 bytes of the texts.
+    bool ApplySignature(const std::string& fileKeyText, const ExpandedPrivateKey& privateKey,
+                        const std::string& signatureText);
+    // Encrypted with the 32 bytes of the user's key file; no trailers.
+    bool EncryptWithCustomKey();
 
     void InitMemoryReservation() override;
     void Init(DataType dataType, Channels channels, glm::ivec3 blockSize, int frameCount, int pyramidHeight) override;
@@ -128,6 +141,11 @@ private:
     void SizeCacheColumns();
     void ReleaseCachedBlocks();
     void LogLine(const std::string& text);
+
+    // Sealing: reads every record once, then rewrites with the key.
+    bool CheckRewritable();
+    bool RewriteContents(const FileKey& key);
+    bool Seal(int32_t flag, const FileKey& key, const SignatureBlock& signature, const std::string* archive);
 
     // Closing.
     void WriteIndexOnClose();

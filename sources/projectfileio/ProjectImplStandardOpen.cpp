@@ -5,6 +5,8 @@
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/ProjectDigest.h"
+#include "projectfileio/ProjectKeyPair.h"
+#include "projectfileio/SigningKeys.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/Record.h"
 #include "tqframework/logging/Logging.h"
@@ -63,6 +65,7 @@ boost::filesystem::path ExtractEmbeddedArchive(const TQ::FileHandle& blockFile, 
 void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
 {
     m_digest.fill(0);
+    m_signatureBlock = SignatureBlock();
     m_status = PS_INVALID;
     if (!m_blockFile.Valid())
     {
@@ -125,18 +128,35 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
     }
 
     const uint64_t end = trailers.indexEnd;
+    const bool makerSigned = m_scrambled && !selfSigned && !customKey;
+    if (trailers.hasSignatureBlock)
+    {
+        m_blockFile.Seek(trailers.signatureOffset);
+        m_signatureBlock.Read(m_blockFile);
+    }
     if (m_scrambled)
     {
-        if (selfSigned || !customKey)
-        {
-            // Signed files need the signing support to take their key.
-            LogMessage(LogError, "The signed project file %s cannot be opened here.", m_blockFilePath.string().c_str());
-            ZVLOG_LOCATION();
-            return;
-        }
-        // The user's key; a shorter text leaves the rest of the key zero.
         m_fileKey.fill(0);
-        std::memcpy(m_fileKey.data(), keyText.data(), std::min(keyText.size(), m_fileKey.size()));
+        if (selfSigned)
+            m_fileKey = GetSelfSigningFileKey();
+        else if (customKey)
+            // The user's key; a shorter text leaves the rest of the key zero.
+            std::memcpy(m_fileKey.data(), keyText.data(), std::min(keyText.size(), m_fileKey.size()));
+        else
+        {
+            const PublicKey makerKey = GetAuthorityPublicKey();
+            const int result =
+                VerifyDigestSignature(m_signatureBlock.signature, m_signatureBlock.message, makerKey) &&
+                        DeriveSignedFileKey(makerKey, m_signatureBlock.privateKey, m_fileKey)
+                    ? 1
+                    : 0;
+            if (result != 1)
+            {
+                m_status = PS_INVALID;
+                ZVASSERT(result == 1, "Signature is broken.");
+                return;
+            }
+        }
     }
 
     int32_t magicInt = 0;
@@ -184,6 +204,24 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
         BlockScrambler::Scramble(first.data.get(), static_cast<size_t>(first.dataSize), m_fileKey, 0);
     const ProjectDigest digest = ComputeProjectDigest(m_firstHeader, m_mainHeader, region.data(), region.size(),
                                                       first.data.get(), static_cast<size_t>(first.dataSize));
+    if (makerSigned || selfSigned)
+    {
+        // Self-signing covers the digest of the file as it was before the flag was
+        // set, so the flag is left out of the comparison.
+        FirstHeader signedHeader = m_firstHeader;
+        if (selfSigned)
+            signedHeader.version &= ~IO_SELF_SIGNED;
+        const ProjectDigest signedDigest =
+            ComputeProjectDigest(signedHeader, m_mainHeader, region.data(), region.size(), first.data.get(),
+                                 static_cast<size_t>(first.dataSize));
+        const int n = std::memcmp(signedDigest.data(), m_signatureBlock.message.data(), signedDigest.size());
+        if (n != 0)
+        {
+            m_status = PS_INVALID;
+            ZVASSERT(n == 0, "Signature is broken.");
+            return;
+        }
+    }
 
     std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
     m_digest = digest;

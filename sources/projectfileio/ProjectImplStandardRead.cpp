@@ -421,24 +421,30 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
 {
     LogLine(" GetBlockSynchronous.\n Cache size: " + std::to_string(GetCacheSize()) +
             "Free ram: " + std::to_string(GetMemoryStatus().freePhysical) + "\n");
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    if (!IsReadable())
-        return Raster();
-    const uint64_t id = m_index.Position(frame, path);
-    if (id >= m_index.lastUse.size())
+    uint64_t id = 0;
+    uint64_t previous = 0;
+    uint64_t offset = 0;
     {
-        ZVASSERT(id < m_index.lastUse.size(), "Out of index.");
-        return Raster();
+        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        if (!IsReadable())
+            return Raster();
+        id = m_index.Position(frame, path);
+        if (id >= m_index.lastUse.size())
+        {
+            ZVASSERT(id < m_index.lastUse.size(), "Out of index.");
+            return Raster();
+        }
+        if (m_index.lastUse[id] < Index::kRequested)
+        {
+            m_index.lastUse[id] = m_useClock++;
+            return m_index.blocks[id];
+        }
+        // A pending asynchronous read keeps its mark; this read does not wait for it.
+        previous = m_index.lastUse[id];
+        m_index.lastUse[id] = Index::kRequested;
+        offset = m_index.GetOffset(frame, path);
     }
-    if (m_index.lastUse[id] < Index::kRequested)
-    {
-        m_index.lastUse[id] = m_useClock++;
-        return m_index.blocks[id];
-    }
-    // A pending asynchronous read keeps its mark; this read does not wait for it.
-    const uint64_t previous = m_index.lastUse[id];
-    m_index.lastUse[id] = Index::kRequested;
-    const uint64_t offset = m_index.GetOffset(frame, path);
+    // Reading and decoding run without the cache lock, so several blocks decode at once.
     Record record;
     bool status = false;
     {
@@ -453,19 +459,19 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
         ZVASSERT(record.pyramidPath == path, "Block path %d is not valid", path);
         ZVASSERT(record.timepoint == frame, "Time point %d is not valid", frame);
     }
-    if (!status || record.pyramidPath != path || record.timepoint != frame)
+    Raster raster;
+    if (status && record.pyramidPath == path && record.timepoint == frame)
     {
-        m_index.lastUse[id] = previous;
-        return Raster();
+        MemoryReservation payloadReservation = reservation.SplitOff(static_cast<uint64_t>(record.dataSize));
+        raster = m_isMaskMode ? [&]
+        {
+            Record copy = record;
+            copy.payloadKind = IO_PAYLOAD_MASK;
+            return DecodeBlock(copy, reservation);
+        }()
+                              : DecodeBlock(record, reservation);
     }
-    MemoryReservation payloadReservation = reservation.SplitOff(static_cast<uint64_t>(record.dataSize));
-    Raster raster = m_isMaskMode ? [&]
-    {
-        Record copy = record;
-        copy.payloadKind = IO_PAYLOAD_MASK;
-        return DecodeBlock(copy, reservation);
-    }()
-                                 : DecodeBlock(record, reservation);
+    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
     if (!raster.Valid())
     {
         m_index.lastUse[id] = previous;

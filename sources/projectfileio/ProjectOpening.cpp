@@ -1,9 +1,15 @@
 #include "projectfileio/ProjectOpening.h"
 
 #include "platform/fileaccess/FileLock.h"
+#include "platform/fileaccess/PrivateFolder.h"
+#include "projectfileio/MetadataRestore.h"
 #include "projectfileio/BlockScrambler.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/MetadataPacking.h"
 #include "projectfileio/OpenProjectRegistry.h"
 #include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectImplImaris.h"
+#include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/ProjectImplStandard.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -14,6 +20,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <leveldb/options.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ProjectIO
@@ -104,8 +111,13 @@ void UnscrambleDatabase(const fs::path& database, const FileKey& key)
     }
 }
 
-// Brings the working database back: in place, else from the archive, else from
-// its backup, else a new empty one.
+void CreatePrivateDatabaseFolder(const fs::path& database)
+{
+    if (!TQ::Platform::CreatePrivateFolder(database))
+        LogMessage(LogWarning, "The working folder %s could not be closed to other users.", database.string().c_str());
+}
+} // namespace
+
 void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 {
     const fs::path database = impl.GetDBAccessor().GetPath();
@@ -117,6 +129,10 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 
     if (fs::exists(database, error) && impl.InitDB(options))
         return;
+    // The database of an encrypted project lies here in clear: only its user may enter.
+    const bool isPrivate = (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY) != 0;
+    if (isPrivate)
+        CreatePrivateDatabaseFolder(database);
 
     bool extracted = ExtractArchive(archive, database);
     if (extracted && fs::is_regular_file(archive, error))
@@ -137,10 +153,14 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
 
     options.create_if_missing = true;
     fs::create_directories(database.parent_path(), error);
+    if (isPrivate)
+        CreatePrivateDatabaseFolder(database);
     const bool opened = impl.InitDB(options);
     ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
 }
 
+namespace
+{
 Project MakeStandard(const fs::path& folder, const std::string& name)
 {
     Project project;
@@ -160,7 +180,68 @@ void SelectStoredExperiment(Project& project)
 {
     project.SetExperiment(project.GetCurrentExperiment());
 }
+
+// Brings an Imaris project's database back: in place, else from the archive, else
+// from its backup, else a new empty one.
+void RestoreImarisMetadata(ProjectImplImaris& impl)
+{
+    const fs::path database = impl.GetDBAccessor().GetPath();
+    const fs::path archive = impl.GetMetadataArchivePath();
+    const fs::path backup = archive.parent_path() / (archive.stem().string() + ".bak");
+    leveldb::Options options;
+    options.create_if_missing = false;
+    boost::system::error_code error;
+    if (fs::exists(database, error) && impl.InitDB(options))
+        return;
+    bool extracted = ExtractArchive(archive, database);
+    if (extracted && fs::is_regular_file(archive, error))
+        fs::copy_file(archive, backup, fs::copy_options::overwrite_existing, error);
+    if (!extracted && fs::exists(backup, error) && !ExtractArchive(backup, database))
+    {
+        const bool opened = impl.InitDB(options);
+        ZVASSERT(opened, "No valid .zvm or .bak files found to initialize project database.");
+    }
+    if (impl.GetDBAccessor().IsOpen())
+        return;
+    options.create_if_missing = true;
+    fs::create_directories(database.parent_path(), error);
+    const bool opened = impl.InitDB(options);
+    ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
+}
+
+Project OpenImaris(const fs::path& key, const fs::path& folder, const std::string& name)
+{
+    Project project = Project::CreateImaris();
+    auto& impl = static_cast<ProjectImplImaris&>(*project.GetImplementation());
+    impl.Setup(folder, name);
+    const fs::path maskPath = impl.GetPathToZvkFile();
+    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
+        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    OpenProjectRegistry::Store(key, project.GetImplementation());
+    impl.CreateIndex();
+    RestoreImarisMetadata(impl);
+    SelectStoredExperiment(project);
+
+    // The frame over the padded octree extent, so annotations line up with the blocks.
+    const int height = impl.GetPyramidHeight();
+    const float side = static_cast<float>(int64_t{1} << std::clamp(height, 0, 30));
+    const glm::vec3 block(impl.GetBlockSize());
+    glm::vec3 extent(0.0f);
+    if (impl.GetTreeK() == 8)
+        extent = glm::vec3(side * block.x, side * block.y, side * block.z);
+    else if (impl.GetTreeK() == 4)
+        extent = glm::vec3(side * block.x, side * block.y, block.z);
+    CoordinateFrame frame(impl.GetVoxelSize(), extent);
+    frame.SetOrigin(CoordinateFrame::BottomLeft);
+    project.SetCoordinateFrame(frame);
+    return project;
+}
 } // namespace
+
+bool ExtractMetadataArchive(const fs::path& archive, const fs::path& database)
+{
+    return ExtractArchive(archive, database);
+}
 
 Project OpenProject(const fs::path& path)
 {
@@ -169,18 +250,16 @@ Project OpenProject(const fs::path& path)
     std::string name;
     bool isImaris = false;
     if (!FindProjectFile(path, folder, name, &isImaris))
-    {
-        LogMessage(LogError, "%s is not a project.", path.string().c_str());
-        return Project();
-    }
-    if (isImaris)
-    {
-        LogMessage(LogError, "%s is an Imaris file; it cannot be opened as a project here.", path.string().c_str());
-        return Project();
-    }
-    const fs::path key = OpenProjectRegistry::MakeKey(folder, name);
+        return OpenMouselight(path);
+    const fs::path key = OpenProjectRegistry::MakeKey(folder, name + (isImaris ? ".ims" : ""));
     if (ProjectImplInterfacePtr open = OpenProjectRegistry::Find(key))
         return Project(open);
+    if (isImaris)
+    {
+        Project project = OpenImaris(key, folder, name);
+        LogWasOpened(path);
+        return project;
+    }
 
     Project project = MakeStandard(folder, name);
     ProjectImplStandard& impl = Standard(project);
@@ -247,7 +326,7 @@ Project OpenProjectForImportingEncrypted(const fs::path& path)
     fs::path folder;
     std::string name;
     if (!FindProjectFile(path, folder, name, nullptr))
-        return Project();
+        return OpenMouselight(path);
     return MakeStandard(folder, name);
 }
 

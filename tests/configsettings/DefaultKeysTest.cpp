@@ -51,7 +51,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
       "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "nd2ReadLibrary",
-      "olympusImageLibrary", "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
+      "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey", "slideBookReadLibrary",
+      "swcTypes", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -80,9 +81,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
             EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
         expected += names.size();
     }
-    // 145 settings of the engine, the key of the crash log dump and the paths of
-    // three vendor reading libraries.
-    EXPECT_EQ(expected, 149u);
+    // 145 settings of the engine, the key of the crash log dump, the paths of three
+    // vendor reading libraries and the two keys of sealed projects.
+    EXPECT_EQ(expected, 151u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -121,6 +121,12 @@ public:
     // frequent value in label mode. Within border voxels of the far edge the even
     // source voxel stands for the whole cube.
     Raster DownSample2X(const glm::ivec3& border = glm::ivec3(0), bool labelMode = false) const;
+    // What DownSample2X computes, written into target at pos without building the
+    // half-size raster: on each axis, target voxels at or beyond limit (in target
+    // coordinates) take only the even source voxel. Lets a caller down-sample the
+    // parts of a large raster separately. False when the types differ, the region
+    // leaves target or the type has no mean.
+    bool DownSample2XInto(Raster& target, const glm::ivec3& pos, const glm::ivec3& limit, bool labelMode) const;
 
     // The raster file: five 32-bit header fields and one compressed block.
     void Export(std::string path) const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 
 using glm::ivec3;
@@ -194,6 +195,65 @@ TEST(RasterGeometry, DownSampleLabelsTakeTheMostFrequent)
     EXPECT_EQ(labelOf({4, 4, 6, 6, 6, 4, 1, 2}), 6);
     // A mean would blur labels into one that exists nowhere.
     EXPECT_EQ(labelOf({100, 100, 100, 100, 300, 300, 300, 1}), 100);
+}
+
+// A large raster down-sampled one octant at a time into its place in the result
+// must give the bytes of the whole down-sample, border and row padding included.
+TEST(RasterGeometry, DownSampleIntoOctantsMatchesTheWhole)
+{
+    struct Case
+    {
+        Raster::DataType type;
+        int sampleBytes;
+        bool labelMode;
+    };
+    const Case cases[] = {{Raster::R8, 1, false},  {Raster::RG8, 1, false}, {Raster::R16, 2, false},
+                          {Raster::R32, 4, false}, {Raster::RF, 4, false},  {Raster::R16, 2, true}};
+    // Odd-width rows (6 one-byte samples) are padded to 8 bytes.
+    const ivec3 octant(6, 4, 2);
+    // The border ends inside the upper octants on x and y, so their own limits matter.
+    const ivec3 border(2, 1, 1);
+    uint32_t state = 12345;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type) * 2 + c.labelMode);
+        Raster parts[8];
+        Raster whole = Raster::ConstructEmpty(c.type, 2 * octant);
+        for (int i = 0; i < 8; ++i)
+        {
+            parts[i] = Raster::ConstructEmpty(c.type, octant);
+            const ivec3 size = parts[i].GetSize();
+            const uint64_t rowBytes = uint64_t(size.x) * parts[i].GetBytesPerVoxel();
+            for (int z = 0; z < size.z; ++z)
+                for (int y = 0; y < size.y; ++y)
+                    for (uint64_t b = 0; b < rowBytes; ++b)
+                    {
+                        state = state * 1664525u + 1013904223u;
+                        // Few distinct labels, so ties and majorities occur; small floats stay finite.
+                        uint8_t value = uint8_t(state >> 24);
+                        if (c.labelMode)
+                            value &= 3;
+                        if (c.type == Raster::RF && b % 4 == 3)
+                            value &= 0x3F;
+                        parts[i].GetScanLinePtr(y, z, true)[b] = value;
+                    }
+            whole.Place(parts[i], Raster::GetMask(i) * octant);
+        }
+        const Raster expected = whole.DownSample2X(border, c.labelMode);
+        Raster result = Raster::ConstructEmpty(c.type, octant);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(parts[i].DownSample2XInto(result, Raster::GetMask(i) * (octant / 2), octant - border, c.labelMode));
+        ASSERT_EQ(result.GetDataSize(), expected.GetDataSize());
+        EXPECT_EQ(std::memcmp(result.GetData(), expected.GetData(), expected.GetDataSize()), 0);
+    }
+
+    // A region that leaves the target, or another type, writes nothing.
+    Raster target = MakeRaster<uint8_t>(Raster::R8, {2, 2, 2}, std::vector<uint8_t>(8, 9));
+    const Raster source = MakeRaster<uint8_t>(Raster::R8, {4, 4, 4}, std::vector<uint8_t>(64, 1));
+    EXPECT_FALSE(source.DownSample2XInto(target, {1, 0, 0}, {2, 2, 2}, false));
+    EXPECT_FALSE(MakeRaster<uint16_t>(Raster::R16, {2, 2, 2}, std::vector<uint16_t>(8, 1))
+                     .DownSample2XInto(target, {0, 0, 0}, {1, 1, 1}, false));
+    EXPECT_EQ(Samples<uint8_t>(target), std::vector<uint8_t>(8, 9));
 }
 
 TEST(RasterGeometry, DownSampleOfHalfFloatsStaysZero)

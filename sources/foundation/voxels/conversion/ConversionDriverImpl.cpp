@@ -3,6 +3,9 @@
 #include "foundation/voxels/conversion/OctreeLayout.h"
 #include "misc/MemoryStatus.h"
 
+#include <algorithm>
+#include <condition_variable>
+
 ConversionDriverImpl::ConversionDriverImpl() = default;
 
 ConversionDriverImpl::~ConversionDriverImpl()
@@ -69,4 +72,38 @@ uint64_t ConversionDriverImpl::GetMinimalNeededRAM()
 MemoryReservation ConversionDriverImpl::Reserve(uint64_t bytes)
 {
     return m_project.GetReserver().Reserve(bytes);
+}
+
+void ConversionDriverImpl::RunInParallel(int count, const std::function<void(int)>& work)
+{
+    struct Shared
+    {
+        std::atomic<int> next{0};
+        int count = 0;
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+        const std::function<void(int)>* work = nullptr;
+    };
+    // Helpers may start after the caller has returned: they hold the counters, and
+    // touch the work only for an item they took, which the caller waits for.
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    const auto drain = [](Shared& s)
+    {
+        for (int i = s.next++; i < s.count; i = s.next++)
+        {
+            (*s.work)(i);
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (++s.done == s.count)
+                s.finished.notify_all();
+        }
+    };
+    const int helpers = std::min(count, static_cast<int>(std::thread::hardware_concurrency())) - 1;
+    for (int h = 0; h < helpers; ++h)
+        m_taskManager.PushFront(new Task([shared, drain](Task::OnComplete&) { drain(*shared); }));
+    drain(*shared);
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->done == shared->count; });
 }

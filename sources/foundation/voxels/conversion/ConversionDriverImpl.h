@@ -45,6 +45,11 @@ public:
     uint64_t GetMinimalNeededRAM();
     MemoryReservation Reserve(uint64_t bytes);
 
+    // Runs work(0) ... work(count - 1) on the calling thread and on idle workers of
+    // the pool; returns when all have run. The caller takes items itself, so it
+    // never waits for an item no thread has started, even from inside a pool task.
+    void RunInParallel(int count, const std::function<void(int)>& work);
+
     // Builds the inner nodes of one time point, level by level from the leaves up.
     void BuildInnerNodes(int frame);
     void BuildInnerNode(int path, int frame);

@@ -27,47 +27,53 @@ void ConversionDriverImpl::BuildInnerNodes(int frame)
     m_taskManager.WaitUntilIdle();
 }
 
+// The node is the 2x down-sample of its eight children placed side by side. Each
+// child lands in its own octant of the node, so every child is read and
+// down-sampled straight into that octant, the children in parallel; the
+// double-size raster is never built.
 void ConversionDriverImpl::BuildInnerNode(int path, int frame)
 {
     const uint64_t b = BrickBytes();
-    // One blocking reservation for everything the node holds at once: the eight
+    // One blocking reservation for everything the node may hold at once: the eight
     // children, the double-size raster and the result with its compression bound.
     MemoryReservation reservation = Reserve(BricksWithBound(17));
 
-    Raster children[8];
-    for (int i = 0; i < 8; ++i)
-    {
-        const int child = 8 * path + 1 + i;
-        if (child >= m_blockCountPerFrame)
-        {
-            ZVASSERT(child < m_blockCountPerFrame, "Leaf %d out of bounds", child);
-            continue;
-        }
-        children[i] = m_project.GetBlockSynchronous(frame, child, reservation.MakeAReservation(2 * b + 8), false);
-        ZVASSERT(children[i].Valid(), "Block %d is not ready. Out of order processing", child);
-    }
-
     if (8 * static_cast<int64_t>(path) + 8 >= m_blockCountPerFrame)
     {
+        for (int i = 0; i < 8; ++i)
+        {
+            const int child = 8 * path + 1 + i;
+            ZVASSERT(child < m_blockCountPerFrame, "Leaf %d out of bounds", child);
+        }
         ZVASSERT(false, "Out of bounds while downsampling. path: %d", path);
         return;
     }
 
-    const Raster::DataType type =
-        ProjectIO::DataTypeAndChannelToRasterType(m_input.GetDataType(), m_input.GetChannelsCount());
-    Raster big = Raster::ConstructEmpty(type, 2 * m_blockSize);
-    big.AssignMemoryReservation(reservation.MakeAReservation(8 * b));
+    // The overhang of the double-size raster is that of its furthest-reaching children.
     glm::ivec3 overhang(0);
     for (int i = 0; i < 8; ++i)
-    {
-        if (children[i].Valid())
-            big.Place(children[i], Raster::GetMask(i) * m_blockSize);
-        children[i] = Raster();
         overhang = glm::max(overhang, GetOverhang(8 * path + 1 + i));
-    }
     SetOverhang(path, overhang / 2);
-    Raster result = big.DownSample2X(overhang, m_labelMode);
-    big = Raster();
+
+    const Raster::DataType type =
+        ProjectIO::DataTypeAndChannelToRasterType(m_input.GetDataType(), m_input.GetChannelsCount());
+    Raster result = Raster::ConstructEmpty(type, m_blockSize);
+    const glm::ivec3 limit = m_blockSize - overhang;
+    MemoryReservation childShares[8];
+    for (int i = 0; i < 8; ++i)
+        childShares[i] = reservation.MakeAReservation(2 * b + 8);
+
+    RunInParallel(8,
+                  [&](int i)
+                  {
+                      const int child = 8 * path + 1 + i;
+                      Raster raster = m_project.GetBlockSynchronous(frame, child, childShares[i], false);
+                      childShares[i] = MemoryReservation();
+                      ZVASSERT(raster.Valid(), "Block %d is not ready. Out of order processing", child);
+                      // A missing child leaves its octant zero.
+                      if (raster.Valid())
+                          raster.DownSample2XInto(result, Raster::GetMask(i) * (m_blockSize / 2), limit, m_labelMode);
+                  });
     result.AssignMemoryReservation(reservation);
 
     if (!result.Valid())

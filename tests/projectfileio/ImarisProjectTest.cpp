@@ -1,0 +1,303 @@
+#include "StandardProjectFixture.h"
+
+#include "foundation/voxels/HDF5Reader.h"
+#include "projectfileio/FillTable.h"
+#include "projectfileio/ProjectImplImaris.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projectfileio/Record.h"
+#include "support/ImarisTestFile.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <chrono>
+#include <thread>
+
+using namespace ProjectIO;
+using ZvTest::ImarisTestFile;
+using ZvTest::StandardProjectTest;
+namespace fs = boost::filesystem;
+
+namespace
+{
+class ImarisProjectTest : public StandardProjectTest
+{
+protected:
+    // An Imaris file folder/name/name.ims.
+    fs::path WriteImaris(const std::string& name, const ImarisTestFile& file)
+    {
+        fs::create_directories(m_dir / name);
+        const fs::path path = m_dir / name / (name + ".ims");
+        file.Write(path.string());
+        return path;
+    }
+
+    static ProjectImplImaris& Imaris(const Project& project)
+    {
+        return static_cast<ProjectImplImaris&>(*project.GetImplementation());
+    }
+
+    static uint8_t At(const Raster& raster, int x, int y, int z) { return raster.GetScanLinePtr(y, z, true)[x]; }
+
+    // 512 x 512 x 256 voxels on two levels, so the octree has a root of level 1 and
+    // eight leaves of level 0. Only a small box of level 0 holds samples.
+    static ImarisTestFile TwoLevelFile()
+    {
+        ImarisTestFile file;
+        file.size = glm::ivec3(512, 512, 256);
+        file.levels = 2;
+        file.writtenBegin = glm::ivec3(256, 256, 128);
+        file.writtenEnd = glm::ivec3(288, 280, 144);
+        file.extMax[0] = "1024";
+        file.extMax[1] = "512";
+        file.extMax[2] = "256";
+        return file;
+    }
+};
+
+TEST(FillTableTest, NumbersACompleteTreeInHeapOrder)
+{
+    std::map<int, glm::ivec4> table;
+    FillTable(8, table, 0, 0, glm::ivec3(0), 1);
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0], glm::ivec4(0, 0, 0, 0));
+
+    table.clear();
+    FillTable(8, table, 0, 0, glm::ivec3(0), 10);
+    // The children of node 1 are entered, those of node 2 (17 >= 10) are not.
+    EXPECT_EQ(table.size(), 17u);
+    EXPECT_EQ(table[1], glm::ivec4(0, 0, 0, 1));
+    EXPECT_EQ(table[4], glm::ivec4(1, 1, 0, 1));
+    EXPECT_EQ(table[8], glm::ivec4(1, 1, 1, 1));
+    EXPECT_EQ(table[16], glm::ivec4(1, 1, 1, 2));
+
+    table.clear();
+    FillTable(4, table, 0, 0, glm::ivec3(0), 21);
+    EXPECT_EQ(table.size(), 21u);
+    EXPECT_EQ(table[20], glm::ivec4(3, 3, 0, 2));
+}
+
+TEST_F(ImarisProjectTest, OctreeGeometryOverTheStoredLevels)
+{
+    struct Case
+    {
+        glm::ivec3 size;
+        int levels;
+        int treeK;
+        glm::ivec3 blockSize;
+        int height;
+        int nodes;
+    };
+    const Case cases[] = {
+        {{2048, 2048, 1024}, 5, 8, {256, 256, 128}, 3, 585},
+        {{4096, 4096, 16}, 4, 4, {1024, 1024, 16}, 2, 21},
+        {{2048, 2048, 20}, 1, 4, {2048, 2048, 20}, 0, 1},
+        // Too small to fill a block of the usual size: the growth stops at one node.
+        {{64, 64, 64}, 2, 8, {64, 64, 64}, 0, 1},
+        {{8, 8, 8}, 1, 8, {8, 8, 8}, 0, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        // Only the description and the level groups matter here, not the samples.
+        ImarisTestFile file;
+        file.size = c.size;
+        file.levels = 1;
+        file.emptyLevels = c.levels - 1;
+        file.writtenEnd = glm::ivec3(0);
+        const std::string name = "geometry" + std::to_string(n++);
+        WriteImaris(name, file);
+        Project project = Project::CreateImaris();
+        ProjectImplImaris& impl = Imaris(project);
+        impl.Setup(m_dir / name, name);
+        impl.CreateIndex();
+        EXPECT_EQ(impl.GetTreeK(), c.treeK);
+        EXPECT_EQ(impl.GetBlockSize(), c.blockSize);
+        EXPECT_EQ(impl.GetPyramidHeight(), c.height);
+        EXPECT_EQ(impl.GetNodeCount(), c.nodes);
+        EXPECT_EQ(impl.GetNodeTable().size(), static_cast<size_t>(c.nodes));
+        const int side = 1 << c.height;
+        const glm::vec3 extent = impl.GetProjectDimensions(glm::vec3(1.0f, 2.0f, 1.0f));
+        EXPECT_EQ(extent, glm::vec3(side * c.blockSize.x, 2 * side * c.blockSize.y,
+                                    c.treeK == 4 ? c.blockSize.z : side * c.blockSize.z));
+        EXPECT_EQ(impl.GetStatus(), PS_VALID);
+        EXPECT_FALSE(impl.AddBlock(Raster(), 0, 0, MemoryReservation(), false));
+    }
+
+    // A file that does not open still gives a project of one empty node.
+    fs::create_directories(m_dir / "unreadable");
+    std::ofstream((m_dir / "unreadable" / "unreadable.ims").string()) << "no";
+    Project project = Project::CreateImaris();
+    Imaris(project).Setup(m_dir / "unreadable", "unreadable");
+    Imaris(project).CreateIndex();
+    EXPECT_EQ(project.GetPyramidHeight(), 0);
+    EXPECT_EQ(project.GetStatus(), PS_VALID);
+}
+
+TEST_F(ImarisProjectTest, OpensInPlaceAndServesTheSameVoxelsAsTheReader)
+{
+    const ImarisTestFile file = TwoLevelFile();
+    const fs::path path = WriteImaris("brain", file);
+    DataProvider reader = OpenHDF5(path.string());
+
+    Project project = OpenProject(path);
+    ASSERT_FALSE(project.IsEmpty());
+    EXPECT_EQ(project.GetStatus(), PS_VALID);
+    EXPECT_EQ(project.GetTreeK(), 8);
+    EXPECT_EQ(project.GetPyramidHeight(), 1);
+    EXPECT_EQ(project.GetBlockSize(), glm::ivec3(256, 256, 128));
+    EXPECT_EQ(project.GetProjectName(), "brain");
+    EXPECT_EQ(project.GetPathToZvgFile(), path);
+    EXPECT_EQ(project.GetPathToZvkFile(), m_dir / "brain" / "brain.zvk");
+    EXPECT_EQ(project.GetVoxelSize(), glm::vec3(2.0f, 1.0f, 1.0f));
+    // A new database is seeded with the file's voxel size and unit.
+    EXPECT_EQ(project.GetDBAccessor().Read("voxelSize", glm::vec3(0.0f)), glm::vec3(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(project.GetVoxelUnit(), "\xCE\xBCm");
+    EXPECT_EQ(project.GetCurrentExperiment(), "default");
+
+    // Opening the same file again shares the implementation.
+    EXPECT_EQ(OpenProject(path).GetImplementation(), project.GetImplementation());
+
+    // Node 8 is the leaf at octant (1, 1, 1): level 0 from (256, 256, 128).
+    EXPECT_FALSE(project.GetBlock(0, 8, true).Valid());
+    project.Wait();
+    const Raster leaf = project.GetBlock(0, 8, false);
+    ASSERT_TRUE(leaf.Valid());
+    EXPECT_EQ(leaf.GetSize(), glm::ivec3(256, 256, 128));
+    const Raster fromReader = reader.ReadBlockAtResolution(glm::ivec3(256, 256, 128), glm::ivec3(256, 256, 128), 0, 0);
+    ASSERT_EQ(leaf.GetDataSize(), fromReader.GetDataSize());
+    EXPECT_EQ(0, std::memcmp(leaf.GetData(), fromReader.GetData(), leaf.GetDataSize()));
+    EXPECT_EQ(At(leaf, 5, 7, 9), file.value(261, 263, 137, 0, 0, 0));
+    EXPECT_EQ(At(leaf, 40, 7, 9), 0); // beyond the written box
+
+    // The root is the whole of level 1.
+    project.GetBlock(0, 0, true);
+    project.Wait();
+    const Raster root = project.GetBlock(0, 0, false);
+    ASSERT_TRUE(root.Valid());
+    EXPECT_EQ(At(root, 130, 131, 66), file.value(130, 131, 66, 0, 0, 1));
+
+    // Voxel size edits in the database do not change the file's voxel size.
+    project.SetVoxelSize(glm::vec3(9.0f));
+    EXPECT_EQ(project.GetVoxelSize(), glm::vec3(2.0f, 1.0f, 1.0f));
+}
+
+TEST_F(ImarisProjectTest, RequestsQueriesAndEvictionInLoadOrder)
+{
+    const fs::path path = WriteImaris("cache", TwoLevelFile());
+    Project project = OpenProject(path);
+
+    // A request that is no longer wanted leaves the node absent; the next one reads it.
+    project.GetBlock(0, 1, true, [] { return false; });
+    project.Wait();
+    EXPECT_FALSE(project.GetBlock(0, 1, false).Valid());
+    // A request of false never queues anything.
+    project.GetBlock(0, 2, false);
+    project.Wait();
+    EXPECT_FALSE(project.GetBlock(0, 2, false).Valid());
+
+    project.GetBlock(0, 1, true);
+    project.GetBlock(0, 1, true); // pending: not queued twice
+    project.GetBlock(0, 2, true);
+    project.Wait();
+    ASSERT_TRUE(project.GetBlock(0, 1, false).Valid());
+    ASSERT_TRUE(project.GetBlock(0, 2, false).Valid());
+
+    // Reads do not refresh stamps: the block loaded first goes first.
+    for (int i = 0; i < 3; ++i)
+        project.GetBlock(0, 1, false);
+    ProjectImplImaris& impl = Imaris(project);
+    EXPECT_TRUE(impl.FreeBlock());
+    EXPECT_FALSE(project.GetBlock(0, 1, false).Valid());
+    EXPECT_TRUE(project.GetBlock(0, 2, false).Valid());
+    EXPECT_TRUE(impl.FreeBlock());
+    EXPECT_FALSE(impl.FreeBlock());
+
+    // Requests outside the tree or the frames are empty, never out of bounds.
+    EXPECT_FALSE(project.GetBlock(0, 9, true).Valid());
+    EXPECT_FALSE(project.GetBlock(1, 0, true).Valid());
+    EXPECT_FALSE(project.GetBlock(-1, 0, true).Valid());
+
+    // The budget: the minimum wins over a lower maximum.
+    impl.SetMaxCacheSize(1000);
+    impl.SetMinCacheSize(5000);
+    EXPECT_EQ(impl.GetCacheSize(), 5000u);
+}
+
+TEST_F(ImarisProjectTest, BlocksWithMasksArriveTogether)
+{
+    const fs::path path = WriteImaris("masked", TwoLevelFile());
+    // A mask file with one record for node 3: a 16-bit block of the mask block size.
+    const fs::path maskPath = m_dir / "masked" / "masked.zvk";
+    const glm::ivec3 maskSize(256, 256, 128);
+    const uint64_t maskBytes = Raster::StandardByteSize(Raster::R16, maskSize);
+    uint64_t maskOffset = 0;
+    {
+        TQ::FileHandle file = TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+        const std::string lead(64, '\0');
+        file.Write(lead.data(), lead.size());
+        maskOffset = file.Tell();
+        Record record;
+        record.dataSize = static_cast<int32_t>(maskBytes);
+        record.pyramidPath = 3;
+        record.payloadKind = IO_PAYLOAD_MASK;
+        record.data.reset(new char[maskBytes]());
+        reinterpret_cast<uint16_t*>(record.data.get())[7] = 4242;
+        ASSERT_TRUE(record.Write(file));
+    }
+    Project project = OpenProject(path);
+
+    // With a stored mask the image and the mask are read together; the image comes
+    // out only once both are in. Bit 0 of the reference is not part of the offset.
+    EXPECT_FALSE(project.GetBlockWithMask(0, 3, maskOffset | 1, true, [] { return true; }).Valid());
+    project.Wait();
+    EXPECT_TRUE(project.GetBlockWithMask(0, 3, maskOffset | 1, false, [] { return true; }).Valid());
+    const Raster mask = project.GetMaskBlockRaster(3);
+    ASSERT_TRUE(mask.Valid());
+    EXPECT_EQ(mask.GetDataType(), Raster::R16);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(mask.GetData())[7], 4242);
+
+    // Without a stored mask: the image first, then a zero mask, then the image.
+    EXPECT_FALSE(project.GetBlockWithMask(0, 5, 0, true, [] { return true; }).Valid());
+    project.Wait();
+    EXPECT_FALSE(project.GetBlockWithMask(0, 5, 0, true, [] { return true; }).Valid());
+    project.Wait();
+    EXPECT_TRUE(project.GetBlockWithMask(0, 5, 0, true, [] { return true; }).Valid());
+    EXPECT_TRUE(project.GetMaskBlockRaster(5).Valid());
+
+    // Deleting the masks keeps the images; the next combined request reads the mask again.
+    project.DeleteAllMaskBlocks();
+    EXPECT_FALSE(project.GetMaskBlockRaster(3).Valid());
+    EXPECT_TRUE(project.GetBlock(0, 3, false).Valid());
+    EXPECT_FALSE(project.GetBlockWithMask(0, 3, maskOffset, true, [] { return true; }).Valid());
+    project.Wait();
+    EXPECT_TRUE(project.GetBlockWithMask(0, 3, maskOffset, true, [] { return true; }).Valid());
+}
+
+TEST_F(ImarisProjectTest, DatabaseIsPackedBesideTheFileAndComesBack)
+{
+    const fs::path path = WriteImaris("packed", TwoLevelFile());
+    {
+        Project project = OpenProject(path);
+        project.SetVoxelSize(glm::vec3(3.0f));
+        project.SetVoxelUnit("nm");
+    }
+    const fs::path archive = m_dir / "packed" / "packed.zvm";
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder("packed")));
+    {
+        // A stored non-zero voxel size is not overwritten by the file's.
+        Project project = OpenProject(path);
+        EXPECT_EQ(project.GetDBAccessor().Read("voxelSize", glm::vec3(0.0f)), glm::vec3(3.0f));
+        EXPECT_EQ(project.GetVoxelUnit(), "nm");
+    }
+
+    // Without a database folder nothing is written on destruction.
+    fs::remove(archive);
+    {
+        Project project = Project::CreateImaris();
+        Imaris(project).Setup(m_dir / "packed", "packed");
+    }
+    EXPECT_FALSE(fs::exists(archive));
+}
+} // namespace
