@@ -1,7 +1,8 @@
 // Packs the asset folder into the resource archive "data.tq": every folder as a
 // directory entry (parents first), every file LZ4-compressed and scrambled with the
 // resource archive key. Further files can be named on the command line. The archive
-// is read back and compared before it replaces the previous one.
+// is read back and compared before it replaces the previous one. A named file gets
+// the directory entries of its folders that the asset folder did not give.
 //
 // Usage: zv_assetpacker <output> <asset folder> [<member name> <file>]...
 
@@ -56,6 +57,27 @@ void Collect(const fs::path& root, const fs::path& folder, std::vector<Member>& 
     }
 }
 
+// A file named on the command line, after the folders on its way that the archive
+// does not hold yet.
+bool AddNamed(const std::string& name, const fs::path& source, std::vector<Member>& members)
+{
+    if (name.empty())
+        return false;
+    for (size_t slash = name.find('/'); slash != std::string::npos && slash + 1 < name.size();
+         slash = name.find('/', slash + 1))
+    {
+        const std::string folder = name.substr(0, slash + 1);
+        const bool known = std::any_of(members.begin(), members.end(),
+                                       [&](const Member& member) { return member.name == folder; });
+        if (!known)
+            members.push_back({folder, {}});
+    }
+    if (name.back() != '/' ||
+        std::none_of(members.begin(), members.end(), [&](const Member& member) { return member.name == name; }))
+        members.push_back({name, source});
+    return true;
+}
+
 FileHandle OpenDisk(const fs::path& path, IFile::MODE mode)
 {
     return FileHandle(std::make_shared<DiskFile>(path, mode), path);
@@ -90,7 +112,13 @@ int main(int argc, char** argv)
     if (fs::is_directory(assets))
         Collect(assets, assets, members);
     for (int i = 3; i + 1 < argc; i += 2)
-        members.push_back({argv[i], argv[i + 1]});
+    {
+        if (!AddNamed(argv[i], argv[i + 1], members))
+        {
+            std::fprintf(stderr, "an archive member needs a name\n");
+            return 2;
+        }
+    }
 
     bool written = false;
     {

@@ -1,4 +1,3 @@
-#include "foundation/voxels/renderschemes/ColorRamps.h"
 #include "foundation/voxels/renderschemes/PngColorMap.h"
 #include "foundation/voxels/renderschemes/RenderSchemeFile.h"
 #include "foundation/voxels/renderschemes/TextureReadBack.h"
@@ -6,6 +5,7 @@
 #include "misc/SHA256.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqtexture/TextureManager.h"
 
 #include <epoxy/gl.h>
 
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace fs = boost::filesystem;
 
@@ -72,10 +73,12 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes)
 
 void RenderSchemeFile::LoadBuiltInColorMaps()
 {
-    for (int i = 1; i <= ColorRamps::kRampCount; ++i)
+    for (int i = 1; i <= kBuiltInColorMapCount; ++i)
     {
-        const std::vector<uint8_t> ramp = ColorRamps::MakeRamp(i - 1);
-        TQ::TexturePtr texture = UploadTexture(1, ColorRamps::kRampLength, 4, ramp.data());
+        // A map the manager cannot read arrives as a texture without an image, so
+        // its key is the digest of no bytes.
+        const std::string name = "ColorMap_" + std::to_string(i) + ".pvr";
+        TQ::TexturePtr texture = TextureManager::GetInstance().GetTexture(name, false);
         const std::string key = DigestOf(ReadTextureRGBA8(*texture));
         RenderSchemes::SchemePaletteTextures().emplace(key, texture);
         RenderSchemes::SchemePaletteIds().emplace(i - 1, key);

@@ -20,7 +20,10 @@ public:
     static RenderSchemes::Render ParseRender(const pugi::xml_node& element);
     static std::vector<RenderSchemes::Render::Option> ParseGlobalOptions(const pugi::xml_node& root);
 
-    // The sixteen built-in colour maps, numbered 0 to 15.
+    static constexpr int kBuiltInColorMapCount = 16;
+
+    // The built-in colour maps "ColorMap_1.pvr" ... "ColorMap_16.pvr" from the
+    // texture manager, numbered 0 to 15.
     static void LoadBuiltInColorMaps();
     // Every PNG file in the user's "ZovistaColorMaps" picture folder.
     static void LoadPngColorMaps();

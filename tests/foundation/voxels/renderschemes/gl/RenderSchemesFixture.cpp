@@ -1,8 +1,12 @@
 #include "RenderSchemesFixture.h"
 
 #include "projectfileio/ProjectImplInterface.h"
+#include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ResourceArchiveKey.h"
+#include "tqframework/tqfilesystem/ZipReader.h"
 #include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqtexture/TextureManager.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <leveldb/options.h>
@@ -83,6 +87,19 @@ public:
     std::string GetProjectName() override { return "settings"; }
 };
 
+// The built-in colour maps come from the build's data.tq, added once.
+bool AddResourceArchive()
+{
+    static const bool s_added = [] {
+        const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
+        if (!file.Valid())
+            return false;
+        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str()));
+        return true;
+    }();
+    return s_added;
+}
+
 void ClearRegistry()
 {
     RenderSchemes::SchemeRenders().clear();
@@ -95,6 +112,8 @@ void ClearRegistry()
 void RenderSchemesTest::SetUp()
 {
     GLTest::SetUp();
+    ASSERT_TRUE(AddResourceArchive()) << "data.tq is missing from the build folder";
+    TextureManager::GetInstance().SetSearchPath("Textures/");
     ClearRegistry();
     TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
     setenv("XDG_PICTURES_DIR", (m_dir / "pictures").string().c_str(), 1);

@@ -10,7 +10,8 @@
 namespace ZvTest
 {
 // A GL test whose render-scheme registry is empty at the start, with a resource
-// folder of its own and the user's pictures in a temporary folder.
+// folder of its own, the build's resource archive (which holds the built-in colour
+// maps under "Textures/") and the user's pictures in a temporary folder.
 class RenderSchemesTest : public GLTest
 {
 protected:

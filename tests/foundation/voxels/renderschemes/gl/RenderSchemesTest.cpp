@@ -1,11 +1,21 @@
 #include "RenderSchemesFixture.h"
 
+#include "ColorRamps.h"
+#include "foundation/voxels/renderschemes/RenderSchemeFile.h"
+#include "foundation/voxels/renderschemes/TextureReadBack.h"
+#include "misc/SHA256.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "tqframework/tqfilesystem/DiskFile.h"
+#include "tqframework/tqfilesystem/ResourceArchiveKey.h"
+#include "tqframework/tqfilesystem/ZipReader.h"
 #include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqtexture/TextureManager.h"
 
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 using ZvTest::RenderSchemesTest;
@@ -65,6 +75,52 @@ TEST_F(RenderSchemesTest, ProjectSchemeFileCompilesEveryVariant)
     volume.EnableOption("COLORRGB", true, true);
     EXPECT_TRUE(volume.FindVec3Parameter("Brightness")->status);
     EXPECT_EQ(schemes.GetCurrentPaletteID(), "");
+}
+
+// The build writes the ramps as PVR files into data.tq; loading reads them back
+// through the texture manager, keyed by the digest of their pixels.
+TEST_F(RenderSchemesTest, BuiltInColorMapsLoadFromTheResourceArchive)
+{
+    const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
+    const TQ::ZipReader archive(file, TQ::GetResourceArchiveKey().c_str());
+    ASSERT_TRUE(archive.IsValid());
+    EXPECT_TRUE(archive.DirExists("Textures/"));
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_TRUE(archive.OpenFile("Textures/ColorMap_" + std::to_string(i) + ".pvr").Valid()) << i;
+
+    ZvTest::LogCapture log;
+    LoadTestScheme();
+    EXPECT_FALSE(log.Contains("can not be found")) << log.Text();
+    const auto& ids = RenderSchemes::SchemePaletteIds();
+    const auto& textures = RenderSchemes::SchemePaletteTextures();
+    ASSERT_EQ(ids.size(), 16u);
+    EXPECT_EQ(textures.size(), 16u);
+    for (int number = 0; number < 16; ++number)
+    {
+        const std::vector<uint8_t> ramp = ColorRamps::MakeRamp(number);
+        const std::string& key = ids.at(number);
+        EXPECT_EQ(key, sha256(ramp.data(), ramp.size())) << number;
+        ASSERT_EQ(textures.count(key), 1u) << number;
+        TQ::Texture& texture = *textures.at(key);
+        EXPECT_EQ(texture.GetWidth(), 1u);
+        EXPECT_EQ(texture.GetHeight(), 256u);
+        const Raster pixels = ReadTextureRGBA8(texture);
+        ASSERT_EQ(static_cast<size_t>(pixels.GetDataSize()), ramp.size()) << number;
+        EXPECT_EQ(std::memcmp(pixels.GetData(), ramp.data(), ramp.size()), 0) << number;
+    }
+
+    // A map the manager cannot find arrives empty: every such map has the digest of
+    // no bytes, so they all share one palette.
+    RenderSchemes::SchemePaletteTextures().clear();
+    RenderSchemes::SchemePaletteIds().clear();
+    TextureManager::GetInstance().SetSearchPath("NoTextures/");
+    ZvTest::ScriptedMessageBoxes boxes;
+    RenderSchemeFile::LoadBuiltInColorMaps();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown()[0].text.find("Texture 'ColorMap_1.pvr' can not be found."), std::string::npos);
+    ASSERT_EQ(ids.size(), 16u);
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(ids.at(15), sha256(std::string()));
 }
 
 TEST_F(RenderSchemesTest, MissingOrEmptySchemeFileIsLogged)

@@ -5,7 +5,8 @@
 
 // The project's sixteen built-in colour maps as colour ramps: each a column of
 // kRampLength RGBA8 texels (1 wide), the highest data value in row 0, as in the
-// transfer function's lookup raster.
+// transfer function's lookup raster. The build writes them as the resource files
+// "Textures/ColorMap_1.pvr" to "Textures/ColorMap_16.pvr" (ramp 0 to 15).
 namespace ColorRamps
 {
 constexpr int kRampCount = 16;

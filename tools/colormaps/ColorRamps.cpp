@@ -1,4 +1,4 @@
-#include "foundation/voxels/renderschemes/ColorRamps.h"
+#include "ColorRamps.h"
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
