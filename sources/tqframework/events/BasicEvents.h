@@ -95,5 +95,10 @@ struct GUIAction
     float value1 = 0.0f;
     float value2 = 0.0f;
     bool flag = false;
+    // Set by check boxes to their new state.
+    bool checked = false;
+    // False for the action that ends a gesture.
+    bool inProgress = true;
+    int32_t pointerIndex = 0;
 };
 } // namespace TQ::BasicEvents

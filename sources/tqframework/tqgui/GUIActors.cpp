@@ -1,0 +1,38 @@
+#include "tqframework/tqgui/GUIActors.h"
+
+#include "startup/GUIActorRegistry.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqscene/RenderProxy.h"
+
+namespace
+{
+void HighlightHovered(RenderProxy* proxy, glm::vec2& size)
+{
+    size *= 1.03f;
+    if (proxy)
+        proxy->SetColor(GUILoader::GetInstance().GetColorVariable("Button") * 1.25f);
+}
+} // namespace
+
+void NavBarButtonActor::Apply(RenderProxy* proxy, glm::vec2& size, float&, bool hovered, bool)
+{
+    if (hovered && m_enabled)
+        HighlightHovered(proxy, size);
+}
+
+void TransparentBackgroundButtonActor::Apply(RenderProxy* proxy, glm::vec2& size, float&, bool hovered, bool selected)
+{
+    if (hovered && m_enabled)
+        HighlightHovered(proxy, size);
+    else if (proxy)
+        proxy->SetColor(GUILoader::GetInstance().GetColorVariable(selected ? "Button" : "Transparent"));
+}
+
+void RegisterGUIColorActors()
+{
+    GUIActorRegistry& registry = GUIActorRegistry::GetInstance();
+    if (!registry.Find("NavBarButton"))
+        registry.Register("NavBarButton", std::make_unique<NavBarButtonActor>());
+    if (!registry.Find("TransparentBackgroundButton"))
+        registry.Register("TransparentBackgroundButton", std::make_unique<TransparentBackgroundButtonActor>());
+}

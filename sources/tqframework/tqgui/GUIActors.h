@@ -1,0 +1,32 @@
+#pragma once
+
+#include "startup/GUIActor.h"
+
+// What an element without a named actor gets: no hover effect.
+class GUIDefaultActor : public GUIActor
+{
+public:
+    void Apply(RenderProxy*, glm::vec2&, float&, bool, bool) override {}
+    std::unique_ptr<GUIActor> Clone() const override { return std::make_unique<GUIDefaultActor>(); }
+};
+
+// Grows by 3 % and lights up in the "Button" colour while hovered; the colour
+// stays when the pointer leaves.
+class NavBarButtonActor : public GUIActor
+{
+public:
+    void Apply(RenderProxy* proxy, glm::vec2& size, float& x, bool hovered, bool selected) override;
+    std::unique_ptr<GUIActor> Clone() const override { return std::make_unique<NavBarButtonActor>(); }
+};
+
+// As NavBarButton while hovered; otherwise shows "Button" when selected and
+// "Transparent" when not, whether enabled or not.
+class TransparentBackgroundButtonActor : public GUIActor
+{
+public:
+    void Apply(RenderProxy* proxy, glm::vec2& size, float& x, bool hovered, bool selected) override;
+    std::unique_ptr<GUIActor> Clone() const override { return std::make_unique<TransparentBackgroundButtonActor>(); }
+};
+
+// Adds the colour actors to the start-up registry, after the ones registered at load.
+void RegisterGUIColorActors();
