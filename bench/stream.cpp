@@ -1,0 +1,222 @@
+// Streams a converted project through the octree driver under a small GPU budget:
+// the time from opening to the first complete coarse view, bricks uploaded per
+// second while the view flies through the whole volume, and whether the bricks
+// held on the GPU ever exceed the budget.
+//
+//   stream [--project folder-or-file] [--size x y z] [--budget-mib n] [--frames n]
+//
+// Without --project a 16-bit sample volume (2 GiB by default) is generated and
+// converted first. Run under a display (xvfb-run) for the OpenGL context.
+
+#include "SampleVolume.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "platform/glwindow/GLWindow.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectOpening.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+uint64_t PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// The volume in voxel units, centred on the origin, and a GPU that has only the
+// budget, less the bricks the driver holds.
+class BenchPlacement final : public IVolumePlacement
+{
+public:
+    explicit BenchPlacement(glm::vec3 extent) : m_half(extent * 0.5f) {}
+    OctreeBox GetBoundingBox() const override { return {-m_half, m_half}; }
+    glm::mat4 GetCorrectedTransform() const override { return glm::mat4(1.0f); }
+    glm::mat4 GetCorrectedInverseTransform() const override { return glm::mat4(1.0f); }
+
+private:
+    glm::vec3 m_half;
+};
+
+class BenchHost final : public IOctreeHost
+{
+public:
+    glm::vec3 GetHeadPosition() const override { return head; }
+    std::array<int, 4> QueryFreeVideoMemory() override
+    {
+        const int64_t held = static_cast<int64_t>(driver->GetLoadedCount()) * driver->GetBrickBytes();
+        return {static_cast<int>(std::max<int64_t>(0, budgetBytes - held) / 1024), 0, 0, 0};
+    }
+    bool IsTabletEnabled() const override { return false; }
+    void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override {}
+
+    glm::vec3 head{0.0f};
+    int64_t budgetBytes = 0;
+    OctreeDriver* driver = nullptr;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    glm::ivec3 size(1024, 1024, 1024);
+    std::string projectPath;
+    int budgetMiB = 256;
+    int frames = 600;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 3 < argc)
+        {
+            size = glm::ivec3(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+            i += 3;
+        }
+        else if (a == "--project" && i + 1 < argc)
+            projectPath = argv[++i];
+        else if (a == "--budget-mib" && i + 1 < argc)
+            budgetMiB = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else
+        {
+            std::fprintf(stderr, "usage: stream [--project path] [--size x y z] [--budget-mib n] [--frames n]\n");
+            return 2;
+        }
+    }
+
+    fs::path work;
+    if (projectPath.empty())
+    {
+        work = fs::temp_directory_path() / fs::unique_path("zovista-stream-%%%%%%%%");
+        fs::create_directories(work);
+        const std::string tiff = (work / "stream.tif").string();
+        std::string error;
+        if (!WriteSampleVolume(tiff, size, 7, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        ProjectIO::Project created = ProjectIO::CreateProject(work, "stream");
+        {
+            ConversionDriver conversion;
+            conversion.SetInput(OpenTIFF(tiff));
+            conversion.SetOutput(created);
+            conversion.Start();
+        }
+        const bool converted = created.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
+        projectPath = created.GetPathToZvgFile().string();
+        created.Close();
+        fs::remove(tiff);
+        if (!converted)
+        {
+            std::fprintf(stderr, "conversion failed\n");
+            return 1;
+        }
+        std::printf("volume            %d x %d x %d, 16-bit (%.0f MB), converted\n", size.x, size.y, size.z,
+                    double(size.x) * size.y * size.z * 2 / 1048576.0);
+    }
+
+    TQ::Platform::GLWindow window;
+    if (!window.Create(TQ::Platform::GLWindow::Options{}))
+    {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    ConfigManager::SetIntVariable("maxLevel", 0);
+    ConfigManager::SetFloatVariable("blockStop", 0.6f);
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+
+    const auto opened = std::chrono::steady_clock::now();
+    ProjectIO::Project project = ProjectIO::OpenProject(projectPath);
+    if (project.IsEmpty() || project.GetStatus() != ProjectIO::PS_VALID)
+    {
+        std::fprintf(stderr, "cannot open %s\n", projectPath.c_str());
+        return 1;
+    }
+    const int levels = project.GetPyramidHeight();
+    const glm::vec3 extent = glm::vec3(project.GetBlockSize()) * float(1 << levels);
+    BenchPlacement placement(extent);
+    BenchHost host;
+    OctreeDriver driver;
+    host.driver = &driver;
+    host.budgetBytes = int64_t(budgetMiB) * 1024 * 1024;
+    const float distance = glm::length(extent);
+    host.head = glm::vec3(0.0f, -distance, 0.0f);
+    if (!driver.Init(project, &placement, nullptr, nullptr, &host, false))
+        return 1;
+
+    // A display of about 1000 pixels over the streaming camera's opening.
+    TQ::Camera eye;
+    eye.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    eye.SetPosition(host.head);
+    eye.LookAt(glm::vec3(0.0f));
+    eye.SetPixelsPerRadian(600.0f);
+    eye.UpdateMatrices();
+    driver.SetDrawnEye(eye, host.head);
+
+    // The coarse view: from afar, until nothing more is missing.
+    int coarseFrames = 0;
+    do
+    {
+        driver.Update();
+        ++coarseFrames;
+    } while (driver.GetCountOfMissingBlock() > 0 && Seconds(opened) < 120.0);
+    const double coarse = Seconds(opened);
+
+    // The flight: in from afar, through the volume along y and out of it.
+    uint64_t uploads = 0;
+    uint64_t peakHeld = 0;
+    const auto flying = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const float t = float(frame) / float(std::max(1, frames - 1));
+        host.head = glm::vec3(extent.x * 0.25f * std::sin(6.28f * t), -distance + 2.0f * distance * t, 0.0f);
+        eye.SetPosition(host.head);
+        eye.LookAt(host.head + glm::vec3(0.0f, 1.0f, 0.0f));
+        eye.UpdateMatrices();
+        driver.SetDrawnEye(eye, host.head);
+        driver.Update();
+        uploads += driver.GetUploadsThisFrame();
+        peakHeld = std::max(peakHeld, driver.GetLoadedCount() * uint64_t(driver.GetBrickBytes()));
+    }
+    const double flight = Seconds(flying);
+
+    std::printf("tree              height %d, blocks %d x %d x %d, %d nodes\n", levels, project.GetBlockSize().x,
+                project.GetBlockSize().y, project.GetBlockSize().z, driver.GetNodeCount());
+    std::printf("first coarse view %.2f s after opening (%d frames)\n", coarse, coarseFrames);
+    std::printf("uploads           %llu bricks in %.2f s: %.0f bricks/s over %d frames\n", (unsigned long long)uploads,
+                flight, double(uploads) / flight, frames);
+    std::printf("GPU bricks held   peak %.1f MB of a %d MB budget%s\n", double(peakHeld) / 1048576.0, budgetMiB,
+                peakHeld <= uint64_t(budgetMiB) * 1048576 ? "" : " (OVER BUDGET)");
+    std::printf("peak resident     %.0f MB\n", double(PeakResidentBytes()) / 1048576.0);
+
+    driver.ClearCache();
+    project.Close();
+    if (!work.empty())
+    {
+        boost::system::error_code e;
+        fs::remove_all(work, e);
+        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("stream"), e);
+    }
+    return peakHeld <= uint64_t(budgetMiB) * 1048576 ? 0 : 1;
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "foundation/voxels/octree/DrawListEntry.h"
+#include "foundation/voxels/octree/OctreeInterfaces.h"
+#include "foundation/voxels/octree/OctreeTree.h"
+#include "foundation/voxels/octree/OctreeViewState.h"
+#include "foundation/voxels/octree/VoxelGrid.h"
+#include "projectfileio/MinHeap.h"
+#include "projectfileio/Project.h"
+#include "tqframework/camera/Camera.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class RenderSchemes;
+
+// Streams one project's multi-resolution tree of bricks to the GPU: every frame it
+// chooses the nodes whose detail suits the viewer, asks the project for their
+// blocks, uploads those that have arrived within a GPU budget and a per-frame cap,
+// and evicts the least recently used bricks. Frame thread only, except the
+// still-wanted predicates that the project's loader threads call.
+class OctreeDriver
+{
+public:
+    struct OctreeNodeSlot
+    {
+        VoxelGrid grid;
+        bool loaded = false;
+    };
+
+    struct BlockRequest
+    {
+        int node = 0;
+        float distance = 0.0f;
+        OctreeBox parentBox;
+        OctreeBox box;
+    };
+
+    // At most this many bytes of bricks start uploading in one frame.
+    static constexpr uint64_t kMaxUploadBytesPerFrame = 0x8000000;
+    // Trees larger than this many nodes per time frame are refused.
+    static constexpr uint64_t kMaxNodeCount = uint64_t(1) << 24;
+    // How long GetValueAtPosition waits for its block.
+    static constexpr int kValueWaitMilliseconds = 10000;
+
+    OctreeDriver() = default;
+    ~OctreeDriver();
+    OctreeDriver(const OctreeDriver&) = delete;
+    OctreeDriver& operator=(const OctreeDriver&) = delete;
+
+    // Binds the driver to a project; may be called again to re-bind. False (and
+    // the driver unusable) when the project's tree cannot be held.
+    bool Init(ProjectIO::Project project, IVolumePlacement* transformation, RenderSchemes* renderSchemes,
+              IOctreeRenderer* renderer, IOctreeHost* core, bool attached);
+
+    VoxelGrid& GetNodeByID(int id) { return m_nodes[static_cast<size_t>(id)].grid; }
+    // The voxel value at a position of the finest level, in voxels from the volume's
+    // centre; 0 outside the volume or when the block cannot be read.
+    int GetValueAtPosition(int frame, int channel, const glm::vec3& position);
+
+    // Level of detail and streaming.
+    void Update();
+    void SetFrame(int frame) { m_frame = frame; }
+    int GetFrame() const { return m_frame; }
+    void SetResolutionMode(int mode) { m_resolutionMode = mode; }
+    int GetResolutionMode() const { return m_resolutionMode; }
+    bool GetIsLevelFixed() const { return m_resolutionMode != 0; }
+    int GetFixedLevel() const { return m_fixedLevel; }
+    void UpdateFixedLevel(int level, bool clampToMax);
+    int GetMaxFixedLevel() const { return m_maxFixedLevel; }
+    void UpdateMaxFixedLevelByRoi(const glm::vec3& min, const glm::vec3& max);
+    void SetForceHighRes(bool on);
+    bool GetForceHighRes() const { return m_forceHighRes; }
+    // Restricts the next traversal only.
+    void SetRoi(const glm::vec3& min, const glm::vec3& max);
+    void SetFakeHeadPosition(const glm::vec3& position) { m_fakeHeadPosition = position; }
+    void SetUseFakeHeadPosition(bool use) { m_useFakeHead = use; }
+    void SetUseHeadClipping(bool use) { m_useHeadClipping = use; }
+    bool GetUseHeadClipping() const { return m_useHeadClipping; }
+    int GetCountOfMissingBlock() const;
+    bool CanKeyFramingProceed() const;
+    float GetNodeScreenResolution(const OctreeBox& box) const;
+
+    // Brick cache.
+    void ClearCache();
+    void ReduceCacheByIDs(const std::set<uint64_t>& keep);
+    int GetMaxCachedBlockCount() const;
+
+    // The last drawn eye: its camera (the streaming frustum's orientation), its
+    // position in model space and the display resolution.
+    void SetDrawnEye(const TQ::Camera& camera, const glm::vec3& eyeInVolume);
+    // The drawing pass's node list, nearest first, and the nodes drawn during one
+    // high-resolution frame.
+    void SetDrawList(std::vector<DrawListEntry> drawList);
+    std::vector<DrawListEntry> GetDrawList() const;
+    void AddDrawnNode(int node);
+    void ClearDrawnNodes();
+
+    // Read by the drawing pass and tests.
+    int GetTreeK() const { return m_treeK; }
+    int GetPyramidHeight() const { return m_height; }
+    int GetNodeCount() const { return m_nodeCount; }
+    int GetBrickBytes() const { return m_brickBytes; }
+    bool IsNodeLoaded(int node) const { return m_nodes[static_cast<size_t>(node)].loaded; }
+    bool IsBlockAbsent(int node) const { return m_blockAbsent[static_cast<size_t>(node)]; }
+    bool GetStopsDescent(int node) const { return m_stopsDescent[static_cast<size_t>(node)]; }
+    bool GetInRoi(int node) const { return m_inRoi[static_cast<size_t>(node)]; }
+    uint64_t GetLastUse(int node) const { return m_lastUse[static_cast<size_t>(node)]; }
+    uint64_t GetLoadedCount() const { return m_loadedCount.load(); }
+    uint64_t GetUploadsThisFrame() const { return m_uploadsThisFrame.load(); }
+    uint64_t GetGpuBudget() const { return m_gpuBudget; }
+    uint64_t GetInitialBudget() const { return m_initialBudget; }
+    const std::vector<BlockRequest>& GetUploadRequests() const { return m_uploadRequests; }
+    const glm::vec3& GetHeadInVolume() const { return m_headInVolume; }
+    const Frustum& GetFrustum() const { return m_view.frustum; }
+    bool GetHistogramRequested() const { return m_histogramRequested; }
+    void SetHistogramRequested(bool requested) { m_histogramRequested = requested; }
+    size_t GetCachedNodeCount();
+
+private:
+    bool ShowsMaskPreview() const { return m_renderer != nullptr && m_renderer->GetShowMaskPreview(); }
+    bool LoadedForFrame(uint64_t node) const;
+    void Stamp(uint64_t node);
+    void RefineNode(uint64_t v, const OctreeBox& box, int levelsLeft);
+    void SelectFixedLevel(uint64_t v, const OctreeBox& box);
+    void QueueChildren(uint64_t v, const OctreeBox& box);
+    void UploadNodeBlock(const BlockRequest& request);
+    bool PassesBudget();
+    void StoreBrick(uint64_t node, const Raster& raster);
+    void MarkMissing(uint64_t node);
+    void EvictToBudget();
+    void EvictOne();
+    void UnloadNode(uint64_t node);
+    void QueryVideoMemory();
+    uint64_t FreeVideoBytes() const;
+    void OutlineDrawList();
+    void Outline(const OctreeBox& box, const glm::ivec4& colour);
+
+    ProjectIO::Project m_project;
+    bool m_isAttached = false;
+    int m_treeK = 0;
+    int m_height = 0;
+    int m_nodeCount = 0;
+    int m_frameCount = 0;
+    glm::ivec3 m_blockSize{0};
+    int m_brickBytes = 0;
+    uint64_t m_maskBrickBytes = 0;
+    uint64_t m_loadedMaskGrids = 0;
+    IVolumePlacement* m_transformation = nullptr;
+    RenderSchemes* m_renderSchemes = nullptr;
+    IOctreeRenderer* m_renderer = nullptr;
+    IOctreeHost* m_core = nullptr;
+
+    std::vector<OctreeNodeSlot> m_nodes;
+    std::vector<bool> m_blockAbsent;
+    std::vector<bool> m_stopsDescent;
+    std::vector<bool> m_inRoi;
+    std::vector<uint64_t> m_lastUse;
+    uint64_t m_useCounter = 0;
+    ProjectIO::MinHeap m_lruHeap;
+    std::atomic<uint64_t> m_loadedCount{0};
+    std::atomic<uint64_t> m_uploadsThisFrame{0};
+    uint64_t m_gpuBudget = 0;
+    uint64_t m_initialBudget = 0;
+    int m_maxCachedBricks = 0;
+    int m_maxCachedBricksWithMasks = 0;
+    std::array<int, 4> m_vramFree{};
+
+    glm::vec3 m_headPosition{0.0f};
+    glm::vec3 m_headInVolume{0.0f};
+    glm::vec3 m_eyeInVolume{0.0f};
+    glm::vec3 m_fakeHeadPosition{0.0f};
+    bool m_useFakeHead = false;
+    bool m_useHeadClipping = true;
+    TQ::Camera m_streamCamera;
+    float m_pixelsPerRadian = 1.0f;
+
+    int m_resolutionMode = 0;
+    int m_fixedLevel = 0;
+    int m_maxFixedLevel = 0;
+    bool m_forceHighRes = false;
+    int m_savedResolutionMode = 0;
+    int m_savedFixedLevel = 0;
+    glm::vec3 m_roiMin{0.0f};
+    glm::vec3 m_roiMax{0.0f};
+    bool m_roiActive = false;
+    int m_frame = 0;
+
+    std::mutex m_cutPlaneMutex;
+    int m_cutPlaneCount = 0;
+    std::array<glm::vec4, OctreeView::kCutPlaneSlots> m_cutPlanes{};
+
+    // This frame's view; published to the loader threads once the traversal is done.
+    OctreeView m_view;
+    std::shared_ptr<OctreeViewState> m_state;
+    std::vector<BlockRequest> m_uploadRequests;
+    bool m_histogramRequested = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/voxels/octree/OctreeTree.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+
+// What the octree driver needs of the project's placement in the room.
+class IVolumePlacement
+{
+public:
+    virtual ~IVolumePlacement() = default;
+    // The data bounding box in the volume's local coordinates: the root box.
+    virtual OctreeBox GetBoundingBox() const = 0;
+    // Local coordinates to the world, and back.
+    virtual glm::mat4 GetCorrectedTransform() const = 0;
+    virtual glm::mat4 GetCorrectedInverseTransform() const = 0;
+};
+
+// What the octree driver needs of the application around it.
+class IOctreeHost
+{
+public:
+    virtual ~IOctreeHost() = default;
+    // The tracked head in world space.
+    virtual glm::vec3 GetHeadPosition() const = 0;
+    // Free video memory in KiB as the GL query writes it (four values, the first used).
+    virtual std::array<int, 4> QueryFreeVideoMemory() = 0;
+    // The tablet wants a fresh histogram after uploads.
+    virtual bool IsTabletEnabled() const = 0;
+    // A debug outline in the geometry renderer of the current (or attached) project.
+    virtual void AddWireBox(bool attached, const OctreeBox& box, const glm::ivec4& colour) = 0;
+};
+
+// What the octree driver needs of the project's GPU renderer.
+class IOctreeRenderer
+{
+public:
+    virtual ~IOctreeRenderer() = default;
+    virtual bool GetShowMaskPreview() const = 0;
+};

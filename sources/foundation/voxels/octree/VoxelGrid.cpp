@@ -1,0 +1,135 @@
+#include "foundation/voxels/octree/VoxelGrid.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/octree/VoxelGridFormats.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+
+#include <epoxy/gl.h>
+
+#include <mutex>
+
+// The texture with the bytes it currently holds, counted in the process's upload
+// total for as long as it lives.
+class VoxelGrid::GridTexture
+{
+public:
+    GridTexture() : texture(TQ::Texture::Create()) {}
+    ~GridTexture() { Platform::VideoMemoryQuery::AddUploadedBytes(-bytes); }
+    GridTexture(const GridTexture&) = delete;
+    GridTexture& operator=(const GridTexture&) = delete;
+
+    void SetBytes(int64_t newBytes)
+    {
+        Platform::VideoMemoryQuery::AddUploadedBytes(newBytes - bytes);
+        bytes = newBytes;
+    }
+
+    TQ::TexturePtr texture;
+    int64_t bytes = 0;
+};
+
+namespace
+{
+const Raster& Placeholder()
+{
+    static std::once_flag once;
+    static Raster placeholder;
+    std::call_once(once, [] {
+        placeholder = Raster::ConstructEmpty(Raster::RGBA8, glm::ivec3(VoxelGrid::kPlaceholderSize));
+    });
+    return placeholder;
+}
+
+void SetSamplingAndWrap(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+} // namespace
+
+void VoxelGrid::Create()
+{
+    m_texture = std::make_shared<GridTexture>();
+    UploadPlaceholder();
+}
+
+void VoxelGrid::Clear()
+{
+    if (!m_texture)
+        m_texture = std::make_shared<GridTexture>();
+    UploadPlaceholder();
+}
+
+void VoxelGrid::UploadPlaceholder()
+{
+    Upload(Placeholder());
+}
+
+void VoxelGrid::Upload(const Raster& raster)
+{
+    if (!m_texture)
+        m_texture = std::make_shared<GridTexture>();
+    const VoxelGridFormat format = GetVoxelGridFormat(raster.GetDataType());
+    if (!format.known || !raster.Valid())
+        return;
+    m_size = raster.GetSize();
+    TQ::Texture& texture = *m_texture->texture;
+    texture.Bind3D(0);
+    glTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle.data());
+    GLint savedAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+    // Raster rows are padded to 4 bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), m_size.x, m_size.y, m_size.z, 0,
+                 format.pixelFormat, format.pixelType, raster.GetData());
+    if (savedAlignment != 1)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+    m_texture->SetBytes(static_cast<int64_t>(raster.GetDataSize()));
+    texture.Bind3D(0);
+    const bool integer = format.pixelType == GL_UNSIGNED_INT;
+    // Integer textures are only complete with nearest filtering.
+    const bool linear = !integer && ConfigManager::GetBoolVariable("interpolateVoxels");
+    SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
+    texture.Unbind3D();
+}
+
+void VoxelGrid::UploadAsBytes(const Raster& raster)
+{
+    if (!raster.Valid())
+        return;
+    if (!m_texture)
+        m_texture = std::make_shared<GridTexture>();
+    const glm::ivec3 size = raster.GetSize();
+    m_size = glm::ivec3(static_cast<int>(size.x * raster.GetBytesPerVoxel()), size.y, size.z);
+    TQ::Texture& texture = *m_texture->texture;
+    texture.Bind3D(0);
+    const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ZERO};
+    glTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_R8, m_size.x, m_size.y, m_size.z, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 raster.GetData());
+    m_texture->SetBytes(static_cast<int64_t>(raster.GetDataSize()));
+    SetSamplingAndWrap(GL_NEAREST);
+    texture.Unbind3D();
+}
+
+uint32_t VoxelGrid::GetTextureID() const
+{
+    return m_texture ? m_texture->texture->GetName() : 0;
+}
+
+void VoxelGrid::Bind(int unit)
+{
+    if (m_texture)
+        m_texture->texture->Bind3D(unit);
+}
+
+void VoxelGrid::Unbind()
+{
+    if (m_texture)
+        m_texture->texture->Unbind3D();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tqframework/Texture.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+
+class Raster;
+
+// One brick on the GPU: a 3-D texture holding a raster. A grid without data holds
+// a shared 4 x 4 x 4 placeholder, so it always has a valid texture and "empty" is
+// recognised by that size. Copies share the texture. GL context thread only.
+class VoxelGrid
+{
+public:
+    static constexpr int kPlaceholderSize = 4;
+
+    VoxelGrid() = default;
+
+    // A new texture holding the placeholder.
+    void Create();
+    void Upload(const Raster& raster);
+    // The raster's bytes as single-byte texels, for shaders that decode them.
+    void UploadAsBytes(const Raster& raster);
+    // Back to the placeholder.
+    void Clear();
+
+    bool IsLoaded() const { return m_size != glm::ivec3(kPlaceholderSize); }
+    glm::ivec3 GetSize() const { return m_size; }
+    uint32_t GetTextureID() const;
+    void Bind(int unit);
+    void Unbind();
+
+    // Free for the owner; the octree driver keeps the time frame of the data here.
+    int GetTag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    bool HasTexture() const { return m_texture != nullptr; }
+
+private:
+    class GridTexture;
+
+    void UploadPlaceholder();
+
+    int m_tag = 0;
+    glm::ivec3 m_size{kPlaceholderSize};
+    std::shared_ptr<GridTexture> m_texture;
+};

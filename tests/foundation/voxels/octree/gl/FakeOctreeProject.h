@@ -1,0 +1,146 @@
+#pragma once
+
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/octree/OctreeInterfaces.h"
+#include "projectfileio/ProjectImplInterface.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace ZvTest
+{
+// A project whose blocks are ready, pending or absent as the test says, recording
+// every request with its still-wanted predicate.
+class FakeOctreeProject final : public ProjectIO::ProjectImplInterface
+{
+public:
+    struct Request
+    {
+        int frame;
+        int path;
+        bool queued;
+        std::function<bool()> stillWanted;
+    };
+
+    FakeOctreeProject(int k, int height, glm::ivec3 blockSize, ProjectIO::DataType type = ProjectIO::UINT8,
+                      int frames = 1)
+        : m_k(k), m_height(height), m_blockSize(blockSize), m_type(type), m_frames(frames)
+    {
+    }
+
+    // The raster every ready block returns; by default one of the block size.
+    void SetBlockRaster(Raster raster) { m_raster = std::move(raster); }
+    void SetBlock(int path, Raster raster) { m_perBlock[path] = std::move(raster); }
+    void SetPending(int path, bool pending)
+    {
+        if (pending)
+            m_pending.insert(path);
+        else
+            m_pending.erase(path);
+    }
+    void SetAllPending(bool pending) { m_allPending = pending; }
+    void SetAbsent(int path) { m_absent.insert(path); }
+
+    std::vector<Request> TakeRequests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Request> requests;
+        requests.swap(m_requests);
+        return requests;
+    }
+
+    Raster GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back({frame, path, request, std::move(stillWanted)});
+        }
+        if (m_allPending || m_pending.count(path) != 0 || m_absent.count(path) != 0)
+            return Raster();
+        const auto it = m_perBlock.find(path);
+        if (it != m_perBlock.end())
+            return it->second;
+        if (!m_raster.Valid())
+            m_raster = Raster::ConstructEmpty(RasterTypes::Compose(m_type, 1), m_blockSize);
+        return m_raster;
+    }
+    bool DoesBlockExist(int, int path) override { return m_absent.count(path) == 0; }
+
+    void InitMemoryReservation() override {}
+    void Init(ProjectIO::DataType, ProjectIO::Channels, glm::ivec3, int, int) override {}
+    void Terminate() override {}
+    void Wait() override {}
+    bool AddBlock(Raster, int, int, MemoryReservation, bool) override { return false; }
+    Raster GetBlockSynchronous(int, int, MemoryReservation, bool) override { return Raster(); }
+    void FinalizeConversion() override {}
+    bool FreeBlock() override { return false; }
+    void UpdateCacheSize() override {}
+    ProjectIO::ProjectStatus GetStatus() const override { return ProjectIO::PS_VALID; }
+    MemoryReserver GetReserver() override { return MemoryReserver(); }
+    int GetFrameCount() const override { return m_frames; }
+    int GetPyramidHeight() const override { return m_height; }
+    int GetTreeK() const override { return m_k; }
+    glm::ivec3 GetBlockSize() override { return m_blockSize; }
+    ProjectIO::Channels GetChannelCount() const override { return ProjectIO::SingleChannel; }
+    ProjectIO::DataType GetDataType() const override { return m_type; }
+    boost::filesystem::path GetPathToZvgFile() override { return "fake.zvg"; }
+    uint64_t GetCacheSize() override { return 0; }
+    void SetMinCacheSize(uint64_t) override {}
+    void SetMaxCacheSize(uint64_t) override {}
+    uint64_t GetMaxCacheSize() override { return 0; }
+    glm::mat4 GetSWCTransform() override { return glm::mat4(1.0f); }
+    glm::vec3 GetVoxelSize() override { return glm::vec3(1.0f); }
+    void CreateIndex() override {}
+    std::string GetProjectName() override { return "fake"; }
+
+private:
+    int m_k;
+    int m_height;
+    glm::ivec3 m_blockSize;
+    ProjectIO::DataType m_type;
+    int m_frames;
+    Raster m_raster;
+    std::map<int, Raster> m_perBlock;
+    std::set<int> m_pending;
+    std::set<int> m_absent;
+    bool m_allPending = false;
+    std::mutex m_mutex;
+    std::vector<Request> m_requests;
+};
+
+// The volume placed at the world origin without scaling: model space is world space.
+class FakePlacement final : public IVolumePlacement
+{
+public:
+    explicit FakePlacement(OctreeBox box) : m_box(box) {}
+    OctreeBox GetBoundingBox() const override { return m_box; }
+    glm::mat4 GetCorrectedTransform() const override { return glm::mat4(1.0f); }
+    glm::mat4 GetCorrectedInverseTransform() const override { return glm::mat4(1.0f); }
+
+private:
+    OctreeBox m_box;
+};
+
+class FakeHost final : public IOctreeHost
+{
+public:
+    glm::vec3 GetHeadPosition() const override { return head; }
+    std::array<int, 4> QueryFreeVideoMemory() override { return {freeKiB, 0, 0, 0}; }
+    bool IsTabletEnabled() const override { return false; }
+    void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override { ++wireBoxes; }
+
+    glm::vec3 head{0.0f};
+    int freeKiB = 4 * 1024 * 1024;
+    int wireBoxes = 0;
+};
+
+class FakeRenderer final : public IOctreeRenderer
+{
+public:
+    bool GetShowMaskPreview() const override { return maskPreview; }
+    bool maskPreview = false;
+};
+} // namespace ZvTest

@@ -1,0 +1,143 @@
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/octree/VoxelGrid.h"
+#include "support/gl/GLTest.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+class VoxelGridTest : public ZvTest::GLTest
+{
+protected:
+    static GLint LevelParameter(VoxelGrid& grid, GLenum name)
+    {
+        GLint value = 0;
+        grid.Bind(0);
+        glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, name, &value);
+        grid.Unbind();
+        return value;
+    }
+    static GLint Parameter(VoxelGrid& grid, GLenum name)
+    {
+        GLint value = 0;
+        grid.Bind(0);
+        glGetTexParameteriv(GL_TEXTURE_3D, name, &value);
+        grid.Unbind();
+        return value;
+    }
+    static std::array<GLint, 4> Swizzle(VoxelGrid& grid)
+    {
+        std::array<GLint, 4> swizzle{};
+        grid.Bind(0);
+        glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, swizzle.data());
+        grid.Unbind();
+        return swizzle;
+    }
+};
+
+TEST_F(VoxelGridTest, EveryLayoutUploadsWithItsFormatAndSwizzle)
+{
+    struct Case
+    {
+        Raster::DataType type;
+        GLint internalFormat;
+        std::array<GLint, 4> swizzle;
+    };
+    const std::array<GLint, 4> r = {GL_RED, GL_RED, GL_RED, GL_ZERO};
+    const std::array<GLint, 4> rg = {GL_RED, GL_GREEN, GL_ZERO, GL_ZERO};
+    const std::array<GLint, 4> rgb = {GL_RED, GL_GREEN, GL_BLUE, GL_ZERO};
+    const std::array<GLint, 4> rgba = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    const Case cases[] = {
+        {Raster::R8, GL_R8, r},          {Raster::R16, GL_R16, r},         {Raster::RG8, GL_RG8, rg},
+        {Raster::RG16, GL_RG16, rg},     {Raster::RGB8, GL_RGB8, rgb},     {Raster::RGB16, GL_RGB16, rgb},
+        {Raster::RGBA8, GL_RGBA8, rgba}, {Raster::RGBA16, GL_RGBA16, rgba}, {Raster::RF, GL_R32F, r},
+        {Raster::RGF, GL_RG32F, rg},     {Raster::RGBF, GL_RGB32F, rgb},   {Raster::RGBAF, GL_RGBA32F, rgba},
+        {Raster::RHF, GL_R16F, r},       {Raster::RGHF, GL_RG16F, rg},     {Raster::RGBHF, GL_RGB16F, rgb},
+        {Raster::RGBAHF, GL_RGBA16F, rgba}, {Raster::R32, GL_R32UI, r},    {Raster::RG32, GL_RG32UI, rg},
+        {Raster::RGB32, GL_RGB32UI, rgb}, {Raster::RGBA32, GL_RGBA32UI, rgba},
+    };
+    for (const Case& c : cases)
+    {
+        VoxelGrid grid;
+        grid.Create();
+        // An odd width exercises the row padding.
+        grid.Upload(Raster::ConstructEmpty(c.type, glm::ivec3(5, 3, 2)));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.type;
+        EXPECT_TRUE(grid.IsLoaded()) << c.type;
+        EXPECT_EQ(grid.GetSize(), glm::ivec3(5, 3, 2));
+        EXPECT_EQ(LevelParameter(grid, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat) << c.type;
+        EXPECT_EQ(LevelParameter(grid, GL_TEXTURE_WIDTH), 5) << c.type;
+        EXPECT_EQ(Swizzle(grid), c.swizzle) << c.type;
+    }
+}
+
+TEST_F(VoxelGridTest, SixteenBitSamplesArriveIntactThroughPaddedRows)
+{
+    Raster raster = Raster::ConstructEmpty(Raster::R16, glm::ivec3(3, 2, 2));
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+        {
+            uint16_t* row = reinterpret_cast<uint16_t*>(raster.GetScanLinePtr(y, z, true));
+            for (int x = 0; x < 3; ++x)
+                row[x] = static_cast<uint16_t>(1000 * z + 100 * y + x + 1);
+        }
+    VoxelGrid grid;
+    grid.Create();
+    grid.Upload(raster);
+    std::vector<uint16_t> read(12);
+    grid.Bind(0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_UNSIGNED_SHORT, read.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    grid.Unbind();
+    EXPECT_EQ(read[0], 1);
+    EXPECT_EQ(read[2], 3);
+    EXPECT_EQ(read[3], 101);
+    EXPECT_EQ(read[11], 1103);
+}
+
+TEST_F(VoxelGridTest, APlaceholderSizedGridCountsAsNotLoaded)
+{
+    VoxelGrid grid;
+    grid.Create();
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_EQ(grid.GetSize(), glm::ivec3(4));
+    EXPECT_NE(grid.GetTextureID(), 0u);
+    grid.Upload(Raster::ConstructEmpty(Raster::R8, glm::ivec3(4)));
+    EXPECT_FALSE(grid.IsLoaded());
+    grid.Upload(Raster::ConstructEmpty(Raster::R8, glm::ivec3(8)));
+    EXPECT_TRUE(grid.IsLoaded());
+    VoxelGrid copy = grid;
+    EXPECT_EQ(copy.GetTextureID(), grid.GetTextureID());
+    grid.Clear();
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_EQ(LevelParameter(copy, GL_TEXTURE_WIDTH), 4);
+}
+
+TEST_F(VoxelGridTest, EachTextureKeepsTheFilterOfItsOwnUpload)
+{
+    VoxelGrid linear, nearest;
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+    linear.Upload(Raster::ConstructEmpty(Raster::R8, glm::ivec3(8)));
+    ConfigManager::SetBoolVariable("interpolateVoxels", false);
+    nearest.Upload(Raster::ConstructEmpty(Raster::R8, glm::ivec3(8)));
+    EXPECT_EQ(Parameter(linear, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(Parameter(nearest, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(Parameter(nearest, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+}
+
+TEST_F(VoxelGridTest, BytesUploadSpreadsEachVoxelOverItsBytes)
+{
+    VoxelGrid grid;
+    grid.Create();
+    grid.UploadAsBytes(Raster::ConstructEmpty(Raster::RGB16, glm::ivec3(5, 2, 2)));
+    EXPECT_EQ(grid.GetSize(), glm::ivec3(30, 2, 2));
+    EXPECT_EQ(LevelParameter(grid, GL_TEXTURE_INTERNAL_FORMAT), GL_R8);
+    EXPECT_EQ(Parameter(grid, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+}
+} // namespace
