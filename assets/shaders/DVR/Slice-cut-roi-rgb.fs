@@ -1,5 +1,6 @@
 #version 450 compatibility
 #define MODE_SLICE
+#define MODE_SLICE
 #define CUT_PLANE
 #define ROI
 #define COLORRGB
@@ -177,8 +178,9 @@ void main()
 #else
     float density = u_opacity;
 #endif
-    // Opacity per unit length of the volume's own coordinates, scaled to the step.
-    float perStep = density * step * 200.0 / max(length(2.0 * u_map), 1e-6) * (voxelCount.x / 64.0);
+    // Optical depth per step: the density per metre of the room, whatever the
+    // brick's level, so that coarse and fine bricks look alike.
+    float perStep = density * step * u_scale * 3.0;
     vec4 accumulated = previous;
     for (; t < tFar && accumulated.a < 0.99; t += step)
     {
