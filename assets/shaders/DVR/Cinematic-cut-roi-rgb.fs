@@ -1,6 +1,7 @@
 #version 450 compatibility
 #define MODE_CINEMATIC
 #define MODE_CINEMATIC
+#define MODE_CINEMATIC
 #define CUT_PLANE
 #define ROI
 #define COLORRGB
@@ -65,27 +66,53 @@ float Window(float v, vec2 window)
 
 // The value of a sample on the 0..1 scale after threshold and window; negative
 // when it is thresholded away.
+#ifdef COLORRGB
 float Shade(vec4 voxel, out vec3 colour)
 {
-#ifdef COLORRGB
-    vec3 channels = voxel.rgb;
-    float value = max(max(channels.r, channels.g), channels.b);
+#if defined(MODE_MULTIPURPOSE) || defined(MODE_SLICE)
+    vec4 low = u_channelThresholdsLow;
+    vec4 high = u_channelThresholdsHigh;
+    vec4 windowLow = u_channelWindowsLow;
+    vec4 windowHigh = u_channelWindowsHigh;
+    vec4 contrast = u_channelContrasts;
+#if defined(MODE_MULTIPURPOSE)
+    vec4 gain = vec4(u_intensity_rgb, u_intensity_alpha);
 #else
-    float value = voxel.r;
+    vec4 gain = u_intensity_rgba;
 #endif
+#else
+    vec4 low = vec4(u_threshold.x);
+    vec4 high = vec4(u_threshold.y);
+    vec4 windowLow = vec4(u_select.x);
+    vec4 windowHigh = vec4(u_select.y);
+    vec4 contrast = vec4(u_contrast);
+    vec4 gain = u_channelColors;
+#endif
+    vec4 inside = step(low, voxel) * step(voxel, high);
+    vec4 w = pow(clamp((voxel - windowLow) / max(windowHigh - windowLow, vec4(1e-6)), 0.0, 1.0), contrast);
+    w *= inside * gain;
+    float value = max(max(w.r, w.g), max(w.b, w.a));
+    if (value <= 0.0)
+        return -1.0;
+    colour = clamp((u_colorMatrix * w).rgb / value, 0.0, 1.0) * u_intensity;
+    return min(value, 1.0);
+}
+#else
+float Shade(vec4 voxel, out vec3 colour)
+{
+    float value = voxel.r;
     if (value < u_threshold.x || value > u_threshold.y)
         return -1.0;
     float w = pow(Window(value, u_select), u_contrast);
 #if defined(COLORMAP)
     colour = texture(u_colormap, vec2(w, 0.5)).rgb;
-#elif defined(COLORRGB)
-    colour = clamp((u_colorMatrix * vec4(channels, 0.0)).rgb, 0.0, 1.0);
 #else
     colour = vec3(1.0);
 #endif
     colour *= u_intensity;
     return w;
 }
+#endif
 
 bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
 {

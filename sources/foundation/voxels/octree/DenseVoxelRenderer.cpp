@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/common.hpp>
 #include <glm/matrix.hpp>
 
 #include <cmath>
@@ -397,7 +398,42 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     // The brick reads the colour target it draws into: the barrier makes the
     // previous brick's writes visible to this pass's fetches.
     glTextureBarrier();
+    const bool scissored = ScissorToBrick(projection * view * m_world);
     DrawGrid(program);
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+bool DenseVoxelRenderer::ScissorToBrick(const glm::mat4& worldViewProjection) const
+{
+    // Only the brick's projected rectangle can change; with lens distortion the
+    // target is not a plain projection, and a brick reaching behind the eye covers
+    // an unbounded area.
+    if (m_distortionEnabled && m_distortionCoefficient != 1.0f)
+        return false;
+    const glm::ivec2 size = m_volumeTarget.GetSize();
+    glm::vec2 lo(1.0f);
+    glm::vec2 hi(-1.0f);
+    const glm::vec3 half = m_nodeSize * 0.5f;
+    for (int i = 0; i < 8; ++i)
+    {
+        const glm::vec3 corner((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
+        const glm::vec4 clip = worldViewProjection * glm::vec4(corner, 1.0f);
+        if (clip.w <= 1e-6f)
+            return false;
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    lo = glm::clamp(lo, glm::vec2(-1.0f), glm::vec2(1.0f));
+    hi = glm::clamp(hi, glm::vec2(-1.0f), glm::vec2(1.0f));
+    const glm::ivec2 from = glm::ivec2(glm::floor((lo * 0.5f + 0.5f) * glm::vec2(size))) - 1;
+    const glm::ivec2 to = glm::ivec2(glm::ceil((hi * 0.5f + 0.5f) * glm::vec2(size))) + 1;
+    const glm::ivec2 start = glm::max(from, glm::ivec2(0));
+    const glm::ivec2 extent = glm::max(glm::min(to, size) - start, glm::ivec2(0));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(start.x, start.y, extent.x, extent.y);
+    return true;
 }
 
 void DenseVoxelRenderer::EndVolumePass()

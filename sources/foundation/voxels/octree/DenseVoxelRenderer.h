@@ -97,6 +97,9 @@ private:
     static float ReadDistortionCoefficient();
     void DrawGrid(const TQ::Shader* program);
     void UploadDistortedGrid();
+    // Limits the next grid draw to the brick's projected rectangle; false when the
+    // whole target must be drawn.
+    bool ScissorToBrick(const glm::mat4& worldViewProjection) const;
 
     uint32_t m_gridVertexBuffer = 0;
     uint32_t m_gridIndexBuffer = 0;
