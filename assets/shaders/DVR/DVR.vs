@@ -1,10 +1,12 @@
 #version 450 compatibility
-// The volume box: ray-casting fragment shaders get the box position of each fragment.
-in vec3 a_pos;
-uniform mat4 u_WVP;
-out vec3 v_position;
+// The screen grid of the volume passes: the (possibly lens-distorted) position places
+// the vertex in the volume target, the texture coordinate is the undistorted view
+// direction in normalised device coordinates.
+in vec2 a_pos;
+in vec2 a_uv;
+out vec2 v_uv;
 void main()
 {
-    v_position = a_pos;
-    gl_Position = u_WVP * vec4(a_pos, 1.0);
+    v_uv = a_uv;
+    gl_Position = vec4(a_pos, 0.0, 1.0);
 }

@@ -20,7 +20,13 @@
 #include <set>
 #include <vector>
 
+class DenseVoxelRenderer;
 class RenderSchemes;
+
+namespace TQ
+{
+class Shader;
+}
 
 // Streams one project's multi-resolution tree of bricks to the GPU: every frame it
 // chooses the nodes whose detail suits the viewer, asks the project for their
@@ -125,7 +131,41 @@ public:
     void SetHistogramRequested(bool requested) { m_histogramRequested = requested; }
     size_t GetCachedNodeCount();
 
+    // Drawing: ray-casts the resident bricks nearest first into the current
+    // framebuffer, respecting the scene depth in the given texture.
+    static constexpr float kMaxDrawDistance = 7.0f;
+    // A forced high-resolution draw gives up after this many passes or this long;
+    // nodes that never load then count as drawn.
+    static constexpr int kMaxForcedPasses = 10000;
+    static constexpr int kMaxForcedMilliseconds = 60000;
+    void Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera);
+    void OnDrawFinish();
+    void DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
+    void CollectDrawNodes(int node, const OctreeBox& box);
+    void CollectLevelNodes(int node, const OctreeBox& box, std::set<uint64_t>& ids);
+    float GetNodeDistance(const DrawListEntry& box) const;
+    void DrawFixedLevel(const TQ::Camera& camera);
+    void DrawForcedHighRes(const TQ::Camera& camera);
+    void SetOrthogonalPatchesEnabled(bool on) { m_orthogonalPatches = on; }
+    const glm::vec3& GetEyeInVolume() const { return m_eyeInVolume; }
+
+    // Cut planes, in volume-local coordinates (a, b, c, d): a*x + b*y + c*z + d < 0 is cut away.
+    int GetCutPlaneCount() const { return m_cutPlaneCount; }
+    std::array<glm::vec4, OctreeView::kCutPlaneSlots> GetCutPlaneList();
+    int GetCutplaneIndex() const { return m_selectedCutPlane; }
+    void SelectCutplaneIndex(int index);
+    void NextCutplane();
+    void PreviousCutplane();
+    void SetCutPlaneObject(const glm::vec4& plane, bool notify = true);
+    void RemoveCutplane(int index);
+    void ResetCutplane(bool notify = true);
+    void PushCutPlanesToRenderer();
+
 private:
+    DenseVoxelRenderer* GetDvr() const;
+    void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
+    void CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids);
+
     bool ShowsMaskPreview() const { return m_renderer != nullptr && m_renderer->GetShowMaskPreview(); }
     bool LoadedForFrame(uint64_t node) const;
     void Stamp(uint64_t node);
@@ -196,6 +236,11 @@ private:
 
     std::mutex m_cutPlaneMutex;
     int m_cutPlaneCount = 0;
+    int m_selectedCutPlane = 0;
+    bool m_orthogonalPatches = false;
+    // Built by Draw, published to the streaming side through SetDrawList.
+    std::vector<DrawListEntry> m_drawList;
+    std::set<int> m_drawnNodes;
     std::array<glm::vec4, OctreeView::kCutPlaneSlots> m_cutPlanes{};
 
     // This frame's view; published to the loader threads once the traversal is done.

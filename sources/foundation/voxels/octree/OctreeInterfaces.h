@@ -18,6 +18,8 @@ public:
     // Local coordinates to the world, and back.
     virtual glm::mat4 GetCorrectedTransform() const = 0;
     virtual glm::mat4 GetCorrectedInverseTransform() const = 0;
+    // World units per volume-local unit.
+    virtual float GetScale() const { return 1.0f; }
 };
 
 // What the octree driver needs of the application around it.

@@ -1,0 +1,32 @@
+#version 450 compatibility
+// A glowing line: a band of the vertex size along the segment, facing the viewer.
+layout(lines) in;
+layout(triangle_strip, max_vertices = 4) out;
+uniform mat4 u_WV;
+uniform mat4 u_P;
+in vec3 g_pos[];
+in float g_size[];
+in vec4 g_color[];
+out vec2 f_uv;
+out vec4 f_color;
+void main()
+{
+    vec4 a = u_WV * vec4(g_pos[0], 1.0);
+    vec4 b = u_WV * vec4(g_pos[1], 1.0);
+    float scale = length(u_WV[0].xyz);
+    vec3 along = b.xyz - a.xyz;
+    vec3 toEye = -normalize(a.xyz + b.xyz + vec3(1e-6));
+    vec3 side = cross(along, toEye);
+    side = length(side) > 1e-8 ? normalize(side) : vec3(1.0, 0.0, 0.0);
+    for (int i = 0; i < 4; ++i)
+    {
+        int end = i >> 1;
+        float across = (i & 1) == 0 ? -1.0 : 1.0;
+        vec4 p = end == 0 ? a : b;
+        f_uv = vec2(across, float(end));
+        f_color = g_color[end];
+        gl_Position = u_P * (p + vec4(side * across * 0.5 * g_size[end] * scale, 0.0));
+        EmitVertex();
+    }
+    EndPrimitive();
+}

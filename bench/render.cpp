@@ -1,0 +1,269 @@
+// Ray-casting speed: converts a deterministic 16-bit volume of each size, then
+// renders 30 frames of a view circling the volume at 1280 x 720 in the emission and
+// the maximum-intensity mode and prints the median and slowest milliseconds per
+// frame. One PNG per size and mode is written for a person to look at.
+//
+//   render [--sizes n ...] [--frames n] [--out folder]
+//
+// Run under a display (xvfb-run) for the OpenGL context.
+#include "SampleVolume.h"
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "platform/glwindow/GLWindow.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectOpening.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The volume scaled to two metres across its longest side, centred on the origin.
+class BenchPlacement final : public IVolumePlacement
+{
+public:
+    explicit BenchPlacement(glm::vec3 extent)
+        : m_half(extent * 0.5f), m_scale(2.0f / std::max(extent.x, std::max(extent.y, extent.z)))
+    {
+    }
+    OctreeBox GetBoundingBox() const override { return {-m_half, m_half}; }
+    glm::mat4 GetCorrectedTransform() const override { return glm::scale(glm::mat4(1.0f), glm::vec3(m_scale)); }
+    glm::mat4 GetCorrectedInverseTransform() const override
+    {
+        return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / m_scale));
+    }
+    float GetScale() const override { return m_scale; }
+
+private:
+    glm::vec3 m_half;
+    float m_scale;
+};
+
+class BenchHost final : public IOctreeHost
+{
+public:
+    glm::vec3 GetHeadPosition() const override { return head; }
+    std::array<int, 4> QueryFreeVideoMemory() override { return {512 * 1024, 0, 0, 0}; }
+    bool IsTabletEnabled() const override { return false; }
+    void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override {}
+    glm::vec3 head{0.0f};
+};
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = height - 1; y >= 0; --y)  // GL rows run bottom-up
+        png_write_row(png, rgba.data() + size_t(y) * size_t(width) * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}
+
+std::string Convert(const fs::path& work, int n)
+{
+    const std::string name = "render" + std::to_string(n);
+    const std::string tiff = (work / (name + ".tif")).string();
+    std::string error;
+    if (!WriteSampleVolume(tiff, glm::ivec3(n), 11, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return {};
+    }
+    ProjectIO::Project created = ProjectIO::CreateProject(work, name);
+    {
+        ConversionDriver conversion;
+        conversion.SetInput(OpenTIFF(tiff));
+        conversion.SetOutput(created);
+        conversion.Start();
+    }
+    const bool converted = created.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
+    const std::string path = created.GetPathToZvgFile().string();
+    created.Close();
+    fs::remove(tiff);
+    return converted ? path : std::string();
+}
+
+struct Timing
+{
+    double median = 0.0;
+    double slowest = 0.0;
+};
+
+Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames, const std::string& png)
+{
+    TQ::Camera camera;
+    camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    camera.SetPerspective(50.0f, float(kWidth) / float(kHeight));
+    camera.SetNearFar(0.05f, 50.0f);
+    camera.SetPixelsPerRadian(float(kHeight) / glm::radians(50.0f));
+    const auto place = [&](float angle) {
+        host.head = glm::vec3(3.0f * std::sin(angle), -3.0f * std::cos(angle), 0.8f);
+        camera.SetPosition(host.head);
+        camera.LookAt(glm::vec3(0.0f));
+        camera.SetFrustum();
+    };
+    const auto frame = [&]() {
+        target.Bind();
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        driver.SetDrawnEye(camera, host.head);
+        driver.Update();
+        driver.Draw(target.GetDepthTexture()->GetName(), false, &camera);
+        glFinish();
+    };
+    // Let the first view stream in before timing.
+    place(0.0f);
+    for (int i = 0; i < 200 && (i < 3 || driver.GetCountOfMissingBlock() > 0); ++i)
+        frame();
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i)
+    {
+        place(6.2831853f * float(i) / float(frames));
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    target.BindRead();
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    if (!WritePng(png, pixels, kWidth, kHeight))
+        std::fprintf(stderr, "cannot write %s\n", png.c_str());
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    return {sorted[sorted.size() / 2], sorted.back()};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes;
+    int frames = 30;
+    fs::path out = fs::current_path();
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--sizes")
+            while (i + 1 < argc && argv[i + 1][0] != '-')
+                sizes.push_back(std::max(16, std::atoi(argv[++i])));
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else
+        {
+            std::fprintf(stderr, "usage: render [--sizes n ...] [--frames n] [--out folder]\n");
+            return 2;
+        }
+    }
+    if (sizes.empty())
+        sizes = {256, 512};
+
+    TQ::Platform::GLWindow window;
+    if (!window.Create(TQ::Platform::GLWindow::Options{}))
+    {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+    ShaderCache::GetInstance().SetFolder("shaders/");
+    TextureManager::GetInstance().SetSearchPath("");
+    ConfigManager::SetIntVariable("maxLevel", 0);
+    ConfigManager::SetFloatVariable("blockStop", 0.6f);
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+    RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+    RenderSchemes schemes;
+    DenseVoxelRenderer renderer;
+    renderer.Init(100, 100);
+    renderer.SetDistortion(false);
+    FBO target;
+    if (target.Init(kWidth, kHeight, true, false, true, false) != 0)
+        return 1;
+
+    const fs::path work = fs::temp_directory_path() / fs::unique_path("zovista-render-%%%%%%%%");
+    fs::create_directories(work);
+    fs::create_directories(out);
+    int status = 0;
+    for (int n : sizes)
+    {
+        const std::string projectPath = Convert(work, n);
+        ProjectIO::Project project = projectPath.empty() ? ProjectIO::Project() : ProjectIO::OpenProject(projectPath);
+        if (project.IsEmpty() || project.GetStatus() != ProjectIO::PS_VALID)
+        {
+            std::fprintf(stderr, "cannot convert or open the %d^3 volume\n", n);
+            status = 1;
+            continue;
+        }
+        const glm::vec3 extent = glm::vec3(project.GetBlockSize()) * float(1 << project.GetPyramidHeight());
+        BenchPlacement placement(extent);
+        BenchHost host;
+        OctreeDriver driver;
+        if (!driver.Init(project, &placement, &schemes, &renderer, &host, false))
+        {
+            status = 1;
+            continue;
+        }
+        RenderSchemes::Render& render = schemes.GetCurrentRender();
+        struct Mode
+        {
+            const char* name;
+            const char* option;
+        };
+        for (const Mode mode : {Mode{"emission", "EMISSION"}, Mode{"mip", "MAXPROJECTION"}})
+        {
+            render.EnableOption("EMISSION", false, true);
+            render.EnableOption("MAXPROJECTION", false, true);
+            render.EnableOption(mode.option, true, true);
+            const std::string png = (out / ("render-" + std::to_string(n) + "-" + mode.name + ".png")).string();
+            const Timing t = RenderMode(driver, host, target, frames, png);
+            std::printf("%4d^3 %-9s median %7.1f ms/frame, slowest %7.1f ms  (%s)\n", n, mode.name, t.median,
+                        t.slowest, png.c_str());
+        }
+        driver.ClearCache();
+        project.Close();
+        boost::system::error_code e;
+        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("render" + std::to_string(n)), e);
+    }
+    boost::system::error_code e;
+    fs::remove_all(work, e);
+    return status;
+}

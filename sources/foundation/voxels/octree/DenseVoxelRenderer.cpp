@@ -1,0 +1,457 @@
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+
+#include "configsettings/ConfigManager.h"
+#include "tqframework/Texture.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/common.hpp>
+#include <glm/matrix.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+int Location(const TQ::Shader* program, const char* name)
+{
+    return program->GetUniform(name).location;
+}
+
+void SetInt(const TQ::Shader* p, const char* name, int v)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniform1i(at, v);
+}
+
+void SetUint(const TQ::Shader* p, const char* name, unsigned v)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniform1ui(at, v);
+}
+
+void SetFloat(const TQ::Shader* p, const char* name, float v)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniform1f(at, v);
+}
+
+void SetVec2(const TQ::Shader* p, const char* name, const glm::vec2& v)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniform2fv(at, 1, glm::value_ptr(v));
+}
+
+void SetVec3(const TQ::Shader* p, const char* name, const glm::vec3& v)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniform3fv(at, 1, glm::value_ptr(v));
+}
+
+void SetMat4(const TQ::Shader* p, const char* name, const glm::mat4& m)
+{
+    const int at = Location(p, name);
+    if (at >= 0)
+        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
+}
+
+bool Usable(const TQ::Shader* program)
+{
+    return program != nullptr && program->GetProgramID() != TQ::Shader::kNoProgram && program->GetProgramID() != 0;
+}
+} // namespace
+
+DenseVoxelRenderer::DenseVoxelRenderer()
+{
+    m_clipPlanes[0] = glm::vec4(0.0f, 0.0f, -1.0f, 1000000.0f);
+}
+
+DenseVoxelRenderer::~DenseVoxelRenderer()
+{
+    if (m_initialised)
+    {
+        const GLuint buffers[3] = {m_gridVertexBuffer, m_gridIndexBuffer, m_plainGridVertexBuffer};
+        glDeleteBuffers(3, buffers);
+    }
+}
+
+float DenseVoxelRenderer::ReadDistortionCoefficient()
+{
+    // The grid divides by the coefficient: a zero, negative or non-finite setting
+    // (zero is the shipped default) would collapse the picture, so it means none.
+    const float k = ConfigManager::GetFloatVariable("voxelDistortionCoeff");
+    return std::isfinite(k) && k > 0.0f ? k : 1.0f;
+}
+
+std::vector<DvrGridVertex> DenseVoxelRenderer::BuildGridVertices(int columns, int rows, float k)
+{
+    std::vector<DvrGridVertex> vertices;
+    if (columns < 2 || rows < 2)
+        return vertices;
+    vertices.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    const float s = 2.0f / float(columns - 1);
+    const float t = 2.0f / float(rows - 1);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+        {
+            DvrGridVertex v{};
+            v.u = float(j) * s - 1.0f;
+            v.v = float(i) * t - 1.0f;
+            const float r = std::sqrt(v.u * v.u + v.v * v.v);
+            const float f = 1.0f / ((1.0f / k) * (1.0f - r) + r);
+            v.x = v.u * f;
+            v.y = v.v * f;
+            if (j == 0)
+                v.x = k != 1.0f ? v.x - s : -1.0f;
+            if (j == columns - 1)
+                v.x = k != 1.0f ? v.x + s : 1.0f;
+            if (i == 0)
+                v.y = k != 1.0f ? v.y - t : -1.0f;
+            if (i == rows - 1)
+                v.y = k != 1.0f ? v.y + t : 1.0f;
+            vertices.push_back(v);
+        }
+    return vertices;
+}
+
+std::vector<uint16_t> DenseVoxelRenderer::BuildGridIndices(int columns, int rows)
+{
+    std::vector<uint16_t> indices;
+    if (columns < 2 || rows < 2)
+        return indices;
+    indices.reserve(6 * size_t(columns - 1) * size_t(rows - 1));
+    for (int r = 0; r < rows - 1; ++r)
+        for (int c = 1; c < columns; ++c)
+        {
+            const int v = r * columns + c;
+            for (int index : {v - 1, v, v + columns - 1, v, v + columns, v + columns - 1})
+                indices.push_back(static_cast<uint16_t>(index));
+        }
+    return indices;
+}
+
+void DenseVoxelRenderer::Init(int columns, int rows)
+{
+    ShaderCache& cache = ShaderCache::GetInstance();
+    m_blitProgram = cache.GetProgram("DVR/voxelBlit.fs", "DVR/voxelBlit.vs", "");
+    m_placeholderGrid.Create();
+    m_passBlendMode = 0;
+    m_compositeBlendMode = 4;
+    // 16-bit indices address the grid: at most 256 x 256 vertices.
+    m_gridColumns = static_cast<int16_t>(std::clamp(columns, 2, 256));
+    m_gridRows = static_cast<int16_t>(std::clamp(rows, 2, 256));
+    m_distanceFade = ConfigManager::GetBoolVariable("distanceFade");
+    m_noiseTexture = TextureManager::GetInstance().GetTexture("noise.pvr", false);
+    m_fixedTargetSize = glm::ivec2(512, 512);
+    if (m_volumeTarget.Init(m_fixedTargetSize.x, m_fixedTargetSize.y, false, true, true, false) != 0)
+        LogMessage(LogError, "FAILED to init volume target");
+    m_distortionEnabled = true;
+    m_distortionCoefficient = ReadDistortionCoefficient();
+
+    const std::vector<DvrGridVertex> distorted = BuildGridVertices(m_gridColumns, m_gridRows, m_distortionCoefficient);
+    const std::vector<DvrGridVertex> plain = BuildGridVertices(m_gridColumns, m_gridRows, 1.0f);
+    const std::vector<uint16_t> indices = BuildGridIndices(m_gridColumns, m_gridRows);
+    m_gridIndexCount = static_cast<int>(indices.size());
+    GLuint buffers[3] = {0, 0, 0};
+    glGenBuffers(3, buffers);
+    m_gridVertexBuffer = buffers[0];
+    m_gridIndexBuffer = buffers[1];
+    m_plainGridVertexBuffer = buffers[2];
+    glBindBuffer(GL_ARRAY_BUFFER, m_gridVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(distorted.size() * sizeof(DvrGridVertex)), distorted.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_gridIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_plainGridVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plain.size() * sizeof(DvrGridVertex)), plain.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    if (m_depthTarget.Init(m_fixedTargetSize.x, m_fixedTargetSize.y) != 0)
+        LogMessage(LogError, "FAILED to init float point buffer");
+    m_depthBlitProgram = cache.GetProgram("DVR/depthBlit.fs", "DVR/depthBlit.vs", "");
+    m_depthBlitMSProgram = cache.GetProgram("DVR/depthBlitMS.fs", "DVR/depthBlit.vs", "");
+    m_initialised = true;
+}
+
+void DenseVoxelRenderer::UploadDistortedGrid()
+{
+    const std::vector<DvrGridVertex> distorted = BuildGridVertices(m_gridColumns, m_gridRows, m_distortionCoefficient);
+    glBindBuffer(GL_ARRAY_BUFFER, m_gridVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(distorted.size() * sizeof(DvrGridVertex)), distorted.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void DenseVoxelRenderer::SetDistortion(bool on)
+{
+    m_distortionEnabled = on;
+    if (!on)
+    {
+        m_distortionCoefficient = 1.0f;
+        return;
+    }
+    m_distortionCoefficient = ReadDistortionCoefficient();
+    if (m_initialised)
+        UploadDistortedGrid();
+}
+
+void DenseVoxelRenderer::SetTransforms(const glm::mat4& inverseWorld, const glm::mat4& world)
+{
+    m_inverseWorld = inverseWorld;
+    m_world = world;
+}
+
+void DenseVoxelRenderer::SetClipPlane(int index, const glm::vec4& plane)
+{
+    if (index < 0 || index >= kMaxClipPlanes)
+        return;
+    m_clipPlanes[size_t(index)] = plane;
+    if (index + 1 > m_clipPlaneCount)
+        m_clipPlaneCount = index + 1;
+    else if (plane == glm::vec4(0.0f))
+        m_clipPlaneCount = std::max(m_clipPlaneCount - 1, 0);
+}
+
+void DenseVoxelRenderer::SetBrickSize(const glm::ivec3& size)
+{
+    m_brickSize = glm::ivec3((size.x + 3) & ~3, (size.y + 3) & ~3, (size.z + 3) & ~3);
+}
+
+void DenseVoxelRenderer::ApplyBlendMode(int mode)
+{
+    switch (mode)
+    {
+    case 0: glDisable(GL_BLEND); break;
+    case 1:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_MAX);
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    case 2:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    case 3:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 4:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    default: break;
+    }
+}
+
+void DenseVoxelRenderer::DrawGrid(const TQ::Shader* program)
+{
+    const bool distorted = m_distortionEnabled && m_distortionCoefficient != 1.0f;
+    glBindBuffer(GL_ARRAY_BUFFER, distorted ? m_gridVertexBuffer : m_plainGridVertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_gridIndexBuffer);
+    const GLsizei stride = sizeof(DvrGridVertex);
+    if (program->a_pos.location >= 0)
+    {
+        glEnableVertexAttribArray(program->a_pos.location);
+        glVertexAttribPointer(program->a_pos.location, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribDivisor(program->a_pos.location, 0);
+    }
+    if (program->a_uv.location >= 0)
+    {
+        glEnableVertexAttribArray(program->a_uv.location);
+        glVertexAttribPointer(program->a_uv.location, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
+        glVertexAttribDivisor(program->a_uv.location, 0);
+    }
+    glDrawElements(GL_TRIANGLES, m_gridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (program->a_pos.location >= 0)
+        glDisableVertexAttribArray(program->a_pos.location);
+    if (program->a_uv.location >= 0)
+        glDisableVertexAttribArray(program->a_uv.location);
+}
+
+void DenseVoxelRenderer::BeginVolumePass(const TQ::Camera& camera, bool multisampled, int requestedWidth,
+                                         int requestedHeight)
+{
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    m_savedFramebuffer = static_cast<uint32_t>(framebuffer);
+    glGetIntegerv(GL_VIEWPORT, m_savedViewport.data());
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    m_savedDepthMask = depthMask == GL_TRUE;
+    glGetIntegerv(GL_DEPTH_FUNC, &m_savedDepthFunc);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    m_savedProgram = static_cast<uint32_t>(program);
+
+    glm::ivec2 size(m_savedViewport[2], m_savedViewport[3]);
+    if (m_distortionEnabled && m_distortionCoefficient != 1.0f)
+        size = m_fixedTargetSize;
+    else if (requestedWidth != 0 || requestedHeight != 0)
+        size = glm::ivec2(requestedWidth, requestedHeight);
+    size = glm::max(size, glm::ivec2(1));
+    m_depthTarget.Resize(size.x, size.y);
+    m_volumeTarget.Resize(size.x, size.y);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+
+    TQ::Shader* depthBlit = multisampled ? m_depthBlitMSProgram : m_depthBlitProgram;
+    if (Usable(depthBlit))
+    {
+        glUseProgram(depthBlit->GetProgramID());
+        TQ::Shader::s_currentProgram = depthBlit->GetProgramID();
+        if (depthBlit->u_texture.location >= 0)
+            glUniform1i(depthBlit->u_texture.location, 4);
+        SetVec2(depthBlit, "u_size", glm::vec2(float(m_savedViewport[2]), float(m_savedViewport[3])));
+        SetMat4(depthBlit, "u_IWV", glm::inverse(camera.GetView() * m_world));
+        SetMat4(depthBlit, "u_IP", glm::inverse(camera.GetProjection()));
+        m_depthTarget.Bind();
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_BLEND);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawGrid(depthBlit);
+        glUseProgram(m_savedProgram);
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    }
+
+    m_volumeTarget.Bind();
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(0.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    m_depthTarget.BindTexture(4);
+    ApplyBlendMode(m_passBlendMode);
+    if (!m_showMaskPreview)
+        m_placeholderGrid.Bind(6);
+}
+
+void DenseVoxelRenderer::BindVolumeTarget()
+{
+    m_volumeTarget.BindColorTexture(3);
+}
+
+void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader* program,
+                                            const glm::vec3& headPosition)
+{
+    if (!Usable(program) || !m_initialised)
+        return;
+    const glm::mat4 view = camera.GetView();
+    const glm::mat4 projection = camera.GetProjection();
+    SetMat4(program, "u_cameraTransform", m_inverseWorld * camera.GetTransform());
+    SetMat4(program, "u_View", view);
+    const char* units[] = {"u_voxels", "u_voxelsG", "u_noise",  "u_texture",
+                           "u_depth",  "u_colormap", "u_mask", "u_overlapMask"};
+    const int unitValues[] = {0, 1, 2, 3, 4, 5, 6, 0};
+    for (size_t i = 0; i < 8; ++i)
+        SetInt(program, units[i], unitValues[i]);
+    SetUint(program, "u_overlapMaskID", 0);
+    SetVec3(program, "u_map", m_nodeSize * 0.5f);
+    SetFloat(program, "u_time", (std::sin(4.0f * m_time) + 1.0f) * 0.5f);
+    SetMat4(program, "u_colorMatrix", m_colorMatrix);
+    SetMat4(program, "u_roiITransform", m_roiInverseTransform);
+    SetMat4(program, "u_maskSampleTransform", m_maskSampleTransform);
+    SetFloat(program, "u_maskBlank", ConfigManager::GetBoolVariable("showThresholdedMasks") ? 1e-11f : 0.0f);
+    SetUint(program, "u_showMaskedVoxels", 1);
+    SetUint(program, "u_showUnmaskedVoxels", 1);
+    SetUint(program, "u_showMaskLayer", 0);
+    SetInt(program, "u_distanceFade", ConfigManager::GetBoolVariable("distanceFade") ? 1 : 0);
+    SetInt(program, "u_planeSize", m_clipPlaneCount);
+    const int planes = Location(program, "u_planeList[0]");
+    if (planes >= 0)
+        glUniform4fv(planes, kMaxClipPlanes, glm::value_ptr(m_clipPlanes[0]));
+    SetMat4(program, "u_IWVP", glm::inverse(projection * view * m_world));
+    SetMat4(program, "u_W", m_world);
+    SetMat4(program, "u_IW", m_inverseWorld);
+    const float scale = (glm::length(glm::vec3(m_world[0])) + glm::length(glm::vec3(m_world[1])) +
+                         glm::length(glm::vec3(m_world[2]))) /
+                        3.0f;
+    SetFloat(program, "u_scale", scale);
+    SetVec3(program, "u_headPosition", glm::vec3(m_inverseWorld * glm::vec4(headPosition, 1.0f)));
+    SetFloat(program, "u_headClippingRadius", ConfigManager::GetFloatVariable("headClippingRadius"));
+    SetUint(program, "u_selectedMaskID", 0);
+    SetVec2(program, "u_noise_vec2",
+            glm::vec2(float(std::rand() % 1024) / 1024.0f, float(std::rand() % 1024) / 1024.0f));
+
+    if (m_noiseTexture)
+        m_noiseTexture->Bind(2);
+    glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
+    // The brick reads the colour target it draws into: the barrier makes the
+    // previous brick's writes visible to this pass's fetches.
+    glTextureBarrier();
+    const bool scissored = ScissorToBrick(projection * view * m_world);
+    DrawGrid(program);
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+bool DenseVoxelRenderer::ScissorToBrick(const glm::mat4& worldViewProjection) const
+{
+    // Only the brick's projected rectangle can change; with lens distortion the
+    // target is not a plain projection, and a brick reaching behind the eye covers
+    // an unbounded area.
+    if (m_distortionEnabled && m_distortionCoefficient != 1.0f)
+        return false;
+    const glm::ivec2 size = m_volumeTarget.GetSize();
+    glm::vec2 lo(1.0f);
+    glm::vec2 hi(-1.0f);
+    const glm::vec3 half = m_nodeSize * 0.5f;
+    for (int i = 0; i < 8; ++i)
+    {
+        const glm::vec3 corner((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
+        const glm::vec4 clip = worldViewProjection * glm::vec4(corner, 1.0f);
+        if (clip.w <= 1e-6f)
+            return false;
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    lo = glm::clamp(lo, glm::vec2(-1.0f), glm::vec2(1.0f));
+    hi = glm::clamp(hi, glm::vec2(-1.0f), glm::vec2(1.0f));
+    const glm::ivec2 from = glm::ivec2(glm::floor((lo * 0.5f + 0.5f) * glm::vec2(size))) - 1;
+    const glm::ivec2 to = glm::ivec2(glm::ceil((hi * 0.5f + 0.5f) * glm::vec2(size))) + 1;
+    const glm::ivec2 start = glm::max(from, glm::ivec2(0));
+    const glm::ivec2 extent = glm::max(glm::min(to, size) - start, glm::ivec2(0));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(start.x, start.y, extent.x, extent.y);
+    return true;
+}
+
+void DenseVoxelRenderer::EndVolumePass()
+{
+    m_placeholderGrid.Unbind();
+    ApplyBlendMode(m_compositeBlendMode);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_savedFramebuffer);
+    glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+    if (Usable(m_blitProgram))
+    {
+        m_blitProgram->Use();
+        if (m_blitProgram->u_texture.location >= 0)
+            glUniform1i(m_blitProgram->u_texture.location, 0);
+        SetFloat(m_blitProgram, "u_distortion", m_distortionCoefficient);
+        m_volumeTarget.BindColorTexture(0);
+        DrawGrid(m_blitProgram);
+    }
+    glDepthMask(m_savedDepthMask ? GL_TRUE : GL_FALSE);
+    glDepthFunc(static_cast<GLenum>(m_savedDepthFunc));
+    glEnable(GL_DEPTH_TEST);
+}

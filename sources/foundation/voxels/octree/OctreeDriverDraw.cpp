@@ -1,0 +1,355 @@
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/meshset/Frustum.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqshader/Shader.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+struct ChildOrder
+{
+    int id;
+    OctreeBox box;
+    float distance;
+};
+
+float CentreDistance(const OctreeBox& box, const glm::vec3& eye)
+{
+    return glm::length((box.min + box.max) * 0.5f - eye);
+}
+
+void SetUniform(const TQ::Shader* program, const char* name, const glm::vec3& v)
+{
+    const int at = program->GetUniform(name).location;
+    if (at >= 0)
+        glUniform3fv(at, 1, glm::value_ptr(v));
+}
+
+void SetUniform(const TQ::Shader* program, const char* name, int v)
+{
+    const int at = program->GetUniform(name).location;
+    if (at >= 0)
+        glUniform1i(at, v);
+}
+
+void SetUniform(const TQ::Shader* program, const char* name, const glm::mat4& m)
+{
+    const int at = program->GetUniform(name).location;
+    if (at >= 0)
+        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
+}
+} // namespace
+
+DenseVoxelRenderer* OctreeDriver::GetDvr() const
+{
+    return dynamic_cast<DenseVoxelRenderer*>(m_renderer);
+}
+
+float OctreeDriver::GetNodeDistance(const DrawListEntry& box) const
+{
+    const glm::vec3 centre = (box.boxMin + box.boxMax) * 0.5f;
+    const glm::vec3 extents = box.boxMax - box.boxMin;
+    const glm::vec3 q = glm::abs(m_headInVolume - centre) - extents * 0.5f;
+    const float distance =
+        glm::length(glm::max(q, glm::vec3(0.0f))) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
+    const float scale = m_transformation != nullptr ? m_transformation->GetScale() : 1.0f;
+    return distance * scale;
+}
+
+void OctreeDriver::CollectDrawNodes(int n, const OctreeBox& box)
+{
+    if (n < 0 || n >= m_nodeCount)
+        return;
+    const int k = m_treeK;
+    const int64_t firstChild = int64_t(n) * k + 1;
+    bool allReady = true;
+    bool allAbsent = true;
+    for (int i = 0; i < k; ++i)
+    {
+        const int64_t f = firstChild + i;
+        if (f >= m_nodeCount || !m_inRoi[size_t(f)])
+            continue;
+        const bool absent = m_blockAbsent[size_t(f)];
+        allReady = allReady && (m_nodes[size_t(f)].grid.IsLoaded() || absent);
+        allAbsent = allAbsent && absent;
+    }
+    if (firstChild >= m_nodeCount || m_stopsDescent[size_t(n)] || !allReady || allAbsent)
+    {
+        if (!m_blockAbsent[size_t(n)])
+            m_drawList.push_back({box.min, box.max, n});
+        return;
+    }
+    std::vector<ChildOrder> children;
+    children.reserve(size_t(k));
+    for (int i = 0; i < k; ++i)
+    {
+        const int64_t f = firstChild + i;
+        const OctreeBox child = OctreeTree::ChildBox(k, box, i);
+        const int id = (f >= m_nodeCount || !m_inRoi[size_t(f)]) ? -1 : int(f);
+        children.push_back({id, child, CentreDistance(child, m_eyeInVolume)});
+    }
+    std::sort(children.begin(), children.end(),
+              [](const ChildOrder& a, const ChildOrder& b) { return a.distance < b.distance; });
+    for (const ChildOrder& child : children)
+        if (child.id != -1)
+            CollectDrawNodes(child.id, child.box);
+}
+
+void OctreeDriver::CollectLevelNodes(int n, const OctreeBox& box, std::set<uint64_t>& ids)
+{
+    if (n < 0 || n >= m_nodeCount)
+        return;
+    if (OctreeTree::Depth(m_treeK, uint64_t(n)) == m_fixedLevel)
+    {
+        if (!m_stopsDescent[size_t(n)] || m_blockAbsent[size_t(n)])
+            return;
+        if (m_forceHighRes)
+        {
+            if (m_drawnNodes.count(n) != 0)
+                return;
+        }
+        else if (!m_nodes[size_t(n)].grid.IsLoaded())
+            return;
+        m_drawList.push_back({box.min, box.max, n});
+        ids.insert(uint64_t(n));
+        return;
+    }
+    std::vector<ChildOrder> children;
+    for (int i = 0; i < m_treeK; ++i)
+    {
+        const OctreeBox child = OctreeTree::ChildBox(m_treeK, box, i);
+        children.push_back({int(int64_t(n) * m_treeK + 1 + i), child, CentreDistance(child, m_eyeInVolume)});
+    }
+    std::sort(children.begin(), children.end(),
+              [](const ChildOrder& a, const ChildOrder& b) { return a.distance < b.distance; });
+    for (const ChildOrder& child : children)
+        CollectLevelNodes(child.id, child.box, ids);
+}
+
+void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry& entry, TQ::Shader* program)
+{
+    DenseVoxelRenderer* dvr = GetDvr();
+    if (dvr == nullptr || m_transformation == nullptr || n < 0 || n >= m_nodeCount)
+        return;
+    m_streamCamera = camera;
+    RenderSchemes::Render* render =
+        m_renderSchemes != nullptr && m_renderSchemes->GetRenderCount() > 0 ? &m_renderSchemes->GetCurrentRender()
+                                                                            : nullptr;
+    TQ::Shader* shader = program != nullptr ? program : (render != nullptr ? render->GetShader() : nullptr);
+    if (shader == nullptr)
+        return;
+    const glm::mat4 m = m_transformation->GetCorrectedTransform();
+    const glm::mat4 mInverse = m_transformation->GetCorrectedInverseTransform();
+    const Frustum frustum(camera.GetProjection() * camera.GetView() * m);
+    if (!frustum.IntersectsBox(entry.boxMin, entry.boxMax))
+        return;
+
+    VoxelGrid& grid = m_nodes[size_t(n)].grid;
+    grid.Bind(0);
+    const OctreeBox volume = m_transformation->GetBoundingBox();
+    const glm::vec3 c = (entry.boxMin + entry.boxMax) * 0.5f;
+    const glm::vec3 v = (volume.min + volume.max) * 0.5f;
+    const glm::mat4 t1 = glm::translate(glm::mat4(1.0f), c - v);
+    const glm::mat4 t2 = glm::translate(glm::mat4(1.0f), v - c);
+    for (int k = 0; k < m_cutPlaneCount; ++k)
+    {
+        const glm::vec4 plane = m_cutPlanes[size_t(k)];
+        const float length = glm::length(glm::vec3(plane));
+        if (length <= 0.0f)
+        {
+            dvr->SetClipPlane(k, glm::vec4(0.0f, 0.0f, -1.0f, 1000000.0f));
+            continue;
+        }
+        const glm::vec3 normal = glm::vec3(plane) / length;
+        const glm::vec3 p = -plane.w * glm::vec3(plane) + (v - c);
+        dvr->SetClipPlane(k, glm::vec4(normal, -glm::dot(normal, p)));
+    }
+    dvr->SetTransforms(t2 * mInverse, m * t1);
+    dvr->SetNodeSize(entry.boxMax - entry.boxMin);
+
+    if (program == nullptr && render != nullptr)
+    {
+        render->Apply();
+        const glm::vec3 size = glm::max(volume.max - volume.min, glm::vec3(1e-30f));
+        SetUniform(shader, "u_useHeadClipping", m_useHeadClipping ? 1 : 0);
+        SetUniform(shader, "u_bbMin", (entry.boxMin - volume.min) / size);
+        SetUniform(shader, "u_bbMax", (entry.boxMax - volume.min) / size);
+        SetUniform(shader, "u_useRayColorMap", 0);
+        SetUniform(shader, "u_bbMinObj", entry.boxMin);
+        SetUniform(shader, "u_bbMaxObj", entry.boxMax);
+        SetUniform(shader, "u_rayTransform", glm::mat4(1.0f));
+    }
+    else if (TQ::Shader::s_currentProgram != shader->GetProgramID())
+        shader->Use();
+    dvr->BindVolumeTarget();
+    dvr->SetRayCastUniforms(camera, shader, m_core != nullptr ? m_core->GetHeadPosition() : glm::vec3(0.0f));
+    grid.Unbind();
+}
+
+void OctreeDriver::DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry)
+{
+    DrawNode(camera, entry.node, entry, nullptr);
+}
+
+void OctreeDriver::DrawFixedLevel(const TQ::Camera& camera)
+{
+    m_streamCamera = camera;
+    std::set<uint64_t> ids;
+    m_drawList.clear();
+    CollectLevelNodes(0, m_transformation->GetBoundingBox(), ids);
+    ReduceCacheByIDs(ids);
+    for (const DrawListEntry& entry : m_drawList)
+        if (GetNodeDistance(entry) < kMaxDrawDistance)
+            DrawEntry(camera, entry);
+}
+
+void OctreeDriver::CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids)
+{
+    m_drawList.clear();
+    CollectLevelNodes(0, m_transformation->GetBoundingBox(), ids);
+    list = m_drawList;
+}
+
+void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
+{
+    m_drawnNodes.clear();
+    std::set<uint64_t> ids;
+    if (m_blockSize != glm::ivec3(0))
+    {
+        m_roiActive = ShowsMaskPreview();
+        m_drawList.clear();
+        CollectLevelNodes(0, m_transformation->GetBoundingBox(), ids);
+        ReduceCacheByIDs(ids);
+    }
+    const size_t expected = m_drawList.size();
+    // Bounded: a node whose block never arrives must not hold the frame forever.
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; m_drawnNodes.size() < expected; ++pass)
+    {
+        const bool outOfTime = std::chrono::steady_clock::now() - start >
+                               std::chrono::milliseconds(kMaxForcedMilliseconds);
+        if (pass >= kMaxForcedPasses || outOfTime)
+        {
+            LogMessage(LogWarning, "%d of %d blocks could not be drawn for this frame.",
+                       int(expected - m_drawnNodes.size()), int(expected));
+            break;
+        }
+        const size_t before = m_drawnNodes.size();
+        for (const DrawListEntry& entry : m_drawList)
+        {
+            if (m_drawnNodes.count(entry.node) != 0)
+                continue;
+            if (GetNodeDistance(entry) >= kMaxDrawDistance)
+            {
+                m_drawnNodes.insert(entry.node);
+                continue;
+            }
+            if (!m_nodes[size_t(entry.node)].grid.IsLoaded())
+                break;
+            DrawNode(camera, entry.node, entry, nullptr);
+            m_drawnNodes.insert(entry.node);
+        }
+        if (m_drawnNodes.size() != before)
+            LogMessage(LogInfo, "%d blocks drawn for this frame so far; total of %d blocks expected.",
+                       int(m_drawnNodes.size()), int(expected));
+        if (m_drawnNodes.size() >= expected)
+            break;
+        for (int node : m_drawnNodes)
+            AddDrawnNode(node);
+        Update();
+        m_roiActive = ShowsMaskPreview();
+        ids.clear();
+        std::vector<DrawListEntry> list;
+        CollectFixedLevel(list, ids);
+        ReduceCacheByIDs(ids);
+        std::sort(m_drawList.begin(), m_drawList.end(), [this](const DrawListEntry& a, const DrawListEntry& b) {
+            return CentreDistance({a.boxMin, a.boxMax}, m_eyeInVolume) <
+                   CentreDistance({b.boxMin, b.boxMax}, m_eyeInVolume);
+        });
+        // Nothing left to collect: the nodes still missing have no block to wait for.
+        if (m_drawList.empty())
+            break;
+    }
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (DenseVoxelRenderer* dvr = GetDvr())
+        dvr->SetMaskSampleTransform(glm::mat4(1.0f));
+}
+
+void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera)
+{
+    if (m_orthogonalPatches || camera == nullptr)
+        return;
+    DenseVoxelRenderer* dvr = GetDvr();
+    if (dvr == nullptr || m_transformation == nullptr || m_nodeCount == 0)
+        return;
+    if (m_renderSchemes != nullptr)
+        m_renderSchemes->ApplyCurrentPalette();
+    m_pixelsPerRadian = camera->GetPixelsPerRadian();
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, depthTexture);
+    glActiveTexture(GL_TEXTURE0);
+
+    const OctreeBox volume = m_transformation->GetBoundingBox();
+    dvr->SetObjectDimensions(volume.max - volume.min);
+    dvr->SetPassBlendMode(0);
+    int composite = 4;
+    if (m_renderSchemes != nullptr && m_renderSchemes->GetRenderCount() > 0)
+    {
+        RenderSchemes::Render& render = m_renderSchemes->GetCurrentRender();
+        if (render.IsOptionEnabled("EMISSION") || render.IsOptionEnabled("IMPROVED_EMISSION_MODEL"))
+            composite = 3;
+    }
+    dvr->SetCompositeBlendMode(composite);
+    const glm::mat4 mInverse = m_transformation->GetCorrectedInverseTransform();
+    dvr->SetTransforms(mInverse, m_transformation->GetCorrectedTransform());
+    if (!dvr->GetShowMaskPreview())
+        PushCutPlanesToRenderer();
+    dvr->BeginVolumePass(*camera, multisampled, 0, 0);
+
+    m_drawList.clear();
+    const glm::vec3 head =
+        m_useFakeHead ? m_fakeHeadPosition : (m_core != nullptr ? m_core->GetHeadPosition() : camera->GetPosition());
+    m_eyeInVolume = glm::vec3(mInverse * glm::vec4(head, 1.0f));
+
+    if (m_forceHighRes)
+        DrawForcedHighRes(*camera);
+    else if (m_resolutionMode != 0)
+        DrawFixedLevel(*camera);
+    else if (m_nodes[0].grid.IsLoaded())
+    {
+        CollectDrawNodes(0, volume);
+        for (const DrawListEntry& entry : m_drawList)
+            if (GetNodeDistance(entry) < kMaxDrawDistance)
+                DrawEntry(*camera, entry);
+    }
+    SetDrawList(m_drawList);
+
+    dvr->EndVolumePass();
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void OctreeDriver::OnDrawFinish()
+{
+    DenseVoxelRenderer* dvr = GetDvr();
+    if (dvr == nullptr || !dvr->GetShowMaskPreview())
+        return;
+    if (dvr->IsEditDone())
+    {
+        dvr->SetEditDone(false);
+        dvr->SetWholeVolume(true);
+    }
+    else if (dvr->IsWholeVolume())
+        dvr->SetWholeVolume(false);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace TQ
+{
+class Camera;
+class Shader;
+class Texture;
+} // namespace TQ
+
+// One vertex of the immediate-mode geometry; also the GL vertex format (20 bytes).
+struct GeometryVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float size = 0.0f;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+static_assert(sizeof(GeometryVertex) == 20, "GeometryVertex is handed to GL as is");
+
+// One box: its placement (column-major) and colour; also a GL vertex (68 bytes).
+struct GeometryBox
+{
+    float placement[16] = {};
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+static_assert(sizeof(GeometryBox) == 68, "GeometryBox is handed to GL as is");
+
+struct TexturedItem
+{
+    glm::vec4 textureTransform{0.0f};
+    std::shared_ptr<TQ::Texture> texture;
+    int32_t vertex = 0;
+};
+
+struct AlphaTexturedItem
+{
+    int32_t ignoreDepth = 0;
+    glm::vec4 textureTransform{0.0f};
+    std::shared_ptr<TQ::Texture> texture;
+    int32_t vertex = 0;
+};
+
+// Immediate-mode drawing of glowing points, lines and cylinders, shaded spheres and
+// skeleton cylinders, textured billboards and planes, and boxes. Callers append
+// vertices and commit them as one kind of primitive; the owner draws the lists once
+// per view and clears them once per frame. Everything is drawn from client-side
+// arrays. One thread at a time; Init and Draw only with the GL context current.
+class GeometryRenderer
+{
+public:
+    explicit GeometryRenderer(int clipPlaneCapacity);
+    ~GeometryRenderer();
+    GeometryRenderer(const GeometryRenderer&) = delete;
+    GeometryRenderer& operator=(const GeometryRenderer&) = delete;
+
+    void Init();
+
+    void AddVertex(const glm::vec3& position, float size, const glm::ivec4& rgba);
+    void AddOpaqueVertex(const glm::vec3& position, float size, const glm::ivec3& rgb);
+
+    void CommitPoints();
+    void CommitLines();
+    void CommitLinesWithPoints();
+    void CommitCylinders();
+    void CommitSpheres();
+    void CommitSWCCylinders();
+    void CommitSWCSegments();
+
+    void SetTexture(const std::shared_ptr<TQ::Texture>& texture, const glm::ivec2& a, const glm::ivec2& b);
+    void CommitBillboards();
+    void CommitPlanes();
+    void CommitAlphaPlanes(bool ignoreDepth);
+
+    void AddBox(const glm::mat4& placement, const glm::ivec3& rgb);
+    void AddBoxWithAlpha(const glm::mat4& placement, const glm::ivec4& rgba);
+    void CommitBoxes();
+
+    // The count is clamped to the capacity and, when planes are given, to their number.
+    void SetClipPlanes(const std::vector<glm::vec4>& planes, int count);
+    void ClearClipPlanes() { m_clipPlaneCount = 0; }
+    void SetSWCAlpha(float alpha) { m_swcAlpha = alpha; }
+
+    void MarkPersistent();
+    void Clear(bool keepPersistent);
+
+    void Draw(const TQ::Camera* camera, const glm::mat4& model);
+    void DrawInRoom(const TQ::Camera* camera);
+
+    // Read by the user geometry sharing, and by tests.
+    const std::vector<GeometryVertex>& GetVertices() const { return m_vertices; }
+    int GetCommittedVertexCount() const { return m_committedVertexCount; }
+    const std::vector<GeometryBox>& GetBoxes() const { return m_boxes; }
+    const std::vector<uint32_t>& GetPointIndices() const { return m_pointIndices; }
+    const std::vector<uint32_t>& GetLineIndices() const { return m_lineIndices; }
+    const std::vector<uint32_t>& GetCylinderIndices() const { return m_cylinderIndices; }
+    const std::vector<uint32_t>& GetSphereIndices() const { return m_sphereIndices; }
+    const std::vector<uint32_t>& GetSWCCylinderIndices() const { return m_swcCylinderIndices; }
+    const std::vector<uint32_t>& GetBoxIndices() const { return m_boxIndices; }
+    const std::vector<TexturedItem>& GetBillboards() const { return m_billboards; }
+    const std::vector<TexturedItem>& GetPlanes() const { return m_planes; }
+    const std::vector<AlphaTexturedItem>& GetAlphaPlanes() const { return m_alphaPlanes; }
+    const std::vector<glm::vec4>& GetClipPlanes() const { return m_clipPlanes; }
+    int GetClipPlaneCount() const { return m_clipPlaneCount; }
+    float GetSWCAlpha() const { return m_swcAlpha; }
+
+private:
+    void AppendRun(std::vector<uint32_t>& single);
+    void AppendPairs(std::vector<uint32_t>& pairs);
+    void AppendStripWithPoints(std::vector<uint32_t>& points, std::vector<uint32_t>& pairs);
+    TexturedItem MakeItem(int32_t vertex) const;
+
+    std::vector<GeometryVertex> m_vertices;
+    std::vector<GeometryBox> m_boxes;
+    std::vector<uint32_t> m_pointIndices;
+    std::vector<uint32_t> m_lineIndices;
+    std::vector<uint32_t> m_cylinderIndices;
+    std::vector<uint32_t> m_sphereIndices;
+    std::vector<uint32_t> m_swcCylinderIndices;
+    std::vector<uint32_t> m_boxIndices;
+    std::vector<TexturedItem> m_billboards;
+    std::vector<TexturedItem> m_planes;
+    std::vector<AlphaTexturedItem> m_alphaPlanes;
+    std::vector<glm::vec4> m_clipPlanes;
+    std::shared_ptr<TQ::Texture> m_currentTexture;
+    int32_t m_textureTransform[4] = {0, 0, 0, 0};
+    int32_t m_committedVertexCount = 0;
+    int32_t m_committedBoxCount = 0;
+    int32_t m_persistentSphereCount = 0;
+    int32_t m_persistentSWCCylinderCount = 0;
+    TQ::Shader* m_pointProgram = nullptr;
+    TQ::Shader* m_lineProgram = nullptr;
+    TQ::Shader* m_cylinderProgram = nullptr;
+    TQ::Shader* m_billboardProgram = nullptr;
+    TQ::Shader* m_planeProgram = nullptr;
+    TQ::Shader* m_sphereProgram = nullptr;
+    TQ::Shader* m_swcCylinderProgram = nullptr;
+    TQ::Shader* m_alphaPlaneProgram = nullptr;
+    TQ::Shader* m_boxProgram = nullptr;
+    float m_swcAlpha = 1.0f;
+    int32_t m_clipPlaneCount = 0;
+};

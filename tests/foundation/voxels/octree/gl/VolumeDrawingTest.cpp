@@ -1,0 +1,351 @@
+#include "FakeOctreeProject.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "support/gl/GLTest.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+namespace
+{
+using ZvTest::FakeHost;
+using ZvTest::FakeOctreeProject;
+using ZvTest::FakePlacement;
+
+constexpr int kSize = 64;
+
+// A driver over the box [-1, 1]^3 with a real renderer and the project's render
+// schemes, seen by a camera on the z axis into a 64 x 64 target with depth.
+class VolumeDrawingTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        static const bool s_assets = [] {
+            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TextureManager::GetInstance().SetSearchPath("");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        ConfigManager::SetIntVariable("maxLevel", 0);
+        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
+        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
+        ConfigManager::SetBoolVariable("interpolateVoxels", false);
+        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
+        RenderSchemes::SchemeRenders().clear();
+        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+        m_schemes = std::make_unique<RenderSchemes>();
+        m_renderer.Init(100, 100);
+
+        m_camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+        m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+        m_camera.LookAt(glm::vec3(0.0f));
+        m_camera.SetPerspective(45.0f, 1.0f);
+        m_camera.SetNearFar(0.1f, 100.0f);
+        m_camera.SetFrustum();
+        m_host.head = glm::vec3(0.0f, 0.0f, 4.0f);
+        ASSERT_EQ(m_target.Init(kSize, kSize, true, false, true, false), 0);
+    }
+
+    void TearDown() override
+    {
+        m_target.Unbind();
+        RenderSchemes::SchemeRenders().clear();
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        GLTest::TearDown();
+    }
+
+    // One brick of constant value (or the given raster) as the whole tree.
+    void Open(const Raster& raster)
+    {
+        m_fake = std::make_shared<FakeOctreeProject>(8, 0, raster.GetSize(), ProjectIO::UINT16);
+        m_fake->SetBlockRaster(raster);
+        m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
+        ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer,
+                                  &m_host, false));
+        m_driver.SetDrawnEye(m_camera, m_host.head);
+        m_driver.Update();
+        ASSERT_TRUE(m_driver.IsNodeLoaded(0));
+    }
+
+    static Raster Constant(uint16_t value, int n = 16)
+    {
+        Raster r = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT16, 1), glm::ivec3(n));
+        uint16_t* data = reinterpret_cast<uint16_t*>(r.GetData());
+        for (size_t i = 0; i < size_t(n) * n * n; ++i)
+            data[i] = value;
+        return r;
+    }
+
+    void DrawInto(float sceneDepth = 1.0f)
+    {
+        m_target.Bind();
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(sceneDepth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        m_driver.Draw(m_target.GetDepthTexture()->GetName(), false, &m_camera);
+        m_target.BindRead();
+    }
+
+    int Red(int x, int y) { return int(ReadPixel(x, y) & 0xFF); }
+
+    void SetOption(const char* name, bool on)
+    {
+        m_schemes->GetCurrentRender().EnableOption(name, on, true);
+    }
+
+    std::unique_ptr<RenderSchemes> m_schemes;
+    DenseVoxelRenderer m_renderer;
+    FakeHost m_host;
+    std::shared_ptr<FakeOctreeProject> m_fake;
+    std::unique_ptr<FakePlacement> m_placement;
+    OctreeDriver m_driver;
+    TQ::Camera m_camera;
+    FBO m_target;
+};
+
+TEST_F(VolumeDrawingTest, ConstantVolumeFillsItsProjectedBoxOnly)
+{
+    Open(Constant(30000));
+    DrawInto();
+    // The front face spans about 26 pixels either side of the centre.
+    EXPECT_GT(Red(32, 32), 20);
+    EXPECT_GT(Red(14, 32), 20);
+    EXPECT_EQ(Red(2, 2), 0);
+    EXPECT_EQ(Red(32, 62), 0);
+    EXPECT_EQ(Red(62, 32), 0);
+    ASSERT_EQ(m_driver.GetDrawList().size(), 1u);
+}
+
+TEST_F(VolumeDrawingTest, SceneDepthInFrontHidesTheVolume)
+{
+    Open(Constant(30000));
+    DrawInto(0.5f);  // a surface close to the camera covers the view
+    EXPECT_EQ(Red(32, 32), 0);
+}
+
+TEST_F(VolumeDrawingTest, CutPlaneRemovesItsHalf)
+{
+    Open(Constant(30000));
+    m_driver.SetCutPlaneObject(glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));  // x < 0 is cut away
+    EXPECT_TRUE(m_schemes->GetCurrentRender().IsOptionEnabled("CUT_PLANE"));
+    DrawInto();
+    EXPECT_EQ(Red(20, 32), 0);
+    EXPECT_GT(Red(44, 32), 20);
+}
+
+TEST_F(VolumeDrawingTest, ABrightCoreDominatesMaximumIntensityButNotEmission)
+{
+    Raster raster = Constant(8000);
+    uint16_t* data = reinterpret_cast<uint16_t*>(raster.GetData());
+    for (int z = 6; z < 10; ++z)
+        for (int y = 6; y < 10; ++y)
+            for (int x = 6; x < 10; ++x)
+                data[(z * 16 + y) * 16 + x] = 60000;
+    Open(raster);
+
+    SetOption("MAXPROJECTION", true);
+    DrawInto();
+    const int mipCore = Red(32, 32);
+    const int mipRim = Red(20, 32);
+    EXPECT_GT(mipCore, 150);
+    EXPECT_LT(mipRim * 3, mipCore);
+
+    SetOption("MAXPROJECTION", false);
+    SetOption("EMISSION", true);
+    DrawInto();
+    const int emissionCore = Red(32, 32);
+    const int emissionRim = Red(20, 32);
+    EXPECT_GT(emissionRim, 0);
+    EXPECT_GT(emissionCore, emissionRim);
+    // Emission integrates the dim voxels along the ray; the core weighs far less.
+    EXPECT_GT(emissionRim * 3, mipRim * 3);
+}
+
+TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)
+{
+    ConfigManager::SetIntVariable("maxLevel", 0);
+    m_fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8), ProjectIO::UINT16);
+    m_fake->SetBlockRaster(Constant(30000, 8));
+    m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
+    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
+                              false));
+    m_host.head = glm::vec3(3.0f, 2.0f, 4.0f);
+    TQ::Camera eye;
+    eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    eye.SetPosition(m_host.head);
+    eye.LookAt(glm::vec3(0.0f));
+    eye.SetPixelsPerRadian(1.0f);
+    eye.UpdateMatrices();
+    m_driver.SetDrawnEye(eye, m_host.head);
+    for (int i = 0; i < 4; ++i)
+        m_driver.Update();
+    ASSERT_TRUE(m_driver.IsNodeLoaded(1));
+    DrawInto();
+    const std::vector<DrawListEntry> list = m_driver.GetDrawList();
+    ASSERT_EQ(list.size(), 8u);
+    float last = -1.0f;
+    for (const DrawListEntry& e : list)
+    {
+        const float d = glm::length((e.boxMin + e.boxMax) * 0.5f - m_driver.GetEyeInVolume());
+        EXPECT_GE(d, last);
+        last = d;
+    }
+    EXPECT_EQ(list.front().node, 8);  // the child in the (+x, +y, +z) corner
+
+    // Distance from the head in world units: 7.0 is already too far.
+    m_driver.SetFakeHeadPosition(glm::vec3(0.0f));
+    const glm::vec3 head = m_driver.GetHeadInVolume();
+    const DrawListEntry atSeven{head + glm::vec3(7.0f, -0.5f, -0.5f), head + glm::vec3(8.0f, 0.5f, 0.5f), 1};
+    EXPECT_FLOAT_EQ(m_driver.GetNodeDistance(atSeven), 7.0f);
+    EXPECT_FALSE(m_driver.GetNodeDistance(atSeven) < OctreeDriver::kMaxDrawDistance);
+    const DrawListEntry around{head - glm::vec3(1.0f), head + glm::vec3(1.0f), 1};
+    EXPECT_FLOAT_EQ(m_driver.GetNodeDistance(around), -1.0f);
+}
+
+TEST_F(VolumeDrawingTest, VolumePassRestoresFramebufferViewportAndDepthState)
+{
+    Open(Constant(30000));
+    FBO other;
+    ASSERT_EQ(other.Init(40, 30, true, false, true, false), 0);
+    other.Bind();
+    glViewport(3, 4, 20, 10);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_GREATER);
+    m_renderer.BeginVolumePass(m_camera, false, 0, 0);
+    EXPECT_EQ(m_renderer.GetTargetSize(), glm::ivec2(20, 10));
+    m_renderer.EndVolumePass();
+    GLint framebuffer = 0;
+    GLint viewport[4] = {};
+    GLboolean mask = GL_FALSE;
+    GLint func = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(GLuint(framebuffer), other.GetID());
+    EXPECT_EQ(viewport[0], 3);
+    EXPECT_EQ(viewport[1], 4);
+    EXPECT_EQ(viewport[2], 20);
+    EXPECT_EQ(viewport[3], 10);
+    EXPECT_EQ(mask, GL_TRUE);
+    EXPECT_EQ(func, GL_GREATER);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+
+    // A requested size replaces the viewport's whole.
+    m_renderer.BeginVolumePass(m_camera, false, 16, 0);
+    EXPECT_EQ(m_renderer.GetTargetSize(), glm::ivec2(16, 0 + 1));
+    m_renderer.EndVolumePass();
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+TEST_F(VolumeDrawingTest, BlendModeTable)
+{
+    struct Row
+    {
+        int mode;
+        bool blend;
+        GLint equation, source, destination;
+    };
+    const Row rows[] = {
+        {1, true, GL_MAX, GL_ONE, GL_ONE},
+        {2, true, GL_FUNC_ADD, GL_ONE, GL_ONE},
+        {3, true, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {4, true, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+        {0, false, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},  // factors stay from mode 4
+        {7, false, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},  // unknown: nothing changes
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        DenseVoxelRenderer::ApplyBlendMode(row.mode);
+        GLint equation = 0, source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        EXPECT_EQ(bool(glIsEnabled(GL_BLEND)), row.blend);
+        EXPECT_EQ(equation, row.equation);
+        EXPECT_EQ(source, row.source);
+        EXPECT_EQ(destination, row.destination);
+    }
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+TEST_F(VolumeDrawingTest, CutPlaneListEditing)
+{
+    Open(Constant(30000));
+    const glm::vec4 a(1, 0, 0, 0), b(0, 1, 0, 0), c(0, 0, 1, 0);
+    for (const glm::vec4& p : {a, b, c})
+    {
+        m_driver.SetCutPlaneObject(p);
+        m_driver.NextCutplane();
+    }
+    EXPECT_EQ(m_driver.GetCutPlaneCount(), 3);
+    m_driver.RemoveCutplane(1);
+    auto list = m_driver.GetCutPlaneList();
+    EXPECT_EQ(m_driver.GetCutPlaneCount(), 2);
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(list[1], c);
+    EXPECT_EQ(list[2], glm::vec4(0.0f));
+    EXPECT_EQ(m_driver.GetCutplaneIndex(), 2);
+
+    // Out of range indices change nothing.
+    for (int index : {-1, 2, 10})
+        m_driver.RemoveCutplane(index);
+    m_driver.SelectCutplaneIndex(10);
+    m_driver.SelectCutplaneIndex(-1);
+    EXPECT_EQ(m_driver.GetCutPlaneCount(), 2);
+    EXPECT_EQ(m_driver.GetCutplaneIndex(), 2);
+
+    // Setting entry 4 makes entries 2 and 3 zero planes in use.
+    m_driver.SelectCutplaneIndex(4);
+    m_driver.SetCutPlaneObject(b);
+    EXPECT_EQ(m_driver.GetCutPlaneCount(), 5);
+
+    m_driver.SelectCutplaneIndex(9);
+    m_driver.NextCutplane();
+    EXPECT_EQ(m_driver.GetCutplaneIndex(), 0);
+    m_driver.PreviousCutplane();
+    EXPECT_EQ(m_driver.GetCutplaneIndex(), 0);
+
+    m_driver.ResetCutplane(false);
+    EXPECT_EQ(m_driver.GetCutPlaneCount(), 0);
+    EXPECT_TRUE(m_schemes->GetCurrentRender().IsOptionEnabled("CUT_PLANE"));
+    m_driver.SetCutPlaneObject(a);
+    m_driver.ResetCutplane(true);
+    EXPECT_FALSE(m_schemes->GetCurrentRender().IsOptionEnabled("CUT_PLANE"));
+    EXPECT_EQ(m_renderer.GetClipPlaneCount(), 0);
+}
+
+TEST_F(VolumeDrawingTest, RendererClipPlaneCount)
+{
+    DenseVoxelRenderer r;
+    r.SetClipPlane(0, glm::vec4(1, 0, 0, 0));
+    r.SetClipPlane(3, glm::vec4(1, 0, 0, 0));
+    EXPECT_EQ(r.GetClipPlaneCount(), 4);
+    r.SetClipPlane(0, glm::vec4(0.0f));
+    EXPECT_EQ(r.GetClipPlaneCount(), 3);
+    r.SetClipPlane(10, glm::vec4(1.0f));
+    EXPECT_EQ(r.GetClipPlaneCount(), 3);
+    r.ResetClipPlanes();
+    EXPECT_EQ(r.GetClipPlaneCount(), 0);
+    EXPECT_EQ(r.GetClipPlanes()[3], glm::vec4(1, 0, 0, 0));
+}
+} // namespace

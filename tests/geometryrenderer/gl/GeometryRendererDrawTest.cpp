@@ -1,0 +1,140 @@
+#include "geometryrenderer/GeometryRenderer.h"
+
+#include "support/gl/GLTest.h"
+#include "tqframework/Texture.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace
+{
+class GeometryRendererDraw : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        static const bool s_assets = [] {
+            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        // The fixture unbinds programs behind the shader layer's back.
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+        m_camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+        m_camera.LookAt(glm::vec3(0.0f));
+        m_camera.SetPerspective(45.0f, 1.0f);
+        m_camera.SetNearFar(0.1f, 100.0f);
+        m_camera.SetFrustum();
+        ASSERT_EQ(m_target.Init(32, 32, true, false, true, false), 0);
+        m_target.Bind();
+        glViewport(0, 0, 32, 32);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override
+    {
+        m_target.Unbind();
+        GLTest::TearDown();
+    }
+
+    TQ::Camera m_camera;
+    FBO m_target;
+};
+
+TEST_F(GeometryRendererDraw, RedPointReadsBackRedNearTheCentre)
+{
+    GeometryRenderer gr(0);
+    gr.Init();
+    gr.AddOpaqueVertex(glm::vec3(0.0f), 0.8f, glm::ivec3(255, 0, 0));
+    gr.CommitPoints();
+    gr.DrawInRoom(&m_camera);
+    m_target.BindRead();
+    const uint32_t centre = ReadPixel(16, 16);
+    EXPECT_EQ(centre & 0xFFFFFFu, ZvTest::Rgba(255, 0, 0) & 0xFFFFFFu) << std::hex << centre;
+    EXPECT_EQ(ReadPixel(1, 1) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(GeometryRendererDraw, ProjectClipPlanesCutSpheresAndModelMatrixMovesThem)
+{
+    GeometryRenderer gr(10);
+    gr.Init();
+    gr.AddOpaqueVertex(glm::vec3(0.0f), 1.0f, glm::ivec3(0, 255, 0));
+    gr.CommitSpheres();
+    // Moved right by the model matrix: the centre of the view stays empty.
+    gr.Draw(&m_camera, glm::translate(glm::mat4(1.0f), glm::vec3(1.2f, 0.0f, 0.0f)));
+    m_target.BindRead();
+    EXPECT_EQ(ReadPixel(16, 16) & 0xFF00u, 0u);
+    EXPECT_NE(ReadPixel(25, 16) & 0xFF00u, 0u);
+
+    // At the origin, with a plane cutting away x < 0.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gr.SetClipPlanes({glm::vec4(1.0f, 0.0f, 0.0f, 0.0f)}, 1);
+    gr.DrawInRoom(&m_camera);
+    EXPECT_EQ(ReadPixel(12, 16) & 0xFF00u, 0u);
+    EXPECT_NE(ReadPixel(19, 16) & 0xFF00u, 0u);
+}
+
+TEST_F(GeometryRendererDraw, EveryPassDrawsAndLeavesTheStatedState)
+{
+    GeometryRenderer gr(10);
+    gr.Init();
+    for (const TQ::Shader* program : {ShaderCache::GetInstance().GetProgram("Box.fs", "BoxVertexCommon.vs", "Box.gs"),
+                                      ShaderCache::GetInstance().GetProgram("SWCCylinder.fs", "SWCVertexCommon.vs",
+                                                                            "SWCCylinder.gs"),
+                                      ShaderCache::GetInstance().GetProgram("GlowGeometryBillboardAlpha.fs",
+                                                                            "GlowGeometry.vs", "GeometryPlane.gs")})
+    {
+        ASSERT_NE(program->GetProgramID(), TQ::Shader::kNoProgram);
+        ASSERT_NE(program->GetProgramID(), 0u);
+    }
+    TQ::TexturePtr texture = TQ::Texture::Create();
+    texture->Bind(0);
+    const uint32_t white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+
+    const auto strip = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            gr.AddOpaqueVertex(glm::vec3(-0.5f + 0.5f * float(i), 0.2f * float(i), 0.0f), 0.2f,
+                               glm::ivec3(200, 100, 50));
+    };
+    strip(3);
+    gr.CommitSWCSegments();
+    strip(3);
+    gr.CommitLinesWithPoints();
+    strip(2);
+    gr.CommitCylinders();
+    gr.SetTexture(texture, glm::ivec2(1, 1), glm::ivec2(0, 0));
+    strip(1);
+    gr.CommitBillboards();
+    strip(3);
+    gr.CommitPlanes();
+    strip(3);
+    gr.CommitAlphaPlanes(true);
+    gr.AddBox(glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)), glm::ivec3(0, 0, 255));
+    gr.CommitBoxes();
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    gr.DrawInRoom(&m_camera);
+
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint depthFunc = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_LEQUAL);
+    m_target.BindRead();
+    EXPECT_NE(ReadPixel(16, 16) & 0xFFFFFFu, 0u);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+}
+} // namespace
