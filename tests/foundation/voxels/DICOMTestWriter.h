@@ -77,7 +77,7 @@ struct DICOMImageSpec
     std::string center, width, intercept, slope;
 };
 
-// Writes the elements of groups 0x0008 to 0x0028 for the spec, in tag order.
+// Writes the elements of groups 0x0008 to 0x0028 for the description, in tag order.
 void WriteImageElements(DICOMTestWriter& writer, const DICOMImageSpec& spec);
 
 // A whole uncompressed file: image elements and pixel data.

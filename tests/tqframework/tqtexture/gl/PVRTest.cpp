@@ -40,7 +40,7 @@ void Put(std::string& bytes, uint32_t value)
     bytes.append(le, 4);
 }
 
-// A PVR file of the spec whose pixel bytes count up from 0 image by image, with
+// A PVR file of the given layout whose pixel bytes count up from 0 image by image, with
 // extra bytes appended (negative: cut off).
 std::string MakePvr(const PvrSpec& spec, int extra = 0)
 {
