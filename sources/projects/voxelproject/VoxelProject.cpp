@@ -1,6 +1,8 @@
 #include "projects/voxelproject/VoxelProject.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/voxels/conversion/IOctreeCache.h"
+#include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -11,6 +13,7 @@
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <cmath>
 #include <exception>
@@ -53,14 +56,28 @@ private:
     VoxelProject& m_project;
 };
 
+// The live builder drops the driver's bricks after it replaced voxels.
+class VoxelProject::OctreeCache : public IOctreeCache
+{
+public:
+    explicit OctreeCache(OctreeDriver& octree) : m_octree(octree) {}
+    void ClearCache() override { m_octree.ClearCache(); }
+
+private:
+    OctreeDriver& m_octree;
+};
+
 VoxelProject::VoxelProject(IProjectHost* host, bool attached)
-    : BaseProject(host, attached), m_playback(*this, host, attached)
+    : BaseProject(host, attached), m_octreeCache(std::make_unique<OctreeCache>(m_octree)),
+      m_playback(*this, host, attached)
 {
 }
 
 VoxelProject::~VoxelProject()
 {
     StopRefill();
+    // The builder's conversions stop touching the driver once the last copy goes.
+    m_liveBuilder.reset();
     if (m_host && !m_host->IsNarrationPlaying() && m_host->GetSharing())
     {
         m_host->GetSharing()->UpdateProjectTransform(GetIsAttached(), glm::mat4(0.0f));
@@ -202,6 +219,9 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         if (m_host && m_host->GetSharing())
             m_host->GetSharing()->UpdateProjectTransform(attached, GetTransformation()->GetTransform());
     }
+    const std::string liveDirectory = db.IsOpen() ? db.ReadString("liveDirectory", "") : std::string();
+    if (!liveDirectory.empty() && TQ::FileSystem::IsDirectory(liveDirectory, TQ::Location::WorkingDir))
+        MakeLiveProject();
     m_currentExperiment = db.IsOpen() ? db.ReadString("currentExp", "default") : std::string("default");
     if (m_host)
         GetTransformation()->SetUsePosition(m_host->GetMirrorMode());
@@ -256,6 +276,7 @@ void VoxelProject::Update(float seconds)
     if (!m_opened)
         return;
     ApplyVoxelAspect();
+    UpdateLiveAcquisition();
     m_playback.AdvanceClock(seconds);
     const bool capturing = m_host && m_host->IsKeyFrameCapturing();
     m_octree.SetUseFakeHeadPosition(capturing);
@@ -279,6 +300,52 @@ void VoxelProject::Update(float seconds)
         m_dvr->SetTime(float(GetFadeClock()) * 0.001f);
     if (IProjectManager* slab = GetManager(ProjectManagerSlot::HeadSlab); slab && GetGrFront())
         slab->Update(seconds, *GetGrFront(), *this);
+    if (m_liveBuilder)
+        m_liveBuilder->Update();
+}
+
+void VoxelProject::UpdateLiveAcquisition()
+{
+    if (!m_liveBuilder)
+        return;
+    const glm::vec3 dimensions = m_project.GetProjectDimensions();
+    if (dimensions != m_stackSize)
+    {
+        m_stackSize = dimensions;
+        GetTransformation()->SetBoundingBox({-dimensions * 0.5f, dimensions * 0.5f});
+        InitOctree();
+        ResetPositionInRoom();
+    }
+    const int frames = m_project.GetFrameCount();
+    if (frames != m_liveFrameCount)
+    {
+        m_liveFrameCount = frames;
+        LoadFrame(frames - 1, true);
+    }
+}
+
+void VoxelProject::MakeLiveProject()
+{
+    if (!m_opened)
+        return;
+    m_liveBuilder = std::make_shared<LiveProjectBuilder>(m_project, m_octreeCache.get());
+}
+
+std::vector<glm::vec4> VoxelProject::GetPlaneList()
+{
+    const auto list = m_octree.GetCutPlaneList();
+    return std::vector<glm::vec4>(list.begin(), list.end());
+}
+
+bool VoxelProject::GetIsFoveatedEnabled() const
+{
+    return m_dvr && m_dvr->GetDistortionEnabled();
+}
+
+void VoxelProject::SetFoveated(bool on)
+{
+    if (m_dvr)
+        m_dvr->SetDistortion(on);
 }
 
 void VoxelProject::OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera)
@@ -558,4 +625,23 @@ void VoxelProject::ShareProjectSettings()
     ShareShaderSettings();
     const auto list = m_octree.GetCutPlaneList();
     m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+}
+
+void VoxelProject::ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes)
+{
+    // The selection cycles through the ten slots; each walk stops after one round.
+    const int selected = m_octree.GetCutplaneIndex();
+    m_slabActive = false;
+    m_octree.ResetCutplane(false);
+    for (int step = 0; step < kCutPlaneSlots && m_octree.GetCutplaneIndex() != 0; ++step)
+        NextCutplaneObject();
+    for (size_t i = 0; i < planes.size() && i < size_t(kCutPlaneSlots); ++i)
+    {
+        if (planes[i] == glm::vec4(0.0f))
+            continue;
+        SetCutPlaneObject(planes[i], false);
+        NextCutplaneObject();
+    }
+    for (int step = 0; step < kCutPlaneSlots && m_octree.GetCutplaneIndex() != selected; ++step)
+        NextCutplaneObject();
 }

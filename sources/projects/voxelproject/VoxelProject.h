@@ -16,6 +16,7 @@
 #include <vector>
 
 class DenseVoxelRenderer;
+class LiveProjectBuilder;
 class RenderSchemes;
 class IVolumePlacement;
 
@@ -83,6 +84,17 @@ public:
     float GetStartTime() const { return 0.0f; }
     float GetEndTime() const { return 0.0f; }
 
+    // Accessors for the tools, menus and host.
+    int GetPlaneCount() const { return m_octree.GetCutPlaneCount(); }
+    std::vector<glm::vec4> GetPlaneList();
+    bool HasOnScreenCutPlaneConfig() const { return m_onScreenCutPlaneConfig; }
+    void SetHasOnScreenCutPlaneConfig(bool has) { m_onScreenCutPlaneConfig = has; }
+    std::shared_ptr<LiveProjectBuilder> GetLiveProjectBuilder() const { return m_liveBuilder; }
+    // Grows the open project from a live acquisition.
+    void MakeLiveProject();
+    bool GetIsFoveatedEnabled() const;
+    void SetFoveated(bool on);
+
     // Current and attached projects.
     void SetIsCurrent(bool current) { m_isCurrent = current; }
     bool GetIsCurrent() const { return m_isCurrent; }
@@ -109,6 +121,8 @@ public:
     void ShareShaderSettings() const;
     // Applies colour ids received from the session; ids outside the table are ignored.
     void ReceiveSharedColorIds(const glm::ivec4& ids);
+    // Replaces the cut planes with those received from the session, keeping the selection.
+    void ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes);
     void SetIsAdjustingUniforms(bool adjusting) { m_adjustingUniforms = adjusting; }
 
     // A preset-dependent setting name: the literal with its first n characters dropped.
@@ -116,6 +130,7 @@ public:
 
 private:
     class OctreeHost;
+    class OctreeCache;
 
     void SetColorForChannel(int channel, const glm::vec3& rgb);
     void ApplyColorMatrix();
@@ -125,6 +140,8 @@ private:
     void InjectManagers(bool withKeyFrames);
     void ApplyVoxelAspect();
     void InitOctree();
+    void UpdateLiveAcquisition();
+    void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
 
     boost::filesystem::path m_path;
     ProjectIO::Project m_project;
@@ -134,6 +151,9 @@ private:
     std::unique_ptr<OctreeHost> m_octreeHost;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;
+    std::unique_ptr<OctreeCache> m_octreeCache;
+    std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
+    bool m_onScreenCutPlaneConfig = false;
     bool m_opened = false;
     std::string m_unit;
     std::string m_citation;

@@ -294,3 +294,45 @@ TEST_F(VoxelProjectTest, AnOpenedProjectDrawsThroughTheDesktopDevice)
     EXPECT_EQ(ReadPixel(2, 2) & 0xFFFFFF, 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(VoxelProjectTest, SlabReplacesThePlanesUntilTheNextCutPlane)
+{
+    auto project = Open(WriteProject("slab", 1));
+    project->SetCutPlaneObject({1, 0, 0, 0}, false);
+    ASSERT_EQ(project->GetPlaneCount(), 1);
+    project->SetSlab({0, 0, 1, 0.1f}, {0, 0, -1, 0.1f}, true);
+    EXPECT_EQ(project->GetPlaneCount(), 2);
+    EXPECT_TRUE(project->GetIsSlabActive());
+    EXPECT_EQ(project->GetPlaneList()[0], glm::vec4(0, 0, 1, 0.1f));
+    project->SetCutPlaneObject({0, 1, 0, 0}, false);
+    EXPECT_EQ(project->GetPlaneCount(), 1);
+    EXPECT_FALSE(project->GetIsSlabActive());
+
+    // Saved planes come back on opening, the selection on the last of them.
+    project->SetCutPlaneObject({0, 1, 0, 0.5f}, false);
+    project->SaveCutPlanes();
+    const auto path = project->GetPathToProjectFile();
+    project.reset();
+    auto reopened = Open(path);
+    EXPECT_EQ(reopened->GetPlaneCount(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(VoxelProjectTest, ReceivedCutPlanesReplaceTheListAndKeepTheSelection)
+{
+    auto project = Open(WriteProject("sharedplanes", 1));
+    std::vector<glm::vec4> planes(10, glm::vec4(0.0f));
+    planes[0] = {1, 0, 0, 0};
+    planes[3] = {0, 1, 0, 0};
+    project->ReceiveSharedCutPlanes(planes);
+    EXPECT_EQ(project->GetPlaneCount(), 2);
+    EXPECT_EQ(project->GetOctree().GetCutplaneIndex(), 0);
+    // An empty list clears everything and does not spin.
+    project->ReceiveSharedCutPlanes({});
+    EXPECT_EQ(project->GetPlaneCount(), 0);
+}
+} // namespace
