@@ -4,13 +4,19 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 namespace TQ::VR
 {
 namespace
 {
+// The share of the way to the new pose taken per call. A setting below 1 (or an
+// unusable one) would overshoot the pose and grow without bound: the pose is then
+// followed exactly.
 float SmoothingStep()
 {
-    return 1.0f / ConfigManager::GetFloatVariable("controllerSmoothing");
+    const float step = 1.0f / ConfigManager::GetFloatVariable("controllerSmoothing");
+    return std::isfinite(step) && step > 0.0f && step < 1.0f ? step : 1.0f;
 }
 } // namespace
 
