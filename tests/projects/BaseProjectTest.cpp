@@ -22,7 +22,9 @@ struct TestHost : IProjectHost
 {
     bool HasGraphics() const override { return false; }
     bool GetMirrorMode() const override { return mirror; }
+    GeometryRenderer* GetGeometryRenderer() override { return &room; }
     bool mirror = false;
+    GeometryRenderer room{10};
 };
 
 class TestProject : public BaseProject
@@ -75,6 +77,24 @@ TEST(BaseProject, BoundingBoxFadesOutAfterFiveSeconds)
     EXPECT_FALSE(project.GetBoundingBoxShown());
     EXPECT_FALSE(project.GetBoundingBoxFading());
     EXPECT_EQ(project.GetBoundingBoxColour().a, 0);
+    TaskManager::GetInstance().WaitUntilIdle();
+}
+
+TEST(BaseProject, FrustumDrawsItsNearRectangleAndSidesUntilTheFadeEnds)
+{
+    TestHost host;
+    TestProject project(&host, false);
+    project.FadeBoundingBox();
+    project.SetFrustum({0, 0, 1}, glm::mat4(1.0f));
+    project.RenderFrustum();
+    // A strip of four edges around the near face, then four separate side edges.
+    EXPECT_EQ(host.room.GetLineIndices().size(), 16u);
+    const auto& vertices = host.room.GetVertices();
+    ASSERT_EQ(vertices.size(), 13u);
+    // The near face lies 0.15 in front of the apex.
+    EXPECT_NEAR(vertices[0].z, 1.0f - 0.15f, 1e-4f);
+    project.Update(5.0f);
+    EXPECT_FALSE(project.GetFrustumShown());
     TaskManager::GetInstance().WaitUntilIdle();
 }
 
