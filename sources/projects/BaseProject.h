@@ -1,0 +1,153 @@
+#pragma once
+
+#include "projects/IProjectHost.h"
+#include "projects/IProjectManager.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CutPlaneManager;
+class GeometryRenderer;
+class HeadSlabManager;
+class ITransformation;
+class VoxelProject;
+
+namespace TQ
+{
+class Camera;
+}
+
+// The opened dataset standing in the room, whatever its kind: its placement, the
+// managers of its annotations, the two geometry renderers they draw into, the
+// bounding box and frustum overlays and the continuous rotations.
+class BaseProject
+{
+public:
+    enum Type : int
+    {
+        SparseVoxel = 0,
+        Voxel = 1,
+        MeshSet = 2,
+    };
+
+    static constexpr int kClipPlaneCapacity = 10;
+    static constexpr int kFadeMilliseconds = 5000;
+
+    BaseProject(IProjectHost* host, bool attached);
+    virtual ~BaseProject();
+    BaseProject(const BaseProject&) = delete;
+    BaseProject& operator=(const BaseProject&) = delete;
+
+    virtual Type GetType() const = 0;
+    virtual void OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera) = 0;
+    virtual void Update(float seconds);
+    virtual void SetCutPlaneObject(const glm::vec4&, bool) {}
+    virtual void SetSlab(const glm::vec4&, const glm::vec4&, bool) {}
+    virtual void ResetCutPlaneObject() {}
+    virtual void NextCutplaneObject() {}
+    virtual void PreviousCutplaneObject() {}
+    virtual void ReinjectDB() {}
+    virtual std::string GetProjectUnit() const { return {}; }
+    virtual void ShareProjectSettings() {}
+    virtual VoxelProject* ToVoxelProject() { return nullptr; }
+
+    static VoxelProject* ToVoxelProject(BaseProject* project)
+    {
+        return project ? project->ToVoxelProject() : nullptr;
+    }
+
+    // Managers are put in by the subsystems that build them; a slot may stay empty.
+    void SetManager(ProjectManagerSlot slot, std::shared_ptr<IProjectManager> manager);
+    IProjectManager* GetManager(ProjectManagerSlot slot) const;
+    CutPlaneManager* GetCutPlaneManager() const;
+    HeadSlabManager* GetSlabManager() const;
+
+    ITransformation* GetTransformation() const { return m_transformation.get(); }
+    GeometryRenderer* GetGrFront() const { return m_front.get(); }
+    IProjectHost* GetHost() const { return m_host; }
+    bool GetIsAttached() const { return m_attached; }
+    bool GetMoveMeshOnly() const { return m_moveMeshOnly; }
+    void SetMoveMeshOnly(bool on) { m_moveMeshOnly = on; }
+    bool GetIsTransformationDirty() const { return m_transformationDirty; }
+    void SetIsTransformationDirty(bool dirty) { m_transformationDirty = dirty; }
+    bool GetRotateZ() const { return m_rotate[2]; }
+    void SetRotateX(bool on) { m_rotate[0] = on; }
+    void SetRotateY(bool on) { m_rotate[1] = on; }
+    void SetRotateZ(bool on) { m_rotate[2] = on; }
+    const std::string& GetProjectName() const { return m_projectName; }
+    void SetProjectName(std::string name) { m_projectName = std::move(name); }
+    const glm::mat4& GetProjection() const { return m_frustumProjection; }
+
+    void SetProjectDefaultPosition(const glm::vec3& position);
+    void SetProjectDefaultRotation(const glm::quat& rotation);
+    void SetProjectDefaultScale(const glm::vec3& scale);
+    void SetProjectDefaultScale(float scale);
+
+    void FadeBoundingBox();
+    void StopFadingBoundingBox();
+    void SetBoundingBoxEnabled(bool enabled, const glm::ivec4& colour);
+    bool GetBoundingBoxShown() const { return m_boxShown; }
+    bool GetBoundingBoxFading() const { return m_boxFading; }
+    const glm::ivec4& GetBoundingBoxColour() const { return m_boxColour; }
+    int GetFadeClock() const { return m_fadeClock; }
+
+    void SetFrustum(const glm::vec3& position, const glm::mat4& matrix);
+    bool GetFrustumShown() const { return m_frustumShown; }
+    void RenderFrustum();
+    void ResetPositionInRoom();
+    void ToggleRoom();
+
+protected:
+    void SetTransformation(std::unique_ptr<ITransformation> transformation);
+    // Stops and waits for a running refill task; the derived destructor calls it first.
+    void StopRefill();
+    // Each manager's load from the store; a failing one is logged and skipped.
+    void InjectManager(ProjectManagerSlot slot, ProjectIO::DBAccessor& db);
+
+    IProjectHost* m_host = nullptr;
+
+private:
+    void UpdateGeometryBuffers(float seconds);
+    void UpdateBoundingBox();
+
+    std::unique_ptr<ITransformation> m_transformation;
+    bool m_attached = false;
+    std::string m_projectName;
+    bool m_moveMeshOnly = false;
+    bool m_transformationDirty = false;
+    std::array<bool, 3> m_rotate{false, false, false};
+    bool m_boxShown = false;
+    bool m_boxFading = false;
+    int32_t m_fadeClock = 0;
+    glm::ivec4 m_boxColour{76, 157, 189, 100};
+    bool m_defaultPlacementSet = false;
+    glm::vec3 m_defaultPosition{0.0f};
+    glm::quat m_defaultRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_defaultScale{1.0f};
+    bool m_frustumShown = false;
+    glm::vec3 m_frustumPosition{0.0f};
+    glm::mat4 m_frustumMatrix{1.0f};
+    std::array<glm::vec3, 8> m_frustumCorners{};
+    glm::mat4 m_frustumProjection{1.0f};
+    float m_skeletonAlpha = 1.0f;
+
+    std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
+    std::shared_ptr<GeometryRenderer> m_rendererA;
+    std::shared_ptr<GeometryRenderer> m_rendererB;
+    std::shared_ptr<GeometryRenderer> m_front;
+    std::shared_ptr<GeometryRenderer> m_back;
+    // Shared with a refill task, which may outlive the project.
+    std::shared_ptr<std::atomic<bool>> m_geometryReady;
+    std::shared_ptr<std::mutex> m_refillMutex;
+    std::shared_ptr<bool> m_stop;
+    bool m_refillStopped = false;
+};

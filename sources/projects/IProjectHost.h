@@ -1,0 +1,64 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GeometryRenderer;
+class ITransformation;
+
+namespace TQ
+{
+class VRWorldTransform;
+}
+
+// The shared session state a project publishes; a connected multiplayer client implements it.
+class IProjectSharing
+{
+public:
+    virtual ~IProjectSharing() = default;
+    virtual void UpdateProjectTransform(bool /*attached*/, const glm::mat4& /*matrix*/) {}
+    virtual void UpdateColorMatrix(bool /*attached*/, const glm::ivec4& /*ids*/) {}
+    virtual void UpdateTimepointID(bool /*attached*/, int /*frame*/) {}
+    virtual void UpdateIsMoviePlaying(bool /*attached*/, bool /*playing*/) {}
+    virtual void UpdateFrameHz(bool /*attached*/, uint8_t /*index*/) {}
+    virtual void UpdateCutplanes(bool /*attached*/, const std::vector<glm::vec4>& /*planes*/) {}
+    virtual void UpdateSlab(bool /*attached*/, const glm::vec4& /*a*/, const glm::vec4& /*b*/) {}
+    virtual void UpdateShaderVariant(bool /*attached*/, int /*variant*/) {}
+    virtual void UpdateShaderPreset(bool /*attached*/, int /*preset*/) {}
+    virtual void UpdateChannelSwitches(bool /*attached*/, const glm::ivec4& /*switches*/) {}
+};
+
+// What a project needs of the application around it. Every answer has a neutral
+// default so a project can stand alone (tools, tests).
+class IProjectHost
+{
+public:
+    virtual ~IProjectHost() = default;
+    // False without a graphics context: no GPU objects are made.
+    virtual bool HasGraphics() const { return true; }
+    // The application's own geometry renderer (room space), or null.
+    virtual GeometryRenderer* GetGeometryRenderer() { return nullptr; }
+    virtual glm::vec3 GetHeadPosition() const { return glm::vec3(0.0f); }
+    virtual const TQ::VRWorldTransform* GetVRWorldTransform() const { return nullptr; }
+    // The session's mirror mode: projects are placed in front of the user's chair.
+    virtual bool GetMirrorMode() const { return false; }
+    virtual void MoveTransformToFrontOfChair(ITransformation& /*transformation*/) {}
+    virtual bool IsKeyFrameCapturing() const { return false; }
+    // Key-frame timeline: current and end time in milliseconds.
+    virtual int GetKeyFrameTime() const { return 0; }
+    virtual int GetKeyFrameEndTime() const { return 0; }
+    virtual void SetKeyFrameTime(int /*milliseconds*/) {}
+    virtual bool IsNarrationPlaying() const { return false; }
+    virtual bool IsMultiplayerConnected() const { return false; }
+    // The GUI accent colour (components 0..1).
+    virtual glm::vec4 GetAccentColour() const { return glm::vec4(1.0f); }
+    virtual IProjectSharing* GetSharing() { return nullptr; }
+    virtual bool GetRoomVisible() const { return true; }
+    virtual void SetRoomVisible(bool /*visible*/) {}
+};

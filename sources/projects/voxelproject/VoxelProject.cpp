@@ -1,0 +1,647 @@
+#include "projects/voxelproject/VoxelProject.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/conversion/IOctreeCache.h"
+#include "foundation/voxels/conversion/LiveProjectBuilder.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "projectfileio/DBAccessor.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projects/TransformationVolumePlacement.h"
+#include "projects/UserCoordinateFrameTransformation.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <cmath>
+#include <exception>
+
+// The application services the octree driver asks for, answered through the project's host.
+class VoxelProject::OctreeHost : public IOctreeHost
+{
+public:
+    explicit OctreeHost(VoxelProject& project) : m_project(project) {}
+
+    glm::vec3 GetHeadPosition() const override
+    {
+        return m_project.m_host ? m_project.m_host->GetHeadPosition() : glm::vec3(0.0f);
+    }
+    std::array<int, 4> QueryFreeVideoMemory() override
+    {
+        return Platform::VideoMemoryQuery::Default().QueryFreeKiB();
+    }
+    bool IsTabletEnabled() const override { return false; }
+    void AddWireBox(bool /*attached*/, const OctreeBox& box, const glm::ivec4& colour) override
+    {
+        GeometryRenderer* front = m_project.GetGrFront();
+        if (!front)
+            return;
+        const glm::vec3& a = box.min;
+        const glm::vec3& b = box.max;
+        const glm::vec3 corners[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z},
+                                      {a.x, a.y, b.z}, {b.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}};
+        static const int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                          {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (const auto& edge : kEdges)
+        {
+            front->AddVertex(corners[edge[0]], 0.001f, colour);
+            front->AddVertex(corners[edge[1]], 0.001f, colour);
+            front->CommitLines();
+        }
+    }
+
+private:
+    VoxelProject& m_project;
+};
+
+// The live builder drops the driver's bricks after it replaced voxels.
+class VoxelProject::OctreeCache : public IOctreeCache
+{
+public:
+    explicit OctreeCache(OctreeDriver& octree) : m_octree(octree) {}
+    void ClearCache() override { m_octree.ClearCache(); }
+
+private:
+    OctreeDriver& m_octree;
+};
+
+VoxelProject::VoxelProject(IProjectHost* host, bool attached)
+    : BaseProject(host, attached), m_octreeCache(std::make_unique<OctreeCache>(m_octree)),
+      m_playback(*this, host, attached)
+{
+}
+
+VoxelProject::~VoxelProject()
+{
+    StopRefill();
+    // The builder's conversions stop touching the driver once the last copy goes.
+    m_liveBuilder.reset();
+    if (m_host && !m_host->IsNarrationPlaying() && m_host->GetSharing())
+    {
+        m_host->GetSharing()->UpdateProjectTransform(GetIsAttached(), glm::mat4(0.0f));
+        m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(kCutPlaneSlots));
+    }
+}
+
+std::string VoxelProject::PresetName(const char* literal, int preset)
+{
+    const std::string name(literal);
+    if (preset <= 0)
+        return name;
+    if (size_t(preset) >= name.size())
+        return {};
+    return name.substr(size_t(preset));
+}
+
+void VoxelProject::Init()
+{
+    SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
+    m_placement = std::make_unique<TransformationVolumePlacement>(*GetTransformation());
+    m_octreeHost = std::make_unique<OctreeHost>(*this);
+    m_dvr = std::make_shared<DenseVoxelRenderer>();
+    if (!m_host || m_host->HasGraphics())
+        m_dvr->Init(100, 100);
+    m_renderSchemes = std::make_unique<RenderSchemes>();
+    m_playback.ResetClock();
+    GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});
+    if (!m_host || !m_host->HasGraphics())
+        return;
+}
+
+int VoxelProject::GetChannelCount() const
+{
+    return m_opened ? int(m_project.GetChannelCount()) : 0;
+}
+
+int VoxelProject::GetFrameCount() const
+{
+    return m_opened ? m_project.GetFrameCount() : 0;
+}
+
+bool VoxelProject::MakeKey(const std::string& name, std::string& key)
+{
+    if (!m_opened)
+        return false;
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    return db.IsOpen() && db.MakeKey(name, key);
+}
+
+void VoxelProject::InitOctree()
+{
+    m_octree.Init(m_project, m_placement.get(), m_renderSchemes.get(), m_dvr.get(), m_octreeHost.get(),
+                  GetIsAttached());
+}
+
+bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
+{
+    ZVASSERT(attached == GetIsAttached(), "OpenProjectFile: the attached flag differs from the project's");
+    ZVASSERT(m_renderSchemes != nullptr, "OpenProjectFile before Init");
+    if (!m_renderSchemes)
+        return false;
+    m_path = path ? boost::filesystem::path(path) : boost::filesystem::path();
+    ProjectIO::Project project = ProjectIO::OpenProject(m_path);
+    const ProjectIO::ProjectStatus status = project.IsEmpty() ? ProjectIO::PS_INVALID : project.GetStatus();
+    if (status != ProjectIO::PS_VALID && status != ProjectIO::PS_CONVERSION_DONE &&
+        status != ProjectIO::PS_CONVERTING)
+    {
+        LogMessage(2, "The project \"%s\" could not be opened (status %d)", m_path.string().c_str(), int(status));
+        return false;
+    }
+    m_project = project;
+    m_opened = true;
+
+    // Channels: one channel shows white, several red, green, blue and violet.
+    const int n = GetChannelCount();
+    for (int i = 0; i < kMaxChannels; ++i)
+        m_channelSwitches[size_t(i)] = i < n;
+    m_colorIds = {n > 1 ? int(ChannelColors::Red) : int(ChannelColors::White), ChannelColors::Green,
+                  ChannelColors::Blue, ChannelColors::Violet};
+    for (int i = 0; i < kMaxChannels; ++i)
+        SetColorForChannel(i, ChannelColors::GetRGB(m_colorIds[size_t(i)]));
+
+    m_unit = m_project.GetVoxelUnit();
+    SetProjectName(m_project.GetProjectName());
+    SetColorBlindMode();
+    InitOctree();
+    if (m_project.GetBlockHash().empty())
+        m_project.CreateBlockHash();
+
+    m_renderSchemes->LoadShaderSettings(m_project, 0);
+    for (int r : {0, 1, 3})
+        if (r < m_renderSchemes->GetRenderCount())
+            m_renderSchemes->GetRender(r).EnableOption("COLORRGB", n > 1, false);
+
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    if (db.IsOpen())
+        InjectManagers(!attached);
+
+    m_stackSize = m_project.GetProjectDimensions();
+    m_liveFrameCount = m_project.GetFrameCount();
+    GetTransformation()->SetBoundingBox({-m_stackSize * 0.5f, m_stackSize * 0.5f});
+    if (share)
+    {
+        ResetPositionInRoom();
+        SetIsTransformationDirty(true);
+    }
+
+    std::string key;
+    if (db.IsOpen() && MakeKey("cutPlaneList", key))
+    {
+        std::vector<glm::vec4> planes;
+        try
+        {
+            planes = db.Read<std::vector<glm::vec4>>(key, {});
+        }
+        catch (const std::exception& e)
+        {
+            LogMessage(2, "The stored cut planes of \"%s\" could not be read: %s", GetProjectName().c_str(), e.what());
+        }
+        if (planes.size() > size_t(kCutPlaneSlots))
+            planes.resize(size_t(kCutPlaneSlots));
+        for (const glm::vec4& plane : planes)
+        {
+            m_octree.SetCutPlaneObject(plane, share);
+            m_octree.NextCutplane();
+        }
+        if (!planes.empty())
+            m_octree.PreviousCutplane();
+    }
+
+    if (db.IsOpen() && MakeKey(PresetName("playbackHz", m_shaderPreset), key))
+        m_playback.SetStoredFrameHzIndex(db.ReadRawInt(key, m_playback.GetFrameHzIndex()));
+    LoadSavedColorMatrix(true);
+
+    if (share)
+    {
+        ShareProjectSettings();
+        if (m_host && m_host->GetSharing())
+            m_host->GetSharing()->UpdateProjectTransform(attached, GetTransformation()->GetTransform());
+    }
+    const std::string liveDirectory = db.IsOpen() ? db.ReadString("liveDirectory", "") : std::string();
+    if (!liveDirectory.empty() && TQ::FileSystem::IsDirectory(liveDirectory, TQ::Location::WorkingDir))
+        MakeLiveProject();
+    m_currentExperiment = db.IsOpen() ? db.ReadString("currentExp", "default") : std::string("default");
+    if (m_host)
+        GetTransformation()->SetUsePosition(m_host->GetMirrorMode());
+    return true;
+}
+
+void VoxelProject::InjectManagers(bool withKeyFrames)
+{
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    for (ProjectManagerSlot slot :
+         {ProjectManagerSlot::Narration, ProjectManagerSlot::Drawing, ProjectManagerSlot::CountingPoint,
+          ProjectManagerSlot::CountProofreader, ProjectManagerSlot::PointTrace, ProjectManagerSlot::MeasuringTool,
+          ProjectManagerSlot::SWC, ProjectManagerSlot::OnionTracking, ProjectManagerSlot::DecoratorTool,
+          ProjectManagerSlot::DVIDGrabber, ProjectManagerSlot::MeshReviewPoint, ProjectManagerSlot::CutPlane,
+          ProjectManagerSlot::PDB, ProjectManagerSlot::Mesh, ProjectManagerSlot::Label, ProjectManagerSlot::ROI})
+        InjectManager(slot, db);
+    if (withKeyFrames)
+        InjectManager(ProjectManagerSlot::KeyFrame, db);
+}
+
+void VoxelProject::ReinjectDB()
+{
+    if (!m_opened)
+        return;
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    if (!db.IsOpen())
+        return;
+    for (ProjectManagerSlot slot : {ProjectManagerSlot::SWC, ProjectManagerSlot::PDB, ProjectManagerSlot::Mesh})
+        InjectManager(slot, db);
+}
+
+void VoxelProject::ApplyVoxelAspect()
+{
+    glm::vec3 dimensions(1.0f);
+    if (ConfigManager::GetBoolVariable("forceIsotropicity"))
+    {
+        const glm::vec3 size = m_project.GetVoxelSize();
+        // A zero or unusable voxel size gives no aspect to correct.
+        if (size.x > 0.0f && size.y > 0.0f && size.z > 0.0f && std::isfinite(size.x + size.y + size.z))
+        {
+            const glm::vec3 inverseSquared = glm::vec3(1.0f) / (size * size);
+            const float mean = (inverseSquared.x + inverseSquared.y + inverseSquared.z) * 0.33333334f;
+            dimensions = glm::sqrt(inverseSquared / mean);
+        }
+    }
+    GetTransformation()->SetDimensions(dimensions);
+}
+
+void VoxelProject::Update(float seconds)
+{
+    BaseProject::Update(seconds);
+    if (!m_opened)
+        return;
+    ApplyVoxelAspect();
+    UpdateLiveAcquisition();
+    m_playback.AdvanceClock(seconds);
+    const bool capturing = m_host && m_host->IsKeyFrameCapturing();
+    m_octree.SetUseFakeHeadPosition(capturing);
+    m_octree.SetUseHeadClipping(!capturing);
+    m_octree.Update();
+    m_playback.NoteLoaded();
+    m_playback.MovieStep();
+
+    // The volume shows the octree's cut planes; the option follows when there are some.
+    if (m_renderSchemes->GetRenderCount() > 0)
+    {
+        RenderSchemes::Render& render = m_renderSchemes->GetCurrentRender();
+        if (!render.IsOptionEnabled("CUT_PLANE") && m_octree.GetCutPlaneCount() > 0)
+        {
+            render.EnableOption("CUT_PLANE", true, false);
+            if (m_host && m_host->GetSharing())
+                m_host->GetSharing()->UpdateShaderVariant(GetIsAttached(), render.GetActiveVariant());
+        }
+    }
+    if (m_dvr)
+        m_dvr->SetTime(float(GetFadeClock()) * 0.001f);
+    if (IProjectManager* slab = GetManager(ProjectManagerSlot::HeadSlab); slab && GetGrFront())
+        slab->Update(seconds, *GetGrFront(), *this);
+    if (m_liveBuilder)
+        m_liveBuilder->Update();
+}
+
+void VoxelProject::UpdateLiveAcquisition()
+{
+    if (!m_liveBuilder)
+        return;
+    const glm::vec3 dimensions = m_project.GetProjectDimensions();
+    if (dimensions != m_stackSize)
+    {
+        m_stackSize = dimensions;
+        GetTransformation()->SetBoundingBox({-dimensions * 0.5f, dimensions * 0.5f});
+        InitOctree();
+        ResetPositionInRoom();
+    }
+    const int frames = m_project.GetFrameCount();
+    if (frames != m_liveFrameCount)
+    {
+        m_liveFrameCount = frames;
+        LoadFrame(frames - 1, true);
+    }
+}
+
+void VoxelProject::MakeLiveProject()
+{
+    if (!m_opened)
+        return;
+    m_liveBuilder = std::make_shared<LiveProjectBuilder>(m_project, m_octreeCache.get());
+}
+
+std::vector<glm::vec4> VoxelProject::GetPlaneList()
+{
+    const auto list = m_octree.GetCutPlaneList();
+    return std::vector<glm::vec4>(list.begin(), list.end());
+}
+
+bool VoxelProject::GetIsFoveatedEnabled() const
+{
+    return m_dvr && m_dvr->GetDistortionEnabled();
+}
+
+void VoxelProject::SetFoveated(bool on)
+{
+    if (m_dvr)
+        m_dvr->SetDistortion(on);
+}
+
+void VoxelProject::OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera)
+{
+    if (!m_opened || !camera)
+        return;
+    if (IProjectManager* mesh = GetManager(ProjectManagerSlot::Mesh))
+        mesh->Draw(camera, *this);
+    if (GeometryRenderer* front = GetGrFront(); front && (!m_host || m_host->HasGraphics()))
+        front->Draw(camera, GetTransformation()->GetCorrectedTransform());
+    if (IProjectManager* dvid = GetManager(ProjectManagerSlot::DVIDGrabber))
+        dvid->Draw(camera, *this);
+    m_octree.Draw(depthTexture, multisampled, camera);
+    m_octree.OnDrawFinish();
+}
+
+// Channel colours.
+
+glm::vec3 VoxelProject::GetColorForChannel(int channel) const
+{
+    ZVASSERT(channel >= 0 && channel < kMaxChannels, "channel %d outside 0..3", channel);
+    if (channel < 0 || channel >= kMaxChannels)
+        return glm::vec3(0.0f);
+    return glm::vec3(m_colorMatrix[channel]);
+}
+
+VoxelProject::Colors VoxelProject::GetColorIdForChannel(int channel) const
+{
+    ZVASSERT(channel >= 0 && channel < kMaxChannels, "channel %d outside 0..3", channel);
+    if (channel < 0 || channel >= kMaxChannels)
+        return ChannelColors::Black;
+    return Colors(m_colorIds[size_t(channel)]);
+}
+
+bool VoxelProject::GetChannelSwitch(int channel) const
+{
+    return channel >= 0 && channel < kMaxChannels && m_channelSwitches[size_t(channel)];
+}
+
+glm::mat4 VoxelProject::GetEffectiveColorMatrix() const
+{
+    glm::mat4 effective = m_colorMatrix;
+    for (int i = 0; i < kMaxChannels; ++i)
+        effective[i] *= m_channelSwitches[size_t(i)] ? 1.0f : 0.0f;
+    return effective;
+}
+
+void VoxelProject::ApplyColorMatrix()
+{
+    if (m_dvr)
+        m_dvr->SetColorMatrix(GetEffectiveColorMatrix());
+}
+
+void VoxelProject::SetColorForChannel(int channel, const glm::vec3& rgb)
+{
+    ZVASSERT(channel >= 0 && channel < kMaxChannels, "channel %d outside 0..3", channel);
+    if (channel < 0 || channel >= kMaxChannels)
+        return;
+    m_colorMatrix[channel] = glm::vec4(rgb, 1.0f);
+    ApplyColorMatrix();
+}
+
+void VoxelProject::SetColorIdForChannel(int channel, Colors id)
+{
+    if (m_host && m_host->IsNarrationPlaying())
+        return;
+    ZVASSERT(channel >= 0 && channel < kMaxChannels, "channel %d outside 0..3", channel);
+    if (channel < 0 || channel >= kMaxChannels || !ChannelColors::IsValid(id))
+        return;
+    m_colorIds[size_t(channel)] = id;
+    SetColorForChannel(channel, ChannelColors::GetRGB(id));
+    if (m_host && m_host->GetSharing())
+        m_host->GetSharing()->UpdateColorMatrix(GetIsAttached(), glm::ivec4(m_colorIds[0], m_colorIds[1],
+                                                                            m_colorIds[2], m_colorIds[3]));
+}
+
+void VoxelProject::ToggleColorChannelSwitch(unsigned position)
+{
+    if (position < unsigned(kMaxChannels))
+        m_channelSwitches[position] = !m_channelSwitches[position];
+    SetColorForChannel(0, GetColorForChannel(0));
+}
+
+void VoxelProject::SetColorBlindMode()
+{
+    if (!ConfigManager::GetBoolVariable("useColorBlindMode"))
+        return;
+    const int n = GetChannelCount();
+    if (n >= 2)
+    {
+        SetColorIdForChannel(0, ChannelColors::Violet);
+        SetColorIdForChannel(1, ChannelColors::Yellow);
+    }
+    if (n >= 3)
+        SetColorIdForChannel(2, ChannelColors::LightBlue);
+    if (n >= 4)
+        SetColorIdForChannel(3, ChannelColors::Blue);
+}
+
+void VoxelProject::ReceiveSharedColorIds(const glm::ivec4& ids)
+{
+    if (ids == glm::ivec4(-1))
+        return;
+    bool differs = false;
+    for (int i = 0; i < kMaxChannels; ++i)
+        differs = differs || ids[i] != m_colorIds[size_t(i)];
+    if (!differs)
+        return;
+    for (int i = 0; i < kMaxChannels; ++i)
+    {
+        if (!ChannelColors::IsValid(ids[i]))
+            continue;
+        m_colorIds[size_t(i)] = ids[i];
+        SetColorForChannel(i, ChannelColors::GetRGB(ids[i]));
+    }
+}
+
+// Cut planes and the head slab.
+
+void VoxelProject::SetCutPlaneObject(const glm::vec4& plane, bool share)
+{
+    if (m_slabActive)
+    {
+        m_octree.ResetCutplane(true);
+        m_slabActive = false;
+    }
+    m_octree.SetCutPlaneObject(plane, share);
+}
+
+void VoxelProject::SetSlab(const glm::vec4& a, const glm::vec4& b, bool /*share*/)
+{
+    ResetCutPlaneObject();
+    m_octree.SetCutPlaneObject(a, false);
+    NextCutplaneObject();
+    m_octree.SetCutPlaneObject(b, false);
+    PreviousCutplaneObject();
+    if (m_host && m_host->GetSharing())
+    {
+        const auto list = m_octree.GetCutPlaneList();
+        m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+    }
+    m_slabActive = true;
+}
+
+void VoxelProject::ResetCutPlaneObject()
+{
+    m_octree.ResetCutplane(true);
+    m_slabActive = false;
+}
+
+void VoxelProject::NextCutplaneObject()
+{
+    m_octree.NextCutplane();
+}
+
+void VoxelProject::PreviousCutplaneObject()
+{
+    m_octree.PreviousCutplane();
+}
+
+// Settings in the metadata store.
+
+void VoxelProject::SaveSettings()
+{
+    SaveShaderSettings();
+    SaveCutPlanes();
+}
+
+void VoxelProject::SaveShaderSettings()
+{
+    if (!m_opened)
+        return;
+    m_renderSchemes->SaveShaderSettings(m_project, m_shaderPreset);
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    std::string key;
+    if (MakeKey(PresetName("colorSwitch::", m_shaderPreset), key))
+        db.WriteIntVector(key, std::vector<int>(m_colorIds.begin(), m_colorIds.end()));
+    if (MakeKey(PresetName("playbackHz", m_shaderPreset), key))
+        db.WriteRawInt(key, m_playback.GetFrameHzIndex());
+}
+
+void VoxelProject::SaveCutPlanes()
+{
+    std::string key;
+    if (!MakeKey("cutPlaneList", key))
+        return;
+    std::vector<glm::vec4> planes;
+    for (const glm::vec4& plane : m_octree.GetCutPlaneList())
+        if (plane != glm::vec4(0.0f))
+            planes.push_back(plane);
+    m_project.GetDBAccessor().Write(key, planes);
+}
+
+bool VoxelProject::HasShaderPreset(int preset)
+{
+    const std::string name = preset <= 0 ? std::string("activeRenderer") : "activeRenderer" + std::to_string(preset);
+    std::string key;
+    if (!MakeKey(name, key))
+        return false;
+    return m_project.GetDBAccessor().ReadRawInt(key, INT32_MAX) != INT32_MAX;
+}
+
+void VoxelProject::SetShaderPreset(int preset)
+{
+    m_shaderPreset = preset;
+    if (!HasShaderPreset(preset))
+        return;
+    m_renderSchemes->LoadShaderSettings(m_project, preset);
+    std::string key;
+    if (MakeKey(PresetName("playbackHz", preset), key))
+        m_playback.SetStoredFrameHzIndex(m_project.GetDBAccessor().ReadRawInt(key, m_playback.GetFrameHzIndex()));
+    LoadSavedColorMatrix(false);
+    ShareShaderSettings();
+}
+
+void VoxelProject::LoadSavedColorMatrix(bool migrate)
+{
+    if (!m_opened)
+        return;
+    ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    if (!db.IsOpen())
+        return;
+    auto readIds = [&](const std::string& name) {
+        std::string key;
+        if (!MakeKey(name, key))
+            return std::vector<int>();
+        try
+        {
+            return db.ReadIntVector(key, {});
+        }
+        catch (const std::exception& e)
+        {
+            LogMessage(2, "The stored colours \"%s\" could not be read: %s", key.c_str(), e.what());
+            return std::vector<int>();
+        }
+    };
+    if (migrate)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            std::vector<int> legacy = readIds(PresetName("colorMatrix", k));
+            db.Delete(PresetName("colorMatrix", k));
+            if (legacy.empty())
+                continue;
+            if (GetChannelCount() == 1)
+                legacy[0] = ChannelColors::White;
+            std::string key;
+            if (MakeKey("colorSwitch::" + std::to_string(k), key))
+                db.WriteIntVector(key, legacy);
+        }
+    }
+    const std::vector<int> ids = readIds(PresetName("colorSwitch::", m_shaderPreset));
+    if (ids.empty() || ConfigManager::GetBoolVariable("useColorBlindMode"))
+        return;
+    for (size_t i = 0; i < ids.size() && i < size_t(kMaxChannels); ++i)
+    {
+        if (!ChannelColors::IsValid(ids[i]))
+            continue;
+        m_colorIds[i] = ids[i];
+        SetColorForChannel(int(i), ChannelColors::GetRGB(ids[i]));
+    }
+}
+
+void VoxelProject::ShareShaderSettings() const
+{
+    if (!m_host || !m_host->GetSharing() || !m_renderSchemes || m_renderSchemes->GetRenderCount() == 0)
+        return;
+    IProjectSharing* sharing = m_host->GetSharing();
+    sharing->UpdateShaderVariant(GetIsAttached(), m_renderSchemes->GetCurrentRender().GetActiveVariant());
+    sharing->UpdateColorMatrix(GetIsAttached(), glm::ivec4(m_colorIds[0], m_colorIds[1], m_colorIds[2], m_colorIds[3]));
+}
+
+void VoxelProject::ShareProjectSettings()
+{
+    if (!m_host || m_host->IsNarrationPlaying() || !m_host->GetSharing())
+        return;
+    ShareShaderSettings();
+    const auto list = m_octree.GetCutPlaneList();
+    m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+}
+
+void VoxelProject::ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes)
+{
+    // The selection cycles through the ten slots; each walk stops after one round.
+    const int selected = m_octree.GetCutplaneIndex();
+    m_slabActive = false;
+    m_octree.ResetCutplane(false);
+    for (int step = 0; step < kCutPlaneSlots && m_octree.GetCutplaneIndex() != 0; ++step)
+        NextCutplaneObject();
+    for (size_t i = 0; i < planes.size() && i < size_t(kCutPlaneSlots); ++i)
+    {
+        if (planes[i] == glm::vec4(0.0f))
+            continue;
+        SetCutPlaneObject(planes[i], false);
+        NextCutplaneObject();
+    }
+    for (int step = 0; step < kCutPlaneSlots && m_octree.GetCutplaneIndex() != selected; ++step)
+        NextCutplaneObject();
+}

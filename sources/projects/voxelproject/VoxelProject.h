@@ -1,0 +1,174 @@
+#pragma once
+
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "projectfileio/Project.h"
+#include "projects/BaseProject.h"
+#include "projects/voxelproject/ChannelColors.h"
+#include "projects/voxelproject/TimePointPlayback.h"
+
+#include <boost/filesystem/path.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DenseVoxelRenderer;
+class LiveProjectBuilder;
+class RenderSchemes;
+class IVolumePlacement;
+
+// A volume stored in a project container, standing in the room: opened, streamed,
+// coloured per channel, played through its time points and drawn by ray casting.
+class VoxelProject : public BaseProject, private ITimePointTarget
+{
+public:
+    using Colors = ChannelColors::Colors;
+    using ChannelControlState = int;
+    static constexpr int kMaxChannels = 4;
+    static constexpr int kCutPlaneSlots = 10;
+
+    VoxelProject(IProjectHost* host, bool attached);
+    ~VoxelProject() override;
+
+    // GPU objects, render schemes and placement; before any file opens.
+    virtual void Init();
+    // False when the container could not be opened; the project then stays empty.
+    virtual bool OpenProjectFile(const char* path, bool attached, bool share = true);
+    void ReinjectDB() override;
+
+    Type GetType() const override { return Voxel; }
+    VoxelProject* ToVoxelProject() override { return this; }
+    std::string GetProjectUnit() const override { return m_unit; }
+    void Update(float seconds) override;
+    void OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera) override;
+
+    const boost::filesystem::path& GetPathToProjectFile() const { return m_path; }
+    ProjectIO::Project GetProjectFile() const { return m_project; }
+    OctreeDriver& GetOctree() { return m_octree; }
+    RenderSchemes* GetRenderSchemes() const { return m_renderSchemes.get(); }
+    std::weak_ptr<DenseVoxelRenderer> GetDVR() const { return m_dvr; }
+    bool IsOpen() const { return m_opened; }
+    int GetChannelCount() const;
+    int GetFrameCount() const override;
+    glm::vec3 GetStackSize() const { return m_stackSize; }
+    const std::string& GetCitation() const { return m_citation; }
+    const std::string& GetCurrentExperiment() const { return m_currentExperiment; }
+
+    // Channel colours.
+    static std::string GetColorNameStr(Colors id) { return ChannelColors::GetColorNameStr(id); }
+    static Colors GetColorTypeFromStr(const std::string& name) { return ChannelColors::GetColorTypeFromStr(name); }
+    glm::vec3 GetColorForChannel(int channel) const;
+    Colors GetColorIdForChannel(int channel) const;
+    void SetColorIdForChannel(int channel, Colors id);
+    void ToggleColorChannelSwitch(unsigned position);
+    bool GetChannelSwitch(int channel) const;
+    void SetColorBlindMode();
+    glm::mat4 GetEffectiveColorMatrix() const;
+    ChannelControlState GetChannelControlState() const { return m_channelControlState; }
+    void SetChannelControlState(ChannelControlState state) { m_channelControlState = state; }
+
+    // Time points and playback.
+    TimePointPlayback& GetPlayback() { return m_playback; }
+    void LoadFrame(int index, bool share) { m_playback.LoadFrame(index, share); }
+    void LoadFirstFrame() { m_playback.LoadFirstFrame(); }
+    void LoadNextFrame() { m_playback.LoadNextFrame(); }
+    void LoadPreviousFrame() { m_playback.LoadPreviousFrame(); }
+    void SetPlayState(bool playing, bool share) { m_playback.SetPlayState(playing, share); }
+    void SetFrameHzIndex(int index, bool share) { m_playback.SetFrameHzIndex(index, share); }
+    void ResetFrameHz() { m_playback.ResetFrameHz(); }
+    int GetCurrentFrameId() const { return m_playback.GetCurrentFrameId(); }
+    float GetCurrentFrameTime() const { return 0.0f; }
+    float GetStartTime() const { return 0.0f; }
+    float GetEndTime() const { return 0.0f; }
+
+    // Accessors for the tools, menus and host.
+    int GetPlaneCount() const { return m_octree.GetCutPlaneCount(); }
+    std::vector<glm::vec4> GetPlaneList();
+    bool HasOnScreenCutPlaneConfig() const { return m_onScreenCutPlaneConfig; }
+    void SetHasOnScreenCutPlaneConfig(bool has) { m_onScreenCutPlaneConfig = has; }
+    std::shared_ptr<LiveProjectBuilder> GetLiveProjectBuilder() const { return m_liveBuilder; }
+    // Grows the open project from a live acquisition.
+    void MakeLiveProject();
+    bool GetIsFoveatedEnabled() const;
+    void SetFoveated(bool on);
+
+    // Current and attached projects.
+    void SetIsCurrent(bool current) { m_isCurrent = current; }
+    bool GetIsCurrent() const { return m_isCurrent; }
+    void SetIsBound(bool bound) { m_isBound = bound; }
+    bool GetIsBound() const { return m_isBound; }
+
+    // Cut planes and the head slab.
+    void SetCutPlaneObject(const glm::vec4& plane, bool share) override;
+    void SetSlab(const glm::vec4& a, const glm::vec4& b, bool share) override;
+    void ResetCutPlaneObject() override;
+    void NextCutplaneObject() override;
+    void PreviousCutplaneObject() override;
+    bool GetIsSlabActive() const { return m_slabActive; }
+
+    // Settings kept in the project's metadata store.
+    void SaveSettings();
+    void SaveShaderSettings();
+    void SaveCutPlanes();
+    bool HasShaderPreset(int preset);
+    void SetShaderPreset(int preset);
+    int GetShaderPreset() const { return m_shaderPreset; }
+    void LoadSavedColorMatrix(bool migrate);
+    void ShareProjectSettings() override;
+    void ShareShaderSettings() const;
+    // Applies colour ids received from the session; ids outside the table are ignored.
+    void ReceiveSharedColorIds(const glm::ivec4& ids);
+    // Replaces the cut planes with those received from the session, keeping the selection.
+    void ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes);
+    void SetIsAdjustingUniforms(bool adjusting) { m_adjustingUniforms = adjusting; }
+
+    // A preset-dependent setting name: the literal with its first n characters dropped.
+    static std::string PresetName(const char* literal, int preset);
+
+private:
+    class OctreeHost;
+    class OctreeCache;
+
+    void SetColorForChannel(int channel, const glm::vec3& rgb);
+    void ApplyColorMatrix();
+    bool MakeKey(const std::string& name, std::string& key);
+    void SetOctreeFrame(int frame) override { m_octree.SetFrame(frame); }
+    int GetCountOfMissingBlock() const override { return m_octree.GetCountOfMissingBlock(); }
+    void InjectManagers(bool withKeyFrames);
+    void ApplyVoxelAspect();
+    void InitOctree();
+    void UpdateLiveAcquisition();
+    void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
+
+    boost::filesystem::path m_path;
+    ProjectIO::Project m_project;
+    std::unique_ptr<RenderSchemes> m_renderSchemes;
+    std::shared_ptr<DenseVoxelRenderer> m_dvr;
+    std::unique_ptr<IVolumePlacement> m_placement;
+    std::unique_ptr<OctreeHost> m_octreeHost;
+    // Declared after what it points at, so that it goes first.
+    OctreeDriver m_octree;
+    std::unique_ptr<OctreeCache> m_octreeCache;
+    std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
+    bool m_onScreenCutPlaneConfig = false;
+    bool m_opened = false;
+    std::string m_unit;
+    std::string m_citation;
+    std::string m_currentExperiment;
+    std::array<int, kMaxChannels> m_colorIds{ChannelColors::White, ChannelColors::Green, ChannelColors::Blue,
+                                             ChannelColors::Violet};
+    std::array<bool, kMaxChannels> m_channelSwitches{false, false, false, false};
+    glm::mat4 m_colorMatrix{1.0f};
+    ChannelControlState m_channelControlState = 0;
+    int m_shaderPreset = 0;
+    bool m_adjustingUniforms = false;
+    bool m_isCurrent = true;
+    bool m_isBound = true;
+    glm::vec3 m_stackSize{0.0f};
+    int m_liveFrameCount = 0;
+    bool m_slabActive = false;
+    TimePointPlayback m_playback;
+};

@@ -1,0 +1,170 @@
+#include "projects/BaseProject.h"
+#include "projects/UserCoordinateFrameTransformation.h"
+
+#include "configsettings/ConfigManager.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "projectfileio/DBAccessor.h"
+#include "taskmanager/taskmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+namespace
+{
+struct TestHost : IProjectHost
+{
+    bool HasGraphics() const override { return false; }
+    bool GetMirrorMode() const override { return mirror; }
+    GeometryRenderer* GetGeometryRenderer() override { return &room; }
+    bool mirror = false;
+    GeometryRenderer room{10};
+};
+
+class TestProject : public BaseProject
+{
+public:
+    TestProject(IProjectHost* host, bool attached) : BaseProject(host, attached)
+    {
+        SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
+    }
+    ~TestProject() override { StopRefill(); }
+    Type GetType() const override { return Voxel; }
+    void OnNonUIRender(unsigned, bool, const TQ::Camera*) override {}
+    using BaseProject::InjectManager;
+};
+
+// Draws skeleton geometry slowly on the worker, and counts its calls.
+struct SlowSkeletons : IProjectManager
+{
+    void InjectDB(ProjectIO::DBAccessor&) override {}
+    void Update(float, GeometryRenderer&, BaseProject&) override {}
+    void RefillGeometry(GeometryRenderer& back, BaseProject&) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        back.AddVertex(glm::vec3(0.0f), 1.0f, glm::ivec4(255));
+        back.CommitPoints();
+        back.MarkPersistent();
+        ++refills;
+    }
+    std::atomic<int> refills{0};
+};
+
+TEST(BaseProject, WithoutAHostItHasNoRenderers)
+{
+    TestProject project(nullptr, false);
+    EXPECT_EQ(project.GetGrFront(), nullptr);
+    project.Update(0.1f); // nothing to draw into, nothing happens
+}
+
+TEST(BaseProject, BoundingBoxFadesOutAfterFiveSeconds)
+{
+    ConfigManager::SetBoolVariable("showBoundingBox", true);
+    TestHost host;
+    TestProject project(&host, false);
+    project.FadeBoundingBox();
+    project.SetBoundingBoxEnabled(false, {1, 2, 3, 4}); // ignored while fading
+    EXPECT_TRUE(project.GetBoundingBoxShown());
+    project.Update(2.0f);
+    EXPECT_EQ(project.GetBoundingBoxColour().a, 255 - int(2000 * 0.051f));
+    project.Update(3.0f);
+    EXPECT_FALSE(project.GetBoundingBoxShown());
+    EXPECT_FALSE(project.GetBoundingBoxFading());
+    EXPECT_EQ(project.GetBoundingBoxColour().a, 0);
+    TaskManager::GetInstance().WaitUntilIdle();
+}
+
+TEST(BaseProject, FrustumDrawsItsNearRectangleAndSidesUntilTheFadeEnds)
+{
+    TestHost host;
+    TestProject project(&host, false);
+    project.FadeBoundingBox();
+    project.SetFrustum({0, 0, 1}, glm::mat4(1.0f));
+    project.RenderFrustum();
+    // A strip of four edges around the near face, then four separate side edges.
+    EXPECT_EQ(host.room.GetLineIndices().size(), 16u);
+    const auto& vertices = host.room.GetVertices();
+    ASSERT_EQ(vertices.size(), 13u);
+    // The near face lies 0.15 in front of the apex.
+    EXPECT_NEAR(vertices[0].z, 1.0f - 0.15f, 1e-4f);
+    project.Update(5.0f);
+    EXPECT_FALSE(project.GetFrustumShown());
+    TaskManager::GetInstance().WaitUntilIdle();
+}
+
+TEST(BaseProject, ResetPositionInRoom)
+{
+    TestHost host;
+    TestProject current(&host, false);
+    current.ResetPositionInRoom();
+    EXPECT_EQ(current.GetTransformation()->GetTranslation(), glm::vec3(0.0f, 0.25f, 1.4f));
+    EXPECT_TRUE(current.GetIsTransformationDirty());
+
+    TestProject attached(&host, true);
+    attached.ResetPositionInRoom();
+    EXPECT_NEAR(attached.GetTransformation()->GetTranslation().x, 1.42f, 1e-6f);
+
+    // A default placement wins over the attached offset.
+    attached.SetProjectDefaultPosition({0.5f, 0.5f, 0.5f});
+    attached.SetProjectDefaultScale(2.0f);
+    attached.ResetPositionInRoom();
+    EXPECT_EQ(attached.GetTransformation()->GetTranslation(), glm::vec3(0.5f));
+    EXPECT_FLOAT_EQ(attached.GetTransformation()->GetScale(), 2.0f);
+}
+
+TEST(BaseProject, RotationsTurnAboutTheObjectsOwnOrigin)
+{
+    TestHost host;
+    TestProject project(&host, false);
+    project.GetTransformation()->SetTranslation({1, 2, 3});
+    project.SetRotateZ(true);
+    project.Update(1.0f);
+    const glm::mat4 model = project.GetTransformation()->GetTransform();
+    EXPECT_NEAR(model[3].x, 1.0f, 1e-5f);
+    EXPECT_NEAR(model[3].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(model[0].x, std::cos(-0.5f), 1e-5f);
+    EXPECT_NEAR(model[0].y, std::sin(-0.5f), 1e-5f);
+    EXPECT_TRUE(project.GetIsTransformationDirty());
+    TaskManager::GetInstance().WaitUntilIdle();
+}
+
+TEST(BaseProject, SkeletonGeometryArrivesOneSwapLaterAndSurvivesDestruction)
+{
+    TestHost host;
+    auto skeletons = std::make_shared<SlowSkeletons>();
+    {
+        TestProject project(&host, false);
+        project.SetManager(ProjectManagerSlot::SWC, skeletons);
+        project.Update(0.01f); // swap, start the refill
+        TaskManager::GetInstance().WaitUntilIdle();
+        EXPECT_EQ(skeletons->refills.load(), 1);
+        project.Update(0.01f); // swap: the filled renderer comes to the front
+        EXPECT_EQ(project.GetGrFront()->GetPointIndices().size(), 1u);
+        // The next refill is running when the project goes.
+    }
+    TaskManager::GetInstance().WaitUntilIdle();
+    EXPECT_LE(skeletons->refills.load(), 2);
+}
+
+// A manager whose stored record is corrupt.
+struct CorruptRecord : IProjectManager
+{
+    void InjectDB(ProjectIO::DBAccessor&) override { throw std::runtime_error("short read of int32"); }
+    void Update(float, GeometryRenderer&, BaseProject&) override {}
+};
+
+TEST(BaseProject, ACorruptManagerRecordIsSkipped)
+{
+    TestHost host;
+    TestProject project(&host, false);
+    project.SetManager(ProjectManagerSlot::Label, std::make_shared<CorruptRecord>());
+    ProjectIO::DBAccessor db;
+    EXPECT_NO_THROW(project.InjectManager(ProjectManagerSlot::Label, db));
+}
+} // namespace

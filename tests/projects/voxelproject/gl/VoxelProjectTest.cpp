@@ -1,0 +1,338 @@
+#include "projects/voxelproject/VoxelProject.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/BlockTree.h"
+#include "projectfileio/DBAccessor.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectOpening.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "projects/ITransformation.h"
+#include "support/TempDir.h"
+#include "support/gl/GLTest.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+#include "tqframework/tqvr/NullVR.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace
+{
+constexpr int kEdge = 16;
+
+struct SharingRecorder : IProjectSharing
+{
+    void UpdateColorMatrix(bool, const glm::ivec4& ids) override { colorMatrices.push_back(ids); }
+    std::vector<glm::ivec4> colorMatrices;
+};
+
+struct Host : IProjectHost
+{
+    IProjectSharing* GetSharing() override { return &sharing; }
+    glm::vec3 GetHeadPosition() const override { return glm::vec3(0.0f, 0.0f, 4.0f); }
+    SharingRecorder sharing;
+};
+
+// Converted projects of 16^3 voxels (one block) in a fresh folder, with the
+// working databases kept inside it.
+class VoxelProjectTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        static const bool s_assets = [] {
+            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TextureManager::GetInstance().SetSearchPath("");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
+        {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        boost::filesystem::create_directories(m_dir / "data");
+        boost::filesystem::create_directories(m_dir / "tmp");
+        setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
+        setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
+        ConfigManager::SetIntVariable("maxLevel", 0);
+        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
+        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
+        ConfigManager::SetBoolVariable("interpolateVoxels", false);
+        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
+        ConfigManager::SetBoolVariable("forceIsotropicity", false);
+        ConfigManager::SetBoolVariable("useColorBlindMode", false);
+        ConfigManager::SetBoolVariable("showBoundingBox", false);
+        ConfigManager::SetBoolVariable("MSAA", false);
+        RenderSchemes::SchemeRenders().clear();
+        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+        Platform::VideoMemoryQuery::Default().Detect();
+    }
+
+    void TearDown() override
+    {
+        RenderSchemes::SchemeRenders().clear();
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const auto& [name, value] : m_saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        GLTest::TearDown();
+    }
+
+    // A finished project of constant voxels, closed again.
+    boost::filesystem::path WriteProject(const std::string& name, int channels, glm::vec3 voxelSize = glm::vec3(1.0f))
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(kEdge));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
+        const uint64_t bytes = block.GetDataSize() * 2 + 1024; // room for the compressed copy
+        MemoryReservation reservation = project.GetReserver().Reserve(bytes);
+        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        project.FinilizeConversion();
+        project.SetVoxelSize(voxelSize);
+        project.Close();
+        return m_dir / name;
+    }
+
+    std::unique_ptr<VoxelProject> Open(const boost::filesystem::path& path, IProjectHost* host = nullptr)
+    {
+        auto project = std::make_unique<VoxelProject>(host ? host : &m_host, false);
+        project->Init();
+        EXPECT_TRUE(project->OpenProjectFile(path.string().c_str(), false, true));
+        return project;
+    }
+
+    ZvTest::TempDir m_dir;
+    Host m_host;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(VoxelProjectTest, ChannelCountChoosesColoursAndTheRgbOption)
+{
+    struct Case
+    {
+        int channels;
+        glm::vec3 first;
+        bool rgb;
+    };
+    for (const Case& c : {Case{1, {1, 1, 1}, false}, Case{2, {1, 0, 0}, true}})
+    {
+        auto project = Open(WriteProject("channels" + std::to_string(c.channels), c.channels));
+        EXPECT_EQ(project->GetChannelCount(), c.channels);
+        EXPECT_EQ(project->GetColorForChannel(0), c.first);
+        EXPECT_EQ(project->GetColorForChannel(1), glm::vec3(0, 1, 0));
+        for (int r : {0, 1, 3})
+            EXPECT_EQ(project->GetRenderSchemes()->GetRender(r).IsOptionEnabled("COLORRGB"), c.rgb) << r;
+        // The renderer sees only switched-on channels.
+        const glm::mat4 effective = project->GetDVR().lock()->GetColorMatrix();
+        EXPECT_EQ(effective[0], glm::vec4(c.first, 1.0f));
+        EXPECT_EQ(effective[1], c.channels > 1 ? glm::vec4(0, 1, 0, 1) : glm::vec4(0.0f));
+        EXPECT_EQ(project->GetProjectUnit(), project->GetProjectFile().GetVoxelUnit());
+    }
+}
+
+TEST_F(VoxelProjectTest, ChannelSwitchesAndColourIds)
+{
+    auto project = Open(WriteProject("switches", 3));
+    project->ToggleColorChannelSwitch(2);
+    EXPECT_EQ(project->GetDVR().lock()->GetColorMatrix()[2], glm::vec4(0.0f));
+    EXPECT_EQ(project->GetColorIdForChannel(2), ChannelColors::Blue);
+    project->ToggleColorChannelSwitch(7); // no such channel: only re-sends
+    EXPECT_FALSE(project->GetChannelSwitch(2));
+
+    project->SetColorIdForChannel(1, ChannelColors::Orange);
+    ASSERT_FALSE(m_host.sharing.colorMatrices.empty());
+    EXPECT_EQ(m_host.sharing.colorMatrices.back(), glm::ivec4(0, 1, 5, 6));
+
+    // Received ids: the empty value and ids outside the table change nothing.
+    project->ReceiveSharedColorIds(glm::ivec4(-1));
+    project->ReceiveSharedColorIds(glm::ivec4(12, 4, -3, 6));
+    EXPECT_EQ(project->GetColorIdForChannel(0), ChannelColors::Red);
+    EXPECT_EQ(project->GetColorIdForChannel(1), ChannelColors::LightBlue);
+    EXPECT_EQ(project->GetColorIdForChannel(2), ChannelColors::Blue);
+}
+
+TEST_F(VoxelProjectTest, ColourBlindModeOverridesStoredColours)
+{
+    ConfigManager::SetBoolVariable("useColorBlindMode", true);
+    auto project = Open(WriteProject("blind", 3));
+    EXPECT_EQ(project->GetColorIdForChannel(0), ChannelColors::Violet);
+    EXPECT_EQ(project->GetColorIdForChannel(1), ChannelColors::Yellow);
+    EXPECT_EQ(project->GetColorIdForChannel(2), ChannelColors::LightBlue);
+    ConfigManager::SetBoolVariable("useColorBlindMode", false);
+}
+
+TEST_F(VoxelProjectTest, PresetKeysRoundTrip)
+{
+    const auto path = WriteProject("preset", 2);
+    {
+        auto project = Open(path);
+        project->SetShaderPreset(2);
+        project->SetColorIdForChannel(0, ChannelColors::Orange);
+        project->SetFrameHzIndex(3, false);
+        project->SaveShaderSettings();
+        ProjectIO::DBAccessor db = project->GetProjectFile().GetDBAccessor();
+        const std::string prefix = db.GetExperiment() + "::";
+        EXPECT_EQ(db.ReadRawInt(prefix + "aybackHz", -1), 3);
+        EXPECT_EQ(db.ReadIntVector(prefix + "lorSwitch::", {}), (std::vector<int>{1, 3, 5, 6}));
+    }
+    auto reopened = Open(path);
+    EXPECT_EQ(reopened->GetColorIdForChannel(0), ChannelColors::Red); // preset 0 has nothing stored
+    EXPECT_TRUE(reopened->HasShaderPreset(2));
+    reopened->SetShaderPreset(2);
+    EXPECT_EQ(reopened->GetColorIdForChannel(0), ChannelColors::Orange);
+    EXPECT_EQ(reopened->GetPlayback().GetFrameHzIndex(), 3);
+}
+
+TEST_F(VoxelProjectTest, LegacyColourMatrixMigrates)
+{
+    const auto path = WriteProject("legacy", 1);
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        ProjectIO::DBAccessor db = project.GetDBAccessor();
+        db.WriteIntVector(db.GetExperiment() + "::colorMatrix", {3, 0, 0, 0});
+        db.WriteRawInt(db.GetExperiment() + "::playbackHz", 42); // outside the rate table
+    }
+    auto project = Open(path);
+    ProjectIO::DBAccessor db = project->GetProjectFile().GetDBAccessor();
+    const std::string prefix = db.GetExperiment() + "::";
+    EXPECT_EQ(db.ReadIntVector(prefix + "colorSwitch::0", {}), (std::vector<int>{7, 0, 0, 0}));
+    std::string bytes;
+    EXPECT_FALSE(db.Get(prefix + "colorMatrix", &bytes));
+    EXPECT_EQ(project->GetPlayback().GetFrameHzIndex(), TimePointPlayback::kDefaultRateIndex);
+}
+
+TEST_F(VoxelProjectTest, AnUnopenableContainerLeavesTheProjectEmpty)
+{
+    VoxelProject project(&m_host, false);
+    project.Init();
+    EXPECT_FALSE(project.OpenProjectFile((m_dir / "missing").string().c_str(), false, true));
+    EXPECT_FALSE(project.IsOpen());
+    EXPECT_EQ(project.GetChannelCount(), 0);
+    project.Update(0.1f);
+    project.LoadNextFrame();
+}
+
+TEST_F(VoxelProjectTest, ForceIsotropicityCorrectsTheAspect)
+{
+    struct Case
+    {
+        glm::vec3 voxelSize;
+        glm::vec3 expected;
+    };
+    ConfigManager::SetBoolVariable("forceIsotropicity", true);
+    int index = 0;
+    for (const Case& c : {Case{{1, 1, 4}, {1.2060454f, 1.2060454f, 0.30151135f}}, Case{{2, 2, 2}, {1, 1, 1}},
+                          Case{{1, 0, 4}, {1, 1, 1}}})
+    {
+        auto project = Open(WriteProject("aspect" + std::to_string(index++), 1, c.voxelSize));
+        project->Update(0.01f);
+        const glm::vec3 d = project->GetTransformation()->GetDimensions();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(d[i], c.expected[i], 1e-4f) << c.voxelSize.y;
+    }
+    ConfigManager::SetBoolVariable("forceIsotropicity", false);
+}
+
+TEST_F(VoxelProjectTest, AnOpenedProjectDrawsThroughTheDesktopDevice)
+{
+    auto project = Open(WriteProject("pixels", 1));
+    // Fill a 2 x 2 x 2 box at the origin, seen from four units away.
+    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+    project->GetTransformation()->SetScale(1.0f / 8.0f);
+
+    TQ::VR::NullVR device;
+    device.Init(64, 64);
+    TQ::VR::EyeView view;
+    device.BeginEye(0, view);
+    TQ::Camera camera;
+    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+    camera.LookAt(glm::vec3(0.0f));
+    camera.SetPerspective(45.0f, 1.0f);
+    camera.SetNearFar(0.1f, 100.0f);
+    camera.SetFrustum();
+    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
+
+    project->LoadFirstFrame();
+    for (int i = 0; i < 500 && (project->GetPlayback().IsBusy() || !project->GetOctree().IsNodeLoaded(0)); ++i)
+    {
+        project->Update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(project->GetOctree().IsNodeLoaded(0));
+
+    const unsigned depth = device.GetEyeDepthTexture(0);
+    device.BeforeEyeDraw();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    project->OnNonUIRender(depth, device.IsMultisampled(), &camera);
+    device.EndEye(0);
+    const uint32_t centre = ReadPixel(32, 32);
+    EXPECT_GT(int(centre & 0xFF), 20);
+    EXPECT_EQ(ReadPixel(2, 2) & 0xFFFFFF, 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(VoxelProjectTest, SlabReplacesThePlanesUntilTheNextCutPlane)
+{
+    auto project = Open(WriteProject("slab", 1));
+    project->SetCutPlaneObject({1, 0, 0, 0}, false);
+    ASSERT_EQ(project->GetPlaneCount(), 1);
+    project->SetSlab({0, 0, 1, 0.1f}, {0, 0, -1, 0.1f}, true);
+    EXPECT_EQ(project->GetPlaneCount(), 2);
+    EXPECT_TRUE(project->GetIsSlabActive());
+    EXPECT_EQ(project->GetPlaneList()[0], glm::vec4(0, 0, 1, 0.1f));
+    project->SetCutPlaneObject({0, 1, 0, 0}, false);
+    EXPECT_EQ(project->GetPlaneCount(), 1);
+    EXPECT_FALSE(project->GetIsSlabActive());
+
+    // Saved planes come back on opening, the selection on the last of them.
+    project->SetCutPlaneObject({0, 1, 0, 0.5f}, false);
+    project->SaveCutPlanes();
+    const auto path = project->GetPathToProjectFile();
+    project.reset();
+    auto reopened = Open(path);
+    EXPECT_EQ(reopened->GetPlaneCount(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(VoxelProjectTest, ReceivedCutPlanesReplaceTheListAndKeepTheSelection)
+{
+    auto project = Open(WriteProject("sharedplanes", 1));
+    std::vector<glm::vec4> planes(10, glm::vec4(0.0f));
+    planes[0] = {1, 0, 0, 0};
+    planes[3] = {0, 1, 0, 0};
+    project->ReceiveSharedCutPlanes(planes);
+    EXPECT_EQ(project->GetPlaneCount(), 2);
+    EXPECT_EQ(project->GetOctree().GetCutplaneIndex(), 0);
+    // An empty list clears everything and does not spin.
+    project->ReceiveSharedCutPlanes({});
+    EXPECT_EQ(project->GetPlaneCount(), 0);
+}
+} // namespace
