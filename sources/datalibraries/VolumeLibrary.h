@@ -1,20 +1,13 @@
 #pragma once
 
+#include "datalibraries/HostCallback.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
-
-// Receives the name of a project that was opened from another machine's library.
-// The host's callback object implements it.
-class IStringCallback
-{
-public:
-    virtual ~IStringCallback() = default;
-    virtual void PerformVoidCallbackStringArg(const char* text) = 0;
-};
 
 // The machine-wide catalogue of the user's projects, kept in one JSON index in the
 // program-data folder: entries by name, the library's folder trees and a table
@@ -73,7 +66,7 @@ public:
     std::string GetHashByProject(const std::string& name) const;
     LibraryEntry GetProjectByHash(const std::string& hash) const;
 
-    void SetRemoteProjectOpenedCallback(IStringCallback* callback) { m_remoteProjectOpened = callback; }
+    void SetRemoteProjectOpenedCallback(IHostCallback* callback) { m_remoteProjectOpened = callback; }
     void TriggerRemoteProjectOpenedCallback(const std::string& name);
 
     void AddFolder(const std::string& folder, bool synced = false, bool save = true);
@@ -94,7 +87,7 @@ private:
     std::map<std::string, std::string> m_hashes; // hash -> project name
     std::vector<std::string> m_folders;
     std::vector<std::string> m_syncedFolders;
-    IStringCallback* m_remoteProjectOpened = nullptr;
+    IHostCallback* m_remoteProjectOpened = nullptr;
     bool m_legacy = false;
     bool m_loadFailed = false; // the last reload found no readable index
     std::mutex m_mutex;

@@ -236,8 +236,9 @@ TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoa
     EXPECT_EQ(ReadText(Index().string() + ".bak"), damaged);
 }
 
-struct RecordingCallback : IStringCallback
+struct RecordingCallback : IHostCallback
 {
+    void PerformVoidCallback() override {}
     void PerformVoidCallbackStringArg(const char* text) override { names.push_back(text); }
     std::vector<std::string> names;
 };
