@@ -234,14 +234,20 @@ CardRecord CardManager::GetSupplementalCard(const std::string& path)
     return card;
 }
 
+std::pair<bool, CardRecord> CardManager::GetIsRestoringSharedCard() const
+{
+    std::lock_guard<std::mutex> lock(m_sharedCardMutex);
+    return {m_isRestoringSharedCard, m_sharedCard};
+}
+
 void CardManager::SetIsRestoringSharedCard(bool restoring)
 {
-    m_isRestoringSharedCard = restoring;
-    m_sharedCard = CardRecord();
+    SetSharedCard(restoring, CardRecord());
 }
 
 void CardManager::SetSharedCard(bool restoring, const CardRecord& card)
 {
+    std::lock_guard<std::mutex> lock(m_sharedCardMutex);
     m_isRestoringSharedCard = restoring;
     m_sharedCard = card;
 }

@@ -7,6 +7,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,11 @@ namespace leveldb
 {
 class DB;
 }
+
+class ICardRestoreHost;
+class IRestoredProject;
+class MenuStateMachine;
+class VolumeLibrary;
 
 // What a card captures of the live session: the viewer and the open projects.
 class ICardCaptureSource
@@ -72,9 +78,18 @@ public:
     bool DeleteCard(const std::string& project, const std::string& id);
     static CardRecord GetSupplementalCard(const std::string& path);
 
-    std::pair<bool, CardRecord> GetIsRestoringSharedCard() const { return {m_isRestoringSharedCard, m_sharedCard}; }
+    std::pair<bool, CardRecord> GetIsRestoringSharedCard() const;
     void SetIsRestoringSharedCard(bool restoring);
     void SetSharedCard(bool restoring, const CardRecord& card);
+
+    // What a restore works on; without it a restore does nothing.
+    void SetRestoreContext(ICardRestoreHost* host, VolumeLibrary* library, MenuStateMachine* menus);
+    // Restores the card on the main thread, attaching the named project beside it.
+    void RestoreState(CardRecord card, const std::string& attachedProject);
+    // Restores the card on the main thread; while the session's projects differ
+    // from the card's they are announced first, and a connected client waits for
+    // the session unless this restore carries out a pending shared one.
+    void RestoreState(CardRecord card, bool isSharedRestore = false, bool isPlaceholder = false);
 
     void RefreshProjectTreeView();
     void RefreshPresentationTreeView();
@@ -92,7 +107,19 @@ public:
     static std::string MakeCardId();
 
 private:
+    void RunNamedRestore(const CardRecord& card, const std::string& attachedProject);
+    void RunFlaggedRestore(const CardRecord& card, bool isSharedRestore, bool isPlaceholder);
+    void AnnounceProjects(const std::string& opened, const std::string& attached);
+    void ApplyCard(const CardRecord& card, IRestoredProject& project, const std::string& unposedName, bool resetPosition);
+    void AlignWorldToCard(const CardRecord& card);
+    void FinishRestore();
+
     ICardCaptureSource* m_source;
+    ICardRestoreHost* m_restoreHost = nullptr;
+    VolumeLibrary* m_library = nullptr;
+    MenuStateMachine* m_menus = nullptr;
+    // The pending shared restore is written by callers and by the restore jobs.
+    mutable std::mutex m_sharedCardMutex;
     ICardPictureWriter* m_pictures;
     std::unique_ptr<leveldb::DB> m_db;
     bool m_isRestoringSharedCard = false;
