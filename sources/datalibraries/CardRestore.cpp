@@ -220,7 +220,7 @@ void CardManager::FinishRestore()
         m_restoreHost->SetNarrationRestoringState(false);
     }
     SetIsRestoringSharedCard(false);
-    m_restoreHost->PushVolumeActionState();
+    m_menus->PushVolumeActionState();
     if (m_menus->AreMenusOpen())
         m_restoreHost->HideMenuView();
 }

@@ -57,7 +57,6 @@ public:
     virtual IRestoredProject* CreateAttachedProject() = 0;
 
     virtual void ReapplyTools(int channels) = 0;
-    virtual void PushVolumeActionState() = 0;
     // Hides the menu view of the virtual display and has it placed again.
     virtual void HideMenuView() = 0;
     virtual void StopIntroSequence() = 0;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class MenuState;
+class MenuStateMachine;
 
 namespace TQ
 {
@@ -37,6 +41,11 @@ public:
 
     virtual bool IsDemoMode() const = 0;
     virtual void ResetVirtualDisplayPosition() = 0;
+    virtual void HideVirtualDisplayView(int view) = 0;
+
+    // Makes the menu state of a type id (1 main ... 6 help); null for a type the
+    // application does not have.
+    virtual std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) = 0;
 };
 
 // What the project view state does to the open projects and the session around them.

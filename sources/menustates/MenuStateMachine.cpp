@@ -15,6 +15,8 @@ MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectVie
 MenuStateMachine::~MenuStateMachine()
 {
     ClearStates();
+    if (m_narrationMenu)
+        m_host.RemoveInputListeners(m_narrationMenu.get());
 }
 
 MenuState* MenuStateMachine::PushEmptyState()
@@ -25,6 +27,24 @@ MenuState* MenuStateMachine::PushEmptyState()
 MenuState* MenuStateMachine::PushProjectViewState()
 {
     return PushState<ProjectViewState>();
+}
+
+MenuState* MenuStateMachine::PushMainMenuState()
+{
+    std::unique_ptr<MenuState> state = m_host.CreateMenuState(1, *this);
+    MenuState* pushed = state.get();
+    if (state)
+        Push(std::move(state));
+    return pushed;
+}
+
+MenuState* MenuStateMachine::PushVolumeActionState()
+{
+    std::unique_ptr<MenuState> state = m_host.CreateMenuState(kVolumeActionType, *this);
+    MenuState* pushed = state.get();
+    if (state)
+        Push(std::move(state));
+    return pushed;
 }
 
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
@@ -90,6 +110,57 @@ MenuState* MenuStateMachine::GetTopState() const
 bool MenuStateMachine::IsTopStateOfType(uint8_t type) const
 {
     return !m_states.empty() && m_states.back()->GetType() == type;
+}
+
+void MenuStateMachine::SetMenusOpen(bool open)
+{
+    m_host.ResetVirtualDisplayPosition();
+    m_host.HideVirtualDisplayView(kToolListView);
+    m_menusOpen = open;
+}
+
+void MenuStateMachine::ToggleMenusOpen()
+{
+    m_host.ResetVirtualDisplayPosition();
+    m_host.HideVirtualDisplayView(kToolListView);
+    m_menusOpen = !m_menusOpen;
+    m_host.ResetVirtualDisplayPosition();
+    if (IsTopStateOfType(0))
+        PushMainMenuState();
+    else if (IsProjectViewOnTop())
+        PushVolumeActionState();
+    const int client = m_host.GetClientState();
+    if (client == 2 || client == 3)
+        m_host.UpdateAreMenusOpen(m_host.GetSharedAreMenusOpen(), m_menusOpen);
+}
+
+void MenuStateMachine::SetMenu(uint16_t value)
+{
+    const uint8_t menu = static_cast<uint8_t>(value & 0xFF);
+    const int owner = value >> 8;
+    // Presenter ids index per-user tables of 32 slots.
+    if (owner >= 32)
+        return;
+    const bool shows = menu != 0 && menu != kProjectViewType;
+    if (owner != m_narrationMenuOwner || (shows && !m_narrationMenuShown))
+    {
+        m_narrationToolNames[0].clear();
+        m_narrationToolNames[1].clear();
+        m_narrationMenuOwner = owner;
+    }
+    m_narrationMenuShown = shows;
+    if (m_narrationMenu ? m_narrationMenu->GetType() == menu : menu == 0)
+        return;
+    m_narrationMenu.reset();
+    if (menu < 1 || menu > 6)
+        return;
+    m_narrationMenu = m_host.CreateMenuState(menu, *this);
+    if (!m_narrationMenu)
+        return;
+    m_narrationMenu->Enter();
+    if (m_narrationMenu->GetDocument())
+        m_narrationMenu->GetDocument()->RegisterEvents(m_host.GetEventManager(), kMenuStateChannel);
+    m_narrationMenu->Pause();
 }
 
 void MenuStateMachine::SyncMenuStateToMultiplayer()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IMenuHost;
@@ -20,6 +21,7 @@ public:
     static constexpr uint64_t kMenuStateChannel = 1;
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
+    static constexpr int kToolListView = 8;
 
     MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost);
     ~MenuStateMachine();
@@ -36,6 +38,9 @@ public:
     }
     MenuState* PushEmptyState();
     MenuState* PushProjectViewState();
+    // The menus the application supplies; null when it has none of that type.
+    MenuState* PushMainMenuState();
+    MenuState* PushVolumeActionState();
 
     void PopState();
     void PopToBaseState();
@@ -50,7 +55,14 @@ public:
     bool IsProjectViewOnTop() const { return IsTopStateOfType(kProjectViewType); }
 
     bool AreMenusOpen() const { return m_menusOpen; }
-    void SetMenusOpen(bool open) { m_menusOpen = open; }
+    void SetMenusOpen(bool open);
+    void ToggleMenusOpen();
+    // Shows, replaces or removes the menu of the presenting user: the high byte is
+    // the presenter's user id, the low byte the menu type.
+    void SetMenu(uint16_t value);
+    MenuState* GetNarrationMenu() const { return m_narrationMenu.get(); }
+    const std::string& GetNarrationToolName(int hand) const { return m_narrationToolNames[hand & 1]; }
+    void SetNarrationToolName(int hand, const std::string& name) { m_narrationToolNames[hand & 1] = name; }
     void SyncMenuStateToMultiplayer();
     void RequestToolRefresh(bool refresh) { m_refreshTools = refresh; }
     void SetToolchain(std::shared_ptr<Toolchain> toolchain) { m_toolchain = std::move(toolchain); }
@@ -70,6 +82,10 @@ private:
     std::vector<std::unique_ptr<MenuState>> m_states;
     std::vector<std::unique_ptr<MenuState>> m_retiredStates;
     std::shared_ptr<Toolchain> m_toolchain;
+    std::unique_ptr<MenuState> m_narrationMenu;
+    int m_narrationMenuOwner = 0;
+    bool m_narrationMenuShown = false;
+    std::string m_narrationToolNames[2];
     bool m_menusOpen = false;
     bool m_refreshTools = false;
 };

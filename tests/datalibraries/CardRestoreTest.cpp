@@ -42,6 +42,14 @@ struct FakeProject : IRestoredProject
     glm::vec3 scale{1.0f}, position{0.0f};
 };
 
+class VolumeActions : public MenuState
+{
+public:
+    using MenuState::MenuState;
+    void Enter() override {}
+    uint8_t GetType() const override { return 3; }
+};
+
 // The application around the menus, the projects and the session.
 class FakeApplication : public ZvTest::FakeMenuHost, public ICardRestoreHost
 {
@@ -85,7 +93,11 @@ public:
         return attached.get();
     }
     void ReapplyTools(int) override {}
-    void PushVolumeActionState() override { journal.push_back("volume actions"); }
+    std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override
+    {
+        journal.push_back(type == 3 ? "volume actions" : "menu " + std::to_string(type));
+        return std::make_unique<VolumeActions>(&machine);
+    }
     void HideMenuView() override {}
     void StopIntroSequence() override {}
     glm::mat4 GetWorldMatrix() const override { return glm::mat4(1.0f); }
@@ -189,7 +201,9 @@ TEST_F(CardRestoreTest, OpeningByPathRegistersTheProjectAndOpensItOnTheNextDrain
     EXPECT_EQ(m_app.current->name, "brain");
     ASSERT_NE(m_app.attached, nullptr);
     EXPECT_EQ(m_app.attached->name, "atlas");
-    EXPECT_EQ(m_menus.GetDepth(), 2u);
+    EXPECT_EQ(m_menus.GetDepth(), 3u);
+    EXPECT_TRUE(m_menus.IsVolumeActionMenuOnTop());
+    m_menus.PopToBaseState();
     EXPECT_TRUE(m_menus.IsProjectViewOnTop());
     EXPECT_FALSE(m_cards->GetIsRestoringSharedCard().first);
     EXPECT_EQ(m_app.journal.back(), "volume actions");

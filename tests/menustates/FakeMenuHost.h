@@ -1,6 +1,10 @@
 #pragma once
 
 #include "menustates/MenuHost.h"
+#include "menustates/MenuState.h"
+
+#include <functional>
+#include <memory>
 
 #include <map>
 #include <string>
@@ -58,6 +62,12 @@ public:
     void UpdateAreMenusOpen(uint32_t mask, bool open) override { sentMenusOpen.push_back({mask, open}); }
     bool IsDemoMode() const override { return demoMode; }
     void ResetVirtualDisplayPosition() override { log.push_back("ResetDisplay"); }
+    void HideVirtualDisplayView(int view) override { log.push_back("HideView " + std::to_string(view)); }
+    std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override
+    {
+        ++menusCreated;
+        return menuFactory ? menuFactory(type, machine) : nullptr;
+    }
 
     void CreateCurrentProject() override
     {
@@ -83,6 +93,8 @@ public:
         ++transformationWrites;
     }
 
+    std::function<std::unique_ptr<MenuState>(uint8_t, MenuStateMachine&)> menuFactory;
+    int menusCreated = 0;
     bool projectOpen = false;
     bool demoMode = false;
     bool mayResetCamera = true;

@@ -175,6 +175,73 @@ TEST_F(MenuStateMachineTest, UpdateSendsTheMenusOpenFlagWhenTheSessionDisagrees)
     EXPECT_TRUE(m_host.sentMenusOpen[0].second);
 }
 
+class MenuOfType : public MenuState
+{
+public:
+    MenuOfType(MenuStateMachine* machine, uint8_t type) : MenuState(machine), m_type(type) {}
+    void Enter() override {}
+    uint8_t GetType() const override { return m_type; }
+
+private:
+    uint8_t m_type;
+};
+
+TEST_F(MenuStateMachineTest, ToggleOpensTheMenuThatBelongsOnTop)
+{
+    m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) {
+        return std::make_unique<MenuOfType>(&machine, type);
+    };
+    const struct
+    {
+        std::vector<uint8_t> stack;
+        int pushedType; // -1: nothing pushed
+    } cases[] = {{{0}, 1}, {{0, 7}, 3}, {{0, 2}, -1}};
+    for (const auto& c : cases)
+    {
+        m_machine.ClearStates();
+        m_host.projectOpen = c.stack.back() == 7;
+        for (uint8_t type : c.stack)
+            Push("s", type);
+        const bool wasOpen = m_machine.AreMenusOpen();
+        m_machine.ToggleMenusOpen();
+        EXPECT_NE(m_machine.AreMenusOpen(), wasOpen);
+        EXPECT_EQ(m_machine.GetDepth(), c.stack.size() + (c.pushedType >= 0 ? 1 : 0));
+        if (c.pushedType >= 0)
+        {
+            EXPECT_TRUE(m_machine.IsTopStateOfType(static_cast<uint8_t>(c.pushedType)));
+        }
+    }
+    m_host.projectOpen = false;
+}
+
+TEST_F(MenuStateMachineTest, NarrationMenuFollowsThePresenter)
+{
+    m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) {
+        return std::make_unique<MenuOfType>(&machine, type);
+    };
+    m_machine.SetMenu(515); // user 2, volume actions
+    ASSERT_NE(m_machine.GetNarrationMenu(), nullptr);
+    EXPECT_TRUE(m_machine.GetNarrationMenu()->IsPaused());
+    m_machine.SetNarrationToolName(0, "Ruler");
+    MenuState* first = m_machine.GetNarrationMenu();
+    m_machine.SetMenu(515);
+    EXPECT_EQ(m_machine.GetNarrationMenu(), first);
+    EXPECT_EQ(m_host.menusCreated, 1);
+    EXPECT_EQ(m_machine.GetNarrationToolName(0), "Ruler");
+
+    m_machine.SetMenu(771); // user 3 takes over the same menu
+    EXPECT_EQ(m_machine.GetNarrationMenu(), first);
+    EXPECT_EQ(m_machine.GetNarrationToolName(0), "");
+
+    // A presenter id beyond the 32 user slots is ignored.
+    m_machine.SetMenu(static_cast<uint16_t>((40 << 8) | 1));
+    EXPECT_EQ(m_machine.GetNarrationMenu(), first);
+
+    m_machine.SetMenu(7);
+    EXPECT_EQ(m_machine.GetNarrationMenu(), nullptr);
+    EXPECT_EQ(m_machine.GetDepth(), 0u);
+}
+
 TEST_F(MenuStateMachineTest, RootCloseReplacesTheDisplayOutsideDemoMode)
 {
     MenuState* root = m_machine.PushEmptyState();
