@@ -190,7 +190,10 @@ void MenuStateMachine::Update(float dt)
     if (!m_states.empty())
     {
         if (IsProjectViewOnTop() && !m_host.HasCurrentProject())
+        {
             PopToBaseState();
+            PushMainMenuState();
+        }
         m_states.back()->Update(dt);
     }
     m_retiredStates.clear();

@@ -96,5 +96,6 @@ TEST_F(ProjectViewStateTest, ProjectViewWithoutAProjectFallsBackToTheRoot)
     m_machine.Update(0.0f);
     EXPECT_TRUE(m_machine.IsTopStateOfType(0));
     EXPECT_TRUE(m_machine.HasSingleState());
+    EXPECT_EQ(m_host.menusCreated, 1) << "the main menu is asked for";
 }
 } // namespace
