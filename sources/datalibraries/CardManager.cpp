@@ -1,0 +1,265 @@
+#include "datalibraries/CardManager.h"
+
+#include "datalibraries/SafeFileName.h"
+#include "misc/Base64.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
+
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_generators.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <leveldb/db.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace
+{
+std::string Key(const std::string& project, const std::string& id)
+{
+    return project + "::" + id;
+}
+
+CardRecord ReadCard(const std::string& bytes)
+{
+    CardRecord card;
+    TQ::FileHandle file(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
+    TQSerialisation::ReadCardRecord(file, card);
+    return card;
+}
+
+std::string LocalTitle()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04u%02u%02u%02u%02u%02u", unsigned(local.tm_year + 1900),
+                  unsigned(local.tm_mon + 1), unsigned(local.tm_mday), unsigned(local.tm_hour), unsigned(local.tm_min),
+                  unsigned(local.tm_sec));
+    return text;
+}
+
+void Place(const ICardCaptureSource::ProjectView& view, glm::vec3& position, glm::quat& rotation, glm::vec3& scale)
+{
+    position = view.translation;
+    rotation = view.rotation;
+    scale = glm::vec3(view.scale);
+}
+} // namespace
+
+CardManager::CardManager(ICardCaptureSource* source, ICardPictureWriter* pictures)
+    : m_source(source), m_pictures(pictures)
+{
+    const std::string folder =
+        TQ::FileSystem::GetNativePathString(TQ::FileSystem::GetAbsolutePath("cards", TQ::Location::LocalAppData));
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB* db = nullptr;
+    const leveldb::Status status = leveldb::DB::Open(options, folder, &db);
+    if (status.ok())
+    {
+        m_db.reset(db);
+        return;
+    }
+    LogMessage(LogError, "Cannot open the cards store %s: %s", folder.c_str(), status.ToString().c_str());
+    if (m_source && m_source->ShouldReportUnavailableStore())
+        NotificationMessage("Zovista can't seem to access your cards. Card features will be disabled for now, and "
+                            "pictures taken in Zovista will just be saved in your user pictures directory.");
+}
+
+CardManager::~CardManager() = default;
+
+CardRecord CardManager::CreateCard()
+{
+    CardRecord card;
+    if (!m_source)
+        return card;
+    ICardCaptureSource::ProjectView current;
+    if (!m_source->GetCurrentProject(current))
+        return card;
+    card.m_user_position = m_source->GetHeadPosition();
+    card.m_user_rotation = glm::quat_cast(m_source->GetWorldMatrix());
+    card.m_hasPose = true;
+    Place(current, card.m_scene_position, card.m_scene_rotation, card.m_scene_scale);
+    card.m_title = LocalTitle();
+    card.m_description = "No Description";
+    card.m_projectName = current.name;
+    if (current.isVoxelProject)
+    {
+        card.m_currentFrame = current.currentFrame;
+        card.m_shaderSettings = current.renderSettings;
+    }
+    ICardCaptureSource::ProjectView attached;
+    if (m_source->GetAttachedProject(attached))
+    {
+        card.m_has_2 = true;
+        Place(attached, card.m_position_2, card.m_rotation_2, card.m_scale_2);
+        card.m_projectName_2 = attached.name;
+        if (attached.isVoxelProject)
+            card.m_shaderSettings_2 = attached.renderSettings;
+    }
+    return card;
+}
+
+std::string CardManager::MakeCardId()
+{
+    std::string id = boost::uuids::to_string(boost::uuids::random_generator()());
+    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
+    return id;
+}
+
+std::string CardManager::SaveCard(CardRecord card, Raster picture)
+{
+    // The project name becomes a folder of the pictures location: one component only.
+    const std::string name =
+        DataLibraries::SafeFileName(card.m_projectName) + "\\" + TQ::FileSystem::GenDateTimeSecStr() + ".png";
+    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name](Task::OnComplete& onComplete) mutable {
+        if (m_pictures && picture.Valid())
+        {
+            m_pictures->WritePngFile(picture, name);
+            const std::string full = m_pictures->EncodePng(picture);
+            card.m_imageDataFull =
+                Base64Encode(reinterpret_cast<const unsigned char*>(full.data()), static_cast<unsigned>(full.size()));
+            const glm::ivec3 size = picture.GetSize();
+            const std::string thumbnail = m_pictures->EncodePng(m_pictures->Resize(picture, size.x / 8, size.y / 8));
+            card.m_imageDataThumbnail = Base64Encode(reinterpret_cast<const unsigned char*>(thumbnail.data()),
+                                                     static_cast<unsigned>(thumbnail.size()));
+        }
+        try
+        {
+            SaveCardToDB(card.m_projectName, MakeCardId(), card);
+        }
+        catch (const std::exception& error)
+        {
+            // No id, no card: nothing half-stored.
+            LogMessage(LogError, "Card not saved: %s", error.what());
+        }
+        onComplete = [this]() {
+            if (m_cardSavedCallback)
+                m_cardSavedCallback->PerformVoidCallback();
+        };
+    }));
+    return name;
+}
+
+bool CardManager::SaveCardToDB(const std::string& project, const std::string& id, const CardRecord& card)
+{
+    if (!m_db)
+        return false;
+    auto memory = std::make_shared<TQ::MemoryFileAppenable>();
+    TQ::FileHandle file(memory, {});
+    TQSerialisation::WriteCardRecord(file, card);
+    const leveldb::Slice value(memory->GetPointer(), file.GetSize());
+    return m_db->Put(leveldb::WriteOptions(), Key(project, id), value).ok();
+}
+
+bool CardManager::SaveCardToFile(const CardRecord& card, const std::string& path)
+{
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    if (!file.Valid())
+        return false;
+    TQSerialisation::WriteCardRecord(file, card);
+    return true;
+}
+
+CardRecord CardManager::GetCard(const std::string& project, const std::string& id)
+{
+    if (!m_db)
+        return CardRecord();
+    std::string value;
+    if (!m_db->Get(leveldb::ReadOptions(), Key(project, id), &value).ok())
+        return CardRecord();
+    return ReadCard(value);
+}
+
+ProjectCards CardManager::GetProjectCards(const std::string& project)
+{
+    ProjectCards cards;
+    if (!m_db)
+        return cards;
+    std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    for (it->Seek(project); it->Valid(); it->Next())
+    {
+        // The key's parts between runs of ':'.
+        const std::string key = it->key().ToString();
+        std::vector<std::string> parts;
+        size_t start = 0;
+        while (start <= key.size())
+        {
+            const size_t end = std::min(key.find(':', start), key.size());
+            if (end > start)
+                parts.push_back(key.substr(start, end - start));
+            start = end + 1;
+        }
+        const std::string first = parts.empty() ? std::string() : parts.front();
+        if (first == project && !parts.empty())
+        {
+            try
+            {
+                cards[parts.back()] = ReadCard(it->value().ToString());
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogWarning, "Skipped the damaged card %s: %s", key.c_str(), error.what());
+            }
+            continue;
+        }
+        if (!cards.empty())
+            break;
+        if (first.compare(0, project.size(), project) != 0)
+            break;
+    }
+    return cards;
+}
+
+bool CardManager::DeleteCard(const std::string& project, const std::string& id)
+{
+    if (!m_db)
+        return false;
+    return m_db->Delete(leveldb::WriteOptions(), Key(project, id)).ok();
+}
+
+CardRecord CardManager::GetSupplementalCard(const std::string& path)
+{
+    CardRecord card;
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (file.Valid())
+        TQSerialisation::ReadCardRecord(file, card);
+    return card;
+}
+
+std::pair<bool, CardRecord> CardManager::GetIsRestoringSharedCard() const
+{
+    std::lock_guard<std::mutex> lock(m_sharedCardMutex);
+    return {m_isRestoringSharedCard, m_sharedCard};
+}
+
+void CardManager::SetIsRestoringSharedCard(bool restoring)
+{
+    SetSharedCard(restoring, CardRecord());
+}
+
+void CardManager::SetSharedCard(bool restoring, const CardRecord& card)
+{
+    std::lock_guard<std::mutex> lock(m_sharedCardMutex);
+    m_isRestoringSharedCard = restoring;
+    m_sharedCard = card;
+}
+
+void CardManager::RefreshProjectTreeView()
+{
+    if (m_refreshProjectTreeViewCallback)
+        m_refreshProjectTreeViewCallback->PerformVoidCallback();
+}
+
+void CardManager::RefreshPresentationTreeView()
+{
+    if (m_refreshPresentationTreeViewCallback)
+        m_refreshPresentationTreeViewCallback->PerformVoidCallback();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <string>
+
+// An opened project as a card restore changes it.
+class IRestoredProject
+{
+public:
+    virtual ~IRestoredProject() = default;
+    virtual bool IsVoxelProject() const = 0;
+    virtual void OpenProjectFile(const std::string& path, bool attached, bool restoring) = 0;
+    virtual void SetProjectName(const std::string& name) = 0;
+    virtual int GetChannelCount() const = 0;
+    virtual void LoadFirstFrame() = 0;
+    // Loads a time point and shares it with the session.
+    virtual void LoadFrame(int frame) = 0;
+    // Hands render settings (JSON text) to the project's render schemes.
+    virtual void SetRenderSettings(const std::string& json) = 0;
+    virtual void ShareProjectSettings() = 0;
+    virtual void SetProjectDefaultScale(const glm::vec3& scale) = 0;
+    virtual void SetProjectDefaultRotation(const glm::quat& rotation) = 0;
+    virtual void SetProjectDefaultPosition(const glm::vec3& position) = 0;
+    virtual void ResetPositionInRoom() = 0;
+    virtual void FadeBoundingBox() = 0;
+    virtual void SetFrustum(const glm::vec3& position, const glm::mat3& rotation) = 0;
+};
+
+// What restoring a card needs of the application: the shared session, the
+// narration player, the projects, the menus beyond the state stack, the tracked
+// room and the camera.
+class ICardRestoreHost
+{
+public:
+    virtual ~ICardRestoreHost() = default;
+
+    // Narration player: 0 idle, 1 recording, 2 playing, 3 paused.
+    virtual int GetNarrationState() const = 0;
+    virtual bool GetNarrationRestoringState() const = 0;
+    virtual void SetNarrationRestoringState(bool restoring) = 0;
+
+    // The session's project names (world-state items 500 and 501).
+    virtual std::string GetSharedOpenedProject() const = 0;
+    virtual std::string GetSharedAttachedProject() const = 0;
+    virtual void UpdateOpenedProject(const std::string& name) = 0;
+    virtual void UpdateAttachedProject(const std::string& name) = 0;
+    // The multiplayer client: 2 is connected.
+    virtual int GetClientState() const = 0;
+    virtual void SetWorldStateChanged() = 0;
+
+    virtual IRestoredProject* GetCurrentProject() = 0;
+    // A new, initialised, bound project that the core now holds as its attached project.
+    virtual IRestoredProject* CreateAttachedProject() = 0;
+
+    virtual void ReapplyTools(int channels) = 0;
+    // Hides the menu view of the virtual display and has it placed again.
+    virtual void HideMenuView() = 0;
+    virtual void StopIntroSequence() = 0;
+
+    virtual glm::mat4 GetWorldMatrix() const = 0;
+    virtual float GetWorldRotation() const = 0;
+    virtual void SetWorldRotation(float radians) = 0;
+    virtual glm::vec3 GetHeadPosition() const = 0;
+    virtual glm::vec3 GetWorldPosition() const = 0;
+    virtual void SetWorldPosition(const glm::vec3& position) = 0;
+    virtual void StartWorldTransition(const glm::vec3& position) = 0;
+    virtual void SetCameraDirection(const glm::vec3& direction) = 0;
+};

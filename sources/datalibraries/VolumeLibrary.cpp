@@ -1,0 +1,390 @@
+#include "datalibraries/VolumeLibrary.h"
+#include "datalibraries/ProjectSignature.h"
+
+#include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projectfileio/ProjectSigning.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <json/json.h>
+
+#include <memory>
+#include <sstream>
+
+namespace
+{
+using TQ::FileSystem;
+using TQ::Location;
+
+const char* const kOlderIndexName = "ZovistaLibrary.json";
+const char* const kLegacyIndexName = "ProjectLibrary.json";
+
+std::string Companion(const char* suffix)
+{
+    return std::string(VolumeLibrary::kIndexName) + suffix;
+}
+
+bool ParseIndex(const std::string& text, Json::Value& root, std::string& errors)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+}
+
+bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors)
+{
+    if (!FileSystem::IsFile(name, Location::ProgramData))
+        return false;
+    TQ::FileHandle file = FileSystem::OpenFile(name, TQ::IFile::FILE_READ, Location::ProgramData);
+    if (!file.Valid())
+        return false;
+    return ParseIndex(file.ReadAll(), root, errors);
+}
+
+// "Library\Lab" was the root folder's old spelling.
+std::string StripLibraryPrefix(std::string text)
+{
+    if (text.rfind("Library", 0) == 0)
+        text.erase(0, 7);
+    if (!text.empty() && text[0] == '\\')
+        text.erase(0, 1);
+    return text;
+}
+
+std::string Text(const Json::Value& object, const char* member)
+{
+    const Json::Value& value = object[member];
+    return value.isNull() ? std::string() : value.asString();
+}
+
+void MoveCitation(const Json::Value& object, const std::string& path)
+{
+    const Json::Value& citation = object["citation"];
+    if (citation.isNull() || citation.asString().empty())
+        return;
+    if (!ProjectIO::IsAProjectFile(path))
+        return;
+    ProjectIO::Project project = ProjectIO::OpenProject(path);
+    ProjectIO::DBAccessor database = project.GetDBAccessor();
+    database.WriteString("citation", citation.asString());
+    project.Close();
+}
+
+VolumeLibrary::LibraryEntry ReadEntry(Json::Value object, bool strip)
+{
+    VolumeLibrary::LibraryEntry entry;
+    entry.name = Text(object, "name");
+    entry.path = Text(object, "path");
+    entry.voxelSize = Text(object, "voxelSize");
+    entry.displayPath = Text(object, "displayPath");
+    entry.notes = Text(object, "notes");
+    MoveCitation(object, entry.path);
+    entry.grade = object["grade"].isNull() ? 0 : object["grade"].asInt();
+    entry.thumbnail = Text(object, "thumbnail");
+    if (strip)
+        entry.displayPath = StripLibraryPrefix(entry.displayPath);
+    if (object.isMember("signed"))
+    {
+        if (object["signed"].isInt() && object["signed"].asInt() == 2 && ProjectIO::IsAProjectFile(entry.path))
+            object["signed"] = static_cast<int>(DataLibraries::SignatureOf(entry.path));
+        const int state = object["signed"].asInt();
+        entry.isSigned = (state >= 0 && state <= 2) ? static_cast<VolumeLibrary::LibraryEntry::Signed>(state)
+                                                     : VolumeLibrary::LibraryEntry::UNKNOWN;
+    }
+    entry.local = object["local"].isNull() ? true : object["local"].asBool();
+    entry.mandatory = object["mandatory"].isNull() ? false : object["mandatory"].asBool();
+    entry.type = (object.isMember("type") && Text(object, "type") == "sparse") ? VolumeLibrary::LibraryEntry::SPARSE
+                                                                             : VolumeLibrary::LibraryEntry::DENSE;
+    entry.creationDate = Text(object, "creationDate");
+    entry.dataType = Text(object, "dataType");
+    return entry;
+}
+} // namespace
+
+std::string VolumeLibrary::LibraryEntry::GetTypeString() const
+{
+    switch (type)
+    {
+    case DENSE:
+        return "dense";
+    case SPARSE:
+        return "sparse";
+    }
+    return std::string();
+}
+
+void VolumeLibrary::InitLibrary()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_legacy = false;
+    if (FileSystem::IsFile(kIndexName, Location::ProgramData))
+        return;
+    if (FileSystem::IsFile(kOlderIndexName, Location::ProgramData))
+    {
+        FileSystem::Copy(kOlderIndexName, Location::ProgramData, FileSystem::GetAbsolutePath(kIndexName, Location::ProgramData));
+        return;
+    }
+    if (FileSystem::IsFile(kLegacyIndexName, Location::ProgramData))
+    {
+        FileSystem::Copy(kLegacyIndexName, Location::ProgramData,
+                         FileSystem::GetAbsolutePath(kIndexName, Location::ProgramData));
+        m_legacy = true;
+        return;
+    }
+    TQ::FileHandle file = FileSystem::OpenFile(kIndexName, TQ::IFile::FILE_WRITE, Location::ProgramData);
+    if (!file.Valid())
+        return;
+    file.Write("{}", 2);
+    file.Close();
+    FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(kIndexName, Location::ProgramData));
+}
+
+void VolumeLibrary::ReloadLibrary()
+{
+    InitLibrary();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Json::Value root;
+        std::string errors;
+        bool parsed = ReadIndex(kIndexName, root, errors);
+        m_entries.clear();
+        m_hashes.clear();
+        m_folders.clear();
+        m_syncedFolders.clear();
+        if (!parsed)
+        {
+            // An interrupted save leaves the previous index as the ".bak" companion.
+            std::string backupErrors;
+            root = Json::Value();
+            if (!ReadIndex(Companion(".bak"), root, backupErrors))
+            {
+                LogMessage(LogError, "Failed to parse volume library: %s", errors.c_str());
+                ZVLOG_LOCATION();
+                m_loadFailed = true;
+                return;
+            }
+            LogMessage(LogWarning, "Volume library damaged, loaded its backup: %s", errors.c_str());
+        }
+        m_loadFailed = false;
+
+        const bool strip = root.get("Version", "1.0").asString() == "1.1" || m_legacy;
+        if (m_legacy)
+        {
+            Json::Value current(Json::objectValue);
+            current["Projects"] = Json::Value(Json::objectValue);
+            for (const std::string& member : root.getMemberNames())
+                current["Projects"][member] = root[member];
+            current["Folders"] = Json::Value(Json::arrayValue);
+            current["Version"] = "1.0";
+            root = current;
+        }
+
+        for (const std::string& member : root.getMemberNames())
+        {
+            const Json::Value& value = root[member];
+            try
+            {
+                if (member == "Projects" && value.isObject())
+                {
+                    for (const std::string& key : value.getMemberNames())
+                    {
+                        try
+                        {
+                            if (!value[key].isObject())
+                                throw Json::LogicError("not an object");
+                            LibraryEntry entry = ReadEntry(value[key], strip);
+                            m_entries[entry.name] = entry;
+                        }
+                        catch (const std::exception& error)
+                        {
+                            LogMessage(LogWarning, "Skipped volume library entry \"%s\": %s", key.c_str(),
+                                           error.what());
+                        }
+                    }
+                }
+                else if (member == "Folders" && value.isArray())
+                {
+                    for (const Json::Value& folder : value)
+                    {
+                        std::string name = folder.asString();
+                        if (strip)
+                        {
+                            if (name == "Library")
+                                continue;
+                            if (name.rfind("Library\\", 0) == 0)
+                                name.erase(0, 8);
+                        }
+                        m_folders.push_back(name);
+                    }
+                }
+                else if (member == "SyncedFolders" && value.isArray())
+                {
+                    for (const Json::Value& folder : value)
+                        m_syncedFolders.push_back(folder.asString());
+                }
+                else if (member == "Hashes" && value.isObject())
+                {
+                    for (const std::string& hash : value.getMemberNames())
+                        m_hashes[hash] = value[hash].asString();
+                }
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogWarning, "Skipped part of the volume library \"%s\": %s", member.c_str(),
+                               error.what());
+            }
+        }
+    }
+    AddMandatoryProjects();
+    SaveLibrary();
+}
+
+void VolumeLibrary::SaveLibrary()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Json::Value root(Json::objectValue);
+    root["Projects"] = Json::Value();
+    root["Version"] = "1.2";
+    for (const auto& [hash, name] : m_hashes)
+        root["Hashes"][hash] = name;
+    root["Folders"] = Json::Value(Json::arrayValue);
+    for (const std::string& folder : m_folders)
+        root["Folders"].append(folder);
+    root["SyncedFolders"] = Json::Value(Json::arrayValue);
+    for (const std::string& folder : m_syncedFolders)
+        root["SyncedFolders"].append(folder);
+    for (const auto& [name, entry] : m_entries)
+    {
+        Json::Value& object = root["Projects"][name];
+        object["name"] = name;
+        object["path"] = entry.path;
+        object["displayPath"] = entry.displayPath;
+        object["type"] = entry.GetTypeString();
+        object["voxelSize"] = entry.voxelSize;
+        object["grade"] = entry.grade;
+        object["thumbnail"] = entry.thumbnail;
+        object["notes"] = entry.notes;
+        object["signed"] = static_cast<int>(entry.isSigned);
+        object["mandatory"] = entry.mandatory;
+        object["local"] = entry.local;
+        object["creationDate"] = entry.creationDate;
+        object["dataType"] = entry.dataType;
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    // The classic styled form: three-space indentation, short arrays on one line.
+    const std::string text = Json::StyledWriter().write(root);
+#pragma GCC diagnostic pop
+
+    const std::string temporary = Companion(".tmp");
+    const std::string backup = Companion(".bak");
+    TQ::FileHandle file = FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, Location::ProgramData);
+    if (!file.Valid())
+        return;
+    const bool written = file.Write(text.data(), text.size());
+    file.Close();
+    if (!written)
+    {
+        FileSystem::Delete(temporary, Location::ProgramData);
+        return;
+    }
+    FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(temporary, Location::ProgramData));
+    FileSystem::Rename(kIndexName, backup, Location::ProgramData);
+    FileSystem::Rename(temporary, kIndexName, Location::ProgramData);
+    // An index that failed to load stays beside the new one as the backup.
+    if (!m_loadFailed)
+        FileSystem::Delete(backup, Location::ProgramData);
+    m_loadFailed = false;
+}
+
+std::string VolumeLibrary::GetFilePath()
+{
+    InitLibrary();
+    return FileSystem::GetAbsolutePath(kIndexName, Location::ProgramData).string();
+}
+
+VolumeLibrary::LibraryEntry VolumeLibrary::GetEntry(const std::string& name) const
+{
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() ? LibraryEntry() : found->second;
+}
+
+bool VolumeLibrary::HasEntry(const std::string& name) const
+{
+    return m_entries.count(name) != 0;
+}
+
+VolumeLibrary::LibraryEntry VolumeLibrary::GetEntryFromPath(const std::string& path) const
+{
+    for (const auto& [name, entry] : m_entries)
+        if (entry.path == path)
+            return entry;
+    return LibraryEntry();
+}
+
+bool VolumeLibrary::HasProjectFile(const std::string& path) const
+{
+    for (const auto& [name, entry] : m_entries)
+        if (entry.path == path)
+            return true;
+    return false;
+}
+
+std::vector<VolumeLibrary::LibraryEntry> VolumeLibrary::GetLibraryEntries() const
+{
+    std::vector<LibraryEntry> entries;
+    entries.reserve(m_entries.size());
+    for (const auto& [name, entry] : m_entries)
+        entries.push_back(entry);
+    return entries;
+}
+
+void VolumeLibrary::PutEntry(const LibraryEntry& entry, const std::string& hash, bool save)
+{
+    if (entry.name.empty())
+        return;
+    m_entries[entry.name] = entry;
+    if (!hash.empty())
+        m_hashes[hash] = entry.name;
+    if (save)
+        SaveLibrary();
+}
+
+void VolumeLibrary::DeleteEntry(const std::string& name)
+{
+    ZVASSERT(HasEntry(name), "No such entry in the volume library: %s", name.c_str());
+    m_entries.erase(name);
+    for (auto hash = m_hashes.begin(); hash != m_hashes.end(); ++hash)
+    {
+        if (hash->second == name)
+        {
+            m_hashes.erase(hash);
+            break;
+        }
+    }
+    SaveLibrary();
+    ReloadLibrary();
+}
+
+std::string VolumeLibrary::GetHashByProject(const std::string& name) const
+{
+    for (const auto& [hash, project] : m_hashes)
+        if (project == name)
+            return hash;
+    return std::string();
+}
+
+VolumeLibrary::LibraryEntry VolumeLibrary::GetProjectByHash(const std::string& hash) const
+{
+    const auto found = m_hashes.find(hash);
+    return found == m_hashes.end() ? LibraryEntry() : GetEntry(found->second);
+}
+
+void VolumeLibrary::TriggerRemoteProjectOpenedCallback(const std::string& name)
+{
+    if (m_remoteProjectOpened)
+        m_remoteProjectOpened->PerformVoidCallbackStringArg(name.c_str());
+}

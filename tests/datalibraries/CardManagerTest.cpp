@@ -1,0 +1,191 @@
+#include "LibraryFolderFixture.h"
+
+#include "datalibraries/CardManager.h"
+#include "taskmanager/taskmanager.h"
+
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+
+namespace
+{
+// '#' stands for a decimal digit, 'x' for a lower-case hexadecimal digit.
+bool Matches(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (pattern[i] == '#' ? !digit : pattern[i] == 'x' ? !(digit || (c >= 'a' && c <= 'f')) : c != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+CardRecord Titled(const std::string& title)
+{
+    CardRecord card;
+    card.m_title = title;
+    return card;
+}
+
+struct CountingCallback : IHostCallback
+{
+    void PerformVoidCallback() override { ++calls; }
+    void PerformVoidCallbackStringArg(const char*) override {}
+    int calls = 0;
+};
+
+struct FakePictures : ICardPictureWriter
+{
+    void WritePngFile(const Raster&, const std::string& name) override { written = name; }
+    std::string EncodePng(const Raster& picture) override
+    {
+        return std::to_string(picture.GetSize().x) + "x" + std::to_string(picture.GetSize().y);
+    }
+    Raster Resize(const Raster& picture, int width, int height) override
+    {
+        return Raster::ConstructEmpty(picture.GetDataType(), {width, height, 1});
+    }
+    std::string written;
+};
+
+struct FakeSession : ICardCaptureSource
+{
+    glm::vec3 GetHeadPosition() const override { return {1, 2, 3}; }
+    glm::mat4 GetWorldMatrix() const override { return glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 1, 0)); }
+    bool GetCurrentProject(ProjectView& view) const override
+    {
+        view.name = "brain";
+        view.scale = 2.0f;
+        view.isVoxelProject = true;
+        view.currentFrame = 4;
+        view.renderSettings = "{}";
+        return open;
+    }
+    bool GetAttachedProject(ProjectView& view) const override
+    {
+        view.name = "atlas";
+        view.translation = {5, 0, 0};
+        return attached;
+    }
+    bool ShouldReportUnavailableStore() const override { return false; }
+    bool open = true;
+    bool attached = false;
+};
+
+using CardManagerTest = ZvTest::LibraryFolderTest;
+
+TEST_F(CardManagerTest, ListsTheCardsOfOneProjectOnly)
+{
+    CardManager cards;
+    ASSERT_TRUE(cards.IsStoreOpen());
+    EXPECT_TRUE(cards.SaveCardToDB("p", "id1", Titled("one")));
+    EXPECT_TRUE(cards.SaveCardToDB("p", "id2", Titled("two")));
+    EXPECT_TRUE(cards.SaveCardToDB("p-2", "id3", Titled("three")));
+    EXPECT_TRUE(cards.SaveCardToDB("q", "id4", Titled("four")));
+
+    const ProjectCards p = cards.GetProjectCards("p");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p.at("id1").m_title, "one");
+    EXPECT_EQ(p.at("id2").m_title, "two");
+    const ProjectCards p2 = cards.GetProjectCards("p-2");
+    ASSERT_EQ(p2.size(), 1u);
+    EXPECT_EQ(p2.at("id3").m_title, "three");
+    EXPECT_TRUE(cards.GetProjectCards("none").empty());
+    EXPECT_TRUE(cards.GetProjectCards("").empty());
+
+    EXPECT_EQ(cards.GetCard("p", "id2").m_title, "two");
+    EXPECT_EQ(cards.GetCard("p", "nope").m_currentFrame, -1);
+    EXPECT_TRUE(cards.DeleteCard("p", "id2"));
+    EXPECT_TRUE(cards.DeleteCard("p", "nope"));
+    EXPECT_EQ(cards.GetCard("p", "id2").m_title, "");
+}
+
+TEST_F(CardManagerTest, CardFilesRoundTrip)
+{
+    CardRecord card = Titled("file");
+    card.m_hasPose = true;
+    card.m_has_2 = true;
+    card.m_projectName_2 = "atlas";
+    const std::string path = (m_dir / "view.zvc").string();
+    ASSERT_TRUE(CardManager::SaveCardToFile(card, path));
+    const CardRecord back = CardManager::GetSupplementalCard(path);
+    EXPECT_EQ(back.m_title, "file");
+    EXPECT_EQ(back.m_projectName_2, "atlas");
+    EXPECT_EQ(CardManager::GetSupplementalCard((m_dir / "missing.zvc").string()).m_title, "");
+    EXPECT_FALSE(CardManager::SaveCardToFile(card, (m_dir / "no" / "folder.zvc").string()));
+}
+
+TEST_F(CardManagerTest, CapturesTheLiveSession)
+{
+    FakeSession session;
+    CardManager cards(&session);
+    CardRecord card = cards.CreateCard();
+    EXPECT_TRUE(card.m_hasPose);
+    EXPECT_EQ(card.m_user_position, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(glm::angle(card.m_user_rotation), 0.5f, 1e-5f);
+    EXPECT_EQ(card.m_scene_scale, glm::vec3(2));
+    EXPECT_EQ(card.m_projectName, "brain");
+    EXPECT_EQ(card.m_currentFrame, 4);
+    EXPECT_EQ(card.m_description, "No Description");
+    EXPECT_TRUE(Matches(card.m_title, "##############"));
+    EXPECT_FALSE(card.m_has_2);
+
+    session.attached = true;
+    card = cards.CreateCard();
+    EXPECT_TRUE(card.m_has_2);
+    EXPECT_EQ(card.m_projectName_2, "atlas");
+    EXPECT_EQ(card.m_position_2, glm::vec3(5, 0, 0));
+
+    session.open = false;
+    EXPECT_FALSE(cards.CreateCard().m_hasPose);
+    EXPECT_EQ(CardManager().CreateCard().m_title, "");
+}
+
+TEST_F(CardManagerTest, SaveStoresTheCardWithPicturesInTheBackground)
+{
+    FakePictures pictures;
+    CountingCallback saved;
+    CardManager cards(nullptr, &pictures);
+    cards.SetCardSavedCallback(&saved);
+    CardRecord card = Titled("shot");
+    card.m_projectName = "../p";
+    const std::string name = cards.SaveCard(card, Raster::ConstructEmpty(Raster::R8, {100, 60, 1}));
+    EXPECT_TRUE(Matches(name, ".._p\\####-##-##_##-##-##.png")) << name;
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_EQ(saved.calls, 1);
+    EXPECT_EQ(pictures.written, name);
+
+    const ProjectCards stored = cards.GetProjectCards("../p");
+    ASSERT_EQ(stored.size(), 1u);
+    const auto& [id, back] = *stored.begin();
+    EXPECT_TRUE(Matches(id, std::string(12, 'x') + "4xxx" + id.substr(16, 1) + std::string(15, 'x'))) << id;
+    EXPECT_NE(std::string("89ab").find(id[16]), std::string::npos) << id;
+    EXPECT_EQ(back.m_title, "shot");
+    // "100x60" and the 12 by 7 thumbnail, as Base64.
+    EXPECT_EQ(back.m_imageDataFull, "MTAweDYw");
+    EXPECT_EQ(back.m_imageDataThumbnail, "MTJ4Nw==");
+}
+
+TEST_F(CardManagerTest, SharedRestoreFlagAndRefreshCallbacks)
+{
+    CardManager cards;
+    cards.SetSharedCard(true, Titled("shared"));
+    EXPECT_EQ(cards.GetIsRestoringSharedCard().second.m_title, "shared");
+    cards.SetIsRestoringSharedCard(true);
+    EXPECT_TRUE(cards.GetIsRestoringSharedCard().first);
+    EXPECT_EQ(cards.GetIsRestoringSharedCard().second.m_title, "");
+
+    cards.RefreshPresentationTreeView();
+    CountingCallback tree;
+    cards.SetRefreshProjectTreeViewCallback(&tree);
+    cards.RefreshProjectTreeView();
+    EXPECT_EQ(tree.calls, 1);
+}
+} // namespace
