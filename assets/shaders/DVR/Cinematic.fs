@@ -298,8 +298,10 @@ void main()
         accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false);
     else
         accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true);
+    // The fade dims this brick's share only: what the nearer bricks left has had
+    // its own.
     if (u_distanceFade != 0)
-        accumulated *= clamp(1.0 - tBrick * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5;
+        accumulated = previous + (accumulated - previous) * (clamp(1.0 - tBrick * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5);
     o_color = clamp(accumulated, 0.0, 1.0);
 #endif
 }

@@ -239,6 +239,43 @@ TEST_F(VolumeDrawingTest, HeadSphereHidesOnlyWhatItCovers)
     ConfigManager::SetFloatVariable("headClippingRadius", saved);
 }
 
+TEST_F(VolumeDrawingTest, DistanceFadeDimsEachBrickOnce)
+{
+    // The same constant volume as one brick and as eight. The fade may dim the
+    // split picture a little more (its far bricks start farther away), but each
+    // brick's share only once.
+    SetOption("EMISSION", true);
+    Open(Constant(15000));
+    OctreeDriver split;
+    auto fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8), ProjectIO::UINT16);
+    fake->SetBlockRaster(Constant(15000, 8));
+    ASSERT_TRUE(split.Init(ProjectIO::Project(fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host, false));
+    m_camera.SetPixelsPerRadian(1.0f);
+    split.SetDrawnEye(m_camera, m_host.head);
+    for (int i = 0; i < 4; ++i)
+        split.Update();
+    ASSERT_TRUE(split.IsNodeLoaded(1));
+
+    const auto centre = [&](OctreeDriver& driver, bool fade) {
+        ConfigManager::SetBoolVariable("distanceFade", fade);
+        m_target.Bind();
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        driver.Draw(m_target.GetDepthTexture()->GetName(), false, &m_camera);
+        m_target.BindRead();
+        return float(Red(32, 32));
+    };
+    const float whole = centre(m_driver, true) / centre(m_driver, false);
+    const float parts = centre(split, true) / centre(split, false);
+    ConfigManager::SetBoolVariable("distanceFade", false);
+    ASSERT_EQ(split.GetDrawList().size(), 8u);
+    EXPECT_GT(whole, 0.4f);
+    EXPECT_LT(whole, 0.95f);
+    EXPECT_GT(parts, whole * 0.9f);
+    EXPECT_LT(parts, whole * 1.02f);
+}
+
 TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)
 {
     ConfigManager::SetIntVariable("maxLevel", 0);
