@@ -23,7 +23,9 @@ for path in sorted(folder.glob("*.fs")):
     head = text[: text.index(marker) + len(marker)]
     head = head.replace("in vec3 v_position;\n", "")
     mode = path.stem.split("-")[0].upper()
-    lines = head.splitlines(keepends=True)
+    # A head written by an earlier run already has its mode define: drop it, so
+    # that running the script twice gives the same file.
+    lines = [l for l in head.splitlines(keepends=True) if not l.startswith("#define MODE_")]
     # The mode define goes after the version line, beside the option defines.
     lines.insert(1, f"#define MODE_{mode}\n")
     path.write_text("".join(lines) + body)

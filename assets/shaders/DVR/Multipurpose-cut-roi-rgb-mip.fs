@@ -1,7 +1,5 @@
 #version 450 compatibility
 #define MODE_MULTIPURPOSE
-#define MODE_MULTIPURPOSE
-#define MODE_MULTIPURPOSE
 #define CUT_PLANE
 #define ROI
 #define COLORRGB
@@ -51,19 +49,42 @@ vec3 g_rayStart;
 
 vec4 SampleVoxels(vec3 p)
 {
-    return texture(u_voxels, p / (2.0 * u_map) + 0.5);
+    return textureLod(u_voxels, p / (2.0 * u_map) + 0.5, 0.0);
 }
 
-bool Clipped(vec3 p)
+// Narrows [tNear, tFar] to the part of the ray on the kept side of every cut plane;
+// the kept region is convex, so one interval holds it exactly.
+void ClipToPlanes(vec3 origin, vec3 dir, inout float tNear, inout float tFar)
 {
 #ifdef CUT_PLANE
     for (int i = 0; i < u_planeSize && i < 10; ++i)
-        if (dot(u_planeList[i], vec4(p, 1.0)) < 0.0)
-            return true;
+    {
+        float f0 = dot(u_planeList[i].xyz, origin) + u_planeList[i].w;
+        float fd = dot(u_planeList[i].xyz, dir);
+        if (fd > 0.0)
+            tNear = max(tNear, -f0 / fd);
+        else if (fd < 0.0)
+            tFar = min(tFar, -f0 / fd);
+        else if (f0 < 0.0)
+            tFar = -1.0;
+    }
 #endif
-    if (u_useHeadClipping != 0 && distance(p, u_headPosition) < u_headClippingRadius / max(u_scale, 1e-6))
-        return true;
-    return false;
+}
+
+// The part of the ray inside the head sphere, which is not drawn; empty (1, -1)
+// when head clipping is off or the ray misses the sphere.
+vec2 HeadSpan(vec3 origin, vec3 dir)
+{
+    if (u_useHeadClipping == 0)
+        return vec2(1.0, -1.0);
+    float r = u_headClippingRadius / max(u_scale, 1e-6);
+    vec3 o = origin - u_headPosition;
+    float b = dot(o, dir);
+    float disc = b * b - (dot(o, o) - r * r);
+    if (disc <= 0.0)
+        return vec2(1.0, -1.0);
+    float root = sqrt(disc);
+    return vec2(-b - root, -b + root);
 }
 
 float Window(float v, vec2 window)
@@ -72,9 +93,10 @@ float Window(float v, vec2 window)
 }
 
 // The value of a sample on the 0..1 scale after threshold and window; negative
-// when it is thresholded away.
+// when it is thresholded away. The contrast power is by far the dearest step of a
+// sample: callers pass a constant, so that a loop run with contrast 1 leaves it out.
 #ifdef COLORRGB
-float Shade(vec4 voxel, out vec3 colour)
+float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
 {
 #if defined(MODE_MULTIPURPOSE) || defined(MODE_SLICE)
     vec4 low = u_channelThresholdsLow;
@@ -96,7 +118,9 @@ float Shade(vec4 voxel, out vec3 colour)
     vec4 gain = u_channelColors;
 #endif
     vec4 inside = step(low, voxel) * step(voxel, high);
-    vec4 w = pow(clamp((voxel - windowLow) / max(windowHigh - windowLow, vec4(1e-6)), 0.0, 1.0), contrast);
+    vec4 w = clamp((voxel - windowLow) / max(windowHigh - windowLow, vec4(1e-6)), 0.0, 1.0);
+    if (applyContrast)
+        w = pow(w, contrast);
     w *= inside * gain;
     float value = max(max(w.r, w.g), max(w.b, w.a));
     if (value <= 0.0)
@@ -104,20 +128,36 @@ float Shade(vec4 voxel, out vec3 colour)
     colour = clamp((u_colorMatrix * w).rgb / value, 0.0, 1.0) * u_intensity;
     return min(value, 1.0);
 }
+
+bool ContrastIsLinear()
+{
+#if defined(MODE_MULTIPURPOSE) || defined(MODE_SLICE)
+    return all(equal(u_channelContrasts, vec4(1.0)));
 #else
-float Shade(vec4 voxel, out vec3 colour)
+    return u_contrast == 1.0;
+#endif
+}
+#else
+float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
 {
     float value = voxel.r;
     if (value < u_threshold.x || value > u_threshold.y)
         return -1.0;
-    float w = pow(Window(value, u_select), u_contrast);
+    float w = Window(value, u_select);
+    if (applyContrast)
+        w = pow(w, u_contrast);
 #if defined(COLORMAP)
-    colour = texture(u_colormap, vec2(w, 0.5)).rgb;
+    colour = textureLod(u_colormap, vec2(w, 0.5), 0.0).rgb;
 #else
     colour = vec3(1.0);
 #endif
     colour *= u_intensity;
     return w;
+}
+
+bool ContrastIsLinear()
+{
+    return u_contrast == 1.0;
 }
 #endif
 
@@ -133,11 +173,67 @@ bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
     return tFar > tNear;
 }
 
+#if defined(MAXPROJECTION)
+// The brightest sample of the ray's span in this brick; -1 when none is shown.
+float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool applyContrast,
+              out vec3 bestColour)
+{
+    float best = -1.0;
+    bestColour = vec3(0.0);
+    // No sample can exceed 1: the ray stops once it has found one.
+    for (; t < tFar && best < 1.0; t += step, q += qStep)
+    {
+        if (t > head.x && t < head.y)
+            continue;
+        vec3 colour;
+        float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
+        if (w > best)
+        {
+            best = w;
+            bestColour = colour;
+        }
+    }
+    return best;
+}
+#elif !defined(MODE_SURFACE)
+// Front-to-back compositing of the ray's span in this brick onto what the nearer
+// bricks left; stops once the ray is nearly opaque.
+vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, float perStep,
+                bool applyContrast)
+{
+    for (; t < tFar && accumulated.a < 0.99; t += step, q += qStep)
+    {
+        if (t > head.x && t < head.y)
+            continue;
+        vec3 colour;
+        float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
+        if (w <= 0.0)
+            continue;
+#ifdef EMISSION
+        // Emission and absorption: light added in proportion to the value, absorbed
+        // by the opacity in front of it.
+        float alpha = clamp(w * perStep * 0.5, 0.0, 1.0);
+        accumulated.rgb += (1.0 - accumulated.a) * colour * w * perStep;
+        accumulated.a += (1.0 - accumulated.a) * alpha;
+#else
+        float alpha = clamp(w * perStep, 0.0, 1.0);
+        accumulated.rgb += (1.0 - accumulated.a) * colour * w * alpha;
+        accumulated.a += (1.0 - accumulated.a) * alpha;
+#endif
+    }
+    return accumulated;
+}
+#endif
+
 void main()
 {
     vec2 screen = gl_FragCoord.xy / vec2(textureSize(u_texture, 0));
     vec4 previous = texture(u_texture, screen);
     o_color = previous;
+#ifndef MAXPROJECTION
+    if (previous.a >= 0.99)
+        return;
+#endif
     vec3 origin = u_cameraTransform[3].xyz;
     vec4 far = u_IWVP * vec4(v_uv, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - origin);
@@ -146,25 +242,31 @@ void main()
     float tFar;
     if (!BrickSpan(origin, dir, tNear, tFar))
         return;
-    tFar = min(tFar, texture(u_depth, screen).r);
+    float tBrick = tNear;
+    ClipToPlanes(origin, dir, tNear, tFar);
     if (tFar <= tNear)
         return;
-#ifndef MAXPROJECTION
-    if (previous.a >= 0.99)
+    tFar = min(tFar, textureLod(u_depth, screen, 0.0).r);
+    if (tFar <= tNear)
         return;
-#endif
+    vec2 head = HeadSpan(origin, dir);
     vec3 voxelCount = vec3(textureSize(u_voxels, 0));
     float step = length(2.0 * u_map / voxelCount) * 0.577;
     float jitter = texture(u_noise, gl_FragCoord.xy / 64.0 + u_noise_vec2).r;
     float t = tNear + jitter * step;
+    // The march runs in texture coordinates: one add per sample.
+    vec3 texelOrigin = origin / (2.0 * u_map) + 0.5;
+    vec3 texelDir = dir / (2.0 * u_map);
+    vec3 q = texelOrigin + texelDir * t;
+    vec3 qStep = texelDir * step;
 #if defined(MODE_SURFACE)
-    for (; t < tFar; t += step)
+    for (; t < tFar; t += step, q += qStep)
     {
-        vec3 p = origin + dir * t;
-        if (Clipped(p))
+        if (t > head.x && t < head.y)
             continue;
+        vec3 p = origin + dir * t;
         vec3 colour;
-        float w = Shade(SampleVoxels(p), colour);
+        float w = Shade(textureLod(u_voxels, q, 0.0), true, colour);
         if (w >= u_isoValue)
         {
             vec3 h = 1.0 / voxelCount;
@@ -179,21 +281,12 @@ void main()
         }
     }
 #elif defined(MAXPROJECTION)
-    float best = -1.0;
-    vec3 bestColour = vec3(0.0);
-    for (; t < tFar; t += step)
-    {
-        vec3 p = origin + dir * t;
-        if (Clipped(p))
-            continue;
-        vec3 colour;
-        float w = Shade(SampleVoxels(p), colour);
-        if (w > best)
-        {
-            best = w;
-            bestColour = colour;
-        }
-    }
+    vec3 bestColour;
+    float best;
+    if (ContrastIsLinear())
+        best = Maximum(t, tFar, step, q, qStep, head, false, bestColour);
+    else
+        best = Maximum(t, tFar, step, q, qStep, head, true, bestColour);
     if (best > 0.0)
     {
         vec4 sampleColour = vec4(bestColour * best, best * clamp(u_opacity, 0.0, 1.0));
@@ -210,30 +303,15 @@ void main()
     // Optical depth per step: the density per metre of the room, whatever the
     // brick's level, so that coarse and fine bricks look alike.
     float perStep = density * step * u_scale * 3.0;
-    vec4 accumulated = previous;
-    for (; t < tFar && accumulated.a < 0.99; t += step)
-    {
-        vec3 p = origin + dir * t;
-        if (Clipped(p))
-            continue;
-        vec3 colour;
-        float w = Shade(SampleVoxels(p), colour);
-        if (w <= 0.0)
-            continue;
-#ifdef EMISSION
-        // Emission and absorption: light added in proportion to the value, absorbed
-        // by the opacity in front of it.
-        float alpha = clamp(w * perStep * 0.5, 0.0, 1.0);
-        accumulated.rgb += (1.0 - accumulated.a) * colour * w * perStep;
-        accumulated.a += (1.0 - accumulated.a) * alpha;
-#else
-        float alpha = clamp(w * perStep, 0.0, 1.0);
-        accumulated.rgb += (1.0 - accumulated.a) * colour * w * alpha;
-        accumulated.a += (1.0 - accumulated.a) * alpha;
-#endif
-    }
+    vec4 accumulated;
+    if (ContrastIsLinear())
+        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false);
+    else
+        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true);
+    // The fade dims this brick's share only: what the nearer bricks left has had
+    // its own.
     if (u_distanceFade != 0)
-        accumulated *= clamp(1.0 - tNear * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5;
+        accumulated = previous + (accumulated - previous) * (clamp(1.0 - tBrick * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5);
     o_color = clamp(accumulated, 0.0, 1.0);
 #endif
 }

@@ -80,8 +80,8 @@ DenseVoxelRenderer::~DenseVoxelRenderer()
 {
     if (m_initialised)
     {
-        const GLuint buffers[3] = {m_gridVertexBuffer, m_gridIndexBuffer, m_plainGridVertexBuffer};
-        glDeleteBuffers(3, buffers);
+        const GLuint buffers[4] = {m_gridVertexBuffer, m_gridIndexBuffer, m_plainGridVertexBuffer, m_plainQuadBuffer};
+        glDeleteBuffers(4, buffers);
     }
 }
 
@@ -175,6 +175,13 @@ void DenseVoxelRenderer::Init(int columns, int rows)
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m_plainGridVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plain.size() * sizeof(DvrGridVertex)), plain.data(), GL_STATIC_DRAW);
+    const DvrGridVertex corners[4] = {{-1.0f, -1.0f, -1.0f, -1.0f},
+                                      {1.0f, -1.0f, 1.0f, -1.0f},
+                                      {-1.0f, 1.0f, -1.0f, 1.0f},
+                                      {1.0f, 1.0f, 1.0f, 1.0f}};
+    glGenBuffers(1, &m_plainQuadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_plainQuadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(corners)), corners, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
@@ -261,8 +268,9 @@ void DenseVoxelRenderer::ApplyBlendMode(int mode)
 void DenseVoxelRenderer::DrawGrid(const TQ::Shader* program)
 {
     const bool distorted = m_distortionEnabled && m_distortionCoefficient != 1.0f;
-    glBindBuffer(GL_ARRAY_BUFFER, distorted ? m_gridVertexBuffer : m_plainGridVertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_gridIndexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, distorted ? m_gridVertexBuffer : m_plainQuadBuffer);
+    if (distorted)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_gridIndexBuffer);
     const GLsizei stride = sizeof(DvrGridVertex);
     if (program->a_pos.location >= 0)
     {
@@ -276,7 +284,10 @@ void DenseVoxelRenderer::DrawGrid(const TQ::Shader* program)
         glVertexAttribPointer(program->a_uv.location, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
         glVertexAttribDivisor(program->a_uv.location, 0);
     }
-    glDrawElements(GL_TRIANGLES, m_gridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    if (distorted)
+        glDrawElements(GL_TRIANGLES, m_gridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (program->a_pos.location >= 0)

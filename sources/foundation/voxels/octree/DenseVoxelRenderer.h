@@ -104,6 +104,9 @@ private:
     uint32_t m_gridVertexBuffer = 0;
     uint32_t m_gridIndexBuffer = 0;
     uint32_t m_plainGridVertexBuffer = 0;
+    // The plain grid is flat: its four corners as a strip give the same pixels with
+    // a fraction of the triangles.
+    uint32_t m_plainQuadBuffer = 0;
     int m_gridIndexCount = 0;
     glm::vec3 m_nodeSize{1.0f};
     glm::mat4 m_roiInverseTransform{1.0f};

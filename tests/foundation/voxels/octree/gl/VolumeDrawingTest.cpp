@@ -177,6 +177,105 @@ TEST_F(VolumeDrawingTest, ABrightCoreDominatesMaximumIntensityButNotEmission)
     EXPECT_GT(emissionRim * 3, mipRim * 3);
 }
 
+TEST_F(VolumeDrawingTest, ContrastRaisesTheWindowedValueToItsPower)
+{
+    Open(Constant(30000));
+    float* contrast = nullptr;
+    for (auto& parameter : m_schemes->GetCurrentRender().GetFloatVect())
+        if (parameter.uniform == "u_contrast")
+            contrast = &parameter.value;
+    ASSERT_NE(contrast, nullptr);
+
+    SetOption("MAXPROJECTION", true);
+    DrawInto();
+    const int linear = Red(32, 32);
+    *contrast = 2.0f;
+    DrawInto();
+    const int squared = Red(32, 32);
+    EXPECT_GT(linear, 60);
+    EXPECT_NEAR(squared, linear * linear / 255, 3);
+
+    SetOption("MAXPROJECTION", false);
+    SetOption("EMISSION", true);
+    *contrast = 1.0f;
+    DrawInto();
+    const int emissionLinear = Red(32, 32);
+    *contrast = 2.0f;
+    DrawInto();
+    EXPECT_GT(emissionLinear, 0);
+    EXPECT_LT(Red(32, 32), emissionLinear);
+}
+
+TEST_F(VolumeDrawingTest, HeadSphereHidesOnlyWhatItCovers)
+{
+    // A bright core in a dim volume, seen from the head at z = 4 along the axis.
+    Raster raster = Constant(8000);
+    uint16_t* data = reinterpret_cast<uint16_t*>(raster.GetData());
+    for (int z = 6; z < 10; ++z)
+        for (int y = 6; y < 10; ++y)
+            for (int x = 6; x < 10; ++x)
+                data[(z * 16 + y) * 16 + x] = 60000;
+    Open(raster);
+    SetOption("MAXPROJECTION", true);
+    const float saved = ConfigManager::GetFloatVariable("headClippingRadius");
+    struct Case
+    {
+        float radius;
+        int low;
+        int high;
+    };
+    // 1: the sphere ends before the volume; 4.5: it swallows the near half with the
+    // core, the far half stays; 10: it holds the whole volume.
+    for (const Case c : {Case{1.0f, 150, 255}, Case{4.5f, 1, 60}, Case{10.0f, 0, 0}})
+    {
+        ConfigManager::SetFloatVariable("headClippingRadius", c.radius);
+        DrawInto();
+        EXPECT_GE(Red(32, 32), c.low) << "radius " << c.radius;
+        EXPECT_LE(Red(32, 32), c.high) << "radius " << c.radius;
+    }
+    m_driver.SetUseHeadClipping(false);
+    DrawInto();
+    EXPECT_GT(Red(32, 32), 150);
+    ConfigManager::SetFloatVariable("headClippingRadius", saved);
+}
+
+TEST_F(VolumeDrawingTest, DistanceFadeDimsEachBrickOnce)
+{
+    // The same constant volume as one brick and as eight. The fade may dim the
+    // split picture a little more (its far bricks start farther away), but each
+    // brick's share only once.
+    SetOption("EMISSION", true);
+    Open(Constant(15000));
+    OctreeDriver split;
+    auto fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8), ProjectIO::UINT16);
+    fake->SetBlockRaster(Constant(15000, 8));
+    ASSERT_TRUE(split.Init(ProjectIO::Project(fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host, false));
+    m_camera.SetPixelsPerRadian(1.0f);
+    split.SetDrawnEye(m_camera, m_host.head);
+    for (int i = 0; i < 4; ++i)
+        split.Update();
+    ASSERT_TRUE(split.IsNodeLoaded(1));
+
+    const auto centre = [&](OctreeDriver& driver, bool fade) {
+        ConfigManager::SetBoolVariable("distanceFade", fade);
+        m_target.Bind();
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        driver.Draw(m_target.GetDepthTexture()->GetName(), false, &m_camera);
+        m_target.BindRead();
+        return float(Red(32, 32));
+    };
+    const float whole = centre(m_driver, true) / centre(m_driver, false);
+    const float parts = centre(split, true) / centre(split, false);
+    ConfigManager::SetBoolVariable("distanceFade", false);
+    ASSERT_EQ(split.GetDrawList().size(), 8u);
+    EXPECT_GT(whole, 0.4f);
+    EXPECT_LT(whole, 0.95f);
+    EXPECT_GT(parts, whole * 0.9f);
+    EXPECT_LT(parts, whole * 1.02f);
+}
+
 TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)
 {
     ConfigManager::SetIntVariable("maxLevel", 0);
