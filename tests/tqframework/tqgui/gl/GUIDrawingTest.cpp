@@ -176,3 +176,38 @@ TEST_F(GUIDrawingTest, ProjectShadersAndTemplatesBuild)
     EXPECT_EQ(label->GetText(), "three");
     EXPECT_NE(group.GetChild(0)->FindChild("CheckBox")->GetProxy().GetMaterialInstance(), nullptr);
 }
+
+TEST_F(GUIDrawingTest, ClippedOutElementHidesItsWholeSubtree)
+{
+    const std::unique_ptr<GUIElement> root = Load("ClipTest.xml", R"(<body>
+  <element name="panel" class="Static">
+    <proxy shader="GUIQuad" color="0,255,0,255" />
+    <position left.abs="0" top.abs="0" width.abs="1" height.abs="1" />
+    <element name="inner" class="Static">
+      <proxy shader="GUIQuad" color="255,0,0,255" />
+      <position left.abs="0.25" top.abs="0.25" width.abs="0.5" height.abs="0.5" />
+    </element>
+  </element>
+  <element name="edge" class="Static">
+    <proxy shader="GUIQuad" color="0,0,255,255" />
+    <position left.abs="0.75" top.abs="0.75" width.abs="0.5" height.abs="0.5" />
+  </element>
+</body>)");
+    ASSERT_NE(root, nullptr);
+    glViewport(0, 0, kWindowSize, kWindowSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    root->UpdateLayout(Window(), 0.016f, true);
+    // A clip in the lower right: the panel lies wholly outside, "edge" touches its corner.
+    const glm::vec2 clipTopLeft(0.25f, -0.25f), clipBottomRight(1.0f, -1.0f);
+    root->FindChild("panel")->SetClipRect(clipTopLeft, clipBottomRight);
+    root->FindChild("edge")->SetClipRect(clipTopLeft, clipBottomRight);
+    // Even a child whose own clip rectangle would show it stays hidden with its parent.
+    root->FindChild("inner")->SetClipRect({-1.0f, 1.0f}, {1.0f, -1.0f});
+    root->Draw(glm::mat4(1.0f), true);
+
+    EXPECT_TRUE(Near(PixelAt(-0.6f, 0.6f), ZvTest::Rgba(0, 0, 0))) << std::hex << PixelAt(-0.6f, 0.6f);
+    EXPECT_TRUE(Near(PixelAt(-0.9f, 0.9f), ZvTest::Rgba(0, 0, 0))) << std::hex << PixelAt(-0.9f, 0.9f);
+    EXPECT_TRUE(Near(PixelAt(-0.1f, 0.1f), ZvTest::Rgba(0, 0, 255)))
+        << "an element that only touches its clip is drawn";
+}
