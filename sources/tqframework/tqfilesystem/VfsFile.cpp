@@ -20,10 +20,12 @@ struct Registry
     std::set<FileHandle*> handles;
 };
 
+// Never destroyed: streams held by other statics (the text engine's font faces) are
+// closed during exit, possibly after a function-local registry would have gone.
 Registry& GetRegistry()
 {
-    static Registry registry;
-    return registry;
+    static Registry* const s_registry = new Registry();
+    return *s_registry;
 }
 
 IFile::MODE ModeOf(const char* mode)

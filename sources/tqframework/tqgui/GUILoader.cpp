@@ -108,6 +108,11 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 GUILoader::GUILoader()
 {
+    // The start-up registrar lives in a static library and is dropped by the linker
+    // from any program that references nothing else in its file; calling it here
+    // keeps the documents' actor names resolvable in every program.
+    if (!GUIActorRegistry::GetInstance().Find("SlidingButton"))
+        RegisterGUIActors();
     RegisterGUIColorActors();
 }
 
