@@ -296,6 +296,9 @@ bool IsProjectSigned(const fs::path& projectPath)
     ProjectImplStandard& impl = MakeFresh(project, folder, name, TQ::IFile::FILE_READ);
     if (!impl.GetBlockFile().Valid())
         return false;
+    // A file too short for its first header is not a signed project.
+    if (impl.GetBlockFile().GetSize() < FirstHeader::kEncodedLength)
+        return false;
     FirstHeader header;
     impl.GetBlockFile().Seek(0);
     header.Read(impl.GetBlockFile());

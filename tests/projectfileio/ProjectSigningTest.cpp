@@ -449,3 +449,13 @@ TEST_F(ProjectSigning, SelfSigningWithoutArchiveAddsOnlyTheSignatureBlock)
             EXPECT_TRUE(HoldsBlock(project.GetBlockSynchronous(t, p, project.GetReserver().Reserve(4096), false), t, p));
 }
 } // namespace
+
+TEST_F(ProjectSigning, ABlockFileTooShortForItsHeaderIsNotSigned)
+{
+    const fs::path folder = m_dir / "tiny";
+    fs::create_directories(folder);
+    WriteBytes(folder / "tiny.zvg", std::string("abc"));
+    bool signedProject = true;
+    ASSERT_NO_THROW(signedProject = ProjectIO::IsProjectSigned(folder));
+    EXPECT_FALSE(signedProject);
+}
