@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -157,8 +159,13 @@ TEST_F(PushModeTest, IdentityFragmentRewritesTouchedLeavesThenTheirAncestors)
     driver.SetOutput(project);
     driver.AddImageFragment(fragment, glm::mat4(1.0f), 0);
 
+    // The eight leaves are written in parallel, in any order among themselves; the
+    // level above follows them and the root comes last.
+    std::vector<int> written = WrittenIds(log);
+    ASSERT_EQ(written.size(), 10u);
+    std::sort(written.begin(), written.begin() + 8);
     const std::vector<int> expected = {9, 10, 11, 12, 13, 14, 15, 16, 1, 0};
-    EXPECT_EQ(WrittenIds(log), expected);
+    EXPECT_EQ(written, expected);
     EXPECT_EQ(driver.GetPercentage(), 100.0f);
     EXPECT_EQ(project.GetFrameCount(), 1);
 
