@@ -1,0 +1,91 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+
+class BaseProject;
+class CardManager;
+class CoreHosts;
+class GeometryRenderer;
+class MenuStateMachine;
+class VolumeLibrary;
+class VoxelProject;
+
+namespace TQ
+{
+class Camera;
+class EventManager;
+class IMaterialFactory;
+class VRWorldTransform;
+} // namespace TQ
+
+// The registry of the application's long-lived managers: it builds them in a fixed
+// order, owns them for its lifetime and hands out raw, non-owning pointers. It also
+// holds the open projects: the main one and an attached second one.
+//
+// Managers of subsystems that this build does not have are absent: their slots and
+// getters arrive together with them.
+class Core
+{
+public:
+    // The seven data libraries (those this build has) and the card manager.
+    Core();
+    // With graphics: the font styles first, then every manager in order. Without:
+    // only the data libraries.
+    explicit Core(const glm::ivec2& dpi, bool withGraphics = true);
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    TQ::EventManager* GetEventManager() const { return m_eventManager; }
+    GeometryRenderer* GetGeometryRenderer() const { return m_geometryRenderer; }
+    MenuStateMachine* GetMenuStateMachine() const { return m_menuStateMachine; }
+    TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
+    TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
+    VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
+    CardManager* GetCardManager() const { return m_cardManager; }
+    TQ::Camera* GetCamera() const { return m_camera; }
+    // The adapters through which the managers reach the application (menus, card
+    // restore, projects); null on a Core without graphics.
+    CoreHosts* GetHosts() const { return m_hosts; }
+
+    BaseProject* GetProject() const { return m_project; }
+    VoxelProject* GetAttachedProject() const { return m_attachedProject; }
+    VoxelProject* GetCurrentProject() const;
+    VoxelProject* GetPreviousProject() const;
+    bool HasAttachedProject() const { return m_attachedProject != nullptr; }
+    bool HasBoundProject() const;
+    void ResetProjectSelection() const;
+    // Takes ownership of a new project; the held main and attached projects are deleted.
+    void SetProject(BaseProject* project);
+    void SetAttachedProject(VoxelProject* project);
+    void CloseProjects();
+
+    void LoadFontStyles();
+
+    void* GetHWND() const { return m_hwnd; }
+    void InjectHWND(void* hwnd) { m_hwnd = hwnd; }
+    int GetVRamSizeGLint() const { return m_vramSizeGLint; }
+    void SetVRamSizeGLint(int token) { m_vramSizeGLint = token; }
+    int GetBuildNumber() const { return m_buildNumber; }
+    void SetBuildNumber(int number) { m_buildNumber = number; }
+
+private:
+    void BuildLibraries();
+
+    TQ::EventManager* m_eventManager = nullptr;
+    GeometryRenderer* m_geometryRenderer = nullptr;
+    MenuStateMachine* m_menuStateMachine = nullptr;
+    TQ::IMaterialFactory* m_materialFactory = nullptr;
+    TQ::VRWorldTransform* m_vrWorldTransform = nullptr;
+    BaseProject* m_project = nullptr;
+    VoxelProject* m_attachedProject = nullptr;
+    VolumeLibrary* m_volumeLibrary = nullptr;
+    CardManager* m_cardManager = nullptr;
+    TQ::Camera* m_camera = nullptr;
+    CoreHosts* m_hosts = nullptr;
+    void* m_hwnd = nullptr;
+    int m_vramSizeGLint = 0;
+    int m_buildNumber = 0;
+};

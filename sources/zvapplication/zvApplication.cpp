@@ -1,0 +1,27 @@
+#include "zvapplication/zvApplication.h"
+
+#include "core/Core.h"
+
+zvApplication::zvApplication() {}
+
+zvApplication::~zvApplication()
+{
+    Free();
+}
+
+void zvApplication::InjectHWND(void* hwnd)
+{
+    m_hwnd = hwnd;
+    if (m_core)
+        m_core->InjectHWND(hwnd);
+}
+
+void zvApplication::SetScreenViewportSize(const TQ::ScreenBufferSizes& sizes)
+{
+    m_screenViewport = sizes;
+}
+
+void zvApplication::SetVRViewportSize(const TQ::ScreenBufferSizes& sizes)
+{
+    m_vrViewport = sizes;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "foundation/voxels/Raster.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqscene/PostProcessing.h"
+#include "tqframework/tqvr/IVRDevice.h"
+#include "tqframework/tqvr/VRTypes.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+
+class AboutJSONParser;
+class Core;
+class RenderQueue;
+
+namespace TQ
+{
+class CameraFreeFlightController;
+}
+
+// The application object: it holds Core with the managers and the few services that
+// live beside it (about information, camera controller, skybox queue, off-screen
+// framebuffers, post-processing). One lives inside the execution driver; hosts may
+// also build one directly. Everything runs on the frame thread.
+class zvApplication
+{
+public:
+    zvApplication();
+    virtual ~zvApplication();
+    zvApplication(const zvApplication&) = delete;
+    zvApplication& operator=(const zvApplication&) = delete;
+
+    // Start-up and shut-down.
+    void SetupFileSystem();
+    int Init();
+    void Free();
+    void SetHasGlfw(bool hasGlfw) { m_hasGlfw = hasGlfw; }
+    bool GetHasGlfw() const { return m_hasGlfw; }
+    void SetDPI(int x, int y) { m_dpi = glm::ivec2(x, y); }
+    glm::ivec2 GetDPI() const { return m_dpi; }
+    void InjectHWND(void* hwnd);
+    Core* GetCore() const { return m_core; }
+    AboutJSONParser* GetAboutJSONParser() const { return m_about; }
+    TQ::CameraFreeFlightController* GetCameraController() const { return m_cameraController; }
+    int GetSwapInterval() const { return 1; }
+    std::string GetBuildNumber() const { return m_buildText; }
+    std::string GetGitDescribe() const { return m_gitDescribe; }
+
+    // The frame.
+    void Update(float dt);
+    void SetScreenViewportSize(const TQ::ScreenBufferSizes& sizes);
+    void SetVRViewportSize(const TQ::ScreenBufferSizes& sizes);
+    const TQ::ScreenBufferSizes& GetScreenViewportSize() const { return m_screenViewport; }
+    const TQ::ScreenBufferSizes& GetVRViewportSize() const { return m_vrViewport; }
+    void OnIconifyEvent(bool iconified) { m_iconified = iconified; }
+    bool GetIconified() const { return m_iconified; }
+
+    // Projects and room-wide actions.
+    bool OpenProjectByPath(std::string path, std::string attachedPath = "", bool force = false);
+    void CloseOpenedProject();
+    void OpenProjectList();
+    void OpenHelpMenu();
+    void ToggleVisibleRoom();
+    void OnShow();
+    void OnHotKey(int id);
+
+    // Drawing.
+    void DrawAll();
+    void NonGUIDraw(int depthTexture, bool multisampled, bool unused, bool offScreen, bool cameraCapture,
+                    float fieldOfView);
+    void DrawGUI(bool drawMenus, bool unused);
+    void DrawPostProcessing(bool unused);
+    void PreDrawGUI();
+    void DrawMonitorOnly();
+    void DrawDebugGUI();
+    void SetFOV(float left, float right, float up, float down);
+    // The VR device the frame draws through: the desktop null device while no
+    // headset selector exists.
+    TQ::VR::IVRDevicePtr GetVRDevice();
+
+    // Off-screen renders.
+    virtual Raster OffScreenRender(glm::ivec2 size, bool alpha, float fieldOfView);
+    virtual Raster OffScreenRenderStereoVR(glm::ivec2 size, bool alpha);
+    virtual Raster GrabScreen(glm::ivec2 size, bool alpha);
+    void GenerateCubeMap();
+
+private:
+    FBO m_offscreenMultisampleFBO;
+    FBO m_offscreenFBO;
+    FBO m_postProcessingFBO;
+    void* m_hwnd = nullptr;
+    TQ::CameraFreeFlightController* m_cameraController = nullptr;
+    bool m_debugOverlayInput = false;
+    glm::vec2 m_mousePosition{0.0f};
+    TQ::ScreenBufferSizes m_vrViewport;
+    TQ::ScreenBufferSizes m_screenViewport;
+    glm::ivec2 m_dpi{0, 0};
+    RenderQueue* m_skyboxQueue = nullptr;
+    Core* m_core = nullptr;
+    bool m_iconified = false;
+    bool m_hasGlfw = false;
+    AboutJSONParser* m_about = nullptr;
+    bool m_cameraReset = false;
+    std::string m_buildText;
+    std::string m_gitDescribe;
+    glm::mat4 m_captureRotation{1.0f};
+    glm::vec3 m_capturePosition{0.0f};
+    glm::mat4 m_lastSharedSceneMatrix{1.0f};
+    int m_lastSkyboxId = -1;
+    TQ::VR::IVRDevicePtr m_desktopDevice;
+    PostProcessing m_postProcessing;
+};

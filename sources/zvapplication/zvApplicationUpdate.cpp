@@ -1,0 +1,3 @@
+#include "zvapplication/zvApplication.h"
+
+void zvApplication::Update(float) {}
