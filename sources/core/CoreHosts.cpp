@@ -138,7 +138,8 @@ void CoreHosts::SetProjectTransformation(const glm::mat4& matrix)
 
 IRestoredProject* CoreHosts::GetCurrentProject()
 {
-    VoxelProject* project = m_core.GetCurrentProject();
+    // The restore works on the main project, which the project view state has just made.
+    BaseProject* project = m_core.GetProject();
     if (!project)
         return nullptr;
     m_restoredCurrent.Bind(project);
