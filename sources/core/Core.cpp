@@ -2,6 +2,7 @@
 
 #include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
+#include "datalibraries/HostCallback.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "menustates/MenuStateMachine.h"
@@ -141,6 +142,12 @@ void Core::CloseProjects()
 {
     Release(m_project);
     Release(m_attachedProject);
+}
+
+void Core::CloseZovistaFromLayoutManager()
+{
+    if (m_closeCallback)
+        m_closeCallback->PerformVoidCallback();
 }
 
 void Core::LoadFontStyles()

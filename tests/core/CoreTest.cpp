@@ -2,6 +2,7 @@
 
 #include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
+#include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/MenuStateMachine.h"
@@ -202,4 +203,22 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
     EXPECT_EQ(hosts.GetClientUserId(), -1);
     EXPECT_EQ(hosts.GetNarrationState(), 0);
     EXPECT_EQ(hosts.GetCurrentProject(), nullptr);
+}
+
+TEST_F(CoreTest, LayoutManagerClosesThroughTheHostCallbackWhenOneIsSet)
+{
+    struct Callback : IHostCallback
+    {
+        void PerformVoidCallback() override { ++calls; }
+        void PerformVoidCallbackStringArg(const char*) override {}
+        int calls = 0;
+    };
+    auto callback = std::make_unique<Callback>();
+    {
+        Core core(glm::ivec2(96, 96), false);
+        core.CloseZovistaFromLayoutManager();
+        core.SetCloseZovistaFromLayoutManagerCallback(callback.get());
+        core.CloseZovistaFromLayoutManager();
+    }
+    EXPECT_EQ(callback->calls, 1) << "and Core leaves the callback to its owner";
 }
