@@ -473,19 +473,35 @@ void MenuStateMachine::RefreshBars()
     }
 }
 
+GUIElement* MenuStateMachine::GetViewPanel(int view) const
+{
+    switch (view)
+    {
+    case 0: return m_states.empty() ? nullptr : m_states.back()->GetDocument();
+    case 1: return m_navigationBar.get();
+    case 2: return m_toolbarRight.get();
+    case 3: return m_toolbarLeft.get();
+    case 4: return m_toolmenuRight.get();
+    case 5: return m_toolmenuLeft.get();
+    case 6: return m_viewerPodium.get();
+    case 7: return m_prompt.get();
+    case 8: return m_toolList.get();
+    case 9: return m_wristMenu.get();
+    case 10: return m_radialPanels[0].get();
+    case 11: return m_radialPanels[1].get();
+    default: return nullptr;
+    }
+}
+
 void MenuStateMachine::LayoutPanels(float dt)
 {
-    GUIElement* const panels[kPanelViewCount] = {
-        m_states.back()->GetDocument(), m_navigationBar.get(), m_toolbarRight.get(), m_toolbarLeft.get(),
-        m_toolmenuRight.get(),          m_toolmenuLeft.get(),  m_viewerPodium.get(), m_prompt.get(),
-        m_toolList.get(),               m_wristMenu.get(),     m_radialPanels[0].get(), m_radialPanels[1].get(),
-    };
     const float density = m_host.GetVirtualDisplayPixelDensity();
     if (!(density > 0.0f))
         return;
     for (int view = 0; view < kPanelViewCount; ++view)
     {
-        if (!panels[view] || !m_host.IsVirtualDisplayViewVisible(view))
+        GUIElement* panel = GetViewPanel(view);
+        if (!panel || !m_host.IsVirtualDisplayViewVisible(view))
             continue;
         const glm::ivec2 size = m_host.GetVirtualDisplaySurfaceSize(view);
         if (size.x <= 0 || size.y <= 0)
@@ -496,7 +512,7 @@ void MenuStateMachine::LayoutPanels(float dt)
         surface.aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
         surface.pointsPerPixelX = 72.0f / density;
         surface.pointsPerPixelY = 72.0f / density;
-        panels[view]->UpdateLayout(surface, dt, true);
+        panel->UpdateLayout(surface, dt, true);
     }
 }
 

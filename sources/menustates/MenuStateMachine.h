@@ -111,6 +111,10 @@ public:
     // Loads the panel documents (replacing any loaded before) and registers them
     // on their channels.
     void LoadPanels(TQ::EventManager* manager);
+    // The document that fills a view of the virtual display: 0 the top state's,
+    // then the navigation bar, tool bars, tool menus, narration controls, prompt,
+    // tool list, wrist menu and the two radial menus. Null for any other view.
+    GUIElement* GetViewPanel(int view) const;
     // The tool menu of the right hand (true) or the left hand.
     GUIElement* GetToolMenuPanel(bool hand) const;
     // Silences the menu of the tool now in that hand.
