@@ -81,22 +81,28 @@ MenuState* MenuStateMachine::PushProjectViewState()
     return PushState<ProjectViewState>();
 }
 
-MenuState* MenuStateMachine::PushMainMenuState()
+MenuState* MenuStateMachine::PushSuppliedState(uint8_t type)
 {
-    std::unique_ptr<MenuState> state = m_host.CreateMenuState(1, *this);
+    std::unique_ptr<MenuState> state = m_host.CreateMenuState(type, *this);
     MenuState* pushed = state.get();
     if (state)
         Push(std::move(state));
     return pushed;
 }
 
+MenuState* MenuStateMachine::PushMainMenuState()
+{
+    return PushSuppliedState(1);
+}
+
 MenuState* MenuStateMachine::PushVolumeActionState()
 {
-    std::unique_ptr<MenuState> state = m_host.CreateMenuState(kVolumeActionType, *this);
-    MenuState* pushed = state.get();
-    if (state)
-        Push(std::move(state));
-    return pushed;
+    return PushSuppliedState(kVolumeActionType);
+}
+
+MenuState* MenuStateMachine::PushHelpMenuState()
+{
+    return PushSuppliedState(kHelpType);
 }
 
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)

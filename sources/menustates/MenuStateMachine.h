@@ -39,6 +39,7 @@ public:
 
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
+    static constexpr uint8_t kHelpType = 6;
 
     // Views of the virtual display.
     static constexpr int kMenuView = 0;
@@ -77,6 +78,7 @@ public:
     // The menus the application supplies; null when it has none of that type.
     MenuState* PushMainMenuState();
     MenuState* PushVolumeActionState();
+    MenuState* PushHelpMenuState();
 
     void PopState();
     void PopToBaseState();
@@ -135,6 +137,7 @@ public:
 
 private:
     void Push(std::unique_ptr<MenuState> state);
+    MenuState* PushSuppliedState(uint8_t type);
     // Unregisters the state, removes its listeners and receivers and runs its Exit.
     void Detach(MenuState& state);
     void DeleteNarrationMenu();
