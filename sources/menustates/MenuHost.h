@@ -51,11 +51,11 @@ public:
     // application does not have.
     virtual std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) = 0;
 
-    // The operations below have neutral answers for an application without the
-    // manager behind them.
-
     // Turns "demoMode" off, saves the configuration and tells its listeners.
     virtual void EndDemoMode();
+
+    // The operations below have neutral answers for an application without the
+    // manager behind them.
 
     // The virtual display that shows the user's menus, by view id.
     virtual void SetVirtualDisplayScreenRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
