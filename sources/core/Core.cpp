@@ -50,6 +50,7 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     // Reads "Materials.xml".
     m_materialFactory = new MaterialFactory();
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
+    m_menuStateMachine->Init();
     m_vrWorldTransform = new TQ::VRWorldTransform();
     m_camera = new TQ::Camera();
     m_cardManager = new CardManager(m_hosts);
