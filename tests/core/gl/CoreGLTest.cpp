@@ -180,5 +180,7 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     menus.ClearStates();
     EXPECT_EQ(core.GetProject(), nullptr);
     EXPECT_EQ(core.GetAttachedProject(), nullptr);
-    EXPECT_TRUE(core.GetHosts()->GetInputListeners().GetListeners().empty());
+    // Only the state machine's own keys stay: the project view took its keys with it.
+    for (const auto& listener : core.GetHosts()->GetInputListeners().GetListeners())
+        EXPECT_EQ(listener.owner, static_cast<const void*>(&menus));
 }
