@@ -18,7 +18,8 @@ int s_trackingSpace = 1;
 
 void zvApplication::Update(float dt)
 {
-    if (!m_core)
+    // Without a window there is nothing to advance.
+    if (!m_core || !m_hasGlfw)
         return;
 
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();

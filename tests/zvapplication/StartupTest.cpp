@@ -4,6 +4,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "core/Core.h"
 #include "support/LogCapture.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -97,8 +98,13 @@ TEST_F(StartupWithoutWindow, InitBuildsCoreAndTheAboutInformationThenStops)
     EXPECT_EQ(app.GetCameraController(), nullptr);
     EXPECT_EQ(app.GetCore()->GetMenuStateMachine(), nullptr);
     EXPECT_EQ(app.GetCore()->GetCardManager(), nullptr);
-    // Without a window every frame does nothing.
+    // Without a window every frame does nothing: queued main-thread work waits.
+    bool ran = false;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([&ran] { ran = true; }));
     app.Update(0.016f);
+    EXPECT_FALSE(ran);
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_TRUE(ran);
 
     app.Free();
     EXPECT_EQ(app.GetCore(), nullptr);

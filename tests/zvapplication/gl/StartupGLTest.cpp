@@ -5,6 +5,7 @@
 #include "platform/username/UserName.h"
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
@@ -54,9 +55,12 @@ TEST_F(StartupWithWindow, InitAndFreeWithAContext)
     }
     EXPECT_EQ(m_app.GetCameraController() != nullptr, core->GetVRWorldTransform() != nullptr);
 
-    // A few frames with nothing open.
+    // A frame runs the work queued for the frame thread.
+    int runs = 0;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([&runs] { ++runs; }));
     for (int i = 0; i < 3; ++i)
         m_app.Update(0.016f);
+    EXPECT_EQ(runs, 1);
 
     m_app.Free();
     EXPECT_EQ(m_app.GetCore(), nullptr);
