@@ -12,23 +12,25 @@
 
 namespace ZvTest
 {
-// Points the user's data and temporary folders into a fresh folder for the
-// lifetime of the object, so that the configuration, the libraries and the card
-// store start empty and vanish afterwards.
+// Points the home, the user's configuration, data and state folders and the
+// temporary folder into a fresh folder for the lifetime of the object, so that the
+// configuration, the libraries and the card store start empty and vanish afterwards.
 class StartupTestEnvironment
 {
 public:
     StartupTestEnvironment()
     {
-        for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
+        const std::pair<const char*, const char*> folders[] = {
+            {"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+            {"XDG_STATE_HOME", "state"}, {"TMPDIR", "tmp"},
+        };
+        for (const auto& [name, folder] : folders)
         {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            boost::filesystem::create_directories(m_dir / folder);
+            setenv(name, (m_dir / folder).string().c_str(), 1);
         }
-        boost::filesystem::create_directories(m_dir / "data");
-        boost::filesystem::create_directories(m_dir / "tmp");
-        setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
-        setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
     }
 
     ~StartupTestEnvironment()

@@ -2,10 +2,12 @@
 
 #include "core/Core.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "zvapplication/ProjectsTestFiles.h"
@@ -34,8 +36,16 @@ protected:
 
     void TearDown() override
     {
+        // Restores still queued would reach the card manager after Core is gone.
         if (m_app.GetCore())
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                TaskManager::GetInstance().WaitUntilIdle();
+                m_app.Update(0.016f);
+            }
             m_app.Free();
+        }
         GLTest::TearDown();
     }
 
@@ -126,23 +136,38 @@ TEST_F(ProjectsWithWindow, HelpMenuPopsTowardsItsParent)
     MenuStateMachine* menus = m_core->GetMenuStateMachine();
     if (!menus)
         GTEST_SKIP() << "this Core has no menus";
+    struct PanelState : MenuState
+    {
+        using MenuState::MenuState;
+        void Enter() override {}
+        uint8_t GetType() const override { return 3; }
+    };
     struct Case
     {
-        int projectViews;
+        int panels;
         bool rootOnTop;
     };
     for (const Case& c : {Case{0, true}, Case{3, true}, Case{10, true}, Case{12, false}})
     {
         menus->ClearStates();
         menus->PushEmptyState();
-        for (int i = 0; i < c.projectViews; ++i)
-            menus->PushProjectViewState();
+        for (int i = 0; i < c.panels; ++i)
+            menus->PushState<PanelState>();
         menus->SetMenusOpen(false);
         m_app.OpenHelpMenu();
-        EXPECT_EQ(menus->IsTopStateOfType(0), c.rootOnTop) << c.projectViews;
-        EXPECT_EQ(menus->HasSingleState(), c.rootOnTop) << c.projectViews;
+        ASSERT_EQ(m_core->GetCurrentProject(), nullptr);
+        EXPECT_EQ(menus->IsTopStateOfType(0), c.rootOnTop) << c.panels;
+        EXPECT_EQ(menus->HasSingleState(), c.rootOnTop) << c.panels;
         EXPECT_TRUE(menus->AreMenusOpen());
     }
+    menus->ClearStates();
+    // With a state of the wanted type on top nothing is popped.
+    menus->PushEmptyState();
+    menus->PushState<PanelState>();
+    menus->PushEmptyState();
+    m_app.OpenHelpMenu();
+    EXPECT_TRUE(menus->IsTopStateOfType(0));
+    EXPECT_FALSE(menus->HasSingleState());
 }
 
 TEST_F(ProjectsWithWindow, ProjectListResetsTheMenusWithoutAProject)
