@@ -28,3 +28,6 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 find_package(SWIG 4.1 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
+# The managed host's side of the host-interface test.
+find_program(ZV_MCS mcs REQUIRED)
+find_program(ZV_MONO mono REQUIRED)
