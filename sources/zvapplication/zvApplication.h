@@ -114,3 +114,6 @@ private:
     TQ::VR::IVRDevicePtr m_desktopDevice;
     PostProcessing m_postProcessing;
 };
+
+// Makes the system's locale the process-wide one, also for narrow path texts.
+void BoostInit();

@@ -1,18 +1,129 @@
 #include "zvapplication/zvApplication.h"
 
-bool zvApplication::OpenProjectByPath(std::string, std::string, bool)
+#include "core/Core.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/CardRecord.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "menustates/MenuStateMachine.h"
+#include "projectfileio/ProjectCreation.h"
+#include "tqframework/profilerwindow/ProfilerWindow.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/path.hpp>
+
+namespace
 {
-    return false;
+constexpr uint8_t kEmptyStateType = 0;
+constexpr int kProfilerHotKey = 100;
+// Popping towards a wanted menu gives up after this many states, and never
+// empties the stack.
+constexpr int kMaxPops = 10;
+
+// The library's entry for a project file: a new one, put at the library's top
+// level, when the library does not know the name or the name is the placeholder's
+// (so that the placeholder always points at the given file).
+VolumeLibrary::LibraryEntry EntryForProject(VolumeLibrary& library, const boost::filesystem::path& path,
+                                            const char* placeholder)
+{
+    const std::string stem = path.stem().string();
+    if (library.HasEntry(stem) && stem != placeholder)
+        return library.GetEntry(stem);
+    VolumeLibrary::LibraryEntry entry;
+    entry.path = TQ::FileSystem::GetNativePathString(path);
+    entry.name = stem;
+    library.PutEntry(entry, "", true);
+    return entry;
 }
 
-void zvApplication::CloseOpenedProject() {}
+void PopUntilType(MenuStateMachine& menus, uint8_t type)
+{
+    for (int i = 0; i < kMaxPops; ++i)
+    {
+        if (menus.IsEmpty() || menus.HasSingleState() || menus.IsTopStateOfType(type))
+            return;
+        menus.PopState();
+    }
+}
+} // namespace
 
-void zvApplication::OpenProjectList() {}
+bool zvApplication::OpenProjectByPath(std::string path, std::string attachedPath, bool force)
+{
+    ZVASSERT(m_core, "OpenProjectByPath needs an initialised application");
+    if (!m_core)
+        return false;
 
-void zvApplication::OpenHelpMenu() {}
+    const boost::filesystem::path mainPath(path);
+    const boost::filesystem::path secondPath(attachedPath);
+    const bool wantsAttached = !attachedPath.empty();
+    if (!ProjectIO::IsAProjectFile(mainPath))
+        return false;
+    if (wantsAttached && !ProjectIO::IsAProjectFile(secondPath))
+        return false;
+
+    VolumeLibrary* library = m_core->GetVolumeLibrary();
+    CardManager* cards = m_core->GetCardManager();
+    ZVASSERT(library && cards, "OpenProjectByPath needs the volume library and the card manager");
+    if (!library || !cards)
+        return false;
+
+    const VolumeLibrary::LibraryEntry mainEntry = EntryForProject(*library, mainPath, "empty");
+    VolumeLibrary::LibraryEntry attachedEntry;
+    if (wantsAttached)
+        attachedEntry = EntryForProject(*library, secondPath, "empty2");
+
+    auto [sharedRestore, card] = cards->GetIsRestoringSharedCard();
+    card.m_projectName = mainEntry.name;
+    card.m_projectName_2 = wantsAttached ? attachedEntry.name : "\n";
+    card.m_has_2 = wantsAttached;
+    cards->RestoreState(card, sharedRestore, force);
+    return true;
+}
+
+void zvApplication::CloseOpenedProject()
+{
+    if (!m_core || !m_core->GetCurrentProject())
+        return;
+    m_core->CloseProjects();
+    if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
+    {
+        menus->ClearStates();
+        menus->PushEmptyState();
+    }
+}
+
+void zvApplication::OpenProjectList()
+{
+    if (!m_core)
+        return;
+    if (m_core->GetCurrentProject())
+        m_core->CloseProjects();
+    if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
+    {
+        menus->ClearStates();
+        menus->PushEmptyState();
+        menus->PushMainMenuState();
+    }
+}
+
+void zvApplication::OpenHelpMenu()
+{
+    if (!m_core)
+        return;
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    if (!menus)
+        return;
+    const uint8_t parent = m_core->GetCurrentProject() ? MenuStateMachine::kProjectViewType : kEmptyStateType;
+    PopUntilType(*menus, parent);
+    menus->SetMenusOpen(true);
+}
 
 void zvApplication::ToggleVisibleRoom() {}
 
 void zvApplication::OnShow() {}
 
-void zvApplication::OnHotKey(int) {}
+void zvApplication::OnHotKey(int id)
+{
+    if (id == kProfilerHotKey)
+        ProfilerWindow::Instance().Open();
+}

@@ -1,16 +1,263 @@
 #include "zvapplication/zvApplication.h"
 
+#include "aboutjsonparser/AboutJSONParser.h"
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "foundation/voxels/DICOMReader.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "menustates/MenuStateMachine.h"
+#include "platform/username/UserName.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/CameraFreeFlightController.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/crashdump/CrashDump.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ResourceArchiveKey.h"
+#include "tqframework/tqfilesystem/ZipReader.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqmaterials/Material.h"
+#include "tqframework/tqscene/RenderQueue.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/tqtexture/TextureManager.h"
+#include "zvapplication/StartupBuildInfo.h"
 
-void zvApplication::SetupFileSystem() {}
+#include <boost/dll/runtime_symbol_info.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/locale/generator.hpp>
+#include <epoxy/gl.h>
+
+#include <locale>
+
+namespace
+{
+// "buildInfo.txt" holds two short lines; anything far larger is not ours.
+constexpr size_t kMaxBuildInfoBytes = 64 * 1024;
+
+void NotifyConfigChanged()
+{
+    if (ConfigManager::m_variableChangedCallback)
+        ConfigManager::m_variableChangedCallback();
+}
+
+bool IsOpen(const TQ::FileHandle& handle)
+{
+    return handle.Valid();
+}
+
+TQ::FileHandle OpenResourceArchive()
+{
+    TQ::FileHandle archive = TQ::FileSystem::OpenFile(std::string("../") + "data.tq", TQ::IFile::FILE_READ,
+                                                      TQ::Location::WorkingDir);
+    if (!IsOpen(archive))
+        archive = TQ::FileSystem::OpenFile("data.tq", TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (!IsOpen(archive))
+    {
+        boost::system::error_code error;
+        const boost::filesystem::path executable = boost::dll::program_location(error);
+        if (!error)
+        {
+            const boost::filesystem::path installation = executable.parent_path().parent_path();
+            archive = TQ::FileSystem::OpenFile(installation / "data.tq", TQ::IFile::FILE_READ,
+                                               TQ::Location::WorkingDir);
+        }
+    }
+    return archive;
+}
+
+void SetGlobalMaterialParameter(const char* name, const glm::vec3& value)
+{
+    TQ::MaterialLibrary& library = TQ::MaterialLibrary::GetInstance();
+    if (TQ::Parameter* parameter = library.FindGlobal(name))
+        parameter->SetVec3(library.GetGlobalValues(), value);
+}
+} // namespace
+
+void BoostInit()
+{
+    boost::locale::generator generator;
+    const std::locale locale = generator("");
+    std::locale::global(locale);
+    boost::filesystem::path::imbue(locale);
+}
+
+void zvApplication::SetupFileSystem()
+{
+    TQ::FileSystem::DumpSystemPaths();
+
+    TQ::FileHandle archive = OpenResourceArchive();
+    const bool archiveOpen = IsOpen(archive);
+    ZVASSERT(archiveOpen, "Missing data.tq. Did you run 'buildDataWithArchive.py'?");
+    if (archiveOpen)
+    {
+        const std::string key = TQ::GetResourceArchiveKey();
+        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(archive, key.c_str()));
+    }
+
+    TQ::FileHandle buildInfo = TQ::FileSystem::OpenFile("buildInfo.txt", TQ::IFile::FILE_READ,
+                                                        TQ::Location::Resources);
+    if (buildInfo.Valid())
+    {
+        if (buildInfo.GetSize() > kMaxBuildInfoBytes)
+        {
+            LogMessage(LogWarning, "buildInfo.txt holds %zu bytes; it is not read", buildInfo.GetSize());
+        }
+        else
+        {
+            StartupBuildInfo info;
+            info.build = m_buildText;
+            info.gitDescribe = m_gitDescribe;
+            info.Parse(buildInfo.ReadAll());
+            m_buildText = info.build;
+            m_gitDescribe = info.gitDescribe;
+        }
+    }
+
+    ConfigManager::LoadConfig();
+    CrashDump::LoadLogKeyFromSettings();
+
+    ShaderCache::GetInstance().SetFolder("shaders/");
+    GUILoader::GetInstance().SetSearchPath("Menus/");
+    TextureManager::GetInstance().SetSearchPath("Textures/");
+}
 
 int zvApplication::Init()
 {
+    ConfigManager::Init();
+    BoostInit();
+
+    // Everything that touches OpenGL waits for a window and its context.
+    if (m_hasGlfw)
+    {
+        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+    }
+
+    m_core = new Core(m_dpi, m_hasGlfw);
+
+    int vramToken = Platform::VideoMemoryQuery::kAtiTextureFreeMemory;
+    if (m_hasGlfw)
+    {
+        Platform::VideoMemoryQuery::Default().Detect();
+        if (Platform::VideoMemoryQuery::Default().GetQueryEnum() == Platform::VideoMemoryQuery::kNvxCurrentAvailable)
+            vramToken = Platform::VideoMemoryQuery::kNvxCurrentAvailable;
+    }
+    m_core->SetVRamSizeGLint(vramToken);
+
+    m_about = new AboutJSONParser();
+    m_about->ParseAboutInfo();
+
+    m_core->SetBuildNumber(StartupBuildInfo::BuildNumber(m_buildText));
+
+    if (!m_hasGlfw)
+        return 0;
+
+    if (TQ::Camera* camera = m_core->GetCamera())
+    {
+        camera->SetNearFar(0.07f, 100.0f);
+        camera->SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    }
+
+    // The room reads the skybox id while it builds its node; -1 keeps it from
+    // loading a skybox of its own. The room is not part of this build, so only the
+    // stored value's repair remains: anything below -1 counts as -1.
+    int skyboxId = ConfigManager::GetIntVariable("skyboxID");
+    if (skyboxId < -1)
+        skyboxId = -1;
+    ConfigManager::SetIntVariable("skyboxID", -1);
+    ConfigManager::SaveConfig();
+    NotifyConfigChanged();
+    ConfigManager::SetIntVariable("skyboxID", skyboxId);
+    ConfigManager::SaveConfig();
+    NotifyConfigChanged();
+    m_lastSkyboxId = skyboxId;
+
+    m_cameraReset = false;
+
+    TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    if (world)
+        world->SetPosition(glm::vec3(0.0f, -1.5f, 1.5f));
+
+    if (world)
+    {
+        m_cameraController = new TQ::CameraFreeFlightController(world);
+        m_cameraController->SetCamera(m_core->GetCamera());
+        m_cameraController->SetSpeed(1.0f);
+        if (TQ::EventManager* events = m_core->GetEventManager())
+        {
+            events->AddReceiver<TQ::BasicEvents::OnMouseButtonEvent>(m_cameraController);
+            events->AddReceiver<TQ::BasicEvents::OnMouseMoveEvent>(m_cameraController);
+            events->AddReceiver<TQ::BasicEvents::OnKeyEvent>(m_cameraController);
+            events->AddReceiver<TQ::BasicEvents::OnJoystickMoveEvent>(m_cameraController);
+        }
+    }
+
+    if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
+        menus->PushEmptyState();
+
+    SetGlobalMaterialParameter("u_sunDirection", glm::vec3(1.0f, 1.0f, 1.0f));
+    SetGlobalMaterialParameter("u_sunLuminance", glm::vec3(1.0f, 1.0f, 1.0f));
+    SetGlobalMaterialParameter("u_skyLuminance", glm::vec3(0.5f, 0.5f, 0.5f));
+
+    m_skyboxQueue = new RenderQueue();
+    m_skyboxQueue->LoadSkybox(true, skyboxId);
+
+    ConfigManager::SetBoolVariable("dvrStressTest", false);
+    ConfigManager::SaveConfig();
+    NotifyConfigChanged();
+
+    // Created at 1 x 1; drawing resizes them.
+    m_offscreenFBO.Init(1, 1, true, false, true, true);
+    m_offscreenMultisampleFBO.InitMultisample(1, 1, true, false, true, true);
+
+    RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+    DICOMReader::RegisterDecoderCodecs();
+
+    if (ConfigManager::GetStringVariable("avatarName").empty())
+    {
+        ConfigManager::SetStringVariable("avatarName", Platform::GetUserName());
+        ConfigManager::SaveConfig();
+        NotifyConfigChanged();
+    }
+
+    m_postProcessing.InitFxaa();
+    m_postProcessingFBO.Init(1, 1, true, true, true, true);
     return 0;
 }
 
 void zvApplication::Free()
 {
+    if (!m_core)
+    {
+        LogMessage(LogWarning, "zvApplication::Free() was called, but zvApplication has already been freed!");
+        ZVLOG_LOCATION();
+        return;
+    }
+
+    RenderSchemes::Free();
+
+    if (m_skyboxQueue)
+    {
+        m_skyboxQueue->Clear();
+        delete m_skyboxQueue;
+        m_skyboxQueue = nullptr;
+    }
+
+    delete m_cameraController;
+    m_cameraController = nullptr;
+
+    delete m_about;
+    m_about = nullptr;
+
     delete m_core;
     m_core = nullptr;
+
+    TextEngine::GetInstance().Free();
+    DICOMReader::CleanupDecoderCodecs();
 }

@@ -1,0 +1,197 @@
+#include "zvapplication/zvApplication.h"
+
+#include "core/Core.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/profilerwindow/ProfilerWindow.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/StartupTestEnvironment.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+class ProjectsWithWindow : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ZvTest::LogCapture quiet;
+        m_app.SetupFileSystem();
+        m_app.SetHasGlfw(true);
+        ASSERT_EQ(m_app.Init(), 0);
+        m_core = m_app.GetCore();
+    }
+
+    void TearDown() override
+    {
+        // Restores still queued would reach the card manager after Core is gone.
+        if (m_app.GetCore())
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                TaskManager::GetInstance().WaitUntilIdle();
+                m_app.Update(0.016f);
+            }
+            m_app.Free();
+        }
+        GLTest::TearDown();
+    }
+
+    // Runs frames until Core holds a project, at most for the time given.
+    bool UpdateUntilOpen(std::chrono::seconds limit = std::chrono::seconds(20))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        return m_core->GetCurrentProject() != nullptr;
+    }
+
+    ZvTest::StartupTestEnvironment m_environment;
+    zvApplication m_app;
+    Core* m_core = nullptr;
+};
+} // namespace
+
+TEST_F(ProjectsWithWindow, OpeningRegistersTheLibraryEntry)
+{
+    VolumeLibrary* library = m_core->GetVolumeLibrary();
+    if (!library || !m_core->GetCardManager())
+        GTEST_SKIP() << "this Core has no volume library or card manager";
+    const auto folder = m_environment.Dir().Path();
+    boost::filesystem::create_directories(folder / "a");
+    boost::filesystem::create_directories(folder / "b");
+    const auto tiny = ZvTest::WriteTinyProject(folder / "a", "tiny");
+    const auto emptyA = ZvTest::WriteTinyProject(folder / "a", "empty");
+    const auto emptyB = ZvTest::WriteTinyProject(folder / "b", "empty");
+    const auto known = ZvTest::WriteTinyProject(folder / "b", "known");
+
+    // A library entry of that name stays as it is.
+    VolumeLibrary::LibraryEntry entry;
+    entry.name = "known";
+    entry.path = "/somewhere/else/known";
+    library->PutEntry(entry, "", true);
+
+    ZvTest::LogCapture quiet;
+    struct Case
+    {
+        boost::filesystem::path path;
+        std::string name;
+        std::string expectedPath;
+    };
+    const Case cases[] = {
+        {tiny, "tiny", TQ::FileSystem::GetNativePathString(tiny)},
+        {known, "known", "/somewhere/else/known"},
+        // The placeholder always points at the file given last.
+        {emptyA, "empty", TQ::FileSystem::GetNativePathString(emptyA)},
+        {emptyB, "empty", TQ::FileSystem::GetNativePathString(emptyB)},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(m_app.OpenProjectByPath(c.path.string(), "", true)) << c.path;
+        ASSERT_TRUE(library->HasEntry(c.name)) << c.name;
+        EXPECT_EQ(library->GetEntry(c.name).path, c.expectedPath) << c.name;
+    }
+}
+
+TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
+{
+    if (!m_core->GetVolumeLibrary() || !m_core->GetCardManager() || !m_core->GetMenuStateMachine())
+        GTEST_SKIP() << "this Core has no volume library, card manager or menus";
+    if (!m_core->GetHosts())
+        GTEST_SKIP() << "this Core has no hosts to open projects through";
+    const auto project = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "opened");
+
+    ZvTest::LogCapture quiet;
+    ASSERT_TRUE(m_app.OpenProjectByPath(project.string()));
+    ASSERT_TRUE(UpdateUntilOpen());
+    EXPECT_TRUE(m_core->GetVolumeLibrary()->HasEntry("opened"));
+
+    m_app.CloseOpenedProject();
+    EXPECT_EQ(m_core->GetProject(), nullptr);
+    EXPECT_EQ(m_core->GetAttachedProject(), nullptr);
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    EXPECT_TRUE(menus->HasSingleState());
+    EXPECT_TRUE(menus->IsTopStateOfType(0));
+    // Closing again is a no-op.
+    m_app.CloseOpenedProject();
+    EXPECT_TRUE(menus->HasSingleState());
+}
+
+// Without a project the help menu's parent is the root state; popping towards it
+// never empties the stack and gives up after ten states.
+TEST_F(ProjectsWithWindow, HelpMenuPopsTowardsItsParent)
+{
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    if (!menus)
+        GTEST_SKIP() << "this Core has no menus";
+    struct PanelState : MenuState
+    {
+        using MenuState::MenuState;
+        void Enter() override {}
+        uint8_t GetType() const override { return 3; }
+    };
+    struct Case
+    {
+        int panels;
+        bool rootOnTop;
+    };
+    for (const Case& c : {Case{0, true}, Case{3, true}, Case{10, true}, Case{12, false}})
+    {
+        menus->ClearStates();
+        menus->PushEmptyState();
+        for (int i = 0; i < c.panels; ++i)
+            menus->PushState<PanelState>();
+        menus->SetMenusOpen(false);
+        m_app.OpenHelpMenu();
+        ASSERT_EQ(m_core->GetCurrentProject(), nullptr);
+        EXPECT_EQ(menus->IsTopStateOfType(0), c.rootOnTop) << c.panels;
+        EXPECT_EQ(menus->HasSingleState(), c.rootOnTop) << c.panels;
+        EXPECT_TRUE(menus->AreMenusOpen());
+    }
+    menus->ClearStates();
+    // With a state of the wanted type on top nothing is popped.
+    menus->PushEmptyState();
+    menus->PushState<PanelState>();
+    menus->PushEmptyState();
+    m_app.OpenHelpMenu();
+    EXPECT_TRUE(menus->IsTopStateOfType(0));
+    EXPECT_FALSE(menus->HasSingleState());
+}
+
+TEST_F(ProjectsWithWindow, ProjectListResetsTheMenusWithoutAProject)
+{
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    if (!menus)
+        GTEST_SKIP() << "this Core has no menus";
+    menus->PushProjectViewState();
+    menus->PushProjectViewState();
+    m_app.OpenProjectList();
+    EXPECT_FALSE(menus->IsProjectViewOnTop());
+    EXPECT_FALSE(menus->IsEmpty());
+}
+
+TEST_F(ProjectsWithWindow, OnlyTheProfilerHotKeyOpensTheProfilerWindow)
+{
+    ProfilerWindow& window = ProfilerWindow::Instance();
+    m_app.OnHotKey(7);
+    EXPECT_EQ(ProfilerWindow::LiveWindows(), 0);
+    m_app.OnHotKey(100);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window.IsOpen() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(window.IsOpen());
+    window.Close();
+    EXPECT_EQ(ProfilerWindow::LiveWindows(), 0);
+}
