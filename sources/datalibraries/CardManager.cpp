@@ -17,6 +17,7 @@
 #include <leveldb/db.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace
@@ -78,7 +79,12 @@ CardManager::CardManager(ICardCaptureSource* source, ICardPictureWriter* picture
                             "pictures taken in Zovista will just be saved in your user pictures directory.");
 }
 
-CardManager::~CardManager() = default;
+CardManager::~CardManager()
+{
+    std::unique_lock<std::mutex> lock(m_pendingSavesMutex);
+    if (!m_pendingSavesDone.wait_for(lock, std::chrono::seconds(60), [this]() { return m_pendingSaves == 0; }))
+        LogMessage(LogError, "Cards store closed with %d card saves still running", m_pendingSaves);
+}
 
 CardRecord CardManager::CreateCard()
 {
@@ -124,7 +130,23 @@ std::string CardManager::SaveCard(CardRecord card, Raster picture)
     // The project name becomes a folder of the pictures location: one component only.
     const std::string name =
         DataLibraries::SafeFileName(card.m_projectName) + "\\" + TQ::FileSystem::GenDateTimeSecStr() + ".png";
-    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name](Task::OnComplete& onComplete) mutable {
+    {
+        std::lock_guard<std::mutex> lock(m_pendingSavesMutex);
+        ++m_pendingSaves;
+    }
+    const std::weak_ptr<char> alive = m_lifetime;
+    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive](Task::OnComplete& onComplete) mutable {
+        // Counts the save as finished however the task ends.
+        struct Finished
+        {
+            CardManager& manager;
+            ~Finished()
+            {
+                std::lock_guard<std::mutex> lock(manager.m_pendingSavesMutex);
+                --manager.m_pendingSaves;
+                manager.m_pendingSavesDone.notify_all();
+            }
+        } finished{*this};
         if (m_pictures && picture.Valid())
         {
             m_pictures->WritePngFile(picture, name);
@@ -145,8 +167,8 @@ std::string CardManager::SaveCard(CardRecord card, Raster picture)
             // No id, no card: nothing half-stored.
             LogMessage(LogError, "Card not saved: %s", error.what());
         }
-        onComplete = [this]() {
-            if (m_cardSavedCallback)
+        onComplete = [this, alive]() {
+            if (!alive.expired() && m_cardSavedCallback)
                 m_cardSavedCallback->PerformVoidCallback();
         };
     }));

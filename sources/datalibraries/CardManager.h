@@ -7,6 +7,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -114,6 +115,12 @@ private:
     void AlignWorldToCard(const CardRecord& card);
     void FinishRestore();
 
+    // Work queued for later frames or run on a worker must not outlive the manager:
+    // queued jobs see the token expire, the destructor waits for saves in flight.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);
+    std::mutex m_pendingSavesMutex;
+    std::condition_variable m_pendingSavesDone;
+    int m_pendingSaves = 0;
     ICardCaptureSource* m_source;
     ICardRestoreHost* m_restoreHost = nullptr;
     VolumeLibrary* m_library = nullptr;

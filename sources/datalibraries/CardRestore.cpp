@@ -35,8 +35,11 @@ void CardManager::RestoreState(CardRecord card, const std::string& attachedProje
 {
     if (!m_restoreHost || !m_library || !m_menus)
         return;
-    TaskManager::GetInstance().PushMainThreadJob(
-        new MainThreadJob([this, card, attachedProject]() { RunNamedRestore(card, attachedProject); }));
+    const std::weak_ptr<char> alive = m_lifetime;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([this, card, attachedProject, alive]() {
+        if (!alive.expired())
+            RunNamedRestore(card, attachedProject);
+    }));
 }
 
 void CardManager::RestoreState(CardRecord card, bool isSharedRestore, bool isPlaceholder)
@@ -57,8 +60,11 @@ void CardManager::RestoreState(CardRecord card, bool isSharedRestore, bool isPla
                 return;
         }
     }
-    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob(
-        [this, card, isSharedRestore, isPlaceholder]() { RunFlaggedRestore(card, isSharedRestore, isPlaceholder); }));
+    const std::weak_ptr<char> alive = m_lifetime;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([this, card, isSharedRestore, isPlaceholder, alive]() {
+        if (!alive.expired())
+            RunFlaggedRestore(card, isSharedRestore, isPlaceholder);
+    }));
 }
 
 void CardManager::RunNamedRestore(const CardRecord& card, const std::string& attachedProject)

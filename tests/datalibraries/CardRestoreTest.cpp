@@ -229,6 +229,19 @@ TEST_F(CardRestoreTest, CardWithAPoseLoadsItsFrameTwiceAndMovesTheViewerOutsideA
     EXPECT_EQ(m_app.worldPosition, glm::vec3(1, 2, 3 - 1.7f));
 }
 
+TEST_F(CardRestoreTest, ARestoreStillQueuedWhenTheStoreGoesDoesNothing)
+{
+    AddProject("brain");
+    CardRecord card;
+    card.m_projectName = "brain";
+    m_cards->RestoreState(card);
+    m_cards->RestoreState(card, "brain");
+    m_cards.reset();
+    Drain();
+    EXPECT_EQ(m_app.current, nullptr);
+    EXPECT_TRUE(m_app.journal.empty());
+}
+
 TEST_F(CardRestoreTest, CardWithoutAPoseStartsAtTheFirstFrame)
 {
     AddProject("brain");
