@@ -206,7 +206,7 @@ int main(int argc, char** argv)
     }
     TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
     ShaderCache::GetInstance().SetFolder("shaders/");
-    TextureManager::GetInstance().SetSearchPath("");
+    TextureManager::GetInstance().SetSearchPath("Textures/");
     ConfigManager::SetIntVariable("maxLevel", 0);
     ConfigManager::SetFloatVariable("blockStop", 0.6f);
     ConfigManager::SetBoolVariable("interpolateVoxels", true);

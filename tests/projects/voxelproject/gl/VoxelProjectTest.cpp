@@ -59,7 +59,7 @@ protected:
         }();
         (void)s_assets;
         ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("");
+        TextureManager::GetInstance().SetSearchPath("Textures/");
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
         for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
         {

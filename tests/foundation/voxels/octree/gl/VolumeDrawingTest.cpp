@@ -38,7 +38,7 @@ protected:
         }();
         (void)s_assets;
         ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("");
+        TextureManager::GetInstance().SetSearchPath("Textures/");
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
         ConfigManager::SetIntVariable("maxLevel", 0);
         ConfigManager::SetFloatVariable("blockStop", 1000.0f);
