@@ -224,6 +224,11 @@ GeometryRenderer* CoreHosts::GetGeometryRenderer()
     return m_core.GetGeometryRenderer();
 }
 
+VolumeLibrary* CoreHosts::GetVolumeLibrary()
+{
+    return m_core.GetVolumeLibrary();
+}
+
 const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const
 {
     return m_core.GetVRWorldTransform();

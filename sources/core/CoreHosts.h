@@ -95,6 +95,7 @@ public:
     // The projects.
     bool HasGraphics() const override { return true; }
     GeometryRenderer* GetGeometryRenderer() override;
+    VolumeLibrary* GetVolumeLibrary() override;
     const TQ::VRWorldTransform* GetVRWorldTransform() const override;
 
 private:

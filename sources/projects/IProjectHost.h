@@ -11,6 +11,7 @@
 
 class GeometryRenderer;
 class ITransformation;
+class VolumeLibrary;
 
 namespace TQ
 {
@@ -44,6 +45,8 @@ public:
     virtual bool HasGraphics() const { return true; }
     // The application's own geometry renderer (room space), or null.
     virtual GeometryRenderer* GetGeometryRenderer() { return nullptr; }
+    // The machine's project list, whose entry an opened project brings up to date; or null.
+    virtual VolumeLibrary* GetVolumeLibrary() { return nullptr; }
     virtual glm::vec3 GetHeadPosition() const { return glm::vec3(0.0f); }
     virtual const TQ::VRWorldTransform* GetVRWorldTransform() const { return nullptr; }
     // The session's mirror mode: projects are placed in front of the user's chair.

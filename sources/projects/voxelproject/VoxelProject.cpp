@@ -1,6 +1,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 
 #include "configsettings/ConfigManager.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/conversion/IOctreeCache.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -9,6 +10,7 @@
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/DBAccessor.h"
 #include "projectfileio/ProjectOpening.h"
+#include "projectfileio/RasterTypeTable.h"
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "tqframework/logging/Logging.h"
@@ -141,6 +143,14 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
     if (!m_renderSchemes)
         return false;
     m_path = path ? boost::filesystem::path(path) : boost::filesystem::path();
+    VolumeLibrary* library = GetHost() ? GetHost()->GetVolumeLibrary() : nullptr;
+    VolumeLibrary::LibraryEntry entry;
+    if (library)
+    {
+        entry = library->GetEntryFromPath(m_path.string());
+        if (!entry.name.empty() && !entry.local)
+            library->TriggerRemoteProjectOpenedCallback(entry.name);
+    }
     ProjectIO::Project project = ProjectIO::OpenProject(m_path);
     const ProjectIO::ProjectStatus status = project.IsEmpty() ? ProjectIO::PS_INVALID : project.GetStatus();
     if (status != ProjectIO::PS_VALID && status != ProjectIO::PS_CONVERSION_DONE &&
@@ -151,6 +161,13 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
     }
     m_project = project;
     m_opened = true;
+    // A project the library does not list stays out of it.
+    if (library && !entry.name.empty())
+    {
+        entry.creationDate = m_project.GetProjectCreationTime();
+        entry.dataType = ProjectIO::GetDataTypeAsString(m_project.GetDataType());
+        library->PutEntry(entry, "", true);
+    }
 
     // Channels: one channel shows white, several red, green, blue and violet.
     const int n = GetChannelCount();

@@ -1,6 +1,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 
 #include "configsettings/ConfigManager.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -126,6 +127,46 @@ protected:
     Host m_host;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+
+// A host whose machine-wide project list lives in the test's folder.
+struct LibraryHost : Host
+{
+    VolumeLibrary* GetVolumeLibrary() override { return &library; }
+    VolumeLibrary library;
+};
+
+TEST_F(VoxelProjectTest, OpeningBringsTheLibraryEntryUpToDateAndLeavesUnlistedProjectsOut)
+{
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_STATE_HOME", (m_dir / "state").string().c_str(), 1);
+    boost::filesystem::create_directories(m_dir / "state" / "Zovista");
+    {
+        const auto listed = WriteProject("listed", 1);
+        const auto unlisted = WriteProject("unlisted", 1);
+        LibraryHost host;
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = "listed";
+        entry.path = listed.string();
+        entry.creationDate = "stale";
+        entry.dataType = "stale";
+        host.library.PutEntry(entry, "", true);
+
+        auto project = Open(listed, &host);
+        const VolumeLibrary::LibraryEntry updated = host.library.GetEntry("listed");
+        EXPECT_EQ(updated.dataType, "8-Bit");
+        EXPECT_EQ(updated.creationDate, project->GetProjectFile().GetProjectCreationTime());
+        EXPECT_EQ(updated.path, listed.string());
+
+        auto other = Open(unlisted, &host);
+        EXPECT_FALSE(host.library.HasEntry("unlisted"));
+        EXPECT_EQ(host.library.GetLibraryEntries().size(), 1u);
+    }
+    if (previous)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
 
 TEST_F(VoxelProjectTest, ChannelCountChoosesColoursAndTheRgbOption)
 {
