@@ -1,19 +1,87 @@
 #include "core/Core.h"
 
+#include "core/CoreHosts.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/HostCallback.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "menustates/MenuStateMachine.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/tqmaterials/MaterialFactory.h"
+#include "tqframework/tqtextengine/FontStyleFile.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 
-Core::Core() {}
+namespace
+{
+// Deletes the object and clears the slot at once, so that a destructor running
+// later finds null in place of a deleted manager.
+template <class T>
+void Release(T*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}
+} // namespace
 
-Core::Core(const glm::ivec2&, bool) {}
+Core::Core()
+{
+    BuildLibraries();
+    m_cardManager = new CardManager();
+}
+
+Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
+{
+    if (withGraphics)
+        LoadFontStyles();
+    BuildLibraries();
+    if (!withGraphics)
+        return;
+
+    // The adapters read Core's slots when they are asked, so they may exist before
+    // the managers they reach.
+    m_hosts = new CoreHosts(*this);
+    m_eventManager = new TQ::EventManager();
+    m_geometryRenderer = new GeometryRenderer(0);
+    m_geometryRenderer->Init();
+    // Reads "Materials.xml".
+    m_materialFactory = new MaterialFactory();
+    m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
+    m_vrWorldTransform = new TQ::VRWorldTransform();
+    m_camera = new TQ::Camera();
+    m_cardManager = new CardManager(m_hosts);
+    m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
+}
+
+void Core::BuildLibraries()
+{
+    m_volumeLibrary = new VolumeLibrary();
+    m_volumeLibrary->ReloadLibrary();
+}
 
 Core::~Core()
 {
-    CloseProjects();
+    Release(m_volumeLibrary);
+    Release(m_project);
+    Release(m_attachedProject);
+    Release(m_menuStateMachine);
+    Release(m_materialFactory);
+    Release(m_geometryRenderer);
+    Release(m_vrWorldTransform);
+    Release(m_cardManager);
+    Release(m_camera);
+    Release(m_eventManager);
+    // Last: the projects and the menus above reach the application through it.
+    Release(m_hosts);
 }
 
 VoxelProject* Core::GetCurrentProject() const
 {
+    if (!m_project)
+        return nullptr;
     if (m_attachedProject && m_attachedProject->GetIsCurrent())
         return m_attachedProject;
     return BaseProject::ToVoxelProject(m_project);
@@ -21,6 +89,8 @@ VoxelProject* Core::GetCurrentProject() const
 
 VoxelProject* Core::GetPreviousProject() const
 {
+    if (!m_project)
+        return nullptr;
     if (m_attachedProject && !m_attachedProject->GetIsCurrent())
         return m_attachedProject;
     return BaseProject::ToVoxelProject(m_project);
@@ -28,29 +98,59 @@ VoxelProject* Core::GetPreviousProject() const
 
 bool Core::HasBoundProject() const
 {
-    return false;
+    const VoxelProject* current = GetCurrentProject();
+    return current && !current->GetIsAttached() && m_attachedProject && m_attachedProject->GetIsBound();
 }
 
-void Core::ResetProjectSelection() const {}
+void Core::ResetProjectSelection() const
+{
+    if (m_attachedProject)
+    {
+        m_attachedProject->SetIsBound(true);
+        m_attachedProject->SetIsCurrent(false);
+        m_attachedProject->SetMoveMeshOnly(false);
+    }
+    if (m_project)
+    {
+        if (VoxelProject* project = BaseProject::ToVoxelProject(m_project))
+            project->SetIsCurrent(true);
+        m_project->SetMoveMeshOnly(false);
+    }
+}
 
 void Core::SetProject(BaseProject* project)
 {
-    CloseProjects();
+    // A project handed in again is kept, not deleted under its new owner.
+    if (m_project != project)
+        delete m_project;
+    m_project = nullptr;
+    if (m_attachedProject != project)
+        delete m_attachedProject;
+    m_attachedProject = nullptr;
     m_project = project;
 }
 
 void Core::SetAttachedProject(VoxelProject* project)
 {
+    if (m_attachedProject == project)
+        return;
     delete m_attachedProject;
     m_attachedProject = project;
 }
 
 void Core::CloseProjects()
 {
-    delete m_project;
-    m_project = nullptr;
-    delete m_attachedProject;
-    m_attachedProject = nullptr;
+    Release(m_project);
+    Release(m_attachedProject);
 }
 
-void Core::LoadFontStyles() {}
+void Core::CloseZovistaFromLayoutManager()
+{
+    if (m_closeCallback)
+        m_closeCallback->PerformVoidCallback();
+}
+
+void Core::LoadFontStyles()
+{
+    ::LoadFontStyles(TextEngine::GetInstance());
+}

@@ -8,6 +8,7 @@ class BaseProject;
 class CardManager;
 class CoreHosts;
 class GeometryRenderer;
+class IHostCallback;
 class MenuStateMachine;
 class VolumeLibrary;
 class VoxelProject;
@@ -70,6 +71,10 @@ public:
     void SetVRamSizeGLint(int token) { m_vramSizeGLint = token; }
     int GetBuildNumber() const { return m_buildNumber; }
     void SetBuildNumber(int number) { m_buildNumber = number; }
+    // The host's layout manager closes the application through this callback; Core
+    // does not own it. Without one, closing does nothing.
+    void SetCloseZovistaFromLayoutManagerCallback(IHostCallback* callback) { m_closeCallback = callback; }
+    void CloseZovistaFromLayoutManager();
 
 private:
     void BuildLibraries();
@@ -88,4 +93,5 @@ private:
     void* m_hwnd = nullptr;
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
+    IHostCallback* m_closeCallback = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -58,6 +59,10 @@ CardManager::CardManager(ICardCaptureSource* source, ICardPictureWriter* picture
 {
     const std::string folder =
         TQ::FileSystem::GetNativePathString(TQ::FileSystem::GetAbsolutePath("cards", TQ::Location::LocalAppData));
+    // On a fresh machine the application-data folder itself may not exist yet;
+    // the store creates only its own last folder.
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(boost::filesystem::path(folder).parent_path(), ignored);
     leveldb::Options options;
     options.create_if_missing = true;
     leveldb::DB* db = nullptr;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,16 @@ public:
     Mode GetMode() const { return static_cast<Mode>(m_mode); }
     bool HasWindow() const { return m_hasWindow; }
     GLFWwindow* GetWindow() const { return m_window; }
+    // Frames run so far, counted once per frame whatever the frame did.
+    uint64_t GetFrameCount() const { return m_frameCount.load(); }
+
+    // The window of the host into which the engine's window moves when the user
+    // closes it (see SetCloseToBackground and SetIsChildWindow); 0 for none.
+    void SetHostWindow(uint64_t hostWindow) { m_hostWindow = hostWindow; }
+    uint64_t GetHostWindow() const { return m_hostWindow; }
+    // Whether the window's Alt+P key is live: it is from the first time the window
+    // comes to the foreground.
+    bool IsHotKeyRegistered() const { return m_hotKeyRegistered; }
 
 private:
     bool HasDrawCycle();
@@ -80,6 +91,10 @@ private:
     void _Terminate();
     void _Update();
     void CreateConsole();
+    void UnwindMenus();
+    void EnterForeground();
+    void NotifyAll();
+    void ReleaseContext();
 
     std::atomic<bool> m_terminate{false};
     std::atomic<bool> m_updateRequested{false};
@@ -103,4 +118,7 @@ private:
     bool m_decorated = false;
     bool m_hasWindow = true;
     int m_mode = NotInitialized;
+    std::atomic<uint64_t> m_frameCount{0};
+    uint64_t m_hostWindow = 0;
+    bool m_hotKeyRegistered = false;
 };

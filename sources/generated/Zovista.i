@@ -3,6 +3,9 @@
 
 %{
 #include "configsettings/ConfigManager.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/CardRecord.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -27,21 +30,27 @@
 #include "foundation/voxels/ZarrReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projectfileio/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectImplInterface.h"
 #include "projectfileio/ProjectMeta.h"
 #include "projectfileio/ProjectOpening.h"
+#include "tqframework/Texture.h"
+#include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
 #include "utilities/BuildNumber.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
 
 #include <boost/filesystem/path.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <json/value.h>
 %}
 
 // Nested types (a reader's volume description) become top-level classes.
@@ -50,6 +59,8 @@
 %include <stdint.i>
 %include <std_string.i>
 %include <std_vector.i>
+%include <std_map.i>
+%include <std_pair.i>
 %include <std_shared_ptr.i>
 %include <exception.i>
 
@@ -103,6 +114,25 @@ struct vec3
     float x;
     float y;
     float z;
+};
+struct vec4
+{
+    vec4();
+    vec4(float x, float y, float z, float w);
+    float x;
+    float y;
+    float z;
+    float w;
+};
+// Built from w first, as the library's own constructor takes it.
+struct quat
+{
+    quat();
+    quat(float w, float x, float y, float z);
+    float x;
+    float y;
+    float z;
+    float w;
 };
 struct mat4
 {
@@ -300,3 +330,108 @@ public:
 %ignore CrashDump::kDefaultLogKey;
 %ignore CrashDump::AddPostMortem;
 %include "tqframework/crashdump/CrashDump.h"
+
+// JSON documents (render settings, cards) cross as handles: made from a string,
+// which the readers take as the document's text, and read back as text.
+namespace Json
+{
+%rename(JsonValue) Value;
+class Value
+{
+public:
+    Value();
+    Value(const std::string& text);
+    std::string toStyledString() const;
+};
+} // namespace Json
+
+// GL resources the render state hands out; the host only holds and releases them.
+%shared_ptr(TQ::Texture)
+%shared_ptr(TQ::Shader)
+namespace TQ
+{
+class Texture
+{
+private:
+    Texture();
+};
+typedef std::shared_ptr<Texture> TexturePtr;
+class Shader
+{
+private:
+    Shader();
+};
+} // namespace TQ
+
+// Render state; what a channel switch tells the rest of the application crosses
+// as a plain pointer (null: nothing to tell). The nested types keep their outer names: RenderSchemes_Render,
+// RenderSchemes_Render_Option and so on.
+%rename(RenderSchemes_Render) RenderSchemes::Render;
+%rename(RenderSchemes_Render_Option) RenderSchemes::Render::Option;
+%rename(RenderSchemes_Render_Rule) RenderSchemes::Render::Rule;
+%rename(RenderSchemes_Render_Variant) RenderSchemes::Render::Variant;
+%ignore RenderParameter::kComponents;
+%include "foundation/voxels/renderschemes/RenderParameter.h"
+%template(RenderSchemes_Render_Parameter) RenderParameter<float>;
+%template(RenderSchemes_Render_Vec2Parameter) RenderParameter<glm::vec2>;
+%template(RenderSchemes_Render_Vec3Parameter) RenderParameter<glm::vec3>;
+%template(RenderSchemes_Render_Vec4Parameter) RenderParameter<glm::vec4>;
+
+// The registry itself, the variant enumeration and the parameter look-ups stay
+// inside; the host works on a project's copy.
+%ignore RenderSliderSharing;
+%ignore RenderSchemes::operator=;
+%ignore RenderSchemes::k_transferFunctionPaletteID;
+%ignore RenderSchemes::SchemeRenders;
+%ignore RenderSchemes::SchemePaletteTextures;
+%ignore RenderSchemes::SchemePaletteIds;
+%ignore RenderSchemes::SchemePaletteRasters;
+%ignore RenderSchemes::Render::EnumerateVariants;
+%ignore RenderSchemes::Render::FindFloatParameter;
+%ignore RenderSchemes::Render::FindVec2Parameter;
+%ignore RenderSchemes::Render::FindVec3Parameter;
+%ignore RenderSchemes::Render::FindVec4Parameter;
+%ignore RenderSchemes::Render::GetVariants;
+%ignore RenderSchemes::Render::GetRules;
+%ignore RenderSchemes::Render::GetFragmentShaderName;
+%ignore RenderSchemes::Render::GetVertexShaderName;
+%ignore RenderSchemes::Render::GetDefaultDefines;
+%apply const char* name { const char* path, const char* uniform };
+%include "foundation/voxels/renderschemes/RenderSchemes.h"
+%template(RenderSchemes_Render_OptionVector) std::vector<RenderSchemes::Render::Option>;
+%template(RenderSchemes_Render_OptionMap) std::map<std::string, RenderSchemes::Render::Option>;
+%template(RenderSchemes_Render_RuleMap) std::map<std::string, RenderSchemes::Render::Rule>;
+%template(RenderSchemes_Render_ParameterVector) std::vector<RenderSchemes::Render::Parameter>;
+%template(RenderSchemes_Render_Vec2ParameterVector) std::vector<RenderSchemes::Render::Vec2Parameter>;
+%template(RenderSchemes_Render_Vec3ParameterVector) std::vector<RenderSchemes::Render::Vec3Parameter>;
+%template(RenderSchemes_Render_Vec4ParameterVector) std::vector<RenderSchemes::Render::Vec4Parameter>;
+%template(StringMap) std::map<std::string, std::string>;
+%template(Vec4Pair) std::pair<glm::vec4, glm::vec4>;
+
+// The volume library. Host callback objects cross as plain pointers.
+%rename(VolumeLibrary_LibraryEntry) VolumeLibrary::LibraryEntry;
+%ignore VolumeLibrary::kIndexName;
+%include "datalibraries/VolumeLibrary.h"
+%template(VolumeLibraryList) std::vector<VolumeLibrary::LibraryEntry>;
+
+// Cards. A manager the host builds has no capture source and no picture writer;
+// the restore wiring and the pending shared card belong to the application.
+%ignore TQSerialisation::WriteCardRecord;
+%ignore TQSerialisation::ReadCardRecord;
+%include "datalibraries/CardRecord.h"
+%template(ProjectCards) std::map<std::string, CardRecord>;
+%template(SharedCardState) std::pair<bool, CardRecord>;
+%typemap(in, numinputs=0) ICardCaptureSource* source, ICardPictureWriter* pictures
+%{
+    $1 = nullptr;
+%}
+%ignore CardManager::CardManager(ICardCaptureSource*);
+%ignore CardManager::CardManager();
+%ignore CardManager::IsStoreOpen;
+%ignore CardManager::SetRestoreContext;
+%ignore CardManager::SetSharedCard;
+%ignore CardManager::GetRefreshProjectInfoCallback;
+%ignore CardManager::MakeCardId;
+%ignore ICardCaptureSource;
+%ignore ICardPictureWriter;
+%include "datalibraries/CardManager.h"

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class MenuState;
 class MenuStateMachine;
@@ -12,7 +15,8 @@ class MenuStateMachine;
 namespace TQ
 {
 class EventManager;
-}
+class EventReceiverBase;
+} // namespace TQ
 
 // What the menu state machine needs of the application around it: the current
 // project, the shared session, the desktop input listeners and the virtual display.
@@ -46,6 +50,44 @@ public:
     // Makes the menu state of a type id (1 main ... 6 help); null for a type the
     // application does not have.
     virtual std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) = 0;
+
+    // Turns "demoMode" off, saves the configuration and tells its listeners.
+    virtual void EndDemoMode();
+
+    // The operations below have neutral answers for an application without the
+    // manager behind them.
+
+    // The virtual display that shows the user's menus, by view id.
+    virtual void SetVirtualDisplayScreenRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+    virtual void SetVirtualDisplayEnabled(bool /*enabled*/) {}
+    virtual bool IsVirtualDisplayViewVisible(int /*view*/) const { return false; }
+    virtual void ShowVirtualDisplayView(int /*view*/) {}
+    virtual bool IsVirtualDisplayViewLocked(int /*view*/) const { return false; }
+    virtual bool IsVirtualDisplayLocationLocked() const { return false; }
+    virtual bool IsToolListPrimary() const { return false; }
+    // Pixel size of a view's surface; zero when the view has none.
+    virtual glm::ivec2 GetVirtualDisplaySurfaceSize(int /*view*/) const { return {0, 0}; }
+    virtual float GetVirtualDisplayPixelDensity() const { return 72.0f; }
+
+    // The display that mirrors the presenter's panels.
+    virtual void SetNarrationDisplayViewVisible(int /*view*/, bool /*visible*/) {}
+    virtual void SetNarrationToolListPrimary(bool /*primary*/) {}
+
+    // The shared session's panel mask of the presenter, and this user's own.
+    virtual uint32_t GetSharedMenuPanelVisibility() const { return 0; }
+    virtual void UpdateMenuPanelVisibility(uint32_t /*mask*/) {}
+
+    // The narration player: 0 idle, 2 playing, 3 paused.
+    virtual int GetNarrationPlayerState() const { return 0; }
+    virtual float GetUserGain(int /*user*/) const { return 1.0f; }
+
+    // The toolchain. Hand true is the right hand.
+    virtual int GetQuickSelectSlot(bool /*hand*/) const { return -1; }
+    virtual void RefreshRestrictedTools() {}
+    virtual std::vector<std::string> GetRestrictedTools() const { return {}; }
+    virtual std::string GetActiveToolName(bool /*hand*/) const { return {}; }
+    // The GUI receiver of the initialised tool's menu handler; null when the tool has none.
+    virtual TQ::EventReceiverBase* GetToolMenuReceiver(bool /*hand*/, const std::string& /*tool*/) { return nullptr; }
 };
 
 // What the project view state does to the open projects and the session around them.

@@ -4,8 +4,48 @@
 #include "menustates/MenuHost.h"
 #include "menustates/ProjectViewState.h"
 #include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqgui/GUISlider.h"
+#include "tqframework/tqmaterials/Material.h"
+#include "tqframework/tqtexture/TextureManager.h"
 
+#include <algorithm>
 #include <iostream>
+
+namespace
+{
+// Shows a texture on an element that was loaded with a material; an element
+// without one has nothing to show it with.
+void SetElementTexture(GUIElement* element, const char* name)
+{
+    if (!element)
+        return;
+    const TQ::MaterialInstancePtr& instance = element->GetProxy().GetMaterialInstance();
+    if (!instance)
+        return;
+    TQ::TexturePtr texture = TextureManager::GetInstance().GetTexture(name, false);
+    if (!texture)
+        return;
+    std::vector<TQ::TexturePtr>& textures = instance->GetTextures();
+    if (textures.empty())
+        textures.push_back(std::move(texture));
+    else
+        textures[0] = std::move(texture);
+}
+
+GUIElement* Find(GUIElement* parent, const std::string& name)
+{
+    return parent ? parent->FindChild(name) : nullptr;
+}
+
+bool IsClientActive(int clientState)
+{
+    return clientState == 2 || clientState == 3;
+}
+
+constexpr const char* kIndicators[] = {"Indicator1", "Indicator2", "Indicator3"};
+} // namespace
 
 MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost)
     : m_host(host), m_projectViewHost(projectViewHost)
@@ -15,8 +55,20 @@ MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectVie
 MenuStateMachine::~MenuStateMachine()
 {
     ClearStates();
-    if (m_narrationMenu)
-        m_host.RemoveInputListeners(m_narrationMenu.get());
+    DeleteNarrationMenu();
+    m_host.RemoveInputListeners(this);
+}
+
+void MenuStateMachine::Init()
+{
+    m_host.RemoveInputListeners(this);
+    for (int key : {kLeftControlKey, kRightControlKey})
+        m_host.AddInputListener(this, key, TQ::BasicEvents::KeyReleased, [this]() { OnDemoModeKey(); });
+    if (TQ::EventManager* manager = m_host.GetEventManager())
+    {
+        manager->AddReceiver<TQ::BasicEvents::GUIAction>(this, kPanelActionMask);
+        manager->AddReceiver<GUIPressEvent>(this, kNavigationBarChannel);
+    }
 }
 
 MenuState* MenuStateMachine::PushEmptyState()
@@ -29,22 +81,28 @@ MenuState* MenuStateMachine::PushProjectViewState()
     return PushState<ProjectViewState>();
 }
 
-MenuState* MenuStateMachine::PushMainMenuState()
+MenuState* MenuStateMachine::PushSuppliedState(uint8_t type)
 {
-    std::unique_ptr<MenuState> state = m_host.CreateMenuState(1, *this);
+    std::unique_ptr<MenuState> state = m_host.CreateMenuState(type, *this);
     MenuState* pushed = state.get();
     if (state)
         Push(std::move(state));
     return pushed;
 }
 
+MenuState* MenuStateMachine::PushMainMenuState()
+{
+    return PushSuppliedState(1);
+}
+
 MenuState* MenuStateMachine::PushVolumeActionState()
 {
-    std::unique_ptr<MenuState> state = m_host.CreateMenuState(kVolumeActionType, *this);
-    MenuState* pushed = state.get();
-    if (state)
-        Push(std::move(state));
-    return pushed;
+    return PushSuppliedState(kVolumeActionType);
+}
+
+MenuState* MenuStateMachine::PushHelpMenuState()
+{
+    return PushSuppliedState(kHelpType);
 }
 
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
@@ -56,7 +114,7 @@ void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
     m_states.push_back(std::move(state));
     MenuState& top = *m_states.back();
     top.Enter();
-    if (top.GetDocument())
+    if (top.GetDocument() && m_host.GetEventManager())
         top.GetDocument()->RegisterEvents(m_host.GetEventManager(), kMenuStateChannel);
     SyncMenuStateToMultiplayer();
 }
@@ -66,6 +124,8 @@ void MenuStateMachine::Detach(MenuState& state)
     if (state.GetDocument())
         state.GetDocument()->UnregisterEvents();
     m_host.RemoveInputListeners(&state);
+    if (TQ::EventManager* manager = m_host.GetEventManager())
+        manager->RemoveReceiver(&state);
     state.Exit();
 }
 
@@ -129,9 +189,28 @@ void MenuStateMachine::ToggleMenusOpen()
         PushMainMenuState();
     else if (IsProjectViewOnTop())
         PushVolumeActionState();
-    const int client = m_host.GetClientState();
-    if (client == 2 || client == 3)
+    if (IsClientActive(m_host.GetClientState()))
         m_host.UpdateAreMenusOpen(m_host.GetSharedAreMenusOpen(), m_menusOpen);
+}
+
+void MenuStateMachine::OnDemoModeKey()
+{
+    if (m_host.IsDemoMode())
+        m_host.EndDemoMode();
+    ToggleMenusOpen();
+}
+
+void MenuStateMachine::DeleteNarrationMenu()
+{
+    if (!m_narrationMenu)
+        return;
+    // Nothing of the old menu may fire after it is gone.
+    if (m_narrationMenu->GetDocument())
+        m_narrationMenu->GetDocument()->UnregisterEvents();
+    m_host.RemoveInputListeners(m_narrationMenu.get());
+    if (TQ::EventManager* manager = m_host.GetEventManager())
+        manager->RemoveReceiver(m_narrationMenu.get());
+    m_narrationMenu.reset();
 }
 
 void MenuStateMachine::SetMenu(uint16_t value)
@@ -151,14 +230,14 @@ void MenuStateMachine::SetMenu(uint16_t value)
     m_narrationMenuShown = shows;
     if (m_narrationMenu ? m_narrationMenu->GetType() == menu : menu == 0)
         return;
-    m_narrationMenu.reset();
+    DeleteNarrationMenu();
     if (menu < 1 || menu > 6)
         return;
     m_narrationMenu = m_host.CreateMenuState(menu, *this);
     if (!m_narrationMenu)
         return;
     m_narrationMenu->Enter();
-    if (m_narrationMenu->GetDocument())
+    if (m_narrationMenu->GetDocument() && m_host.GetEventManager())
         m_narrationMenu->GetDocument()->RegisterEvents(m_host.GetEventManager(), kMenuStateChannel);
     m_narrationMenu->Pause();
 }
@@ -185,24 +264,359 @@ void MenuStateMachine::SyncMenuStateToMultiplayer()
     }
 }
 
+void MenuStateMachine::SetScreenRect(int x, int y, int width, int height)
+{
+    m_screenRect = glm::ivec4(x, y, width, height);
+    m_host.SetVirtualDisplayScreenRect(x, y, width, height);
+}
+
+void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
+{
+    GUILoader& loader = GUILoader::GetInstance();
+    const struct
+    {
+        std::unique_ptr<GUIElement>& member;
+        const char* file;
+        uint64_t channel;
+    } panels[] = {
+        {m_navigationBar, "NavigationBar.xml", kNavigationBarChannel},
+        {m_toolbarRight, "ToolbarRight.xml", kToolbarRightChannel},
+        {m_toolbarLeft, "ToolbarLeft.xml", kToolbarLeftChannel},
+        {m_prompt, "Prompt.xml", kPromptChannel},
+        {m_toolList, "ToolList.xml", kToolListChannel},
+        {m_toolmenuRight, "ToolmenuRight.xml", kToolmenuRightChannel},
+        {m_toolmenuLeft, "ToolmenuLeft.xml", kToolmenuLeftChannel},
+        {m_viewerPodium, "ViewerPodium.xml", kViewerPodiumChannel},
+    };
+    m_toolListContainer = nullptr;
+    for (const auto& panel : panels)
+    {
+        panel.member.reset();
+        panel.member.reset(loader.LoadDOC(panel.file));
+        if (panel.member && manager)
+            panel.member->RegisterEvents(manager, panel.channel);
+    }
+    const struct
+    {
+        std::unique_ptr<GUIElement>& member;
+        const char* file;
+    } copies[] = {
+        {m_narrationToolbarRight, "ToolbarRight.xml"},
+        {m_narrationToolbarLeft, "ToolbarLeft.xml"},
+        {m_narrationToolmenuRight, "ToolmenuRight.xml"},
+        {m_narrationToolmenuLeft, "ToolmenuLeft.xml"},
+    };
+    for (const auto& copy : copies)
+    {
+        copy.member.reset();
+        copy.member.reset(loader.LoadDOC(copy.file));
+    }
+    m_toolListContainer = Find(m_toolList.get(), "ToolList");
+
+    // The mirrored tool bars only show the presenter's tools: no labels, no slots.
+    for (GUIElement* bar : {m_narrationToolbarRight.get(), m_narrationToolbarLeft.get()})
+    {
+        if (!bar)
+            continue;
+        for (const char* name : {"Tool1Button", "Tool2Button", "Tool3Button"})
+        {
+            GUIElement* button = bar->FindChild(name);
+            if (!button)
+                continue;
+            button->GetProxy().SetColor(glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
+            if (GUIElement* label = button->FindChild("ToolLabel"))
+                label->SetVisible(false);
+            if (GUIElement* icon = button->FindChild("Icon"))
+                icon->GetProxy().SetColor(loader.GetColorVariable("White"));
+        }
+        for (const char* name : kIndicators)
+            if (GUIElement* indicator = bar->FindChild(name))
+                indicator->SetVisible(false);
+    }
+}
+
+GUIElement* MenuStateMachine::GetToolMenuPanel(bool hand) const
+{
+    return hand ? m_toolmenuRight.get() : m_toolmenuLeft.get();
+}
+
+void MenuStateMachine::PauseToolMenu(bool hand)
+{
+    const std::string tool = m_host.GetActiveToolName(hand);
+    if (tool.empty())
+        return;
+    if (TQ::EventReceiverBase* receiver = m_host.GetToolMenuReceiver(hand, tool))
+        receiver->SetEventReceiverPaused(true);
+}
+
+void MenuStateMachine::SendPanelVisibility()
+{
+    const auto bit = [this](int view, int position) {
+        return m_host.IsVirtualDisplayViewVisible(view) ? (1u << position) : 0u;
+    };
+    uint32_t mask = 0;
+    bool withToolList = true;
+    if (m_menusOpen)
+    {
+        mask = bit(kMenuView, 0) | bit(kNavigationBarView, 1) | bit(kToolmenuRightView, 3) |
+               bit(kToolmenuLeftView, 4) | bit(kToolbarRightView, 8) | bit(kToolbarLeftView, 9);
+    }
+    else
+    {
+        const bool rightLocked = m_host.IsVirtualDisplayViewLocked(kToolmenuRightView);
+        const bool leftLocked = m_host.IsVirtualDisplayViewLocked(kToolmenuLeftView);
+        withToolList = rightLocked || leftLocked;
+        if (rightLocked)
+            mask |= (1u << 8) | bit(kToolmenuRightView, 3);
+        if (leftLocked)
+            mask |= (1u << 9) | bit(kToolmenuLeftView, 4);
+    }
+    if (withToolList && m_host.IsVirtualDisplayViewVisible(kToolListView))
+    {
+        mask |= 1u << 10;
+        if (m_host.IsToolListPrimary())
+            mask |= 1u << 30;
+    }
+    if (static_cast<int>(mask) != m_lastPanelBits)
+    {
+        m_host.UpdateMenuPanelVisibility(mask);
+        m_lastPanelBits = static_cast<int>(mask);
+    }
+}
+
+void MenuStateMachine::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
+{
+    // The panels' tool, navigation and prompt actions; a name without a handler is ignored.
+    (void)event;
+}
+
+void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)
+{
+    // Only the navigation bar's grab handle reacts to the press itself.
+    (void)event;
+}
+
+void MenuStateMachine::ApplyNarrationPanelVisibility()
+{
+    const uint32_t bits = m_host.GetSharedMenuPanelVisibility();
+    const struct
+    {
+        int view;
+        int bit;
+    } views[] = {{0, 0}, {1, 1}, {4, 3}, {5, 4}, {2, 8}, {3, 9}, {8, 10}};
+    for (const auto& entry : views)
+        m_host.SetNarrationDisplayViewVisible(entry.view, ((bits >> entry.bit) & 1u) != 0);
+    if (bits & (1u << 10))
+    {
+        const bool primary = (bits & (1u << 30)) != 0;
+        m_host.SetNarrationToolListPrimary(primary);
+        m_host.SetNarrationDisplayViewVisible(primary ? kToolmenuRightView : kToolmenuLeftView, false);
+    }
+}
+
+void MenuStateMachine::RefreshBars()
+{
+    GUILoader& loader = GUILoader::GetInstance();
+    if (GUIElement* pin = Find(m_navigationBar.get(), "PinIcon"))
+    {
+        const bool locked = m_host.IsVirtualDisplayLocationLocked();
+        pin->GetProxy().SetColor(loader.GetColorVariable(locked ? "White" : "OffWhite"));
+        SetElementTexture(pin, locked ? "pin_off.pvr" : "pin.pvr");
+    }
+
+    const struct
+    {
+        GUIElement* bar;
+        bool hand;
+        int menuView;
+    } bars[] = {{m_toolbarLeft.get(), false, kToolmenuLeftView}, {m_toolbarRight.get(), true, kToolmenuRightView}};
+    for (const auto& entry : bars)
+    {
+        if (!entry.bar)
+            continue;
+        const int slot = m_host.GetQuickSelectSlot(entry.hand);
+        const bool menuHidden = !m_host.IsVirtualDisplayViewVisible(entry.menuView);
+        for (int i = 0; i < 3; ++i)
+            if (GUIElement* indicator = entry.bar->FindChild(kIndicators[i]))
+                indicator->SetVisible(menuHidden && slot == i);
+    }
+
+    if (!m_navigationBar)
+        return;
+    // "Export" opens no menu and is left as it is.
+    const struct
+    {
+        const char* name;
+        uint8_t type;
+        bool needsProject;
+    } buttons[] = {
+        {"ProjectsButton", 1, false}, {"ImageSettingsButton", 3, true}, {"ExitProjectButton", 0, true},
+        {"TutorialsButton", 6, false}, {"SettingsButton", 2, false},
+    };
+    const uint8_t top = m_states.back()->GetType();
+    const bool menuShown = m_host.IsVirtualDisplayViewVisible(kMenuView);
+    const bool project = m_host.HasCurrentProject();
+    for (const auto& entry : buttons)
+    {
+        GUIElement* button = m_navigationBar->FindChild(entry.name);
+        if (!button)
+            continue;
+        GUIElement* icon = button->FindChild("Icon");
+        if (entry.needsProject && !project)
+        {
+            button->m_selected = false;
+            button->SetActive(false);
+            if (icon)
+                icon->GetProxy().SetColor(loader.GetColorVariable("InactiveLightGray"));
+        }
+        else
+        {
+            button->SetActive(true);
+            if (icon)
+                icon->GetProxy().SetColor(loader.GetColorVariable("White"));
+            button->m_selected = entry.type == top && menuShown;
+        }
+    }
+}
+
+GUIElement* MenuStateMachine::GetViewPanel(int view) const
+{
+    switch (view)
+    {
+    case 0: return m_states.empty() ? nullptr : m_states.back()->GetDocument();
+    case 1: return m_navigationBar.get();
+    case 2: return m_toolbarRight.get();
+    case 3: return m_toolbarLeft.get();
+    case 4: return m_toolmenuRight.get();
+    case 5: return m_toolmenuLeft.get();
+    case 6: return m_viewerPodium.get();
+    case 7: return m_prompt.get();
+    case 8: return m_toolList.get();
+    case 9: return m_wristMenu.get();
+    case 10: return m_radialPanels[0].get();
+    case 11: return m_radialPanels[1].get();
+    default: return nullptr;
+    }
+}
+
+void MenuStateMachine::LayoutPanels(float dt)
+{
+    const float density = m_host.GetVirtualDisplayPixelDensity();
+    if (!(density > 0.0f))
+        return;
+    for (int view = 0; view < kPanelViewCount; ++view)
+    {
+        GUIElement* panel = GetViewPanel(view);
+        if (!panel || !m_host.IsVirtualDisplayViewVisible(view))
+            continue;
+        const glm::ivec2 size = m_host.GetVirtualDisplaySurfaceSize(view);
+        if (size.x <= 0 || size.y <= 0)
+            continue;
+        GUILayoutContext surface;
+        surface.widthPixels = size.x;
+        surface.heightPixels = size.y;
+        surface.aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        surface.pointsPerPixelX = 72.0f / density;
+        surface.pointsPerPixelY = 72.0f / density;
+        panel->UpdateLayout(surface, dt, true);
+    }
+}
+
+void MenuStateMachine::RefreshRestrictedTools()
+{
+    m_host.RefreshRestrictedTools();
+    if (!m_toolListContainer)
+        return;
+    const std::vector<std::string> restricted = m_host.GetRestrictedTools();
+    m_toolListContainer->ForEachChild([&restricted](GUIElement* button) {
+        const bool isRestricted = std::find(restricted.begin(), restricted.end(), button->GetName()) != restricted.end();
+        button->GetProxy().SetColor(isRestricted ? glm::vec4(0.25f, 0.25f, 0.25f, 1.0f) : glm::vec4(1.0f));
+    });
+}
+
+void MenuStateMachine::RefreshNarrationControls()
+{
+    const int player = m_host.GetNarrationPlayerState();
+    if (player == 0)
+    {
+        m_host.HideVirtualDisplayView(kViewerPodiumView);
+        return;
+    }
+    m_host.ShowVirtualDisplayView(kViewerPodiumView);
+    if (!m_viewerPodium)
+        return;
+    const float gain = m_host.GetUserGain(0);
+    if (auto* slider = dynamic_cast<GUISlider*>(m_viewerPodium->FindChild("VolumeSlider")))
+        slider->SetValue(gain);
+    const bool paused = player == 3;
+    if (GUIElement* button = m_viewerPodium->FindChild("PlayPauseButton"))
+    {
+        SetElementTexture(button->FindChild("Icon"), paused ? "play_icon_white.pvr" : "pause_icon_white.pvr");
+        if (auto* label = dynamic_cast<GUILabel*>(button->FindChild("play_pause_label")))
+            label->SetText(paused ? "Play" : "Pause", true);
+    }
+    if (GUIElement* button = m_viewerPodium->FindChild("VolumeButton"))
+        SetElementTexture(button->FindChild("Icon"), gain != 0.0f ? "sound.pvr" : "mute.pvr");
+}
+
 void MenuStateMachine::Update(float dt)
 {
-    if (!m_states.empty())
+    const int client = m_host.GetClientState();
+    if (IsClientActive(client))
+        SendPanelVisibility();
+    else
+        m_lastPanelBits = -1;
+    if (m_host.GetNarrationPlayerState() == 2 || client == 2)
+        ApplyNarrationPanelVisibility();
+
+    if (m_states.empty())
     {
-        if (IsProjectViewOnTop() && !m_host.HasCurrentProject())
-        {
-            PopToBaseState();
-            PushMainMenuState();
-        }
-        m_states.back()->Update(dt);
+        m_retiredStates.clear();
+        m_detachedElements.clear();
+        return;
     }
+    if (IsProjectViewOnTop() && !m_host.HasCurrentProject())
+    {
+        PopToBaseState();
+        PushMainMenuState();
+    }
+    m_states.back()->Update(dt);
+    if (m_states.empty())
+    {
+        m_retiredStates.clear();
+        m_detachedElements.clear();
+        return;
+    }
+    RefreshBars();
+    LayoutPanels(dt);
+    m_host.SetVirtualDisplayEnabled(m_menusOpen);
+
     m_retiredStates.clear();
+    m_detachedElements.clear();
+
+    if (m_refreshTools)
+    {
+        RefreshRestrictedTools();
+        m_refreshTools = false;
+    }
 
     const int user = m_host.GetClientUserId();
-    if (m_host.GetClientState() == 2 && user >= 0 && user < 32)
+    if (client == 2 && user >= 0 && user < 32)
     {
         const uint32_t mask = m_host.GetSharedAreMenusOpen();
         if (((mask >> user) & 1u) != static_cast<uint32_t>(m_menusOpen))
             m_host.UpdateAreMenusOpen(mask, m_menusOpen);
     }
+
+    if (m_toolListContainer && m_restyleToolListButton)
+        m_toolListContainer->ForEachChild(m_restyleToolListButton);
+
+    if (m_messageTimer > 0.0f)
+    {
+        m_messageTimer -= dt;
+        if (m_messageTimer <= 0.0f)
+            m_host.HideVirtualDisplayView(kPromptView);
+    }
+
+    RefreshNarrationControls();
 }

@@ -1,32 +1,69 @@
 #pragma once
 
 #include "menustates/MenuState.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/tqgui/GUIEvents.h"
+
+#include <glm/vec4.hpp>
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class GUIElement;
 class IMenuHost;
 class IProjectViewHost;
 
-// The stack of VR menu states. The bottom is the root state; while a project is
-// open the project view lies on it and the user's menus above that. A popped
-// state is deleted at the next Update, so a state may pop itself from its own
-// handler.
-class MenuStateMachine
+// The stack of VR menu states and the panels around the user. The bottom is the
+// root state; while a project is open the project view lies on it and the user's
+// menus above that. A popped state is deleted at the next Update, so a state may
+// pop itself from its own handler.
+class MenuStateMachine : public TQ::EventReceiver<TQ::BasicEvents::GUIAction>, public TQ::EventReceiver<GUIPressEvent>
 {
 public:
+    // GUI event channels.
     static constexpr uint64_t kMenuStateChannel = 1;
+    static constexpr uint64_t kNavigationBarChannel = 2;
+    static constexpr uint64_t kToolmenuRightChannel = 8;
+    static constexpr uint64_t kToolmenuLeftChannel = 16;
+    static constexpr uint64_t kPromptChannel = 128;
+    static constexpr uint64_t kToolbarRightChannel = 256;
+    static constexpr uint64_t kToolbarLeftChannel = 512;
+    static constexpr uint64_t kToolListChannel = 1024;
+    static constexpr uint64_t kViewerPodiumChannel = 2048;
+    // Every panel channel but the opted-in tool menus.
+    static constexpr uint64_t kPanelActionMask = 3994;
+
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
+    static constexpr uint8_t kHelpType = 6;
+
+    // Views of the virtual display.
+    static constexpr int kMenuView = 0;
+    static constexpr int kNavigationBarView = 1;
+    static constexpr int kToolbarRightView = 2;
+    static constexpr int kToolbarLeftView = 3;
+    static constexpr int kToolmenuRightView = 4;
+    static constexpr int kToolmenuLeftView = 5;
+    static constexpr int kViewerPodiumView = 6;
+    static constexpr int kPromptView = 7;
     static constexpr int kToolListView = 8;
+    static constexpr int kPanelViewCount = 12;
+
+    // Desktop key codes of the two Control keys.
+    static constexpr int kLeftControlKey = 36;
+    static constexpr int kRightControlKey = 37;
 
     MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost);
-    ~MenuStateMachine();
+    ~MenuStateMachine() override;
     MenuStateMachine(const MenuStateMachine&) = delete;
     MenuStateMachine& operator=(const MenuStateMachine&) = delete;
+
+    // Listens for the Control keys and for the GUI events of the panels.
+    void Init();
 
     template <typename T>
     T* PushState()
@@ -41,6 +78,7 @@ public:
     // The menus the application supplies; null when it has none of that type.
     MenuState* PushMainMenuState();
     MenuState* PushVolumeActionState();
+    MenuState* PushHelpMenuState();
 
     void PopState();
     void PopToBaseState();
@@ -57,6 +95,8 @@ public:
     bool AreMenusOpen() const { return m_menusOpen; }
     void SetMenusOpen(bool open);
     void ToggleMenusOpen();
+    // Both Control keys: leaves demo mode, then opens or closes the menus.
+    void OnDemoModeKey();
     // Shows, replaces or removes the menu of the presenting user: the high byte is
     // the presenter's user id, the low byte the menu type.
     void SetMenu(uint16_t value);
@@ -67,15 +107,45 @@ public:
     void RequestToolRefresh(bool refresh) { m_refreshTools = refresh; }
     void SetToolchain(std::shared_ptr<Toolchain> toolchain) { m_toolchain = std::move(toolchain); }
 
+    void SetScreenRect(int x, int y, int width, int height);
+    const glm::ivec4& GetScreenRect() const { return m_screenRect; }
+
+    // Loads the panel documents (replacing any loaded before) and registers them
+    // on their channels.
+    void LoadPanels(TQ::EventManager* manager);
+    // The document that fills a view of the virtual display: 0 the top state's,
+    // then the navigation bar, tool bars, tool menus, narration controls, prompt,
+    // tool list, wrist menu and the two radial menus. Null for any other view.
+    GUIElement* GetViewPanel(int view) const;
+    // The tool menu of the right hand (true) or the left hand.
+    GUIElement* GetToolMenuPanel(bool hand) const;
+    // Silences the menu of the tool now in that hand.
+    void PauseToolMenu(bool hand);
+    // Publishes which of this user's panels are shown, when that changed.
+    void SendPanelVisibility();
+
     void Update(float dt);
+
+    // The panels' own GUI events.
+    void OnGUIAction(const TQ::BasicEvents::GUIAction& event);
+    void OnGUIPress(const GUIPressEvent& event);
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { OnGUIAction(event); }
+    void EventReceiver_OnEvent(const GUIPressEvent& event) override { OnGUIPress(event); }
 
     IMenuHost& GetHost() const { return m_host; }
     IProjectViewHost& GetProjectViewHost() const { return m_projectViewHost; }
 
 private:
     void Push(std::unique_ptr<MenuState> state);
-    // Unregisters the state, removes its listeners and runs its Exit.
+    MenuState* PushSuppliedState(uint8_t type);
+    // Unregisters the state, removes its listeners and receivers and runs its Exit.
     void Detach(MenuState& state);
+    void DeleteNarrationMenu();
+    void ApplyNarrationPanelVisibility();
+    void RefreshBars();
+    void LayoutPanels(float dt);
+    void RefreshRestrictedTools();
+    void RefreshNarrationControls();
 
     IMenuHost& m_host;
     IProjectViewHost& m_projectViewHost;
@@ -87,5 +157,28 @@ private:
     bool m_narrationMenuShown = false;
     std::string m_narrationToolNames[2];
     bool m_menusOpen = false;
+    float m_messageTimer = 0.0f;
     bool m_refreshTools = false;
+    int m_lastPanelBits = -1;
+    glm::ivec4 m_screenRect{0};
+
+    // The panels; null until loaded.
+    std::unique_ptr<GUIElement> m_navigationBar;
+    std::unique_ptr<GUIElement> m_toolbarRight;
+    std::unique_ptr<GUIElement> m_toolbarLeft;
+    std::unique_ptr<GUIElement> m_toolmenuRight;
+    std::unique_ptr<GUIElement> m_toolmenuLeft;
+    std::unique_ptr<GUIElement> m_prompt;
+    std::unique_ptr<GUIElement> m_toolList;
+    std::unique_ptr<GUIElement> m_viewerPodium;
+    // Copies shown only on the narration display, never registered for events.
+    std::unique_ptr<GUIElement> m_narrationToolbarRight;
+    std::unique_ptr<GUIElement> m_narrationToolbarLeft;
+    std::unique_ptr<GUIElement> m_narrationToolmenuRight;
+    std::unique_ptr<GUIElement> m_narrationToolmenuLeft;
+    std::unique_ptr<GUIElement> m_wristMenu;
+    std::unique_ptr<GUIElement> m_radialPanels[2];
+    GUIElement* m_toolListContainer = nullptr;
+    std::function<void(GUIElement*)> m_restyleToolListButton;
+    std::vector<std::unique_ptr<GUIElement>> m_detachedElements;
 };

@@ -106,6 +106,15 @@ TEST_F(CardManagerTest, ListsTheCardsOfOneProjectOnly)
     EXPECT_EQ(cards.GetCard("p", "id2").m_title, "");
 }
 
+TEST_F(CardManagerTest, OpensTheStoreOnAMachineWithoutAnApplicationDataFolder)
+{
+    boost::filesystem::remove_all(m_dir / "data");
+    CardManager cards;
+    ASSERT_TRUE(cards.IsStoreOpen());
+    EXPECT_TRUE(cards.SaveCardToDB("p", "id1", Titled("one")));
+    EXPECT_EQ(cards.GetCard("p", "id1").m_title, "one");
+}
+
 TEST_F(CardManagerTest, CardFilesRoundTrip)
 {
     CardRecord card = Titled("file");

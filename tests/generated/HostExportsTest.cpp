@@ -109,11 +109,76 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_CrashDump",
         "CSharp_str2ip", "CSharp_WildCmp__SWIG_0", "CSharp_WildCmp__SWIG_1", "CSharp_WildDigit__SWIG_0",
         "CSharp_WildDigit__SWIG_1",
+        // Render state.
+        "CSharp_RenderSchemes_OpenSchemeFile", "CSharp_RenderSchemes_Free", "CSharp_new_RenderSchemes__SWIG_0",
+        "CSharp_new_RenderSchemes__SWIG_1", "CSharp_delete_RenderSchemes", "CSharp_RenderSchemes_GetCurrentRenderID",
+        "CSharp_RenderSchemes_SetCurrentRenderID", "CSharp_RenderSchemes_GetCurrentRender",
+        "CSharp_RenderSchemes_GetRender", "CSharp_RenderSchemes_GetRenderCount", "CSharp_RenderSchemes_GetSliceRender",
+        "CSharp_RenderSchemes_ActivateRender__SWIG_0", "CSharp_RenderSchemes_ActivateRender__SWIG_1",
+        "CSharp_RenderSchemes_IncreaseCurrentRender", "CSharp_RenderSchemes_DecreaseCurrentRender",
+        "CSharp_RenderSchemes_ApplyCurrentRender", "CSharp_RenderSchemes_GetTransferFunction",
+        "CSharp_RenderSchemes_ApplyCurrentPalette", "CSharp_RenderSchemes_AddPalette",
+        "CSharp_RenderSchemes_SetCurrentPalette__SWIG_0", "CSharp_RenderSchemes_SetCurrentPalette__SWIG_1",
+        "CSharp_RenderSchemes_NextPalette", "CSharp_RenderSchemes_PreviousePalette",
+        "CSharp_RenderSchemes_GetCurrentPalette", "CSharp_RenderSchemes_GetCurrentPaletteID",
+        "CSharp_RenderSchemes_GetCurrentPaletteIDint", "CSharp_RenderSchemes_HasPalette", "CSharp_RenderSchemes_GetRaster",
+        "CSharp_RenderSchemes_SaveShaderSettings__SWIG_0", "CSharp_RenderSchemes_SaveShaderSettings__SWIG_1",
+        "CSharp_RenderSchemes_LoadShaderSettings__SWIG_0", "CSharp_RenderSchemes_LoadShaderSettings__SWIG_1",
+        "CSharp_RenderSchemes_Serialize", "CSharp_RenderSchemes_Deserialize",
+        "CSharp_new_RenderSchemes_Render__SWIG_0", "CSharp_new_RenderSchemes_Render__SWIG_1",
+        "CSharp_delete_RenderSchemes_Render", "CSharp_RenderSchemes_Render_Reload",
+        "CSharp_RenderSchemes_Render_SetOptionsAndRules", "CSharp_RenderSchemes_Render_GetName",
+        "CSharp_RenderSchemes_Render_GetOptions", "CSharp_RenderSchemes_Render_GetFloatVect",
+        "CSharp_RenderSchemes_Render_GetVect2", "CSharp_RenderSchemes_Render_GetVect3",
+        "CSharp_RenderSchemes_Render_GetVect4", "CSharp_RenderSchemes_Render_GetActiveVariant",
+        "CSharp_RenderSchemes_Render_GetShader", "CSharp_RenderSchemes_Render_SetActiveVariant",
+        "CSharp_RenderSchemes_Render_ActivateVariant", "CSharp_RenderSchemes_Render_ResetParametersStatus",
+        "CSharp_RenderSchemes_Render_SetParametersStatusIfName", "CSharp_RenderSchemes_Render_IsOptionEnabled",
+        "CSharp_RenderSchemes_Render_EnableOption", "CSharp_RenderSchemes_Render_Apply",
+        "CSharp_RenderSchemes_Render_GetNativeThreshold", "CSharp_RenderSchemes_Render_GetNativeThresholds",
+        "CSharp_RenderSchemes_Render_GetSliderValues", "CSharp_RenderSchemes_Render_SetSliderValue",
+        "CSharp_RenderSchemes_Render_SaveSliderValue", "CSharp_RenderSchemes_Render_ToggleIntensityByChannel",
+        "CSharp_RenderSchemes_Render_ToggleThresholdByChannel", "CSharp_RenderSchemes_Render_Serialize",
+        "CSharp_RenderSchemes_Render_Deserialize", "CSharp_RenderSchemes_Render_ToMap",
+        "CSharp_new_RenderSchemes_Render_Option", "CSharp_delete_RenderSchemes_Render_Option",
+        "CSharp_RenderSchemes_Render_Option_name_get", "CSharp_RenderSchemes_Render_Option_addDivider_set",
+        "CSharp_new_RenderSchemes_Render_Rule", "CSharp_delete_RenderSchemes_Render_Rule",
+        "CSharp_RenderSchemes_Render_Rule_condition_set", "CSharp_RenderSchemes_Render_Rule_deactivated_get",
+        "CSharp_new_RenderSchemes_Render_Variant", "CSharp_delete_RenderSchemes_Render_Variant",
+        "CSharp_RenderSchemes_Render_Variant_options_get", "CSharp_RenderSchemes_Render_Variant_shader_get",
+        // Volume library.
+        "CSharp_new_VolumeLibrary", "CSharp_delete_VolumeLibrary", "CSharp_VolumeLibrary_ReloadLibrary",
+        "CSharp_VolumeLibrary_SaveLibrary", "CSharp_VolumeLibrary_GetFilePath", "CSharp_VolumeLibrary_GetEntry",
+        "CSharp_VolumeLibrary_HasEntry", "CSharp_VolumeLibrary_GetEntryFromPath", "CSharp_VolumeLibrary_HasProjectFile",
+        "CSharp_VolumeLibrary_GetLibraryEntries", "CSharp_VolumeLibrary_PutEntry__SWIG_0",
+        "CSharp_VolumeLibrary_DeleteEntry", "CSharp_VolumeLibrary_GetHashByProject",
+        "CSharp_VolumeLibrary_GetProjectByHash", "CSharp_VolumeLibrary_SetRemoteProjectOpenedCallback",
+        "CSharp_VolumeLibrary_TriggerRemoteProjectOpenedCallback", "CSharp_VolumeLibrary_AddFolder__SWIG_0",
+        "CSharp_VolumeLibrary_DeleteFolder__SWIG_0", "CSharp_VolumeLibrary_UpdateFolder__SWIG_0",
+        "CSharp_VolumeLibrary_GetFolders__SWIG_0", "CSharp_VolumeLibrary_CreateEntryFromPath__SWIG_0",
+        "CSharp_VolumeLibrary_ImportProject__SWIG_0", "CSharp_VolumeLibrary_ImportProject__SWIG_1",
+        "CSharp_VolumeLibrary_RenameEntry", "CSharp_new_VolumeLibrary_LibraryEntry",
+        "CSharp_VolumeLibrary_LibraryEntry_name_get", "CSharp_VolumeLibrary_LibraryEntry_GetTypeString",
+        "CSharp_new_VolumeLibraryList__SWIG_0",
+        // Cards.
+        "CSharp_new_CardManager", "CSharp_delete_CardManager", "CSharp_CardManager_CreateCard",
+        "CSharp_CardManager_SaveCard", "CSharp_CardManager_SaveCardToDB", "CSharp_CardManager_SaveCardToFile",
+        "CSharp_CardManager_GetCard", "CSharp_CardManager_GetProjectCards", "CSharp_CardManager_DeleteCard",
+        "CSharp_CardManager_GetSupplementalCard", "CSharp_CardManager_GetIsRestoringSharedCard",
+        "CSharp_CardManager_SetIsRestoringSharedCard", "CSharp_CardManager_RestoreState__SWIG_0",
+        "CSharp_CardManager_RefreshProjectTreeView", "CSharp_CardManager_RefreshPresentationTreeView",
+        "CSharp_CardManager_SetCardSavedCallback", "CSharp_CardManager_SetRefreshProjectInfoCallback",
+        "CSharp_CardManager_SetRefreshProjectTreeViewCallback",
+        "CSharp_CardManager_SetRefreshPresentationTreeViewCallback", "CSharp_CardManager_CreateTest",
+        "CSharp_new_CardRecord", "CSharp_delete_CardRecord", "CSharp_CardRecord_m_title_set",
+        "CSharp_CardRecord_m_user_rotation_get", "CSharp_CardRecord_ToJson", "CSharp_CardRecord_FromJson",
+        "CSharp_CardRecord_PoseFromJson", "CSharp_CardRecord_ScenePoseFromJson", "CSharp_new_ProjectCards__SWIG_0",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
     // Test seams and the built-in crash-log key stay inside.
-    for (const char* name : {"CSharp_ConversionDriver_SetBrickVoxelCeiling", "CSharp_CrashDump_kDefaultLogKey_get"})
+    for (const char* name : {"CSharp_ConversionDriver_SetBrickVoxelCeiling", "CSharp_CrashDump_kDefaultLogKey_get",
+                             "CSharp_CardManager_SetRestoreContext", "CSharp_RenderSchemes_Render_FindFloatParameter"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
@@ -129,8 +194,21 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
     auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
     auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
 
+    auto newLibrary = Find<void* (*)()>("CSharp_new_VolumeLibrary");
+    auto deleteLibrary = Find<void (*)(void*)>("CSharp_delete_VolumeLibrary");
+    auto getEntry = Find<void* (*)(void*, const char*)>("CSharp_VolumeLibrary_GetEntry");
+    auto importProject = Find<unsigned (*)(void*, void*)>("CSharp_VolumeLibrary_ImportProject__SWIG_0");
+    auto openSchemes = Find<void (*)(const char*)>("CSharp_RenderSchemes_OpenSchemeFile");
+    auto newSchemes = Find<void* (*)()>("CSharp_new_RenderSchemes__SWIG_0");
+    auto deleteSchemes = Find<void (*)(void*)>("CSharp_delete_RenderSchemes");
+    auto deserialize = Find<void (*)(void*, void*)>("CSharp_RenderSchemes_Deserialize");
+    auto saveSettings = Find<void (*)(void*, void*)>("CSharp_RenderSchemes_SaveShaderSettings__SWIG_1");
+    auto saveCardToFile = Find<unsigned (*)(void*, const char*)>("CSharp_CardManager_SaveCardToFile");
+
     void* project = newProject();
     void* origin = newVec3(0.0f, 0.0f, 0.0f);
+    void* library = newLibrary();
+    void* schemes = newSchemes();
     struct Case
     {
         const char* what;
@@ -145,6 +223,13 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
          "Attempt to dereference null ProjectIO::Project"},
         {"null vector", customBlock(project, 0, 0, nullptr, origin, 1) == nullptr,
          "Attempt to dereference null glm::vec3"},
+        {"null entry name", getEntry(library, nullptr) == nullptr, "null string"},
+        {"null project path", importProject(library, nullptr) == 0, "boost::filesystem::path const & is null"},
+        {"null scheme file", (openSchemes(nullptr), true), "null string"},
+        {"null settings document", (deserialize(schemes, nullptr), true), "Attempt to dereference null Json::Value"},
+        {"null settings project", (saveSettings(schemes, nullptr), true),
+         "ProjectIO::Project & is null"},
+        {"null card", saveCardToFile(nullptr, "card.zvc") == 0, "CardRecord const & is null"},
     };
     ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -153,6 +238,8 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
         EXPECT_EQ(s_errors.arguments[i], cases[i].message) << cases[i].what;
     }
     EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteSchemes(schemes);
+    deleteLibrary(library);
     deleteVec3(origin);
     deleteProject(project);
 }

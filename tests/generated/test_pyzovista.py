@@ -130,5 +130,131 @@ class ErrorTest(EngineTestCase):
         self.assertFalse(zv.Invert(zv.DataProvider()).Valid())
 
 
+class RenderSettingsTest(EngineTestCase):
+    def make_render(self, brightness, colour):
+        render = zv.RenderSchemes_Render("Volume", "volume.fs", "volume.vs", "")
+        slider = zv.RenderSchemes_Render_Parameter()
+        slider.uniform = "Brightness"
+        slider.value = brightness
+        render.GetFloatVect().append(slider)
+        tint = zv.RenderSchemes_Render_Vec3Parameter()
+        tint.uniform = "Tint"
+        tint.value = colour
+        render.GetVect3().append(tint)
+        return render
+
+    def test_sliders_travel_as_json_between_renders(self):
+        source = self.make_render(0.25, zv.vec3(1, 0.5, 0))
+        self.assertEqual(source.GetName(), "Volume")
+        self.assertEqual(dict(source.ToMap().items()),
+                         {"Brightness": "0.25000", "Tint": "1.00000 0.50000 0.00000"})
+        document = source.Serialize()
+        self.assertIn('"Brightness" : "0.25"', document.toStyledString())
+
+        target = self.make_render(0.0, zv.vec3(0, 0, 0))
+        target.Deserialize(document)
+        self.assertAlmostEqual(target.GetFloatVect()[0].value, 0.25)
+        tint = target.GetVect3()[0].value
+        self.assertEqual((tint.x, tint.y, tint.z), (1.0, 0.5, 0.0))
+
+    def test_options_and_rules_are_host_records(self):
+        option = zv.RenderSchemes_Render_Option()
+        option.name = "CUT_PLANE"
+        option.defines = "_CUT"
+        rule = zv.RenderSchemes_Render_Rule()
+        rule.condition = "CUT_PLANE"
+        rule.deactivated = zv.StringVector(["ROI"])
+        rules = zv.RenderSchemes_Render_RuleMap()
+        rules["CUT_PLANE"] = rule
+        render = zv.RenderSchemes_Render()
+        render.SetOptionsAndRules(zv.RenderSchemes_Render_OptionVector([option]), rules)
+        self.assertEqual([o.name for o in render.GetOptions()], ["CUT_PLANE"])
+        # Without compiled variants no option is on.
+        self.assertFalse(render.IsOptionEnabled("CUT_PLANE"))
+
+    def test_bad_documents_change_nothing_and_missing_ones_raise(self):
+        render = self.make_render(0.5, zv.vec3(0, 0, 0))
+        # A text is not a slider object.
+        render.Deserialize(zv.JsonValue("not an object"))
+        self.assertAlmostEqual(render.GetFloatVect()[0].value, 0.5)
+        schemes = zv.RenderSchemes()
+        self.assertEqual(schemes.GetRenderCount(), 0)
+        schemes.Deserialize(zv.JsonValue("{ not json"))
+        self.assertEqual(schemes.GetCurrentRenderID(), 0)
+        for call in (lambda: schemes.Deserialize(None), lambda: zv.RenderSchemes.OpenSchemeFile(None),
+                     lambda: schemes.SaveShaderSettings(None)):
+            with self.subTest(call=call):
+                with self.assertRaises((TypeError, ValueError)):
+                    call()
+
+
+class LibraryAndCardsTest(EngineTestCase):
+    def test_library_entries_persist_across_instances(self):
+        library = zv.VolumeLibrary()
+        library.ReloadLibrary()
+        entry = zv.VolumeLibrary_LibraryEntry()
+        entry.name = "Stack"
+        entry.path = os.path.join(self.folder, "Stack", "Stack.zvg")
+        entry.notes = "first import"
+        entry.grade = 3
+        library.PutEntry(entry, "hash-1", True)
+
+        reloaded = zv.VolumeLibrary()
+        reloaded.ReloadLibrary()
+        self.assertTrue(reloaded.HasEntry("Stack"))
+        stored = reloaded.GetEntry("Stack")
+        self.assertEqual((stored.path, stored.notes, stored.grade), (entry.path, "first import", 3))
+        self.assertEqual(stored.GetTypeString(), entry.GetTypeString())
+        self.assertIn("Stack", [e.name for e in reloaded.GetLibraryEntries()])
+        self.assertEqual(reloaded.GetProjectByHash("hash-1").name, "Stack")
+        reloaded.DeleteEntry("Stack")
+        self.assertFalse(reloaded.HasEntry("Stack"))
+        with self.assertRaises((TypeError, ValueError)):
+            reloaded.GetEntry(None)
+
+    def make_card(self):
+        card = zv.CardRecord()
+        card.m_title = "Overview"
+        card.m_projectName = "Stack"
+        card.m_user_position = zv.vec3(1, 2, 3)
+        card.m_user_rotation = zv.quat(0, 0, 1, 0)
+        card.m_currentFrame = 4
+        card.m_hasPose = True
+        return card
+
+    def assert_same_card(self, card):
+        self.assertEqual((card.m_title, card.m_projectName, card.m_currentFrame), ("Overview", "Stack", 4))
+        position = card.m_user_position
+        self.assertEqual((position.x, position.y, position.z), (1.0, 2.0, 3.0))
+        rotation = card.m_user_rotation
+        self.assertEqual((rotation.w, rotation.x, rotation.y, rotation.z), (0.0, 0.0, 1.0, 0.0))
+
+    def test_cards_round_trip_through_store_file_and_json(self):
+        # The application's data folder holds the store; the installation makes it.
+        os.makedirs(os.path.join(os.environ["XDG_DATA_HOME"], "Zovista"))
+        manager = zv.CardManager()
+        self.assertTrue(manager.SaveCardToDB("Stack", "card1", self.make_card()))
+        cards = manager.GetProjectCards("Stack")
+        self.assertEqual(list(cards.keys()), ["card1"])
+        self.assert_same_card(cards["card1"])
+        self.assert_same_card(manager.GetCard("Stack", "card1"))
+        self.assertTrue(manager.DeleteCard("Stack", "card1"))
+        self.assertEqual(manager.GetCard("Stack", "card1").m_title, "")
+
+        path = os.path.join(self.folder, "overview.zvc")
+        self.assertTrue(zv.CardManager.SaveCardToFile(self.make_card(), path))
+        self.assert_same_card(zv.CardManager.GetSupplementalCard(path))
+
+        copy = zv.CardRecord()
+        copy.FromJson(self.make_card().ToJson())
+        self.assert_same_card(copy)
+
+        state = manager.GetIsRestoringSharedCard()
+        self.assertFalse(state[0])
+        manager.SetIsRestoringSharedCard(True)
+        self.assertTrue(manager.GetIsRestoringSharedCard()[0])
+        del manager
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,11 +2,16 @@
 
 #include "menustates/MenuHost.h"
 #include "menustates/MenuState.h"
+#include "tqframework/events/EventManager.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <functional>
 #include <memory>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,7 @@ public:
     };
 
     bool HasCurrentProject() const override { return projectOpen; }
-    TQ::EventManager* GetEventManager() override { return nullptr; }
+    TQ::EventManager* GetEventManager() override { return &events; }
     void AddInputListener(const void* owner, int code, int mask, InputCallback callback) override
     {
         listeners.push_back({owner, code, mask, std::move(callback)});
@@ -62,11 +67,54 @@ public:
     void UpdateAreMenusOpen(uint32_t mask, bool open) override { sentMenusOpen.push_back({mask, open}); }
     bool IsDemoMode() const override { return demoMode; }
     void ResetVirtualDisplayPosition() override { log.push_back("ResetDisplay"); }
-    void HideVirtualDisplayView(int view) override { log.push_back("HideView " + std::to_string(view)); }
+    void HideVirtualDisplayView(int view) override
+    {
+        visibleViews.erase(view);
+        log.push_back("HideView " + std::to_string(view));
+    }
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override
     {
         ++menusCreated;
         return menuFactory ? menuFactory(type, machine) : nullptr;
+    }
+
+    void EndDemoMode() override
+    {
+        demoMode = false;
+        log.push_back("EndDemoMode");
+    }
+    void SetVirtualDisplayScreenRect(int x, int y, int width, int height) override
+    {
+        displayScreenRect = {x, y, width, height};
+    }
+    void SetVirtualDisplayEnabled(bool enabled) override { displayEnabled = enabled; }
+    bool IsVirtualDisplayViewVisible(int view) const override { return visibleViews.count(view) != 0; }
+    void ShowVirtualDisplayView(int view) override { visibleViews.insert(view); }
+    bool IsVirtualDisplayViewLocked(int view) const override { return lockedViews.count(view) != 0; }
+    bool IsVirtualDisplayLocationLocked() const override { return locationLocked; }
+    bool IsToolListPrimary() const override { return toolListPrimary; }
+    glm::ivec2 GetVirtualDisplaySurfaceSize(int) const override { return surfaceSize; }
+    float GetVirtualDisplayPixelDensity() const override { return pixelDensity; }
+    void SetNarrationDisplayViewVisible(int view, bool visible) override
+    {
+        if (visible)
+            narrationViews.insert(view);
+        else
+            narrationViews.erase(view);
+    }
+    void SetNarrationToolListPrimary(bool primary) override { narrationToolListPrimary = primary; }
+    uint32_t GetSharedMenuPanelVisibility() const override { return sharedPanelVisibility; }
+    void UpdateMenuPanelVisibility(uint32_t mask) override { sentPanelVisibility.push_back(mask); }
+    int GetNarrationPlayerState() const override { return playerState; }
+    float GetUserGain(int) const override { return userGain; }
+    int GetQuickSelectSlot(bool hand) const override { return quickSelectSlot[hand ? 1 : 0]; }
+    void RefreshRestrictedTools() override { ++restrictedRefreshes; }
+    std::vector<std::string> GetRestrictedTools() const override { return restrictedTools; }
+    std::string GetActiveToolName(bool hand) const override { return activeTools[hand ? 1 : 0]; }
+    TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override
+    {
+        const auto found = toolMenuReceivers.find({hand, tool});
+        return found == toolMenuReceivers.end() ? nullptr : found->second;
     }
 
     void CreateCurrentProject() override
@@ -108,5 +156,26 @@ public:
     std::vector<std::string> log;
     glm::mat4 transformation{1.0f};
     int transformationWrites = 0;
+
+    TQ::EventManager events;
+    glm::ivec4 displayScreenRect{0};
+    bool displayEnabled = false;
+    std::set<int> visibleViews;
+    std::set<int> lockedViews;
+    bool locationLocked = false;
+    bool toolListPrimary = false;
+    glm::ivec2 surfaceSize{400, 200};
+    float pixelDensity = 144.0f;
+    std::set<int> narrationViews;
+    bool narrationToolListPrimary = false;
+    uint32_t sharedPanelVisibility = 0;
+    std::vector<uint32_t> sentPanelVisibility;
+    int playerState = 0;
+    float userGain = 1.0f;
+    int quickSelectSlot[2] = {-1, -1};
+    int restrictedRefreshes = 0;
+    std::vector<std::string> restrictedTools;
+    std::string activeTools[2];
+    std::map<std::pair<bool, std::string>, TQ::EventReceiverBase*> toolMenuReceivers;
 };
 } // namespace ZvTest

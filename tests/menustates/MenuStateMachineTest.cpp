@@ -2,8 +2,11 @@
 
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -249,5 +252,150 @@ TEST_F(MenuStateMachineTest, RootCloseReplacesTheDisplayOutsideDemoMode)
     m_host.demoMode = true;
     root->Close();
     EXPECT_EQ(m_host.log, std::vector<std::string>{"ResetDisplay"});
+}
+} // namespace
+
+namespace
+{
+// A menu whose actions are bound by name; "close" pops it from its own handler.
+class ActionState : public MenuState
+{
+public:
+    using MenuState::MenuState;
+    void Enter() override
+    {
+        BindAction("open", [this](const TQ::BasicEvents::GUIAction& event) { received.push_back(event.argument); });
+        BindAction("close", [this](const TQ::BasicEvents::GUIAction&) {
+            GetMachine().PopState();
+            received.push_back("closed");
+        });
+        RegisterActionReceiver();
+    }
+    uint8_t GetType() const override { return 1; }
+    std::vector<std::string> received;
+};
+
+TQ::BasicEvents::GUIAction Action(const std::string& name, const std::string& argument = "")
+{
+    TQ::BasicEvents::GUIAction action;
+    action.action = name;
+    action.argument = argument;
+    return action;
+}
+
+TEST_F(MenuStateMachineTest, GUIActionsReachOnlyTheTopStateByName)
+{
+    m_machine.PushEmptyState();
+    ActionState* lower = m_machine.PushState<ActionState>();
+    ActionState* upper = m_machine.PushState<ActionState>();
+    m_host.events.SendEvent(Action("open", "a"), MenuStateMachine::kMenuStateChannel);
+    EXPECT_TRUE(lower->received.empty()) << "a paused state hears nothing";
+    EXPECT_EQ(upper->received, std::vector<std::string>{"a"});
+
+    {
+        ZvTest::LogCapture log;
+        m_host.events.SendEvent(Action("nonsense"));
+        EXPECT_TRUE(log.Contains("Unknown event: nonsense"));
+        EXPECT_TRUE(log.Contains("MenuStateMachineTest.cpp")) << "the line points at the state's own source";
+    }
+
+    // The upper state pops itself from its handler; the one below takes over.
+    m_host.events.SendEvent(Action("close"));
+    EXPECT_EQ(upper->received, (std::vector<std::string>{"a", "closed"}));
+    m_machine.Update(0.0f);
+    m_host.events.SendEvent(Action("open", "b"));
+    EXPECT_EQ(lower->received, std::vector<std::string>{"b"});
+}
+
+TEST_F(MenuStateMachineTest, ControlKeyLeavesDemoModeOnceThenTogglesTheMenus)
+{
+    m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) {
+        return std::make_unique<MenuOfType>(&machine, type);
+    };
+    m_machine.Init();
+    m_machine.PushEmptyState();
+    m_host.demoMode = true;
+
+    EXPECT_FALSE(m_host.Key(36, TQ::BasicEvents::KeyPressed)) << "only the release counts";
+    EXPECT_TRUE(m_host.Key(36, TQ::BasicEvents::KeyReleased));
+    EXPECT_FALSE(m_host.demoMode);
+    ASSERT_GE(m_host.log.size(), 2u);
+    EXPECT_EQ(m_host.log[0], "EndDemoMode") << "demo mode ends before the menus move";
+    EXPECT_TRUE(m_machine.AreMenusOpen());
+    EXPECT_TRUE(m_machine.IsTopStateOfType(1)) << "the main menu opens over the root";
+
+    m_host.log.clear();
+    EXPECT_TRUE(m_host.Key(37, TQ::BasicEvents::KeyReleased));
+    EXPECT_FALSE(m_machine.AreMenusOpen());
+    EXPECT_EQ(std::count(m_host.log.begin(), m_host.log.end(), "EndDemoMode"), 0);
+
+    // Init again keeps one listener per key.
+    m_machine.Init();
+    m_host.Key(37, TQ::BasicEvents::KeyReleased);
+    EXPECT_TRUE(m_machine.AreMenusOpen());
+}
+
+TEST_F(MenuStateMachineTest, ScreenRectIsKeptAndHandedToTheDisplay)
+{
+    m_machine.SetScreenRect(10, 20, 1920, 1080);
+    EXPECT_EQ(m_machine.GetScreenRect(), glm::ivec4(10, 20, 1920, 1080));
+    EXPECT_EQ(m_host.displayScreenRect, glm::ivec4(10, 20, 1920, 1080));
+}
+
+// Stands in for a tool's menu handler.
+struct ToolMenuReceiver : TQ::EventReceiver<TQ::BasicEvents::GUIAction>
+{
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction&) override { ++actions; }
+    int actions = 0;
+};
+
+TEST_F(MenuStateMachineTest, PausingAToolMenuSilencesOnlyTheToolInThatHand)
+{
+    ToolMenuReceiver right;
+    ToolMenuReceiver left;
+    m_host.events.AddReceiver<TQ::BasicEvents::GUIAction>(&right);
+    m_host.events.AddReceiver<TQ::BasicEvents::GUIAction>(&left);
+    m_host.toolMenuReceivers[{true, "Ruler"}] = &right;
+    m_host.toolMenuReceivers[{false, "Ruler"}] = &left;
+
+    m_machine.PauseToolMenu(true); // no tool in the hand: nothing to pause
+    m_host.activeTools[1] = "Ruler";
+    m_machine.PauseToolMenu(true);
+    m_host.activeTools[0] = "Eraser"; // no menu handler
+    m_machine.PauseToolMenu(false);
+
+    m_host.events.SendEvent(Action("tool_action"));
+    EXPECT_EQ(right.actions, 0);
+    EXPECT_EQ(left.actions, 1);
+}
+} // namespace
+
+namespace
+{
+// A menu that listens to a key for as long as it lives.
+class KeyedMenu : public MenuState
+{
+public:
+    KeyedMenu(MenuStateMachine* machine, uint8_t type) : MenuState(machine), m_type(type) {}
+    void Enter() override
+    {
+        GetHost().AddInputListener(this, 39, TQ::BasicEvents::KeyReleased, [this]() { ++presses; });
+    }
+    uint8_t GetType() const override { return m_type; }
+    int presses = 0;
+
+private:
+    uint8_t m_type;
+};
+
+TEST_F(MenuStateMachineTest, ReplacedNarrationMenuLeavesNoListenerBehind)
+{
+    m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) {
+        return std::make_unique<KeyedMenu>(&machine, type);
+    };
+    m_machine.SetMenu(0x0201);
+    m_machine.SetMenu(0x0202); // the main menu goes, the settings menu comes
+    m_machine.SetMenu(0x0200); // and goes
+    EXPECT_TRUE(m_host.listeners.empty()) << "a listener of a deleted menu would call into freed memory";
 }
 } // namespace

@@ -1,0 +1,230 @@
+#include "core/CoreHosts.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "menustates/EmptyMenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "menustates/ProjectViewState.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <json/json.h>
+
+namespace
+{
+constexpr uint8_t kEmptyMenuType = 0;
+
+// What a card records of one open project.
+void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view)
+{
+    view.name = project.GetProjectName();
+    if (const ITransformation* transformation = project.GetTransformation())
+    {
+        view.translation = transformation->GetTranslation();
+        view.rotation = glm::quat_cast(glm::mat3(transformation->GetRotation()));
+        view.scale = transformation->GetScale();
+    }
+    const VoxelProject* voxel = project.ToVoxelProject();
+    view.isVoxelProject = voxel != nullptr;
+    if (!voxel)
+        return;
+    view.currentFrame = voxel->GetCurrentFrameId();
+    if (const RenderSchemes* schemes = voxel->GetRenderSchemes())
+        view.renderSettings = Json::writeString(Json::StreamWriterBuilder(), schemes->Serialize());
+}
+} // namespace
+
+CoreHosts::CoreHosts(Core& core) : m_core(core) {}
+
+CoreHosts::~CoreHosts() = default;
+
+glm::vec3 CoreHosts::GetHeadPosition() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetHeadPosition() : glm::vec3(0.0f);
+}
+
+glm::mat4 CoreHosts::GetWorldMatrix() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetWorldMatrix() : glm::mat4(1.0f);
+}
+
+bool CoreHosts::HasCurrentProject() const
+{
+    return m_core.GetCurrentProject() != nullptr;
+}
+
+TQ::EventManager* CoreHosts::GetEventManager()
+{
+    return m_core.GetEventManager();
+}
+
+void CoreHosts::AddInputListener(const void* owner, int code, int mask, InputCallback callback)
+{
+    m_listeners.Add(owner, code, mask, std::move(callback));
+}
+
+void CoreHosts::SetInputListenersEnabled(const void* owner, bool enabled)
+{
+    m_listeners.SetEnabled(owner, enabled);
+}
+
+void CoreHosts::RemoveInputListeners(const void* owner)
+{
+    m_listeners.Remove(owner);
+}
+
+bool CoreHosts::IsDemoMode() const
+{
+    return ConfigManager::GetBoolVariable("demoMode");
+}
+
+std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMachine& machine)
+{
+    switch (type)
+    {
+    case kEmptyMenuType:
+        return std::make_unique<EmptyMenuState>(&machine);
+    case MenuStateMachine::kProjectViewType:
+        return std::make_unique<ProjectViewState>(&machine);
+    default:
+        return nullptr;
+    }
+}
+
+void CoreHosts::CreateCurrentProject()
+{
+    auto* project = new VoxelProject(this, false);
+    project->Init();
+    m_core.SetProject(project);
+    project->ResetFrameHz();
+}
+
+void CoreHosts::CloseProjects()
+{
+    m_core.CloseProjects();
+}
+
+void CoreHosts::LoadPreviousFrame()
+{
+    if (VoxelProject* project = m_core.GetCurrentProject())
+        project->LoadPreviousFrame();
+}
+
+void CoreHosts::LoadNextFrame()
+{
+    if (VoxelProject* project = m_core.GetCurrentProject())
+        project->LoadNextFrame();
+}
+
+glm::mat4 CoreHosts::GetProjectTransformation() const
+{
+    const VoxelProject* project = m_core.GetCurrentProject();
+    const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
+    return transformation ? transformation->GetTransform() : glm::mat4(1.0f);
+}
+
+void CoreHosts::SetProjectTransformation(const glm::mat4& matrix)
+{
+    VoxelProject* project = m_core.GetCurrentProject();
+    if (ITransformation* transformation = project ? project->GetTransformation() : nullptr)
+        transformation->SetTransform(matrix);
+}
+
+IRestoredProject* CoreHosts::GetCurrentProject()
+{
+    // The restore works on the main project, which the project view state has just made.
+    BaseProject* project = m_core.GetProject();
+    if (!project)
+        return nullptr;
+    m_restoredCurrent.Bind(project);
+    return &m_restoredCurrent;
+}
+
+IRestoredProject* CoreHosts::CreateAttachedProject()
+{
+    auto* project = new VoxelProject(this, true);
+    project->Init();
+    project->SetIsCurrent(false);
+    project->SetIsBound(true);
+    m_core.SetAttachedProject(project);
+    project->ResetFrameHz();
+    m_restoredAttached.Bind(project);
+    return &m_restoredAttached;
+}
+
+float CoreHosts::GetWorldRotation() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetRotation() : 0.0f;
+}
+
+void CoreHosts::SetWorldRotation(float radians)
+{
+    if (TQ::VRWorldTransform* world = m_core.GetVRWorldTransform())
+        world->SetRotation(radians);
+}
+
+glm::vec3 CoreHosts::GetWorldPosition() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetPosition() : glm::vec3(0.0f);
+}
+
+void CoreHosts::SetWorldPosition(const glm::vec3& position)
+{
+    if (TQ::VRWorldTransform* world = m_core.GetVRWorldTransform())
+        world->SetPosition(position);
+}
+
+void CoreHosts::StartWorldTransition(const glm::vec3& position)
+{
+    if (TQ::VRWorldTransform* world = m_core.GetVRWorldTransform())
+        world->StartTransition(position);
+}
+
+void CoreHosts::SetCameraDirection(const glm::vec3& direction)
+{
+    if (TQ::Camera* camera = m_core.GetCamera())
+        camera->SetDirection(direction);
+}
+
+bool CoreHosts::GetCurrentProject(ProjectView& view) const
+{
+    BaseProject* project = m_core.GetProject();
+    if (!project)
+        return false;
+    DescribeProject(*project, view);
+    return true;
+}
+
+bool CoreHosts::GetAttachedProject(ProjectView& view) const
+{
+    VoxelProject* project = m_core.GetAttachedProject();
+    if (!project)
+        return false;
+    DescribeProject(*project, view);
+    return true;
+}
+
+bool CoreHosts::ShouldReportUnavailableStore() const
+{
+    // Only a host-embedded window tells the user; with no headset selector here
+    // nothing binds a headset on its own.
+    return ConfigManager::GetBoolVariable("childWindow");
+}
+
+GeometryRenderer* CoreHosts::GetGeometryRenderer()
+{
+    return m_core.GetGeometryRenderer();
+}
+
+const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const
+{
+    return m_core.GetVRWorldTransform();
+}

@@ -1,0 +1,224 @@
+#include "core/Core.h"
+
+#include "core/CoreHosts.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/HostCallback.h"
+#include "datalibraries/LibraryFolderFixture.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/voxelproject/VoxelProject.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A voxel project that reports its deletion; it is never initialised, so no
+// graphics context is needed.
+class TrackedProject : public VoxelProject
+{
+public:
+    TrackedProject(bool attached, int& deletions) : VoxelProject(nullptr, attached), m_deletions(deletions) {}
+    ~TrackedProject() override { ++m_deletions; }
+
+private:
+    int& m_deletions;
+};
+
+class CoreTest : public ZvTest::LibraryFolderTest
+{
+protected:
+    // A library index on disk that a new Core must read.
+    void WriteLibraryEntry(const std::string& name)
+    {
+        VolumeLibrary library;
+        library.ReloadLibrary();
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = (m_dir / (name + ".zvg")).string();
+        library.PutEntry(entry);
+    }
+
+    static void ExpectNoGraphicsManagers(const Core& core)
+    {
+        EXPECT_EQ(core.GetEventManager(), nullptr);
+        EXPECT_EQ(core.GetGeometryRenderer(), nullptr);
+        EXPECT_EQ(core.GetMenuStateMachine(), nullptr);
+        EXPECT_EQ(core.GetMaterialFactory(), nullptr);
+        EXPECT_EQ(core.GetVRWorldTransform(), nullptr);
+        EXPECT_EQ(core.GetCamera(), nullptr);
+        EXPECT_EQ(core.GetHosts(), nullptr);
+        EXPECT_EQ(core.GetProject(), nullptr);
+        EXPECT_EQ(core.GetAttachedProject(), nullptr);
+        EXPECT_EQ(core.GetHWND(), nullptr);
+        EXPECT_EQ(core.GetVRamSizeGLint(), 0);
+        EXPECT_EQ(core.GetBuildNumber(), 0);
+    }
+
+    int m_deletions = 0;
+};
+} // namespace
+
+TEST_F(CoreTest, WithoutGraphicsHoldsOnlyTheReloadedVolumeLibrary)
+{
+    WriteLibraryEntry("brain");
+    Core core(glm::ivec2(96, 96), false);
+    ASSERT_NE(core.GetVolumeLibrary(), nullptr);
+    EXPECT_TRUE(core.GetVolumeLibrary()->HasEntry("brain"));
+    EXPECT_EQ(core.GetCardManager(), nullptr);
+    ExpectNoGraphicsManagers(core);
+}
+
+TEST_F(CoreTest, ArgumentLessHoldsTheLibraryAndTheCardManager)
+{
+    WriteLibraryEntry("brain");
+    Core core;
+    ASSERT_NE(core.GetVolumeLibrary(), nullptr);
+    EXPECT_TRUE(core.GetVolumeLibrary()->HasEntry("brain"));
+    ASSERT_NE(core.GetCardManager(), nullptr);
+    EXPECT_TRUE(core.GetCardManager()->IsStoreOpen());
+    ExpectNoGraphicsManagers(core);
+}
+
+TEST_F(CoreTest, ProjectSelectionFollowsTheCurrentAndBoundFlags)
+{
+    enum class Pick
+    {
+        None,
+        Main,
+        Attached
+    };
+    const struct
+    {
+        const char* name;
+        bool main;
+        bool attached;
+        bool attachedCurrent;
+        bool attachedBound;
+        Pick current;
+        Pick previous;
+        bool hasBound;
+    } cases[] = {
+        {"no projects", false, false, false, false, Pick::None, Pick::None, false},
+        {"main only", true, false, false, false, Pick::Main, Pick::Main, false},
+        {"attached current", true, true, true, true, Pick::Attached, Pick::Main, false},
+        {"main current, attached bound", true, true, false, true, Pick::Main, Pick::Attached, true},
+        {"main current, attached unbound", true, true, false, false, Pick::Main, Pick::Attached, false},
+        {"attached without a main project", false, true, true, true, Pick::None, Pick::None, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Core core(glm::ivec2(96, 96), false);
+        VoxelProject* main = c.main ? new TrackedProject(false, m_deletions) : nullptr;
+        VoxelProject* attached = c.attached ? new TrackedProject(true, m_deletions) : nullptr;
+        if (main)
+            core.SetProject(main);
+        if (attached)
+        {
+            attached->SetIsCurrent(c.attachedCurrent);
+            attached->SetIsBound(c.attachedBound);
+            core.SetAttachedProject(attached);
+        }
+        const auto pick = [&](Pick p) -> VoxelProject* {
+            return p == Pick::Main ? main : p == Pick::Attached ? attached : nullptr;
+        };
+        EXPECT_EQ(core.GetCurrentProject(), pick(c.current));
+        EXPECT_EQ(core.GetPreviousProject(), pick(c.previous));
+        EXPECT_EQ(core.HasBoundProject(), c.hasBound);
+        EXPECT_EQ(core.HasAttachedProject(), c.attached);
+
+        // Resetting the selection makes the main project current and the attached one bound.
+        if (main)
+            main->SetMoveMeshOnly(true);
+        if (attached)
+        {
+            attached->SetMoveMeshOnly(true);
+            attached->SetIsBound(false);
+        }
+        core.ResetProjectSelection();
+        if (main)
+        {
+            EXPECT_TRUE(main->GetIsCurrent());
+            EXPECT_FALSE(main->GetMoveMeshOnly());
+            EXPECT_EQ(core.GetCurrentProject(), main);
+        }
+        if (attached)
+        {
+            EXPECT_FALSE(attached->GetIsCurrent());
+            EXPECT_TRUE(attached->GetIsBound());
+            EXPECT_FALSE(attached->GetMoveMeshOnly());
+        }
+        EXPECT_EQ(core.HasBoundProject(), c.main && c.attached);
+    }
+    EXPECT_EQ(m_deletions, 8) << "Core deletes every project it holds exactly once";
+}
+
+TEST_F(CoreTest, ReplacingAndClosingProjectsDeletesEachOnce)
+{
+    Core core(glm::ivec2(96, 96), false);
+    core.CloseProjects();
+
+    core.SetProject(new TrackedProject(false, m_deletions));
+    core.SetAttachedProject(new TrackedProject(true, m_deletions));
+    auto* secondAttached = new TrackedProject(true, m_deletions);
+    core.SetAttachedProject(secondAttached);
+    EXPECT_EQ(m_deletions, 1) << "the previous attached project goes";
+    core.SetAttachedProject(secondAttached);
+    EXPECT_EQ(m_deletions, 1) << "handing in the held project again keeps it";
+    EXPECT_EQ(core.GetAttachedProject(), secondAttached);
+
+    auto* next = new TrackedProject(false, m_deletions);
+    core.SetProject(next);
+    EXPECT_EQ(m_deletions, 3) << "a new main project closes both held ones";
+    EXPECT_FALSE(core.HasAttachedProject());
+    EXPECT_EQ(core.GetProject(), next);
+
+    core.SetAttachedProject(new TrackedProject(true, m_deletions));
+    core.CloseProjects();
+    EXPECT_EQ(m_deletions, 5);
+    EXPECT_EQ(core.GetProject(), nullptr);
+    EXPECT_EQ(core.GetAttachedProject(), nullptr);
+    core.CloseProjects();
+    EXPECT_EQ(m_deletions, 5);
+}
+
+TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
+{
+    Core core(glm::ivec2(96, 96), false);
+    CoreHosts hosts(core);
+    MenuStateMachine machine(hosts, hosts);
+    for (int type = 0; type <= 8; ++type)
+    {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<MenuState> state = hosts.CreateMenuState(uint8_t(type), machine);
+        if (type == 0 || type == MenuStateMachine::kProjectViewType)
+        {
+            ASSERT_NE(state, nullptr);
+            EXPECT_EQ(state->GetType(), type);
+        }
+        else
+            EXPECT_EQ(state, nullptr);
+    }
+    EXPECT_EQ(hosts.GetClientState(), 0);
+    EXPECT_EQ(hosts.GetClientUserId(), -1);
+    EXPECT_EQ(hosts.GetNarrationState(), 0);
+    EXPECT_EQ(hosts.GetCurrentProject(), nullptr);
+}
+
+TEST_F(CoreTest, LayoutManagerClosesThroughTheHostCallbackWhenOneIsSet)
+{
+    struct Callback : IHostCallback
+    {
+        void PerformVoidCallback() override { ++calls; }
+        void PerformVoidCallbackStringArg(const char*) override {}
+        int calls = 0;
+    };
+    auto callback = std::make_unique<Callback>();
+    {
+        Core core(glm::ivec2(96, 96), false);
+        core.CloseZovistaFromLayoutManager();
+        core.SetCloseZovistaFromLayoutManagerCallback(callback.get());
+        core.CloseZovistaFromLayoutManager();
+    }
+    EXPECT_EQ(callback->calls, 1) << "and Core leaves the callback to its owner";
+}

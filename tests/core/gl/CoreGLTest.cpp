@@ -1,0 +1,184 @@
+#include "core/Core.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/CoreHosts.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "menustates/MenuStateMachine.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/TempDir.h"
+#include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqmaterials/MaterialFactory.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+constexpr int kEdge = 16;
+
+// A full Core over the resources of the source tree, with the user folders in a
+// fresh temporary folder.
+class CoreGLTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        static const bool s_assets = [] {
+            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TextureManager::GetInstance().SetSearchPath("");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            boost::filesystem::create_directories(m_dir / name / "Zovista");
+            setenv(name, (m_dir / name).string().c_str(), 1);
+        }
+        ConfigManager::SetIntVariable("maxLevel", 0);
+        ConfigManager::SetBoolVariable("showBoundingBox", false);
+        ConfigManager::SetBoolVariable("MSAA", false);
+        RenderSchemes::SchemeRenders().clear();
+        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+        Platform::VideoMemoryQuery::Default().Detect();
+    }
+
+    void TearDown() override
+    {
+        RenderSchemes::SchemeRenders().clear();
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const auto& [name, value] : m_saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        GLTest::TearDown();
+    }
+
+    // A converted project of one block of constant voxels, listed in the library.
+    std::string AddProject(VolumeLibrary& library, const std::string& name, int channels)
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(kEdge));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
+        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        project.FinilizeConversion();
+        project.Close();
+
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = (m_dir / "projects" / name).string();
+        library.PutEntry(entry);
+        return entry.path;
+    }
+
+    static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }
+
+    ZvTest::TempDir m_dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+} // namespace
+
+TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
+{
+    Core core(glm::ivec2(96, 96));
+    EXPECT_NE(core.GetEventManager(), nullptr);
+    EXPECT_NE(core.GetGeometryRenderer(), nullptr);
+    EXPECT_NE(core.GetVRWorldTransform(), nullptr);
+    EXPECT_NE(core.GetCamera(), nullptr);
+    EXPECT_NE(core.GetVolumeLibrary(), nullptr);
+    ASSERT_NE(core.GetHosts(), nullptr);
+    ASSERT_NE(core.GetMenuStateMachine(), nullptr);
+    EXPECT_TRUE(core.GetMenuStateMachine()->IsEmpty());
+    ASSERT_NE(core.GetCardManager(), nullptr);
+    EXPECT_TRUE(core.GetCardManager()->IsStoreOpen());
+    auto* materials = dynamic_cast<MaterialFactory*>(core.GetMaterialFactory());
+    ASSERT_NE(materials, nullptr);
+    EXPECT_NE(materials->FindMaterial("GlassDisplay"), nullptr) << "the material list was read";
+
+    const std::vector<FontStyle>& styles = TextEngine::GetInstance().GetFontStyles();
+    EXPECT_TRUE(std::any_of(styles.begin(), styles.end(), [](const FontStyle& s) { return s.name == "Medium"; }))
+        << "the font styles were read before the managers";
+
+    EXPECT_EQ(core.GetProject(), nullptr);
+    EXPECT_EQ(core.GetCurrentProject(), nullptr);
+}
+
+TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
+{
+    Core core(glm::ivec2(96, 96));
+    const std::string brain = AddProject(*core.GetVolumeLibrary(), "brain", 2);
+    const std::string atlas = AddProject(*core.GetVolumeLibrary(), "atlas", 1);
+
+    CardRecord card;
+    card.m_projectName = "brain";
+    core.GetCardManager()->RestoreState(card, std::string("atlas"));
+    EXPECT_EQ(core.GetProject(), nullptr) << "nothing opens before the frame's drain";
+    Drain();
+
+    VoxelProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(BaseProject::ToVoxelProject(core.GetProject()), project);
+    EXPECT_TRUE(project->IsOpen());
+    EXPECT_EQ(project->GetPathToProjectFile().string(), brain);
+    EXPECT_EQ(project->GetProjectName(), "brain");
+    EXPECT_EQ(project->GetChannelCount(), 2);
+    EXPECT_EQ(project->GetHost(), static_cast<IProjectHost*>(core.GetHosts()));
+
+    VoxelProject* attached = core.GetAttachedProject();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_TRUE(attached->IsOpen());
+    EXPECT_EQ(attached->GetPathToProjectFile().string(), atlas);
+    EXPECT_TRUE(attached->GetIsAttached());
+    EXPECT_TRUE(core.HasBoundProject());
+    EXPECT_EQ(core.GetPreviousProject(), attached);
+
+    MenuStateMachine& menus = *core.GetMenuStateMachine();
+    EXPECT_TRUE(menus.IsProjectViewOnTop());
+    EXPECT_EQ(menus.GetDepth(), 2u);
+    EXPECT_FALSE(core.GetHosts()->GetInputListeners().GetListeners().empty())
+        << "the project view's keys wait for the input manager";
+
+    // The view captured from the opened projects names both.
+    const CardRecord captured = core.GetCardManager()->CreateCard();
+    EXPECT_EQ(captured.m_projectName, "brain");
+    EXPECT_TRUE(captured.m_has_2);
+    EXPECT_EQ(captured.m_projectName_2, "atlas");
+    EXPECT_FALSE(captured.m_shaderSettings.empty());
+
+    // The flagged form replaces both projects.
+    core.GetCardManager()->RestoreState(captured);
+    Drain();
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+    EXPECT_NE(core.GetAttachedProject(), nullptr);
+    EXPECT_EQ(core.GetCurrentProject()->GetPathToProjectFile().string(), brain);
+    EXPECT_TRUE(menus.IsProjectViewOnTop());
+
+    // Leaving the project view closes the projects.
+    menus.ClearStates();
+    EXPECT_EQ(core.GetProject(), nullptr);
+    EXPECT_EQ(core.GetAttachedProject(), nullptr);
+    EXPECT_TRUE(core.GetHosts()->GetInputListeners().GetListeners().empty());
+}
