@@ -19,8 +19,7 @@ constexpr int kSize = ZvTest::GLTest::kWindowSize;
 
 TEST_F(DrawAllTest, DrawsTheProjectIntoTheWindowThroughTheDesktopDevice)
 {
-    if (!OpenProject())
-        GTEST_SKIP() << "Core builds no camera";
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
     m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
     m_app.DrawAll();
 
@@ -42,8 +41,7 @@ TEST_F(DrawAllTest, DrawsTheProjectIntoTheWindowThroughTheDesktopDevice)
 
 TEST_F(DrawAllTest, AnIconifiedWindowIsOnlyCleared)
 {
-    if (!OpenProject())
-        GTEST_SKIP() << "Core builds no camera";
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
     m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -71,8 +69,6 @@ private:
 TEST_F(DrawAllTest, TheFartherProjectIsDrawnFirstAndTheCurrentOneAtEqualDistance)
 {
     m_app.SetCore(new Core(glm::ivec2(96, 96), true));
-    if (!m_app.GetCore()->GetCamera())
-        GTEST_SKIP() << "Core builds no camera";
     m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
     struct Case
     {

@@ -114,11 +114,10 @@ void DrawProjectFixture::PlaceCamera(const glm::vec3& position)
     camera->SetFrustum();
 }
 
-bool DrawProjectFixture::OpenProject()
+void DrawProjectFixture::OpenProject()
 {
     m_app.SetCore(new Core(glm::ivec2(96, 96), true));
-    if (!m_app.GetCore()->GetCamera())
-        return false;
+    ASSERT_NE(m_app.GetCore()->GetCamera(), nullptr);
     const auto path = WriteProject("drawn");
     auto* project = new VoxelProject(&s_host, false);
     project->Init();
@@ -139,7 +138,6 @@ bool DrawProjectFixture::OpenProject()
         project->Update(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(project->GetOctree().IsNodeLoaded(0));
-    return true;
+    ASSERT_TRUE(project->GetOctree().IsNodeLoaded(0));
 }
 } // namespace ZvTest

@@ -18,16 +18,15 @@ namespace ZvTest
 {
 // An application whose Core holds one opened converted project: a 16^3 volume of
 // bright voxels filling a 2 x 2 x 2 box at the origin, seen by Core's camera from
-// four units away along -y. Tests that need Core's camera skip while Core builds none.
+// four units away along -y.
 class DrawProjectFixture : public GLTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds Core, opens the project and streams its root block in; false (with a
-    // skip) when Core has no camera.
-    bool OpenProject();
+    // Builds Core, opens the project and streams its root block in.
+    void OpenProject();
     // Places Core's camera at `position`, looking at the origin with z up.
     void PlaceCamera(const glm::vec3& position);
 

@@ -19,8 +19,7 @@ int Red(const Raster& picture, int x, int y)
 
 TEST_F(OffscreenRenderTest, TheProjectFillsItsProjectedBoxOnAnEmptyBackground)
 {
-    if (!OpenProject())
-        GTEST_SKIP() << "Core builds no camera";
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     struct Case
     {
@@ -28,8 +27,8 @@ TEST_F(OffscreenRenderTest, TheProjectFillsItsProjectedBoxOnAnEmptyBackground)
         bool alpha;
     };
     // The window's size is never set here: the multisampled target must still be
-    // resolved whole.
-    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}})
+    // resolved whole. It goes first, while the plain target holds no earlier picture.
+    for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}})
     {
         ConfigManager::SetBoolVariable("useMSAA", c.msaa);
         const Raster picture = m_app.OffScreenRender(glm::ivec2(64, 48), c.alpha, 45.0f);
@@ -47,8 +46,7 @@ TEST_F(OffscreenRenderTest, TheProjectFillsItsProjectedBoxOnAnEmptyBackground)
 
 TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
 {
-    if (!OpenProject())
-        GTEST_SKIP() << "Core builds no camera";
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     struct Case
     {
@@ -82,8 +80,7 @@ TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
 
 TEST_F(OffscreenRenderTest, AStereoRenderWithoutFacesIsEmpty)
 {
-    if (!OpenProject())
-        GTEST_SKIP() << "Core builds no camera";
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
     ZvTest::LogCapture log;
     for (const char* mode : {"Stereo for PC", "Stereo for Phone"})
     {
