@@ -8,6 +8,8 @@
 // Run under a display (xvfb-run) for the OpenGL context.
 #include "SampleVolume.h"
 #include "configsettings/ConfigManager.h"
+#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/RasterPng.h"
 #include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -24,7 +26,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,31 +71,6 @@ public:
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override {}
     glm::vec3 head{0.0f};
 };
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = height - 1; y >= 0; --y)  // GL rows run bottom-up
-        png_write_row(png, rgba.data() + size_t(y) * size_t(width) * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
-}
 
 std::string Convert(const fs::path& work, int n)
 {
@@ -161,13 +137,14 @@ Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames
         frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    Raster pixels = Raster::ConstructEmpty(Raster::RGBA8, glm::ivec3(kWidth, kHeight, 1));
     target.BindRead();
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
-    if (!WritePng(png, pixels, kWidth, kHeight))
-        std::fprintf(stderr, "cannot write %s\n", png.c_str());
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.GetData());
+    for (uint64_t i = 3; i < pixels.GetDataSize(); i += 4)
+        pixels.GetData()[i] = 255;
+    std::string error;
+    if (!WriteRasterPng(pixels, png, &error, true)) // GL rows run bottom-up
+        std::fprintf(stderr, "%s\n", error.c_str());
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     return {sorted[sorted.size() / 2], sorted.back()};

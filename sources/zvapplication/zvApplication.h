@@ -19,8 +19,9 @@ class RenderQueue;
 
 namespace TQ
 {
+class Camera;
 class CameraFreeFlightController;
-}
+} // namespace TQ
 
 // The application object: it holds Core with the managers and the few services that
 // live beside it (about information, camera controller, skybox queue, off-screen
@@ -113,6 +114,17 @@ private:
     int m_lastSkyboxId = -1;
     TQ::VR::IVRDevicePtr m_desktopDevice;
     PostProcessing m_postProcessing;
+
+    // Frame drawing and off-screen renders.
+    bool IsHeadsetInUse() const;
+    void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
+    // The off-screen targets as start-up creates them, when nothing has yet.
+    void EnsureOffscreenTargets();
+
+public:
+    // Hands over a Core built by the caller (hosts and tests that set one up
+    // themselves); the application owns it from then on.
+    void SetCore(Core* core);
 };
 
 // Makes the system's locale the process-wide one, also for narrow path texts.

@@ -1,22 +1,265 @@
 #include "zvapplication/zvApplication.h"
 
-void zvApplication::DrawAll() {}
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "menustates/MenuHost.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/GLHelpers.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/tqscene/RenderQueue.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/tqvr/NullVR.h"
+#include "zvapplication/DrawSceneMatrix.h"
 
-void zvApplication::NonGUIDraw(int, bool, bool, bool, bool, float) {}
+#include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 
-void zvApplication::DrawGUI(bool, bool) {}
+#include <cmath>
 
-void zvApplication::DrawPostProcessing(bool) {}
-
-void zvApplication::PreDrawGUI() {}
-
-void zvApplication::DrawMonitorOnly() {}
-
-void zvApplication::DrawDebugGUI() {}
-
-void zvApplication::SetFOV(float, float, float, float) {}
+namespace
+{
+// Pixels per radian of a vertical field of view, per pixel of height (3 / pi).
+constexpr float kPixelsPerRadianPerPixel = 0.95492965f;
+} // namespace
 
 TQ::VR::IVRDevicePtr zvApplication::GetVRDevice()
 {
+    if (!m_desktopDevice)
+    {
+        auto device = std::make_shared<TQ::VR::NullVR>();
+        device->Init(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight);
+        m_desktopDevice = std::move(device);
+    }
     return m_desktopDevice;
+}
+
+bool zvApplication::IsHeadsetInUse() const
+{
+    // Only the desktop device exists: no headset view is ever drawn.
+    return false;
+}
+
+void zvApplication::DrawAll()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    PreDrawGUI();
+
+    if (m_iconified && !IsHeadsetInUse())
+        return;
+
+    // Held for the whole frame, so a device switch cannot free it mid-frame.
+    const TQ::VR::IVRDevicePtr device = GetVRDevice();
+    device->SetWindowSize(m_screenViewport);
+
+    TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    TQ::VRWorldTransform* world = m_core ? m_core->GetVRWorldTransform() : nullptr;
+    for (int eye = 0; eye < device->GetEyeCount(); ++eye)
+    {
+        TQ::VR::EyeView view;
+        device->BeginEye(eye, view);
+        m_vrViewport = {view.width, view.height, view.width, view.height};
+        SetFOV(view.tanLeft, view.tanRight, view.tanUp, view.tanDown);
+        const bool msaa = ConfigManager::GetBoolVariable("MSAA");
+        device->RefreshSettings();
+
+        glm::mat4 scene = view.orientation;
+        if (!IsHeadsetInUse() && camera)
+            scene = DesktopSceneMatrix(camera->GetDirection());
+        if (world)
+        {
+            world->SetSceneMatrix(scene);
+            world->SetEyePosition(view.position);
+        }
+
+        const uint32_t depth = device->GetEyeDepthTexture(eye);
+        device->BeforeEyeDraw();
+        const bool multisampled = device->IsMultisampled();
+        NonGUIDraw(int(depth), multisampled, true, false, false, 60.0f);
+        if (msaa)
+            device->EndEyeScaled(eye, 16);
+        else
+            device->EndEye(eye);
+    }
+
+    device->SubmitFrame(m_screenViewport);
+
+    if (m_core && m_core->GetGeometryRenderer())
+        m_core->GetGeometryRenderer()->Clear(false);
+
+    if (!m_iconified)
+        DrawMonitorOnly();
+    DrawDebugGUI();
+    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+}
+
+void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool offScreen, bool cameraCapture,
+                               float fieldOfView)
+{
+    if (multisampled)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+
+    glEnable(GL_STENCIL_TEST);
+    glViewport(0, 0, m_vrViewport.framebufferWidth, m_vrViewport.framebufferHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glStencilMask(0);
+
+    TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (camera)
+    {
+        if (!offScreen || cameraCapture)
+            camera->SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+        // Only a narration video keeps the smoothed capture camera between passes.
+        m_capturePosition = glm::vec3(0.0f);
+        m_captureRotation = glm::mat4(1.0f);
+        const float height = float(m_vrViewport.framebufferHeight);
+        camera->SetPerspective(fieldOfView, float(m_vrViewport.framebufferWidth) / height);
+        camera->SetPixelsPerRadian(height * kPixelsPerRadianPerPixel);
+        camera->SetFrustum();
+    }
+
+    const int skybox = ConfigManager::GetIntVariable("skyboxID");
+    if (skybox != m_lastSkyboxId)
+    {
+        MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
+        TQ::EventManager* events = menus ? menus->GetHost().GetEventManager() : nullptr;
+        if (events)
+        {
+            TQ::BasicEvents::GUIAction refresh;
+            refresh.action = "refresh";
+            refresh.argument = "button_octreeTab";
+            events->SendEvent(refresh);
+        }
+    }
+    m_lastSkyboxId = skybox;
+
+    if (m_skyboxQueue && camera)
+        m_skyboxQueue->DrawSkybox(*camera, skybox);
+
+    GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
+    if (geometry && camera)
+        geometry->DrawInRoom(camera);
+
+    if (!cameraCapture && !offScreen)
+        DrawPostProcessing(false);
+
+    if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
+        DrawGUI(!cameraCapture, true);
+
+    if (m_core && camera)
+        DrawProjects(unsigned(depthTexture), multisampled, *camera);
+
+    CheckGLError(true);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
+void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera)
+{
+    BaseProject* project = m_core->GetProject();
+    if (!project)
+        return;
+    VoxelProject* attached = m_core->GetAttachedProject();
+    if (!attached)
+    {
+        project->OnNonUIRender(depthTexture, multisampled, &camera);
+        return;
+    }
+    // The farther project first, so the nearer one blends over it; the current
+    // project first at equal distance.
+    const glm::vec3 eye = m_core->GetVRWorldTransform() ? m_core->GetVRWorldTransform()->GetEyePosition()
+                                                        : camera.GetPosition();
+    const ITransformation* pt = project->GetTransformation();
+    const ITransformation* at = attached->GetTransformation();
+    const float d1 = pt ? glm::distance(eye, pt->GetTranslation()) : 0.0f;
+    const float d2 = at ? glm::distance(eye, at->GetTranslation()) : 0.0f;
+    BaseProject* first = project;
+    BaseProject* second = attached;
+    if (!(d1 >= d2))
+        std::swap(first, second);
+    first->OnNonUIRender(depthTexture, multisampled, &camera);
+    second->OnNonUIRender(depthTexture, multisampled, &camera);
+}
+
+void zvApplication::DrawGUI(bool, bool)
+{
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    CheckGLError(true);
+}
+
+void zvApplication::DrawPostProcessing(bool)
+{
+    m_postProcessing.Run(m_postProcessingFBO, glm::ivec2(m_vrViewport.windowWidth, m_vrViewport.windowHeight));
+}
+
+void zvApplication::PreDrawGUI()
+{
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    CheckGLError(true);
+}
+
+void zvApplication::DrawMonitorOnly()
+{
+    glViewport(0, 0, m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    TextEngine& text = TextEngine::GetInstance();
+    text.SetViewportSize(glm::ivec2(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight));
+    text.SetDPI(92, 92);
+    CheckGLError(true);
+}
+
+void zvApplication::DrawDebugGUI()
+{
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    m_debugOverlayInput = false;
+    CheckGLError(true);
+}
+
+void zvApplication::SetFOV(float left, float right, float up, float down)
+{
+    TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (!camera)
+        return;
+    camera->SetFrustumBounds(left, right, up, down);
+    camera->SetPixelsPerRadian(float(m_vrViewport.framebufferHeight) / (std::atan(up) + std::atan(down)));
+}
+
+void zvApplication::SetCore(Core* core)
+{
+    if (core == m_core)
+        return;
+    delete m_core;
+    m_core = core;
 }

@@ -1,18 +1,288 @@
 #include "zvapplication/zvApplication.h"
 
-Raster zvApplication::OffScreenRender(glm::ivec2, bool, float)
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "projects/BaseProject.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqscene/RenderQueue.h"
+#include "zvapplication/CubeMapTga.h"
+#include "zvapplication/PanoramaRenderer.h"
+
+#include <epoxy/gl.h>
+#include <glm/geometric.hpp>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
 {
-    return Raster();
+constexpr float kPixelsPerRadianPerPixel = 0.95492965f;
+// Half the distance between the eyes of a stereo panorama, in metres.
+constexpr float kHalfEyeDistance = 0.032f;
+// Lifts the up and down targets off the vertical so the camera keeps a heading.
+constexpr float kUpTargetOffset = 0.00001f;
+constexpr int kCubeMapFaceSize = 512;
+
+// The pixel-pack state that glGetTexImage writes with, set to the rows a Raster
+// holds (padded to 4 bytes, no skips, client memory) and put back afterwards.
+class PackState
+{
+public:
+    PackState()
+    {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &m_alignment);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &m_rowLength);
+        glGetIntegerv(GL_PACK_SKIP_ROWS, &m_skipRows);
+        glGetIntegerv(GL_PACK_SKIP_PIXELS, &m_skipPixels);
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &m_buffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    ~PackState()
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, m_alignment);
+        glPixelStorei(GL_PACK_ROW_LENGTH, m_rowLength);
+        glPixelStorei(GL_PACK_SKIP_ROWS, m_skipRows);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, m_skipPixels);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(m_buffer));
+    }
+    PackState(const PackState&) = delete;
+    PackState& operator=(const PackState&) = delete;
+
+private:
+    GLint m_alignment = 4;
+    GLint m_rowLength = 0;
+    GLint m_skipRows = 0;
+    GLint m_skipPixels = 0;
+    GLint m_buffer = 0;
+};
+
+// Level-0 size of the texture bound to GL_TEXTURE_2D on the active unit.
+glm::ivec2 BoundTextureSize()
+{
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    return {width, height};
 }
 
-Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2, bool)
+void SetFakeHead(VoxelProject* project, const glm::vec3& position)
 {
-    return Raster();
+    if (project)
+        project->GetOctree().SetFakeHeadPosition(position);
 }
 
-Raster zvApplication::GrabScreen(glm::ivec2, bool)
+glm::vec3 HorizontalHeading(const glm::vec3& direction)
 {
-    return Raster();
+    const glm::vec3 flat(direction.x, direction.y, 0.0f);
+    const float length = glm::length(flat);
+    // Looking straight up or down has no heading: keep the room's forward.
+    return length > 1e-6f ? flat / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+} // namespace
+
+void zvApplication::EnsureOffscreenTargets()
+{
+    if (m_offscreenFBO.GetID() == FBO::kNoFramebuffer)
+        m_offscreenFBO.Init(1, 1, true, false, true, true);
+    if (m_offscreenMultisampleFBO.GetID() == FBO::kNoFramebuffer)
+        m_offscreenMultisampleFBO.InitMultisample(1, 1, true, false, true, true);
 }
 
-void zvApplication::GenerateCubeMap() {}
+Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOfView)
+{
+    const int width = size.x;
+    const int height = size.y;
+    if (width <= 0 || height <= 0)
+    {
+        LogMessage(0, "Off-screen render of %dx%d pixels skipped: nothing to draw", width, height);
+        return Raster();
+    }
+    VoxelProject* project = m_core ? BaseProject::ToVoxelProject(m_core->GetProject()) : nullptr;
+    VoxelProject* attached = m_core ? m_core->GetAttachedProject() : nullptr;
+    // Foveation follows the headset's gaze; a capture wants every pixel sharp.
+    const bool projectFoveated = project && project->GetIsFoveatedEnabled();
+    const bool attachedFoveated = attached && attached->GetIsFoveatedEnabled();
+    if (projectFoveated)
+        project->SetFoveated(false);
+    if (attachedFoveated)
+        attached->SetFoveated(false);
+
+    const bool msaa = ConfigManager::GetBoolVariable("useMSAA");
+    EnsureOffscreenTargets();
+    m_offscreenFBO.Resize(width, height);
+    m_offscreenFBO.Bind();
+    FBO* target = &m_offscreenFBO;
+    if (msaa)
+    {
+        m_offscreenFBO.Unbind();
+        m_offscreenMultisampleFBO.ResizeMultisample(width, height);
+        m_offscreenMultisampleFBO.Bind();
+        target = &m_offscreenMultisampleFBO;
+    }
+
+    if (TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr)
+    {
+        camera->SetPerspective(fieldOfView, float(width) / float(height));
+        camera->SetPixelsPerRadian(float(height) * kPixelsPerRadianPerPixel);
+    }
+    m_vrViewport = {width, height, width, height};
+
+    const bool cameraCapture = false;
+    const auto& depth = target->GetDepthTexture();
+    NonGUIDraw(depth ? int(depth->GetName()) : 0, msaa, true, true, cameraCapture, fieldOfView);
+    if (msaa)
+    {
+        // Resolve the whole target, whatever the window's size.
+        m_offscreenMultisampleFBO.BindRead();
+        m_offscreenFBO.BindDraw();
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+
+    m_offscreenFBO.Unbind();
+    m_offscreenFBO.BindColorTexture(0);
+    if (attachedFoveated)
+        attached->SetFoveated(true);
+    Raster picture = GrabScreen(size, alpha);
+    if (projectFoveated)
+        project->SetFoveated(true);
+    return picture;
+}
+
+Raster zvApplication::GrabScreen(glm::ivec2 size, bool alpha)
+{
+    const glm::ivec2 bound = BoundTextureSize();
+    if (size.x <= 0 || size.y <= 0 || bound != size)
+    {
+        LogMessage(0, "GrabScreen: the bound texture is %dx%d, not the %dx%d asked for", bound.x, bound.y, size.x,
+                   size.y);
+        return Raster();
+    }
+    Raster picture = Raster::ConstructEmpty(alpha ? Raster::RGBA8 : Raster::RGB8, glm::ivec3(size.x, size.y, 1));
+    if (!picture.Valid())
+        return Raster();
+    PackState pack;
+    glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, picture.GetData());
+    return picture;
+}
+
+Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
+{
+    const bool phone = ConfigManager::GetStringVariable("videoCaptureMode") == "Stereo for Phone";
+    const int faceSize = phone ? size.x / 2 : size.x / 4;
+    TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (faceSize <= 0 || !camera)
+    {
+        LogMessage(0, "Stereo render of width %d skipped: %s", size.x,
+                   camera ? "the faces would be empty" : "there is no camera");
+        return Raster();
+    }
+    const PanoramaRenderer table(faceSize, phone);
+    if (table.IsEmpty())
+        return Raster();
+    const int rows = phone ? table.GetRows() / 2 : table.GetRows();
+    const int rowStep = phone ? 2 : 1;
+
+    VoxelProject* project = BaseProject::ToVoxelProject(m_core->GetProject());
+    VoxelProject* attached = m_core->GetAttachedProject();
+    const glm::vec3 position = camera->GetPosition();
+    const float angle = m_core->GetVRWorldTransform() ? m_core->GetVRWorldTransform()->GetRotation() : 0.0f;
+    const glm::vec3 up(-kUpTargetOffset * std::sin(angle), kUpTargetOffset * std::cos(angle), 1.0f);
+    const glm::vec3 forward = HorizontalHeading(camera->GetDirection());
+    const glm::vec3 right = glm::normalize(glm::vec3(forward.y, -forward.x, 0.0f));
+
+    std::array<Raster, 2> eyes;
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const glm::vec3 e = position + (eye == 0 ? kHalfEyeDistance : -kHalfEyeDistance) * right;
+        camera->SetPosition(e);
+        SetFakeHead(project, e);
+        SetFakeHead(attached, e);
+        struct Face
+        {
+            glm::vec3 target;
+            int index;
+        };
+        const Face faces[] = {{e - right, 1}, {e + right, 3},        {e + forward, 2},
+                              {e - forward, 4}, {e + up, 5}, {e + glm::vec3(up.x, up.y, -1.0f), 0}};
+        std::array<Raster, PanoramaRenderer::kFaceCount> pictures;
+        for (const Face& face : faces)
+        {
+            camera->LookAt(face.target);
+            pictures[face.index] = OffScreenRender(glm::ivec2(faceSize), false, 90.0f);
+        }
+        eyes[eye] = table.Resample(pictures, rows, rowStep);
+    }
+    camera->SetPosition(glm::vec3(0.0f, 1.0f, 2.0f));
+    camera->SetDirection(glm::vec3(0.0f, 1.0f, 0.0f));
+
+    const int side = faceSize * (phone ? 2 : 4);
+    Raster result = Raster::ConstructEmpty(Raster::RGB8, glm::ivec3(side, side, 1));
+    result.Place(eyes[0], glm::ivec3(0));
+    result.Place(eyes[1], glm::ivec3(0, phone ? faceSize : 2 * faceSize, 0));
+    return result;
+}
+
+void zvApplication::GenerateCubeMap()
+{
+    FBO target;
+    target.Init(kCubeMapFaceSize, kCubeMapFaceSize, false, false, false, true);
+    glViewport(0, 0, kCubeMapFaceSize, kCubeMapFaceSize);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+
+    TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (camera)
+        camera->SetPosition(glm::vec3(0.0f, 0.0f, 1.5f));
+
+    struct Face
+    {
+        const char* file;
+        glm::vec3 up;
+        glm::vec3 direction;
+    };
+    static const Face s_faces[] = {
+        {"xp.tga", {0, 1, 0}, {1, 0, 0}},  {"xn.tga", {0, 1, 0}, {-1, 0, 0}}, {"yp.tga", {0, 0, -1}, {0, -1, 0}},
+        {"yn.tga", {0, 0, 1}, {0, 1, 0}},  {"zp.tga", {0, 1, 0}, {0, 0, 1}},  {"zn.tga", {0, 1, 0}, {0, 0, -1}},
+    };
+    std::vector<uint8_t> pixels(size_t(kCubeMapFaceSize) * kCubeMapFaceSize * 3);
+    for (const Face& face : s_faces)
+    {
+        if (camera)
+        {
+            camera->SetUp(face.up);
+            camera->SetPerspective(90.0f, 1.0f);
+            camera->SetDirection(face.direction);
+            camera->SetFrustum();
+        }
+        target.Bind();
+        // Each face starts from an empty target, not from the face before it.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (m_skyboxQueue && camera)
+        {
+            m_skyboxQueue->Clear();
+            m_skyboxQueue->Flush(*camera);
+        }
+        target.Unbind();
+        target.BindColorTexture(0);
+        {
+            PackState pack;
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        CubeMapTga::Write(face.file, pixels.data(), kCubeMapFaceSize, kCubeMapFaceSize);
+    }
+    target.Release();
+}

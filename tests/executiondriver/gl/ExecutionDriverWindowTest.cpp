@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,12 @@ protected:
         // connection of the test's own keeps it up between drivers.
         static Display* s_keepAlive = XOpenDisplay(nullptr);
         ASSERT_NE(s_keepAlive, nullptr);
+        // The software GL driver keeps state of a framebuffer blit for the life of
+        // the library; unloaded with each driver's last window, that state would
+        // count as leaked. Kept loaded, it stays reachable.
+        static void* s_keepGLDriver =
+            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        (void)s_keepGLDriver;
     }
 
     static bool Visible(GLFWwindow* window) { return glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE; }

@@ -1,0 +1,143 @@
+#include "DrawProjectFixture.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+#include "tqframework/tqvr/NullVR.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace ZvTest
+{
+namespace
+{
+constexpr int kEdge = 16;
+
+constexpr glm::vec3 kEye(0.0f, -4.0f, 0.0f);
+
+// The viewer's head sits at the camera, outside the volume (the head clips the volume).
+struct StandAloneHost : IProjectHost
+{
+    glm::vec3 GetHeadPosition() const override { return kEye; }
+};
+StandAloneHost s_host;
+} // namespace
+
+void DrawProjectFixture::SetUp()
+{
+    GLTest::SetUp();
+    static const bool s_assets = [] {
+        TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+        return true;
+    }();
+    (void)s_assets;
+    ShaderCache::GetInstance().SetFolder("shaders/");
+    TextureManager::GetInstance().SetSearchPath("");
+    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
+    {
+        const char* value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    boost::filesystem::create_directories(m_dir / "data");
+    boost::filesystem::create_directories(m_dir / "tmp");
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
+    setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
+    ConfigManager::SetIntVariable("maxLevel", 0);
+    ConfigManager::SetFloatVariable("blockStop", 1000.0f);
+    ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
+    ConfigManager::SetBoolVariable("interpolateVoxels", false);
+    ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
+    ConfigManager::SetBoolVariable("forceIsotropicity", false);
+    ConfigManager::SetBoolVariable("showBoundingBox", false);
+    ConfigManager::SetBoolVariable("MSAA", false);
+    ConfigManager::SetBoolVariable("useMSAA", false);
+    ConfigManager::SetBoolVariable("FXAA", false);
+    ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
+    RenderSchemes::SchemeRenders().clear();
+    RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+    Platform::VideoMemoryQuery::Default().Detect();
+}
+
+void DrawProjectFixture::TearDown()
+{
+    m_app.Free();
+    RenderSchemes::SchemeRenders().clear();
+    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    for (const auto& [name, value] : m_saved)
+    {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    GLTest::TearDown();
+}
+
+boost::filesystem::path DrawProjectFixture::WriteProject(const std::string& name)
+{
+    ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
+    std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
+    MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+    EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+    project.FinilizeConversion();
+    project.SetVoxelSize(glm::vec3(1.0f));
+    project.Close();
+    return m_dir / name;
+}
+
+void DrawProjectFixture::PlaceCamera(const glm::vec3& position)
+{
+    TQ::Camera* camera = m_app.GetCore()->GetCamera();
+    camera->SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    camera->SetPosition(position);
+    camera->LookAt(glm::vec3(0.0f));
+    camera->SetNearFar(0.1f, 100.0f);
+    camera->SetPerspective(45.0f, 1.0f);
+    camera->SetFrustum();
+}
+
+void DrawProjectFixture::OpenProject()
+{
+    m_app.SetCore(new Core(glm::ivec2(96, 96), true));
+    ASSERT_NE(m_app.GetCore()->GetCamera(), nullptr);
+    const auto path = WriteProject("drawn");
+    auto* project = new VoxelProject(&s_host, false);
+    project->Init();
+    EXPECT_TRUE(project->OpenProjectFile(path.string().c_str(), false, true));
+    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+    project->GetTransformation()->SetScale(1.0f / 8.0f);
+    m_app.GetCore()->SetProject(project);
+    m_project = project;
+
+    PlaceCamera(kEye);
+    project->GetOctree().SetDrawnEye(*m_app.GetCore()->GetCamera(), kEye);
+    project->LoadFirstFrame();
+    // The root streams in on the loader threads; a busy machine may take a while.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((project->GetPlayback().IsBusy() || !project->GetOctree().IsNodeLoaded(0)) &&
+           std::chrono::steady_clock::now() < giveUp)
+    {
+        project->Update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(project->GetOctree().IsNodeLoaded(0));
+}
+} // namespace ZvTest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "zvapplication/zvApplication.h"
+
+#include "support/TempDir.h"
+#include "support/gl/GLTest.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class VoxelProject;
+
+namespace ZvTest
+{
+// An application whose Core holds one opened converted project: a 16^3 volume of
+// bright voxels filling a 2 x 2 x 2 box at the origin, seen by Core's camera from
+// four units away along -y.
+class DrawProjectFixture : public GLTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds Core, opens the project and streams its root block in.
+    void OpenProject();
+    // Places Core's camera at `position`, looking at the origin with z up.
+    void PlaceCamera(const glm::vec3& position);
+
+    TempDir m_dir;
+    zvApplication m_app;
+    VoxelProject* m_project = nullptr;
+
+private:
+    boost::filesystem::path WriteProject(const std::string& name);
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+} // namespace ZvTest

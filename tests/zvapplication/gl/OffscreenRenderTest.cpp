@@ -1,0 +1,94 @@
+#include "DrawProjectFixture.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "support/LogCapture.h"
+#include "tqframework/camera/Camera.h"
+
+#include <epoxy/gl.h>
+
+namespace
+{
+using OffscreenRenderTest = ZvTest::DrawProjectFixture;
+
+// Red byte of pixel (x, y) of an RGB8 or RGBA8 picture.
+int Red(const Raster& picture, int x, int y)
+{
+    return picture.GetScanLinePtr(y, 0, true)[size_t(x) * picture.GetBytesPerVoxel()];
+}
+
+TEST_F(OffscreenRenderTest, TheProjectFillsItsProjectedBoxOnAnEmptyBackground)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    struct Case
+    {
+        bool msaa;
+        bool alpha;
+    };
+    // The window's size is never set here: the multisampled target must still be
+    // resolved whole. It goes first, while the plain target holds no earlier picture.
+    for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}})
+    {
+        ConfigManager::SetBoolVariable("useMSAA", c.msaa);
+        const Raster picture = m_app.OffScreenRender(glm::ivec2(64, 48), c.alpha, 45.0f);
+        ASSERT_TRUE(picture.Valid()) << c.msaa;
+        EXPECT_EQ(picture.GetSize(), glm::ivec3(64, 48, 1));
+        EXPECT_EQ(picture.GetDataType(), c.alpha ? Raster::RGBA8 : Raster::RGB8);
+        EXPECT_GT(Red(picture, 32, 24), 20) << "msaa " << c.msaa;
+        for (const glm::ivec2 corner : {glm::ivec2(1, 1), glm::ivec2(62, 46), glm::ivec2(1, 46), glm::ivec2(62, 1)})
+            EXPECT_EQ(Red(picture, corner.x, corner.y), 0) << "msaa " << c.msaa << " " << corner.x << "," << corner.y;
+        EXPECT_EQ(m_app.GetVRViewportSize().framebufferWidth, 64);
+        EXPECT_EQ(m_app.GetVRViewportSize().windowHeight, 48);
+    }
+    ConfigManager::SetBoolVariable("useMSAA", false);
+}
+
+TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* mode;
+        int width;
+        int side;     // of the result
+        int eyeRows;  // of one eye's panorama
+    };
+    for (const Case& c : {Case{"Stereo for PC", 64, 64, 32}, Case{"Stereo for Phone", 32, 32, 16}})
+    {
+        ConfigManager::SetStringVariable("videoCaptureMode", c.mode);
+        PlaceCamera(glm::vec3(0.0f, -4.0f, 0.0f));
+        // The height asked for plays no part.
+        const Raster picture = m_app.OffScreenRenderStereoVR(glm::ivec2(c.width, 7), true);
+        ASSERT_TRUE(picture.Valid()) << c.mode;
+        EXPECT_EQ(picture.GetSize(), glm::ivec3(c.side, c.side, 1));
+        EXPECT_EQ(picture.GetDataType(), Raster::RGB8);
+        // Forward (the project) is the middle column at the horizon of each eye;
+        // the far left column looks sideways or behind, at nothing.
+        for (const int eyeTop : {0, c.eyeRows})
+        {
+            EXPECT_GT(Red(picture, c.side / 2, eyeTop + c.eyeRows / 2), 20) << c.mode << " eye at " << eyeTop;
+            EXPECT_EQ(Red(picture, 0, eyeTop + c.eyeRows / 2), 0) << c.mode << " eye at " << eyeTop;
+        }
+        const TQ::Camera* camera = m_app.GetCore()->GetCamera();
+        EXPECT_EQ(camera->GetPosition(), glm::vec3(0.0f, 1.0f, 2.0f));
+        EXPECT_NEAR(camera->GetDirection().y, 1.0f, 1e-6f);
+    }
+    ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
+}
+
+TEST_F(OffscreenRenderTest, AStereoRenderWithoutFacesIsEmpty)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    ZvTest::LogCapture log;
+    for (const char* mode : {"Stereo for PC", "Stereo for Phone"})
+    {
+        ConfigManager::SetStringVariable("videoCaptureMode", mode);
+        const int width = std::string(mode) == "Stereo for PC" ? 3 : 1;
+        EXPECT_FALSE(m_app.OffScreenRenderStereoVR(glm::ivec2(width, 512), false).Valid()) << mode;
+    }
+    ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
+    EXPECT_TRUE(log.Contains("Stereo render of width 3 skipped")) << log.Text();
+}
+} // namespace
