@@ -176,6 +176,10 @@ void CardManager::ApplyCard(const CardRecord& card, IRestoredProject& project, c
         if (project.IsVoxelProject())
             project.LoadFirstFrame();
         project.FadeBoundingBox();
+        // A project opened without sharing has not been placed yet: without this it
+        // would stand at the origin in its own units (a 512-voxel stack 512 m wide).
+        if (resetPosition)
+            project.ResetPositionInRoom();
         return;
     }
     project.SetProjectName(card.m_projectName);

@@ -6,7 +6,10 @@ zvApplication::zvApplication() {}
 
 zvApplication::~zvApplication()
 {
-    Free();
+    // The owner has normally freed the application already; only a second explicit
+    // Free is worth a warning.
+    if (m_core)
+        Free();
 }
 
 void zvApplication::InjectHWND(void* hwnd)

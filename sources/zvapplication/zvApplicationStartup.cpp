@@ -258,6 +258,12 @@ void zvApplication::Free()
     delete m_core;
     m_core = nullptr;
 
+    // The application's own GPU objects go while the context is still current.
+    m_desktopDevice.reset();
+    m_offscreenFBO.Release();
+    m_offscreenMultisampleFBO.Release();
+    m_postProcessingFBO.Release();
+
     TextEngine::GetInstance().Free();
     DICOMReader::CleanupDecoderCodecs();
 }

@@ -249,8 +249,9 @@ TEST_F(CardRestoreTest, CardWithoutAPoseStartsAtTheFirstFrame)
     card.m_projectName = "brain";
     m_cards->RestoreState(card);
     Drain();
-    EXPECT_EQ(m_app.journal,
-              (std::vector<std::string>{"current: open brain.zvg", "current: first frame", "volume actions"}));
+    // Opened without sharing, the project is placed in the room here.
+    EXPECT_EQ(m_app.journal, (std::vector<std::string>{"current: open brain.zvg", "current: first frame",
+                                                       "current: reset position", "volume actions"}));
 }
 
 TEST_F(CardRestoreTest, ConnectedClientWaitsForTheSession)

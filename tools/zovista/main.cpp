@@ -1,5 +1,7 @@
 #include "ConsoleLog.h"
 #include "ConvertCommand.h"
+#include "RenderCommand.h"
+#include "ViewCommand.h"
 
 #include <cstdio>
 #include <string>
@@ -15,7 +17,14 @@ void PrintUsage(std::FILE* out)
                  "  convert [<input>...] --out <folder> [--name <name>]\n"
                  "      Converts a TIFF stack (one multi-page file, or one file per slice),\n"
                  "      a DICOM series or a folder of such files into a project in <folder>.\n"
-                 "      Without an input, a generated 512 x 512 x 256 16-bit sample is converted.\n");
+                 "      Without an input, a generated 512 x 512 x 256 16-bit sample is converted.\n"
+                 "  render <project> --out <png> [--size WxH] [--mode <mode>]\n"
+                 "      Renders the project off screen (1280 x 720 unless --size says otherwise)\n"
+                 "      and writes the picture as a PNG file.\n"
+                 "  view <project> [--mode <mode>]\n"
+                 "      Shows the project in a window until the window is closed.\n"
+                 "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
+                 "  own render settings are used.\n");
 }
 } // namespace
 
@@ -32,6 +41,10 @@ int main(int argc, char** argv)
     arguments.erase(arguments.begin());
     if (command == "convert")
         return RunConvert(arguments);
+    if (command == "render")
+        return RunRender(arguments);
+    if (command == "view")
+        return RunView(arguments);
     std::fprintf(stderr, "zovista: unknown command \"%s\"\n\n", command.c_str());
     PrintUsage(stderr);
     return 2;

@@ -1,0 +1,127 @@
+#include "ProjectSession.h"
+
+#include "core/Core.h"
+#include "executiondriver/ExecutionDriver.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+struct RenderMode
+{
+    const char* name;
+    const char* render;
+    const char* option; // the option switched on in that render, or null
+};
+
+// The multipurpose render blends by emission or by maximum projection; the other
+// modes are renders of their own.
+const RenderMode kModes[] = {
+    {"emission", "MultipurposeShader", "EMISSION"},
+    {"mip", "MultipurposeShader", "MAXPROJECTION"},
+    {"surface", "Surface", nullptr},
+    {"cinematic", "Cinematic", nullptr},
+    {"slice", "Slice", nullptr},
+};
+} // namespace
+
+VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds, std::string& error)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < giveUp)
+    {
+        driver.Update();
+        Core* core = driver.GetApp()->GetCore();
+        VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
+        if (project && project->IsOpen() && !project->GetPlayback().IsBusy() && project->GetOctree().IsNodeLoaded(0))
+            return project;
+    }
+    Core* core = driver.GetApp()->GetCore();
+    VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
+    if (!project)
+        error = "the project did not open (see the log lines above)";
+    else if (!project->IsOpen())
+        error = "the project file could not be read (see the log lines above)";
+    else
+        error = "the project's data did not arrive in time";
+    return nullptr;
+}
+
+const char* RenderModeNames()
+{
+    return "emission, mip, surface, cinematic, slice";
+}
+
+bool SelectRenderMode(VoxelProject& project, const std::string& mode, std::string& error)
+{
+    const RenderMode* chosen = nullptr;
+    for (const RenderMode& candidate : kModes)
+        if (mode == candidate.name)
+            chosen = &candidate;
+    if (!chosen)
+    {
+        error = "unknown render mode \"" + mode + "\"; the modes are " + RenderModeNames();
+        return false;
+    }
+    RenderSchemes* schemes = project.GetRenderSchemes();
+    if (!schemes)
+    {
+        error = "the project has no render settings";
+        return false;
+    }
+    for (int i = 0; i < schemes->GetRenderCount(); ++i)
+    {
+        if (schemes->GetRender(i).GetName() != chosen->render)
+            continue;
+        schemes->ActivateRender(i, true);
+        RenderSchemes::Render& render = schemes->GetCurrentRender();
+        if (chosen->option)
+        {
+            for (const RenderMode& other : kModes)
+                if (other.option && other.render == std::string(chosen->render))
+                    render.EnableOption(other.option, false, true);
+            render.EnableOption(chosen->option, true, true);
+        }
+        schemes->ApplyCurrentRender();
+        return true;
+    }
+    error = std::string("the render scheme file has no render \"") + chosen->render + "\"";
+    return false;
+}
+
+void AimCameraAtProject(TQ::Camera& camera, const VoxelProject& project, float fieldOfViewDegrees, float aspect)
+{
+    const ITransformation* placement = project.GetTransformation();
+    if (!placement)
+        return;
+    const TransformationBox box = placement->GetBoundingBox();
+    glm::vec3 low(1e30f), high(-1e30f);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const glm::vec3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                              (corner & 4) ? box.max.z : box.min.z);
+        const glm::vec3 world = placement->TransformPointToWorld(local);
+        low = glm::min(low, world);
+        high = glm::max(high, world);
+    }
+    const glm::vec3 centre = (low + high) * 0.5f;
+    const float radius = std::max(0.5f * glm::length(high - low), 1e-3f);
+    // The narrower of the two angles decides how far back the camera stands.
+    const float halfVertical = glm::radians(fieldOfViewDegrees) * 0.5f;
+    const float halfHorizontal = std::atan(std::tan(halfVertical) * std::max(aspect, 1e-3f));
+    const float distance = radius / std::sin(std::min(halfVertical, halfHorizontal)) * 1.05f;
+    const glm::vec3 from = glm::normalize(glm::vec3(0.0f, -1.0f, 0.45f));
+    camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    camera.SetPosition(centre + from * distance);
+    camera.LookAt(centre);
+    camera.SetNearFar(std::max(0.01f, distance - 2.0f * radius), distance + 2.0f * radius);
+}

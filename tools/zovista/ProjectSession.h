@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+class ExecutionDriver;
+class VoxelProject;
+
+namespace TQ
+{
+class Camera;
+}
+
+// Steps that both the viewing and the rendering commands take with an engine the
+// driver has started: open a project, run frames until it stands in the room with
+// its first data streamed, choose how it is rendered and where the camera looks.
+
+// Runs frames (on the driver's thread, in manual mode) until the project the
+// application was asked to open is open and its coarsest block is on the graphics
+// card. Null with the reason when it does not get there.
+VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds, std::string& error);
+
+// The render modes the commands offer: "emission", "mip", "surface", "cinematic",
+// "slice". False with the list of names for an unknown one.
+bool SelectRenderMode(VoxelProject& project, const std::string& mode, std::string& error);
+const char* RenderModeNames();
+
+// Places the camera in front of the project, slightly above it, so that its whole
+// box fills most of a picture with the given vertical field of view and aspect.
+void AimCameraAtProject(TQ::Camera& camera, const VoxelProject& project, float fieldOfViewDegrees, float aspect);

@@ -1,0 +1,135 @@
+#include "RenderCommand.h"
+
+#include "ProjectSession.h"
+
+#include "core/Core.h"
+#include "executiondriver/ExecutionDriver.h"
+#include "foundation/voxels/RasterPng.h"
+#include "projects/voxelproject/VoxelProject.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+constexpr float kFieldOfView = 45.0f;
+constexpr double kOpenTimeoutSeconds = 300.0;
+constexpr int kMaxSide = 16384;
+constexpr int kSettleFrames = 10;
+
+struct Options
+{
+    std::string project;
+    std::string out;
+    int width = 1280;
+    int height = 720;
+    std::string mode; // empty: the project's own render settings
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "\nzovista render: %s\n", message.c_str());
+    return 1;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (a == "--out" || a == "--size" || a == "--mode")
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            const std::string& value = arguments[++i];
+            if (a == "--out")
+                options.out = value;
+            else if (a == "--mode")
+                options.mode = value;
+            else if (!ParseSize(value, options.width, options.height))
+            {
+                error = "--size takes WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide);
+                return false;
+            }
+        }
+        else if (!a.empty() && a[0] == '-')
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+        else if (options.project.empty())
+            options.project = a;
+        else
+        {
+            error = "only one project can be rendered";
+            return false;
+        }
+    }
+    if (options.project.empty())
+        error = "the project file is required";
+    else if (options.out.empty())
+        error = "--out <png> is required";
+    return error.empty();
+}
+} // namespace
+
+int RunRender(const std::vector<std::string>& arguments)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions(arguments, options, error))
+        return Fail(error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
+                    RenderModeNames() + "]");
+
+    ExecutionDriver driver;
+    if (driver.Initialize() != 0 || !driver.HasWindow() || !driver.GetApp()->GetCore())
+        return Fail("no OpenGL context could be created (is a display available? On a machine without one, "
+                    "run the command under xvfb-run)");
+    zvApplication& app = *driver.GetApp();
+    if (!app.OpenProjectByPath(options.project))
+        return Fail("\"" + options.project + "\" is not a project file");
+
+    std::fprintf(stderr, "Opening %s ...\n", options.project.c_str());
+    VoxelProject* project = WaitForOpenProject(driver, kOpenTimeoutSeconds, error);
+    if (!project)
+        return Fail(error);
+    if (!options.mode.empty() && !SelectRenderMode(*project, options.mode, error))
+        return Fail(error);
+
+    // The box that flashes up when a project opens has no place in a picture of it;
+    // a few frames let the project's geometry catch up.
+    project->StopFadingBoundingBox();
+    for (int frame = 0; frame < kSettleFrames; ++frame)
+        driver.Update();
+    // Frames move the desktop camera, so it is placed after the last one.
+    AimCameraAtProject(*app.GetCore()->GetCamera(), *project, kFieldOfView,
+                       float(options.width) / float(options.height));
+    // The view streams and clips around the camera, not around a tracked head.
+    OctreeDriver& octree = project->GetOctree();
+    octree.SetFakeHeadPosition(app.GetCore()->GetCamera()->GetPosition());
+    octree.SetUseFakeHeadPosition(true);
+    octree.SetUseHeadClipping(false);
+    // Draw until every brick the view needs is on the card, then keep that picture.
+    project->GetOctree().SetForceHighRes(true);
+    const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
+    project->GetOctree().SetForceHighRes(false);
+    if (!picture.Valid())
+        return Fail("the off-screen render produced no picture");
+    if (!WriteRasterPng(picture, options.out, &error, true))
+        return Fail(error);
+    std::printf("Wrote %s (%d x %d%s%s)\n", options.out.c_str(), options.width, options.height,
+                options.mode.empty() ? "" : ", ", options.mode.c_str());
+    return EXIT_SUCCESS;
+}

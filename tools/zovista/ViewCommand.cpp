@@ -1,0 +1,130 @@
+#include "ViewCommand.h"
+
+#include "ProjectSession.h"
+
+#include "core/Core.h"
+#include "executiondriver/ExecutionDriver.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "taskmanager/taskmanager.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+struct Options
+{
+    std::string project;
+    std::string mode; // empty: the project's own render settings
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "\nzovista view: %s\n", message.c_str());
+    return 1;
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (a == "--mode")
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = "--mode needs a value";
+                return false;
+            }
+            options.mode = arguments[++i];
+        }
+        else if (!a.empty() && a[0] == '-')
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+        else if (options.project.empty())
+            options.project = a;
+        else
+        {
+            error = "only one project can be viewed";
+            return false;
+        }
+    }
+    if (options.project.empty())
+        error = "the project file is required";
+    return error.empty();
+}
+
+// What the frame thread reports back to the command's thread.
+struct Progress
+{
+    std::atomic<int> state{0}; // 0 waiting, 1 open, -1 failed
+    std::string error;
+};
+
+// Runs on the frame thread once per frame until the project stands open, then
+// applies the render mode.
+void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, std::string mode)
+{
+    Core* core = driver->GetApp()->GetCore();
+    VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
+    if (!project || !project->IsOpen())
+    {
+        TaskManager::GetInstance().PushMainThreadJob(
+            new MainThreadJob([driver, progress, mode]() { WatchOpening(driver, progress, mode); }));
+        return;
+    }
+    std::string error;
+    if (!mode.empty() && !SelectRenderMode(*project, mode, error))
+    {
+        progress->error = error;
+        progress->state = -1;
+        return;
+    }
+    progress->state = 1;
+}
+} // namespace
+
+int RunView(const std::vector<std::string>& arguments)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions(arguments, options, error))
+        return Fail(error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
+
+    ExecutionDriver driver;
+    driver.SetDecorated();
+    driver.RunAsync(false, true);
+    if (!driver.HasWindow() || !driver.GetApp()->GetCore())
+    {
+        driver.Terminate();
+        return Fail("no window with an OpenGL context could be opened (is a display available?)");
+    }
+
+    // Host calls reach the application on its frame thread, between two frames.
+    auto progress = std::make_shared<Progress>();
+    ExecutionDriver* frames = &driver;
+    const std::string project = options.project;
+    const std::string mode = options.mode;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([frames, progress, project, mode]() {
+        if (!frames->GetApp()->OpenProjectByPath(project))
+        {
+            progress->error = "\"" + project + "\" is not a project file";
+            progress->state = -1;
+            frames->Close();
+            return;
+        }
+        WatchOpening(frames, progress, mode);
+    }));
+    driver.BringForeground();
+    std::printf("Showing %s; close the window to end.\n", project.c_str());
+    driver.Wait();
+    if (driver.GetMode() != ExecutionDriver::NotInitialized)
+        driver.Terminate();
+    if (progress->state < 0)
+        return Fail(progress->error);
+    return EXIT_SUCCESS;
+}
