@@ -139,9 +139,14 @@ void RenderQueue::LoadSkybox(bool createGeometry, int32_t number)
         return;
     char file[32];
     std::snprintf(file, sizeof(file), "skybox_%d.pvr", number);
+    // Skybox pictures are optional: without one the background stays as cleared.
+    if (!TextureManager::GetInstance().HasTexture(file))
+    {
+        LogMessage(LogInfo, "Skybox %s is not installed", file);
+        m_skyboxTexture.reset();
+        return;
+    }
     m_skyboxTexture = TextureManager::GetInstance().GetTexture(file, true);
-    // Without a cube map the background stays as cleared; the manager has reported
-    // a missing file already.
     if (m_skyboxTexture && !m_skyboxTexture->IsCube())
     {
         LogMessage(LogError, "Skybox %s is not a cube map", file);

@@ -23,6 +23,13 @@ TQ::TexturePtr TextureManager::GetTexture(const std::string& name, bool sRGB)
     return texture;
 }
 
+bool TextureManager::HasTexture(const std::string& name) const
+{
+    return TQ::FileSystem::OpenFile(boost::filesystem::path(m_searchPath) / name, TQ::IFile::FILE_READ,
+                                    TQ::Location::Resources)
+        .Valid();
+}
+
 TQ::TexturePtr TextureManager::Load(const std::string& name, bool sRGB) const
 {
     TQ::TexturePtr texture = TQ::Texture::Create();

@@ -15,6 +15,8 @@ public:
 
     // The first load decides the sRGB choice for as long as the texture lives.
     TQ::TexturePtr GetTexture(const std::string& name, bool sRGB);
+    // Whether the texture file is installed, asked without raising an assertion.
+    bool HasTexture(const std::string& name) const;
     // The folder names are relative to ("Textures/").
     void SetSearchPath(const std::string& folder) { m_searchPath = folder; }
 

@@ -3,6 +3,7 @@
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/gl/ResourceFolder.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -119,17 +120,27 @@ TEST_F(SkyboxTest, GreenScreenClearsToTheConfiguredColourWithoutSrgbConversion)
 TEST_F(SkyboxTest, SwitchingBackToANumberRequestsItsFileAgain)
 {
     AssetResources resources;
+    ZvTest::LogCapture log;
+    const auto requests = [&log]() {
+        const std::string text = log.Text();
+        int count = 0;
+        for (size_t at = text.find("skybox_3.pvr is not installed"); at != std::string::npos;
+             at = text.find("skybox_3.pvr is not installed", at + 1))
+            ++count;
+        return count;
+    };
     RenderQueue queue;
     queue.LoadSkybox(true, 3);
-    EXPECT_EQ(resources.Opens("skybox_3.pvr"), 1);
+    EXPECT_EQ(requests(), 1);
     TQ::Camera camera;
     queue.DrawSkybox(camera, RenderQueue::kGreenScreen);
     EXPECT_EQ(queue.GetSkyboxNumber(), RenderQueue::kGreenScreen);
     queue.DrawSkybox(camera, 3);
     EXPECT_EQ(queue.GetSkyboxNumber(), 3);
-    EXPECT_EQ(resources.Opens("skybox_3.pvr"), 2);
-    // Without a cube map nothing is drawn.
+    EXPECT_EQ(requests(), 2);
+    // A skybox that is not installed draws nothing and raises no assertion.
     EXPECT_EQ(queue.GetSkyboxTexture(), nullptr);
+    EXPECT_EQ(resources.Opens("skybox_3.pvr"), 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
