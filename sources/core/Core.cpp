@@ -5,7 +5,10 @@
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inputmanager/InputManager.h"
+#include "interactiveobject/ObjectScene.h"
 #include "menustates/MenuStateMachine.h"
+#include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
@@ -47,14 +50,18 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_eventManager = new TQ::EventManager();
     m_geometryRenderer = new GeometryRenderer(0);
     m_geometryRenderer->Init();
+    m_inputManager = new InputManager();
+    m_inputManager->Register(*m_eventManager);
     // Reads "Materials.xml".
     m_materialFactory = new MaterialFactory();
+    m_objectScene = new ObjectScene();
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
     m_menuStateMachine->Init();
     m_vrWorldTransform = new TQ::VRWorldTransform();
     m_camera = new TQ::Camera();
     m_cardManager = new CardManager(m_hosts);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
+    m_monitorLaser = new MonitorLaser(this);
 }
 
 void Core::BuildLibraries()
@@ -69,10 +76,13 @@ Core::~Core()
     Release(m_project);
     Release(m_attachedProject);
     Release(m_menuStateMachine);
+    Release(m_objectScene);
     Release(m_materialFactory);
+    Release(m_inputManager);
     Release(m_geometryRenderer);
     Release(m_vrWorldTransform);
     Release(m_cardManager);
+    Release(m_monitorLaser);
     Release(m_camera);
     Release(m_eventManager);
     // Last: the projects and the menus above reach the application through it.

@@ -9,7 +9,10 @@ class CardManager;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
+class InputManager;
 class MenuStateMachine;
+class MonitorLaser;
+class ObjectScene;
 class VolumeLibrary;
 class VoxelProject;
 
@@ -41,6 +44,12 @@ public:
 
     TQ::EventManager* GetEventManager() const { return m_eventManager; }
     GeometryRenderer* GetGeometryRenderer() const { return m_geometryRenderer; }
+    // The desktop shortcut table; it receives the key, mouse-button and scroll events.
+    InputManager* GetInputManager() const { return m_inputManager; }
+    // The room's interactive objects.
+    ObjectScene* GetObjectScene() const { return m_objectScene; }
+    // The desktop mouse as a ray into the scene.
+    MonitorLaser* GetMonitorLaser() const { return m_monitorLaser; }
     MenuStateMachine* GetMenuStateMachine() const { return m_menuStateMachine; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
@@ -94,4 +103,7 @@ private:
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
     IHostCallback* m_closeCallback = nullptr;
+    InputManager* m_inputManager = nullptr;
+    ObjectScene* m_objectScene = nullptr;
+    MonitorLaser* m_monitorLaser = nullptr;
 };

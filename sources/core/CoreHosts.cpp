@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "inputmanager/InputManager.h"
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/ProjectViewState.h"
@@ -66,17 +67,20 @@ TQ::EventManager* CoreHosts::GetEventManager()
 
 void CoreHosts::AddInputListener(const void* owner, int code, int mask, InputCallback callback)
 {
-    m_listeners.Add(owner, code, mask, std::move(callback));
+    if (InputManager* input = m_core.GetInputManager())
+        input->AddListener(code, mask, std::move(callback), owner);
 }
 
 void CoreHosts::SetInputListenersEnabled(const void* owner, bool enabled)
 {
-    m_listeners.SetEnabled(owner, enabled);
+    if (InputManager* input = m_core.GetInputManager())
+        input->SetOwnerEnabled(owner, enabled);
 }
 
 void CoreHosts::RemoveInputListeners(const void* owner)
 {
-    m_listeners.Remove(owner);
+    if (InputManager* input = m_core.GetInputManager())
+        input->RemoveOwner(owner);
 }
 
 bool CoreHosts::IsDemoMode() const

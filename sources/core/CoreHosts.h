@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/InputListenerTable.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
@@ -15,8 +14,7 @@ class Core;
 // user id -1, empty shared names), an idle narration, no virtual display, wrist
 // menu, voice grammar or key-frame timeline.
 //
-// Desktop input listeners are kept in a table by owner; nothing dispatches them
-// yet (see InputListenerTable).
+// Desktop input listeners go to Core's input manager, by owner.
 class CoreHosts : public IMenuHost,
                   public IProjectViewHost,
                   public ICardRestoreHost,
@@ -28,8 +26,6 @@ public:
     ~CoreHosts() override;
     CoreHosts(const CoreHosts&) = delete;
     CoreHosts& operator=(const CoreHosts&) = delete;
-
-    InputListenerTable& GetInputListeners() { return m_listeners; }
 
     // Shared by several of the interfaces.
     glm::vec3 GetHeadPosition() const override;
@@ -100,7 +96,6 @@ public:
 
 private:
     Core& m_core;
-    InputListenerTable m_listeners;
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
 };

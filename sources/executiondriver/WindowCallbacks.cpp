@@ -1,6 +1,7 @@
 #include "executiondriver/WindowCallbacks.h"
 
 #include "executiondriver/ExecutionDriver.h"
+#include "glfwcallbacks/GLFWCallbacks.h"
 #include "platform/hostwindow/HostWindow.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -9,29 +10,9 @@
 
 namespace
 {
-// The hot key that the application handles as "show the profiler".
-constexpr int kHotKeyId = 100;
-
 ExecutionDriver* DriverOf(GLFWwindow* window)
 {
-    return static_cast<ExecutionDriver*>(glfwGetWindowUserPointer(window));
-}
-
-void OnIconify(GLFWwindow* window, int iconified)
-{
-    if (ExecutionDriver* driver = DriverOf(window))
-        driver->GetApp()->OnIconifyEvent(iconified == GLFW_TRUE);
-}
-
-// Alt+P, pressed (not held), once the window has been in the foreground.
-void OnKey(GLFWwindow* window, int key, int, int action, int mods)
-{
-    constexpr int kModifiers = GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER;
-    if (key != GLFW_KEY_P || action != GLFW_PRESS || (mods & kModifiers) != GLFW_MOD_ALT)
-        return;
-    ExecutionDriver* driver = DriverOf(window);
-    if (driver && driver->IsHotKeyRegistered())
-        driver->GetApp()->OnHotKey(kHotKeyId);
+    return window ? static_cast<ExecutionDriver*>(glfwGetWindowUserPointer(window)) : nullptr;
 }
 
 // Dropped files are not opened from the desktop window.
@@ -41,9 +22,11 @@ void OnDrop(GLFWwindow*, int, const char**) {}
 void GLFWErrorCallback(int code, const char* description)
 {
     LogMessage(LogError, "GLFW Error: %d, %s", code, description ? description : "");
+    ZVLOG_LOCATION();
     if (code == GLFW_API_UNAVAILABLE)
-        NotificationMessage("The graphics drivers of this computer do not support rendering. "
-                            "Projects can still be created and managed.");
+        NotificationMessage("Zovista rendering is not supported by your graphics drivers. Make sure your drivers "
+                            "are up-to-date and that you are using a compatible GPU."
+                            "\n\nYou may still create and manage projects, but rendering and VR will be disabled.");
 }
 
 void GLFWCloseCallback(GLFWwindow* window)
@@ -65,7 +48,6 @@ void AttachToHostWindow(GLFWwindow* window)
 
 void InstallWindowCallbacks(GLFWwindow* window)
 {
-    glfwSetKeyCallback(window, &OnKey);
-    glfwSetWindowIconifyCallback(window, &OnIconify);
+    InstallInputCallbacks(window);
     glfwSetDropCallback(window, &OnDrop);
 }

@@ -14,6 +14,6 @@ void GLFWCloseCallback(GLFWwindow* window);
 // The window's close button moves the window back into the host's window.
 void AttachToHostWindow(GLFWwindow* window);
 
-// Installs the window's event callbacks: iconify, the Alt+P key and file drops.
-// The desktop input (mouse, keys, text) joins them here.
+// Installs the window's event callbacks: the desktop input (keys with the Alt+P
+// hot key, text, mouse, wheel), iconify and file drops.
 void InstallWindowCallbacks(GLFWwindow* window);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "foundation/voxels/Raster.h"
+#include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqscene/PostProcessing.h"
 #include "tqframework/tqvr/IVRDevice.h"
 #include "tqframework/tqvr/VRTypes.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -15,6 +17,7 @@
 
 class AboutJSONParser;
 class Core;
+class DesktopSceneController;
 class RenderQueue;
 
 namespace TQ
@@ -83,6 +86,24 @@ public:
     // headset selector exists.
     TQ::VR::IVRDevicePtr GetVRDevice();
 
+    // Desktop input: each handler hands its event to the event manager's receivers;
+    // the keys and the left button also act here.
+    void OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event);
+    void OnMouseMove(const TQ::BasicEvents::OnMouseMoveEvent& event);
+    void OnMousePressed(const TQ::BasicEvents::OnMouseButtonEvent& event);
+    void OnScrollEvent(const TQ::BasicEvents::OnScrollEvent& event);
+    void OnCharEvent(const TQ::BasicEvents::OnCharEvent& event);
+    void OnJoystickMove(const TQ::BasicEvents::OnJoystickMoveEvent& event);
+    // The cursor of the last mouse move: x from -W/H to W/H, y from 1 (top) to -1.
+    glm::vec2 GetMousePosition() const { return m_mousePosition; }
+    DesktopSceneController* GetDesktopSceneController() const { return m_desktopSceneController; }
+    // The desktop camera's default placement.
+    void ResetCameraTransformation();
+    void SetCameraTransformation(const glm::vec3& position, const glm::vec3& direction);
+    void SetCameraTransformation(const glm::vec3& position, const glm::quat& rotation);
+    // The size of a key-frame video for the capture mode and resolution settings.
+    static glm::ivec2 GetKeyFrameVideoSize(const std::string& captureMode, int resolution);
+
     // Off-screen renders.
     virtual Raster OffScreenRender(glm::ivec2 size, bool alpha, float fieldOfView);
     virtual Raster OffScreenRenderStereoVR(glm::ivec2 size, bool alpha);
@@ -114,6 +135,8 @@ private:
     int m_lastSkyboxId = -1;
     TQ::VR::IVRDevicePtr m_desktopDevice;
     PostProcessing m_postProcessing;
+    // Desktop input: turns, zooms and cuts the project from the monitor.
+    DesktopSceneController* m_desktopSceneController = nullptr;
 
     // Frame drawing and off-screen renders.
     bool IsHeadsetInUse() const;

@@ -90,6 +90,7 @@ void zvApplication::CloseOpenedProject()
         menus->ClearStates();
         menus->PushEmptyState();
     }
+    ResetCameraTransformation();
 }
 
 void zvApplication::OpenProjectList()

@@ -3,6 +3,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
@@ -198,6 +199,11 @@ int zvApplication::Init()
         }
     }
 
+    m_desktopSceneController = new DesktopSceneController(m_core->GetCamera());
+    m_desktopSceneController->SetCore(m_core);
+    if (TQ::EventManager* events = m_core->GetEventManager())
+        m_desktopSceneController->Register(*events);
+
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->PushEmptyState();
 
@@ -251,6 +257,8 @@ void zvApplication::Free()
 
     delete m_cameraController;
     m_cameraController = nullptr;
+    delete m_desktopSceneController;
+    m_desktopSceneController = nullptr;
 
     delete m_about;
     m_about = nullptr;

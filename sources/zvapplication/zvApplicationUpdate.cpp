@@ -1,7 +1,10 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
+#include "desktopscenecontroller/DesktopSceneController.h"
+#include "interactiveobject/ObjectScene.h"
 #include "menustates/MenuStateMachine.h"
+#include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "taskmanager/taskmanager.h"
@@ -31,6 +34,9 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->SetFrozen(false);
 
+    if (ObjectScene* objects = m_core->GetObjectScene())
+        objects->RemoveUnreferenced();
+
     FrameStatistics::GetInstance().Update(dt);
 
     // Completions of background work, including the opening of requested projects.
@@ -39,11 +45,22 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
-    if (BaseProject* project = m_core->GetProject())
+    // Without a headset selector the desktop view is always the one in use.
+    BaseProject* project = m_core->GetProject();
+    if (m_desktopSceneController)
+    {
+        m_desktopSceneController->SetDisabled(project == nullptr);
+        const MenuStateMachine* menus = m_core->GetMenuStateMachine();
+        m_desktopSceneController->SetMenusOpen(menus && menus->AreMenusOpen());
+    }
+
+    if (project)
     {
         project->Update(dt);
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->Update(dt);
+        if (m_desktopSceneController)
+            m_desktopSceneController->Update();
     }
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
@@ -65,4 +82,7 @@ void zvApplication::Update(float dt)
             m_cameraController->ReleaseKeys();
         s_trackingSpace = trackingSpace;
     }
+
+    if (MonitorLaser* laser = m_core->GetMonitorLaser())
+        laser->Update();
 }

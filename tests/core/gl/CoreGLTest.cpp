@@ -6,6 +6,7 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "inputmanager/InputManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
@@ -158,8 +159,13 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     MenuStateMachine& menus = *core.GetMenuStateMachine();
     EXPECT_TRUE(menus.IsProjectViewOnTop());
     EXPECT_EQ(menus.GetDepth(), 2u);
-    EXPECT_FALSE(core.GetHosts()->GetInputListeners().GetListeners().empty())
-        << "the project view's keys wait for the input manager";
+    ASSERT_NE(core.GetInputManager(), nullptr);
+    const void* view = dynamic_cast<const void*>(menus.GetTopState());
+    bool viewHasKeys = false;
+    for (const auto& [code, listeners] : core.GetInputManager()->GetListeners())
+        for (const auto& listener : listeners)
+            viewHasKeys = viewHasKeys || listener->GetOwner() == view;
+    EXPECT_TRUE(viewHasKeys) << "the project view registers its keys with the input manager";
 
     // The view captured from the opened projects names both.
     const CardRecord captured = core.GetCardManager()->CreateCard();
@@ -181,6 +187,7 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     EXPECT_EQ(core.GetProject(), nullptr);
     EXPECT_EQ(core.GetAttachedProject(), nullptr);
     // Only the state machine's own keys stay: the project view took its keys with it.
-    for (const auto& listener : core.GetHosts()->GetInputListeners().GetListeners())
-        EXPECT_EQ(listener.owner, static_cast<const void*>(&menus));
+    for (const auto& [code, listeners] : core.GetInputManager()->GetListeners())
+        for (const auto& listener : listeners)
+            EXPECT_EQ(listener->GetOwner(), static_cast<const void*>(&menus));
 }

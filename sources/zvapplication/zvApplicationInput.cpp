@@ -1,0 +1,168 @@
+#include "zvapplication/zvApplication.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "monitorlaser/MonitorLaser.h"
+#include "projects/BaseProject.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <cmath>
+
+namespace
+{
+const glm::vec3 kDefaultCameraDirection(0.0f, 1.0f, 0.0f);
+const glm::vec3 kDefaultCameraPosition(0.0f, -1.5f, 1.5f);
+
+template <class Event>
+void Dispatch(Core* core, const Event& event)
+{
+    if (TQ::EventManager* events = core ? core->GetEventManager() : nullptr)
+        events->SendEvent(event);
+}
+} // namespace
+
+glm::ivec2 zvApplication::GetKeyFrameVideoSize(const std::string& captureMode, int resolution)
+{
+    if (captureMode == "Stereo for PC" || captureMode == "Stereo for Phone")
+        return glm::ivec2(resolution, resolution);
+    return glm::ivec2(resolution * 16 / 9, resolution);
+}
+
+void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
+{
+    // The application's own keys act when they are released; presses and repeats
+    // only go to the receivers.
+    if (!m_core || event.action != TQ::BasicEvents::KeyReleased)
+    {
+        Dispatch(m_core, event);
+        return;
+    }
+
+    VoxelProject* current = m_core->GetCurrentProject();
+    switch (event.key)
+    {
+    case TQ::BasicEvents::KeyBackspace:
+        if (BaseProject* project = m_core->GetProject())
+            project->ResetPositionInRoom();
+        if (VoxelProject* attached = m_core->GetAttachedProject())
+            attached->ResetPositionInRoom();
+        break;
+    case TQ::BasicEvents::KeyO:
+    {
+        const bool demoMode = !ConfigManager::GetBoolVariable("demoMode");
+        ConfigManager::SetBoolVariable("demoMode", demoMode);
+        ConfigManager::SaveConfig();
+        if (ConfigManager::m_variableChangedCallback)
+            ConfigManager::m_variableChangedCallback();
+        break;
+    }
+    case TQ::BasicEvents::KeyF1 + 5: // F6
+        if (!current)
+            break;
+        current->SetRotateX(true);
+        return;
+    case TQ::BasicEvents::KeyF1 + 6: // F7
+        if (!current)
+            break;
+        current->SetRotateY(true);
+        return;
+    case TQ::BasicEvents::KeyF1 + 7: // F8
+        if (!current)
+            break;
+        current->SetRotateZ(true);
+        return;
+    case TQ::BasicEvents::KeyF1 + 8: // F9
+        if (!current)
+            break;
+        current->SetRotateX(false);
+        current->SetRotateY(false);
+        current->SetRotateZ(false);
+        return;
+    case TQ::BasicEvents::KeyR:
+    {
+        // A key-frame video of the current project.
+        std::string name = current ? current->GetProjectName() : std::string();
+        name += TQ::FileSystem::GenDateTimeSecStr();
+        const boost::filesystem::path path = TQ::FileSystem::GetAbsolutePath(name, TQ::Location::UserVideos);
+        const glm::ivec2 size = GetKeyFrameVideoSize(ConfigManager::GetStringVariable("videoCaptureMode"),
+                                                     ConfigManager::GetIntVariable("videoCaptureResolution"));
+        LogMessage(LogWarning, "A key-frame video (%s, %d x %d) cannot be recorded: key-frame capture is not available",
+                   path.string().c_str(), size.x, size.y);
+        return;
+    }
+    default:
+        break;
+    }
+    Dispatch(m_core, event);
+}
+
+void zvApplication::OnMouseMove(const TQ::BasicEvents::OnMouseMoveEvent& event)
+{
+    Dispatch(m_core, event);
+    const float width = static_cast<float>(m_screenViewport.windowWidth);
+    const float height = static_cast<float>(m_screenViewport.windowHeight);
+    // A window without area (minimised) has no cursor position.
+    if (height <= 0.0f)
+        return;
+    m_mousePosition = glm::vec2((2.0f * event.x - width) / height, 1.0f - 2.0f * event.y / height);
+    if (MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr)
+        laser->OnMouseMove(m_mousePosition, m_screenViewport);
+}
+
+void zvApplication::OnMousePressed(const TQ::BasicEvents::OnMouseButtonEvent& event)
+{
+    Dispatch(m_core, event);
+    if (event.button != TQ::BasicEvents::MouseLeft)
+        return;
+    MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr;
+    if (!laser)
+        return;
+    if (event.action == TQ::BasicEvents::ButtonPressed)
+        laser->SetPressed(true);
+    else if (event.action == TQ::BasicEvents::ButtonReleased)
+        laser->SetPressed(false);
+}
+
+void zvApplication::OnScrollEvent(const TQ::BasicEvents::OnScrollEvent& event)
+{
+    Dispatch(m_core, event);
+}
+
+void zvApplication::OnCharEvent(const TQ::BasicEvents::OnCharEvent& event)
+{
+    Dispatch(m_core, event);
+}
+
+void zvApplication::OnJoystickMove(const TQ::BasicEvents::OnJoystickMoveEvent& event)
+{
+    Dispatch(m_core, event);
+}
+
+void zvApplication::ResetCameraTransformation()
+{
+    SetCameraTransformation(kDefaultCameraPosition, kDefaultCameraDirection);
+}
+
+void zvApplication::SetCameraTransformation(const glm::vec3& position, const glm::vec3& direction)
+{
+    if (!m_core)
+        return;
+    if (TQ::Camera* camera = m_core->GetCamera())
+        camera->SetDirection(direction);
+    if (TQ::VRWorldTransform* world = m_core->GetVRWorldTransform())
+    {
+        // A vertical direction keeps heading 0.
+        world->SetRotation(std::atan2(direction.y, direction.x));
+        world->SetPosition(position);
+    }
+}
+
+void zvApplication::SetCameraTransformation(const glm::vec3& position, const glm::quat& rotation)
+{
+    SetCameraTransformation(position, rotation * glm::vec3(0.0f, 0.0f, -1.0f));
+}

@@ -1,0 +1,260 @@
+#include "zvapplication/zvApplication.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "desktopscenecontroller/DesktopSceneController.h"
+#include "monitorlaser/MonitorLaser.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/events/EventManager.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/StartupTestEnvironment.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using TQ::BasicEvents::OnKeyEvent;
+using TQ::BasicEvents::OnMouseButtonEvent;
+using TQ::BasicEvents::OnMouseMoveEvent;
+using TQ::BasicEvents::OnScrollEvent;
+
+constexpr int kBackspace = 29, kShift = 30, kSpace = 31, kR = 9, kO = 14, kF6 = 49, kF8 = 51, kF9 = 52;
+
+// Records the keys that reach the event manager's receivers.
+struct KeyRecorder : TQ::EventReceiver<OnKeyEvent>
+{
+    void EventReceiver_OnEvent(const OnKeyEvent& event) override { keys.push_back({event.key, event.action}); }
+    std::vector<std::pair<int, int>> keys;
+};
+
+class InputWithWindow : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ZvTest::LogCapture quiet;
+        m_app.SetupFileSystem();
+        m_app.SetHasGlfw(true);
+        ASSERT_EQ(m_app.Init(), 0);
+        m_core = m_app.GetCore();
+        m_core->GetEventManager()->AddReceiver<OnKeyEvent>(m_recorder.get());
+    }
+
+    void TearDown() override
+    {
+        if (m_app.GetCore())
+        {
+            // The recorder leaves the event manager before Core deletes it.
+            m_recorder.reset();
+            TaskManager::GetInstance().WaitUntilIdle();
+            m_app.Update(0.016f);
+            m_app.Free();
+        }
+        GLTest::TearDown();
+    }
+
+    VoxelProject* OpenTinyProject()
+    {
+        const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
+        if (!m_app.OpenProjectByPath(path.string()))
+            return nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        return m_core->GetCurrentProject();
+    }
+
+    void Key(int code, int action) { m_app.OnKeyPressed(OnKeyEvent{code, 0, action}); }
+    void Tap(int code)
+    {
+        Key(code, 1);
+        Key(code, 2);
+    }
+    bool Dispatched(int code, int action) const
+    {
+        for (const auto& key : m_recorder->keys)
+            if (key == std::make_pair(code, action))
+                return true;
+        return false;
+    }
+
+    ZvTest::StartupTestEnvironment m_environment;
+    zvApplication m_app;
+    Core* m_core = nullptr;
+    std::unique_ptr<KeyRecorder> m_recorder = std::make_unique<KeyRecorder>();
+};
+} // namespace
+
+TEST_F(InputWithWindow, TheApplicationsKeysActOnReleaseAndRotationKeysNeedAProject)
+{
+    // Without a project F6 to F9 are ordinary keys.
+    Tap(kF8);
+    EXPECT_TRUE(Dispatched(kF8, 2));
+
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    m_recorder->keys.clear();
+
+    // Pressed and held, F8 only reaches the receivers; its release starts the turn
+    // and goes no further.
+    Key(kF8, 1);
+    Key(kF8, 4);
+    EXPECT_FALSE(project->GetRotateZ());
+    Key(kF8, 2);
+    EXPECT_TRUE(project->GetRotateZ());
+    EXPECT_TRUE(Dispatched(kF8, 1));
+    EXPECT_TRUE(Dispatched(kF8, 4));
+    EXPECT_FALSE(Dispatched(kF8, 2));
+    Tap(kF9);
+    EXPECT_FALSE(project->GetRotateZ());
+    EXPECT_FALSE(Dispatched(kF9, 2));
+    Tap(kF6);
+    EXPECT_FALSE(Dispatched(kF6, 2));
+
+    // R is the application's alone; Backspace also reaches the receivers.
+    {
+        ZvTest::LogCapture quiet;
+        Tap(kR);
+    }
+    EXPECT_FALSE(Dispatched(kR, 2));
+    Tap(kBackspace);
+    EXPECT_TRUE(Dispatched(kBackspace, 2));
+
+    // O toggles demo mode, once per release.
+    const bool demo = ConfigManager::GetBoolVariable("demoMode");
+    Key(kO, 1);
+    EXPECT_EQ(ConfigManager::GetBoolVariable("demoMode"), demo);
+    Key(kO, 2);
+    EXPECT_EQ(ConfigManager::GetBoolVariable("demoMode"), !demo);
+    Tap(kO);
+    EXPECT_EQ(ConfigManager::GetBoolVariable("demoMode"), demo);
+}
+
+TEST_F(InputWithWindow, TheMouseIsNormalisedByTheWindowHeightAndAimsTheLaser)
+{
+    m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{1600, 900, 1600, 900});
+    m_app.OnMouseMove(OnMouseMoveEvent{0.0f, 450.0f, 1600, 900});
+    EXPECT_NEAR(m_app.GetMousePosition().x, -1.7778f, 1e-4f);
+    EXPECT_NEAR(m_app.GetMousePosition().y, 0.0f, 1e-6f);
+    MonitorLaser* laser = m_core->GetMonitorLaser();
+    ASSERT_NE(laser, nullptr);
+    EXPECT_NEAR(glm::length(laser->GetDirection()), 1.0f, 1e-4f);
+
+    // The left button presses the laser; the right one does not.
+    m_app.OnMousePressed(OnMouseButtonEvent{1, 1});
+    EXPECT_FALSE(laser->GetPressed());
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 1});
+    EXPECT_TRUE(laser->GetPressed());
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 2});
+    EXPECT_FALSE(laser->GetPressed());
+}
+
+TEST_F(InputWithWindow, TheWheelZoomsTheProjectOneStepAFrame)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    ITransformation* placement = project->GetTransformation();
+    ASSERT_NE(placement, nullptr);
+    m_app.Update(0.016f);
+
+    // Two whole steps within one frame zoom once.
+    float scale = placement->GetScale();
+    m_app.OnScrollEvent(OnScrollEvent{1.0f, true, 0});
+    m_app.OnScrollEvent(OnScrollEvent{1.0f, true, 0});
+    m_app.Update(0.016f);
+    EXPECT_NEAR(placement->GetScale(), scale * 1.02f, 1e-5f);
+
+    // Half steps add up: the second one zooms out.
+    scale = placement->GetScale();
+    m_app.OnScrollEvent(OnScrollEvent{-0.5f, true, 0});
+    m_app.Update(0.016f);
+    EXPECT_FLOAT_EQ(placement->GetScale(), scale);
+    m_app.OnScrollEvent(OnScrollEvent{-0.5f, true, 0});
+    m_app.Update(0.016f);
+    EXPECT_NEAR(placement->GetScale(), scale * 0.98f, 1e-5f);
+}
+
+TEST_F(InputWithWindow, LeftShiftTurnsTheWheelAndSpaceOntoTheCutPlane)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    DesktopSceneController* controller = m_app.GetDesktopSceneController();
+    ASSERT_NE(controller, nullptr);
+    ITransformation* placement = project->GetTransformation();
+
+    // Space alone does nothing.
+    Tap(kSpace);
+    m_app.Update(0.016f);
+    EXPECT_FALSE(controller->IsCutPlaneMode());
+
+    Key(kShift, 1);
+    m_app.Update(0.016f);
+    ASSERT_TRUE(controller->IsCutPlaneMode());
+    EXPECT_TRUE(project->HasOnScreenCutPlaneConfig());
+    EXPECT_GT(controller->GetCutPlaneRadius(), 0.0f);
+    EXPECT_EQ(controller->GetCutPlaneNormal(), glm::vec3(-1.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(controller->GetCutPlaneOffset(), 0.6f);
+
+    // Flipped, the plane faces the other way through the same anchor.
+    const auto anchor = [&] {
+        const float distance = controller->GetCutPlaneOffset() * controller->GetCutPlaneRadius();
+        return glm::vec3(placement->GetCorrectedTransform() *
+                         glm::vec4(-distance * controller->GetCutPlaneNormal(), 1.0f));
+    };
+    const glm::vec3 before = anchor();
+    Key(kSpace, 1);
+    EXPECT_EQ(controller->GetCutPlaneNormal(), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(controller->GetCutPlaneOffset(), -0.6f);
+    EXPECT_NEAR(glm::distance(anchor(), before), 0.0f, 1e-5f);
+    Key(kSpace, 2);
+
+    // The wheel moves the plane in steps of 0.02 and stops at the end.
+    const float scale = placement->GetScale();
+    for (int i = 0; i < 30; ++i)
+        m_app.OnScrollEvent(OnScrollEvent{-1.0f, true, 0});
+    EXPECT_FLOAT_EQ(controller->GetCutPlaneOffset(), -1.0f);
+    for (int i = 0; i < 5; ++i)
+        m_app.OnScrollEvent(OnScrollEvent{1.0f, true, 0});
+    EXPECT_NEAR(controller->GetCutPlaneOffset(), -0.9f, 1e-5f);
+    m_app.Update(0.016f);
+    EXPECT_FLOAT_EQ(placement->GetScale(), scale) << "no zoom in cut-plane mode";
+
+    // Key repeats keep the mode; the release ends it.
+    Key(kShift, 4);
+    EXPECT_TRUE(controller->IsCutPlaneMode());
+    Key(kShift, 2);
+    EXPECT_FALSE(controller->IsCutPlaneMode());
+}
+
+TEST_F(InputWithWindow, AMiddleButtonDragTurnsTheProject)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    m_app.Update(0.016f);
+    ITransformation* placement = project->GetTransformation();
+    const glm::mat4 rotation = placement->GetRotation();
+
+    m_app.OnMousePressed(OnMouseButtonEvent{2, 1});
+    m_app.OnMouseMove(OnMouseMoveEvent{400.0f, 300.0f, 800, 600});
+    EXPECT_EQ(placement->GetRotation(), rotation) << "the first move only records the trackball";
+    m_app.OnMouseMove(OnMouseMoveEvent{500.0f, 300.0f, 800, 600});
+    const glm::mat4 turned = placement->GetRotation();
+    EXPECT_NE(turned, rotation);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_NEAR(glm::length(glm::vec3(turned[column])), 1.0f, 1e-4f) << "a pure rotation";
+
+    // Released, the mouse turns nothing.
+    m_app.OnMousePressed(OnMouseButtonEvent{2, 2});
+    m_app.OnMouseMove(OnMouseMoveEvent{100.0f, 100.0f, 800, 600});
+    EXPECT_EQ(placement->GetRotation(), turned);
+}
