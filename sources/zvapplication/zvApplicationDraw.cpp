@@ -5,6 +5,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
+#include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -91,6 +92,12 @@ void zvApplication::DrawAll()
             device->EndEyeScaled(eye, 16);
         else
             device->EndEye(eye);
+        // The mouse pointer's ray starts from the eye image it is drawn into.
+        if (MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr; laser && camera)
+        {
+            laser->SetEyePosition(eye % 2, camera->GetPosition());
+            laser->SetEyeProjection(eye % 2, camera->GetProjection());
+        }
     }
 
     device->SubmitFrame(m_screenViewport);

@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "executiondriver/DriverTestSupport.h"
+#include "executiondriver/gl/WindowTestSupport.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
@@ -13,7 +14,6 @@
 #include <chrono>
 
 #include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         ZvTest::PrepareDriverEnvironment();
-        // Keeps the display server up between the drivers' own connections.
-        static Display* s_keepAlive = XOpenDisplay(nullptr);
-        ASSERT_NE(s_keepAlive, nullptr);
+        ASSERT_TRUE(ZvTest::KeepDisplayAndGLDriver());
     }
 
     // Frames until the driver's application holds a project.

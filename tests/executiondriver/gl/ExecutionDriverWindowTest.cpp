@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "executiondriver/DriverTestSupport.h"
+#include "executiondriver/gl/WindowTestSupport.h"
 #include "executiondriver/ScreenDensity.h"
 #include "platform/hostwindow/HostWindow.h"
 #include "support/LogCapture.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <string>
 #include <thread>
 
@@ -25,17 +25,7 @@ protected:
     void SetUp() override
     {
         ZvTest::PrepareDriverEnvironment();
-        // Each driver ends its window-system connection; a display server resets
-        // when its last client leaves and refuses connections meanwhile. One
-        // connection of the test's own keeps it up between drivers.
-        static Display* s_keepAlive = XOpenDisplay(nullptr);
-        ASSERT_NE(s_keepAlive, nullptr);
-        // The software GL driver keeps state of a framebuffer blit for the life of
-        // the library; unloaded with each driver's last window, that state would
-        // count as leaked. Kept loaded, it stays reachable.
-        static void* s_keepGLDriver =
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        (void)s_keepGLDriver;
+        ASSERT_TRUE(ZvTest::KeepDisplayAndGLDriver());
     }
 
     static bool Visible(GLFWwindow* window) { return glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE; }
