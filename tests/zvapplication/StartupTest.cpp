@@ -93,6 +93,9 @@ TEST_F(StartupWithoutWindow, InitBuildsCoreAndTheAboutInformationThenStops)
     ASSERT_EQ(app.Init(), 0);
     ASSERT_NE(app.GetCore(), nullptr);
     ASSERT_NE(app.GetAboutJSONParser(), nullptr);
+    // The shipped component list reads whole.
+    EXPECT_FALSE(app.GetAboutJSONParser()->GetLicenseList().empty());
+    EXPECT_FALSE(app.GetAboutJSONParser()->GetLicenseEntry("GLFW").website.empty());
     EXPECT_EQ(app.GetCore()->GetBuildNumber(), StartupBuildInfo::BuildNumber(app.GetBuildNumber()));
     // Nothing of the windowed part: no camera controller, no menus, no card manager.
     EXPECT_EQ(app.GetCameraController(), nullptr);
