@@ -168,6 +168,18 @@ TEST_F(VoxelProjectTest, OpeningBringsTheLibraryEntryUpToDateAndLeavesUnlistedPr
         unsetenv("XDG_STATE_HOME");
 }
 
+TEST_F(VoxelProjectTest, OpeningReadsTheProjectWideCitation)
+{
+    const auto path = WriteProject("cited", 1);
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        project.GetDBAccessor().WriteString("citation", "Doe et al.\r\nNature 2026");
+        project.Close();
+    }
+    EXPECT_EQ(Open(path)->GetCitation(), "Doe et al.\r\nNature 2026");
+    EXPECT_EQ(Open(WriteProject("uncited", 1))->GetCitation(), "");
+}
+
 TEST_F(VoxelProjectTest, ChannelCountChoosesColoursAndTheRgbOption)
 {
     struct Case
