@@ -2,10 +2,13 @@
 // see them. Each language's module file names the module and includes this one.
 
 %{
+#include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
+#include "core/Core.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "executiondriver/ExecutionDriver.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -43,6 +46,7 @@
 #include "utilities/BuildNumber.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
+#include "zvapplication/zvApplication.h"
 
 #include <boost/filesystem/path.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -164,7 +168,7 @@ public:
 %apply const char* name { const char* text, const char* pattern };
 #ifdef SWIGCSHARP
 // The managed host calls the plain C export itself.
-%ignore GetBuildNumber;
+%ignore ::GetBuildNumber;
 #endif
 %include "utilities/BuildNumber.h"
 %include "utilities/Str2Ip.h"
@@ -435,3 +439,40 @@ private:
 %ignore ICardCaptureSource;
 %ignore ICardPictureWriter;
 %include "datalibraries/CardManager.h"
+
+// The application's About information: the parsed list and the records the host
+// may mirror.
+%ignore AboutJSONParser::kFileName;
+%include "aboutjsonparser/AboutJSONParser.h"
+%template(AboutLicenseList) std::vector<AboutJSONParser::AboutLicenseEntry>;
+
+// The manager registry. Managers without host operations of their own cross as
+// plain pointers; the adapters through which managers reach the application stay
+// inside.
+%ignore Core::GetHosts;
+%include "core/Core.h"
+
+// Screen and window sizes as the frame hands them to the application.
+namespace TQ
+{
+struct ScreenBufferSizes
+{
+    int32_t framebufferWidth;
+    int32_t framebufferHeight;
+    int32_t windowWidth;
+    int32_t windowHeight;
+};
+} // namespace TQ
+
+// The application object. Handing it a Core of the caller's is for tests that
+// build one themselves; the host reaches the application's own through GetCore.
+%ignore zvApplication::SetCore;
+%include "zvapplication/zvApplication.h"
+
+// The execution driver: its modes, the run loop and the window state. The GLFW
+// window and the frame and hot-key probes stay inside; the host's window handle is
+// GetHWND.
+%ignore ExecutionDriver::GetWindow;
+%ignore ExecutionDriver::GetFrameCount;
+%ignore ExecutionDriver::IsHotKeyRegistered;
+%include "executiondriver/ExecutionDriver.h"

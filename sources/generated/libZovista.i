@@ -13,4 +13,17 @@
     }
 %}
 
+// The screen density that builds a Core is refused in the words used for every
+// other vector that arrives null.
+%typemap(in, canthrow=1) const glm::ivec2& dpi
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null glm::ivec2", 0);
+        return $null;
+    }
+%}
+
 %include "Zovista.i"

@@ -173,12 +173,63 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_CardRecord", "CSharp_delete_CardRecord", "CSharp_CardRecord_m_title_set",
         "CSharp_CardRecord_m_user_rotation_get", "CSharp_CardRecord_ToJson", "CSharp_CardRecord_FromJson",
         "CSharp_CardRecord_PoseFromJson", "CSharp_CardRecord_ScenePoseFromJson", "CSharp_new_ProjectCards__SWIG_0",
+        // The manager registry.
+        "CSharp_new_Core__SWIG_0", "CSharp_new_Core__SWIG_1", "CSharp_new_Core__SWIG_2", "CSharp_delete_Core",
+        "CSharp_Core_GetEventManager", "CSharp_Core_GetGeometryRenderer", "CSharp_Core_GetMenuStateMachine",
+        "CSharp_Core_GetMaterialFactory", "CSharp_Core_GetVRWorldTransform", "CSharp_Core_GetVolumeLibrary",
+        "CSharp_Core_GetCardManager", "CSharp_Core_GetCamera", "CSharp_Core_GetProject",
+        "CSharp_Core_GetAttachedProject", "CSharp_Core_GetCurrentProject", "CSharp_Core_GetPreviousProject",
+        "CSharp_Core_HasAttachedProject", "CSharp_Core_HasBoundProject", "CSharp_Core_ResetProjectSelection",
+        "CSharp_Core_SetProject", "CSharp_Core_SetAttachedProject", "CSharp_Core_CloseProjects",
+        "CSharp_Core_LoadFontStyles", "CSharp_Core_GetHWND", "CSharp_Core_InjectHWND", "CSharp_Core_GetVRamSizeGLint",
+        "CSharp_Core_SetVRamSizeGLint", "CSharp_Core_GetBuildNumber", "CSharp_Core_SetBuildNumber",
+        "CSharp_Core_SetCloseZovistaFromLayoutManagerCallback", "CSharp_Core_CloseZovistaFromLayoutManager",
+        // The application object.
+        "CSharp_new_zvApplication", "CSharp_delete_zvApplication", "CSharp_zvApplication_SetupFileSystem",
+        "CSharp_zvApplication_Init", "CSharp_zvApplication_Free", "CSharp_zvApplication_SetHasGlfw",
+        "CSharp_zvApplication_GetHasGlfw", "CSharp_zvApplication_SetDPI", "CSharp_zvApplication_InjectHWND",
+        "CSharp_zvApplication_GetCore", "CSharp_zvApplication_GetAboutJSONParser",
+        "CSharp_zvApplication_GetCameraController", "CSharp_zvApplication_GetSwapInterval",
+        "CSharp_zvApplication_GetBuildNumber", "CSharp_zvApplication_GetGitDescribe", "CSharp_zvApplication_Update",
+        "CSharp_zvApplication_SetScreenViewportSize", "CSharp_zvApplication_SetVRViewportSize",
+        "CSharp_zvApplication_OnIconifyEvent", "CSharp_zvApplication_OpenProjectByPath__SWIG_0",
+        "CSharp_zvApplication_OpenProjectByPath__SWIG_1", "CSharp_zvApplication_OpenProjectByPath__SWIG_2",
+        "CSharp_zvApplication_CloseOpenedProject", "CSharp_zvApplication_OpenProjectList",
+        "CSharp_zvApplication_OpenHelpMenu", "CSharp_zvApplication_ToggleVisibleRoom", "CSharp_zvApplication_OnShow",
+        "CSharp_zvApplication_OnHotKey", "CSharp_zvApplication_DrawAll", "CSharp_zvApplication_NonGUIDraw",
+        "CSharp_zvApplication_SetFOV", "CSharp_zvApplication_OffScreenRender",
+        "CSharp_zvApplication_OffScreenRenderStereoVR", "CSharp_zvApplication_GrabScreen",
+        "CSharp_zvApplication_GenerateCubeMap", "CSharp_BoostInit", "CSharp_new_ScreenBufferSizes",
+        "CSharp_ScreenBufferSizes_framebufferWidth_set", "CSharp_ScreenBufferSizes_windowHeight_get",
+        // The execution driver.
+        "CSharp_new_ExecutionDriver", "CSharp_delete_ExecutionDriver", "CSharp_ExecutionDriver_Initialize__SWIG_0",
+        "CSharp_ExecutionDriver_Initialize__SWIG_1", "CSharp_ExecutionDriver_RunAsync__SWIG_0",
+        "CSharp_ExecutionDriver_RunAsync__SWIG_1", "CSharp_ExecutionDriver_Update",
+        "CSharp_ExecutionDriver_RequestUpdate", "CSharp_ExecutionDriver_Wait", "CSharp_ExecutionDriver_Terminate",
+        "CSharp_ExecutionDriver_BringForeground", "CSharp_ExecutionDriver_BringBackground",
+        "CSharp_ExecutionDriver_Close", "CSharp_ExecutionDriver_IsGoingToEnterForeground",
+        "CSharp_ExecutionDriver_IsGoingToEnterBackground", "CSharp_ExecutionDriver_IsRunningForeground",
+        "CSharp_ExecutionDriver_IsRunningBringBackground", "CSharp_ExecutionDriver_IsGoingToExit",
+        "CSharp_ExecutionDriver_SetDecorated", "CSharp_ExecutionDriver_SetCloseToBackground",
+        "CSharp_ExecutionDriver_SetIsChildWindow", "CSharp_ExecutionDriver_GetApp", "CSharp_ExecutionDriver_GetHWND",
+        "CSharp_ExecutionDriver_DoUpdateFinalize",
+        // About information.
+        "CSharp_new_AboutJSONParser", "CSharp_delete_AboutJSONParser", "CSharp_AboutJSONParser_ParseAboutInfo",
+        "CSharp_AboutJSONParser_GetLicenseEntry", "CSharp_AboutJSONParser_GetLicenseList",
+        "CSharp_new_AboutLicenseEntry", "CSharp_delete_AboutLicenseEntry", "CSharp_AboutLicenseEntry_name_get",
+        "CSharp_AboutLicenseEntry_name_set", "CSharp_AboutLicenseEntry_license_get",
+        "CSharp_AboutLicenseEntry_website_get", "CSharp_new_LicenseJson", "CSharp_delete_LicenseJson",
+        "CSharp_LicenseJson_version_get", "CSharp_LicenseJson_revisionDate_get", "CSharp_LicenseJson_ZovistaLibs_get",
+        "CSharp_LicenseJson_isValid_get", "CSharp_new_AboutLicenseList__SWIG_0", "CSharp_delete_AboutLicenseList",
+        "CSharp_AboutLicenseList_getitem", "CSharp_AboutLicenseList_size",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
     // Test seams and the built-in crash-log key stay inside.
     for (const char* name : {"CSharp_ConversionDriver_SetBrickVoxelCeiling", "CSharp_CrashDump_kDefaultLogKey_get",
-                             "CSharp_CardManager_SetRestoreContext", "CSharp_RenderSchemes_Render_FindFloatParameter"})
+                             "CSharp_CardManager_SetRestoreContext", "CSharp_RenderSchemes_Render_FindFloatParameter",
+                             "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
+                             "CSharp_GetBuildNumber"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
@@ -204,11 +255,19 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
     auto deserialize = Find<void (*)(void*, void*)>("CSharp_RenderSchemes_Deserialize");
     auto saveSettings = Find<void (*)(void*, void*)>("CSharp_RenderSchemes_SaveShaderSettings__SWIG_1");
     auto saveCardToFile = Find<unsigned (*)(void*, const char*)>("CSharp_CardManager_SaveCardToFile");
+    auto newApplication = Find<void* (*)()>("CSharp_new_zvApplication");
+    auto deleteApplication = Find<void (*)(void*)>("CSharp_delete_zvApplication");
+    auto openByPath = Find<unsigned (*)(void*, const char*, const char*, unsigned)>(
+        "CSharp_zvApplication_OpenProjectByPath__SWIG_0");
+    auto openByPathOnly = Find<unsigned (*)(void*, const char*)>("CSharp_zvApplication_OpenProjectByPath__SWIG_2");
+    auto newCore = Find<void* (*)(void*, unsigned)>("CSharp_new_Core__SWIG_1");
+    auto newCoreWithGraphics = Find<void* (*)(void*)>("CSharp_new_Core__SWIG_2");
 
     void* project = newProject();
     void* origin = newVec3(0.0f, 0.0f, 0.0f);
     void* library = newLibrary();
     void* schemes = newSchemes();
+    void* application = newApplication();
     struct Case
     {
         const char* what;
@@ -230,6 +289,13 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
         {"null settings project", (saveSettings(schemes, nullptr), true),
          "ProjectIO::Project & is null"},
         {"null card", saveCardToFile(nullptr, "card.zvc") == 0, "CardRecord const & is null"},
+        // Refused before the application is asked, so an application that never
+        // started is enough.
+        {"null path to open", openByPathOnly(application, nullptr) == 0, "null string"},
+        {"null attached path", openByPath(application, "/data/Stack/Stack.zvg", nullptr, 0) == 0, "null string"},
+        {"null screen density", newCore(nullptr, 0) == nullptr, "Attempt to dereference null glm::ivec2"},
+        {"null screen density, full form", newCoreWithGraphics(nullptr) == nullptr,
+         "Attempt to dereference null glm::ivec2"},
     };
     ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -238,6 +304,7 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
         EXPECT_EQ(s_errors.arguments[i], cases[i].message) << cases[i].what;
     }
     EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteApplication(application);
     deleteSchemes(schemes);
     deleteLibrary(library);
     deleteVec3(origin);

@@ -35,6 +35,7 @@ static class HostSmoke
     [DllImport(Engine)] static extern IntPtr CSharp_new_ConversionDriver__SWIG_1();
     [DllImport(Engine)] static extern void CSharp_delete_ConversionDriver(IntPtr driver);
     [DllImport(Engine)] static extern IntPtr CSharp_OpenTIFF(string path);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_Core__SWIG_2(IntPtr dpi);
 
     // Kept alive for as long as the engine may call them.
     static readonly ExceptionDelegate s_onException = message => s_exceptions.Add(message);
@@ -85,6 +86,9 @@ static class HostSmoke
         IntPtr driver = CSharp_new_ConversionDriver__SWIG_1();
         Expect(driver != IntPtr.Zero, "a conversion driver is made");
         CSharp_delete_ConversionDriver(driver);
+
+        Expect(CSharp_new_Core__SWIG_2(IntPtr.Zero) == IntPtr.Zero, "no Core without a screen density");
+        ExpectOnly(s_arguments, "Attempt to dereference null glm::ivec2", "null screen density");
 
         Expect(s_exceptions.Count == 0 && s_arguments.Count == 0, "no further errors");
         Console.WriteLine(s_failures == 0 ? "host smoke test passed" : s_failures + " failures");

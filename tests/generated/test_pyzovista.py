@@ -256,5 +256,72 @@ class LibraryAndCardsTest(EngineTestCase):
         del manager
 
 
+class ApplicationTest(EngineTestCase):
+    def setUp(self):
+        super().setUp()
+        # Resources are looked up from the working folder: an empty one holds no
+        # "licenses.json".
+        self.previous_folder = os.getcwd()
+        os.chdir(self.folder)
+
+    def tearDown(self):
+        os.chdir(self.previous_folder)
+        super().tearDown()
+
+    def test_headless_application_starts_with_its_libraries_and_frees(self):
+        app = zv.zvApplication()
+        app.SetHasGlfw(False)
+        self.assertEqual(app.Init(), 0)
+        core = app.GetCore()
+        self.assertIsNotNone(core)
+        # Without a window only the data libraries are built.
+        library = core.GetVolumeLibrary()
+        self.assertIsNotNone(library)
+        self.assertEqual(len(library.GetLibraryEntries()), 0)
+        for accessor in (core.GetEventManager, core.GetGeometryRenderer, core.GetMenuStateMachine,
+                         core.GetCamera, core.GetCurrentProject):
+            with self.subTest(accessor=accessor.__name__):
+                self.assertIsNone(accessor())
+        # No build information was installed: a local build.
+        self.assertEqual(app.GetBuildNumber(), "")
+        self.assertEqual(core.GetBuildNumber(), 0)
+        self.assertEqual(app.GetAboutJSONParser().GetLicenseList().size(), 0)
+        app.Free()
+        self.assertIsNone(app.GetCore())
+        # A second Free only logs.
+        app.Free()
+
+    def test_missing_arguments_are_refused(self):
+        app = zv.zvApplication()
+        for call in (lambda: app.OpenProjectByPath(None), lambda: app.OpenProjectByPath("Stack.zvg", None),
+                     lambda: zv.Core(None), lambda: zv.Core(None, False)):
+            with self.subTest(call=call):
+                with self.assertRaises((TypeError, ValueError)):
+                    call()
+        self.assertIsNone(app.GetCore())
+
+    def test_about_information_without_a_file_is_empty(self):
+        parser = zv.AboutJSONParser()
+        parser.ParseAboutInfo()
+        self.assertEqual(list(parser.GetLicenseList()), [])
+        missing = parser.GetLicenseEntry("jsoncpp")
+        self.assertEqual((missing.name, missing.license, missing.website), ("", "", ""))
+
+        # The records the host mirrors the file with.
+        entry = zv.AboutLicenseEntry()
+        entry.name = "jsoncpp"
+        entry.license = "MIT"
+        record = zv.LicenseJson()
+        record.ZovistaLibs = zv.AboutLicenseList([entry])
+        self.assertEqual([(e.name, e.license) for e in record.ZovistaLibs], [("jsoncpp", "MIT")])
+        self.assertFalse(record.isValid)
+
+    def test_driver_modes_and_window_states_carry_their_values(self):
+        self.assertEqual((zv.ExecutionDriver.NotInitialized, zv.ExecutionDriver.Manual, zv.ExecutionDriver.Async,
+                          zv.ExecutionDriver.AsyncAuto), (0, 1, 2, 3))
+        self.assertEqual((zv.ExecutionDriver.RunningBackground, zv.ExecutionDriver.RunningForeground,
+                          zv.ExecutionDriver.GoingToExit), (1, 4, 5))
+
+
 if __name__ == "__main__":
     unittest.main()
