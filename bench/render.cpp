@@ -182,6 +182,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+    TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
     ShaderCache::GetInstance().SetFolder("shaders/");
     TextureManager::GetInstance().SetSearchPath("Textures/");
     ConfigManager::SetIntVariable("maxLevel", 0);

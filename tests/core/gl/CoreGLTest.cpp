@@ -41,6 +41,7 @@ protected:
         GLTest::SetUp();
         static const bool s_assets = [] {
             TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
             return true;
         }();
         (void)s_assets;

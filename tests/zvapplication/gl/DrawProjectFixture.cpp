@@ -43,6 +43,7 @@ void DrawProjectFixture::SetUp()
     GLTest::SetUp();
     static const bool s_assets = [] {
         TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+        TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
         return true;
     }();
     (void)s_assets;

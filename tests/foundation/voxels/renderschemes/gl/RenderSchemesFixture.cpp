@@ -151,6 +151,7 @@ void RenderSchemesTest::LoadTestScheme()
 void RenderSchemesTest::LoadProjectScheme()
 {
     TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+    TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
     RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
 }
 
