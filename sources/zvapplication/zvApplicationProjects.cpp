@@ -6,10 +6,12 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/MenuStateMachine.h"
 #include "projectfileio/ProjectCreation.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 namespace
@@ -20,6 +22,13 @@ constexpr int kProfilerHotKey = 100;
 // empties the stack.
 constexpr int kMaxPops = 10;
 
+bool SameFile(const std::string& a, const boost::filesystem::path& b)
+{
+    boost::system::error_code error;
+    const bool same = boost::filesystem::equivalent(boost::filesystem::path(a), b, error);
+    return !error ? same : boost::filesystem::path(a).lexically_normal() == b.lexically_normal();
+}
+
 // The library's entry for a project file: a new one, put at the library's top
 // level, when the library does not know the name or the name is the placeholder's
 // (so that the placeholder always points at the given file).
@@ -28,7 +37,19 @@ VolumeLibrary::LibraryEntry EntryForProject(VolumeLibrary& library, const boost:
 {
     const std::string stem = path.stem().string();
     if (library.HasEntry(stem) && stem != placeholder)
-        return library.GetEntry(stem);
+    {
+        VolumeLibrary::LibraryEntry known = library.GetEntry(stem);
+        // The project opens from its entry's path: an entry of the same name that
+        // names another file would open that file instead of the one asked for.
+        if (!SameFile(known.path, path))
+        {
+            LogMessage(LogWarning, "The library entry \"%s\" pointed at %s; it now points at %s", stem.c_str(),
+                       known.path.c_str(), path.string().c_str());
+            known.path = TQ::FileSystem::GetNativePathString(path);
+            library.PutEntry(known, "", true);
+        }
+        return known;
+    }
     VolumeLibrary::LibraryEntry entry;
     entry.path = TQ::FileSystem::GetNativePathString(path);
     entry.name = stem;

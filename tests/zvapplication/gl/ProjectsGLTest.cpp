@@ -77,10 +77,12 @@ TEST_F(ProjectsWithWindow, OpeningRegistersTheLibraryEntry)
     const auto emptyB = ZvTest::WriteTinyProject(folder / "b", "empty");
     const auto known = ZvTest::WriteTinyProject(folder / "b", "known");
 
-    // A library entry of that name stays as it is.
+    // A library entry of that name keeps its other fields but is pointed at the file
+    // asked for: the project opens from the entry's path.
     VolumeLibrary::LibraryEntry entry;
     entry.name = "known";
     entry.path = "/somewhere/else/known";
+    entry.notes = "kept";
     library->PutEntry(entry, "", true);
 
     ZvTest::LogCapture quiet;
@@ -92,7 +94,7 @@ TEST_F(ProjectsWithWindow, OpeningRegistersTheLibraryEntry)
     };
     const Case cases[] = {
         {tiny, "tiny", TQ::FileSystem::GetNativePathString(tiny)},
-        {known, "known", "/somewhere/else/known"},
+        {known, "known", TQ::FileSystem::GetNativePathString(known)},
         // The placeholder always points at the file given last.
         {emptyA, "empty", TQ::FileSystem::GetNativePathString(emptyA)},
         {emptyB, "empty", TQ::FileSystem::GetNativePathString(emptyB)},
@@ -103,6 +105,7 @@ TEST_F(ProjectsWithWindow, OpeningRegistersTheLibraryEntry)
         ASSERT_TRUE(library->HasEntry(c.name)) << c.name;
         EXPECT_EQ(library->GetEntry(c.name).path, c.expectedPath) << c.name;
     }
+    EXPECT_EQ(library->GetEntry("known").notes, "kept");
 }
 
 TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
