@@ -13,6 +13,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/VolumeDrawingSetup.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
@@ -39,41 +40,12 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
-        {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            boost::filesystem::create_directories(m_dir / name / "Zovista");
-            setenv(name, (m_dir / name).string().c_str(), 1);
-        }
-        ConfigManager::SetIntVariable("maxLevel", 0);
-        ConfigManager::SetBoolVariable("showBoundingBox", false);
-        ConfigManager::SetBoolVariable("MSAA", false);
-        RenderSchemes::SchemeRenders().clear();
-        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
-        Platform::VideoMemoryQuery::Default().Detect();
+        m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path(), {"XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"});
     }
 
     void TearDown() override
     {
-        RenderSchemes::SchemeRenders().clear();
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        for (const auto& [name, value] : m_saved)
-        {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        m_setup.Restore();
         GLTest::TearDown();
     }
 
@@ -99,7 +71,7 @@ protected:
     static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }
 
     ZvTest::TempDir m_dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ZvTest::VolumeDrawingSetup m_setup;
 };
 } // namespace
 

@@ -41,52 +41,16 @@ StandAloneHost s_host;
 void DrawProjectFixture::SetUp()
 {
     GLTest::SetUp();
-    static const bool s_assets = [] {
-        TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-        TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
-        return true;
-    }();
-    (void)s_assets;
-    ShaderCache::GetInstance().SetFolder("shaders/");
-    TextureManager::GetInstance().SetSearchPath("");
-    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-    for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
-    {
-        const char* value = std::getenv(name);
-        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    boost::filesystem::create_directories(m_dir / "data");
-    boost::filesystem::create_directories(m_dir / "tmp");
-    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
-    setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
-    ConfigManager::SetIntVariable("maxLevel", 0);
-    ConfigManager::SetFloatVariable("blockStop", 1000.0f);
-    ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
-    ConfigManager::SetBoolVariable("interpolateVoxels", false);
-    ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
-    ConfigManager::SetBoolVariable("forceIsotropicity", false);
-    ConfigManager::SetBoolVariable("showBoundingBox", false);
-    ConfigManager::SetBoolVariable("MSAA", false);
+    m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path());
     ConfigManager::SetBoolVariable("useMSAA", false);
     ConfigManager::SetBoolVariable("FXAA", false);
     ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
-    RenderSchemes::SchemeRenders().clear();
-    RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
-    Platform::VideoMemoryQuery::Default().Detect();
 }
 
 void DrawProjectFixture::TearDown()
 {
     m_app.Free();
-    RenderSchemes::SchemeRenders().clear();
-    TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-    for (const auto& [name, value] : m_saved)
-    {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
+    m_setup.Restore();
     GLTest::TearDown();
 }
 

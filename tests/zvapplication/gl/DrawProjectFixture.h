@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/VolumeDrawingSetup.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -36,6 +37,6 @@ protected:
 
 private:
     boost::filesystem::path WriteProject(const std::string& name);
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    VolumeDrawingSetup m_setup;
 };
 } // namespace ZvTest

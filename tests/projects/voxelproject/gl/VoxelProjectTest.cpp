@@ -13,6 +13,7 @@
 #include "projects/ITransformation.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/VolumeDrawingSetup.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -54,49 +55,12 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        for (const char* name : {"XDG_DATA_HOME", "TMPDIR"})
-        {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        boost::filesystem::create_directories(m_dir / "data");
-        boost::filesystem::create_directories(m_dir / "tmp");
-        setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
-        setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
-        ConfigManager::SetIntVariable("maxLevel", 0);
-        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
-        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
-        ConfigManager::SetBoolVariable("interpolateVoxels", false);
-        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
-        ConfigManager::SetBoolVariable("forceIsotropicity", false);
-        ConfigManager::SetBoolVariable("useColorBlindMode", false);
-        ConfigManager::SetBoolVariable("showBoundingBox", false);
-        ConfigManager::SetBoolVariable("MSAA", false);
-        RenderSchemes::SchemeRenders().clear();
-        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
-        Platform::VideoMemoryQuery::Default().Detect();
+        m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path());
     }
 
     void TearDown() override
     {
-        RenderSchemes::SchemeRenders().clear();
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        for (const auto& [name, value] : m_saved)
-        {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        m_setup.Restore();
         GLTest::TearDown();
     }
 
@@ -126,7 +90,7 @@ protected:
 
     ZvTest::TempDir m_dir;
     Host m_host;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ZvTest::VolumeDrawingSetup m_setup;
 };
 
 // A host whose machine-wide project list lives in the test's folder.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "platform/videomemory/VideoMemoryQuery.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZvTest
+{
+// What tests that open projects and draw volumes share: the assets (with the
+// generated shader variants) as resources, settings that keep one small block
+// drawn exactly, and user folders inside the test's own folder. Header-only, so
+// that it links with whatever the test already links.
+class VolumeDrawingSetup
+{
+public:
+    // Points each variable at a folder of its name below `home` (with the
+    // "Zovista" folder the stores expect) until Restore.
+    void SetUp(const char* assets, const char* generatedAssets, const boost::filesystem::path& home,
+               std::vector<std::string> redirected = {"XDG_DATA_HOME", "TMPDIR"})
+    {
+        static const bool s_assets = [assets, generatedAssets] {
+            TQ::FileSystem::AddResourcesSearchPath(assets);
+            TQ::FileSystem::AddResourcesSearchPath(generatedAssets);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TextureManager::GetInstance().SetSearchPath("Textures/");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const std::string& name : redirected)
+        {
+            const char* value = std::getenv(name.c_str());
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            boost::filesystem::create_directories(home / name / "Zovista");
+            setenv(name.c_str(), (home / name).string().c_str(), 1);
+        }
+        ConfigManager::SetIntVariable("maxLevel", 0);
+        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
+        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
+        ConfigManager::SetBoolVariable("interpolateVoxels", false);
+        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
+        ConfigManager::SetBoolVariable("forceIsotropicity", false);
+        ConfigManager::SetBoolVariable("useColorBlindMode", false);
+        ConfigManager::SetBoolVariable("showBoundingBox", false);
+        ConfigManager::SetBoolVariable("MSAA", false);
+        RenderSchemes::SchemeRenders().clear();
+        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+        Platform::VideoMemoryQuery::Default().Detect();
+    }
+
+    void Restore()
+    {
+        RenderSchemes::SchemeRenders().clear();
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const auto& [name, value] : m_saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        m_saved.clear();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+} // namespace ZvTest
