@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <GLFW/glfw3.h>
@@ -69,10 +70,20 @@ TEST_F(DesktopInputTest, TheWindowsMouseAndWheelTurnAndZoomTheOpenProject)
     glfwSetKeyCallback(window, key);
     ASSERT_TRUE(scroll && button && cursor && key);
 
+    // What the desktop camera sees, as a picture.
+    const auto snapshot = [&driver]() {
+        const Raster picture = driver.GetApp()->OffScreenRender(glm::ivec2(96, 64), false, 60.0f);
+        return std::vector<uint8_t>(picture.GetData(), picture.GetData() + picture.GetDataSize());
+    };
+    const std::vector<uint8_t> before = snapshot();
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](uint8_t v) { return v > 0; }))
+        << "the desktop camera shows the opened project";
+
     const float scale = placement->GetScale();
     scroll(window, 0.0, 1.0);
     driver.Update();
     EXPECT_NEAR(placement->GetScale(), scale * 1.02f, 1e-5f) << "the wheel zooms";
+    EXPECT_NE(snapshot(), before) << "the zoomed project looks different";
 
     // A horizontal gesture scrolls by nothing.
     scroll(window, 3.0, 0.0);
