@@ -8,6 +8,7 @@
 //
 // Usage: convert [--size X Y Z] [--keep <folder>] [--threads N[,N...]]
 
+#include "BenchClock.h"
 #include "SampleVolume.h"
 
 #include "foundation/voxels/TIFFReader.h"
@@ -18,7 +19,6 @@
 
 #include <lz4.h>
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,18 +34,6 @@ namespace fs = boost::filesystem;
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-uint64_t PeakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-}
-
 // The cores this process may run on.
 std::vector<int> AllowedCores()
 {

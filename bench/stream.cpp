@@ -8,6 +8,7 @@
 // Without --project a 16-bit sample volume (2 GiB by default) is generated and
 // converted first. Run under a display (xvfb-run) for the OpenGL context.
 
+#include "BenchClock.h"
 #include "SampleVolume.h"
 
 #include "configsettings/ConfigManager.h"
@@ -21,7 +22,6 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,18 +33,6 @@ namespace fs = boost::filesystem;
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-uint64_t PeakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-}
-
 // The volume in voxel units, centred on the origin, and a GPU that has only the
 // budget, less the bricks the driver holds.
 class BenchPlacement final : public IVolumePlacement

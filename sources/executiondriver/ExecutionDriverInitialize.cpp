@@ -5,6 +5,7 @@
 #include "executiondriver/WindowCallbacks.h"
 #include "misc/MemoryStatus.h"
 #include "misc/WorkingDirectory.h"
+#include "platform/glwindow/GLWindow.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/crashdump/CrashDump.h"
@@ -134,18 +135,8 @@ int ExecutionDriver::_Initialize(bool splash, bool crashDumps)
         return 1;
     }
 
-    // The splash screen may have left its own hints behind.
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    glfwWindowHint(GLFW_RED_BITS, 8);
-    glfwWindowHint(GLFW_SRGB_CAPABLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_GREEN_BITS, 8);
-    glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    // Also clears the hints the splash screen may have left behind.
+    TQ::Platform::ApplyContextWindowHints();
     glfwWindowHint(GLFW_DECORATED, m_decorated ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 

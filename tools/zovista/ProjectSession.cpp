@@ -34,6 +34,39 @@ const RenderMode kModes[] = {
 };
 } // namespace
 
+bool ParseProjectArguments(const std::vector<std::string>& arguments, const std::vector<std::string>& valueOptions,
+                           std::string& project, std::map<std::string, std::string>& values, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (std::find(valueOptions.begin(), valueOptions.end(), a) != valueOptions.end())
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            values[a] = arguments[++i];
+        }
+        else if (!a.empty() && a[0] == '-')
+        {
+            error = "unknown option " + a;
+            return false;
+        }
+        else if (project.empty())
+            project = a;
+        else
+        {
+            error = "only one project can be given";
+            return false;
+        }
+    }
+    if (project.empty())
+        error = "the project file is required";
+    return error.empty();
+}
+
 VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds, std::string& error)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

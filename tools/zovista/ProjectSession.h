@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 class ExecutionDriver;
 class VoxelProject;
@@ -13,6 +15,12 @@ class Camera;
 // Steps that both the viewing and the rendering commands take with an engine the
 // driver has started: open a project, run frames until it stands in the room with
 // its first data streamed, choose how it is rendered and where the camera looks.
+
+// Splits a command's arguments into its one project file and the values of the
+// options it takes (each written "--name value"). False with the reason for an
+// unknown option, a missing value, a second project or none.
+bool ParseProjectArguments(const std::vector<std::string>& arguments, const std::vector<std::string>& valueOptions,
+                           std::string& project, std::map<std::string, std::string>& values, std::string& error);
 
 // Runs frames (on the driver's thread, in manual mode) until the project the
 // application was asked to open is open and its coarsest block is on the graphics

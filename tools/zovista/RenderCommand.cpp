@@ -43,42 +43,13 @@ bool ParseSize(const std::string& text, int& width, int& height)
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        const std::string& a = arguments[i];
-        if (a == "--out" || a == "--size" || a == "--mode")
-        {
-            if (i + 1 >= arguments.size())
-            {
-                error = a + " needs a value";
-                return false;
-            }
-            const std::string& value = arguments[++i];
-            if (a == "--out")
-                options.out = value;
-            else if (a == "--mode")
-                options.mode = value;
-            else if (!ParseSize(value, options.width, options.height))
-            {
-                error = "--size takes WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide);
-                return false;
-            }
-        }
-        else if (!a.empty() && a[0] == '-')
-        {
-            error = "unknown option " + a;
-            return false;
-        }
-        else if (options.project.empty())
-            options.project = a;
-        else
-        {
-            error = "only one project can be rendered";
-            return false;
-        }
-    }
-    if (options.project.empty())
-        error = "the project file is required";
+    std::map<std::string, std::string> values;
+    if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode"}, options.project, values, error))
+        return false;
+    options.out = values["--out"];
+    options.mode = values["--mode"];
+    if (values.count("--size") && !ParseSize(values["--size"], options.width, options.height))
+        error = "--size takes WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide);
     else if (options.out.empty())
         error = "--out <png> is required";
     return error.empty();

@@ -28,34 +28,11 @@ int Fail(const std::string& message)
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        const std::string& a = arguments[i];
-        if (a == "--mode")
-        {
-            if (i + 1 >= arguments.size())
-            {
-                error = "--mode needs a value";
-                return false;
-            }
-            options.mode = arguments[++i];
-        }
-        else if (!a.empty() && a[0] == '-')
-        {
-            error = "unknown option " + a;
-            return false;
-        }
-        else if (options.project.empty())
-            options.project = a;
-        else
-        {
-            error = "only one project can be viewed";
-            return false;
-        }
-    }
-    if (options.project.empty())
-        error = "the project file is required";
-    return error.empty();
+    std::map<std::string, std::string> values;
+    if (!ParseProjectArguments(arguments, {"--mode"}, options.project, values, error))
+        return false;
+    options.mode = values["--mode"];
+    return true;
 }
 
 // What the frame thread reports back to the command's thread.

@@ -4,6 +4,11 @@
 
 namespace TQ::Platform
 {
+// The context every engine window asks for: OpenGL 4.5 compatibility profile,
+// 8-bit colour channels, 24-bit depth, 8-bit stencil, sRGB-capable, double-buffered.
+// Resets the other window hints to their defaults first; call after GLFW starts.
+void ApplyContextWindowHints();
+
 // A desktop window with an OpenGL 4.5 compatibility-profile context (24-bit depth,
 // 8-bit stencil, sRGB-capable, double-buffered). Hidden windows serve tests and
 // off-screen work. While one is open and current, the GL entry points count as

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -11,9 +12,11 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,4 +81,19 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+// Loads the project's first time point and runs its updates until the root block
+// is on the card; false if it does not arrive within a minute (a busy machine
+// streams slowly).
+inline bool StreamFirstFrame(VoxelProject& project)
+{
+    project.LoadFirstFrame();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((project.GetPlayback().IsBusy() || !project.GetOctree().IsNodeLoaded(0)) &&
+           std::chrono::steady_clock::now() < giveUp)
+    {
+        project.Update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return project.GetOctree().IsNodeLoaded(0);
+}
 } // namespace ZvTest

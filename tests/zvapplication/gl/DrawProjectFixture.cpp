@@ -94,15 +94,6 @@ void DrawProjectFixture::OpenProject()
 
     PlaceCamera(kEye);
     project->GetOctree().SetDrawnEye(*m_app.GetCore()->GetCamera(), kEye);
-    project->LoadFirstFrame();
-    // The root streams in on the loader threads; a busy machine may take a while.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((project->GetPlayback().IsBusy() || !project->GetOctree().IsNodeLoaded(0)) &&
-           std::chrono::steady_clock::now() < giveUp)
-    {
-        project->Update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(project->GetOctree().IsNodeLoaded(0));
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
 }
 } // namespace ZvTest
