@@ -11,4 +11,9 @@
     }
 %}
 
+// Handles on new empty implementations are for the managed host only.
+%ignore ProjectIO::Project::CreateImaris;
+%ignore ProjectIO::Project::CreateMouselight;
+%ignore ProjectIO::Project::CreateTestProject;
+
 %include "Zovista.i"

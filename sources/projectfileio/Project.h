@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ProjectIO
 {
@@ -20,6 +21,8 @@ public:
     // Handles on new, empty implementations for an Imaris file and a MouseLight tree.
     static Project CreateImaris();
     static Project CreateMouselight();
+    // A default-constructed handle, for the host's tests.
+    static Project CreateTestProject();
     Project(const Project&) = default;
     Project& operator=(const Project&) = default;
     Project(Project&& other) noexcept = default;
@@ -90,6 +93,15 @@ public:
     void CopyShaderSettingsFromProject(Project& source);
     // Stores the SHA-256 of the root block's bytes as the block hash.
     void CreateBlockHash();
+
+    // Render defaults written into the experiment "default" (which becomes current).
+    void ApplyWindowDefaults(const std::string& values);
+    void ApplyContrastDefaults(const std::string& values);
+    void ApplyAbsorptionModel();
+    void ApplyMIPModel();
+    // The stored thresholds of a view as sample values of this project's type, one
+    // (low, high) pair per channel.
+    std::vector<glm::ivec2> GetThresholds(const std::string& experiment, int view);
 
 private:
     ProjectImplInterfacePtr m_implementation;

@@ -23,4 +23,9 @@ Project Project::CreateMouselight()
 {
     return Wrap(std::make_shared<ProjectImplMouselight>());
 }
+
+Project Project::CreateTestProject()
+{
+    return Project();
+}
 } // namespace ProjectIO
