@@ -286,6 +286,11 @@ public:
 };
 } // namespace ProjectIO
 
+// Mesh listings: name to (vertex count, triangle count) and name to colour.
+%template(IntPair) std::pair<int, int>;
+%template(StringIntMap) std::map<std::string, int>;
+%template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;

@@ -3,7 +3,9 @@
 #include "projectfileio/ProjectImplInterface.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ProjectIO
@@ -74,6 +76,35 @@ public:
     void SetCoordinateFrame(const CoordinateFrame& frame);
     std::string GetProjectName();
     std::string GetBlockHash();
+
+    std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
+    std::map<std::string, int> GetMeshColors(const std::string& experiment);
+    bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);
+    bool RandomizeMeshColors(const std::string& experiment);
+    void DeleteMeshByName(const std::string& experiment, const std::string& mesh);
+    void DeleteAllMeshes(const std::string& experiment);
+    void RenameMesh(const std::string& experiment, const std::string& from, const std::string& to);
+    std::vector<std::string> GetTags(const std::string& experiment);
+    bool CreateTag(const std::string& experiment, const std::string& tag);
+    bool DeleteTag(const std::string& experiment, const std::string& tag);
+    bool AddTagToMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    bool RemoveTagFromMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    std::vector<std::string> GetMeshTags(const std::string& experiment, const std::string& mesh);
+    void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
+    int GetNumberOfSkeletonNodes(const std::string& experiment);
+    void DeleteSkeletons(const std::string& experiment);
+    glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
+    glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);
+    // Stores the region's mask resized to the project's block size.
+    bool SetMaskRaster(Raster raster, int regionId, const std::string& experiment);
+    // The ids of the saved regions of the current experiment, ascending.
+    std::vector<int> GetRoiIDList();
+    bool SetPDB(const std::string& experiment, const std::string& id, const glm::mat4& placement);
+    std::vector<std::string> GetPDBs(const std::string& experiment);
+    bool DeletePDB(const std::string& experiment, const std::string& id);
+    void EmbedPDBs(const std::string& experiment);
+    int GetNumberOfMVDPoints(const std::string& experiment);
+    void DeleteMultivariateData(const std::string& experiment);
 
     DBAccessor GetDBAccessor();
     // The physical extent: the implementation's extent scaled by its voxel size.

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "foundation/voxels/Raster.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/DBAccessor.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The base of every project implementation: the project's metadata database and
@@ -57,6 +62,61 @@ public:
     // (0 for 8-bit, 1 for 16-bit, ...). n entries (0, 0) when the experiment does not
     // exist; (0, largest sample) for a channel without stored thresholds.
     std::vector<glm::ivec2> GetThresholds(const std::string& experiment, int view, int dataType, int channelCount);
+
+    // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
+    // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.
+    virtual std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
+    virtual std::map<std::string, int> GetMeshColors(const std::string& experiment);
+    // Stores red, green and blue of the colour (the alpha byte is dropped); the mesh
+    // need not exist.
+    virtual bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);
+    // Gives the meshes, in key order, consecutive entries of the indexed colour cycle
+    // from a random start.
+    virtual bool RandomizeMeshColors(const std::string& experiment);
+    virtual void DeleteMeshByName(const std::string& experiment, const std::string& mesh);
+    // Every mesh record but the placements ("meshTransform::"), which a mesh later
+    // stored under the same name picks up; tags stay too.
+    virtual bool DeleteAllMeshes(const std::string& experiment);
+    // Copies every record of the mesh to the new name, then deletes the old one. A
+    // black colour is not copied. Renaming a mesh to its own name changes nothing.
+    virtual void RenameMesh(const std::string& experiment, const std::string& from, const std::string& to);
+
+    // Mesh tags: the experiment's list "meshTags" and each mesh's own list.
+    virtual std::vector<std::string> GetTags(const std::string& experiment);
+    // False when the tag is already defined.
+    virtual bool CreateTag(const std::string& experiment, const std::string& tag);
+    // Removes the definition and its opacity; meshes keep carrying the tag.
+    virtual bool DeleteTag(const std::string& experiment, const std::string& tag);
+    // False when the tag is not defined; the mesh need not exist.
+    virtual bool AddTagToMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    virtual bool RemoveTagFromMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    virtual std::vector<std::string> GetMeshTags(const std::string& experiment, const std::string& mesh);
+    virtual void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
+
+    // Skeletons: the number of stored vertices, and removal of vertices, edges and
+    // section bookkeeping.
+    virtual int GetNumberOfSkeletonNodes(const std::string& experiment);
+    virtual bool DeleteSkeletons(const std::string& experiment);
+
+    // Corners of a saved region's box, in voxel units; (0, 0, 0) for an unknown region.
+    virtual glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
+    virtual glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);
+    // Stores the region's mask resized to the block size.
+    bool SetMaskRaster(Raster raster, int regionId, const std::string& experiment, const glm::ivec3& blockSize);
+
+    // Molecular structures placed in the project, by structure id.
+    virtual bool SetPDB(const std::string& experiment, const std::string& id, const glm::mat4& placement);
+    virtual std::vector<std::string> GetPDBs(const std::string& experiment);
+    // Removes the placement; the embedded copy stays.
+    virtual bool DeletePDB(const std::string& experiment, const std::string& id);
+    // Copies each placed structure's cache file from the program-data folder into the
+    // project, so that it opens where the cache is missing. Structures without a
+    // cache file are skipped.
+    virtual void EmbedPDBs(const std::string& experiment);
+
+    // The imported multivariate table: its point count, and its removal.
+    virtual int GetNumberOfMVDPoints(const std::string& experiment);
+    virtual bool DeleteMultivariateData(const std::string& experiment);
 
     const ProjectIO::CoordinateFrame& GetCoordinateFrame() const { return m_coordinateFrame; }
 

@@ -31,9 +31,23 @@ namespace
 // longer is not one and is not read.
 constexpr size_t kMaxSignatureFileSize = 4096;
 
+// The project's own embedding; a damaged cache file leaves its structure out of the
+// sealed project instead of ending the signing.
+void EmbedCachedStructures(Project& project, const std::string& experiment)
+{
+    try
+    {
+        project.EmbedPDBs(experiment);
+    }
+    catch (const std::runtime_error& error)
+    {
+        LogMessage(LogError, "Molecular structures of %s not embedded: %s", experiment.c_str(), error.what());
+    }
+}
+
 StructureEmbedder& Embedder()
 {
-    static StructureEmbedder embedder;
+    static StructureEmbedder embedder = EmbedCachedStructures;
     return embedder;
 }
 

@@ -32,7 +32,8 @@ bool IsProjectSigned(const boost::filesystem::path& projectPath);
 bool IsCustomKeyFileValid();
 
 // Called by Sign for every experiment of the project before it is sealed, so that
-// the molecular structures it refers to travel inside its database.
+// the molecular structures it refers to travel inside its database. By default the
+// project's EmbedPDBs.
 using StructureEmbedder = std::function<void(Project& project, const std::string& experiment)>;
 void SetStructureEmbedder(StructureEmbedder embedder);
 } // namespace ProjectIO

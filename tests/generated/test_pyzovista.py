@@ -91,6 +91,27 @@ class ConversionTest(EngineTestCase):
         self.assertEqual(_pyzovista.GetBuildNumber(), -1)
 
 
+
+class RecordsTest(EngineTestCase):
+    def test_mesh_region_and_molecule_records_cross_the_boundary(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Records")
+        self.assertTrue(project.SetMeshColor("default", "cell", 0x102030))
+        self.assertEqual(dict(project.GetMeshColors("default")), {"cell": 0xFF102030 - (1 << 32)})
+        self.assertEqual(dict(project.GetMeshNamesAndSizes("default")), {})
+        project.RenameMesh("default", "cell", "soma")
+        project.SetTagOpacity("default", "axon", 0.5)
+        self.assertEqual(list(project.GetMeshTags("default", "soma")), [])
+        self.assertTrue(project.SetPDB("default", "1ABC", zv.mat4()))
+        self.assertEqual(list(project.GetPDBs("default")), ["1ABC"])
+        corner = project.GetMinROIPoint("default", 1)
+        self.assertEqual((corner.x, corner.y, corner.z), (0.0, 0.0, 0.0))
+        self.assertEqual(list(project.GetRoiIDList()), [])
+        self.assertIsInstance(project.SetMaskRaster(zv.Raster(), 1, "default"), bool)
+        self.assertEqual(project.GetNumberOfSkeletonNodes("default"), 0)
+        project.Close()
+
 class ErrorTest(EngineTestCase):
     def test_reader_errors_raise_python_exceptions(self):
         missing = os.path.join(self.folder, "missing.tif")

@@ -1,0 +1,24 @@
+#include "projectfileio/ProjectMeta.h"
+
+int ProjectMeta::GetNumberOfSkeletonNodes(const std::string& experiment)
+{
+    std::string prefix;
+    if (!SelectExperiment(experiment) || !m_dbAccessor.MakeKey("swcVertices::", prefix))
+        return 0;
+    // One vertex per non-empty record; the vertex layout belongs to the skeleton store.
+    int count = 0;
+    m_dbAccessor.ForEachWithPrefix(prefix, [&count](const std::string&, const char*, size_t size) {
+        if (size != 0)
+            ++count;
+    });
+    return count;
+}
+
+bool ProjectMeta::DeleteSkeletons(const std::string& experiment)
+{
+    if (!SelectExperiment(experiment))
+        return false;
+    m_dbAccessor.DeleteAll("swcVertices::");
+    m_dbAccessor.DeleteAll("edge::");
+    return m_dbAccessor.DeleteAll("sectionMapping::");
+}
