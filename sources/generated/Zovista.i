@@ -286,6 +286,9 @@ public:
 };
 } // namespace ProjectIO
 
+%template(Vec3Vector) std::vector<glm::vec3>;
+%template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
+%template(Vec4Vector) std::vector<glm::vec4>;
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -303,6 +306,12 @@ public:
 %ignore ProjectIO::Project::GetBlock(int, int, bool, std::function<bool()>);
 %ignore ProjectIO::Project::GetBlockWithMask;
 %ignore ProjectIO::Project::SetCoordinateFrame;
+#ifdef SWIGCSHARP
+// These reach Python only.
+%ignore ProjectIO::Project::ApplyContrastDefaults;
+%ignore ProjectIO::Project::GetLiveFilesPerImage;
+%ignore ProjectIO::Project::SetLiveFilesPerImage;
+#endif
 %ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
