@@ -291,6 +291,9 @@ public:
 %template(StringIntMap) std::map<std::string, int>;
 %template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
 
+%template(Vec3Vector) std::vector<glm::vec3>;
+%template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
+%template(Vec4Vector) std::vector<glm::vec4>;
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -308,6 +311,12 @@ public:
 %ignore ProjectIO::Project::GetBlock(int, int, bool, std::function<bool()>);
 %ignore ProjectIO::Project::GetBlockWithMask;
 %ignore ProjectIO::Project::SetCoordinateFrame;
+#ifdef SWIGCSHARP
+// These reach Python only.
+%ignore ProjectIO::Project::ApplyContrastDefaults;
+%ignore ProjectIO::Project::GetLiveFilesPerImage;
+%ignore ProjectIO::Project::SetLiveFilesPerImage;
+#endif
 %ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"

@@ -1,10 +1,10 @@
 #include "projectfileio/Project.h"
 
 #include "misc/SHA256.h"
+#include "projectfileio/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 namespace ProjectIO
@@ -123,11 +123,7 @@ std::string Project::GetProjectCreationTime()
 
 void Project::SetProjectCreationTime()
 {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char text[64] = {};
-    if (const std::tm* utc = std::gmtime(&now))
-        std::strftime(text, sizeof(text), "%Y-%m-%dT%TZ", utc);
-    GetDBAccessor().WriteString(kCreationTimeKey, text);
+    GetDBAccessor().WriteString(kCreationTimeKey, UtcTimestamp());
 }
 
 std::string Project::GetVoxelUnit()

@@ -2,6 +2,7 @@
 
 #include "projectfileio/ProjectImplInterface.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,7 +31,8 @@ public:
     Project(Project&& other) noexcept = default;
     Project& operator=(Project&& other) noexcept = default;
     // Releases this handle's reference only: it neither terminates nor closes.
-    ~Project() = default;
+    // Virtual because the live-acquisition operations are.
+    virtual ~Project() = default;
 
     // Terminates the implementation's background work and empties this handle.
     void Close();
@@ -105,6 +107,50 @@ public:
     void EmbedPDBs(const std::string& experiment);
     int GetNumberOfMVDPoints(const std::string& experiment);
     void DeleteMultivariateData(const std::string& experiment);
+
+    // Annotation records (see ProjectMeta).
+    int GetNumberOfCounts(const std::string& experiment);
+    void DeleteCounts(const std::string& experiment);
+    bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
+    int GetNumberOfMeasurements(const std::string& experiment);
+    void DeleteMeasurements(const std::string& experiment);
+    int GetNumberOfTraces(const std::string& experiment);
+    bool DeleteTraces(const std::string& experiment);
+    int GetNumberOfOnionSeries(const std::string& experiment);
+    bool DeleteOnionSeries(const std::string& experiment);
+    bool CreateLabel(const std::string& experiment, const std::string& text);
+    bool DeleteLabel(const std::string& experiment, const std::string& label);
+    std::vector<std::string> GetLabels(const std::string& experiment);
+    bool ExportMeshReviewJSON(const std::string& experiment, const std::string& path);
+    bool ImportMeshReviewJSON(const std::string& experiment, const std::string& path);
+    std::vector<glm::vec4> GetCutplanes(const std::string& experiment);
+
+    // Settings (see ProjectMeta).
+    void SetAcquisitionCoordinate(const glm::vec3& coordinate);
+    glm::vec3 GetAcquisitionCoordinate();
+    void SetCitation(const std::string& citation);
+    std::string GetCitation();
+    virtual void SetLiveAcquisitionDirectory(const std::string& directory);
+    virtual std::string GetLiveAcquisitionDirectory();
+    virtual void SetLiveFilesPerImage(int count);
+    virtual int GetLiveFilesPerImage();
+    bool SetDVIDFields(const std::string& experiment, const std::string& server, const std::string& uuid,
+                       const std::string& dataTypeName);
+    std::string GetDVIDServer(const std::string& experiment);
+    std::string GetDVIDUUID(const std::string& experiment);
+    std::string GetDVIDDataTypeName(const std::string& experiment);
+    float GetGrayLevelDensityRatio();
+    void SetGrayLevelDensityRatio(float ratio);
+    uint16_t GetMedianFilterSize();
+    void SetMedianFilterSize(uint16_t size);
+    float GetSampleWeight();
+    void SetSampleWeight(float weight);
+    bool GetUseDensityRatio();
+    void SetUseDensityRatio(bool use);
+    uint64_t GetTotalGrayLevelEstimate(int channel);
+    glm::ivec3 GetUnpaddedImageDimensions();
+    void SetUnpaddedImageDimensions(const glm::ivec3& dimensions);
+
 
     DBAccessor GetDBAccessor();
     // The physical extent: the implementation's extent scaled by its voxel size.

@@ -7,7 +7,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,6 +45,77 @@ public:
     // The SHA-256 text of the root block, a global record.
     virtual std::string GetBlockHash();
     virtual void SetBlockHash(const std::string& hash);
+
+    // Counting points of the experiment.
+    virtual int GetNumberOfCounts(const std::string& experiment);
+    // Removes the experiment's counting points and restarts their ids at 0.
+    virtual void DeleteCounts(const std::string& experiment);
+    // Stores each list as one colour of counting points (list i gets colour i, at
+    // most seven colours) in the current experiment, positions given in the
+    // coordinate frame. Ids restart at 0, replacing points stored under them.
+    // False for an empty list of lists.
+    virtual bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
+    // Distance and angle measurements of the experiment.
+    virtual int GetNumberOfMeasurements(const std::string& experiment);
+    virtual void DeleteMeasurements(const std::string& experiment);
+    // Points over all traces of the experiment (not the number of traces).
+    virtual int GetNumberOfTraces(const std::string& experiment);
+    virtual bool DeleteTraces(const std::string& experiment);
+    // Tracking series of the experiment.
+    virtual int GetNumberOfOnionSeries(const std::string& experiment);
+    virtual bool DeleteOnionSeries(const std::string& experiment);
+    // Text labels, kept under their creation time (UTC, to the second). Creating a
+    // label replaces one with the same text.
+    virtual bool CreateLabel(const std::string& experiment, const std::string& text);
+    // Deletes the label with this time stamp or, failing that, the oldest label with
+    // this text. False when no label matches.
+    virtual bool DeleteLabel(const std::string& experiment, const std::string& label);
+    // Label texts, oldest first.
+    virtual std::vector<std::string> GetLabels(const std::string& experiment);
+    // Meshes graded "Good" or "Bad" in the experiment's mesh review.
+    virtual int GetNumberOfReviewedMeshes(const std::string& experiment);
+    virtual bool DeleteMeshReview(const std::string& experiment);
+    // Writes the experiment's mesh review document to the file; false when there is
+    // no review or the file cannot be written.
+    virtual bool ExportMeshReviewJSON(const std::string& experiment, const std::string& path);
+    // Replaces the experiment's mesh review by the file's document when it holds a
+    // review; false when the file cannot be read or parsed.
+    virtual bool ImportMeshReviewJSON(const std::string& experiment, const std::string& path);
+    // The volume's cut planes as the experiment stores them.
+    virtual std::vector<glm::vec4> GetCutplanes(const std::string& experiment);
+
+    // Settings. Global unless they name an experiment; the getters answer the
+    // default for a setting never stored.
+    virtual void SetAcquisitionCoordinate(const glm::vec3& coordinate);
+    virtual glm::vec3 GetAcquisitionCoordinate();
+    virtual void SetCitation(const std::string& citation);
+    virtual std::string GetCitation();
+    // The folder that an acquisition writes new time points into, and how many files
+    // (one per channel) make one image there.
+    virtual void SetLiveAcquisitionDirectory(const std::string& directory);
+    virtual std::string GetLiveAcquisitionDirectory();
+    virtual void SetLiveFilesPerImage(int count);
+    virtual int GetLiveFilesPerImage();
+    // The remote volume that the experiment mirrors.
+    virtual bool SetDVIDFields(const std::string& experiment, const std::string& server, const std::string& uuid,
+                               const std::string& dataTypeName);
+    virtual std::string GetDVIDServer(const std::string& experiment);
+    virtual std::string GetDVIDUUID(const std::string& experiment);
+    virtual std::string GetDVIDDataTypeName(const std::string& experiment);
+    // Analysis parameters.
+    float GetGrayLevelDensityRatio();
+    void SetGrayLevelDensityRatio(float ratio);
+    uint16_t GetMedianFilterSize();
+    void SetMedianFilterSize(uint16_t size);
+    float GetSampleWeight();
+    void SetSampleWeight(float weight);
+    bool GetUseDensityRatio();
+    void SetUseDensityRatio(bool use);
+    // The estimated sum of the samples of a channel (counted from 0).
+    uint64_t GetTotalGrayLevelEstimate(int channel);
+    // The image size before padding to whole blocks.
+    glm::ivec3 GetUnpaddedImageDimensions();
+    void SetUnpaddedImageDimensions(const glm::ivec3& dimensions);
 
     // Render defaults: each selects the experiment "default" (making it current) and
     // writes stored uniforms of its volume render "MultipurposeShader", view 0.

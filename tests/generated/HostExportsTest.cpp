@@ -104,6 +104,11 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ProjectMeta_RandomizeMeshColors", "CSharp_ProjectMeta_SetMaskRaster",
         "CSharp_new_StringIntMap__SWIG_0", "CSharp_new_StringIntPairMap__SWIG_0", "CSharp_IntPair_first_get",
         "CSharp_CreateProject__SWIG_0", "CSharp_OpenProject",
+        "CSharp_Project_GetNumberOfCounts", "CSharp_Project_ImportCountLists", "CSharp_Project_GetLabels",
+        "CSharp_Project_GetCutplanes", "CSharp_Project_SetDVIDFields", "CSharp_Project_GetThresholds",
+        "CSharp_Project_SetAcquisitionCoordinate", "CSharp_Project_GetMedianFilterSize",
+        "CSharp_Project_GetLiveAcquisitionDirectory", "CSharp_ProjectMeta_GetNumberOfReviewedMeshes",
+        "CSharp_ProjectMeta_GetLiveFilesPerImage", "CSharp_ProjectMeta_ApplyContrastDefaults",
         "CSharp_GetBlockOffset", "CSharp_GetCustomBlock__SWIG_0", "CSharp_GetCustomBlock__SWIG_1", "CSharp_GetMaxValue",
         "CSharp_new_Raster__SWIG_0", "CSharp_Raster_GetSize", "CSharp_Raster_ConvertTo8Bit",
         "CSharp_new_DataProvider__SWIG_0", "CSharp_DataProvider_ReadBlockAtResolution",
@@ -235,7 +240,8 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
     for (const char* name : {"CSharp_ConversionDriver_SetBrickVoxelCeiling", "CSharp_CrashDump_kDefaultLogKey_get",
                              "CSharp_CardManager_SetRestoreContext", "CSharp_RenderSchemes_Render_FindFloatParameter",
                              "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
-                             "CSharp_GetBuildNumber"})
+                             "CSharp_GetBuildNumber", "CSharp_Project_ApplyContrastDefaults",
+                             "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }

@@ -82,6 +82,30 @@ class ConversionTest(EngineTestCase):
         numpy.testing.assert_array_equal(read, volume)
         reopened.Close()
 
+    def test_project_records_through_the_handle(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Records")
+        project.AddExperiment("second")
+        self.assertTrue(project.ImportCountLists([[zv.vec3(0, 0, 0), zv.vec3(1, 1, 1)], []]))
+        self.assertEqual(project.GetNumberOfCounts("default"), 2)
+        self.assertTrue(project.CreateLabel("second", "note"))
+        self.assertEqual(list(project.GetLabels("second")), ["note"])
+        self.assertTrue(project.SetDVIDFields("second", "server", "uuid", "type"))
+        self.assertEqual(project.GetDVIDServer("second"), "server")
+        self.assertEqual(len(project.GetCutplanes("second")), 0)
+        self.assertFalse(project.ExportMeshReviewJSON("second", os.path.join(self.folder, "review.json")))
+        project.SetAcquisitionCoordinate(zv.vec3(1, 2, 3))
+        coordinate = project.GetAcquisitionCoordinate()
+        self.assertEqual((coordinate.x, coordinate.y, coordinate.z), (1, 2, 3))
+        project.SetLiveFilesPerImage(3)
+        self.assertEqual(project.GetLiveFilesPerImage(), 3)
+        project.SetMedianFilterSize(5)
+        self.assertEqual(project.GetMedianFilterSize(), 5)
+        self.assertEqual(project.GetTotalGrayLevelEstimate(0), 0)
+        project.ApplyContrastDefaults("0.5")
+        project.Close()
+
     def test_flat_functions_of_the_extension_module(self):
         # The extension module itself carries the operations as Class_Operation.
         for name in ("new_ConversionDriver", "ConversionDriver_StartAsynchronous", "Project_GetStatus",

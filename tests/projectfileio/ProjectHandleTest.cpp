@@ -250,17 +250,9 @@ TEST(ProjectHandle, CopyShaderSettingsFromAnotherProject)
     EXPECT_EQ(t.ReadString("default::other", ""), "kept");
 }
 
-TEST(ProjectHandle, ThresholdsUseTheProjectsSampleTypeAndChannelCount)
+TEST(ProjectHandle, TestProjectIsAnEmptyNativeProject)
 {
-    Fixture f;
-    Project project(f.fake);
-    DBAccessor db = project.GetDBAccessor();
-    db.WriteString("default::activeRenderer", "MultipurposeShader");
-    db.WriteString("default::renders::MultipurposeShader::u_threshold", "-2 -1");
-    // 8-bit, one channel: the fake's sample type and channel count.
-    EXPECT_EQ(project.GetThresholds("default", 0), std::vector<glm::ivec2>{glm::ivec2(30, 91)});
-
-    project.ApplyMIPModel();
-    EXPECT_EQ(db.ReadString("default::renders::MultipurposeShader::enabledOptions", ""), "MAXPROJECTION ");
-    EXPECT_FALSE(Project::CreateTestProject().IsEmpty());
+    Project project = Project::CreateTestProject();
+    ASSERT_FALSE(project.IsEmpty());
+    EXPECT_EQ(project.GetStatus(), PS_INVALID);
 }

@@ -236,11 +236,11 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         if (m_host && m_host->GetSharing())
             m_host->GetSharing()->UpdateProjectTransform(attached, GetTransformation()->GetTransform());
     }
-    const std::string liveDirectory = db.IsOpen() ? db.ReadString("liveDirectory", "") : std::string();
+    const std::string liveDirectory = db.IsOpen() ? m_project.GetLiveAcquisitionDirectory() : std::string();
     if (!liveDirectory.empty() && TQ::FileSystem::IsDirectory(liveDirectory, TQ::Location::WorkingDir))
         MakeLiveProject();
     // The citation is one of the project-wide keys, shared by every experiment.
-    m_citation = db.IsOpen() ? db.ReadString("citation", "") : std::string();
+    m_citation = db.IsOpen() ? m_project.GetCitation() : std::string();
     m_currentExperiment = db.IsOpen() ? db.ReadString("currentExp", "default") : std::string("default");
     if (m_host)
         GetTransformation()->SetUsePosition(m_host->GetMirrorMode());

@@ -71,16 +71,6 @@ bool IsTiffName(const std::string& name)
     const std::string extension = boost::algorithm::to_lower_copy(fs::path(name).extension().string());
     return extension == ".tif" || extension == ".tiff";
 }
-
-int32_t ReadFilesPerImage(ProjectIO::DBAccessor& db)
-{
-    std::string value;
-    if (!db.Get("liveFilesPerImage", &value) || value.size() < 4)
-        return 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
 } // namespace
 
 LiveProjectBuilder::LiveProjectBuilder(ProjectIO::Project project, IOctreeCache* octreeDriver)
@@ -99,9 +89,9 @@ LiveProjectBuilder::LiveProjectBuilder(ProjectIO::Project project, IOctreeCache*
         return;
     }
 
-    ProjectIO::DBAccessor db = project.GetDBAccessor();
-    const std::string directory = db.IsOpen() ? db.ReadString("liveDirectory", "") : std::string();
-    state.filesPerImage = db.IsOpen() ? ReadFilesPerImage(db) : 0;
+    const bool open = project.GetDBAccessor().IsOpen();
+    const std::string directory = open ? project.GetLiveAcquisitionDirectory() : std::string();
+    state.filesPerImage = open ? project.GetLiveFilesPerImage() : 0;
     if (!directory.empty())
     {
         state.liveDirectory = fs::path(directory);
