@@ -290,10 +290,11 @@ public:
 %template(IntPair) std::pair<int, int>;
 %template(StringIntMap) std::map<std::string, int>;
 %template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
-
+// Counting-point lists and cut planes.
 %template(Vec3Vector) std::vector<glm::vec3>;
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
 %template(Vec4Vector) std::vector<glm::vec4>;
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;

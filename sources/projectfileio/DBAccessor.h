@@ -4,7 +4,10 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <glm/mat4x4.hpp>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +23,8 @@ namespace Json
 {
 class Value;
 }
+
+struct PDBStructure;
 
 namespace ProjectIO
 {
@@ -94,6 +99,13 @@ public:
     // Calls visit with every key under the prefix and its stored bytes, in key order.
     bool ForEachWithPrefix(const std::string& prefix,
                            const std::function<void(const std::string& key, const char* value, size_t size)>& visit) const;
+
+    // Molecules. The structure stored under the full key ("experiment::embeddedPDBs::id"),
+    // or a copy of fallback when the key is absent; a value that does not decode throws.
+    PDBStructure GetPDBStructure(const std::string& key, const PDBStructure& fallback) const;
+    // Clears the map, then adds every non-empty value under the prefix as a matrix
+    // under its full key (the placements "experiment::pdb::id").
+    bool GetMat4Map(const std::string& prefix, std::map<std::string, glm::mat4>& matrices) const;
 
     // "experiment::name" from the in-memory experiment; false (logged) when too long.
     bool MakeKey(const std::string& name, std::string& key) const;

@@ -39,12 +39,10 @@ public:
     virtual bool CopyExperiment(const std::string& from, const std::string& to);
     // The stored current experiment, "default" when none is stored.
     virtual std::string GetCurrentExperiment();
+    // The volume's cut planes as the experiment stores them.
+    virtual std::vector<glm::vec4> GetCutplanes(const std::string& experiment);
     // Replaces the in-memory frame that annotation imports and exports convert with.
     virtual void SetCoordinateFrame(const ProjectIO::CoordinateFrame& frame);
-    virtual std::string GetProjectName() = 0;
-    // The SHA-256 text of the root block, a global record.
-    virtual std::string GetBlockHash();
-    virtual void SetBlockHash(const std::string& hash);
 
     // Counting points of the experiment.
     virtual int GetNumberOfCounts(const std::string& experiment);
@@ -55,23 +53,62 @@ public:
     // coordinate frame. Ids restart at 0, replacing points stored under them.
     // False for an empty list of lists.
     virtual bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
-    // Distance and angle measurements of the experiment.
-    virtual int GetNumberOfMeasurements(const std::string& experiment);
-    virtual void DeleteMeasurements(const std::string& experiment);
-    // Points over all traces of the experiment (not the number of traces).
-    virtual int GetNumberOfTraces(const std::string& experiment);
-    virtual bool DeleteTraces(const std::string& experiment);
+
     // Tracking series of the experiment.
     virtual int GetNumberOfOnionSeries(const std::string& experiment);
     virtual bool DeleteOnionSeries(const std::string& experiment);
-    // Text labels, kept under their creation time (UTC, to the second). Creating a
-    // label replaces one with the same text.
-    virtual bool CreateLabel(const std::string& experiment, const std::string& text);
-    // Deletes the label with this time stamp or, failing that, the oldest label with
-    // this text. False when no label matches.
-    virtual bool DeleteLabel(const std::string& experiment, const std::string& label);
-    // Label texts, oldest first.
-    virtual std::vector<std::string> GetLabels(const std::string& experiment);
+    // Points over all traces of the experiment (not the number of traces).
+    virtual int GetNumberOfTraces(const std::string& experiment);
+    virtual bool DeleteTraces(const std::string& experiment);
+    // Distance and angle measurements of the experiment.
+    virtual int GetNumberOfMeasurements(const std::string& experiment);
+    virtual void DeleteMeasurements(const std::string& experiment);
+
+    // Skeletons: the number of stored vertices, and removal of vertices, edges and
+    // section bookkeeping.
+    virtual int GetNumberOfSkeletonNodes(const std::string& experiment);
+    virtual bool DeleteSkeletons(const std::string& experiment);
+
+    // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
+    // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.
+    virtual std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
+    virtual void DeleteMeshByName(const std::string& experiment, const std::string& mesh);
+    // Copies every record of the mesh to the new name, then deletes the old one. A
+    // black colour is not copied. Renaming a mesh to its own name changes nothing.
+    virtual void RenameMesh(const std::string& experiment, const std::string& from, const std::string& to);
+    // Every mesh record but the placements ("meshTransform::"), which a mesh later
+    // stored under the same name picks up; tags stay too.
+    virtual bool DeleteAllMeshes(const std::string& experiment);
+    // Stores red, green and blue of the colour (the alpha byte is dropped); the mesh
+    // need not exist.
+    virtual bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);
+    // Gives the meshes, in key order, consecutive entries of the indexed colour cycle
+    // from a random start.
+    virtual bool RandomizeMeshColors(const std::string& experiment);
+    virtual std::map<std::string, int> GetMeshColors(const std::string& experiment);
+
+    // Molecular structures placed in the project, by structure id.
+    virtual bool SetPDB(const std::string& experiment, const std::string& id, const glm::mat4& placement);
+    virtual std::vector<std::string> GetPDBs(const std::string& experiment);
+    // Removes the placement; the embedded copy stays.
+    virtual bool DeletePDB(const std::string& experiment, const std::string& id);
+    // Copies each placed structure's cache file from the program-data folder into the
+    // project, so that it opens where the cache is missing. Structures without a
+    // cache file are skipped.
+    virtual void EmbedPDBs(const std::string& experiment);
+
+    // Mesh tags: the experiment's list "meshTags" and each mesh's own list.
+    virtual std::vector<std::string> GetTags(const std::string& experiment);
+    // False when the tag is already defined.
+    virtual bool CreateTag(const std::string& experiment, const std::string& tag);
+    // Removes the definition and its opacity; meshes keep carrying the tag.
+    virtual bool DeleteTag(const std::string& experiment, const std::string& tag);
+    // False when the tag is not defined; the mesh need not exist.
+    virtual bool AddTagToMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    virtual bool RemoveTagFromMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
+    virtual std::vector<std::string> GetMeshTags(const std::string& experiment, const std::string& mesh);
+    virtual void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
+
     // Meshes graded "Good" or "Bad" in the experiment's mesh review.
     virtual int GetNumberOfReviewedMeshes(const std::string& experiment);
     virtual bool DeleteMeshReview(const std::string& experiment);
@@ -81,27 +118,63 @@ public:
     // Replaces the experiment's mesh review by the file's document when it holds a
     // review; false when the file cannot be read or parsed.
     virtual bool ImportMeshReviewJSON(const std::string& experiment, const std::string& path);
-    // The volume's cut planes as the experiment stores them.
-    virtual std::vector<glm::vec4> GetCutplanes(const std::string& experiment);
 
-    // Settings. Global unless they name an experiment; the getters answer the
-    // default for a setting never stored.
-    virtual void SetAcquisitionCoordinate(const glm::vec3& coordinate);
-    virtual glm::vec3 GetAcquisitionCoordinate();
-    virtual void SetCitation(const std::string& citation);
-    virtual std::string GetCitation();
-    // The folder that an acquisition writes new time points into, and how many files
-    // (one per channel) make one image there.
-    virtual void SetLiveAcquisitionDirectory(const std::string& directory);
-    virtual std::string GetLiveAcquisitionDirectory();
-    virtual void SetLiveFilesPerImage(int count);
-    virtual int GetLiveFilesPerImage();
     // The remote volume that the experiment mirrors.
     virtual bool SetDVIDFields(const std::string& experiment, const std::string& server, const std::string& uuid,
                                const std::string& dataTypeName);
     virtual std::string GetDVIDServer(const std::string& experiment);
     virtual std::string GetDVIDUUID(const std::string& experiment);
     virtual std::string GetDVIDDataTypeName(const std::string& experiment);
+
+    // Text labels, kept under their creation time (UTC, to the second). Creating a
+    // label replaces one with the same text.
+    virtual bool CreateLabel(const std::string& experiment, const std::string& text);
+    // Deletes the label with this time stamp or, failing that, the oldest label with
+    // this text. False when no label matches.
+    virtual bool DeleteLabel(const std::string& experiment, const std::string& label);
+    // Label texts, oldest first.
+    virtual std::vector<std::string> GetLabels(const std::string& experiment);
+
+    // Global settings; each getter answers its default for a setting never stored.
+    virtual void SetCitation(const std::string& citation);
+    virtual std::string GetCitation();
+
+    // The imported multivariate table: its point count, and its removal.
+    virtual int GetNumberOfMVDPoints(const std::string& experiment);
+    virtual bool DeleteMultivariateData(const std::string& experiment);
+
+    // Corners of a saved region's box, in voxel units; (0, 0, 0) for an unknown region.
+    virtual glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
+    virtual glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);
+
+    // Where in the specimen the volume was acquired.
+    virtual void SetAcquisitionCoordinate(const glm::vec3& coordinate);
+    virtual glm::vec3 GetAcquisitionCoordinate();
+    virtual std::string GetProjectName() = 0;
+    // The folder that an acquisition writes new time points into, and how many files
+    // (one per channel) make one image there.
+    virtual void SetLiveAcquisitionDirectory(const std::string& directory);
+    virtual std::string GetLiveAcquisitionDirectory();
+    virtual void SetLiveFilesPerImage(int count);
+    virtual int GetLiveFilesPerImage();
+    // The SHA-256 text of the root block, a global record.
+    virtual std::string GetBlockHash();
+    virtual void SetBlockHash(const std::string& hash);
+
+    // Render defaults: each selects the experiment "default" (making it current) and
+    // writes stored uniforms of its volume render "MultipurposeShader", view 0.
+    // Thresholds and windows are in log space: -4 the darkest sample, 0 the brightest.
+    // Text of space-separated numbers: one or two give the common threshold and
+    // window, more give per-channel (low, high) pairs.
+    virtual void ApplyWindowDefaults(const std::string& values);
+    // One number is the common contrast, more are per-channel contrasts.
+    virtual void ApplyContrastDefaults(const std::string& values);
+    // Emission and absorption with opacity ln 2.
+    virtual void ApplyAbsorptionModel();
+    // Maximum intensity projection.
+    virtual void ApplyMIPModel();
+
+    // Not virtual: every implementation shares these.
     // Analysis parameters.
     float GetGrayLevelDensityRatio();
     void SetGrayLevelDensityRatio(float ratio);
@@ -117,79 +190,13 @@ public:
     glm::ivec3 GetUnpaddedImageDimensions();
     void SetUnpaddedImageDimensions(const glm::ivec3& dimensions);
 
-    // Render defaults: each selects the experiment "default" (making it current) and
-    // writes stored uniforms of its volume render "MultipurposeShader", view 0.
-    // Thresholds and windows are in log space: -4 the darkest sample, 0 the brightest.
-    // Text of space-separated numbers: one or two give the common threshold and
-    // window, more give per-channel (low, high) pairs.
-    void ApplyWindowDefaults(const std::string& values);
-    // One number is the common contrast, more are per-channel contrasts.
-    void ApplyContrastDefaults(const std::string& values);
-    // Emission and absorption with opacity ln 2.
-    void ApplyAbsorptionModel();
-    // Maximum intensity projection.
-    void ApplyMIPModel();
-
     // The stored thresholds of the experiment's active render mode in view (preset)
     // view, as (low, high) sample values per channel for the sample type code
     // (0 for 8-bit, 1 for 16-bit, ...). n entries (0, 0) when the experiment does not
     // exist; (0, largest sample) for a channel without stored thresholds.
     std::vector<glm::ivec2> GetThresholds(const std::string& experiment, int view, int dataType, int channelCount);
-
-    // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
-    // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.
-    virtual std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
-    virtual std::map<std::string, int> GetMeshColors(const std::string& experiment);
-    // Stores red, green and blue of the colour (the alpha byte is dropped); the mesh
-    // need not exist.
-    virtual bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);
-    // Gives the meshes, in key order, consecutive entries of the indexed colour cycle
-    // from a random start.
-    virtual bool RandomizeMeshColors(const std::string& experiment);
-    virtual void DeleteMeshByName(const std::string& experiment, const std::string& mesh);
-    // Every mesh record but the placements ("meshTransform::"), which a mesh later
-    // stored under the same name picks up; tags stay too.
-    virtual bool DeleteAllMeshes(const std::string& experiment);
-    // Copies every record of the mesh to the new name, then deletes the old one. A
-    // black colour is not copied. Renaming a mesh to its own name changes nothing.
-    virtual void RenameMesh(const std::string& experiment, const std::string& from, const std::string& to);
-
-    // Mesh tags: the experiment's list "meshTags" and each mesh's own list.
-    virtual std::vector<std::string> GetTags(const std::string& experiment);
-    // False when the tag is already defined.
-    virtual bool CreateTag(const std::string& experiment, const std::string& tag);
-    // Removes the definition and its opacity; meshes keep carrying the tag.
-    virtual bool DeleteTag(const std::string& experiment, const std::string& tag);
-    // False when the tag is not defined; the mesh need not exist.
-    virtual bool AddTagToMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
-    virtual bool RemoveTagFromMesh(const std::string& experiment, const std::string& tag, const std::string& mesh);
-    virtual std::vector<std::string> GetMeshTags(const std::string& experiment, const std::string& mesh);
-    virtual void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
-
-    // Skeletons: the number of stored vertices, and removal of vertices, edges and
-    // section bookkeeping.
-    virtual int GetNumberOfSkeletonNodes(const std::string& experiment);
-    virtual bool DeleteSkeletons(const std::string& experiment);
-
-    // Corners of a saved region's box, in voxel units; (0, 0, 0) for an unknown region.
-    virtual glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
-    virtual glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);
     // Stores the region's mask resized to the block size.
     bool SetMaskRaster(Raster raster, int regionId, const std::string& experiment, const glm::ivec3& blockSize);
-
-    // Molecular structures placed in the project, by structure id.
-    virtual bool SetPDB(const std::string& experiment, const std::string& id, const glm::mat4& placement);
-    virtual std::vector<std::string> GetPDBs(const std::string& experiment);
-    // Removes the placement; the embedded copy stays.
-    virtual bool DeletePDB(const std::string& experiment, const std::string& id);
-    // Copies each placed structure's cache file from the program-data folder into the
-    // project, so that it opens where the cache is missing. Structures without a
-    // cache file are skipped.
-    virtual void EmbedPDBs(const std::string& experiment);
-
-    // The imported multivariate table: its point count, and its removal.
-    virtual int GetNumberOfMVDPoints(const std::string& experiment);
-    virtual bool DeleteMultivariateData(const std::string& experiment);
 
     const ProjectIO::CoordinateFrame& GetCoordinateFrame() const { return m_coordinateFrame; }
 

@@ -1,4 +1,4 @@
-#include "foundation/molecules/PDBRecords.h"
+#include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "projectfileio/ProjectMeta.h"
 #include "tqframework/logging/Logging.h"

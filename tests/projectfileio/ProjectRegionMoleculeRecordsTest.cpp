@@ -1,5 +1,5 @@
 #include "StoreRecordsFixture.h"
-#include "foundation/molecules/PDBRecords.h"
+#include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/RasterSerialisation.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -197,7 +197,7 @@ TEST(StoreRecords, MoleculePlacementsListAndDelete)
 
     EXPECT_EQ(p.project.GetPDBs("default"), (std::vector<std::string>{"1ABC", "2XYZ"}));
     std::map<std::string, glm::mat4> matrices;
-    ASSERT_TRUE(GetMat4Map(p.impl->DB(), "default::pdb::", matrices));
+    ASSERT_TRUE(p.impl->DB().GetMat4Map("default::pdb::", matrices));
     EXPECT_EQ(matrices.at("default::pdb::2XYZ"), placement);
 
     EXPECT_TRUE(p.project.DeletePDB("default", "1ABC"));
@@ -220,11 +220,11 @@ TEST(StoreRecords, EmbeddingCopiesCachedStructuresIntoTheProject)
     p.impl->DB().Put("default::embeddedPDBs::1ABC", "stale");
     p.project.EmbedPDBs("default");
     EXPECT_EQ(p.impl->Keys("default::embeddedPDBs::"), std::vector<std::string>{"default::embeddedPDBs::1ABC"});
-    const PDBStructure embedded = GetPDBStructure(p.impl->DB(), "default::embeddedPDBs::1ABC", PDBStructure());
+    const PDBStructure embedded = p.impl->DB().GetPDBStructure("default::embeddedPDBs::1ABC", PDBStructure());
     EXPECT_EQ(embedded.name, "first");
     ASSERT_EQ(embedded.chains.size(), 1u);
     EXPECT_EQ(embedded.chains[0].atoms.at(1).serial, 7);
-    EXPECT_EQ(GetPDBStructure(p.impl->DB(), "default::embeddedPDBs::2XYZ", Molecule("fallback")).name, "fallback");
+    EXPECT_EQ(p.impl->DB().GetPDBStructure("default::embeddedPDBs::2XYZ", Molecule("fallback")).name, "fallback");
 
     // A cache file that does not decode reaches the caller.
     ProgramDataFolder::Cache("2XYZ.bin", PDBStructure());

@@ -1,7 +1,7 @@
 #include "StandardProjectFixture.h"
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/molecules/PDBRecords.h"
+#include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/ProjectSigning.h"
@@ -74,6 +74,6 @@ TEST_F(SigningMolecules, SigningEmbedsTheCachedStructuresOfEveryExperiment)
     ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
     const ProjectIO::DBAccessor db = project.GetDBAccessor();
     for (const char* key : {"default::embeddedPDBs::1ABC", "second::embeddedPDBs::1ABC"})
-        EXPECT_EQ(GetPDBStructure(db, key, PDBStructure()).name, "cached") << key;
+        EXPECT_EQ(db.GetPDBStructure(key, PDBStructure()).name, "cached") << key;
     EXPECT_FALSE(db.Get("second::embeddedPDBs::BAD", nullptr));
 }
