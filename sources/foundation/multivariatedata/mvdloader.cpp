@@ -8,6 +8,7 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,14 @@ bool Loader::IngestFromCSV(const boost::filesystem::path& path, bool hasHeader)
     file.Close();
     std::vector<std::string> lines;
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"));
+
+    // Row ids and the stored count are 32-bit.
+    if (lines.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        LogMessage(LogError, "%s has too many lines for a multivariate table.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
 
     std::vector<std::string> header;
     if (hasHeader && !lines.empty())
