@@ -12,7 +12,7 @@ namespace
 using namespace TQSerialisation;
 
 // A 32-bit length, then the bytes: the serialisation's string form.
-void WriteString(const TQ::FileHandle& file, const std::string& value)
+void WriteCountedString(const TQ::FileHandle& file, const std::string& value)
 {
     Writer writer(file);
     std::string text = value;
@@ -29,7 +29,7 @@ void WriteValue(const TQ::FileHandle& file, int32_t value)
 }
 void WriteValue(const TQ::FileHandle& file, const std::string& value)
 {
-    WriteString(file, value);
+    WriteCountedString(file, value);
 }
 void ReadValue(const TQ::FileHandle& file, float& value)
 {
@@ -54,7 +54,7 @@ int32_t CountOf(size_t size)
 template <typename T>
 void WriteColumn(const TQ::FileHandle& file, const TypedColumn<T>& column)
 {
-    WriteString(file, column.GetName());
+    WriteCountedString(file, column.GetName());
     WriteInt(file, CountOf(column.GetValues().size()));
     for (const auto& [rowId, value] : column.GetValues())
         WriteValue(file, value);
@@ -63,7 +63,7 @@ void WriteColumn(const TQ::FileHandle& file, const TypedColumn<T>& column)
     WriteInt(file, CountOf(column.GetCategories().size()));
     for (const auto& [text, count] : column.GetCategories())
     {
-        WriteString(file, text);
+        WriteCountedString(file, text);
         WriteInt(file, count);
     }
 }
@@ -106,7 +106,7 @@ DataColumnPtr ReadColumnOfKind(const TQ::FileHandle& file)
 void WriteDataTableStream(const TQ::FileHandle& file, const DataTable& table)
 {
     WriteInt(file, CountOf(table.m_columns.size()));
-    WriteString(file, table.m_name);
+    WriteCountedString(file, table.m_name);
     WriteInt(file, CountOf(table.m_columnTypes.size()));
     for (int32_t type : table.m_columnTypes)
         WriteInt(file, type);
