@@ -106,6 +106,7 @@ public:
     bool DeletePDB(const std::string& experiment, const std::string& id);
     void EmbedPDBs(const std::string& experiment);
     int GetNumberOfMVDPoints(const std::string& experiment);
+    bool ImportMultivariateDataCSV(const std::string& experiment, const std::string& path);
     void DeleteMultivariateData(const std::string& experiment);
 
     // Annotation records (see ProjectMeta).

@@ -140,6 +140,11 @@ int Project::GetNumberOfMVDPoints(const std::string& experiment)
     return m_implementation->GetNumberOfMVDPoints(experiment);
 }
 
+bool Project::ImportMultivariateDataCSV(const std::string& experiment, const std::string& path)
+{
+    return m_implementation->ImportMultivariateDataCSV(experiment, path);
+}
+
 void Project::DeleteMultivariateData(const std::string& experiment)
 {
     m_implementation->DeleteMultivariateData(experiment);

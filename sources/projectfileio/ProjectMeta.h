@@ -146,8 +146,11 @@ public:
     virtual void SetCitation(const std::string& citation);
     virtual std::string GetCitation();
 
-    // The imported multivariate table: its point count, and its removal.
+    // The imported multivariate table: its point count, its import from a CSV file
+    // with a header line, and its removal. The import makes the file's table the one
+    // the project shows; false when the file was not imported.
     virtual int GetNumberOfMVDPoints(const std::string& experiment);
+    virtual bool ImportMultivariateDataCSV(const std::string& experiment, const std::string& path);
     virtual bool DeleteMultivariateData(const std::string& experiment);
 
     // Corners of a saved region's box, in voxel units; (0, 0, 0) for an unknown region.

@@ -105,6 +105,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_StringIntMap__SWIG_0", "CSharp_new_StringIntPairMap__SWIG_0", "CSharp_IntPair_first_get",
         "CSharp_CreateProject__SWIG_0", "CSharp_OpenProject",
         "CSharp_Project_GetNumberOfCounts", "CSharp_Project_ImportCountLists", "CSharp_Project_GetLabels",
+        "CSharp_Project_ImportMultivariateDataCSV", "CSharp_ProjectMeta_ImportMultivariateDataCSV",
         "CSharp_Project_GetCutplanes", "CSharp_Project_SetDVIDFields", "CSharp_Project_GetThresholds",
         "CSharp_Project_SetAcquisitionCoordinate", "CSharp_Project_GetMedianFilterSize",
         "CSharp_Project_GetLiveAcquisitionDirectory", "CSharp_ProjectMeta_GetNumberOfReviewedMeshes",

@@ -166,6 +166,24 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(traces["Blue"], [])
         project.Close()
 
+    def test_multivariate_import_crosses_the_boundary(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        csv = os.path.join(self.folder, "cells.csv")
+        with open(csv, "w") as file:
+            file.write("Name,X,Y\na,1,2\nb,3,4\n")
+        project = zv.CreateProject(zv.path(out), "Records")
+        self.assertTrue(project.ImportMultivariateDataCSV("default", csv))
+        self.assertEqual(project.GetNumberOfMVDPoints("default"), 3)
+        self.assertFalse(project.ImportMultivariateDataCSV("missing", csv))
+        self.assertFalse(project.ImportMultivariateDataCSV("default", os.path.join(self.folder, "absent.csv")))
+        with open(csv, "w") as file:
+            file.write("a,b,c\n1,2,3\n1" + "0" * 39 + ",1,1\n")
+        with self.assertRaises(RuntimeError):
+            project.ImportMultivariateDataCSV("default", csv)
+        self.assertEqual(project.GetNumberOfMVDPoints("default"), 3)
+        project.Close()
+
 class ErrorTest(EngineTestCase):
     def test_reader_errors_raise_python_exceptions(self):
         missing = os.path.join(self.folder, "missing.tif")

@@ -9,26 +9,38 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ZvTest
 {
-// Project metadata alone, opened as a project opens it, with the experiments
-// "default" (current) and "other".
+// Project metadata alone, opened as a project opens it ("default" current), with
+// any further experiments listed.
 class RecordsMeta final : public ProjectMeta
 {
 public:
-    explicit RecordsMeta(const boost::filesystem::path& folder)
+    explicit RecordsMeta(const boost::filesystem::path& folder, const std::vector<std::string>& experiments = {})
     {
         m_dbAccessor.SetPath(folder);
         leveldb::Options options;
         options.create_if_missing = true;
         EXPECT_TRUE(m_dbAccessor.OpenDatabase(options, nullptr));
         m_dbAccessor.AddExperiment("default");
-        m_dbAccessor.AddExperiment("other");
+        for (const std::string& experiment : experiments)
+            m_dbAccessor.AddExperiment(experiment);
     }
 
     std::string GetProjectName() override { return "meta"; }
+    bool Select(const std::string& name) { return SelectExperiment(name); }
     ProjectIO::DBAccessor& DB() { return m_dbAccessor; }
+
+    // Every key under the prefix, in key order.
+    std::vector<std::string> Keys(const std::string& prefix)
+    {
+        std::vector<std::string> keys;
+        for (ProjectIO::DBPrefixIterator it(m_dbAccessor, prefix); it.Valid(); it.Next())
+            keys.push_back(it.GetKey());
+        return keys;
+    }
 
     // Every key of the database with its stored bytes.
     std::map<std::string, std::string> Snapshot()
@@ -41,9 +53,10 @@ public:
     }
 };
 
+// Metadata with the experiments "default" (current) and "other".
 struct MetaFixture
 {
     TempDir dir;
-    RecordsMeta meta{dir / "db"};
+    RecordsMeta meta{dir / "db", {"other"}};
 };
 } // namespace ZvTest

@@ -1,43 +1,15 @@
-#include "projectfileio/DBPrefixIterator.h"
-#include "projectfileio/ProjectMeta.h"
+#include "MetaFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <string>
 #include <vector>
 
-namespace
-{
-// A project with nothing but its metadata, opened as a project opens it.
-class MetaOnly final : public ProjectMeta
-{
-public:
-    explicit MetaOnly(const boost::filesystem::path& folder)
-    {
-        m_dbAccessor.SetPath(folder);
-        leveldb::Options options;
-        options.create_if_missing = true;
-        EXPECT_TRUE(m_dbAccessor.OpenDatabase(options, nullptr));
-        m_dbAccessor.AddExperiment("default");
-    }
+using MetaOnly = ZvTest::RecordsMeta;
 
-    std::string GetProjectName() override { return "meta"; }
-    bool Select(const std::string& name) { return SelectExperiment(name); }
-    ProjectIO::DBAccessor& DB() { return m_dbAccessor; }
-
-    std::vector<std::string> Keys(const std::string& prefix)
-    {
-        std::vector<std::string> keys;
-        for (ProjectIO::DBPrefixIterator it(m_dbAccessor, prefix); it.Valid(); it.Next())
-            keys.push_back(it.GetKey());
-        return keys;
-    }
-};
-} // namespace
 
 TEST(ProjectMeta, FreshProjectHasTheDefaultExperiment)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,6 +83,8 @@ TEST(StoreRecords, AnUnknownExperimentGivesTheEmptyResultAndWritesNothing)
     const std::vector<std::string> before = p.impl->Keys();
 
     const std::string none = "missing";
+    const boost::filesystem::path table = p.dir / "table.csv";
+    std::ofstream(table.string()) << "a,b,c\n1,2,3\n";
     const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
         {"GetMeshNamesAndSizes", [&] { return p.project.GetMeshNamesAndSizes(none).empty(); }},
         {"GetMeshColors", [&] { return p.project.GetMeshColors(none).empty(); }},
@@ -107,6 +110,7 @@ TEST(StoreRecords, AnUnknownExperimentGivesTheEmptyResultAndWritesNothing)
         {"DeletePDB", [&] { return !p.project.DeletePDB(none, "1ABC"); }},
         {"EmbedPDBs", [&] { p.project.EmbedPDBs(none); return true; }},
         {"GetNumberOfMVDPoints", [&] { return p.project.GetNumberOfMVDPoints(none) == 0; }},
+        {"ImportMultivariateDataCSV", [&] { return !p.project.ImportMultivariateDataCSV(none, table.string()); }},
         {"DeleteMultivariateData", [&] { p.project.DeleteMultivariateData(none); return true; }},
     };
     for (const auto& [name, call] : calls)

@@ -1,52 +1,33 @@
-#include "projectfileio/ProjectMeta.h"
+#include "MetaFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <string>
 #include <vector>
 
 namespace
 {
-class RenderDefaultsMeta final : public ProjectMeta
+// Render defaults must land in "default" even while another experiment is current.
+struct Fixture : ZvTest::MetaFixture
 {
-public:
-    explicit RenderDefaultsMeta(const boost::filesystem::path& folder)
-    {
-        m_dbAccessor.SetPath(folder);
-        leveldb::Options options;
-        options.create_if_missing = true;
-        EXPECT_TRUE(m_dbAccessor.OpenDatabase(options, nullptr));
-        m_dbAccessor.AddExperiment("default");
-        m_dbAccessor.AddExperiment("other");
-        m_dbAccessor.SetExperiment("other");
-    }
-
-    std::string GetProjectName() override { return "meta"; }
-    ProjectIO::DBAccessor& DB() { return m_dbAccessor; }
+    Fixture() { meta.DB().SetExperiment("other"); }
 
     // The stored text of a volume-render uniform of an experiment; "<absent>" when none.
     std::string Uniform(const std::string& experiment, const std::string& uniform, const std::string& view = "")
     {
         std::string key;
         ProjectIO::DBAccessor::ComposeKey(experiment, "renders" + view + "::MultipurposeShader::" + uniform, key);
-        return m_dbAccessor.ReadString(key, "<absent>");
+        return meta.DB().ReadString(key, "<absent>");
     }
     void Store(const std::string& experiment, const std::string& name, const std::string& text)
     {
         std::string key;
         ProjectIO::DBAccessor::ComposeKey(experiment, name, key);
-        m_dbAccessor.WriteString(key, text);
+        meta.DB().WriteString(key, text);
     }
-};
-
-struct Fixture
-{
-    ZvTest::TempDir dir;
-    RenderDefaultsMeta meta{dir / "db"};
 };
 } // namespace
 
@@ -74,8 +55,8 @@ TEST(ProjectRenderDefaults, WindowDefaultsWriteCommonOrPerChannelUniformsIntoThe
         f.meta.ApplyWindowDefaults(c.text);
         EXPECT_EQ(f.meta.GetCurrentExperiment(), "default") << c.text;
         for (const auto& [uniform, text] : c.expected)
-            EXPECT_EQ(f.meta.Uniform("default", uniform), text) << c.text << " " << uniform;
-        EXPECT_EQ(f.meta.Uniform("other", "u_select"), "<absent>");
+            EXPECT_EQ(f.Uniform("default", uniform), text) << c.text << " " << uniform;
+        EXPECT_EQ(f.Uniform("other", "u_select"), "<absent>");
     }
 }
 
@@ -83,22 +64,22 @@ TEST(ProjectRenderDefaults, ContrastAbsorptionAndMipDefaults)
 {
     Fixture f;
     f.meta.ApplyContrastDefaults("0.5");
-    EXPECT_EQ(f.meta.Uniform("default", "u_contrast"), "0.5");
-    EXPECT_EQ(f.meta.Uniform("default", "u_channelContrasts"), "<absent>");
+    EXPECT_EQ(f.Uniform("default", "u_contrast"), "0.5");
+    EXPECT_EQ(f.Uniform("default", "u_channelContrasts"), "<absent>");
 
     Fixture g;
     g.meta.ApplyContrastDefaults("0.5 0.7");
-    EXPECT_EQ(g.meta.Uniform("default", "u_channelContrasts"), "0.5 0.7 1.0 1.0");
-    EXPECT_EQ(g.meta.Uniform("default", "u_contrast"), "<absent>");
+    EXPECT_EQ(g.Uniform("default", "u_channelContrasts"), "0.5 0.7 1.0 1.0");
+    EXPECT_EQ(g.Uniform("default", "u_contrast"), "<absent>");
     g.meta.ApplyContrastDefaults("1 2 3 4 5");
-    EXPECT_EQ(g.meta.Uniform("default", "u_channelContrasts"), "1 2 3 4");
+    EXPECT_EQ(g.Uniform("default", "u_channelContrasts"), "1 2 3 4");
 
     Fixture h;
     h.meta.ApplyAbsorptionModel();
-    EXPECT_EQ(h.meta.Uniform("default", "enabledOptions"), "EMISSION ");
-    EXPECT_EQ(h.meta.Uniform("default", "u_opacity"), "0.693147");
+    EXPECT_EQ(h.Uniform("default", "enabledOptions"), "EMISSION ");
+    EXPECT_EQ(h.Uniform("default", "u_opacity"), "0.693147");
     h.meta.ApplyMIPModel();
-    EXPECT_EQ(h.meta.Uniform("default", "enabledOptions"), "MAXPROJECTION ");
+    EXPECT_EQ(h.Uniform("default", "enabledOptions"), "MAXPROJECTION ");
 }
 
 TEST(ProjectRenderDefaults, ThresholdsOfTheActiveRenderInSampleUnits)
@@ -108,19 +89,19 @@ TEST(ProjectRenderDefaults, ThresholdsOfTheActiveRenderInSampleUnits)
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 0, 2), (std::vector<glm::ivec2>{{0, 255}, {0, 255}}));
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 1, 1), (std::vector<glm::ivec2>{{0, 65535}}));
 
-    f.meta.Store("default", "activeRenderer", "MultipurposeShader");
-    f.meta.Store("default", "renders::MultipurposeShader::u_threshold", "-2 -1");
+    f.Store("default", "activeRenderer", "MultipurposeShader");
+    f.Store("default", "renders::MultipurposeShader::u_threshold", "-2 -1");
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 0, 2), (std::vector<glm::ivec2>{{30, 91}, {30, 91}}));
 
     // Per-channel thresholds narrow further; -4 and 0 are the ends of the range.
-    f.meta.Store("default", "renders::MultipurposeShader::u_threshold", "-4 0");
-    f.meta.Store("default", "renders::MultipurposeShader::u_channelThresholdsLow", "-2 -4 -4 -4");
-    f.meta.Store("default", "renders::MultipurposeShader::u_channelThresholdsHigh", "0 -1 0 0");
+    f.Store("default", "renders::MultipurposeShader::u_threshold", "-4 0");
+    f.Store("default", "renders::MultipurposeShader::u_channelThresholdsLow", "-2 -4 -4 -4");
+    f.Store("default", "renders::MultipurposeShader::u_channelThresholdsHigh", "0 -1 0 0");
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 0, 2), (std::vector<glm::ivec2>{{30, 255}, {0, 91}}));
 
     // Another view reads its own render's records.
-    f.meta.Store("default", "activeRenderer2", "Surface");
-    f.meta.Store("default", "renders2::Surface::u_threshold", "-2 -1");
+    f.Store("default", "activeRenderer2", "Surface");
+    f.Store("default", "renders2::Surface::u_threshold", "-2 -1");
     EXPECT_EQ(f.meta.GetThresholds("default", 2, 0, 1), (std::vector<glm::ivec2>{{30, 91}}));
 }
 
@@ -132,9 +113,9 @@ TEST(ProjectRenderDefaults, ThresholdsOfAMissingExperimentOrMalformedRecords)
     EXPECT_EQ(boxes.Shown().size(), 1u);
 
     // A stored text that is not numbers is skipped, not thrown into the caller.
-    f.meta.Store("default", "activeRenderer", "MultipurposeShader");
-    f.meta.Store("default", "renders::MultipurposeShader::u_threshold", "dark bright");
-    f.meta.Store("default", "renders::MultipurposeShader::u_channelThresholdsLow", "-2 -2 -2 -2");
+    f.Store("default", "activeRenderer", "MultipurposeShader");
+    f.Store("default", "renders::MultipurposeShader::u_threshold", "dark bright");
+    f.Store("default", "renders::MultipurposeShader::u_channelThresholdsLow", "-2 -2 -2 -2");
     ZvTest::LogCapture log;
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 0, 1), (std::vector<glm::ivec2>{{30, 255}}));
     EXPECT_TRUE(log.Contains("not numbers")) << log.Text();

@@ -1,0 +1,138 @@
+#include "foundation/multivariatedata/mvdloader.h"
+
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace MVD
+{
+namespace
+{
+const char kTablePrefix[] = "multivariateData::";
+const char kCountName[] = "mvdCount";
+constexpr size_t kMinColumns = 3;
+
+// Every comma separates: adjacent commas give empty cells and quotes protect nothing.
+std::vector<std::string> SplitCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    boost::algorithm::split(cells, line, boost::algorithm::is_any_of(","));
+    return cells;
+}
+
+std::vector<std::string> SplitTrimmedCells(const std::string& line)
+{
+    std::vector<std::string> cells = SplitCells(line);
+    for (std::string& cell : cells)
+        boost::algorithm::trim(cell);
+    return cells;
+}
+
+std::vector<DataColumnPtr> MakeColumns(const std::string& firstDataLine, const std::vector<std::string>& header)
+{
+    std::vector<DataColumnPtr> columns;
+    const std::vector<std::string> cells = SplitTrimmedCells(firstDataLine);
+    columns.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        DataColumnPtr column;
+        if (LooksNumeric(cells[i]))
+            column = std::make_shared<FloatColumn>();
+        else
+            column = std::make_shared<TextColumn>();
+        if (i < header.size())
+            column->SetName(header[i]);
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+} // namespace
+
+Loader::Loader(ProjectIO::DBAccessor db) : m_db(std::move(db))
+{
+}
+
+bool Loader::IngestFromCSV(const boost::filesystem::path& path, bool hasHeader)
+{
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (!file.GetFile() || !file.Valid())
+    {
+        LogMessage(LogWarning, "Path provided to MVD::Loader::IngestFromCSV could not be used to open file.");
+        ZVLOG_LOCATION();
+        return false;
+    }
+
+    // Lines are split at line feeds only; a final line feed leaves a last, empty line.
+    const std::string text = file.ReadAll();
+    file.Close();
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"));
+
+    // Row ids and the stored count are 32-bit.
+    if (lines.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    {
+        LogMessage(LogError, "%s has too many lines for a multivariate table.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+
+    std::vector<std::string> header;
+    if (hasHeader && !lines.empty())
+    {
+        header = SplitTrimmedCells(lines.front());
+        lines.erase(lines.begin());
+    }
+
+    std::vector<DataColumnPtr> columns;
+    if (!lines.empty())
+    {
+        if (SplitCells(lines.front()).size() < kMinColumns)
+        {
+            NotificationMessage("CSV must contain at least 3 columns, delimited by commas.");
+            return false;
+        }
+        columns = MakeColumns(lines.front(), header);
+    }
+
+    const std::string name = path.stem().string();
+    std::string tableKey;
+    std::string countKey;
+    if (!m_db.MakeKey(kTablePrefix + name, tableKey) || !m_db.MakeKey(kCountName, countKey))
+        return false;
+
+    int32_t count = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::string line = lines[i];
+        boost::algorithm::trim(line);
+        const std::vector<std::string> cells = SplitTrimmedCells(line);
+        // A line with more cells than the table has columns is left out and not counted.
+        if (cells.size() > columns.size())
+            continue;
+        const std::string rowId = std::to_string(i);
+        for (size_t j = 0; j < cells.size(); ++j)
+            columns[j]->SetValue(rowId, cells[j]);
+        ++count;
+    }
+
+    m_db.WriteDataTable(tableKey, DataTable(name, columns));
+    m_db.WriteRawInt(countKey, count);
+    return true;
+}
+
+DataTable Loader::LoadFromProject(const std::string& name)
+{
+    std::string key;
+    if (!m_db.MakeKey(kTablePrefix + name, key))
+        return DataTable();
+    return m_db.ReadDataTable(key, DataTable());
+}
+} // namespace MVD

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/multivariatedata/DataTable.h"
+#include "projectfileio/DBAccessor.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace MVD
+{
+// Brings multivariate tables from CSV files into a project's metadata database and
+// reads them back by name, under the database's current experiment.
+class Loader
+{
+public:
+    explicit Loader(ProjectIO::DBAccessor db);
+
+    // Reads the file, decides each column's kind from the first data line (float when
+    // the cell looks like a number, text otherwise), converts every cell and stores
+    // the table under "multivariateData::<file stem>" and the accepted line count
+    // under "mvdCount". False, with nothing stored, when the file does not open or
+    // its first data line has fewer than three cells. A float cell beyond the float
+    // range throws std::out_of_range and stores nothing.
+    bool IngestFromCSV(const boost::filesystem::path& path, bool hasHeader);
+
+    // The table stored under that name, or an empty table. A stored table that does
+    // not decode throws std::runtime_error.
+    DataTable LoadFromProject(const std::string& name);
+
+private:
+    ProjectIO::DBAccessor m_db;
+};
+} // namespace MVD
