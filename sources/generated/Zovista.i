@@ -9,6 +9,7 @@
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -40,6 +41,8 @@
 #include "projectfileio/ProjectImplInterface.h"
 #include "projectfileio/ProjectMeta.h"
 #include "projectfileio/ProjectOpening.h"
+#include "projects/BaseProject.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/Texture.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
@@ -317,12 +320,40 @@ public:
 %ignore ProjectIO::Project::ApplyContrastDefaults;
 %ignore ProjectIO::Project::GetLiveFilesPerImage;
 %ignore ProjectIO::Project::SetLiveFilesPerImage;
+%ignore ProjectIO::Project::ImportTraceCSV;
 #endif
 %ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
 %include "projectfileio/ProjectCreation.h"
 %include "projectfileio/ProjectOpening.h"
+
+// The point trace store: the host builds its own or reaches a project's, and
+// edits, queries, exports and imports its traces. The nested records keep their
+// outer name (PointTraceManager_Trace).
+%rename(PointTraceManager_Trace) PointTraceManager::Trace;
+%rename(PointTraceManager_NearestPoint) PointTraceManager::NearestPoint;
+%shared_ptr(PointTraceManager)
+%ignore TQSerialisation::Transfer;
+%include "foundation/pointtracemanager/PointTraceManager.h"
+%template(PointMap) std::map<uint32_t, glm::vec3>;
+%template(PointTraceList) std::vector<PointTraceManager::Trace>;
+%template(BoolVec3Pair) std::pair<bool, glm::vec3>;
+
+// Projects as the host holds them: what it reaches through them.
+class BaseProject
+{
+public:
+    std::shared_ptr<PointTraceManager> GetPointTraceManager() const;
+
+private:
+    BaseProject();
+};
+class VoxelProject : public BaseProject
+{
+private:
+    VoxelProject();
+};
 
 // Reading a project by voxel position.
 %ignore PositionedBlock;

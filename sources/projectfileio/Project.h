@@ -117,6 +117,10 @@ public:
     void DeleteMeasurements(const std::string& experiment);
     int GetNumberOfTraces(const std::string& experiment);
     bool DeleteTraces(const std::string& experiment);
+    bool ExportTraceJSON(const std::string& experiment, const std::string& path);
+    bool ExportTraceCSV(const std::string& experiment, const std::string& path);
+    bool ImportTraceJSON(const std::string& experiment, const std::string& path);
+    bool ImportTraceCSV(const std::string& experiment, const std::string& path);
     int GetNumberOfOnionSeries(const std::string& experiment);
     bool DeleteOnionSeries(const std::string& experiment);
     bool CreateLabel(const std::string& experiment, const std::string& text);

@@ -1,6 +1,6 @@
 #include "projectfileio/ProjectMeta.h"
 
-#include "foundation/pointtracemanager/PointTrace.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 
 #include <json/value.h>
 
@@ -54,7 +54,7 @@ int ProjectMeta::GetNumberOfTraces(const std::string& experiment)
     std::string prefix;
     if (!SelectExperiment(experiment) || !m_dbAccessor.MakeKey(kTracesName, prefix))
         return 0;
-    std::vector<std::pair<std::string, PointTrace>> traces;
+    std::vector<std::pair<std::string, PointTraceManager::Trace>> traces;
     m_dbAccessor.ReadAll(prefix, traces);
     int64_t points = 0;
     for (const auto& entry : traces)

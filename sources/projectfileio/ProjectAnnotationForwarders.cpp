@@ -28,6 +28,26 @@ int Project::GetNumberOfTraces(const std::string& experiment)
 
 bool Project::DeleteTraces(const std::string& experiment) { return m_implementation->DeleteTraces(experiment); }
 
+bool Project::ExportTraceJSON(const std::string& experiment, const std::string& path)
+{
+    return m_implementation->ExportTraceJSON(experiment, path);
+}
+
+bool Project::ExportTraceCSV(const std::string& experiment, const std::string& path)
+{
+    return m_implementation->ExportTraceCSV(experiment, path);
+}
+
+bool Project::ImportTraceJSON(const std::string& experiment, const std::string& path)
+{
+    return m_implementation->ImportTraceJSON(experiment, path);
+}
+
+bool Project::ImportTraceCSV(const std::string& experiment, const std::string& path)
+{
+    return m_implementation->ImportTraceCSV(experiment, path);
+}
+
 int Project::GetNumberOfOnionSeries(const std::string& experiment)
 {
     return m_implementation->GetNumberOfOnionSeries(experiment);

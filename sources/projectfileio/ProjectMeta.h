@@ -60,6 +60,13 @@ public:
     // Points over all traces of the experiment (not the number of traces).
     virtual int GetNumberOfTraces(const std::string& experiment);
     virtual bool DeleteTraces(const std::string& experiment);
+    // Trace files in the coordinate frame: the exports write the experiment's
+    // traces; the imports replace them by the file's (false, and nothing changed,
+    // when the file cannot be read or is malformed).
+    virtual bool ExportTraceJSON(const std::string& experiment, const std::string& path);
+    virtual bool ExportTraceCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportTraceJSON(const std::string& experiment, const std::string& path);
+    virtual bool ImportTraceCSV(const std::string& experiment, const std::string& path);
     // Distance and angle measurements of the experiment.
     virtual int GetNumberOfMeasurements(const std::string& experiment);
     virtual void DeleteMeasurements(const std::string& experiment);

@@ -4,6 +4,7 @@
 #include "projects/HeadSlabManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
 #include "projectfileio/DBAccessor.h"
@@ -23,10 +24,28 @@ constexpr ProjectManagerSlot kFrameManagers[] = {
     ProjectManagerSlot::OnionTracking, ProjectManagerSlot::Label,         ProjectManagerSlot::RayCaster,
     ProjectManagerSlot::Drawing,
 };
+
+// The point trace store as one of the project's managers: it loads when the
+// project's database opens and draws into the front renderer every frame.
+class PointTraceSlot final : public IProjectManager
+{
+public:
+    explicit PointTraceSlot(std::shared_ptr<PointTraceManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float /*seconds*/, GeometryRenderer& front, BaseProject& project) override
+    {
+        m_store->Update(front, &project);
+    }
+
+private:
+    std::shared_ptr<PointTraceManager> m_store;
+};
 } // namespace
 
 BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_attached(attached)
 {
+    m_pointTraceManager = std::make_shared<PointTraceManager>();
+    SetManager(ProjectManagerSlot::PointTrace, std::make_shared<PointTraceSlot>(m_pointTraceManager));
     if (m_host)
     {
         int i = 0;

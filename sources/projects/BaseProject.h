@@ -19,6 +19,7 @@ class CutPlaneManager;
 class GeometryRenderer;
 class HeadSlabManager;
 class ITransformation;
+class PointTraceManager;
 class VoxelProject;
 
 namespace TQ
@@ -69,6 +70,7 @@ public:
     void SetManager(ProjectManagerSlot slot, std::shared_ptr<IProjectManager> manager);
     IProjectManager* GetManager(ProjectManagerSlot slot) const;
     CutPlaneManager* GetCutPlaneManager() const;
+    std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
     HeadSlabManager* GetSlabManager() const;
 
     ITransformation* GetTransformation() const { return m_transformation.get(); }
@@ -141,6 +143,7 @@ private:
     float m_skeletonAlpha = 1.0f;
 
     std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
+    std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

@@ -110,6 +110,24 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_Project_SetAcquisitionCoordinate", "CSharp_Project_GetMedianFilterSize",
         "CSharp_Project_GetLiveAcquisitionDirectory", "CSharp_ProjectMeta_GetNumberOfReviewedMeshes",
         "CSharp_ProjectMeta_GetLiveFilesPerImage", "CSharp_ProjectMeta_ApplyContrastDefaults",
+        "CSharp_ProjectMeta_ExportTraceJSON", "CSharp_ProjectMeta_ExportTraceCSV", "CSharp_ProjectMeta_ImportTraceJSON",
+        "CSharp_ProjectMeta_ImportTraceCSV", "CSharp_Project_ExportTraceJSON", "CSharp_Project_ExportTraceCSV",
+        "CSharp_Project_ImportTraceJSON",
+        // The point trace store and its records.
+        "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
+        "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",
+        "CSharp_PointTraceManager_GetDefaultPointRadius", "CSharp_PointTraceManager_GetIDNameByColor",
+        "CSharp_PointTraceManager_GetColorByID", "CSharp_PointTraceManager_GetColorNameByID",
+        "CSharp_PointTraceManager_InjectDB", "CSharp_PointTraceManager_InsertPoint",
+        "CSharp_PointTraceManager_ErasePoint", "CSharp_PointTraceManager_ClearAllTrace",
+        "CSharp_PointTraceManager_GetNearestPoint", "CSharp_PointTraceManager_GetPositionAtFrame",
+        "CSharp_PointTraceManager_GetPositionLowerBoundAtFrame", "CSharp_PointTraceManager_GetPositionUpperBoundAtFrame",
+        "CSharp_PointTraceManager_Update", "CSharp_PointTraceManager_DumpCSV", "CSharp_PointTraceManager_DumpJSON",
+        "CSharp_PointTraceManager_IngestCSV", "CSharp_PointTraceManager_IngestJSON",
+        "CSharp_new_PointTraceManager_Trace", "CSharp_delete_PointTraceManager_Trace",
+        "CSharp_PointTraceManager_Trace_name_get", "CSharp_PointTraceManager_Trace_name_set",
+        "CSharp_PointTraceManager_Trace_pointMap_get", "CSharp_PointTraceManager_Trace_pointMap_set",
+        "CSharp_BaseProject_GetPointTraceManager",
         "CSharp_GetBlockOffset", "CSharp_GetCustomBlock__SWIG_0", "CSharp_GetCustomBlock__SWIG_1", "CSharp_GetMaxValue",
         "CSharp_new_Raster__SWIG_0", "CSharp_Raster_GetSize", "CSharp_Raster_ConvertTo8Bit",
         "CSharp_new_DataProvider__SWIG_0", "CSharp_DataProvider_ReadBlockAtResolution",
@@ -242,7 +260,8 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_CardManager_SetRestoreContext", "CSharp_RenderSchemes_Render_FindFloatParameter",
                              "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
                              "CSharp_GetBuildNumber", "CSharp_Project_ApplyContrastDefaults",
-                             "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage"})
+                             "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage",
+                             "CSharp_Project_ImportTraceCSV"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }

@@ -1,6 +1,7 @@
 """The Python module over the engine: open, convert, reopen and read back."""
 
 import ctypes
+import json
 import os
 import shutil
 import tempfile
@@ -134,6 +135,35 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(list(project.GetRoiIDList()), [])
         self.assertIsInstance(project.SetMaskRaster(zv.Raster(), 1, "default"), bool)
         self.assertEqual(project.GetNumberOfSkeletonNodes("default"), 0)
+        project.Close()
+
+    def test_traces_cross_as_a_store_and_as_files_of_the_project(self):
+        store = zv.PointTraceManager()
+        self.assertEqual([trace.name for trace in store.GetTraces()],
+                         ["Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Violet"])
+        store.InsertPoint(0, 10, zv.vec3(0, 0, 0))
+        store.InsertPoint(0, 20, zv.vec3(10, 0, 0))
+        between = store.GetPositionAtFrame(0, 15)
+        self.assertFalse(between[0])
+        self.assertEqual(between[1].x, 5.0)
+        nearest = store.GetNearestPoint(zv.vec3(9, 0, 0))
+        self.assertEqual((nearest.frame, nearest.colorIndex), (20, 0))
+        self.assertEqual(zv.PointTraceManager.GetIDNameByColor("Eraser"), 7)
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Traces")
+        rows = os.path.join(self.folder, "traces.csv")
+        with open(rows, "w") as file:
+            file.write("series,frame,x,y,z\nRed,3,1,2,3\nPurple,4,1,2,3\n")
+        self.assertTrue(project.ImportTraceCSV("default", rows))
+        self.assertEqual(project.GetNumberOfTraces("default"), 1)
+        document = os.path.join(self.folder, "traces.json")
+        self.assertTrue(project.ExportTraceJSON("default", document))
+        with open(document) as file:
+            traces = json.load(file)["traceList"]
+        self.assertEqual([point["frame"] for point in traces["Red"]], [3])
+        self.assertEqual(traces["Blue"], [])
         project.Close()
 
     def test_multivariate_import_crosses_the_boundary(self):

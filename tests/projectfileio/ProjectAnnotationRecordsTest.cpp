@@ -1,6 +1,6 @@
 #include "MetaFixture.h"
 
-#include "foundation/pointtracemanager/PointTrace.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 #include "projectfileio/ColorPoint.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -19,9 +19,9 @@ using ZvTest::MetaFixture;
 
 namespace
 {
-PointTrace MakeTrace(const std::string& name, std::vector<uint32_t> frames)
+PointTraceManager::Trace MakeTrace(const std::string& name, std::vector<uint32_t> frames)
 {
-    PointTrace trace{name, {}};
+    PointTraceManager::Trace trace{name, {}};
     for (uint32_t frame : frames)
         trace.pointMap[frame] = glm::vec3(float(frame), 1.0f, 2.0f);
     return trace;

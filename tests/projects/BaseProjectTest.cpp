@@ -2,13 +2,16 @@
 #include "projects/UserCoordinateFrameTransformation.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/DBAccessor.h"
+#include "support/TempDir.h"
 #include "taskmanager/taskmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <leveldb/options.h>
 
 #include <atomic>
 #include <chrono>
@@ -166,5 +169,32 @@ TEST(BaseProject, ACorruptManagerRecordIsSkipped)
     project.SetManager(ProjectManagerSlot::Label, std::make_shared<CorruptRecord>());
     ProjectIO::DBAccessor db;
     EXPECT_NO_THROW(project.InjectManager(ProjectManagerSlot::Label, db));
+}
+
+TEST(BaseProject, ThePointTracesLoadWithTheDatabaseAndDrawEveryFrame)
+{
+    ZvTest::TempDir dir;
+    ProjectIO::DBAccessor db;
+    db.SetPath(dir / "db");
+    leveldb::Options options;
+    options.create_if_missing = true;
+    ASSERT_TRUE(db.OpenDatabase(options, nullptr));
+    db.AddExperiment("default");
+    db.SetExperiment("default");
+    db.Write("default::tracking::Red", PointTraceManager::Trace{"Red", {{2, {0.5f, 0.0f, 0.0f}}}});
+    ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);
+
+    TestHost host;
+    TestProject project(&host, false);
+    const std::shared_ptr<PointTraceManager> traces = project.GetPointTraceManager();
+    ASSERT_NE(traces, nullptr);
+    project.InjectManager(ProjectManagerSlot::PointTrace, db);
+    EXPECT_EQ(traces->GetTraces()[0].pointMap.size(), 1u);
+
+    project.Update(0.0f);
+    bool drawn = false;
+    for (const GeometryVertex& vertex : project.GetGrFront()->GetVertices())
+        drawn = drawn || (vertex.x == 0.5f && vertex.r == 240 && vertex.b == 15);
+    EXPECT_TRUE(drawn);
 }
 } // namespace

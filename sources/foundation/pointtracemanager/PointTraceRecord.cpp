@@ -1,11 +1,11 @@
-#include "foundation/pointtracemanager/PointTrace.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
 namespace TQSerialisation
 {
-void Transfer(Stream& stream, PointTrace& trace)
+void Transfer(Stream& stream, PointTraceManager::Trace& trace)
 {
     Transfer(stream, trace.name);
     if (stream.IsWriting())

@@ -1,4 +1,4 @@
-#include "foundation/pointtracemanager/PointTrace.h"
+#include "foundation/pointtracemanager/PointTraceManager.h"
 
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
@@ -14,16 +14,16 @@
 
 namespace
 {
-std::string Encode(const PointTrace& trace)
+std::string Encode(const PointTraceManager::Trace& trace)
 {
     auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
     TQSerialisation::Serialise(TQ::FileHandle(buffer, {}), trace);
     return std::string(buffer->GetPointerConst(), buffer->GetSize());
 }
 
-PointTrace Decode(const std::string& bytes)
+PointTraceManager::Trace Decode(const std::string& bytes)
 {
-    PointTrace trace;
+    PointTraceManager::Trace trace;
     auto view = std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size());
     TQSerialisation::Deserialise(TQ::FileHandle(view, {}), trace);
     return trace;
@@ -44,9 +44,9 @@ std::string Float(float value)
 }
 } // namespace
 
-TEST(PointTrace, RecordIsNameThenFramesInAscendingOrder)
+TEST(PointTraceRecord, RecordIsNameThenFramesInAscendingOrder)
 {
-    PointTrace trace{"Red", {}};
+    PointTraceManager::Trace trace{"Red", {}};
     trace.pointMap[7] = {1.0f, 2.0f, 3.0f};
     trace.pointMap[0xFFFFFFFFu] = {-1.0f, 0.5f, 0.0f};
     trace.pointMap[2] = {4.0f, 5.0f, 6.0f};
@@ -56,21 +56,21 @@ TEST(PointTrace, RecordIsNameThenFramesInAscendingOrder)
     const std::string bytes = Encode(trace);
     EXPECT_EQ(bytes, expected);
 
-    const PointTrace back = Decode(bytes);
+    const PointTraceManager::Trace back = Decode(bytes);
     EXPECT_EQ(back.name, "Red");
     EXPECT_EQ(back.pointMap, trace.pointMap);
 }
 
-TEST(PointTrace, ARepeatedFrameKeepsItsFirstPosition)
+TEST(PointTraceRecord, ARepeatedFrameKeepsItsFirstPosition)
 {
     const std::string bytes = Int(1) + "B" + Int(2) + Int(5) + Float(1) + Float(1) + Float(1) + Int(5) + Float(9) +
                               Float(9) + Float(9);
-    const PointTrace trace = Decode(bytes);
+    const PointTraceManager::Trace trace = Decode(bytes);
     ASSERT_EQ(trace.pointMap.size(), 1u);
     EXPECT_EQ(trace.pointMap.at(5), glm::vec3(1.0f));
 }
 
-TEST(PointTrace, CutShortOrOverCountedRecordsThrow)
+TEST(PointTraceRecord, CutShortOrOverCountedRecordsThrow)
 {
     const std::string whole = Int(1) + "G" + Int(1) + Int(5) + Float(1) + Float(2) + Float(3);
     for (size_t size = 0; size < whole.size(); ++size)

@@ -1,0 +1,44 @@
+#include "foundation/pointtracemanager/PointTraceManager.h"
+
+#include "configsettings/ConfigManager.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "projects/voxelproject/VoxelProject.h"
+
+void PointTraceManager::Update(GeometryRenderer& renderer, BaseProject* project)
+{
+    const float multiplier = ConfigManager::GetFloatVariable("radiusMultiplier");
+    if (!m_showPoints)
+        return;
+
+    int currentFrame = -1;
+    int frameCount = -1;
+    if (VoxelProject* volume = BaseProject::ToVoxelProject(project))
+    {
+        currentFrame = volume->GetCurrentFrameId();
+        frameCount = volume->GetFrameCount();
+    }
+
+    const float size = m_defaultPointRadius * multiplier;
+    for (int i = 0; i < kTraceCount; ++i)
+    {
+        const PointMap& points = m_traces[size_t(i)].pointMap;
+        if (points.empty())
+            continue;
+        const glm::ivec3 rgb = GetColorByID(i);
+        for (const auto& entry : points)
+            renderer.AddVertex(entry.second, size, glm::ivec4(rgb, 255));
+        if (frameCount <= 1)
+        {
+            renderer.CommitPoints();
+            continue;
+        }
+        // The trajectory in frame order, then where the object is at the current frame.
+        renderer.CommitLinesWithPoints();
+        const auto [stored, position] = GetPositionAtFrame(i, static_cast<key_type>(currentFrame));
+        if (stored)
+            renderer.AddVertex(position, 3.0f * size, glm::ivec4(rgb, 255));
+        else
+            renderer.AddVertex(position, size, glm::ivec4(rgb, 120));
+        renderer.CommitPoints();
+    }
+}

@@ -1,0 +1,276 @@
+#include "foundation/pointtracemanager/PointTraceManager.h"
+
+#include "foundation/countingpointmanager/AnnotationPalette.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "tqframework/logging/Logging.h"
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/path.hpp>
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace
+{
+using Trace = PointTraceManager::Trace;
+using Frame = ProjectIO::CoordinateFrame;
+
+glm::vec3 ToUserFrame(const Frame& frame, const glm::vec3& local)
+{
+    return frame.ToCustomFrame(local, Frame::Center, Frame::PhysicalUnits);
+}
+
+glm::vec3 FromUserFrame(const Frame& frame, const glm::vec3& user)
+{
+    return frame.FromCustomFrame(user, Frame::Center, Frame::Voxels);
+}
+
+std::vector<Trace> EmptyPaletteTraces()
+{
+    std::vector<Trace> traces(PointTraceManager::kTraceCount);
+    for (int i = 0; i < PointTraceManager::kTraceCount; ++i)
+        traces[size_t(i)].name = AnnotationPalette::GetColorNameByID(i);
+    return traces;
+}
+
+// A decimal int as the start of the field (leading white space skipped, the
+// rest ignored); a negative value stands for its unsigned 32-bit pattern.
+std::optional<uint32_t> ParseFrame(const std::string& field)
+{
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+std::optional<float> ParseCoordinate(const std::string& field)
+{
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    const float value = std::strtof(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+// Imports write the records straight into the database the store was given.
+bool CanStore(const ProjectIO::DBAccessor& db)
+{
+    if (db.IsOpen())
+        return true;
+    LogMessage(LogError, "Point traces can only be imported into an open project.");
+    ZVLOG_LOCATION();
+    return false;
+}
+
+bool WriteText(const boost::filesystem::path& path, const std::string& text, const char* what)
+{
+    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file)
+    {
+        LogMessage(LogError, "The %s could not be written to %s.", what, path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    return true;
+}
+
+// A JSON number that a float holds.
+bool ReadFloat(const Json::Value& value, float& out)
+{
+    if (!value.isNumeric())
+        return false;
+    const double number = value.asDouble();
+    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(number);
+    return true;
+}
+
+// One member of "traceList": an array of {"frame", "x", "y", "z"} objects.
+bool ReadJsonTrace(const std::string& name, const Json::Value& points, const Frame& frame, Trace& trace)
+{
+    if (!points.isArray())
+        return false;
+    trace.name = name;
+    for (const Json::Value& point : points)
+    {
+        if (!point.isObject() || !point["frame"].isUInt())
+            return false;
+        glm::vec3 position;
+        if (!ReadFloat(point["x"], position.x) || !ReadFloat(point["y"], position.y) ||
+            !ReadFloat(point["z"], position.z))
+            return false;
+        trace.pointMap[point["frame"].asUInt()] = FromUserFrame(frame, position);
+    }
+    return true;
+}
+} // namespace
+
+bool PointTraceManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    std::string text = "series,frame,x,y,z\n";
+    char line[256];
+    for (const Trace& trace : m_traces)
+        for (const auto& [index, local] : trace.pointMap)
+        {
+            const glm::vec3 p = ToUserFrame(frame, local);
+            std::snprintf(line, sizeof(line), ",%u,%f,%f,%f\n", index, double(p.x), double(p.y), double(p.z));
+            text += trace.name;
+            text += line;
+        }
+    return WriteText(path, text, "point traces");
+}
+
+bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    Json::Value list(Json::objectValue);
+    for (const Trace& trace : m_traces)
+    {
+        // Traces sharing a name share one member rather than hiding each other.
+        Json::Value& points = list[trace.name];
+        if (points.isNull())
+            points = Json::Value(Json::arrayValue);
+        for (const auto& [index, local] : trace.pointMap)
+        {
+            const glm::vec3 p = ToUserFrame(frame, local);
+            Json::Value point(Json::objectValue);
+            point["frame"] = Json::Value(static_cast<Json::UInt>(index));
+            point["x"] = double(p.x);
+            point["y"] = double(p.y);
+            point["z"] = double(p.z);
+            points.append(point);
+        }
+    }
+    Json::Value document(Json::objectValue);
+    document["traceList"] = list;
+
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    std::ostringstream text;
+    std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+    writer->write(document, &text);
+    text << '\n';
+    return WriteText(path, text.str(), "point traces");
+}
+
+bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanStore(m_db))
+        return false;
+    boost::filesystem::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    std::vector<Trace> traces = EmptyPaletteTraces();
+    std::string line;
+    std::getline(file, line); // the header, whatever it holds
+    int lineNumber = 1;
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        const std::vector<std::string> fields = SplitFields(line);
+        const int id = GetIDNameByColor(fields[0]);
+        if (id < 0 || id >= kTraceCount)
+            continue;
+        std::optional<uint32_t> index;
+        std::optional<float> x, y, z;
+        if (fields.size() >= 5)
+        {
+            index = ParseFrame(fields[1]);
+            x = ParseCoordinate(fields[2]);
+            y = ParseCoordinate(fields[3]);
+            z = ParseCoordinate(fields[4]);
+        }
+        if (!index || !x || !y || !z)
+        {
+            LogMessage(LogError, "Line %d of %s is not a trace point; no trace was imported.", lineNumber,
+                       path.string().c_str());
+            ZVLOG_LOCATION();
+            return false;
+        }
+        traces[size_t(id)].pointMap[*index] = FromUserFrame(frame, glm::vec3(*x, *y, *z));
+    }
+    ReplaceStoredTraces(traces);
+    return true;
+}
+
+bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanStore(m_db))
+        return false;
+    boost::filesystem::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value document;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors))
+    {
+        LogMessage(LogError, "Error parsing json file\n");
+        ZVLOG_LOCATION();
+        return false;
+    }
+
+    std::vector<Trace> traces;
+    bool wellFormed = document.isObject();
+    if (wellFormed && document.isMember("traceList"))
+    {
+        const Json::Value& list = document["traceList"];
+        wellFormed = list.isObject();
+        for (auto it = list.begin(); wellFormed && it != list.end(); ++it)
+        {
+            traces.emplace_back();
+            wellFormed = ReadJsonTrace(it.name(), *it, frame, traces.back());
+        }
+    }
+    if (!wellFormed)
+    {
+        LogMessage(LogError, "%s is not a list of point traces; no trace was imported.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    ReplaceStoredTraces(traces);
+    return true;
+}
