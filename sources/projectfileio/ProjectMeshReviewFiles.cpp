@@ -1,8 +1,8 @@
 #include "projectfileio/ProjectMeta.h"
 
+#include "misc/CommentedJson.h"
 #include "tqframework/logging/Logging.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -63,19 +63,9 @@ bool ProjectMeta::ImportMeshReviewJSON(const std::string& experiment, const std:
         return false;
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    // The stored record holds the document alone.
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value document;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors))
-    {
-        LogMessage(LogError, "Error parsing json file\n");
-        ZVLOG_LOCATION();
+    if (!ParseCommentedJson(text, document))
         return false;
-    }
     // A document without a review leaves the stored one as it is.
     if (HoldsReview(document))
         m_dbAccessor.WriteJson(key, document);

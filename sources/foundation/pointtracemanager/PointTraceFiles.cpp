@@ -2,11 +2,11 @@
 
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "misc/CommentedJson.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -241,17 +241,9 @@ bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const Pr
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value document;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors))
-    {
-        LogMessage(LogError, "Error parsing json file\n");
-        ZVLOG_LOCATION();
+    if (!ParseCommentedJson(text, document))
         return false;
-    }
 
     std::vector<Trace> traces;
     bool wellFormed = document.isObject();
