@@ -1,6 +1,6 @@
 #include "RenderSchemesFixture.h"
 
-#include "projectfileio/ProjectImplInterface.h"
+#include "support/RecordsOnlyProject.h"
 #include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/ResourceArchiveKey.h"
@@ -9,7 +9,6 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <leveldb/options.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -47,45 +46,6 @@ const char* const kScheme = R"(<Schemes>
     <parameter type="float" name="Gain" uniform="u_gain" default="4"/>
   </render>
 </Schemes>)";
-
-class MetadataOnly final : public ProjectIO::ProjectImplInterface
-{
-public:
-    explicit MetadataOnly(const boost::filesystem::path& folder)
-    {
-        m_dbAccessor.SetPath(folder);
-        leveldb::Options options;
-        options.create_if_missing = true;
-        EXPECT_TRUE(InitDB(options));
-    }
-    void InitMemoryReservation() override {}
-    void Init(ProjectIO::DataType, ProjectIO::Channels, glm::ivec3, int, int) override {}
-    void Terminate() override {}
-    void Wait() override {}
-    bool AddBlock(Raster, int, int, MemoryReservation, bool) override { return false; }
-    Raster GetBlock(int, int, bool, std::function<bool()>) override { return Raster(); }
-    Raster GetBlockSynchronous(int, int, MemoryReservation, bool) override { return Raster(); }
-    void FinalizeConversion() override {}
-    bool FreeBlock() override { return false; }
-    void UpdateCacheSize() override {}
-    ProjectIO::ProjectStatus GetStatus() const override { return ProjectIO::PS_VALID; }
-    MemoryReserver GetReserver() override { return MemoryReserver(); }
-    int GetFrameCount() const override { return 1; }
-    int GetPyramidHeight() const override { return 1; }
-    int GetTreeK() const override { return 8; }
-    glm::ivec3 GetBlockSize() override { return glm::ivec3(1); }
-    ProjectIO::Channels GetChannelCount() const override { return ProjectIO::SingleChannel; }
-    ProjectIO::DataType GetDataType() const override { return ProjectIO::UINT8; }
-    boost::filesystem::path GetPathToZvgFile() override { return "p.zvg"; }
-    uint64_t GetCacheSize() override { return 0; }
-    void SetMinCacheSize(uint64_t) override {}
-    void SetMaxCacheSize(uint64_t) override {}
-    uint64_t GetMaxCacheSize() override { return 0; }
-    glm::mat4 GetSWCTransform() override { return glm::mat4(1.0f); }
-    glm::vec3 GetVoxelSize() override { return glm::vec3(1.0f); }
-    void CreateIndex() override {}
-    std::string GetProjectName() override { return "settings"; }
-};
 
 // The built-in colour maps come from the build's data.tq, added once.
 bool AddResourceArchive()
@@ -157,6 +117,6 @@ void RenderSchemesTest::LoadProjectScheme()
 
 ProjectIO::Project MakeMetadataProject(const boost::filesystem::path& folder)
 {
-    return ProjectIO::Project(std::make_shared<MetadataOnly>(folder));
+    return ProjectIO::Project(std::make_shared<RecordsOnlyProject>(folder));
 }
 } // namespace ZvTest
