@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace ZvTest
@@ -19,17 +21,15 @@ class LibraryFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_STATE_HOME", "XDG_DATA_HOME"})
-            m_previous.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
-        setenv("XDG_STATE_HOME", (m_dir / "state").string().c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
+        m_state.emplace("XDG_STATE_HOME", (m_dir / "state").string());
+        m_data.emplace("XDG_DATA_HOME", (m_dir / "data").string());
         boost::filesystem::create_directories(ProgramData());
         boost::filesystem::create_directories(m_dir / "data" / "Zovista");
     }
     void TearDown() override
     {
-        for (const auto& [name, value] : m_previous)
-            value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+        m_state.reset();
+        m_data.reset();
     }
 
     boost::filesystem::path ProgramData() const { return m_dir / "state" / "Zovista"; }
@@ -53,6 +53,7 @@ protected:
     }
 
     TempDir m_dir;
-    std::vector<std::pair<std::string, std::string>> m_previous;
+    std::optional<ScopedEnvironmentVariable> m_state;
+    std::optional<ScopedEnvironmentVariable> m_data;
 };
 } // namespace ZvTest

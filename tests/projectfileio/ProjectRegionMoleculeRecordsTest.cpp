@@ -1,4 +1,5 @@
 #include "StoreRecordsFixture.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/RasterSerialisation.h"
@@ -30,19 +31,7 @@ ROIManager::RoiMeta Region(int id, glm::vec3 min, glm::vec3 max)
 class ProgramDataFolder
 {
 public:
-    explicit ProgramDataFolder(const boost::filesystem::path& folder)
-    {
-        if (const char* previous = std::getenv("XDG_STATE_HOME"))
-            m_previous = previous;
-        setenv("XDG_STATE_HOME", folder.string().c_str(), 1);
-    }
-    ~ProgramDataFolder()
-    {
-        if (m_previous.empty())
-            unsetenv("XDG_STATE_HOME");
-        else
-            setenv("XDG_STATE_HOME", m_previous.c_str(), 1);
-    }
+    explicit ProgramDataFolder(const boost::filesystem::path& folder) : m_state("XDG_STATE_HOME", folder.string()) {}
 
     // Writes a structure as the downloader caches it.
     static void Cache(const std::string& fileName, const PDBStructure& structure)
@@ -55,7 +44,7 @@ public:
     }
 
 private:
-    std::string m_previous;
+    ZvTest::ScopedEnvironmentVariable m_state;
 };
 
 PDBStructure Molecule(const std::string& name)

@@ -6,6 +6,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/ProjectSigning.h"
 #include "projectfileio/SigningKeys.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -22,17 +23,13 @@ protected:
     void SetUp() override
     {
         StandardProjectTest::SetUp();
-        m_previousState = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
         fs::create_directories(m_dir / "state");
-        setenv("XDG_STATE_HOME", (m_dir / "state").string().c_str(), 1);
+        m_state.emplace("XDG_STATE_HOME", (m_dir / "state").string());
         ConfigManager::SetStringVariable(ProjectIO::kSelfSigningKeySetting, ProjectIO::GetBuiltInKeyText());
     }
     void TearDown() override
     {
-        if (m_previousState.empty())
-            unsetenv("XDG_STATE_HOME");
-        else
-            setenv("XDG_STATE_HOME", m_previousState.c_str(), 1);
+        m_state.reset();
         StandardProjectTest::TearDown();
     }
 
@@ -44,7 +41,7 @@ protected:
     }
 
 private:
-    std::string m_previousState;
+    std::optional<ZvTest::ScopedEnvironmentVariable> m_state;
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/ProjectSigning.h"
 #include "projectfileio/SigningKeys.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -71,19 +72,15 @@ protected:
     void SetUp() override
     {
         StandardProjectTest::SetUp();
-        m_previousState = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
         fs::create_directories(m_dir / "state");
-        setenv("XDG_STATE_HOME", (m_dir / "state").string().c_str(), 1);
+        m_state.emplace("XDG_STATE_HOME", (m_dir / "state").string());
         ConfigManager::SetStringVariable(ProjectIO::kAuthorityKeySetting,
                                          B64(m_authority.publicKey.data(), m_authority.publicKey.size()));
         ConfigManager::SetStringVariable(ProjectIO::kSelfSigningKeySetting, ProjectIO::GetBuiltInKeyText());
     }
     void TearDown() override
     {
-        if (m_previousState.empty())
-            unsetenv("XDG_STATE_HOME");
-        else
-            setenv("XDG_STATE_HOME", m_previousState.c_str(), 1);
+        m_state.reset();
         StandardProjectTest::TearDown();
     }
 
@@ -141,7 +138,7 @@ protected:
     Authority m_authority;
 
 private:
-    std::string m_previousState;
+    std::optional<ZvTest::ScopedEnvironmentVariable> m_state;
 };
 
 TEST_F(ProjectSigning, RequestFileIsDigestColonPublicKeyAndIsDeterministic)

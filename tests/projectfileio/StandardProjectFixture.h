@@ -3,6 +3,7 @@
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -12,6 +13,7 @@
 #include <lz4.h>
 
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -26,17 +28,15 @@ class StandardProjectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousData = Save("XDG_DATA_HOME");
-        m_previousTemp = Save("TMPDIR");
         boost::filesystem::create_directories(m_dir / "data");
         boost::filesystem::create_directories(m_dir / "tmp");
-        setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
-        setenv("TMPDIR", (m_dir / "tmp").string().c_str(), 1);
+        m_data.emplace("XDG_DATA_HOME", (m_dir / "data").string());
+        m_temp.emplace("TMPDIR", (m_dir / "tmp").string());
     }
     void TearDown() override
     {
-        Restore("XDG_DATA_HOME", m_previousData);
-        Restore("TMPDIR", m_previousTemp);
+        m_data.reset();
+        m_temp.reset();
     }
 
     // The voxel value that block `path` of time point `frame` holds at (x, y, z).
@@ -121,19 +121,7 @@ protected:
     TempDir m_dir;
 
 private:
-    static std::pair<bool, std::string> Save(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return {value != nullptr, value ? value : ""};
-    }
-    static void Restore(const char* name, const std::pair<bool, std::string>& value)
-    {
-        if (value.first)
-            setenv(name, value.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    std::pair<bool, std::string> m_previousData;
-    std::pair<bool, std::string> m_previousTemp;
+    std::optional<ScopedEnvironmentVariable> m_data;
+    std::optional<ScopedEnvironmentVariable> m_temp;
 };
 } // namespace ZvTest

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdlib>
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,21 +27,8 @@ public:
         };
         for (const auto& [name, folder] : folders)
         {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             boost::filesystem::create_directories(m_dir / folder);
-            setenv(name, (m_dir / folder).string().c_str(), 1);
-        }
-    }
-
-    ~StartupTestEnvironment()
-    {
-        for (const auto& [name, value] : m_saved)
-        {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
+            m_variables.push_back(std::make_unique<ScopedEnvironmentVariable>(name, (m_dir / folder).string()));
         }
     }
 
@@ -51,6 +39,6 @@ public:
 
 private:
     TempDir m_dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::vector<std::unique_ptr<ScopedEnvironmentVariable>> m_variables;
 };
 } // namespace ZvTest

@@ -91,6 +91,20 @@ bool CanStore(const ProjectIO::DBAccessor& db)
     return false;
 }
 
+// Opens a trace file for an import into the database the store was given.
+bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::path& path,
+                   boost::filesystem::ifstream& file)
+{
+    if (!CanStore(db))
+        return false;
+    file.open(path, std::ios::binary);
+    if (file)
+        return true;
+    LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
+    ZVLOG_LOCATION();
+    return false;
+}
+
 bool WriteText(const boost::filesystem::path& path, const std::string& text, const char* what)
 {
     boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -186,15 +200,9 @@ bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const Proj
 
 bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    if (!CanStore(m_db))
+    boost::filesystem::ifstream file;
+    if (!OpenForImport(m_db, path, file))
         return false;
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
     std::vector<Trace> traces = EmptyPaletteTraces();
     std::string line;
     std::getline(file, line); // the header, whatever it holds
@@ -230,15 +238,9 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
 
 bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    if (!CanStore(m_db))
+    boost::filesystem::ifstream file;
+    if (!OpenForImport(m_db, path, file))
         return false;
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     Json::Value document;

@@ -11,6 +11,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projects/ITransformation.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
@@ -102,9 +103,7 @@ struct LibraryHost : Host
 
 TEST_F(VoxelProjectTest, OpeningBringsTheLibraryEntryUpToDateAndLeavesUnlistedProjectsOut)
 {
-    const char* previous = std::getenv("XDG_STATE_HOME");
-    const std::string saved = previous ? previous : "";
-    setenv("XDG_STATE_HOME", (m_dir / "state").string().c_str(), 1);
+    const ZvTest::ScopedEnvironmentVariable state("XDG_STATE_HOME", (m_dir / "state").string());
     boost::filesystem::create_directories(m_dir / "state" / "Zovista");
     {
         const auto listed = WriteProject("listed", 1);
@@ -127,10 +126,6 @@ TEST_F(VoxelProjectTest, OpeningBringsTheLibraryEntryUpToDateAndLeavesUnlistedPr
         EXPECT_FALSE(host.library.HasEntry("unlisted"));
         EXPECT_EQ(host.library.GetLibraryEntries().size(), 1u);
     }
-    if (previous)
-        setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(VoxelProjectTest, OpeningReadsTheProjectWideCitation)
