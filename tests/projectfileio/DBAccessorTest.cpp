@@ -1,12 +1,12 @@
 #include "projectfileio/DBAccessor.h"
 #include "projectfileio/DBPrefixIterator.h"
+#include "support/MetadataDatabase.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <leveldb/options.h>
 
 #include <cstring>
 #include <map>
@@ -23,13 +23,7 @@ class DBAccessorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_db.SetPath(m_dir / "meta");
-        leveldb::Options options;
-        options.create_if_missing = true;
-        std::string error;
-        ASSERT_TRUE(m_db.OpenDatabase(options, &error)) << error;
-        // What opening a project does: register the default experiment.
-        m_db.AddExperiment("default");
+        ZvTest::OpenMetadataDatabase(m_db, m_dir / "meta");
     }
 
     std::string Raw(const std::string& key)
@@ -151,10 +145,7 @@ TEST_F(DBAccessorTest, CopyPrefixFromAnotherDatabase)
 {
     ZvTest::TempDir otherDir;
     DBAccessor source;
-    source.SetPath(otherDir / "meta");
-    leveldb::Options options;
-    options.create_if_missing = true;
-    ASSERT_TRUE(source.OpenDatabase(options, nullptr));
+    ZvTest::OpenMetadataDatabase(source, otherDir / "meta");
     source.Put("default::renders::Volume::gamma", "1");
     source.Put("default::renders2::Volume::gamma", "2");
     source.Put("default::palette", "x");

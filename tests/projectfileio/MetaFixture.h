@@ -2,10 +2,10 @@
 
 #include "projectfileio/DBPrefixIterator.h"
 #include "projectfileio/ProjectMeta.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <map>
 #include <string>
@@ -20,11 +20,7 @@ class RecordsMeta final : public ProjectMeta
 public:
     explicit RecordsMeta(const boost::filesystem::path& folder, const std::vector<std::string>& experiments = {})
     {
-        m_dbAccessor.SetPath(folder);
-        leveldb::Options options;
-        options.create_if_missing = true;
-        EXPECT_TRUE(m_dbAccessor.OpenDatabase(options, nullptr));
-        m_dbAccessor.AddExperiment("default");
+        OpenMetadataDatabase(m_dbAccessor, folder);
         for (const std::string& experiment : experiments)
             m_dbAccessor.AddExperiment(experiment);
     }

@@ -5,13 +5,13 @@
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/DBAccessor.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 #include "taskmanager/taskmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <leveldb/options.h>
 
 #include <atomic>
 #include <chrono>
@@ -175,11 +175,7 @@ TEST(BaseProject, ThePointTracesLoadWithTheDatabaseAndDrawEveryFrame)
 {
     ZvTest::TempDir dir;
     ProjectIO::DBAccessor db;
-    db.SetPath(dir / "db");
-    leveldb::Options options;
-    options.create_if_missing = true;
-    ASSERT_TRUE(db.OpenDatabase(options, nullptr));
-    db.AddExperiment("default");
+    ZvTest::OpenMetadataDatabase(db, dir / "db");
     db.SetExperiment("default");
     db.Write("default::tracking::Red", PointTraceManager::Trace{"Red", {{2, {0.5f, 0.0f, 0.0f}}}});
     ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "projectfileio/DBAccessor.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <string>
 
@@ -17,12 +17,7 @@ class MultivariateDatabase : public testing::Test
 protected:
     void SetUp() override
     {
-        m_db.SetPath(m_dir / "meta");
-        leveldb::Options options;
-        options.create_if_missing = true;
-        std::string error;
-        ASSERT_TRUE(m_db.OpenDatabase(options, &error)) << error;
-        m_db.AddExperiment("default");
+        OpenMetadataDatabase(m_db, m_dir / "meta");
     }
 
     bool Has(const std::string& key) const

@@ -3,10 +3,10 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "projectfileio/DBAccessor.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <map>
 #include <string>
@@ -23,11 +23,7 @@ struct TraceStoreFixture
 
     TraceStoreFixture()
     {
-        db.SetPath(dir / "db");
-        leveldb::Options options;
-        options.create_if_missing = true;
-        EXPECT_TRUE(db.OpenDatabase(options, nullptr));
-        db.AddExperiment("default");
+        OpenMetadataDatabase(db, dir / "db");
         db.SetExperiment("default");
         ConfigManager::SetBoolVariable("demoMode", false);
         ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);

@@ -1,12 +1,12 @@
 #include "foundation/voxels/renderschemes/TransferPoints.h"
 
 #include "projectfileio/DBAccessor.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 
 #include <gtest/gtest.h>
-#include <leveldb/options.h>
 
 #include <array>
 #include <stdexcept>
@@ -150,10 +150,7 @@ TEST(TransferPoints, MetadataStoreWithFallback)
 {
     ZvTest::TempDir dir;
     ProjectIO::DBAccessor accessor;
-    accessor.SetPath(dir / "db");
-    leveldb::Options options;
-    options.create_if_missing = true;
-    ASSERT_TRUE(accessor.OpenDatabase(options, nullptr));
+    ZvTest::OpenMetadataDatabase(accessor, dir / "db");
 
     const std::vector<TransferFunction::AlphaPoint> fallback = {{0.5f, 0.5f}};
     EXPECT_EQ(LoadTransferAlphaPoints(accessor, "default::tf", fallback), fallback);

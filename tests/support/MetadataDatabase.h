@@ -1,0 +1,24 @@
+#pragma once
+
+#include "projectfileio/DBAccessor.h"
+
+#include <boost/filesystem/path.hpp>
+#include <gtest/gtest.h>
+#include <leveldb/options.h>
+
+#include <string>
+
+namespace ZvTest
+{
+// Opens (creating it) a metadata database in the folder as opening a project does:
+// the experiment "default" is listed. A failed open fails the test.
+inline void OpenMetadataDatabase(ProjectIO::DBAccessor& db, const boost::filesystem::path& folder)
+{
+    db.SetPath(folder);
+    leveldb::Options options;
+    options.create_if_missing = true;
+    std::string error;
+    ASSERT_TRUE(db.OpenDatabase(options, &error)) << error;
+    db.AddExperiment("default");
+}
+} // namespace ZvTest
