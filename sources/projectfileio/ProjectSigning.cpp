@@ -31,8 +31,8 @@ namespace
 // longer is not one and is not read.
 constexpr size_t kMaxSignatureFileSize = 4096;
 
-// The project's own embedding; a damaged cache file leaves its structure out of the
-// sealed project instead of ending the signing.
+// Embeds the cached molecular structures of one experiment; a damaged cache file
+// leaves its structure out of the sealed project instead of ending the signing.
 void EmbedCachedStructures(Project& project, const std::string& experiment)
 {
     try
@@ -43,12 +43,6 @@ void EmbedCachedStructures(Project& project, const std::string& experiment)
     {
         LogMessage(LogError, "Molecular structures of %s not embedded: %s", experiment.c_str(), error.what());
     }
-}
-
-StructureEmbedder& Embedder()
-{
-    static StructureEmbedder embedder = EmbedCachedStructures;
-    return embedder;
 }
 
 // The fields of an authority's signature file, decoded.
@@ -170,9 +164,9 @@ ProjectDigest DecodeDigest(const ProjectImplStandard& impl)
 void EmbedStructures(const fs::path& projectPath)
 {
     Project project = OpenProject(projectPath);
-    if (Embedder() && project.GetStatus() == PS_VALID)
+    if (project.GetStatus() == PS_VALID)
         for (const std::string& experiment : project.GetDBAccessor().GetDirectories())
-            Embedder()(project, experiment);
+            EmbedCachedStructures(project, experiment);
     project.Close();
 }
 } // namespace
@@ -327,8 +321,4 @@ bool IsCustomKeyFileValid()
     return valid;
 }
 
-void SetStructureEmbedder(StructureEmbedder embedder)
-{
-    Embedder() = std::move(embedder);
-}
 } // namespace ProjectIO

@@ -4,7 +4,6 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <functional>
 #include <string>
 
 namespace ProjectIO
@@ -30,10 +29,4 @@ bool IsProjectSigned(const boost::filesystem::path& projectPath);
 
 // Whether the user's key file exists and holds exactly 32 bytes.
 bool IsCustomKeyFileValid();
-
-// Called by Sign for every experiment of the project before it is sealed, so that
-// the molecular structures it refers to travel inside its database. By default the
-// project's EmbedPDBs.
-using StructureEmbedder = std::function<void(Project& project, const std::string& experiment)>;
-void SetStructureEmbedder(StructureEmbedder embedder);
 } // namespace ProjectIO
