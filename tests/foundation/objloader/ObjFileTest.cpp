@@ -73,15 +73,20 @@ TEST(ObjFile, MissingFilesAndLibraries)
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].mesh.face_materials, (std::vector<int32_t>{0}));
 
-    // A folder is not readable text, as the model or as a library.
+    // A folder is not readable text as the model, and not a library; nor is a
+    // device that would never end.
     err.clear();
     EXPECT_FALSE(ObjLoader::ReadObjFile(shapes, materials, err, dir.Path().string()));
     EXPECT_EQ(err, "The OBJ text could not be read beyond line 0.\n");
     boost::filesystem::create_directories(dir / "folder.mtl");
-    WriteFile(dir / "model.obj", "mtllib folder.mtl\n");
+    WriteFile(dir / "model.obj", "mtllib folder.mtl\nmtllib ../../../../../../../../../../dev/zero\n");
     err.clear();
+    materials.clear();
     EXPECT_TRUE(ObjLoader::ReadObjFile(shapes, materials, err, (dir / "model.obj").string(), Folder(dir)));
-    EXPECT_EQ(err, "WARN: Material file [ " + Folder(dir) + "folder.mtl ] could not be read to its end.");
+    EXPECT_EQ(err, "WARN: Material file [ " + Folder(dir) +
+                       "folder.mtl ] not found. Created a default material.WARN: Material file [ " + Folder(dir) +
+                       "../../../../../../../../../../dev/zero ] not found. Created a default material.");
+    EXPECT_EQ(materials.size(), 2u);
 }
 
 TEST(ObjFile, LibraryPathsAreJoinedAsText)
