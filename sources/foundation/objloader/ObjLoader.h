@@ -20,8 +20,8 @@ class ObjLoader
 public:
     // Opens `fileName` and reads it with material libraries taken from
     // mtlBaseFolder + library name. `shapes` is emptied first; `materials` only grows.
-    // False when the file does not open or its text is not readable (the reason is in
-    // `err`); warnings about material libraries are appended to `err` either way.
+    // False when the file does not open (`err` then holds only the reason) and in the
+    // cases of ReadObjStream; warnings about material libraries are appended to `err`.
     static bool ReadObjFile(std::vector<ObjShape>& shapes, std::vector<ObjMaterial>& materials, std::string& err,
                             const std::string& fileName, const std::string& mtlBaseFolder = std::string(),
                             bool triangulate = true);

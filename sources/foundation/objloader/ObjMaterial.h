@@ -9,16 +9,16 @@
 // library's statements override.
 struct ObjMaterial
 {
-    std::string name;                               // newmtl
-    std::array<float, 3> ambient{0.0f, 0.0f, 0.0f}; // Ka, R G B
-    std::array<float, 3> diffuse{0.0f, 0.0f, 0.0f}; // Kd
+    std::string name;                                     // newmtl
+    std::array<float, 3> ambient{0.0f, 0.0f, 0.0f};       // Ka, R G B
+    std::array<float, 3> diffuse{0.0f, 0.0f, 0.0f};       // Kd
     std::array<float, 3> specular{0.0f, 0.0f, 0.0f};      // Ks
     std::array<float, 3> transmittance{0.0f, 0.0f, 0.0f}; // Kt
     std::array<float, 3> emission{0.0f, 0.0f, 0.0f};      // Ke
-    float shininess = 1.0f;                         // Ns
-    float ior = 1.0f;                               // Ni
-    float dissolve = 1.0f;                          // d, or 1 - Tr
-    int32_t illum = 0;                              // illum
+    float shininess = 1.0f;                               // Ns
+    float ior = 1.0f;                                     // Ni
+    float dissolve = 1.0f;                                // d, or 1 - Tr
+    int32_t illum = 0;                                    // illum
 
     // Texture statements keep the whole rest of their line, options included.
     std::string ambient_map;            // map_Ka
