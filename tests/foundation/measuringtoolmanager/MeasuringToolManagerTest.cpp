@@ -201,3 +201,35 @@ TEST(MeasuringToolManager, DemoModeKeepsEditsInMemory)
     EXPECT_TRUE(f.store.GetMeasurements().empty());
     EXPECT_EQ(f.Snapshot(), before);
 }
+
+TEST(MeasuringToolManager, RecordKeysAreMatchedExactly)
+{
+    MeasurementStoreFixture f;
+    // An experiment name with a single colon still maps older keys one to one.
+    f.db.AddExperiment("day:1");
+    f.db.SetExperiment("day:1");
+    f.db.Write("day:1::measurements::1::1", Anchor{{1, 0, 0}, 0, 0});
+    f.db.Write("day:1::measurements::1::2", Anchor{{2, 0, 0}, 0, 0});
+    f.db.WriteRawInt("day:1::numberOfMeasurements", 1);
+    f.store.InjectDB(f.db);
+    EXPECT_EQ(f.store.GetMeasurements().size(), 1u);
+    EXPECT_EQ(f.db.Read("day:1::distanceMeasurements::1::2", Anchor{}).position, glm::vec3(2, 0, 0));
+
+    // Removing the last of one angle leaves angle 10 of an older list alone.
+    f.db.SetExperiment("default");
+    for (int i = 1; i <= 10; ++i)
+        f.PutAngle("angleMeasurements::" + std::to_string(i), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 90});
+    f.PutCount("numberOfAngles", 10);
+    f.store.InjectDB(f.db);
+    ConfigManager::SetBoolVariable("demoMode", true);
+    f.store.ClearAngles();
+    f.store.AddAngle({1, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    ConfigManager::SetBoolVariable("demoMode", false);
+    f.store.DeleteLastAngle();
+    EXPECT_EQ(f.Keys("angleMeasurements::").size(), 9u);
+    EXPECT_EQ(f.Count("numberOfAngles"), 0);
+
+    // Lengths missing for later points count as 0.
+    f.store.AddMeasurement({{0, 0, 0}, {5, 0, 0}}, {0});
+    EXPECT_FLOAT_EQ(f.StoredAnchor(1, 2).totalLength, 0.0f);
+}
