@@ -115,6 +115,10 @@ public:
     bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
     int GetNumberOfMeasurements(const std::string& experiment);
     void DeleteMeasurements(const std::string& experiment);
+    bool ExportMeasurementJSON(const std::string& experiment, const std::string& path);
+    bool ExportMeasurementCSV(const std::string& experiment, const std::string& path);
+    bool ImportMeasurementJSON(const std::string& experiment, const std::string& path);
+    bool ImportMeasurementCSV(const std::string& experiment, const std::string& path);
     int GetNumberOfTraces(const std::string& experiment);
     bool DeleteTraces(const std::string& experiment);
     bool ExportTraceJSON(const std::string& experiment, const std::string& path);

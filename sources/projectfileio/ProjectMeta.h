@@ -70,6 +70,15 @@ public:
     // Distance and angle measurements of the experiment.
     virtual int GetNumberOfMeasurements(const std::string& experiment);
     virtual void DeleteMeasurements(const std::string& experiment);
+    // Measurement files in the coordinate frame: the exports write the experiment's
+    // measurements (the CSV only the distances); the CSV import replaces the stored
+    // distances by the file's lines, taken as project-local coordinates, and the
+    // JSON import replaces distances and angles (false, and nothing changed, when
+    // the file cannot be read or is malformed).
+    virtual bool ExportMeasurementJSON(const std::string& experiment, const std::string& path);
+    virtual bool ExportMeasurementCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportMeasurementJSON(const std::string& experiment, const std::string& path);
+    virtual bool ImportMeasurementCSV(const std::string& experiment, const std::string& path);
 
     // Skeletons: the number of stored vertices, and removal of vertices, edges and
     // section bookkeeping.

@@ -113,6 +113,10 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ProjectMeta_ExportTraceJSON", "CSharp_ProjectMeta_ExportTraceCSV", "CSharp_ProjectMeta_ImportTraceJSON",
         "CSharp_ProjectMeta_ImportTraceCSV", "CSharp_Project_ExportTraceJSON", "CSharp_Project_ExportTraceCSV",
         "CSharp_Project_ImportTraceJSON",
+        "CSharp_ProjectMeta_ExportMeasurementJSON", "CSharp_ProjectMeta_ExportMeasurementCSV",
+        "CSharp_ProjectMeta_ImportMeasurementJSON", "CSharp_ProjectMeta_ImportMeasurementCSV",
+        "CSharp_Project_ExportMeasurementJSON", "CSharp_Project_ExportMeasurementCSV",
+        "CSharp_Project_ImportMeasurementJSON", "CSharp_Project_ImportMeasurementCSV",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",

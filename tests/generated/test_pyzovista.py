@@ -166,6 +166,25 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(traces["Blue"], [])
         project.Close()
 
+    def test_measurement_files_cross_the_project(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Measures")
+        rows = os.path.join(self.folder, "measures.csv")
+        with open(rows, "w") as file:
+            file.write("x1,y1,z1,...,xn,yn,zn\n0,0,0,3,4,0,")
+        self.assertTrue(project.ImportMeasurementCSV("default", rows))
+        self.assertEqual(project.GetNumberOfMeasurements("default"), 1)
+        document = os.path.join(self.folder, "measures.json")
+        self.assertTrue(project.ExportMeasurementJSON("default", document))
+        with open(document) as file:
+            measures = json.load(file)
+        self.assertIsNone(measures["angles"])
+        self.assertEqual(len(measures["measurements"][0]["anchors"]), 2)
+        self.assertTrue(project.ImportMeasurementJSON("default", document))
+        self.assertFalse(project.ExportMeasurementCSV("missing", rows))
+        project.Close()
+
     def test_multivariate_import_crosses_the_boundary(self):
         out = os.path.join(self.folder, "projects")
         os.makedirs(out)
