@@ -17,6 +17,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -187,8 +188,23 @@ bool OnionTrackingManager::IngestCSV(const boost::filesystem::path& path, const 
         found->second.m_framePositions[index] = frame.FromCustomFrame(user, Frame::Center, Frame::Voxels);
     }
 
-    DeleteAll(kSeriesName);
+    // Every key is made before anything is deleted, so that a key the database
+    // refuses cannot cost the stored series.
+    std::vector<std::pair<std::string, const Series*>> records;
     for (const auto& [id, series] : imported)
-        PutSeriesRecord(std::to_string(id), series);
-    return true;
+    {
+        std::string key;
+        if (!MakeKey(kSeriesName + std::to_string(id), key))
+            return false;
+        records.emplace_back(std::move(key), &series);
+    }
+    bool stored = DeleteAll(kSeriesName);
+    for (const auto& [key, series] : records)
+        stored = Write(key, *series) && stored;
+    if (!stored)
+    {
+        LogMessage(LogError, "The tracking series of %s could not all be stored.", path.string().c_str());
+        ZVLOG_LOCATION();
+    }
+    return stored;
 }

@@ -1,6 +1,7 @@
 #include "SeriesStoreFixture.h"
 
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/DBValueCodec.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -158,6 +159,16 @@ TEST(OnionTrackingFiles, AFailedImportLeavesTheRecordsAsTheyWere)
     ZvTest::LogCapture log;
     f.store.InjectDB(f.db);
     EXPECT_FALSE(f.store.IngestCSV(f.dir / "absent.csv", kCorner));
+    // An experiment whose name leaves no room for a series key keeps its records.
+    const std::string longName(1024 - sizeof("::multiTracking::1"), 'e');
+    f.db.AddExperiment(longName);
+    f.db.SetExperiment(longName);
+    f.db.Put(longName + "::multiTracking::1", ProjectIO::DBValueCodec::Encode(f.Make({0, 0, 255}, {{0, {1, 1, 1}}})));
+    f.store.InjectDB(f.db);
+    const auto before = f.Snapshot();
+    WriteFile(f.dir / "series.csv", "1,Red,0,1,1,1\n12345,Red,0,1,1,1\n");
+    EXPECT_FALSE(f.store.IngestCSV(f.dir / "series.csv", kCorner));
+    EXPECT_EQ(f.Snapshot(), before);
     OnionTrackingManager unbound;
     WriteFile(f.dir / "series.csv", "1,Red,0,1,1,1\n");
     EXPECT_FALSE(unbound.IngestCSV(f.dir / "series.csv", kCorner));
