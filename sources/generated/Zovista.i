@@ -9,6 +9,8 @@
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "foundation/oniontrackingmanager/OnionColorTable.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
@@ -339,6 +341,16 @@ public:
 %template(PointMap) std::map<uint32_t, glm::vec3>;
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
+
+// The tracking-series store: the host builds one on a project's database and
+// exports or imports its series. The nested record keeps its outer name; its
+// handle belongs to the scene and stays inside.
+%rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
+%ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
+%include "foundation/oniontrackingmanager/OnionColorTable.h"
+%include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+%template(FramePositionMap) std::map<int, glm::vec3>;
+%template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
 
 // Projects as the host holds them: what it reaches through them.
 class BaseProject

@@ -127,6 +127,8 @@ public:
     bool ImportTraceCSV(const std::string& experiment, const std::string& path);
     int GetNumberOfOnionSeries(const std::string& experiment);
     bool DeleteOnionSeries(const std::string& experiment);
+    bool ExportOnionSeriesCSV(const std::string& experiment, const std::string& path);
+    bool ImportOnionSeriesCSV(const std::string& experiment, const std::string& path);
     bool CreateLabel(const std::string& experiment, const std::string& text);
     bool DeleteLabel(const std::string& experiment, const std::string& label);
     std::vector<std::string> GetLabels(const std::string& experiment);

@@ -57,6 +57,11 @@ public:
     // Tracking series of the experiment.
     virtual int GetNumberOfOnionSeries(const std::string& experiment);
     virtual bool DeleteOnionSeries(const std::string& experiment);
+    // Series files in the coordinate frame: the export writes the experiment's
+    // series; the import replaces them by the file's (false, and nothing changed,
+    // when the file cannot be read or holds a line of the wrong length).
+    virtual bool ExportOnionSeriesCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportOnionSeriesCSV(const std::string& experiment, const std::string& path);
     // Points over all traces of the experiment (not the number of traces).
     virtual int GetNumberOfTraces(const std::string& experiment);
     virtual bool DeleteTraces(const std::string& experiment);

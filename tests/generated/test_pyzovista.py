@@ -185,6 +185,28 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ExportMeasurementCSV("missing", rows))
         project.Close()
 
+    def test_tracking_series_cross_as_files_of_the_project(self):
+        self.assertEqual(zv.GetOnionColorByName("Cyan"), 4)
+        self.assertEqual(zv.GetOnionColorName(zv.GetOnionColorByValue(zv.ivec3(10, 20, 30))), "Unknown")
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Series")
+        rows = os.path.join(self.folder, "series.csv")
+        with open(rows, "w") as file:
+            file.write("SERIES,COLOR,FRAME,X,Y,Z\n2,Green,0,1,2,3\n2,Green,4,1,1,1\n5,Blue,1,0,0,0\n")
+        self.assertTrue(project.ImportOnionSeriesCSV("default", rows))
+        self.assertEqual(project.GetNumberOfOnionSeries("default"), 2)
+        exported = os.path.join(self.folder, "exported.csv")
+        self.assertTrue(project.ExportOnionSeriesCSV("default", exported))
+        with open(exported) as file:
+            lines = file.read().splitlines()
+        self.assertEqual(lines[0], "SERIES,COLOR,FRAME,X,Y,Z")
+        self.assertEqual([line.split(",")[:3] for line in lines[1:]],
+                         [["2", "Green", "0"], ["2", "Green", "4"], ["5", "Blue", "1"]])
+        self.assertFalse(project.ImportOnionSeriesCSV("missing", rows))
+        project.Close()
+
     def test_multivariate_import_crosses_the_boundary(self):
         out = os.path.join(self.folder, "projects")
         os.makedirs(out)
