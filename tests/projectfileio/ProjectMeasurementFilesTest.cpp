@@ -57,7 +57,7 @@ TEST(ProjectMeasurementFiles, ExportAndImportGoThroughTheNamedExperiment)
     const std::string exported = ReadFile(csv);
     ASSERT_TRUE(f.meta.ImportMeasurementCSV("default", csv.string()));
     EXPECT_EQ(f.meta.DB().Read("default::distanceMeasurements::1::1", Anchor{}).position, glm::vec3(3, 3.5f, 4));
-    EXPECT_EQ(f.meta.GetNumberOfMeasurements("default"), 3); // one angle, two lines
+    EXPECT_EQ(f.meta.GetNumberOfMeasurements("default"), 2); // one angle, one line: the file's last newline ends no measurement
     EXPECT_EQ(ReadFile(csv), exported);
 
     f.meta.DeleteMeasurements("default");

@@ -97,3 +97,23 @@ TEST(ProjectOnionSeriesFiles, TheProjectHandleForwardsBoth)
     ASSERT_TRUE(p.project.ExportOnionSeriesCSV("default", out.string()));
     EXPECT_EQ(ReadFile(out), "SERIES,COLOR,FRAME,X,Y,Z\n3,Cyan,2,1.000000,2.000000,3.000000\n");
 }
+
+TEST(ProjectOnionSeriesFiles, AFileWithAValueThatIsNoNumberIsRefusedAndChangesNothing)
+{
+    MetaFixture f;
+    ZvTest::LogCapture log;
+    f.meta.DB().Write("default::multiTracking::1", MakeSeries({0, 0, 255}, {{1, {1, 2, 3}}}));
+    f.meta.SetExperiment("default");
+    const auto before = f.meta.Snapshot();
+    const auto csv = f.dir / "bad.csv";
+    for (const char* row : {"2,Green,zero,1,2,3\n", "2,Green,0,1,2,1e999\n", "99999999999,Green,0,1,2,3\n"})
+    {
+        {
+            std::ofstream file(csv.string(), std::ios::binary);
+            file << "SERIES,COLOR,FRAME,X,Y,Z\n1,Red,0,0,0,0\n" << row;
+        }
+        EXPECT_FALSE(f.meta.ImportOnionSeriesCSV("default", csv.string())) << row;
+        EXPECT_EQ(f.meta.Snapshot(), before) << row;
+    }
+    EXPECT_TRUE(log.Contains("nothing was imported"));
+}

@@ -279,11 +279,14 @@ bool MeasuringToolManager::IngestCSV(const boost::filesystem::path& path)
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    // Every line after the header is one measurement, an empty one included.
+    // Every line after the header is one measurement. Blank lines (the one after
+    // the final newline of every exported file, for a start) hold none, so they
+    // are not counted as one.
     std::vector<std::string> lines = Split(text, '\n');
     std::vector<Measurement> measurements;
     for (size_t i = 1; i < lines.size(); ++i)
-        measurements.push_back(MakeMeasurement(ParseCsvLine(lines[i])));
+        if (!Trim(lines[i]).empty())
+            measurements.push_back(MakeMeasurement(ParseCsvLine(lines[i])));
 
     m_db.DeleteAll(kDistancePrefix);
     m_db.DeleteAll(kLabelPrefix);

@@ -133,13 +133,14 @@ TEST(MeasurementFiles, CsvImportReplacesTheDistancesAndKeepsTheAngles)
     }
 
     // The header is skipped whatever it holds; a field without a number reads as 0,
-    // an incomplete last triple is dropped, and the empty line after the last
-    // newline is a measurement of its own.
+    // an incomplete last triple is dropped, and blank lines (the one after the last
+    // newline among them) are no measurements.
     WriteFile(path, "anything\n"
                     "1,2,3,4,5,6,\n"
+                    " \t\r\n"
                     " 2,x,4,4,4,4,9\t\r\n");
     ASSERT_TRUE(f.store.IngestCSV(path));
-    EXPECT_EQ(f.Count("numberOfMeasurements"), 3);
+    EXPECT_EQ(f.Count("numberOfMeasurements"), 2);
     EXPECT_EQ(f.Keys("distanceMeasurements::").size(), 4u);
     ExpectVec3(f.StoredAnchor(1, 2).position, {2, 2.5f, 3});
     EXPECT_NEAR(f.StoredAnchor(1, 2).totalLength, std::sqrt(27.0f), 1e-5f);
