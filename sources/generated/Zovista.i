@@ -9,6 +9,7 @@
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
@@ -339,6 +340,16 @@ public:
 %template(PointMap) std::map<uint32_t, glm::vec3>;
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
+
+// The counting point store: the host builds its own, edits and queries its points
+// and moves them through files.
+%rename(CountingPointManager_ColorPoint) CountingPointManager::ColorPoint;
+%shared_ptr(CountingPointManager)
+%ignore CountingPointManager::kPointsName;
+%include "foundation/countingpointmanager/CountingPointManager.h"
+%template(ColorPointList) std::vector<CountingPointManager::ColorPoint>;
+%template(IntIntMap) std::map<int, int>;
+%template(BoolPair) std::pair<bool, bool>;
 
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
