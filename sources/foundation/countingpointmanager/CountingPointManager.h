@@ -37,9 +37,6 @@ public:
         uint32_t uniqueID = 0;
     };
 
-    // Lists of point lists, one per colour, as the project handle imports them.
-    using CountVector = std::vector<std::vector<glm::vec3>>;
-
     // The record family of the points, under the experiment.
     static constexpr const char* kPointsName = "countingPoints::";
 
