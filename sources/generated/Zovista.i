@@ -11,6 +11,7 @@
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
@@ -351,6 +352,15 @@ public:
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+// The counting point store: the host builds its own, edits and queries its points
+// and moves them through files.
+%rename(CountingPointManager_ColorPoint) CountingPointManager::ColorPoint;
+%shared_ptr(CountingPointManager)
+%ignore CountingPointManager::kPointsName;
+%include "foundation/countingpointmanager/CountingPointManager.h"
+%template(ColorPointList) std::vector<CountingPointManager::ColorPoint>;
+%template(IntIntMap) std::map<int, int>;
+%template(BoolPair) std::pair<bool, bool>;
 
 // Projects as the host holds them: what it reaches through them.
 class BaseProject

@@ -113,6 +113,13 @@ public:
     int GetNumberOfCounts(const std::string& experiment);
     void DeleteCounts(const std::string& experiment);
     bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
+    bool ExportCountJSON(const std::string& experiment, const std::string& path);
+    bool ExportCountCSV(const std::string& experiment, const std::string& path);
+    bool ImportCountJSON(const std::string& experiment, const std::string& path);
+    bool ImportCountCSV(const std::string& experiment, const std::string& path);
+    // The markers are placed in the project's own extent in voxels; the third
+    // argument is not used.
+    bool ImportCountCSVFromVaa3D(const std::string& experiment, const std::string& path, glm::vec3 ignored);
     int GetNumberOfMeasurements(const std::string& experiment);
     void DeleteMeasurements(const std::string& experiment);
     bool ExportMeasurementJSON(const std::string& experiment, const std::string& path);

@@ -48,6 +48,17 @@ public:
     virtual int GetNumberOfCounts(const std::string& experiment);
     // Removes the experiment's counting points and restarts their ids at 0.
     virtual void DeleteCounts(const std::string& experiment);
+    // Counting-point files in the coordinate frame: the exports write the
+    // experiment's points (after the statistics of its last proofreading); the
+    // imports replace them by the file's. False, and nothing changed, for an
+    // unknown experiment or a file that cannot be read or is malformed.
+    virtual bool ExportCountJSON(const std::string& experiment, const std::string& path);
+    virtual bool ExportCountCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportCountJSON(const std::string& experiment, const std::string& path);
+    virtual bool ImportCountCSV(const std::string& experiment, const std::string& path);
+    // Vaa3D markers, in voxels from the corner of a volume of volumeSize voxels.
+    virtual bool ImportCountCSVFromVaa3D(const std::string& experiment, const std::string& path,
+                                         glm::vec3 volumeSize);
     // Stores each list as one colour of counting points (list i gets colour i, at
     // most seven colours) in the current experiment, positions given in the
     // coordinate frame. Ids restart at 0, replacing points stored under them.

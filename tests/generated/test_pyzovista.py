@@ -207,6 +207,33 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ImportOnionSeriesCSV("missing", rows))
         project.Close()
 
+    def test_counting_points_cross_as_a_store_and_as_files_of_the_project(self):
+        store = zv.CountingPointManager()
+        self.assertEqual(zv.CountingPointManager.GetColorNameByID(3), "Green")
+        self.assertEqual(store.GetNearestPoint(zv.vec3(0, 0, 0)).color, 9)
+        self.assertEqual(dict(store.GetCountMap()), {i: 0 for i in range(7)})
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Counts")
+        rows = os.path.join(self.folder, "count.csv")
+        with open(rows, "w") as file:
+            file.write("color,x,y,z\nGreen,1,2,3\nBlue,0,0,0\npurple,1,1,1\n")
+        self.assertTrue(project.ImportCountCSV("default", rows))
+        self.assertEqual(project.GetNumberOfCounts("default"), 2)
+        document = os.path.join(self.folder, "count.json")
+        self.assertTrue(project.ExportCountJSON("default", document))
+        with open(document) as file:
+            points = json.load(file)["countingPoints"]
+        self.assertEqual([point["color"] for point in points], ["Green", "Blue"])
+        markers = os.path.join(self.folder, "markers.csv")
+        with open(markers, "w") as file:
+            file.write("##x,y,z,radius\n1,2,3,1\n")
+        self.assertTrue(project.ImportCountCSVFromVaa3D("default", markers, zv.vec3(0, 0, 0)))
+        self.assertEqual(project.GetNumberOfCounts("default"), 1)
+        self.assertFalse(project.ImportCountCSV("missing", rows))
+        project.Close()
+
     def test_multivariate_import_crosses_the_boundary(self):
         out = os.path.join(self.folder, "projects")
         os.makedirs(out)
