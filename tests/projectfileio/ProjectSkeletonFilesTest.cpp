@@ -120,6 +120,7 @@ TEST(ProjectSkeletonFiles, AnUnknownExperimentTouchesNeitherFileNorDatabase)
 TEST(ProjectSkeletonFiles, TheHandleForwardsEveryOperation)
 {
     ZvTest::RecordsProject p;
+    ZvTest::ScopedEnvironmentVariable xdg("XDG_DATA_HOME", (p.dir / "data").string());
     const auto file = p.dir / "cell.swc";
     WriteFile(file, "1 1 0 0 0 1 -1\n2 1 0 0 0 1 1\n");
     ASSERT_TRUE(p.project.ImportSkeletonSWC("default", {file.string()}));
