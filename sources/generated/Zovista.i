@@ -13,6 +13,9 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/swcmanager/SWCManager.h"
+#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/SWCParser.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -66,6 +69,8 @@
 // Nested types (a reader's volume description) become top-level classes.
 %feature("flatnested");
 
+// 64-bit integers are the platform's long, as the engine's headers declare them.
+#define SWIGWORDSIZE64
 %include <stdint.i>
 %include <std_string.i>
 %include <std_vector.i>
@@ -301,6 +306,15 @@ public:
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
 %template(Vec4Vector) std::vector<glm::vec4>;
 
+// Skeleton records and the SWC text reader and writer; graphs cross into projects.
+%include "foundation/swcmanager/SWCP.h"
+%template(Int64Vector) std::vector<int64_t>;
+%template(SWCVertexVector) std::vector<SWCP::Vertex>;
+%template(SWCEdgeVector) std::vector<SWCP::Edge>;
+%ignore SWCP::Parser::ReadSWC(std::istream&, Graph&);
+%ignore SWCP::Generator::Write(std::ostream&, const Graph&);
+%include "foundation/swcmanager/SWCParser.h"
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -324,6 +338,7 @@ public:
 %ignore ProjectIO::Project::GetLiveFilesPerImage;
 %ignore ProjectIO::Project::SetLiveFilesPerImage;
 %ignore ProjectIO::Project::ImportTraceCSV;
+%ignore ProjectIO::Project::ExportSkeletonCSV;
 #endif
 %ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
@@ -361,6 +376,13 @@ public:
 %template(ColorPointList) std::vector<CountingPointManager::ColorPoint>;
 %template(IntIntMap) std::map<int, int>;
 %template(BoolPair) std::pair<bool, bool>;
+// The skeleton store: the host builds its own, loads it from a project's database
+// and walks, edits, imports and exports its skeleton.
+%shared_ptr(SWCManager)
+%template(Int64BoolMap) std::map<int64_t, bool>;
+%template(Int64Int64Map) std::map<int64_t, int64_t>;
+%template(PathVector) std::vector<boost::filesystem::path>;
+%include "foundation/swcmanager/SWCManager.h"
 
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
