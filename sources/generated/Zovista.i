@@ -293,6 +293,8 @@ public:
 %template(IntPair) std::pair<int, int>;
 %template(StringIntMap) std::map<std::string, int>;
 %template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
+// Files of a mesh import.
+%template(PathList) std::vector<boost::filesystem::path>;
 // Counting-point lists and cut planes.
 %template(Vec3Vector) std::vector<glm::vec3>;
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;

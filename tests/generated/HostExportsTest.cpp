@@ -113,6 +113,13 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ProjectMeta_ExportTraceJSON", "CSharp_ProjectMeta_ExportTraceCSV", "CSharp_ProjectMeta_ImportTraceJSON",
         "CSharp_ProjectMeta_ImportTraceCSV", "CSharp_Project_ExportTraceJSON", "CSharp_Project_ExportTraceCSV",
         "CSharp_Project_ImportTraceJSON",
+        // Mesh files and the mesh I/O job.
+        "CSharp_ProjectMeta_ImportMeshOBJs", "CSharp_ProjectMeta_ImportMeshOBJsSync", "CSharp_ProjectMeta_ExportMeshOBJs",
+        "CSharp_ProjectMeta_CancelMeshIO", "CSharp_ProjectMeta_GetMeshIOPercentage", "CSharp_ProjectMeta_GetMeshIOName",
+        "CSharp_ProjectMeta_GetMeshIOItemizedProgress", "CSharp_Project_ImportMeshOBJs",
+        "CSharp_Project_ImportMeshOBJsSync", "CSharp_Project_ExportMeshOBJs", "CSharp_Project_CancelMeshIO",
+        "CSharp_Project_GetMeshIOPercentage", "CSharp_Project_GetMeshIOName", "CSharp_Project_GetMeshIOItemizedProgress",
+        "CSharp_new_PathList__SWIG_0", "CSharp_PathList_Add",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",
