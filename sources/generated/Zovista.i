@@ -301,6 +301,8 @@ public:
 %template(IntPair) std::pair<int, int>;
 %template(StringIntMap) std::map<std::string, int>;
 %template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
+// Files of a mesh or skeleton import.
+%template(PathList) std::vector<boost::filesystem::path>;
 // Counting-point lists and cut planes.
 %template(Vec3Vector) std::vector<glm::vec3>;
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
@@ -381,7 +383,6 @@ public:
 %shared_ptr(SWCManager)
 %template(Int64BoolMap) std::map<int64_t, bool>;
 %template(Int64Int64Map) std::map<int64_t, int64_t>;
-%template(PathVector) std::vector<boost::filesystem::path>;
 %include "foundation/swcmanager/SWCManager.h"
 
 // Projects as the host holds them: what it reaches through them.

@@ -79,6 +79,14 @@ public:
     std::string GetProjectName();
     std::string GetBlockHash();
 
+    // Mesh files and the progress of the mesh I/O job (see ProjectMeta).
+    bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
+    bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
+    bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
+    void CancelMeshIO();
+    float GetMeshIOPercentage();
+    std::string GetMeshIOName();
+    std::pair<int, int> GetMeshIOItemizedProgress();
     std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
     std::map<std::string, int> GetMeshColors(const std::string& experiment);
     bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);

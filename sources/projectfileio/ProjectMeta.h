@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ namespace SWCP
 {
 struct Graph;
 }
+class MeshManager;
 
 // The base of every project implementation: the project's metadata database and
 // the records kept in it. Almost every record lives under the current experiment
@@ -118,6 +120,21 @@ public:
     virtual bool ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
                                             glm::vec3 dimensions);
     virtual bool ImportSWCGraph(SWCP::Graph& graph);
+
+    // Mesh files. The imports and the export run on the mesh I/O job's thread and
+    // return at once (false, and nothing started, for an unknown experiment); the
+    // texts hold one path or name per line, CR and LF each ending an entry. Each
+    // file becomes a mesh named after its file name; mesh i is written to path i as
+    // OBJ text. The synchronous import returns the store's result.
+    virtual bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
+    virtual bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
+    virtual bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
+    // The job's progress: cancel, percentage (0 without a job; the first answer of
+    // 100 or more ends the job), the file in hand and (item in hand, items).
+    virtual void CancelMeshIO();
+    virtual float GetMeshIOPercentage();
+    virtual std::string GetMeshIOName();
+    virtual std::pair<int, int> GetMeshIOItemizedProgress();
 
     // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
     // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.
@@ -260,7 +277,12 @@ protected:
     // Selects a listed experiment, or reports the unknown name and returns false;
     // callers then return their empty result without touching the database.
     bool SelectExperiment(const std::string& experiment);
+    // Waits for a running mesh import or export and drops the job; the database must
+    // not close under it.
+    void EndMeshIO();
 
     ProjectIO::DBAccessor m_dbAccessor;
     ProjectIO::CoordinateFrame m_coordinateFrame;
+    // The store that runs the last started mesh import or export; null when none.
+    std::shared_ptr<MeshManager> m_meshIOJob;
 };

@@ -135,6 +135,13 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_CountingPointManager_IngestJSON", "CSharp_CountingPointManager_IngestCSVFromVaa3D",
         "CSharp_CountingPointManager_ColorPoint_position_get", "CSharp_CountingPointManager_ColorPoint_color_set",
         "CSharp_CountingPointManager_ColorPoint_uniqueID_get",
+        // Mesh files and the mesh I/O job.
+        "CSharp_ProjectMeta_ImportMeshOBJs", "CSharp_ProjectMeta_ImportMeshOBJsSync", "CSharp_ProjectMeta_ExportMeshOBJs",
+        "CSharp_ProjectMeta_CancelMeshIO", "CSharp_ProjectMeta_GetMeshIOPercentage", "CSharp_ProjectMeta_GetMeshIOName",
+        "CSharp_ProjectMeta_GetMeshIOItemizedProgress", "CSharp_Project_ImportMeshOBJs",
+        "CSharp_Project_ImportMeshOBJsSync", "CSharp_Project_ExportMeshOBJs", "CSharp_Project_CancelMeshIO",
+        "CSharp_Project_GetMeshIOPercentage", "CSharp_Project_GetMeshIOName", "CSharp_Project_GetMeshIOItemizedProgress",
+        "CSharp_new_PathList__SWIG_0", "CSharp_PathList_Add",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",

@@ -258,6 +258,27 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ImportSkeletonSWC("missing", [swc]))
         project.Close()
 
+    def test_mesh_files_cross_the_boundary(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Meshes")
+        model = os.path.join(self.folder, "tri.obj")
+        with open(model, "w") as file:
+            file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+        self.assertEqual(project.GetMeshIOPercentage(), 0.0)
+        self.assertTrue(project.ImportMeshOBJsSync("default", zv.PathList([zv.path(model)])))
+        self.assertEqual(project.GetMeshIOPercentage(), 100.0)
+        self.assertEqual(dict(project.GetMeshNamesAndSizes("default")), {"tri.obj": (3, 1)})
+        exported = os.path.join(self.folder, "back.obj")
+        self.assertTrue(project.ExportMeshOBJs("default", "tri.obj", exported))
+        while project.GetMeshIOPercentage() < 100.0:
+            time.sleep(0.01)
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (0, 0))
+        with open(exported) as file:
+            self.assertEqual(file.read().splitlines()[-1], "f 1 2 3")
+        self.assertFalse(project.ImportMeshOBJs("nowhere", model))
+        project.Close()
+
     def test_multivariate_import_crosses_the_boundary(self):
         out = os.path.join(self.folder, "projects")
         os.makedirs(out)
