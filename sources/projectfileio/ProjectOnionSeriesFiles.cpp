@@ -1,6 +1,7 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "projectfileio/FreshStore.h"
 
 #include "tqframework/logging/Logging.h"
 
@@ -8,22 +9,16 @@
 
 #include <stdexcept>
 
-// Series files go through a store of their own, loaded from the experiment's
-// records for this one call.
+// The store that every file operation here builds afresh.
 namespace
 {
-template <typename Operation>
-bool WithSeriesStore(const ProjectIO::DBAccessor& db, Operation operation)
-{
-    OnionTrackingManager store;
-    store.InjectDB(db);
-    return operation(store);
-}
+using Store = OnionTrackingManager;
+using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportOnionSeriesCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithSeriesStore(m_dbAccessor, [&](OnionTrackingManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
@@ -35,7 +30,7 @@ bool ProjectMeta::ImportOnionSeriesCSV(const std::string& experiment, const std:
     // before every line has been read.
     try
     {
-        return SelectExperiment(experiment) && WithSeriesStore(m_dbAccessor, [&](OnionTrackingManager& store) {
+        return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                    return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
                });
     }

@@ -1,39 +1,34 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/swcmanager/SWCManager.h"
+#include "projectfileio/FreshStore.h"
 
 #include <boost/filesystem/path.hpp>
 
-// Skeleton files go through a store of their own, loaded from the experiment's
-// records for this one call.
+// The store that every file operation here builds afresh.
 namespace
 {
-template <typename Operation>
-bool WithSkeletonStore(const ProjectIO::DBAccessor& db, Operation operation)
-{
-    SWCManager store;
-    store.InjectDB(db);
-    return operation(store);
-}
+using Store = SWCManager;
+using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportSkeletonSWC(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                return store.DumpSWC(boost::filesystem::path(path), m_coordinateFrame, GetProjectName());
            });
 }
 
 bool ProjectMeta::ExportSkeletonCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                const boost::filesystem::path given(path);
                const boost::filesystem::path folder = given.parent_path();
                const std::string stem = given.stem().string();
@@ -46,7 +41,7 @@ bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const st
 
 bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths)
 {
-    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                const std::vector<boost::filesystem::path> files(paths.begin(), paths.end());
                return store.IngestSWCs(files, GetProjectName(), m_coordinateFrame);
            });
@@ -55,7 +50,7 @@ bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::ve
 bool ProjectMeta::ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
                                              glm::vec3 dimensions)
 {
-    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
                return store.IngestSWCFromVaa3D(boost::filesystem::path(path), dimensions, GetProjectName());
            });
 }
@@ -63,6 +58,6 @@ bool ProjectMeta::ImportSkeletonSWCFromVaa3D(const std::string& experiment, cons
 bool ProjectMeta::ImportSWCGraph(SWCP::Graph& graph)
 {
     // The current experiment, as it stands.
-    return WithSkeletonStore(m_dbAccessor,
-                             [&](SWCManager& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
+    return WithFreshStore<Store>(m_dbAccessor,
+                                 [&](Store& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
 }
