@@ -3,10 +3,11 @@
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "misc/CommentedJson.h"
+#include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 #include <json/value.h>
 #include <json/writer.h>
@@ -18,7 +19,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 
 namespace
@@ -133,31 +133,7 @@ std::optional<float> JsonCoordinate(const Json::Value& value)
     return static_cast<float>(number);
 }
 
-std::optional<std::string> ReadWholeFile(const boost::filesystem::path& path)
-{
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The counting points could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-bool WriteText(const boost::filesystem::path& path, const std::string& text)
-{
-    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file)
-    {
-        LogMessage(LogError, "The counting points could not be written to %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-    return true;
-}
+const char kWhat[] = "counting points";
 
 void ReportMalformed(const boost::filesystem::path& path, const std::string& where)
 {
@@ -169,11 +145,7 @@ void ReportMalformed(const boost::filesystem::path& path, const std::string& whe
 
 bool CountingPointManager::CanImport() const
 {
-    if (m_db.IsOpen())
-        return true;
-    LogMessage(LogError, "Counting points can only be imported into an open project.");
-    ZVLOG_LOCATION();
-    return false;
+    return ProjectIO::CanImportInto(m_db, "Counting points");
 }
 
 std::string CountingPointManager::StatisticsBlock(bool json) const
@@ -213,7 +185,7 @@ bool CountingPointManager::DumpCSV(const boost::filesystem::path& path, const Pr
         text += GetColorNameByID(point.color);
         text += Format(",%f,%f,%f\n", double(p.x), double(p.y), double(p.z));
     }
-    return WriteText(path, text);
+    return WriteTextFile(path, text, kWhat);
 }
 
 bool CountingPointManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
@@ -247,14 +219,14 @@ bool CountingPointManager::DumpJSON(const boost::filesystem::path& path, const P
     // The classic styled form: three-space indentation, members in key order.
     text += Json::StyledWriter().write(document);
 #pragma GCC diagnostic pop
-    return WriteText(path, text);
+    return WriteTextFile(path, text, kWhat);
 }
 
 bool CountingPointManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
     if (!CanImport())
         return false;
-    const std::optional<std::string> text = ReadWholeFile(path);
+    const std::optional<std::string> text = ReadTextFile(path, kWhat);
     if (!text)
         return false;
     const std::vector<std::string> lines = SplitLines(*text);
@@ -286,7 +258,7 @@ bool CountingPointManager::IngestJSON(const boost::filesystem::path& path, const
 {
     if (!CanImport())
         return false;
-    const std::optional<std::string> text = ReadWholeFile(path);
+    const std::optional<std::string> text = ReadTextFile(path, kWhat);
     if (!text)
         return false;
     Json::Value document;
@@ -332,7 +304,7 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
 {
     if (!CanImport())
         return false;
-    const std::optional<std::string> text = ReadWholeFile(path);
+    const std::optional<std::string> text = ReadTextFile(path, kWhat);
     if (!text)
         return false;
     std::vector<StoredPoint> points;

@@ -2,7 +2,10 @@
 
 #include "foundation/measuringtoolmanager/MeasurementKeys.h"
 #include "misc/CommentedJson.h"
+#include "misc/TextFields.h"
+#include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,51 +60,11 @@ Measurement MakeMeasurement(const std::vector<glm::vec3>& points)
     return measurement;
 }
 
-bool WriteText(const boost::filesystem::path& path, const std::string& text)
-{
-    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file)
-    {
-        LogMessage(LogError, "The measurements could not be written to %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-    return true;
-}
+const char kWhat[] = "measurements";
 
-// Imports write the records straight into the database the store was given.
 bool CanStore(const ProjectIO::DBAccessor& db)
 {
-    if (db.IsOpen())
-        return true;
-    LogMessage(LogError, "Measurements can only be imported into an open project.");
-    ZVLOG_LOCATION();
-    return false;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            return pieces;
-        start = end + 1;
-    }
-}
-
-std::string Trim(const std::string& text)
-{
-    const char* const space = " \t\n\v\f\r";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
+    return ProjectIO::CanImportInto(db, "Measurements");
 }
 
 // One line of x,y,z triples; an incomplete last triple (the trailing comma of
@@ -108,7 +72,7 @@ std::string Trim(const std::string& text)
 std::vector<glm::vec3> ParseCsvLine(const std::string& line)
 {
     std::vector<float> values;
-    for (const std::string& field : Split(Trim(line), ','))
+    for (const std::string& field : SplitAt(TrimWhiteSpace(line), ','))
         values.push_back(static_cast<float>(std::atof(field.c_str())));
     std::vector<glm::vec3> points;
     for (size_t i = 0; i + 3 <= values.size(); i += 3)
@@ -224,7 +188,7 @@ bool MeasuringToolManager::DumpCSV(const boost::filesystem::path& path, const Pr
         }
         text += '\n';
     }
-    return WriteText(path, text);
+    return WriteTextFile(path, text, kWhat);
 }
 
 bool MeasuringToolManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
@@ -263,7 +227,7 @@ bool MeasuringToolManager::DumpJSON(const boost::filesystem::path& path, const P
     // The classic styled form: three-space indentation, short arrays on one line.
     const std::string text = Json::StyledWriter().write(document);
 #pragma GCC diagnostic pop
-    return WriteText(path, text);
+    return WriteTextFile(path, text, kWhat);
 }
 
 bool MeasuringToolManager::IngestCSV(const boost::filesystem::path& path)
@@ -282,10 +246,10 @@ bool MeasuringToolManager::IngestCSV(const boost::filesystem::path& path)
     // Every line after the header is one measurement. Blank lines (the one after
     // the final newline of every exported file, for a start) hold none, so they
     // are not counted as one.
-    std::vector<std::string> lines = Split(text, '\n');
+    std::vector<std::string> lines = SplitAt(text, '\n');
     std::vector<Measurement> measurements;
     for (size_t i = 1; i < lines.size(); ++i)
-        if (!Trim(lines[i]).empty())
+        if (!TrimWhiteSpace(lines[i]).empty())
             measurements.push_back(MakeMeasurement(ParseCsvLine(lines[i])));
 
     m_db.DeleteAll(kDistancePrefix);
@@ -299,16 +263,11 @@ bool MeasuringToolManager::IngestJSON(const boost::filesystem::path& path, const
 {
     if (!CanStore(m_db))
         return false;
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The measurements could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
+    const std::optional<std::string> text = ReadTextFile(path, kWhat);
+    if (!text)
         return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Json::Value document;
-    if (!ParseCommentedJson(text, document))
+    if (!ParseCommentedJson(*text, document))
         return false;
 
     std::vector<Measurement> measurements;

@@ -1,7 +1,9 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
+#include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>
@@ -13,8 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -143,23 +145,14 @@ bool OnionTrackingManager::DumpCSV(const boost::filesystem::path& path, const Pr
 
 bool OnionTrackingManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    if (!IsOpen())
-    {
-        LogMessage(LogError, "Tracking series can only be imported into an open project.");
-        ZVLOG_LOCATION();
+    if (!ProjectIO::CanImportInto(*this, "Tracking series"))
         return false;
-    }
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The tracking series could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
+    const std::optional<std::string> text = ReadTextFile(path, "tracking series");
+    if (!text)
         return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     MultiTrackingPoints imported;
-    const std::vector<std::string> lines = Split(text, "\r\n");
+    const std::vector<std::string> lines = Split(*text, "\r\n");
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];

@@ -2,7 +2,10 @@
 
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "misc/CommentedJson.h"
+#include "misc/TextFields.h"
+#include "misc/TextFile.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>
@@ -15,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -67,35 +69,11 @@ std::optional<float> ParseCoordinate(const std::string& field)
     return value;
 }
 
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
-
-// Imports write the records straight into the database the store was given.
-bool CanStore(const ProjectIO::DBAccessor& db)
-{
-    if (db.IsOpen())
-        return true;
-    LogMessage(LogError, "Point traces can only be imported into an open project.");
-    ZVLOG_LOCATION();
-    return false;
-}
-
 // Opens a trace file for an import into the database the store was given.
 bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::path& path,
                    boost::filesystem::ifstream& file)
 {
-    if (!CanStore(db))
+    if (!ProjectIO::CanImportInto(db, "Point traces"))
         return false;
     file.open(path, std::ios::binary);
     if (file)
@@ -103,20 +81,6 @@ bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::pat
     LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
     ZVLOG_LOCATION();
     return false;
-}
-
-bool WriteText(const boost::filesystem::path& path, const std::string& text, const char* what)
-{
-    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file)
-    {
-        LogMessage(LogError, "The %s could not be written to %s.", what, path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-    return true;
 }
 
 // A JSON number that a float holds.
@@ -163,7 +127,7 @@ bool PointTraceManager::DumpCSV(const boost::filesystem::path& path, const Proje
             text += trace.name;
             text += line;
         }
-    return WriteText(path, text, "point traces");
+    return WriteTextFile(path, text, "point traces");
 }
 
 bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
@@ -195,7 +159,7 @@ bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const Proj
     std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
     writer->write(document, &text);
     text << '\n';
-    return WriteText(path, text.str(), "point traces");
+    return WriteTextFile(path, text.str(), "point traces");
 }
 
 bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
@@ -210,7 +174,7 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
     while (std::getline(file, line))
     {
         ++lineNumber;
-        const std::vector<std::string> fields = SplitFields(line);
+        const std::vector<std::string> fields = SplitAt(line, ',');
         const int id = GetIDNameByColor(fields[0]);
         if (id < 0 || id >= kTraceCount)
             continue;
@@ -238,13 +202,14 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
 
 bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    boost::filesystem::ifstream file;
-    if (!OpenForImport(m_db, path, file))
+    if (!ProjectIO::CanImportInto(m_db, "Point traces"))
         return false;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> text = ReadTextFile(path, "point traces");
+    if (!text)
+        return false;
 
     Json::Value document;
-    if (!ParseCommentedJson(text, document))
+    if (!ParseCommentedJson(*text, document))
         return false;
 
     std::vector<Trace> traces;

@@ -2,7 +2,9 @@
 
 #include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
+#include "misc/TextFields.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -28,20 +30,6 @@ struct Record
     float radius = 0.0f;
     int32_t parent = -1;
 };
-
-std::vector<std::string> Split(const std::string& line, char separator)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = line.find(separator, start);
-        fields.push_back(line.substr(start, end - start));
-        if (end == std::string::npos)
-            return fields;
-        start = end + 1;
-    }
-}
 
 // Numbers at the start of a field; whatever follows them (a CR kept from the line
 // end, say) is ignored. A field that does not start with a number is refused.
@@ -100,7 +88,7 @@ void SkippedLine(const boost::filesystem::path& file, size_t line)
 // hold three numbers is ignored.
 void ReadOffset(const std::string& line, glm::vec3& offset)
 {
-    const std::vector<std::string> fields = Split(line, ' ');
+    const std::vector<std::string> fields = SplitAt(line, ' ');
     if (fields.size() < 5)
         return;
     const auto x = ParseFloat(fields[2]), y = ParseFloat(fields[3]), z = ParseFloat(fields[4]);
@@ -115,11 +103,7 @@ bool StartsHeader(const std::string& line)
 
 bool CanStore(const ProjectIO::DBAccessor& db)
 {
-    if (db.IsOpen())
-        return true;
-    LogMessage(LogError, "Skeletons can only be imported into an open project.");
-    ZVLOG_LOCATION();
-    return false;
+    return ProjectIO::CanImportInto(db, "Skeletons");
 }
 
 // The proofreading record names vertex ids that an import makes meaningless. Only
@@ -175,7 +159,7 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
                 continue;
             const std::string text = line.substr(first);
             const char separator = text.find('\t') != std::string::npos ? '\t' : ' ';
-            const std::optional<Record> record = ParseRecord(Split(text, separator));
+            const std::optional<Record> record = ParseRecord(SplitAt(text, separator));
             if (!record)
             {
                 SkippedLine(path, lineNumber);
@@ -233,7 +217,7 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
     {
         if (line.empty() || line == "\r")
             continue;
-        const std::optional<Record> record = ParseRecord(Split(line, ' '));
+        const std::optional<Record> record = ParseRecord(SplitAt(line, ' '));
         if (!record)
         {
             SkippedLine(path, lineNumber);

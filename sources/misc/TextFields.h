@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The pieces of text between separators. Empty pieces are kept, so n separators
+// always give n + 1 pieces (an empty text gives one empty piece).
+std::vector<std::string> SplitAt(const std::string& text, char separator);
+
+// The text without the white space (space, tab, line breaks, vertical tab, form
+// feed) at either end.
+std::string TrimWhiteSpace(const std::string& text);
