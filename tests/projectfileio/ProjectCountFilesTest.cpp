@@ -2,31 +2,20 @@
 #include "StoreRecordsFixture.h"
 
 #include "projectfileio/ColorPoint.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using ZvTest::MetaFixture;
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 namespace
 {
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
-
 // Each counting store saves the configuration; keep it in the test's folder.
 struct CountMetaFixture : MetaFixture
 {

@@ -2,27 +2,19 @@
 #include "StoreRecordsFixture.h"
 
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 using ZvTest::MetaFixture;
 using Anchor = MeasuringToolManager::Anchor;
 using AngleAnchor = MeasuringToolManager::AngleAnchor;
-
-namespace
-{
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-} // namespace
+using ZvTest::ReadFile;
 
 TEST(ProjectMeasurementFiles, ExportAndImportGoThroughTheNamedExperiment)
 {

@@ -2,26 +2,21 @@
 #include "StoreRecordsFixture.h"
 
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 using ZvTest::MetaFixture;
+using ZvTest::ReadFile;
 
 namespace
 {
 using Series = OnionTrackingManager::OnionPointSeries;
-
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 Series MakeSeries(glm::ivec3 color, std::map<int, glm::vec3> positions)
 {

@@ -3,30 +3,21 @@
 
 #include "foundation/swcmanager/SWCP.h"
 #include "foundation/swcmanager/SWCRecords.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 
 using ZvTest::MetaFixture;
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 namespace
 {
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path.string(), std::ios::binary) << text;
-}
-
 void PutVertex(ProjectIO::DBAccessor& db, const std::string& experiment, const SWCP::Vertex& vertex)
 {
     SWCRecords::PutSWCVertex(db, experiment + "::" + SWCRecords::VertexName(vertex.id), vertex);

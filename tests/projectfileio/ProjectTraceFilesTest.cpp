@@ -1,25 +1,16 @@
 #include "MetaFixture.h"
 
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using ZvTest::MetaFixture;
-
-namespace
-{
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-} // namespace
+using ZvTest::ReadFile;
 
 TEST(ProjectTraceFiles, ExportAndImportRoundTripThroughTheNamedExperiment)
 {

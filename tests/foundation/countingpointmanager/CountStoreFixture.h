@@ -4,14 +4,13 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "projectfileio/ColorPoint.h"
 #include "projectfileio/DBAccessor.h"
+#include "support/FileText.h"
 #include "support/MetadataDatabase.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -58,16 +57,4 @@ struct CountStoreFixture
         return all;
     }
 };
-
-inline std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
 } // namespace ZvTest

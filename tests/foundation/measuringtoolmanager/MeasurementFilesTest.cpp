@@ -1,35 +1,24 @@
 #include "MeasurementStoreFixture.h"
 
 #include "projectfileio/CoordinateFrame.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using ZvTest::ExpectVec3;
 using ZvTest::MeasurementStoreFixture;
 using Anchor = MeasuringToolManager::Anchor;
 using AngleAnchor = MeasuringToolManager::AngleAnchor;
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 namespace
 {
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
-
 Json::Value ParseFile(const boost::filesystem::path& path)
 {
     Json::Value document;

@@ -2,33 +2,22 @@
 
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/DBValueCodec.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using ZvTest::SeriesStoreFixture;
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 namespace
 {
 using PositionMap = std::map<int, glm::vec3>;
-
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
 
 // Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
 ProjectIO::CoordinateFrame UserFrame(ProjectIO::CoordinateFrame::Origin origin, ProjectIO::CoordinateFrame::Units units)

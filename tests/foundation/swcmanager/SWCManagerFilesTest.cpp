@@ -1,31 +1,20 @@
 #include "SkeletonStoreFixture.h"
 
 #include "projectfileio/CoordinateFrame.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
-#include <iterator>
-
 using Access = SWCManagerTestAccess;
 using Frame = ProjectIO::CoordinateFrame;
 using ZvTest::SkeletonStoreFixture;
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 namespace
 {
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path.string(), std::ios::binary) << text;
-}
-
 SWCP::Vertex Stored(const ProjectIO::DBAccessor& db, int64_t id)
 {
     return db.Read("default::swcVertices::" + std::to_string(id), SWCP::Vertex(-99, -99, 0, 0, 0, 0));
