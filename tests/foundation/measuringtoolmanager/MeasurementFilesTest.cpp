@@ -1,8 +1,8 @@
 #include "MeasurementStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/UserFrames.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -16,6 +16,8 @@ using Anchor = MeasuringToolManager::Anchor;
 using AngleAnchor = MeasuringToolManager::AngleAnchor;
 using ZvTest::ReadFile;
 using ZvTest::WriteFile;
+using ZvTest::kCentred;
+using ZvTest::kCorner;
 
 namespace
 {
@@ -25,20 +27,6 @@ Json::Value ParseFile(const boost::filesystem::path& path)
     Json::Reader().parse(ReadFile(path), document);
     return document;
 }
-
-// Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
-ProjectIO::CoordinateFrame UserFrame(ProjectIO::CoordinateFrame::Origin origin, ProjectIO::CoordinateFrame::Units units)
-{
-    ProjectIO::CoordinateFrame frame(glm::vec3(2, 2, 4), glm::vec3(10));
-    frame.SetOrigin(origin);
-    frame.SetUnits(units);
-    return frame;
-}
-
-const ProjectIO::CoordinateFrame kCentred =
-    UserFrame(ProjectIO::CoordinateFrame::Center, ProjectIO::CoordinateFrame::PhysicalUnits);
-const ProjectIO::CoordinateFrame kCorner =
-    UserFrame(ProjectIO::CoordinateFrame::BottomLeft, ProjectIO::CoordinateFrame::Voxels);
 
 const char kCsvHeader[] = "x1,y1,z1,...,xn,yn,zn\n";
 } // namespace

@@ -1,9 +1,9 @@
 #include "SeriesStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/DBValueCodec.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/UserFrames.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -14,24 +14,12 @@
 using ZvTest::SeriesStoreFixture;
 using ZvTest::ReadFile;
 using ZvTest::WriteFile;
+using ZvTest::kCentred;
+using ZvTest::kCorner;
 
 namespace
 {
 using PositionMap = std::map<int, glm::vec3>;
-
-// Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
-ProjectIO::CoordinateFrame UserFrame(ProjectIO::CoordinateFrame::Origin origin, ProjectIO::CoordinateFrame::Units units)
-{
-    ProjectIO::CoordinateFrame frame(glm::vec3(2, 2, 4), glm::vec3(10));
-    frame.SetOrigin(origin);
-    frame.SetUnits(units);
-    return frame;
-}
-
-const ProjectIO::CoordinateFrame kCentred =
-    UserFrame(ProjectIO::CoordinateFrame::Center, ProjectIO::CoordinateFrame::PhysicalUnits);
-const ProjectIO::CoordinateFrame kCorner =
-    UserFrame(ProjectIO::CoordinateFrame::BottomLeft, ProjectIO::CoordinateFrame::Voxels);
 } // namespace
 
 TEST(OnionTrackingFiles, CsvListsEverySeriesFrameByFrameInTheUserFrame)

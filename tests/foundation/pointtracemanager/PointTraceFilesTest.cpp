@@ -1,8 +1,8 @@
 #include "TraceStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/UserFrames.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <json/reader.h>
@@ -14,23 +14,8 @@
 using ZvTest::TraceStoreFixture;
 using ZvTest::ReadFile;
 using ZvTest::WriteFile;
-
-namespace
-{
-// Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
-ProjectIO::CoordinateFrame UserFrame(ProjectIO::CoordinateFrame::Origin origin, ProjectIO::CoordinateFrame::Units units)
-{
-    ProjectIO::CoordinateFrame frame(glm::vec3(2, 2, 4), glm::vec3(10));
-    frame.SetOrigin(origin);
-    frame.SetUnits(units);
-    return frame;
-}
-
-const ProjectIO::CoordinateFrame kCentred =
-    UserFrame(ProjectIO::CoordinateFrame::Center, ProjectIO::CoordinateFrame::PhysicalUnits);
-const ProjectIO::CoordinateFrame kCorner =
-    UserFrame(ProjectIO::CoordinateFrame::BottomLeft, ProjectIO::CoordinateFrame::Voxels);
-} // namespace
+using ZvTest::kCentred;
+using ZvTest::kCorner;
 
 TEST(PointTraceFiles, CsvListsEveryPointInTheUserFrame)
 {
