@@ -3,35 +3,23 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "projectfileio/ColorPoint.h"
-#include "projectfileio/DBAccessor.h"
 #include "support/FileText.h"
-#include "support/MetadataDatabase.h"
 #include "support/ScopedEnvironmentVariable.h"
-#include "support/TempDir.h"
+#include "support/StoreDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 namespace ZvTest
 {
-// A project database with the experiment "default" current, "demoMode" off, the
-// configuration saved into the temporary folder, and a store that has not been
-// given the database yet.
-struct CountStoreFixture
+// The database with "demoMode" off, the configuration saved into the temporary
+// folder, and a store that has not been given the database yet.
+struct CountStoreFixture : StoreDatabase
 {
-    TempDir dir;
     ScopedEnvironmentVariable data{"XDG_DATA_HOME", (dir / "data").string()};
-    ProjectIO::DBAccessor db;
     bool demoModeSet = (ConfigManager::SetBoolVariable("demoMode", false), true);
     CountingPointManager store;
-
-    CountStoreFixture()
-    {
-        OpenMetadataDatabase(db, dir / "db");
-        db.SetExperiment("default");
-    }
 
     ~CountStoreFixture() { ConfigManager::SetBoolVariable("demoMode", false); }
 
@@ -46,15 +34,5 @@ struct CountStoreFixture
     }
 
     int32_t StoredNextID() const { return db.ReadRawInt("default::countUniqueID", -1); }
-
-    // Every key of the database with its bytes.
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> all;
-        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
-    }
 };
 } // namespace ZvTest

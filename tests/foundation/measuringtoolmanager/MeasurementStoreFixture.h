@@ -2,9 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
-#include "projectfileio/DBAccessor.h"
-#include "support/MetadataDatabase.h"
-#include "support/TempDir.h"
+#include "support/StoreDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +11,17 @@
 
 namespace ZvTest
 {
-// A project database with the experiment "default" current, "demoMode" off, and a
-// store that has not been given the database yet.
-struct MeasurementStoreFixture
+// The database with "demoMode" off, and a store that has not been given the
+// database yet.
+struct MeasurementStoreFixture : StoreDatabase
 {
     using Anchor = MeasuringToolManager::Anchor;
     using AngleAnchor = MeasuringToolManager::AngleAnchor;
 
-    TempDir dir;
-    ProjectIO::DBAccessor db;
     MeasuringToolManager store;
 
     MeasurementStoreFixture()
     {
-        OpenMetadataDatabase(db, dir / "db");
-        db.SetExperiment("default");
         ConfigManager::SetBoolVariable("demoMode", false);
     }
 
@@ -47,17 +41,6 @@ struct MeasurementStoreFixture
     {
         return db.Read("default::angleMeasurements::" + std::to_string(number), AngleAnchor{});
     }
-
-    // Every key of the database with its bytes.
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> all;
-        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
-    }
-
     // The keys under "default::" + prefix, in key order.
     std::vector<std::string> Keys(const std::string& prefix) const
     {

@@ -2,29 +2,22 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
-#include "projectfileio/DBAccessor.h"
-#include "support/MetadataDatabase.h"
-#include "support/TempDir.h"
+#include "support/StoreDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 namespace ZvTest
 {
-// A project database with the experiment "default" current, "demoMode" off, and a
-// store that has not been given the database yet.
-struct TraceStoreFixture
+// The database with "demoMode" off, and a store that has not been given the
+// database yet.
+struct TraceStoreFixture : StoreDatabase
 {
-    TempDir dir;
-    ProjectIO::DBAccessor db;
     PointTraceManager store;
 
     TraceStoreFixture()
     {
-        OpenMetadataDatabase(db, dir / "db");
-        db.SetExperiment("default");
         ConfigManager::SetBoolVariable("demoMode", false);
         ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);
     }
@@ -34,16 +27,6 @@ struct TraceStoreFixture
     PointTraceManager::Trace Stored(const std::string& name) const
     {
         return db.Read("default::tracking::" + name, PointTraceManager::Trace{});
-    }
-
-    // Every key of the database with its bytes.
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> all;
-        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
     }
 };
 } // namespace ZvTest

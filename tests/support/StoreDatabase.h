@@ -1,0 +1,35 @@
+#pragma once
+
+#include "projectfileio/DBAccessor.h"
+#include "support/MetadataDatabase.h"
+#include "support/TempDir.h"
+
+#include <map>
+#include <string>
+
+namespace ZvTest
+{
+// A project database in a fresh folder with the experiment "default" current, for
+// the fixtures of the annotation stores.
+struct StoreDatabase
+{
+    TempDir dir;
+    ProjectIO::DBAccessor db;
+
+    StoreDatabase()
+    {
+        OpenMetadataDatabase(db, dir / "db");
+        db.SetExperiment("default");
+    }
+
+    // Every key of the database with its bytes.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> all;
+        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
+            all[key] = std::string(value, size);
+        });
+        return all;
+    }
+};
+} // namespace ZvTest
