@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/DBPrefixIterator.h"
 #include "projectfileio/ProjectMeta.h"
 #include "support/MetadataDatabase.h"
@@ -54,5 +55,15 @@ struct MetaFixture
 {
     TempDir dir;
     RecordsMeta meta{dir / "db", {"other"}};
+
+    // Voxels of 2 units, 10 per axis; files in voxels from the corner.
+    void UseCornerVoxelFrame()
+    {
+        ProjectIO::CoordinateFrame frame(glm::vec3(2.0f), glm::vec3(10.0f));
+        frame.SetOrigin(ProjectIO::CoordinateFrame::BottomLeft);
+        frame.SetUnits(ProjectIO::CoordinateFrame::Voxels);
+        meta.SetCoordinateFrame(frame);
+        meta.DB().Write("voxelSize", glm::vec3(2.0f));
+    }
 };
 } // namespace ZvTest

@@ -31,12 +31,7 @@ ProjectIO::ColorPoint Stored(ProjectIO::DBAccessor& db, const std::string& key)
 TEST(ProjectCountFiles, ExportAndImportRoundTripThroughTheNamedExperiment)
 {
     CountMetaFixture f;
-    // Voxels of 2 units, 10 per axis; files in voxels from the corner.
-    ProjectIO::CoordinateFrame frame(glm::vec3(2.0f), glm::vec3(10.0f));
-    frame.SetOrigin(ProjectIO::CoordinateFrame::BottomLeft);
-    frame.SetUnits(ProjectIO::CoordinateFrame::Voxels);
-    f.meta.SetCoordinateFrame(frame);
-    f.meta.DB().Write("voxelSize", glm::vec3(2.0f));
+    f.UseCornerVoxelFrame();
     f.meta.DB().Write("other::countingPoints::4", ProjectIO::ColorPoint{{1, 2, 3}, 1, 4});
     // An old-style record (project-local units) is brought forward on the way.
     f.meta.DB().Write("other::points::x", ProjectIO::ColorPoint{{4, 4, 4}, 5, 9});

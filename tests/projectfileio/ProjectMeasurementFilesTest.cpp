@@ -19,12 +19,7 @@ using ZvTest::ReadFile;
 TEST(ProjectMeasurementFiles, ExportAndImportGoThroughTheNamedExperiment)
 {
     MetaFixture f;
-    // Voxels of 2 units, 10 per axis; files in voxels from the corner.
-    ProjectIO::CoordinateFrame frame(glm::vec3(2.0f), glm::vec3(10.0f));
-    frame.SetOrigin(ProjectIO::CoordinateFrame::BottomLeft);
-    frame.SetUnits(ProjectIO::CoordinateFrame::Voxels);
-    f.meta.SetCoordinateFrame(frame);
-    f.meta.DB().Write("voxelSize", glm::vec3(2.0f));
+    f.UseCornerVoxelFrame();
     f.meta.DB().Write("other::distanceMeasurements::1::1", Anchor{{1, 2, 3}, 0, 0});
     f.meta.DB().Write("other::distanceMeasurements::1::2", Anchor{{0, 0, 0}, 0, 0});
     f.meta.DB().WriteRawInt("other::numberOfMeasurements", 1);

@@ -30,12 +30,7 @@ Series MakeSeries(glm::ivec3 color, std::map<int, glm::vec3> positions)
 TEST(ProjectOnionSeriesFiles, ExportAndImportGoThroughTheNamedExperiment)
 {
     MetaFixture f;
-    // Voxels of 2 units, 10 per axis; files in voxels from the corner.
-    ProjectIO::CoordinateFrame frame(glm::vec3(2.0f), glm::vec3(10.0f));
-    frame.SetOrigin(ProjectIO::CoordinateFrame::BottomLeft);
-    frame.SetUnits(ProjectIO::CoordinateFrame::Voxels);
-    f.meta.SetCoordinateFrame(frame);
-    f.meta.DB().Write("voxelSize", glm::vec3(2.0f));
+    f.UseCornerVoxelFrame();
     f.meta.DB().Write("other::multiTracking::4", MakeSeries({0, 0, 255}, {{1, {1, 2, 3}}, {6, {0, 0, 0}}}));
     // An old-style record is brought forward on the way.
     f.meta.DB().Write("other::onion_series::2", MakeSeries({240, 0, 15}, {{0, {2, 2, 2}}}));

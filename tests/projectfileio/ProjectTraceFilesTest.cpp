@@ -15,12 +15,7 @@ using ZvTest::ReadFile;
 TEST(ProjectTraceFiles, ExportAndImportRoundTripThroughTheNamedExperiment)
 {
     MetaFixture f;
-    // Voxels of 2 units, 10 per axis; files in voxels from the corner.
-    ProjectIO::CoordinateFrame frame(glm::vec3(2.0f), glm::vec3(10.0f));
-    frame.SetOrigin(ProjectIO::CoordinateFrame::BottomLeft);
-    frame.SetUnits(ProjectIO::CoordinateFrame::Voxels);
-    f.meta.SetCoordinateFrame(frame);
-    f.meta.DB().Write("voxelSize", glm::vec3(2.0f));
+    f.UseCornerVoxelFrame();
     f.meta.DB().Write("other::tracking::Red", PointTraceManager::Trace{"Red", {{1, {1, 2, 3}}, {4, {0, 0, 0}}}});
     // An old-style record is brought forward on the way.
     f.meta.DB().Write("other::traces::Blue", PointTraceManager::Trace{"Blue", {{2, {2, 2, 2}}}});
