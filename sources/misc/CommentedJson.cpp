@@ -1,11 +1,15 @@
 #include "misc/CommentedJson.h"
 
+#include "misc/TextFile.h"
 #include "tqframework/logging/Logging.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 
 bool ParseCommentedJson(const std::string& text, Json::Value& document)
 {
@@ -20,5 +24,22 @@ bool ParseCommentedJson(const std::string& text, Json::Value& document)
         ZVLOG_LOCATION();
         return false;
     }
+    return true;
+}
+
+bool ReadCommentedJsonFile(const boost::filesystem::path& path, const char* what, Json::Value& document)
+{
+    const std::optional<std::string> text = ReadTextFile(path, what);
+    return text && ParseCommentedJson(*text, document);
+}
+
+bool ReadJsonFloat(const Json::Value& value, float& out)
+{
+    if (!value.isNumeric())
+        return false;
+    const double number = value.asDouble();
+    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(number);
     return true;
 }

@@ -2,6 +2,11 @@
 
 #include <string>
 
+namespace boost::filesystem
+{
+class path;
+}
+
 namespace Json
 {
 class Value;
@@ -11,3 +16,10 @@ class Value;
 // kept). On a parse error "Error parsing json file" is logged and false returned;
 // document is then unspecified.
 bool ParseCommentedJson(const std::string& text, Json::Value& document);
+
+// Reads the whole file (logging "The <what> could not be read from <path>." when it
+// cannot) and parses it as above.
+bool ReadCommentedJsonFile(const boost::filesystem::path& path, const char* what, Json::Value& document);
+
+// A JSON number that a float holds: finite and within the float range.
+bool ReadJsonFloat(const Json::Value& value, float& out);

@@ -1,5 +1,8 @@
 #include "misc/TextFields.h"
 
+#include <cmath>
+#include <cstdlib>
+
 std::vector<std::string> SplitAt(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
@@ -12,6 +15,16 @@ std::vector<std::string> SplitAt(const std::string& text, char separator)
             return pieces;
         start = end + 1;
     }
+}
+
+std::optional<float> ParseFiniteFloat(const std::string& field)
+{
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    const float value = std::strtof(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::string TrimWhiteSpace(const std::string& text)

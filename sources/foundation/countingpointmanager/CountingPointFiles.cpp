@@ -3,6 +3,7 @@
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "misc/CommentedJson.h"
+#include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/ImportTarget.h"
@@ -98,23 +99,11 @@ Parsed ParseClass(const std::string& field, int32_t& color)
     return color < 0 ? Parsed::Skipped : Parsed::Taken;
 }
 
-// A finite number at the start of the field; leading white space is skipped and
-// whatever follows the number is ignored.
-std::optional<float> ParseCoordinate(const std::string& field)
-{
-    const char* begin = field.c_str();
-    char* end = nullptr;
-    const float value = std::strtof(begin, &end);
-    if (end == begin || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<glm::vec3> ParsePosition(const std::vector<std::string>& fields, size_t first)
 {
-    const auto x = ParseCoordinate(fields[first]);
-    const auto y = ParseCoordinate(fields[first + 1]);
-    const auto z = ParseCoordinate(fields[first + 2]);
+    const auto x = ParseFiniteFloat(fields[first]);
+    const auto y = ParseFiniteFloat(fields[first + 1]);
+    const auto z = ParseFiniteFloat(fields[first + 2]);
     if (!x || !y || !z)
         return std::nullopt;
     return glm::vec3(*x, *y, *z);
@@ -258,11 +247,8 @@ bool CountingPointManager::IngestJSON(const boost::filesystem::path& path, const
 {
     if (!CanImport())
         return false;
-    const std::optional<std::string> text = ReadTextFile(path, kWhat);
-    if (!text)
-        return false;
     Json::Value document;
-    if (!ParseCommentedJson(*text, document))
+    if (!ReadCommentedJsonFile(path, kWhat, document))
         return false;
 
     const Json::Value none;

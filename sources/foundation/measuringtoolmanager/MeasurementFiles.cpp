@@ -14,12 +14,9 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,13 +94,7 @@ bool ReadCoordinate(const Json::Value& value, float& out)
         out = 0.0f;
         return true;
     }
-    if (!value.isNumeric())
-        return false;
-    const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
-        return false;
-    out = static_cast<float>(number);
-    return true;
+    return ReadJsonFloat(value, out);
 }
 
 // {"x", "y", "z"} in the user's frame, converted to voxels; absent members read as 0.
@@ -263,11 +254,8 @@ bool MeasuringToolManager::IngestJSON(const boost::filesystem::path& path, const
 {
     if (!CanStore(m_db))
         return false;
-    const std::optional<std::string> text = ReadTextFile(path, kWhat);
-    if (!text)
-        return false;
     Json::Value document;
-    if (!ParseCommentedJson(*text, document))
+    if (!ReadCommentedJsonFile(path, kWhat, document))
         return false;
 
     std::vector<Measurement> measurements;

@@ -15,10 +15,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -59,16 +57,6 @@ std::optional<uint32_t> ParseFrame(const std::string& field)
     return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
-std::optional<float> ParseCoordinate(const std::string& field)
-{
-    const char* begin = field.c_str();
-    char* end = nullptr;
-    const float value = std::strtof(begin, &end);
-    if (end == begin || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // Opens a trace file for an import into the database the store was given.
 bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::path& path,
                    boost::filesystem::ifstream& file)
@@ -83,18 +71,6 @@ bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::pat
     return false;
 }
 
-// A JSON number that a float holds.
-bool ReadFloat(const Json::Value& value, float& out)
-{
-    if (!value.isNumeric())
-        return false;
-    const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
-        return false;
-    out = static_cast<float>(number);
-    return true;
-}
-
 // One member of "traceList": an array of {"frame", "x", "y", "z"} objects.
 bool ReadJsonTrace(const std::string& name, const Json::Value& points, const Frame& frame, Trace& trace)
 {
@@ -106,8 +82,8 @@ bool ReadJsonTrace(const std::string& name, const Json::Value& points, const Fra
         if (!point.isObject() || !point["frame"].isUInt())
             return false;
         glm::vec3 position;
-        if (!ReadFloat(point["x"], position.x) || !ReadFloat(point["y"], position.y) ||
-            !ReadFloat(point["z"], position.z))
+        if (!ReadJsonFloat(point["x"], position.x) || !ReadJsonFloat(point["y"], position.y) ||
+            !ReadJsonFloat(point["z"], position.z))
             return false;
         trace.pointMap[point["frame"].asUInt()] = FromUserFrame(frame, position);
     }
@@ -183,9 +159,9 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
         if (fields.size() >= 5)
         {
             index = ParseFrame(fields[1]);
-            x = ParseCoordinate(fields[2]);
-            y = ParseCoordinate(fields[3]);
-            z = ParseCoordinate(fields[4]);
+            x = ParseFiniteFloat(fields[2]);
+            y = ParseFiniteFloat(fields[3]);
+            z = ParseFiniteFloat(fields[4]);
         }
         if (!index || !x || !y || !z)
         {
@@ -202,14 +178,8 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
 
 bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    if (!ProjectIO::CanImportInto(m_db, "Point traces"))
-        return false;
-    const std::optional<std::string> text = ReadTextFile(path, "point traces");
-    if (!text)
-        return false;
-
     Json::Value document;
-    if (!ParseCommentedJson(*text, document))
+    if (!ProjectIO::CanImportInto(m_db, "Point traces") || !ReadCommentedJsonFile(path, "point traces", document))
         return false;
 
     std::vector<Trace> traces;
