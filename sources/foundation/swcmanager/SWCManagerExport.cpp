@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/swcmanager/NarrowToFloat.h"
+#include "misc/TextFields.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
@@ -61,21 +62,33 @@ bool FinishExport(const std::string& name, boost::filesystem::ofstream& file)
 // "number:name;number:name..." as header lines; empty pieces are kept.
 void WriteTypeMapping(std::ostream& out)
 {
-    const std::string types = ConfigManager::GetStringVariable("swcTypes");
-    size_t start = 0;
-    for (;;)
+    for (const std::string& piece : SplitAt(ConfigManager::GetStringVariable("swcTypes"), ';'))
     {
-        const size_t end = types.find(';', start);
-        const std::string piece = types.substr(start, end - start);
         const size_t colon = piece.find(':');
         const std::string number = piece.substr(0, colon);
         std::string name;
         if (colon != std::string::npos)
             name = piece.substr(colon + 1, piece.find(':', colon + 1) - colon - 1);
         out << "#|    " << number << " = " << name << "\n";
-        if (end == std::string::npos)
-            return;
-        start = end + 1;
+    }
+}
+
+// One line per listed vertex, numbered from 1, in the user's frame: number, type,
+// x, y, z, radius and parent number, apart by the separator (a space or a comma).
+void WriteVertexLines(std::ostream& file, const std::vector<SWCP::Vertex>& vertices,
+                      const std::vector<int64_t>& parents, const Frame& frame, char separator)
+{
+    char line[4096];
+    for (size_t k = 0; k < vertices.size(); ++k)
+    {
+        const Written written = ToUserFrame(frame, vertices[k]);
+        const int length = std::snprintf(
+            line, sizeof(line),
+            separator == ',' ? "%d,%d,%.15g,%.15g,%.15g,%.7g,%lld\n" : "%d %d %.15g %.15g %.15g %.7g %lld\n",
+            static_cast<int>(k + 1), static_cast<int>(vertices[k].type), double(written.position.x),
+            double(written.position.y), double(written.position.z), double(written.radius),
+            static_cast<long long>(parents[k]));
+        file.write(line, length);
     }
 }
 
@@ -125,11 +138,11 @@ bool SWCManager::DumpSWC(const boost::filesystem::path& path, const ProjectIO::C
                          const std::string& projectName)
 {
     const std::vector<ComponentListing> listings = ListComponents();
-    char line[4096];
     for (size_t i = 0; i < listings.size(); ++i)
     {
-        std::snprintf(line, sizeof(line), "%05zu", i);
-        const std::string name = WithoutExtension(path) + line + ".swc";
+        char number[32];
+        std::snprintf(number, sizeof(number), "%05zu", i);
+        const std::string name = WithoutExtension(path) + number + ".swc";
         boost::filesystem::ofstream file;
         if (!OpenForExport(name, file))
             return false;
@@ -149,16 +162,7 @@ bool SWCManager::DumpSWC(const boost::filesystem::path& path, const ProjectIO::C
         text << "#|\n\n";
         file << text.str();
 
-        const ComponentListing& listing = listings[i];
-        for (size_t k = 0; k < listing.vertices.size(); ++k)
-        {
-            const Written written = ToUserFrame(frame, listing.vertices[k]);
-            const int length = std::snprintf(
-                line, sizeof(line), "%d %d %.15g %.15g %.15g %.7g %lld\n", static_cast<int>(k + 1),
-                static_cast<int>(listing.vertices[k].type), double(written.position.x), double(written.position.y),
-                double(written.position.z), double(written.radius), static_cast<long long>(listing.parents[k]));
-            file.write(line, length);
-        }
+        WriteVertexLines(file, listings[i].vertices, listings[i].parents, frame, ' ');
         if (!FinishExport(name, file))
             return false;
     }
@@ -168,7 +172,6 @@ bool SWCManager::DumpSWC(const boost::filesystem::path& path, const ProjectIO::C
 bool SWCManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
     const std::vector<ComponentListing> listings = ListComponents();
-    char line[4096];
     for (size_t i = 0; i < listings.size(); ++i)
     {
         const std::string name =
@@ -177,16 +180,7 @@ bool SWCManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::C
         if (!OpenForExport(name, file))
             return false;
         file << "id,type,x,y,z,radius,parent_id\n";
-        const ComponentListing& listing = listings[i];
-        for (size_t k = 0; k < listing.vertices.size(); ++k)
-        {
-            const Written written = ToUserFrame(frame, listing.vertices[k]);
-            const int length = std::snprintf(
-                line, sizeof(line), "%d,%d,%.15g,%.15g,%.15g,%.7g,%lld\n", static_cast<int>(k + 1),
-                static_cast<int>(listing.vertices[k].type), double(written.position.x), double(written.position.y),
-                double(written.position.z), double(written.radius), static_cast<long long>(listing.parents[k]));
-            file.write(line, length);
-        }
+        WriteVertexLines(file, listings[i].vertices, listings[i].parents, frame, ',');
         if (!FinishExport(name, file))
             return false;
     }

@@ -101,6 +101,22 @@ bool StartsHeader(const std::string& line)
     return !line.empty() && line[0] == '#';
 }
 
+// Reads past the header lines (those starting with '#'), taking the offset from an
+// "# OFFSET" line among them when asked to. True with the first line after the header
+// in line; false when the file ends first.
+bool SkipHeader(std::istream& file, std::string& line, size_t& lineNumber, glm::vec3* offset)
+{
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        if (!StartsHeader(line))
+            return true;
+        if (offset && line.compare(0, 8, "# OFFSET") == 0)
+            ReadOffset(line, *offset);
+    }
+    return false;
+}
+
 bool CanStore(const ProjectIO::DBAccessor& db)
 {
     return ProjectIO::CanImportInto(db, "Skeletons");
@@ -136,19 +152,8 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
         boost::filesystem::ifstream file(path, std::ios::binary);
         std::string line;
         glm::vec3 shift(0.0f);
-        bool haveLine = false;
         size_t lineNumber = 0;
-        while (std::getline(file, line))
-        {
-            ++lineNumber;
-            if (!StartsHeader(line))
-            {
-                haveLine = true;
-                break;
-            }
-            if (line.compare(0, 8, "# OFFSET") == 0)
-                ReadOffset(line, shift);
-        }
+        bool haveLine = SkipHeader(file, line, lineNumber, &shift);
         DeleteProofreadingRecord(projectName);
 
         int32_t count = 0;
@@ -200,17 +205,8 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
     const float meanEdge = (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
 
     std::string line;
-    bool haveLine = false;
     size_t lineNumber = 0;
-    while (std::getline(file, line))
-    {
-        ++lineNumber;
-        if (!StartsHeader(line))
-        {
-            haveLine = true;
-            break;
-        }
-    }
+    bool haveLine = SkipHeader(file, line, lineNumber, nullptr);
     DeleteStoredSkeleton();
 
     for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
