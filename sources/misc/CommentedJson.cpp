@@ -5,6 +5,7 @@
 
 #include <json/reader.h>
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <cmath>
 #include <limits>
@@ -31,6 +32,14 @@ bool ReadCommentedJsonFile(const boost::filesystem::path& path, const char* what
 {
     const std::optional<std::string> text = ReadTextFile(path, what);
     return text && ParseCommentedJson(*text, document);
+}
+
+std::string StyledJson(const Json::Value& document)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return Json::StyledWriter().write(document);
+#pragma GCC diagnostic pop
 }
 
 bool ReadJsonFloat(const Json::Value& value, float& out)

@@ -21,5 +21,9 @@ bool ParseCommentedJson(const std::string& text, Json::Value& document);
 // cannot) and parses it as above.
 bool ReadCommentedJsonFile(const boost::filesystem::path& path, const char* what, Json::Value& document);
 
+// The document in the classic styled form of the annotation exports: three-space
+// indentation, members in key order, short arrays on one line, a final newline.
+std::string StyledJson(const Json::Value& document);
+
 // A JSON number that a float holds: finite and within the float range.
 bool ReadJsonFloat(const Json::Value& value, float& out);

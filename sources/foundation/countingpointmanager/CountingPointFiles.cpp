@@ -11,7 +11,6 @@
 
 #include <boost/filesystem/path.hpp>
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <cctype>
 #include <cerrno>
@@ -202,13 +201,7 @@ bool CountingPointManager::DumpJSON(const boost::filesystem::path& path, const P
     document["countingList"] = list;
     document["countingPoints"] = points;
 
-    std::string text = StatisticsBlock(true);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    // The classic styled form: three-space indentation, members in key order.
-    text += Json::StyledWriter().write(document);
-#pragma GCC diagnostic pop
-    return WriteTextFile(path, text, kWhat);
+    return WriteTextFile(path, StatisticsBlock(true) + StyledJson(document), kWhat);
 }
 
 bool CountingPointManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)

@@ -12,7 +12,6 @@
 #include <boost/filesystem/path.hpp>
 #include <glm/geometric.hpp>
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -213,12 +212,7 @@ bool MeasuringToolManager::DumpJSON(const boost::filesystem::path& path, const P
         item["angle"] = double(ComputeAngle(ref1, position, ref2));
         document["angles"].append(item);
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    // The classic styled form: three-space indentation, short arrays on one line.
-    const std::string text = Json::StyledWriter().write(document);
-#pragma GCC diagnostic pop
-    return WriteTextFile(path, text, kWhat);
+    return WriteTextFile(path, StyledJson(document), kWhat);
 }
 
 bool MeasuringToolManager::IngestCSV(const boost::filesystem::path& path)
