@@ -1,6 +1,7 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
+#include "misc/NarrowToFloat.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/ImportTarget.h"
@@ -10,12 +11,9 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cerrno>
-#include <cfloat>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -97,14 +95,6 @@ double ToDouble(const std::string& field)
     if (errno == ERANGE)
         throw std::out_of_range("stod argument out of range");
     return value;
-}
-
-// A double beyond the float range becomes an infinity of its sign.
-float NarrowToFloat(double value)
-{
-    if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX))
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
 }
 } // namespace
 
