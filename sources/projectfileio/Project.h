@@ -95,6 +95,8 @@ public:
     void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
     int GetNumberOfSkeletonNodes(const std::string& experiment);
     void DeleteSkeletons(const std::string& experiment);
+    bool ExportSkeletonHOC(const std::string& experiment, const std::string& path);
+    bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
     glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
     glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);
     // Stores the region's mask resized to the project's block size.

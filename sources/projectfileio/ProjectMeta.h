@@ -75,6 +75,11 @@ public:
     // section bookkeeping.
     virtual int GetNumberOfSkeletonNodes(const std::string& experiment);
     virtual bool DeleteSkeletons(const std::string& experiment);
+    // NEURON hoc files in the coordinate frame: the export writes the experiment's
+    // skeleton; the import replaces it by the files' (false, and nothing changed,
+    // when a file cannot be read or is malformed).
+    virtual bool ExportSkeletonHOC(const std::string& experiment, const std::string& path);
+    virtual bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
 
     // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
     // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.

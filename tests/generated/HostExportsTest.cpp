@@ -113,6 +113,8 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ProjectMeta_ExportTraceJSON", "CSharp_ProjectMeta_ExportTraceCSV", "CSharp_ProjectMeta_ImportTraceJSON",
         "CSharp_ProjectMeta_ImportTraceCSV", "CSharp_Project_ExportTraceJSON", "CSharp_Project_ExportTraceCSV",
         "CSharp_Project_ImportTraceJSON",
+        "CSharp_ProjectMeta_ExportSkeletonHOC", "CSharp_ProjectMeta_ImportSkeletonHOC",
+        "CSharp_Project_ExportSkeletonHOC", "CSharp_Project_ImportSkeletonHOC",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",
