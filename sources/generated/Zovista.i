@@ -10,6 +10,9 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/swcmanager/SWCManager.h"
+#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/SWCParser.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -63,6 +66,8 @@
 // Nested types (a reader's volume description) become top-level classes.
 %feature("flatnested");
 
+// 64-bit integers are the platform's long, as the engine's headers declare them.
+#define SWIGWORDSIZE64
 %include <stdint.i>
 %include <std_string.i>
 %include <std_vector.i>
@@ -298,6 +303,15 @@ public:
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
 %template(Vec4Vector) std::vector<glm::vec4>;
 
+// Skeleton records and the SWC text reader and writer; graphs cross into projects.
+%include "foundation/swcmanager/SWCP.h"
+%template(Int64Vector) std::vector<int64_t>;
+%template(SWCVertexVector) std::vector<SWCP::Vertex>;
+%template(SWCEdgeVector) std::vector<SWCP::Edge>;
+%ignore SWCP::Parser::ReadSWC(std::istream&, Graph&);
+%ignore SWCP::Generator::Write(std::ostream&, const Graph&);
+%include "foundation/swcmanager/SWCParser.h"
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -321,6 +335,7 @@ public:
 %ignore ProjectIO::Project::GetLiveFilesPerImage;
 %ignore ProjectIO::Project::SetLiveFilesPerImage;
 %ignore ProjectIO::Project::ImportTraceCSV;
+%ignore ProjectIO::Project::ExportSkeletonCSV;
 #endif
 %ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
@@ -339,6 +354,14 @@ public:
 %template(PointMap) std::map<uint32_t, glm::vec3>;
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
+
+// The skeleton store: the host builds its own, loads it from a project's database
+// and walks, edits, imports and exports its skeleton.
+%shared_ptr(SWCManager)
+%template(Int64BoolMap) std::map<int64_t, bool>;
+%template(Int64Int64Map) std::map<int64_t, int64_t>;
+%template(PathVector) std::vector<boost::filesystem::path>;
+%include "foundation/swcmanager/SWCManager.h"
 
 // Projects as the host holds them: what it reaches through them.
 class BaseProject

@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+namespace SWCP
+{
+struct Graph;
+}
+
 // The base of every project implementation: the project's metadata database and
 // the records kept in it. Almost every record lives under the current experiment
 // ("experiment::record"); operations that name an experiment select it first,
@@ -79,7 +84,20 @@ public:
     // skeleton; the import replaces it by the files' (false, and nothing changed,
     // when a file cannot be read or is malformed).
     virtual bool ExportSkeletonHOC(const std::string& experiment, const std::string& path);
+    // Skeleton files in the coordinate frame. The exports write one SWC or CSV file
+    // per connected component (numbered after the given name), or the adjacency and
+    // position lists beside the given name; the imports replace the experiment's
+    // skeleton by the files' (several SWC files join into one), and a graph adds to
+    // the current experiment's.
+    virtual bool ExportSkeletonSWC(const std::string& experiment, const std::string& path);
+    virtual bool ExportSkeletonCSV(const std::string& experiment, const std::string& path);
+    virtual bool ExportAdjacencyListCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths);
+    // Positions in Vaa3D's convention; dimensions are the volume's in voxels.
+    virtual bool ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
+                                            glm::vec3 dimensions);
     virtual bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
+    virtual bool ImportSWCGraph(SWCP::Graph& graph);
 
     // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
     // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.

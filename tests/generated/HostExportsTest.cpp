@@ -130,6 +130,27 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_PointTraceManager_Trace_name_get", "CSharp_PointTraceManager_Trace_name_set",
         "CSharp_PointTraceManager_Trace_pointMap_get", "CSharp_PointTraceManager_Trace_pointMap_set",
         "CSharp_BaseProject_GetPointTraceManager",
+        // Skeleton files of a project, the skeleton records, the SWC text reader and
+        // writer and the skeleton store.
+        "CSharp_ProjectMeta_ExportSkeletonSWC", "CSharp_ProjectMeta_ExportSkeletonCSV",
+        "CSharp_ProjectMeta_ExportAdjacencyListCSV", "CSharp_ProjectMeta_ImportSkeletonSWC",
+        "CSharp_ProjectMeta_ImportSkeletonSWCFromVaa3D", "CSharp_ProjectMeta_ImportSWCGraph",
+        "CSharp_Project_ExportSkeletonSWC", "CSharp_Project_ExportAdjacencyListCSV", "CSharp_Project_ImportSkeletonSWC",
+        "CSharp_Project_ImportSkeletonSWCFromVaa3D", "CSharp_Project_ImportSWCGraph",
+        "CSharp_new_Vertex__SWIG_0", "CSharp_new_Vertex__SWIG_1", "CSharp_delete_Vertex", "CSharp_Vertex_id_get",
+        "CSharp_Vertex_x_set", "CSharp_Vertex_radius_get", "CSharp_Vertex_type_get", "CSharp_Vertex_visited_get",
+        "CSharp_new_Edge__SWIG_1", "CSharp_Edge_idParent_get", "CSharp_Edge_idChild_get", "CSharp_new_Graph",
+        "CSharp_Graph_rootIDs_get", "CSharp_Graph_vertices_get", "CSharp_Graph_edges_get", "CSharp_Graph_meta_get",
+        "CSharp_new_Parser", "CSharp_Parser_ReadSWC", "CSharp_Parser_ReadSWCFromFile", "CSharp_Parser_GetErrorMessage",
+        "CSharp_new_Generator", "CSharp_Generator_Write", "CSharp_Generator_WriteToFile",
+        "CSharp_Generator_GetErrorMessage", "CSharp_new_SWCManager", "CSharp_delete_SWCManager",
+        "CSharp_SWCManager_InjectDB", "CSharp_SWCManager_GetTransform", "CSharp_SWCManager_SetTransform",
+        "CSharp_SWCManager_LabelComponents", "CSharp_SWCManager_Dfs", "CSharp_SWCManager_DfsComponentPainter",
+        "CSharp_SWCManager_DfsCollect", "CSharp_SWCManager_GetColorByComponent", "CSharp_SWCManager_GetLoopControl",
+        "CSharp_SWCManager_InsertPoint", "CSharp_SWCManager_InsertEdge", "CSharp_SWCManager_DeletePoint",
+        "CSharp_SWCManager_UpdatePosition", "CSharp_SWCManager_UpdateType", "CSharp_SWCManager_IngestSWCs",
+        "CSharp_SWCManager_IngestSWCFromVaa3D", "CSharp_SWCManager_IngestSWCGraph", "CSharp_SWCManager_DumpSWC",
+        "CSharp_SWCManager_DumpCSV", "CSharp_SWCManager_DumpPositionsCSV", "CSharp_SWCManager_DumpAdjListCSV",
         "CSharp_GetBlockOffset", "CSharp_GetCustomBlock__SWIG_0", "CSharp_GetCustomBlock__SWIG_1", "CSharp_GetMaxValue",
         "CSharp_new_Raster__SWIG_0", "CSharp_Raster_GetSize", "CSharp_Raster_ConvertTo8Bit",
         "CSharp_new_DataProvider__SWIG_0", "CSharp_DataProvider_ReadBlockAtResolution",
@@ -263,7 +284,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
                              "CSharp_GetBuildNumber", "CSharp_Project_ApplyContrastDefaults",
                              "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage",
-                             "CSharp_Project_ImportTraceCSV"})
+                             "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }

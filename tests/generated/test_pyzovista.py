@@ -166,6 +166,30 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(traces["Blue"], [])
         project.Close()
 
+    def test_skeletons_cross_as_graphs_and_as_files_of_the_project(self):
+        parser = zv.Parser()
+        graph = zv.Graph()
+        self.assertTrue(parser.ReadSWC("# cell\n1 1 0 0 0 1 -1\n2 3 4 0 0 1 1\n", graph))
+        self.assertEqual(list(graph.rootIDs), [1])
+        self.assertEqual([(edge.idParent, edge.idChild) for edge in graph.edges], [(1, 2)])
+        self.assertFalse(parser.ReadSWC("x", zv.Graph()))
+        self.assertEqual(parser.GetErrorMessage(), "Error at line: 1, unexpected symbol:x\n")
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Skeletons")
+        self.assertTrue(project.ImportSWCGraph(graph))
+        self.assertEqual(project.GetNumberOfSkeletonNodes("default"), 2)
+        table = os.path.join(self.folder, "cell.csv")
+        self.assertTrue(project.ExportSkeletonCSV("default", table))
+        with open(table) as file:
+            self.assertEqual(file.read().splitlines()[0], "id,type,x,y,z,radius,parent_id")
+        swc = os.path.join(self.folder, "cell.swc")
+        self.assertTrue(project.ExportSkeletonSWC("default", swc))
+        self.assertTrue(os.path.exists(os.path.join(self.folder, "cell00000.swc")))
+        self.assertFalse(project.ImportSkeletonSWC("missing", [swc]))
+        project.Close()
+
     def test_hoc_skeletons_cross_as_files_of_the_project(self):
         zv.ConfigManager.SetStringVariable("swcTypes", "0:undefined;1:soma;2:axon;3:dendrite")
         out = os.path.join(self.folder, "projects")

@@ -19,7 +19,8 @@ int64_t SWCManager::InsertPoint(glm::vec3& position, float radius, int32_t type)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         position = ToSkeletonSpace(position);
-        const int64_t id = m_vertexIndex.empty() ? 0 : m_vertexIndex.rbegin()->first + 1;
+        const int64_t id =
+            m_vertexIndex.empty() ? 0 : static_cast<int64_t>(static_cast<uint64_t>(m_vertexIndex.rbegin()->first) + 1u);
         vertex = SWCP::Vertex(id, type, position.x, position.y, position.z, radius);
         vertex.visited = true;
         m_graph.vertices.push_back(vertex);

@@ -1,0 +1,223 @@
+#include "foundation/swcmanager/SWCManager.h"
+
+#include "configsettings/ConfigManager.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/UtcTimestamp.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+using Frame = ProjectIO::CoordinateFrame;
+
+struct Written
+{
+    glm::vec3 position;
+    float radius;
+};
+
+// Skeleton space is physical units from the volume's centre.
+Written ToUserFrame(const Frame& frame, const SWCP::Vertex& vertex)
+{
+    const glm::vec3 position(float(vertex.x), float(vertex.y), float(vertex.z));
+    return {frame.ToCustomFrame(position, Frame::Center, Frame::PhysicalUnits),
+            frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits)};
+}
+
+// The path's text without its last four characters (the whole text when shorter).
+std::string WithoutExtension(const boost::filesystem::path& path)
+{
+    const std::string text = path.string();
+    return text.size() < 4 ? text : text.substr(0, text.size() - 4);
+}
+
+bool OpenForExport(const std::string& name, boost::filesystem::ofstream& file)
+{
+    file.open(boost::filesystem::path(name), std::ios::binary | std::ios::trunc);
+    if (file)
+        return true;
+    LogMessage(LogError, "Error cannot open file: %s\n", name.c_str());
+    ZVLOG_LOCATION();
+    return false;
+}
+
+bool FinishExport(const std::string& name, boost::filesystem::ofstream& file)
+{
+    file.close();
+    if (!file.fail())
+        return true;
+    LogMessage(LogError, "Error cannot write file: %s\n", name.c_str());
+    ZVLOG_LOCATION();
+    return false;
+}
+
+// "number:name;number:name..." as header lines; empty pieces are kept.
+void WriteTypeMapping(std::ostream& out)
+{
+    const std::string types = ConfigManager::GetStringVariable("swcTypes");
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = types.find(';', start);
+        const std::string piece = types.substr(start, end - start);
+        const size_t colon = piece.find(':');
+        const std::string number = piece.substr(0, colon);
+        std::string name;
+        if (colon != std::string::npos)
+            name = piece.substr(colon + 1, piece.find(':', colon + 1) - colon - 1);
+        out << "#|    " << number << " = " << name << "\n";
+        if (end == std::string::npos)
+            return;
+        start = end + 1;
+    }
+}
+
+// Ids are written from 1; the largest id wraps rather than overflows.
+long long OneBased(int64_t id)
+{
+    return static_cast<long long>(static_cast<uint64_t>(id) + 1u);
+}
+
+// Writes the text through the file handle as it stands, from the start.
+bool WriteWhole(const boost::filesystem::path& path, const std::string& text)
+{
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path.string(), TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    if (!file.Valid())
+        return false;
+    file.Seek(0);
+    return file.WriteString(text);
+}
+} // namespace
+
+std::vector<SWCManager::ComponentListing> SWCManager::ListComponents()
+{
+    std::vector<ComponentListing> listings;
+    std::map<int64_t, int64_t> parentOf;
+    for (const auto& [component, members] : m_componentMembers)
+    {
+        if (members.empty())
+            continue;
+        const auto start = m_vertexIndex.find(members.front());
+        if (start == m_vertexIndex.end())
+            continue;
+        ComponentListing listing;
+        const SWCP::Vertex& first = m_graph.vertices[size_t(start->second)];
+        std::map<int64_t, bool> visited{{first.id, true}};
+        listing.vertices.push_back(first);
+        parentOf[first.id] = -1;
+        DfsCollect(first, visited, first.id, listing.vertices, 1, parentOf);
+        listing.parents.reserve(listing.vertices.size());
+        for (const SWCP::Vertex& vertex : listing.vertices)
+            listing.parents.push_back(parentOf[vertex.id]);
+        listings.push_back(std::move(listing));
+    }
+    return listings;
+}
+
+bool SWCManager::DumpSWC(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame,
+                         const std::string& projectName)
+{
+    const std::vector<ComponentListing> listings = ListComponents();
+    char line[4096];
+    for (size_t i = 0; i < listings.size(); ++i)
+    {
+        std::snprintf(line, sizeof(line), "%05zu", i);
+        const std::string name = WithoutExtension(path) + line + ".swc";
+        boost::filesystem::ofstream file;
+        if (!OpenForExport(name, file))
+            return false;
+
+        std::ostringstream text;
+        for (const std::string& meta : m_graph.meta)
+            text << "#" << meta << "\n";
+        text << "#|\n"
+             << "#|  Exported from Zovista:\n"
+             << "#|\n"
+             << "#|    Project = " << projectName << "\n"
+             << "#|    Export Timestamp = " << ProjectIO::UtcTimestamp() << "\n"
+             << "#|\n"
+             << "#|  Type mapping:\n"
+             << "#| \n";
+        WriteTypeMapping(text);
+        text << "#|\n\n";
+        file << text.str();
+
+        const ComponentListing& listing = listings[i];
+        for (size_t k = 0; k < listing.vertices.size(); ++k)
+        {
+            const Written written = ToUserFrame(frame, listing.vertices[k]);
+            const int length = std::snprintf(
+                line, sizeof(line), "%d %d %.15g %.15g %.15g %.7g %lld\n", static_cast<int>(k + 1),
+                static_cast<int>(listing.vertices[k].type), double(written.position.x), double(written.position.y),
+                double(written.position.z), double(written.radius), static_cast<long long>(listing.parents[k]));
+            file.write(line, length);
+        }
+        if (!FinishExport(name, file))
+            return false;
+    }
+    return true;
+}
+
+bool SWCManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    const std::vector<ComponentListing> listings = ListComponents();
+    char line[4096];
+    for (size_t i = 0; i < listings.size(); ++i)
+    {
+        const std::string name =
+            i == 0 ? path.string() : WithoutExtension(path) + " (" + std::to_string(i) + ").csv";
+        boost::filesystem::ofstream file;
+        if (!OpenForExport(name, file))
+            return false;
+        file << "id,type,x,y,z,radius,parent_id\n";
+        const ComponentListing& listing = listings[i];
+        for (size_t k = 0; k < listing.vertices.size(); ++k)
+        {
+            const Written written = ToUserFrame(frame, listing.vertices[k]);
+            const int length = std::snprintf(
+                line, sizeof(line), "%d,%d,%.15g,%.15g,%.15g,%.7g,%lld\n", static_cast<int>(k + 1),
+                static_cast<int>(listing.vertices[k].type), double(written.position.x), double(written.position.y),
+                double(written.position.z), double(written.radius), static_cast<long long>(listing.parents[k]));
+            file.write(line, length);
+        }
+        if (!FinishExport(name, file))
+            return false;
+    }
+    return true;
+}
+
+bool SWCManager::DumpPositionsCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    std::string text = "ID, X, Y, Z, Radius, Type\n";
+    char line[4096];
+    for (const SWCP::Vertex& vertex : m_graph.vertices)
+    {
+        const Written written = ToUserFrame(frame, vertex);
+        const int length =
+            std::snprintf(line, sizeof(line), "%lld, %.4f, %.4f, %.4f, %.4f, %d\n",
+                          OneBased(vertex.id), double(written.position.x),
+                          double(written.position.y), double(written.position.z), double(written.radius),
+                          static_cast<int>(vertex.type));
+        text.append(line, size_t(length));
+    }
+    return WriteWhole(path, text);
+}
+
+bool SWCManager::DumpAdjListCSV(const boost::filesystem::path& path)
+{
+    std::string text = "Node ID, Adjacent Node IDs\n";
+    for (const auto& [id, neighbours] : m_adjacency)
+    {
+        text += std::to_string(OneBased(id));
+        for (int64_t neighbour : neighbours)
+            text += ", " + std::to_string(OneBased(neighbour));
+        text += "\n";
+    }
+    return WriteWhole(path, text);
+}

@@ -1,0 +1,265 @@
+#include "foundation/swcmanager/SWCManager.h"
+
+#include "foundation/swcmanager/SWCRecords.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+namespace
+{
+using Frame = ProjectIO::CoordinateFrame;
+
+// One record line: id, type, x, y, z, radius, parent.
+struct Record
+{
+    int64_t id = 0;
+    int32_t type = 0;
+    glm::vec3 position{0.0f};
+    float radius = 0.0f;
+    int32_t parent = -1;
+};
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = line.find(separator, start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string::npos)
+            return fields;
+        start = end + 1;
+    }
+}
+
+// Numbers at the start of a field; whatever follows them (a CR kept from the line
+// end, say) is ignored. A field that does not start with a number is refused.
+std::optional<int64_t> ParseInt64(const std::string& field)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(field.c_str(), &end, 10);
+    if (end == field.c_str() || errno == ERANGE)
+        return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+std::optional<int32_t> ParseInt32(const std::string& field)
+{
+    const std::optional<int64_t> value = ParseInt64(field);
+    if (!value || *value < INT_MIN || *value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*value);
+}
+
+std::optional<float> ParseFloat(const std::string& field)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(field.c_str(), &end);
+    if (end == field.c_str() || errno == ERANGE)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Record> ParseRecord(const std::vector<std::string>& fields)
+{
+    if (fields.size() < 7)
+        return std::nullopt;
+    Record record;
+    const auto id = ParseInt64(fields[0]);
+    const auto type = ParseInt32(fields[1]);
+    const auto x = ParseFloat(fields[2]);
+    const auto y = ParseFloat(fields[3]);
+    const auto z = ParseFloat(fields[4]);
+    const auto radius = ParseFloat(fields[5]);
+    const auto parent = ParseInt32(fields[6]);
+    if (!id || !type || !x || !y || !z || !radius || !parent)
+        return std::nullopt;
+    return Record{*id, *type, glm::vec3(*x, *y, *z), *radius, *parent};
+}
+
+void SkippedLine(const boost::filesystem::path& file, size_t line)
+{
+    LogMessage(LogWarning, "Line %zu of %s is not a skeleton record and was skipped.", line, file.string().c_str());
+    ZVLOG_LOCATION();
+}
+
+// A header line "# OFFSET x y z" shifts the file's positions; one that does not
+// hold three numbers is ignored.
+void ReadOffset(const std::string& line, glm::vec3& offset)
+{
+    const std::vector<std::string> fields = Split(line, ' ');
+    if (fields.size() < 5)
+        return;
+    const auto x = ParseFloat(fields[2]), y = ParseFloat(fields[3]), z = ParseFloat(fields[4]);
+    if (x && y && z)
+        offset = glm::vec3(*x, *y, *z);
+}
+
+bool StartsHeader(const std::string& line)
+{
+    return !line.empty() && line[0] == '#';
+}
+
+bool CanStore(const ProjectIO::DBAccessor& db)
+{
+    if (db.IsOpen())
+        return true;
+    LogMessage(LogError, "Skeletons can only be imported into an open project.");
+    ZVLOG_LOCATION();
+    return false;
+}
+
+// The proofreading record names vertex ids that an import makes meaningless. Only
+// the file name built from the project name is used, so the name cannot point the
+// deletion elsewhere.
+void DeleteProofreadingRecord(const std::string& projectName)
+{
+    const boost::filesystem::path name = boost::filesystem::path(projectName + "_proofread.json").filename();
+    try
+    {
+        TQ::FileSystem::Delete(name, TQ::Location::LocalAppData);
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(LogWarning, "The proofreading record %s could not be deleted: %s", name.string().c_str(), e.what());
+        ZVLOG_LOCATION();
+    }
+}
+} // namespace
+
+bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, const std::string& projectName,
+                            const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanStore(m_db))
+        return false;
+    DeleteStoredSkeleton();
+    int32_t offset = 0;
+    for (const boost::filesystem::path& path : files)
+    {
+        boost::filesystem::ifstream file(path, std::ios::binary);
+        std::string line;
+        glm::vec3 shift(0.0f);
+        bool haveLine = false;
+        size_t lineNumber = 0;
+        while (std::getline(file, line))
+        {
+            ++lineNumber;
+            if (!StartsHeader(line))
+            {
+                haveLine = true;
+                break;
+            }
+            if (line.compare(0, 8, "# OFFSET") == 0)
+                ReadOffset(line, shift);
+        }
+        DeleteProofreadingRecord(projectName);
+
+        int32_t count = 0;
+        for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
+        {
+            const size_t first = line.find_first_not_of(" \t\r\n\v\f");
+            if (first == std::string::npos)
+                continue;
+            const std::string text = line.substr(first);
+            const char separator = text.find('\t') != std::string::npos ? '\t' : ' ';
+            const std::optional<Record> record = ParseRecord(Split(text, separator));
+            if (!record)
+            {
+                SkippedLine(path, lineNumber);
+                continue;
+            }
+            const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(record->id) + static_cast<uint64_t>(int64_t(offset)));
+            const int64_t parent = record->parent == -1 ? -1 : int64_t(record->parent) + offset;
+            const glm::vec3 position =
+                frame.FromCustomFrame(record->position + shift, Frame::Center, Frame::Voxels);
+            const float radius = frame.FromCustomFrame(record->radius, Frame::Voxels);
+            if (parent != -1)
+                SWCRecords::WriteEdge(m_db, SWCP::Edge(parent, id));
+            SWCRecords::WriteVertex(m_db, SWCP::Vertex(id, record->type, position.x, position.y, position.z, radius));
+            ++count;
+        }
+        offset += count;
+    }
+    return true;
+}
+
+bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const glm::vec3& dimensions,
+                                    const std::string& projectName)
+{
+    if (!CanStore(m_db))
+        return false;
+    boost::filesystem::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        // The stored skeleton stays as it is.
+        LogMessage(LogError, "The skeleton could not be read from %s.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    DeleteProofreadingRecord(projectName);
+    const glm::vec3 voxelSize = ReadVoxelSize();
+    const float meanEdge = (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
+
+    std::string line;
+    bool haveLine = false;
+    size_t lineNumber = 0;
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        if (!StartsHeader(line))
+        {
+            haveLine = true;
+            break;
+        }
+    }
+    DeleteStoredSkeleton();
+
+    for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
+    {
+        if (line.empty() || line == "\r")
+            continue;
+        const std::optional<Record> record = ParseRecord(Split(line, ' '));
+        if (!record)
+        {
+            SkippedLine(path, lineNumber);
+            continue;
+        }
+        // Vaa3D counts voxels from the corner with y growing the other way.
+        const glm::vec3 position(record->position.x / voxelSize.x - dimensions.x * 0.5f,
+                                 dimensions.y * 0.5f - record->position.y / voxelSize.y,
+                                 record->position.z / voxelSize.z - dimensions.z * 0.5f);
+        if (record->parent != -1)
+            SWCRecords::WriteEdge(m_db, SWCP::Edge(record->parent, record->id));
+        SWCRecords::WriteVertex(m_db, SWCP::Vertex(record->id, record->type, position.x, position.y, position.z,
+                                                   record->radius / meanEdge));
+    }
+    return true;
+}
+
+bool SWCManager::IngestSWCGraph(const SWCP::Graph& graph, const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanStore(m_db))
+        return false;
+    for (const SWCP::Vertex& vertex : graph.vertices)
+    {
+        const glm::vec3 position = frame.FromCustomFrame(
+            glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)), Frame::Center, Frame::Voxels);
+        const float radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
+        SWCRecords::WriteVertex(m_db, SWCP::Vertex(vertex.id, vertex.type, position.x, position.y, position.z, radius));
+    }
+    for (const SWCP::Edge& edge : graph.edges)
+        SWCRecords::WriteEdge(m_db, edge);
+    return true;
+}

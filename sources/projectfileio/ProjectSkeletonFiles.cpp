@@ -1,0 +1,68 @@
+#include "projectfileio/ProjectMeta.h"
+
+#include "foundation/swcmanager/SWCManager.h"
+
+#include <boost/filesystem/path.hpp>
+
+// Skeleton files go through a store of their own, loaded from the experiment's
+// records for this one call.
+namespace
+{
+template <typename Operation>
+bool WithSkeletonStore(const ProjectIO::DBAccessor& db, Operation operation)
+{
+    SWCManager store;
+    store.InjectDB(db);
+    return operation(store);
+}
+} // namespace
+
+bool ProjectMeta::ExportSkeletonSWC(const std::string& experiment, const std::string& path)
+{
+    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+               return store.DumpSWC(boost::filesystem::path(path), m_coordinateFrame, GetProjectName());
+           });
+}
+
+bool ProjectMeta::ExportSkeletonCSV(const std::string& experiment, const std::string& path)
+{
+    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+           });
+}
+
+bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const std::string& path)
+{
+    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+               const boost::filesystem::path given(path);
+               const boost::filesystem::path folder = given.parent_path();
+               const std::string stem = given.stem().string();
+               // Both files are written even when the first one fails.
+               const bool adjacency = store.DumpAdjListCSV(folder / (stem + "_adjacency.csv"));
+               const bool positions = store.DumpPositionsCSV(folder / (stem + "_positions.csv"), m_coordinateFrame);
+               return adjacency && positions;
+           });
+}
+
+bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths)
+{
+    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+               const std::vector<boost::filesystem::path> files(paths.begin(), paths.end());
+               return store.IngestSWCs(files, GetProjectName(), m_coordinateFrame);
+           });
+}
+
+bool ProjectMeta::ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
+                                             glm::vec3 dimensions)
+{
+    return SelectExperiment(experiment) && WithSkeletonStore(m_dbAccessor, [&](SWCManager& store) {
+               return store.IngestSWCFromVaa3D(boost::filesystem::path(path), dimensions, GetProjectName());
+           });
+}
+
+bool ProjectMeta::ImportSWCGraph(SWCP::Graph& graph)
+{
+    // The current experiment, as it stands.
+    return WithSkeletonStore(m_dbAccessor,
+                             [&](SWCManager& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
+}
