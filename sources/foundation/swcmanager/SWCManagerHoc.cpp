@@ -92,19 +92,9 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
     SWCP::Graph converted;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [component, members] : m_componentMembers)
-        {
-            const auto first = members.empty() ? m_vertexIndex.end() : m_vertexIndex.find(members.front());
-            if (first == m_vertexIndex.end())
-                continue;
-            const SWCP::Vertex& start = m_graph.vertices[size_t(first->second)];
-            std::map<int64_t, bool> visited{{start.id, true}};
-            std::vector<SWCP::Vertex> listing{start};
-            std::map<int64_t, int64_t> parentOf{{start.id, -1}};
-            DfsCollect(start, visited, start.id, listing, 1, parentOf);
-            for (size_t i = 0; i < listing.size(); ++i)
-                swcIds[listing[i].id] = int64_t(i + 1);
-        }
+        for (const ComponentListing& listing : ListComponents())
+            for (size_t i = 0; i < listing.vertices.size(); ++i)
+                swcIds[listing.vertices[i].id] = int64_t(i + 1);
         converted = m_graph;
     }
 
