@@ -62,7 +62,8 @@ TEST(ProjectSkeletonFiles, ExportsWriteTheNamedExperimentsSkeletonInTheFrame)
     ASSERT_TRUE(f.meta.ExportAdjacencyListCSV("other", (f.dir / "skeleton.csv").string()));
     EXPECT_EQ(ReadFile(f.dir / "skeleton_adjacency.csv"), "Node ID, Adjacent Node IDs\n1, 2\n2, 1\n");
     EXPECT_EQ(ReadFile(f.dir / "skeleton_positions.csv"),
-              "ID, X, Y, Z, Radius, Type\n1, 1.0000, 2.0000, 3.0000, 1.0000, 1\n2, 0.0000, 0.0000, 0.0000, 2.0000, 2\n");
+              "ID, X, Y, Z, Radius, Type\n"
+              "1, 1.0000, 2.0000, 3.0000, 1.0000, 1\n2, 0.0000, 0.0000, 0.0000, 2.0000, 2\n");
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "skeleton.csv"));
     EXPECT_FALSE(f.meta.ExportAdjacencyListCSV("other", (f.dir / "no" / "skeleton.csv").string()));
 }
@@ -120,6 +121,7 @@ TEST(ProjectSkeletonFiles, AnUnknownExperimentTouchesNeitherFileNorDatabase)
 TEST(ProjectSkeletonFiles, TheHandleForwardsEveryOperation)
 {
     ZvTest::RecordsProject p;
+    ZvTest::ScopedEnvironmentVariable xdg("XDG_DATA_HOME", (p.dir / "data").string());
     const auto file = p.dir / "cell.swc";
     WriteFile(file, "1 1 0 0 0 1 -1\n2 1 0 0 0 1 1\n");
     ASSERT_TRUE(p.project.ImportSkeletonSWC("default", {file.string()}));

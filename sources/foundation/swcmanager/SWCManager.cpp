@@ -62,10 +62,16 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
     {
+        // Emptied together with everything derived from it, so that a load that
+        // stops on a bad record leaves a consistent, empty store.
         std::lock_guard<std::mutex> lock(m_mutex);
         m_graph.vertices.clear();
         m_graph.edges.clear();
         m_sectionMapping.clear();
+        RebuildIndices();
+        m_componentCount = 0;
+        m_componentOf.clear();
+        m_componentMembers.clear();
     }
 
     const glm::vec3 voxelSize = ReadVoxelSize();

@@ -1,6 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/swcmanager/NarrowToFloat.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
@@ -25,7 +26,7 @@ struct Written
 // Skeleton space is physical units from the volume's centre.
 Written ToUserFrame(const Frame& frame, const SWCP::Vertex& vertex)
 {
-    const glm::vec3 position(float(vertex.x), float(vertex.y), float(vertex.z));
+    const glm::vec3 position(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
     return {frame.ToCustomFrame(position, Frame::Center, Frame::PhysicalUnits),
             frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits)};
 }

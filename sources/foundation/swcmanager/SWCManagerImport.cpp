@@ -1,5 +1,6 @@
 #include "foundation/swcmanager/SWCManager.h"
 
+#include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "tqframework/logging/Logging.h"
@@ -180,7 +181,9 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
                 SkippedLine(path, lineNumber);
                 continue;
             }
-            const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(record->id) + static_cast<uint64_t>(int64_t(offset)));
+            // Wraps rather than overflows at the end of the id range.
+            const int64_t id =
+                static_cast<int64_t>(static_cast<uint64_t>(record->id) + static_cast<uint64_t>(int64_t(offset)));
             const int64_t parent = record->parent == -1 ? -1 : int64_t(record->parent) + offset;
             const glm::vec3 position =
                 frame.FromCustomFrame(record->position + shift, Frame::Center, Frame::Voxels);
@@ -254,8 +257,8 @@ bool SWCManager::IngestSWCGraph(const SWCP::Graph& graph, const ProjectIO::Coord
         return false;
     for (const SWCP::Vertex& vertex : graph.vertices)
     {
-        const glm::vec3 position = frame.FromCustomFrame(
-            glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)), Frame::Center, Frame::Voxels);
+        const glm::vec3 given(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
+        const glm::vec3 position = frame.FromCustomFrame(given, Frame::Center, Frame::Voxels);
         const float radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
         SWCRecords::WriteVertex(m_db, SWCP::Vertex(vertex.id, vertex.type, position.x, position.y, position.z, radius));
     }

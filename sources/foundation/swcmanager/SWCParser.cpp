@@ -1,5 +1,7 @@
 #include "foundation/swcmanager/SWCParser.h"
 
+#include "foundation/swcmanager/NarrowToFloat.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -113,7 +115,7 @@ Parser::Step Parser::ReadLine(Graph& graph)
     }
 
     graph.vertices.emplace_back(id, static_cast<int32_t>(static_cast<uint64_t>(type) & 0xffffffffu), position[0],
-                                position[1], position[2], static_cast<float>(radius));
+                                position[1], position[2], NarrowToFloat(radius));
     if (parent == -1)
         graph.rootIDs.push_back(id);
     else

@@ -1,5 +1,6 @@
 #include "SkeletonStoreFixture.h"
 
+#include "projectfileio/CoordinateFrame.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -108,8 +109,18 @@ TEST(SWCManagerLoad, EdgesWithAMissingEndAreKeptButNotTraversed)
 TEST(SWCManagerLoad, AShortRecordStopsTheLoadWithTheReadError)
 {
     SkeletonStoreFixture f;
+    f.PutVertex(0, 0, 0, 0, 1);
+    f.PutVertex(2, 0, 0, 0, 1);
+    f.PutEdge(0, 2);
+    f.Load();
     f.db.Put("default::swcVertices::1", std::string(40, '\0'));
     EXPECT_THROW(f.Load(), std::runtime_error);
+    // Nothing of the earlier skeleton is left behind to be walked or exported.
+    EXPECT_TRUE(f.Ids().empty());
+    EXPECT_TRUE(Access::VertexIndex(f.store).empty());
+    EXPECT_TRUE(Access::Members(f.store).empty());
+    f.store.DeletePoint(2);
+    EXPECT_TRUE(f.store.DumpCSV(f.dir / "none.csv", ProjectIO::CoordinateFrame()));
 }
 
 TEST(SWCManagerComponents, SeparateTreesAreNumberedInIdOrderAndStableOnReload)

@@ -68,9 +68,11 @@ TEST(SWCParser, ReadsRecordsCommentsAndRootsInAnyLineEndConvention)
 
     // Integers follow the C rules: a leading 0 is octal, 0x hexadecimal. A record
     // may run on over a line end; a comment may follow a record on its line.
-    const Parsed numbers = Parse("010 1 0 0\n0 1 -1 # tail\n0x1f 0 0 0 0 1 8");
+    const Parsed numbers = Parse("010 1 0 0\n0 1 -1 # tail\n0x1f 0 0 0 0 1e300 8");
     ASSERT_TRUE(numbers.ok) << numbers.errors;
     EXPECT_EQ(Ids(numbers.graph), (std::vector<int64_t>{8, 31}));
+    // A radius beyond single precision becomes infinite.
+    EXPECT_TRUE(std::isinf(numbers.graph.vertices[1].radius));
     EXPECT_EQ(numbers.graph.meta, (std::vector<std::string>{" tail"}));
 }
 

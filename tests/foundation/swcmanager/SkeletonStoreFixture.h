@@ -4,6 +4,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "support/MetadataDatabase.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,9 @@ struct SWCManagerTestAccess
 
 namespace ZvTest
 {
-// A metadata database ("default" current) and a store loaded from it; demo mode
-// and loop control off.
+// A metadata database ("default" current) and a store; demo mode and loop control
+// off, and the application-data folder (where imports drop proofreading records)
+// inside the test's own folder.
 struct SkeletonStoreFixture
 {
     SkeletonStoreFixture()
@@ -95,6 +97,7 @@ struct SkeletonStoreFixture
     }
 
     TempDir dir;
+    ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", (dir / "data").string()};
     ProjectIO::DBAccessor db;
     SWCManager store;
 };
