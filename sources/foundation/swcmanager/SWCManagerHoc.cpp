@@ -2,6 +2,7 @@
 
 #include "foundation/swcmanager/HocReader.h"
 #include "foundation/swcmanager/HocWriter.h"
+#include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "tqframework/logging/Logging.h"
@@ -100,8 +101,8 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
 
     for (SWCP::Vertex& vertex : converted.vertices)
     {
-        const glm::vec3 user = frame.ToCustomFrame(glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)),
-                                                   Frame::Center, Frame::PhysicalUnits);
+        const glm::vec3 stored(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
+        const glm::vec3 user = frame.ToCustomFrame(stored, Frame::Center, Frame::PhysicalUnits);
         vertex.x = user.x;
         vertex.y = user.y;
         vertex.z = user.z;

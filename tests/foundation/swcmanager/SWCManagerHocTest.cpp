@@ -157,3 +157,17 @@ TEST(SWCManagerHoc, ExportNumbersEachComponentFromOneAndReadsBackToTheSameRecord
     EXPECT_EQ(f.Keys("default::edge::"),
               (std::vector<std::string>{"default::edge::0-1", "default::edge::2-3", "default::edge::3-4"}));
 }
+
+TEST(SWCManagerHoc, ExportWritesCoordinatesBeyondSinglePrecisionAsInfinities)
+{
+    SkeletonStoreFixture f;
+    HocFixture files;
+    f.PutVertex(1, 1e300, -1e300, 0, 1.0f, 1);
+    f.PutVertex(2, 0, 0, 0, 1.0f, 1);
+    f.PutEdge(1, 2);
+    f.Load();
+    const auto path = files.dir / "far.hoc";
+    ASSERT_TRUE(f.store.DumpHOC(path, Frame(), "p"));
+    EXPECT_NE(HocFixture::Read(path).find("\tpt3dadd(inf, -inf, 0, 2) // SWC ID = 1\r\n"), std::string::npos)
+        << HocFixture::Read(path);
+}
