@@ -9,6 +9,9 @@
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "foundation/oniontrackingmanager/OnionColorTable.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/SWCP.h"
@@ -298,6 +301,8 @@ public:
 %template(IntPair) std::pair<int, int>;
 %template(StringIntMap) std::map<std::string, int>;
 %template(StringIntPairMap) std::map<std::string, std::pair<int, int>>;
+// Files of a mesh or skeleton import.
+%template(PathList) std::vector<boost::filesystem::path>;
 // Counting-point lists and cut planes.
 %template(Vec3Vector) std::vector<glm::vec3>;
 %template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
@@ -355,12 +360,29 @@ public:
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
 
+// The tracking-series store: the host builds one on a project's database and
+// exports or imports its series. The nested record keeps its outer name; its
+// handle belongs to the scene and stays inside.
+%rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
+%ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
+%include "foundation/oniontrackingmanager/OnionColorTable.h"
+%include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+%template(FramePositionMap) std::map<int, glm::vec3>;
+%template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+// The counting point store: the host builds its own, edits and queries its points
+// and moves them through files.
+%rename(CountingPointManager_ColorPoint) CountingPointManager::ColorPoint;
+%shared_ptr(CountingPointManager)
+%ignore CountingPointManager::kPointsName;
+%include "foundation/countingpointmanager/CountingPointManager.h"
+%template(ColorPointList) std::vector<CountingPointManager::ColorPoint>;
+%template(IntIntMap) std::map<int, int>;
+%template(BoolPair) std::pair<bool, bool>;
 // The skeleton store: the host builds its own, loads it from a project's database
 // and walks, edits, imports and exports its skeleton.
 %shared_ptr(SWCManager)
 %template(Int64BoolMap) std::map<int64_t, bool>;
 %template(Int64Int64Map) std::map<int64_t, int64_t>;
-%template(PathVector) std::vector<boost::filesystem::path>;
 %include "foundation/swcmanager/SWCManager.h"
 
 // Projects as the host holds them: what it reaches through them.

@@ -79,6 +79,14 @@ public:
     std::string GetProjectName();
     std::string GetBlockHash();
 
+    // Mesh files and the progress of the mesh I/O job (see ProjectMeta).
+    bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
+    bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
+    bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
+    void CancelMeshIO();
+    float GetMeshIOPercentage();
+    std::string GetMeshIOName();
+    std::pair<int, int> GetMeshIOItemizedProgress();
     std::map<std::string, std::pair<int, int>> GetMeshNamesAndSizes(const std::string& experiment);
     std::map<std::string, int> GetMeshColors(const std::string& experiment);
     bool SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color);
@@ -121,8 +129,19 @@ public:
     int GetNumberOfCounts(const std::string& experiment);
     void DeleteCounts(const std::string& experiment);
     bool ImportCountLists(const std::vector<std::vector<glm::vec3>>& lists);
+    bool ExportCountJSON(const std::string& experiment, const std::string& path);
+    bool ExportCountCSV(const std::string& experiment, const std::string& path);
+    bool ImportCountJSON(const std::string& experiment, const std::string& path);
+    bool ImportCountCSV(const std::string& experiment, const std::string& path);
+    // The markers are placed in the project's own extent in voxels; the third
+    // argument is not used.
+    bool ImportCountCSVFromVaa3D(const std::string& experiment, const std::string& path, glm::vec3 ignored);
     int GetNumberOfMeasurements(const std::string& experiment);
     void DeleteMeasurements(const std::string& experiment);
+    bool ExportMeasurementJSON(const std::string& experiment, const std::string& path);
+    bool ExportMeasurementCSV(const std::string& experiment, const std::string& path);
+    bool ImportMeasurementJSON(const std::string& experiment, const std::string& path);
+    bool ImportMeasurementCSV(const std::string& experiment, const std::string& path);
     int GetNumberOfTraces(const std::string& experiment);
     bool DeleteTraces(const std::string& experiment);
     bool ExportTraceJSON(const std::string& experiment, const std::string& path);
@@ -131,6 +150,8 @@ public:
     bool ImportTraceCSV(const std::string& experiment, const std::string& path);
     int GetNumberOfOnionSeries(const std::string& experiment);
     bool DeleteOnionSeries(const std::string& experiment);
+    bool ExportOnionSeriesCSV(const std::string& experiment, const std::string& path);
+    bool ImportOnionSeriesCSV(const std::string& experiment, const std::string& path);
     bool CreateLabel(const std::string& experiment, const std::string& text);
     bool DeleteLabel(const std::string& experiment, const std::string& label);
     std::vector<std::string> GetLabels(const std::string& experiment);

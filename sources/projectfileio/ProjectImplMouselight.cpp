@@ -70,6 +70,7 @@ ProjectImplMouselight::~ProjectImplMouselight()
     {
         std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
         m_status = PS_INVALID;
+        EndMeshIO();
         m_dbAccessor.Close();
     }
     boost::system::error_code error;

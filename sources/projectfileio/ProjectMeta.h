@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ namespace SWCP
 {
 struct Graph;
 }
+class MeshManager;
 
 // The base of every project implementation: the project's metadata database and
 // the records kept in it. Almost every record lives under the current experiment
@@ -53,6 +55,17 @@ public:
     virtual int GetNumberOfCounts(const std::string& experiment);
     // Removes the experiment's counting points and restarts their ids at 0.
     virtual void DeleteCounts(const std::string& experiment);
+    // Counting-point files in the coordinate frame: the exports write the
+    // experiment's points (after the statistics of its last proofreading); the
+    // imports replace them by the file's. False, and nothing changed, for an
+    // unknown experiment or a file that cannot be read or is malformed.
+    virtual bool ExportCountJSON(const std::string& experiment, const std::string& path);
+    virtual bool ExportCountCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportCountJSON(const std::string& experiment, const std::string& path);
+    virtual bool ImportCountCSV(const std::string& experiment, const std::string& path);
+    // Vaa3D markers, in voxels from the corner of a volume of volumeSize voxels.
+    virtual bool ImportCountCSVFromVaa3D(const std::string& experiment, const std::string& path,
+                                         glm::vec3 volumeSize);
     // Stores each list as one colour of counting points (list i gets colour i, at
     // most seven colours) in the current experiment, positions given in the
     // coordinate frame. Ids restart at 0, replacing points stored under them.
@@ -62,6 +75,11 @@ public:
     // Tracking series of the experiment.
     virtual int GetNumberOfOnionSeries(const std::string& experiment);
     virtual bool DeleteOnionSeries(const std::string& experiment);
+    // Series files in the coordinate frame: the export writes the experiment's
+    // series; the import replaces them by the file's (false, and nothing changed,
+    // when the file cannot be read or holds a line of the wrong length).
+    virtual bool ExportOnionSeriesCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportOnionSeriesCSV(const std::string& experiment, const std::string& path);
     // Points over all traces of the experiment (not the number of traces).
     virtual int GetNumberOfTraces(const std::string& experiment);
     virtual bool DeleteTraces(const std::string& experiment);
@@ -75,6 +93,15 @@ public:
     // Distance and angle measurements of the experiment.
     virtual int GetNumberOfMeasurements(const std::string& experiment);
     virtual void DeleteMeasurements(const std::string& experiment);
+    // Measurement files in the coordinate frame: the exports write the experiment's
+    // measurements (the CSV only the distances); the CSV import replaces the stored
+    // distances by the file's lines, taken as project-local coordinates, and the
+    // JSON import replaces distances and angles (false, and nothing changed, when
+    // the file cannot be read or is malformed).
+    virtual bool ExportMeasurementJSON(const std::string& experiment, const std::string& path);
+    virtual bool ExportMeasurementCSV(const std::string& experiment, const std::string& path);
+    virtual bool ImportMeasurementJSON(const std::string& experiment, const std::string& path);
+    virtual bool ImportMeasurementCSV(const std::string& experiment, const std::string& path);
 
     // Skeletons: the number of stored vertices, and removal of vertices, edges and
     // section bookkeeping.
@@ -98,6 +125,21 @@ public:
                                             glm::vec3 dimensions);
     virtual bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
     virtual bool ImportSWCGraph(SWCP::Graph& graph);
+
+    // Mesh files. The imports and the export run on the mesh I/O job's thread and
+    // return at once (false, and nothing started, for an unknown experiment); the
+    // texts hold one path or name per line, CR and LF each ending an entry. Each
+    // file becomes a mesh named after its file name; mesh i is written to path i as
+    // OBJ text. The synchronous import returns the store's result.
+    virtual bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
+    virtual bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
+    virtual bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
+    // The job's progress: cancel, percentage (0 without a job; the first answer of
+    // 100 or more ends the job), the file in hand and (item in hand, items).
+    virtual void CancelMeshIO();
+    virtual float GetMeshIOPercentage();
+    virtual std::string GetMeshIOName();
+    virtual std::pair<int, int> GetMeshIOItemizedProgress();
 
     // Meshes. A mesh exists while its "meshMeta::" record does; its name is the text
     // after the last ':' of its keys. Colours cross as 0xAARRGGBB, alpha 255 when read.
@@ -240,7 +282,12 @@ protected:
     // Selects a listed experiment, or reports the unknown name and returns false;
     // callers then return their empty result without touching the database.
     bool SelectExperiment(const std::string& experiment);
+    // Waits for a running mesh import or export and drops the job; the database must
+    // not close under it.
+    void EndMeshIO();
 
     ProjectIO::DBAccessor m_dbAccessor;
     ProjectIO::CoordinateFrame m_coordinateFrame;
+    // The store that runs the last started mesh import or export; null when none.
+    std::shared_ptr<MeshManager> m_meshIOJob;
 };

@@ -166,6 +166,74 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(traces["Blue"], [])
         project.Close()
 
+    def test_measurement_files_cross_the_project(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Measures")
+        rows = os.path.join(self.folder, "measures.csv")
+        with open(rows, "w") as file:
+            file.write("x1,y1,z1,...,xn,yn,zn\n0,0,0,3,4,0,")
+        self.assertTrue(project.ImportMeasurementCSV("default", rows))
+        self.assertEqual(project.GetNumberOfMeasurements("default"), 1)
+        document = os.path.join(self.folder, "measures.json")
+        self.assertTrue(project.ExportMeasurementJSON("default", document))
+        with open(document) as file:
+            measures = json.load(file)
+        self.assertIsNone(measures["angles"])
+        self.assertEqual(len(measures["measurements"][0]["anchors"]), 2)
+        self.assertTrue(project.ImportMeasurementJSON("default", document))
+        self.assertFalse(project.ExportMeasurementCSV("missing", rows))
+        project.Close()
+
+    def test_tracking_series_cross_as_files_of_the_project(self):
+        self.assertEqual(zv.GetOnionColorByName("Cyan"), 4)
+        self.assertEqual(zv.GetOnionColorName(zv.GetOnionColorByValue(zv.ivec3(10, 20, 30))), "Unknown")
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Series")
+        rows = os.path.join(self.folder, "series.csv")
+        with open(rows, "w") as file:
+            file.write("SERIES,COLOR,FRAME,X,Y,Z\n2,Green,0,1,2,3\n2,Green,4,1,1,1\n5,Blue,1,0,0,0\n")
+        self.assertTrue(project.ImportOnionSeriesCSV("default", rows))
+        self.assertEqual(project.GetNumberOfOnionSeries("default"), 2)
+        exported = os.path.join(self.folder, "exported.csv")
+        self.assertTrue(project.ExportOnionSeriesCSV("default", exported))
+        with open(exported) as file:
+            lines = file.read().splitlines()
+        self.assertEqual(lines[0], "SERIES,COLOR,FRAME,X,Y,Z")
+        self.assertEqual([line.split(",")[:3] for line in lines[1:]],
+                         [["2", "Green", "0"], ["2", "Green", "4"], ["5", "Blue", "1"]])
+        self.assertFalse(project.ImportOnionSeriesCSV("missing", rows))
+        project.Close()
+
+    def test_counting_points_cross_as_a_store_and_as_files_of_the_project(self):
+        store = zv.CountingPointManager()
+        self.assertEqual(zv.CountingPointManager.GetColorNameByID(3), "Green")
+        self.assertEqual(store.GetNearestPoint(zv.vec3(0, 0, 0)).color, 9)
+        self.assertEqual(dict(store.GetCountMap()), {i: 0 for i in range(7)})
+
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Counts")
+        rows = os.path.join(self.folder, "count.csv")
+        with open(rows, "w") as file:
+            file.write("color,x,y,z\nGreen,1,2,3\nBlue,0,0,0\npurple,1,1,1\n")
+        self.assertTrue(project.ImportCountCSV("default", rows))
+        self.assertEqual(project.GetNumberOfCounts("default"), 2)
+        document = os.path.join(self.folder, "count.json")
+        self.assertTrue(project.ExportCountJSON("default", document))
+        with open(document) as file:
+            points = json.load(file)["countingPoints"]
+        self.assertEqual([point["color"] for point in points], ["Green", "Blue"])
+        markers = os.path.join(self.folder, "markers.csv")
+        with open(markers, "w") as file:
+            file.write("##x,y,z,radius\n1,2,3,1\n")
+        self.assertTrue(project.ImportCountCSVFromVaa3D("default", markers, zv.vec3(0, 0, 0)))
+        self.assertEqual(project.GetNumberOfCounts("default"), 1)
+        self.assertFalse(project.ImportCountCSV("missing", rows))
+        project.Close()
+
     def test_skeletons_cross_as_graphs_and_as_files_of_the_project(self):
         parser = zv.Parser()
         graph = zv.Graph()
@@ -188,6 +256,27 @@ class RecordsTest(EngineTestCase):
         self.assertTrue(project.ExportSkeletonSWC("default", swc))
         self.assertTrue(os.path.exists(os.path.join(self.folder, "cell00000.swc")))
         self.assertFalse(project.ImportSkeletonSWC("missing", [swc]))
+        project.Close()
+
+    def test_mesh_files_cross_the_boundary(self):
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Meshes")
+        model = os.path.join(self.folder, "tri.obj")
+        with open(model, "w") as file:
+            file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+        self.assertEqual(project.GetMeshIOPercentage(), 0.0)
+        self.assertTrue(project.ImportMeshOBJsSync("default", zv.PathList([zv.path(model)])))
+        self.assertEqual(project.GetMeshIOPercentage(), 100.0)
+        self.assertEqual(dict(project.GetMeshNamesAndSizes("default")), {"tri.obj": (3, 1)})
+        exported = os.path.join(self.folder, "back.obj")
+        self.assertTrue(project.ExportMeshOBJs("default", "tri.obj", exported))
+        while project.GetMeshIOPercentage() < 100.0:
+            time.sleep(0.01)
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (0, 0))
+        with open(exported) as file:
+            self.assertEqual(file.read().splitlines()[-1], "f 1 2 3")
+        self.assertFalse(project.ImportMeshOBJs("nowhere", model))
         project.Close()
 
     def test_hoc_skeletons_cross_as_files_of_the_project(self):

@@ -1,0 +1,374 @@
+#include "foundation/countingpointmanager/CountingPointManager.h"
+
+#include "foundation/countingpointmanager/AnnotationPalette.h"
+#include "foundation/countingpointmanager/CountProofreader.h"
+#include "misc/CommentedJson.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "tqframework/logging/Logging.h"
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/path.hpp>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+
+namespace
+{
+using Frame = ProjectIO::CoordinateFrame;
+
+// What became of one line or element of an import file.
+enum class Parsed
+{
+    Taken,
+    Skipped,
+    Malformed,
+};
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return length < 0 ? std::string() : std::string(buffer, std::min<size_t>(size_t(length), sizeof(buffer) - 1));
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// Lines end at any run of carriage returns and line feeds; empty lines do not count.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find_first_of("\r\n", start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start)
+            lines.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return lines;
+}
+
+// Fields between commas; a run of commas separates once, so no field is empty.
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start < line.size())
+    {
+        const size_t end = line.find(',', start);
+        const size_t stop = end == std::string::npos ? line.size() : end;
+        if (stop > start)
+            fields.push_back(line.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return fields;
+}
+
+// A class given by number (from a leading digit, read as far as it is numeric) or by
+// its palette name. An unknown name skips the line; a number out of range is malformed.
+Parsed ParseClass(const std::string& field, int32_t& color)
+{
+    if (!field.empty() && std::isdigit(static_cast<unsigned char>(field[0])))
+    {
+        errno = 0;
+        const long value = std::strtol(field.c_str(), nullptr, 10);
+        if (errno == ERANGE || value > INT_MAX)
+            return Parsed::Malformed;
+        color = static_cast<int32_t>(value);
+        return Parsed::Taken;
+    }
+    color = AnnotationPalette::GetIDByColorName(field);
+    return color < 0 ? Parsed::Skipped : Parsed::Taken;
+}
+
+// A finite number at the start of the field; leading white space is skipped and
+// whatever follows the number is ignored.
+std::optional<float> ParseCoordinate(const std::string& field)
+{
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    const float value = std::strtof(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<glm::vec3> ParsePosition(const std::vector<std::string>& fields, size_t first)
+{
+    const auto x = ParseCoordinate(fields[first]);
+    const auto y = ParseCoordinate(fields[first + 1]);
+    const auto z = ParseCoordinate(fields[first + 2]);
+    if (!x || !y || !z)
+        return std::nullopt;
+    return glm::vec3(*x, *y, *z);
+}
+
+// A JSON coordinate: absent reads as 0; anything but a finite float is malformed.
+std::optional<float> JsonCoordinate(const Json::Value& value)
+{
+    if (value.isNull())
+        return 0.0f;
+    if (!value.isNumeric() && !value.isBool())
+        return std::nullopt;
+    const double number = value.asDouble();
+    if (!std::isfinite(static_cast<float>(number)))
+        return std::nullopt;
+    return static_cast<float>(number);
+}
+
+std::optional<std::string> ReadWholeFile(const boost::filesystem::path& path)
+{
+    boost::filesystem::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        LogMessage(LogError, "The counting points could not be read from %s.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool WriteText(const boost::filesystem::path& path, const std::string& text)
+{
+    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file)
+    {
+        LogMessage(LogError, "The counting points could not be written to %s.", path.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    return true;
+}
+
+void ReportMalformed(const boost::filesystem::path& path, const std::string& where)
+{
+    LogMessage(LogError, "%s of %s is not a counting point; no point was imported.", where.c_str(),
+               path.string().c_str());
+    ZVLOG_LOCATION();
+}
+} // namespace
+
+bool CountingPointManager::CanImport() const
+{
+    if (m_db.IsOpen())
+        return true;
+    LogMessage(LogError, "Counting points can only be imported into an open project.");
+    ZVLOG_LOCATION();
+    return false;
+}
+
+std::string CountingPointManager::StatisticsBlock(bool json) const
+{
+    if (!m_db.IsOpen())
+        return std::string();
+    const CountProofreader::SessionRecord s = CountProofreader::GetProofSession(m_db);
+    if (!(s.proofreadingTime > 0.0f))
+        return std::string();
+    const char* p = json ? "* " : "# ";
+    std::string block = json ? "/**\n" : "/###\n";
+    block += Format("%sProofreading Statistics\n", p);
+    block += Format("%s%d of %d Regions Proofed\n", p, s.regionsVisited, s.regionCount);
+    block += Format("%sPercent of Volume Proofed: %f\n", p, double(s.percentProofed));
+    block += Format("%sFalse Positives (Deletions): %d\n", p, s.falsePositives);
+    block += Format("%sFalse Negatives (Additions): %d\n", p, s.falseNegatives);
+    block += Format("%sSample Mean: %f\n", p, double(s.sampleMean));
+    block += Format("%sSample Standard Deviation: %f\n", p, double(s.sampleStandardDeviation));
+    // Twice the error: the half-width of the 95 percent interval per region.
+    block += Format("%sSampling Error: %f\n", p, double(s.samplingError) * 2.0);
+    block += Format("%sOriginal Count: %d\n", p, s.originalCount);
+    block += Format("%sFinal Count: %d\n", p, s.finalCount);
+    block += Format("%s%f +/- %f points predicted at a 95 percent confidence level\n", p, double(s.predictedTotal),
+                    double(float(s.regionCount) * s.samplingError));
+    block += Format("%sProofread Time (s): %f\n", p, double(s.proofreadingTime));
+    block += json ? "**/\n" : "###\n";
+    return block;
+}
+
+bool CountingPointManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    std::string text = StatisticsBlock(false);
+    text += "color,x,y,z\n";
+    for (const ColorPoint& point : m_points)
+    {
+        const glm::vec3 p = frame.ToCustomFrame(point.position, Frame::Center, Frame::PhysicalUnits);
+        text += GetColorNameByID(point.color);
+        text += Format(",%f,%f,%f\n", double(p.x), double(p.y), double(p.z));
+    }
+    return WriteText(path, text);
+}
+
+bool CountingPointManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    Json::Value list(Json::arrayValue);
+    for (const auto& [color, count] : m_countMap)
+    {
+        Json::Value entry(Json::objectValue);
+        entry["color"] = GetColorNameByID(color);
+        entry["count"] = count;
+        list.append(entry);
+    }
+    Json::Value points(Json::arrayValue);
+    for (const ColorPoint& point : m_points)
+    {
+        const glm::vec3 p = frame.ToCustomFrame(point.position, Frame::Center, Frame::PhysicalUnits);
+        Json::Value entry(Json::objectValue);
+        entry["color"] = GetColorNameByID(point.color);
+        entry["x"] = double(p.x);
+        entry["y"] = double(p.y);
+        entry["z"] = double(p.z);
+        points.append(entry);
+    }
+    Json::Value document(Json::objectValue);
+    document["countingList"] = list;
+    document["countingPoints"] = points;
+
+    std::string text = StatisticsBlock(true);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    // The classic styled form: three-space indentation, members in key order.
+    text += Json::StyledWriter().write(document);
+#pragma GCC diagnostic pop
+    return WriteText(path, text);
+}
+
+bool CountingPointManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanImport())
+        return false;
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text)
+        return false;
+    const std::vector<std::string> lines = SplitLines(*text);
+    std::vector<StoredPoint> points;
+    // The first line is the header, whatever it holds.
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        const std::vector<std::string> fields = SplitFields(line);
+        if (fields.size() != 4 || StartsWith(line, "#") || StartsWith(line, "color,x,y,z"))
+            continue;
+        int32_t color = 0;
+        const Parsed parsed = ParseClass(fields[0], color);
+        if (parsed == Parsed::Skipped)
+            continue;
+        const std::optional<glm::vec3> position = ParsePosition(fields, 1);
+        if (parsed == Parsed::Malformed || !position)
+        {
+            ReportMalformed(path, "Line \"" + line + "\"");
+            return false;
+        }
+        points.push_back({frame.FromCustomFrame(*position, Frame::Center, Frame::Voxels), color});
+    }
+    ReplaceStoredPoints(points);
+    return true;
+}
+
+bool CountingPointManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
+{
+    if (!CanImport())
+        return false;
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text)
+        return false;
+    Json::Value document;
+    if (!ParseCommentedJson(*text, document))
+        return false;
+
+    const Json::Value none;
+    const Json::Value& list = document.isObject() ? document["countingPoints"] : none;
+    if (!document.isObject() || !(list.isNull() || list.isArray()))
+    {
+        ReportMalformed(path, "The document");
+        return false;
+    }
+    if (!list.empty())
+        LogMessage(LogInfo, "loading: countingPoints");
+
+    std::vector<StoredPoint> points;
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+    {
+        const Json::Value& element = list[i];
+        const Json::Value& name = element.isObject() ? element["color"] : none;
+        const std::optional<float> x = element.isObject() ? JsonCoordinate(element["x"]) : std::nullopt;
+        const std::optional<float> y = element.isObject() ? JsonCoordinate(element["y"]) : std::nullopt;
+        const std::optional<float> z = element.isObject() ? JsonCoordinate(element["z"]) : std::nullopt;
+        int32_t color = 0;
+        Parsed parsed = Parsed::Malformed;
+        if (element.isObject() && (name.isNull() || name.isConvertibleTo(Json::stringValue)))
+            parsed = ParseClass(name.isNull() ? std::string() : name.asString(), color);
+        if (parsed == Parsed::Skipped)
+            continue;
+        if (parsed == Parsed::Malformed || !x || !y || !z)
+        {
+            ReportMalformed(path, "Element " + std::to_string(i) + " of \"countingPoints\"");
+            return false;
+        }
+        points.push_back({frame.FromCustomFrame(glm::vec3(*x, *y, *z), Frame::Center, Frame::Voxels), color});
+    }
+    ReplaceStoredPoints(points);
+    return true;
+}
+
+bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& path, glm::vec3 volumeSize)
+{
+    if (!CanImport())
+        return false;
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text)
+        return false;
+    std::vector<StoredPoint> points;
+    for (const std::string& line : SplitLines(*text))
+    {
+        const std::vector<std::string> fields = SplitFields(line);
+        if (fields.size() < 4 || StartsWith(line, "#"))
+            continue;
+        const std::optional<glm::vec3> marker = ParsePosition(fields, 0);
+        if (!marker)
+        {
+            ReportMalformed(path, "Line \"" + line + "\"");
+            return false;
+        }
+        // Voxels from the corner, y pointing down, into voxels from the centre.
+        const glm::vec3 half = volumeSize / 2.0f;
+        points.push_back({glm::vec3(marker->x - half.x, half.y - marker->y, marker->z - half.z), 0});
+    }
+    ReplaceStoredPoints(points);
+    return true;
+}
+
+void CountingPointManager::ReplaceStoredPoints(const std::vector<StoredPoint>& points)
+{
+    ResetCountMap();
+    m_db.DeleteAll(kPointsName);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        ++m_countMap[points[i].color];
+        PutPoint(points[i].position, points[i].color, static_cast<uint32_t>(i));
+    }
+    m_nextUniqueID = static_cast<uint32_t>(points.size());
+    PutNextUniqueID();
+    // The statistics of a session no longer describe these points.
+    DiscardProofSession();
+    // Memory follows the records at once, so that later edits continue after the
+    // imported ids rather than overwriting them.
+    InjectDB(m_db);
+}

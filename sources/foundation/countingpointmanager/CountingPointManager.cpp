@@ -1,0 +1,212 @@
+#include "foundation/countingpointmanager/CountingPointManager.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/countingpointmanager/AnnotationPalette.h"
+#include "foundation/countingpointmanager/CountProofreader.h"
+#include "projectfileio/ColorPoint.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+const char kUniqueIDName[] = "countUniqueID";
+// Records of older projects: the same layout, positions in project-local units.
+const char kLegacyPointsName[] = "points::";
+const char kVoxelSizeKey[] = "voxelSize";
+
+std::string PointName(uint32_t uniqueID)
+{
+    return CountingPointManager::kPointsName + std::to_string(static_cast<int32_t>(uniqueID));
+}
+} // namespace
+
+CountingPointManager::CountingPointManager()
+{
+    ResetCountMap();
+    // A new store starts the automated counter on the first channel again.
+    ConfigManager::SetIntVariable("autoCountChn", 0);
+    ConfigManager::SaveConfig();
+    if (ConfigManager::m_variableChangedCallback)
+        ConfigManager::m_variableChangedCallback();
+}
+
+CountingPointManager::~CountingPointManager() = default;
+
+glm::ivec3 CountingPointManager::GetColorByID(int id)
+{
+    return AnnotationPalette::GetColorByID(id);
+}
+
+std::string CountingPointManager::GetColorNameByID(int id)
+{
+    return AnnotationPalette::GetColorNameByID(id);
+}
+
+bool CountingPointManager::CanWrite()
+{
+    return !ConfigManager::GetBoolVariable("demoMode");
+}
+
+glm::vec3 CountingPointManager::GetVoxelSize() const
+{
+    return m_db.Read(kVoxelSizeKey, glm::vec3(1.0f));
+}
+
+std::string CountingPointManager::ExperimentKey(const std::string& name) const
+{
+    std::string key;
+    m_db.MakeKey(name, key);
+    return key;
+}
+
+void CountingPointManager::PutPoint(glm::vec3 voxelPosition, int32_t color, uint32_t uniqueID)
+{
+    const std::string key = ExperimentKey(PointName(uniqueID));
+    if (!key.empty())
+        m_db.Write(key, ProjectIO::ColorPoint{voxelPosition, color, static_cast<int32_t>(uniqueID)});
+}
+
+void CountingPointManager::PutNextUniqueID()
+{
+    const std::string key = ExperimentKey(kUniqueIDName);
+    if (!key.empty())
+        m_db.WriteRawInt(key, static_cast<int32_t>(m_nextUniqueID));
+}
+
+bool CountingPointManager::DiscardProofSession()
+{
+    return CountProofreader::DeleteProofSession(m_db);
+}
+
+void CountingPointManager::ResetCountMap()
+{
+    for (int color = 0; color < AnnotationPalette::kColorCount; ++color)
+        m_countMap[color] = 0;
+}
+
+void CountingPointManager::BringLegacyPointsForward(glm::vec3 voxelSize)
+{
+    std::vector<std::pair<std::string, ProjectIO::ColorPoint>> legacy;
+    m_db.ReadAll(ExperimentKey(kLegacyPointsName), legacy);
+    if (legacy.empty())
+        return;
+    for (auto& [key, point] : legacy)
+        PutPoint(point.position / voxelSize, point.colorIndex, static_cast<uint32_t>(point.id));
+    m_db.DeleteAll(kLegacyPointsName);
+}
+
+void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
+{
+    m_db = std::move(db);
+    ResetCountMap();
+    m_points.clear();
+    m_totalCount = 0;
+    m_nextUniqueID = 0;
+    const std::string prefix = ExperimentKey(kPointsName);
+    if (!m_db.IsOpen() || prefix.empty())
+        return;
+
+    const glm::vec3 voxelSize = GetVoxelSize();
+    BringLegacyPointsForward(voxelSize);
+
+    std::vector<std::pair<std::string, ProjectIO::ColorPoint>> stored;
+    m_db.ReadAll(prefix, stored);
+    int64_t largestID = -1;
+    for (const auto& [key, point] : stored)
+    {
+        m_points.push_back({point.position * voxelSize, point.colorIndex, static_cast<uint32_t>(point.id)});
+        ++m_countMap[point.colorIndex];
+        ++m_totalCount;
+        largestID = std::max<int64_t>(largestID, point.id);
+    }
+
+    // Ids continue after the largest stored one even when the stored counter lags
+    // behind it (lists imported through the project handle leave it as it was), so
+    // that a new point never takes the key of a stored one.
+    const int32_t storedNext = m_db.ReadRawInt(ExperimentKey(kUniqueIDName), -1);
+    const int64_t next = std::max<int64_t>(storedNext == -1 ? 0 : storedNext, largestID + 1);
+    m_nextUniqueID = static_cast<uint32_t>(next);
+
+    m_showCount = true;
+    m_menusDirty = {true, true};
+}
+
+void CountingPointManager::InsertPoint(glm::vec3 position, int32_t color)
+{
+    const uint32_t id = m_nextUniqueID++;
+    m_points.push_back({position, color, id});
+    ++m_countMap[color];
+    ++m_totalCount;
+    if (CanWrite() && m_db.IsOpen())
+    {
+        PutPoint(position / GetVoxelSize(), color, id);
+        PutNextUniqueID();
+    }
+    // The stored proofreading statistics no longer describe the points.
+    DiscardProofSession();
+    m_showCount = true;
+    m_menusDirty = {true, true};
+}
+
+void CountingPointManager::ErasePoint(ColorPoint point)
+{
+    if (static_cast<uint32_t>(point.color) > 8)
+        return;
+    const auto found = std::find_if(m_points.begin(), m_points.end(),
+                                    [&point](const ColorPoint& p) { return p.uniqueID == point.uniqueID; });
+    if (found != m_points.end())
+    {
+        // The stored point's own class loses it, whatever class the caller passed.
+        --m_countMap[found->color];
+        m_points.erase(found);
+        --m_totalCount;
+        if (CanWrite() && m_db.IsOpen())
+            m_db.Delete(PointName(point.uniqueID));
+    }
+    DiscardProofSession();
+    m_menusDirty = {true, true};
+}
+
+bool CountingPointManager::EraseAllPoints()
+{
+    if (CanWrite() && m_db.IsOpen())
+        m_db.DeleteAll(kPointsName);
+    ResetCountMap();
+    m_points.clear();
+    m_totalCount = 0;
+    m_nextUniqueID = 0;
+    const bool discarded = DiscardProofSession();
+    m_menusDirty = {true, true};
+    return discarded;
+}
+
+CountingPointManager::ColorPoint CountingPointManager::GetNearestPoint(glm::vec3 position) const
+{
+    ColorPoint nearest{glm::vec3(0.0f), 9, std::numeric_limits<uint32_t>::max()};
+    float best = 1e12f;
+    for (const ColorPoint& point : m_points)
+    {
+        const float distance = glm::distance(point.position, position);
+        if (distance < best)
+        {
+            best = distance;
+            nearest = point;
+        }
+    }
+    return nearest;
+}
+
+void CountingPointManager::SetShowCount(bool show, std::pair<bool, bool> menusDirty)
+{
+    m_showCount = show;
+    m_menusDirty = menusDirty;
+}
+
+void CountingPointManager::SetShowOutsideROI(bool show, std::pair<bool, bool> menusDirty)
+{
+    m_showOutsideROI = show;
+    m_menusDirty = menusDirty;
+}

@@ -1,0 +1,346 @@
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/measuringtoolmanager/MeasurementKeys.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace
+{
+using Anchor = MeasuringToolManager::Anchor;
+using AngleAnchor = MeasuringToolManager::AngleAnchor;
+using namespace MeasurementKeys;
+
+// The record number that starts the text after a key prefix ("12" of "12::3" or
+// "12"), written as the store writes it: decimal, no sign, no leading zero.
+std::optional<int32_t> LeadingNumber(const std::string& rest)
+{
+    const std::string token = rest.substr(0, rest.find(':'));
+    int32_t number = 0;
+    const char* end = token.data() + token.size();
+    const auto [last, error] = std::from_chars(token.data(), end, number);
+    if (error != std::errc() || last != end || token[0] == '0' || number < 1)
+        return std::nullopt;
+    return number;
+}
+
+// The record numbers from 1 to limit that some key under the full prefix uses.
+std::set<int32_t> StoredNumbers(const ProjectIO::DBAccessor& db, const std::string& prefix, int32_t limit)
+{
+    std::set<int32_t> numbers;
+    db.ForEachWithPrefix(prefix, [&](const std::string& key, const char*, size_t) {
+        const std::optional<int32_t> number = LeadingNumber(key.substr(prefix.size()));
+        if (number && *number <= limit)
+            numbers.insert(*number);
+    });
+    return numbers;
+}
+} // namespace
+
+MeasuringToolManager::MeasuringToolManager() = default;
+
+MeasuringToolManager::~MeasuringToolManager() = default;
+
+bool MeasuringToolManager::CanWrite() const
+{
+    return m_db.IsOpen() && !ConfigManager::GetBoolVariable("demoMode");
+}
+
+glm::vec3 MeasuringToolManager::GetVoxelSize() const
+{
+    return m_db.Read("voxelSize", glm::vec3(1.0f));
+}
+
+int32_t MeasuringToolManager::GetInt(const std::string& name, int32_t fallback) const
+{
+    std::string key;
+    return m_db.MakeKey(name, key) ? m_db.ReadRawInt(key, fallback) : fallback;
+}
+
+void MeasuringToolManager::PutInt(const std::string& name, int32_t value)
+{
+    std::string key;
+    if (m_db.MakeKey(name, key))
+        m_db.WriteRawInt(key, value);
+}
+
+void MeasuringToolManager::PutAnchor(int measurement, int anchor, const Anchor& stored)
+{
+    std::string key;
+    if (m_db.MakeKey(kDistancePrefix + std::to_string(measurement) + "::" + std::to_string(anchor), key))
+        m_db.Write(key, stored);
+}
+
+void MeasuringToolManager::PutAngleAnchor(int number, const AngleAnchor& stored)
+{
+    std::string key;
+    if (m_db.MakeKey(kAnglePrefix + std::to_string(number), key))
+        m_db.Write(key, stored);
+}
+
+void MeasuringToolManager::DeleteName(const std::string& name)
+{
+    m_db.Delete(name);
+}
+
+uint16_t MeasuringToolManager::GetMenuRefreshFlags() const
+{
+    return static_cast<uint16_t>(m_menuRefreshFlags[0] | (m_menuRefreshFlags[1] << 8));
+}
+
+void MeasuringToolManager::SetMenuRefreshFlags(uint16_t flags)
+{
+    m_menuRefreshFlags[0] = static_cast<uint8_t>(flags & 0xFF);
+    m_menuRefreshFlags[1] = static_cast<uint8_t>(flags >> 8);
+}
+
+float MeasuringToolManager::ComputeAngle(glm::vec3 a, glm::vec3 vertex, glm::vec3 b)
+{
+    const glm::vec3 u = (a - vertex) / glm::length(a - vertex);
+    const glm::vec3 w = (b - vertex) / glm::length(b - vertex);
+    // Rounding can carry the cosine of a straight or a zero angle just past 1;
+    // coincident points still give no number.
+    return std::acos(std::clamp(glm::dot(u, w), -1.0f, 1.0f)) * 57.295784f;
+}
+
+void MeasuringToolManager::InjectDB(ProjectIO::DBAccessor db)
+{
+    m_db = std::move(db);
+    m_distances.clear();
+    const glm::vec3 voxelSize = GetVoxelSize();
+    LoadDistances(voxelSize);
+    LoadAngles(voxelSize);
+}
+
+void MeasuringToolManager::LoadDistances(const glm::vec3& voxelSize)
+{
+    const int32_t count = GetInt(kMeasurementCount, 0);
+    std::string prefix, legacyPrefix;
+    if (!m_db.MakeKey(kDistancePrefix, prefix) || !m_db.MakeKey(kLegacyDistancePrefix, legacyPrefix))
+        return;
+
+    // Only numbers that hold records can give a measurement, so a damaged count
+    // costs nothing.
+    std::set<int32_t> numbers = StoredNumbers(m_db, prefix, count);
+    numbers.merge(StoredNumbers(m_db, legacyPrefix, count));
+    for (const int32_t number : numbers)
+    {
+        const std::string suffix = std::to_string(number) + "::";
+
+        std::vector<std::pair<std::string, Anchor>> legacy;
+        m_db.ReadAll(legacyPrefix + suffix, legacy);
+        for (auto& [key, anchor] : legacy)
+        {
+            anchor.position /= voxelSize;
+            std::string newKey;
+            if (m_db.MakeKey(kDistancePrefix + key.substr(legacyPrefix.size()), newKey))
+                m_db.Write(newKey, anchor);
+        }
+
+        std::vector<std::pair<std::string, Anchor>> records;
+        m_db.ReadAll(prefix + suffix, records);
+        const std::map<std::string, Anchor> byKey(records.begin(), records.end());
+        Measurement measurement;
+        for (size_t index = 1; index <= records.size(); ++index)
+        {
+            // A missing anchor inside the measurement reads as all zeros.
+            const auto found = byKey.find(prefix + suffix + std::to_string(index));
+            Anchor anchor = found == byKey.end() ? Anchor{} : found->second;
+            anchor.position *= voxelSize;
+            anchor.segmentLength = 0.0f;
+            anchor.totalLength = 0.0f;
+            if (!measurement.empty())
+            {
+                anchor.segmentLength = glm::distance(measurement.back().position, anchor.position);
+                anchor.totalLength = measurement.back().totalLength + anchor.segmentLength;
+            }
+            measurement.push_back(anchor);
+        }
+        if (measurement.size() > 1)
+            m_distances.push_back(std::move(measurement));
+    }
+    m_db.DeleteAll(kLegacyDistancePrefix);
+}
+
+void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
+{
+    m_angles.clear();
+    const int32_t count = GetInt(kAngleCount, 0);
+    std::string prefix, legacyPrefix;
+    if (!m_db.MakeKey(kAnglePrefix, prefix) || !m_db.MakeKey(kLegacyAnglePrefix, legacyPrefix))
+        return;
+
+    std::vector<std::pair<std::string, AngleAnchor>> legacy;
+    m_db.ReadAll(legacyPrefix, legacy);
+    for (auto& [key, angle] : legacy)
+    {
+        angle.position /= voxelSize;
+        angle.ref1 /= voxelSize;
+        angle.ref2 /= voxelSize;
+        std::string newKey;
+        if (m_db.MakeKey(kAnglePrefix + key.substr(legacyPrefix.size()), newKey))
+            m_db.Write(newKey, angle);
+    }
+    m_db.DeleteAll(kLegacyAnglePrefix);
+
+    std::vector<std::pair<std::string, AngleAnchor>> records;
+    m_db.ReadAll(prefix, records);
+    // Missing records below the count read as all zeros; numbers above the
+    // highest stored one hold nothing, so a damaged count stops there.
+    int32_t last = 0;
+    for (const auto& record : records)
+        if (const std::optional<int32_t> number = LeadingNumber(record.first.substr(prefix.size())))
+            last = std::max(last, std::min(*number, count));
+    const std::map<std::string, AngleAnchor> byKey(records.begin(), records.end());
+    for (int32_t number = 1; number <= last; ++number)
+    {
+        const auto found = byKey.find(prefix + std::to_string(number));
+        AngleAnchor angle = found == byKey.end() ? AngleAnchor{} : found->second;
+        angle.position *= voxelSize;
+        angle.ref1 *= voxelSize;
+        angle.ref2 *= voxelSize;
+        angle.angle = ComputeAngle(angle.ref1, angle.position, angle.ref2);
+        m_angles.push_back(angle);
+    }
+}
+
+void MeasuringToolManager::AddMeasurement(const std::vector<glm::vec3>& points, const std::vector<float>& lengths)
+{
+    const bool write = CanWrite();
+    const int number = static_cast<int>(m_distances.size()) + 1;
+    const glm::vec3 voxelSize = write ? GetVoxelSize() : glm::vec3(1.0f);
+    Measurement measurement;
+    float total = 0.0f;
+    for (size_t j = 0; j < points.size(); ++j)
+    {
+        const float length = j < lengths.size() ? lengths[j] : 0.0f;
+        total += length;
+        measurement.push_back({points[j], length, total});
+        if (write)
+        {
+            Anchor stored = measurement.back();
+            stored.position /= voxelSize;
+            PutAnchor(number, static_cast<int>(j) + 1, stored);
+        }
+    }
+    m_distances.push_back(std::move(measurement));
+    if (write)
+        PutInt(kMeasurementCount, number);
+}
+
+void MeasuringToolManager::AddAngle(glm::vec3 ref1, glm::vec3 vertex, glm::vec3 ref2)
+{
+    m_angles.push_back({vertex, ref1, ref2, ComputeAngle(ref1, vertex, ref2)});
+    if (!CanWrite())
+        return;
+    const int number = static_cast<int>(m_angles.size());
+    const glm::vec3 voxelSize = GetVoxelSize();
+    // The stored angle is that of the voxel-unit points: with unequal voxel
+    // sides it differs from the one shown.
+    AngleAnchor stored = m_angles.back();
+    stored.position /= voxelSize;
+    stored.ref1 /= voxelSize;
+    stored.ref2 /= voxelSize;
+    stored.angle = ComputeAngle(stored.ref1, stored.position, stored.ref2);
+    PutAngleAnchor(number, stored);
+    PutInt(kAngleCount, number);
+}
+
+void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measurements)
+{
+    m_distances.clear();
+    const glm::vec3 voxelSize = GetVoxelSize();
+    for (Measurement& measurement : measurements)
+    {
+        const int number = static_cast<int>(m_distances.size()) + 1;
+        for (size_t j = 0; j < measurement.size(); ++j)
+        {
+            Anchor stored = measurement[j];
+            stored.position /= voxelSize;
+            PutAnchor(number, static_cast<int>(j) + 1, stored);
+        }
+        m_distances.push_back(std::move(measurement));
+        PutInt(kMeasurementCount, number);
+    }
+}
+
+void MeasuringToolManager::RewriteDB()
+{
+    if (!CanWrite())
+        return;
+    m_db.DeleteAll(kDistancePrefix);
+    PutInt(kMeasurementCount, 0);
+    std::vector<Measurement> distances = std::move(m_distances);
+    m_distances.clear();
+    for (const Measurement& measurement : distances)
+    {
+        std::vector<glm::vec3> points;
+        std::vector<float> lengths;
+        for (const Anchor& anchor : measurement)
+        {
+            points.push_back(anchor.position);
+            lengths.push_back(anchor.segmentLength);
+        }
+        AddMeasurement(points, lengths);
+    }
+
+    m_db.DeleteAll(kAnglePrefix);
+    PutInt(kAngleCount, 0);
+    std::vector<AngleAnchor> angles = std::move(m_angles);
+    m_angles.clear();
+    for (const AngleAnchor& angle : angles)
+        AddAngle(angle.ref1, angle.position, angle.ref2);
+}
+
+void MeasuringToolManager::DeleteLastMeasurement()
+{
+    if (CanWrite())
+    {
+        const int count = static_cast<int>(m_distances.size());
+        m_db.DeleteAll(kDistancePrefix + std::to_string(count) + "::");
+        PutInt(kMeasurementCount, std::max(count - 1, 0));
+        DeleteName(kLabelPrefix + std::to_string(count));
+    }
+    if (!m_distances.empty())
+        m_distances.pop_back();
+}
+
+void MeasuringToolManager::DeleteLastAngle()
+{
+    if (CanWrite())
+    {
+        const int count = static_cast<int>(m_angles.size());
+        // Exactly this number: a prefix would also take angles 10, 11, ... of 1.
+        DeleteName(kAnglePrefix + std::to_string(count));
+        PutInt(kAngleCount, std::max(count - 1, 0));
+    }
+    if (!m_angles.empty())
+        m_angles.pop_back();
+}
+
+void MeasuringToolManager::ClearDistances()
+{
+    m_distances.clear();
+    if (!CanWrite())
+        return;
+    m_db.DeleteAll(kDistancePrefix);
+    PutInt(kMeasurementCount, 0);
+    m_db.DeleteAll(kLabelPrefix);
+}
+
+void MeasuringToolManager::ClearAngles()
+{
+    m_angles.clear();
+    if (!CanWrite())
+        return;
+    m_db.DeleteAll(kAnglePrefix);
+    PutInt(kAngleCount, 0);
+}

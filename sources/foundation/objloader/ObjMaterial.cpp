@@ -1,0 +1,6 @@
+#include "foundation/objloader/ObjMaterial.h"
+
+void ObjMaterial::Reset()
+{
+    *this = ObjMaterial();
+}

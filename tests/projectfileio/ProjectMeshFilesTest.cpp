@@ -1,0 +1,143 @@
+#include "MetaFixture.h"
+
+#include "support/LogCapture.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <chrono>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using ZvTest::MetaFixture;
+
+namespace
+{
+void WriteText(const boost::filesystem::path& path, const std::string& text)
+{
+    std::ofstream file(path.string(), std::ios::binary);
+    file << text;
+}
+
+std::string ReadText(const boost::filesystem::path& path)
+{
+    std::ifstream file(path.string(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Polls the job as a host does until its last answer; the answers in order.
+std::vector<float> PollToTheEnd(ProjectMeta& meta)
+{
+    std::vector<float> answers;
+    for (int i = 0; i < 20000; ++i)
+    {
+        answers.push_back(meta.GetMeshIOPercentage());
+        if (answers.back() >= 100.0f)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    answers.push_back(meta.GetMeshIOPercentage());
+    return answers;
+}
+
+const char* const kCube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                          "f 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 5 1 4 8\n";
+} // namespace
+
+TEST(ProjectMeshFiles, ImportListsTheMeshAndExportGivesItsLinesBack)
+{
+    MetaFixture f;
+    WriteText(f.dir / "cube.obj", kCube);
+    EXPECT_EQ(f.meta.GetMeshIOPercentage(), 0.0f);
+    ASSERT_TRUE(f.meta.ImportMeshOBJsSync("other", {f.dir / "cube.obj"}));
+    EXPECT_EQ(f.meta.GetCurrentExperiment(), "other");
+    EXPECT_EQ(f.meta.GetMeshNamesAndSizes("other"),
+              (std::map<std::string, std::pair<int, int>>{{"cube.obj", {8, 12}}}));
+    EXPECT_TRUE(f.meta.GetMeshNamesAndSizes("default").empty());
+    // The finished job answers 100 once, then there is no job.
+    EXPECT_EQ(f.meta.GetMeshIOPercentage(), 100.0f);
+    EXPECT_EQ(f.meta.GetMeshIOPercentage(), 0.0f);
+
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("other", "cube.obj", (f.dir / "back.txt").string()));
+    const std::vector<float> answers = PollToTheEnd(f.meta);
+    ASSERT_GE(answers.size(), 2u);
+    EXPECT_EQ(answers[answers.size() - 2], 100.0f);
+    EXPECT_EQ(answers.back(), 0.0f);
+
+    const std::string text = ReadText(f.dir / "back.obj");
+    std::string vertexLines, faceLines;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        (line[0] == 'v' ? vertexLines : faceLines) += line + "\n";
+    // Vertices in the order the faces first use them (5, 8, 7, 6 by the second face).
+    EXPECT_EQ(vertexLines, "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 1.000000 1.000000 0.000000\n"
+                           "v 0.000000 1.000000 0.000000\nv 0.000000 0.000000 1.000000\nv 0.000000 1.000000 1.000000\n"
+                           "v 1.000000 1.000000 1.000000\nv 1.000000 0.000000 1.000000\n");
+    EXPECT_EQ(std::count(faceLines.begin(), faceLines.end(), '\n'), 12);
+    EXPECT_EQ(faceLines.substr(0, 16), "f 1 2 3\nf 1 3 4\n");
+    EXPECT_EQ(text, vertexLines + faceLines);
+}
+
+TEST(ProjectMeshFiles, AsynchronousImportSplitsTheTextAtEveryLineBreak)
+{
+    MetaFixture f;
+    WriteText(f.dir / "a.obj", kCube);
+    WriteText(f.dir / "b.obj", kCube);
+    // CR LF leaves an empty entry between the two paths, which is passed over.
+    ASSERT_TRUE(f.meta.ImportMeshOBJs("default", (f.dir / "a.obj").string() + "\r\n" + (f.dir / "b.obj").string()));
+    while (f.meta.GetMeshIOItemizedProgress().first < 3 || f.meta.GetMeshIOName() != "b.obj")
+        std::this_thread::yield();
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(3, 3));
+    PollToTheEnd(f.meta);
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(0, 0));
+    EXPECT_EQ(f.meta.GetMeshIOName(), "");
+    EXPECT_EQ(f.meta.GetMeshNamesAndSizes("default").size(), 2u);
+}
+
+TEST(ProjectMeshFiles, UnknownExperimentStartsNothing)
+{
+    MetaFixture f;
+    ZvTest::LogCapture log;
+    WriteText(f.dir / "a.obj", kCube);
+    f.meta.ImportMeshOBJsSync("default", {f.dir / "a.obj"});
+    f.meta.GetMeshIOPercentage();
+    const auto before = f.meta.Snapshot();
+
+    EXPECT_FALSE(f.meta.ImportMeshOBJs("nowhere", (f.dir / "a.obj").string()));
+    EXPECT_FALSE(f.meta.ImportMeshOBJsSync("nowhere", {f.dir / "a.obj"}));
+    EXPECT_FALSE(f.meta.ExportMeshOBJs("nowhere", "a.obj", (f.dir / "out.obj").string()));
+    EXPECT_EQ(f.meta.GetMeshIOPercentage(), 0.0f);
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "out.obj"));
+    EXPECT_EQ(f.meta.Snapshot(), before);
+    // Without a job, cancel and the queries do nothing.
+    f.meta.CancelMeshIO();
+    EXPECT_EQ(f.meta.GetMeshIOName(), "");
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(0, 0));
+}
+
+TEST(ProjectMeshFiles, CancelEndsTheRunningExport)
+{
+    MetaFixture f;
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 1; i + 2 <= 20000; i += 3)
+        big += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    WriteText(f.dir / "big.obj", big);
+    ASSERT_TRUE(f.meta.ImportMeshOBJsSync("default", {f.dir / "big.obj"}));
+    f.meta.GetMeshIOPercentage();
+
+    const std::string outputs = (f.dir / "1.obj").string() + "\n" + (f.dir / "2.obj").string();
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "big.obj\nbig.obj", outputs));
+    f.meta.CancelMeshIO();
+    PollToTheEnd(f.meta);
+    // Stopped after whole lines of the first file; the second was never opened.
+    const std::string first = ReadText(f.dir / "1.obj");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), '\n');
+    EXPECT_LT(std::count(first.begin(), first.end(), '\n'), 20000 + 6666);
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "2.obj"));
+}
