@@ -6,6 +6,8 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <mutex>
+
 namespace ProjectIO
 {
 namespace
@@ -39,6 +41,9 @@ struct DBAccessor::State
 
     std::unique_ptr<leveldb::DB> database;
     leveldb::Options options;
+    // A background job (a mesh import, say) composes keys while the host may
+    // select another experiment through another copy of the handle.
+    mutable std::mutex experimentMutex;
     std::string experiment = kDefaultExperiment;
     boost::filesystem::path path;
 };
@@ -63,7 +68,7 @@ bool DBAccessor::ComposeKey(const std::string& experiment, const std::string& na
 
 bool DBAccessor::MakeKey(const std::string& name, std::string& key) const
 {
-    return ComposeKey(m_state->experiment, name, key);
+    return ComposeKey(GetExperiment(), name, key);
 }
 
 leveldb::DB* DBAccessor::GetDatabase() const
@@ -190,7 +195,10 @@ void DBAccessor::SetExperiment(const std::string& name)
 {
     if (!HasExperiment(name))
         return;
-    m_state->experiment = name;
+    {
+        std::lock_guard<std::mutex> lock(m_state->experimentMutex);
+        m_state->experiment = name;
+    }
     WriteString(kCurrentExperimentKey, name);
 }
 
@@ -214,8 +222,9 @@ std::string DBAccessor::GetCurrentExperiment() const
     return ReadString(kCurrentExperimentKey, kDefaultExperiment);
 }
 
-const std::string& DBAccessor::GetExperiment() const
+std::string DBAccessor::GetExperiment() const
 {
+    std::lock_guard<std::mutex> lock(m_state->experimentMutex);
     return m_state->experiment;
 }
 

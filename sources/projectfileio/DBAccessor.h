@@ -64,8 +64,9 @@ public:
     bool DeleteExperiment(const std::string& name);
     // The stored current experiment ("default" when none is stored).
     std::string GetCurrentExperiment() const;
-    // The in-memory experiment that record keys are built from.
-    const std::string& GetExperiment() const;
+    // The in-memory experiment that record keys are built from. Copies may select
+    // and read it from different threads.
+    std::string GetExperiment() const;
     // Every listed experiment, in bytewise order.
     std::vector<std::string> GetDirectories() const;
 

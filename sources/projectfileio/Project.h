@@ -103,11 +103,13 @@ public:
     void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
     int GetNumberOfSkeletonNodes(const std::string& experiment);
     void DeleteSkeletons(const std::string& experiment);
+    bool ExportSkeletonHOC(const std::string& experiment, const std::string& path);
     bool ExportSkeletonSWC(const std::string& experiment, const std::string& path);
     bool ExportSkeletonCSV(const std::string& experiment, const std::string& path);
     bool ExportAdjacencyListCSV(const std::string& experiment, const std::string& path);
     bool ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths);
     bool ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path, glm::vec3 dimensions);
+    bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
     bool ImportSWCGraph(SWCP::Graph& graph);
     glm::vec3 GetMinROIPoint(const std::string& experiment, int regionId);
     glm::vec3 GetMaxROIPoint(const std::string& experiment, int regionId);

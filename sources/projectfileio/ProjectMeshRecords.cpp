@@ -1,3 +1,4 @@
+#include "foundation/meshmanager/MeshKeys.h"
 #include "foundation/pointtracemanager/IndexedColor.h"
 #include "projectfileio/ProjectMeta.h"
 
@@ -10,23 +11,9 @@
 
 namespace
 {
-// The record families of one mesh, each followed by the mesh's name.
-constexpr const char* kMeshes = "meshes::";
-constexpr const char* kMeshMeta = "meshMeta::";
-constexpr const char* kMeshSpecificTags = "meshSpecificTags::";
-constexpr const char* kMeshColors = "meshColors::";
-constexpr const char* kMeshBoundingBoxes = "meshBoundingBoxes::";
-constexpr const char* kMeshMaterials = "meshMaterials::";
-constexpr const char* kMeshTransform = "meshTransform::";
+using namespace MeshKeys;
 
 using Box = std::pair<glm::vec3, glm::vec3>;
-
-// A mesh name is the text after the key's last ':'.
-std::string NameFromKey(const std::string& key)
-{
-    const size_t colon = key.rfind(':');
-    return colon == std::string::npos ? key : key.substr(colon + 1);
-}
 
 // One stored colour component (0..255) as the byte it stands for. Values outside
 // that range come only from damaged records; they are held to it so that they
@@ -40,7 +27,7 @@ uint32_t ColorByte(float component)
 
 // The families of a mesh in the order in which a mesh is deleted.
 constexpr const char* kDeleteOrder[] = {kMeshes,     kMeshMeta,       kMeshSpecificTags, kMeshColors,
-                                        kMeshBoundingBoxes, kMeshMaterials, kMeshTransform};
+                                        kMeshBoundingBoxes, kMeshMaterials, kMeshTransformOf};
 } // namespace
 
 std::map<std::string, std::pair<int, int>> ProjectMeta::GetMeshNamesAndSizes(const std::string& experiment)
@@ -151,7 +138,7 @@ void ProjectMeta::RenameMesh(const std::string& experiment, const std::string& f
     const glm::ivec2 sizes = m_dbAccessor.Read(source(kMeshMeta), glm::ivec2(0));
     const auto tags = m_dbAccessor.Read(source(kMeshSpecificTags), std::vector<std::string>());
     m_dbAccessor.Get(source(kMeshMaterials), &materials);
-    const glm::mat4 transform = m_dbAccessor.Read(source(kMeshTransform), glm::mat4(1.0f));
+    const glm::mat4 transform = m_dbAccessor.Read(source(kMeshTransformOf), glm::mat4(1.0f));
     const glm::vec3 color = m_dbAccessor.Read(source(kMeshColors), glm::vec3(0.0f));
     const Box box = m_dbAccessor.Read(source(kMeshBoundingBoxes), Box(glm::vec3(0.0f), glm::vec3(0.0f)));
 
@@ -160,7 +147,7 @@ void ProjectMeta::RenameMesh(const std::string& experiment, const std::string& f
     copied = m_dbAccessor.Write(target(kMeshSpecificTags), tags) && copied;
     copied = m_dbAccessor.Write(target(kMeshBoundingBoxes), box) && copied;
     copied = m_dbAccessor.Put(target(kMeshMaterials), materials) && copied;
-    copied = m_dbAccessor.Write(target(kMeshTransform), transform) && copied;
+    copied = m_dbAccessor.Write(target(kMeshTransformOf), transform) && copied;
     if (color != glm::vec3(0.0f))
         copied = m_dbAccessor.Write(target(kMeshColors), color) && copied;
 

@@ -1,12 +1,11 @@
+#include "foundation/meshmanager/MeshKeys.h"
 #include "projectfileio/ProjectMeta.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr const char* kMeshTags = "meshTags";
-constexpr const char* kTagOpacities = "tagOpacities::";
-constexpr const char* kMeshSpecificTags = "meshSpecificTags::";
+using namespace MeshKeys;
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
 {

@@ -107,6 +107,10 @@ public:
     // section bookkeeping.
     virtual int GetNumberOfSkeletonNodes(const std::string& experiment);
     virtual bool DeleteSkeletons(const std::string& experiment);
+    // NEURON hoc files in the coordinate frame: the export writes the experiment's
+    // skeleton; the import replaces it by the files' (false, and nothing changed,
+    // when a file cannot be read or is malformed).
+    virtual bool ExportSkeletonHOC(const std::string& experiment, const std::string& path);
     // Skeleton files in the coordinate frame. The exports write one SWC or CSV file
     // per connected component (numbered after the given name), or the adjacency and
     // position lists beside the given name; the imports replace the experiment's
@@ -119,6 +123,7 @@ public:
     // Positions in Vaa3D's convention; dimensions are the volume's in voxels.
     virtual bool ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
                                             glm::vec3 dimensions);
+    virtual bool ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths);
     virtual bool ImportSWCGraph(SWCP::Graph& graph);
 
     // Mesh files. The imports and the export run on the mesh I/O job's thread and

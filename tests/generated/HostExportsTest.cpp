@@ -142,6 +142,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_Project_ImportMeshOBJsSync", "CSharp_Project_ExportMeshOBJs", "CSharp_Project_CancelMeshIO",
         "CSharp_Project_GetMeshIOPercentage", "CSharp_Project_GetMeshIOName", "CSharp_Project_GetMeshIOItemizedProgress",
         "CSharp_new_PathList__SWIG_0", "CSharp_PathList_Add",
+        "CSharp_ProjectMeta_ExportSkeletonHOC", "CSharp_ProjectMeta_ImportSkeletonHOC",
+        "CSharp_Project_ExportSkeletonHOC", "CSharp_Project_ImportSkeletonHOC",
+        "CSharp_SWCManager_IngestHOCs", "CSharp_SWCManager_DumpHOC",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",
@@ -404,6 +407,46 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
     deleteLibrary(library);
     deleteVec3(origin);
     deleteProject(project);
+}
+
+TEST_F(HostExports, HocFilesRefuseMissingArgumentsAndCallNothing)
+{
+    auto newStore = Find<void* (*)()>("CSharp_new_SWCManager");
+    auto deleteStore = Find<void (*)(void*)>("CSharp_delete_SWCManager");
+    auto ingest = Find<unsigned (*)(void*, void*, const char*, void*)>("CSharp_SWCManager_IngestHOCs");
+    auto dump = Find<unsigned (*)(void*, void*, void*, const char*)>("CSharp_SWCManager_DumpHOC");
+    auto newFiles = Find<void* (*)()>("CSharp_new_StringVector__SWIG_0");
+    auto deleteFiles = Find<void (*)(void*)>("CSharp_delete_StringVector");
+    auto newPath = Find<void* (*)(const char*)>("CSharp_new_path__SWIG_1");
+    auto deletePath = Find<void (*)(void*)>("CSharp_delete_path");
+
+    void* store = newStore();
+    void* files = newFiles();
+    void* path = newPath("/nonexistent/zovista/neuron.hoc");
+    // Each call is refused before the frame would be read, so any address stands in for it.
+    int frame = 0;
+    const struct
+    {
+        unsigned result;
+        const char* message;
+    } cases[] = {
+        {ingest(store, nullptr, "p", &frame), "std::vector< std::string > const & is null"},
+        {ingest(store, files, nullptr, &frame), "null string"},
+        {ingest(store, files, "p", nullptr), "ProjectIO::CoordinateFrame const & is null"},
+        {dump(store, nullptr, &frame, "p"), "boost::filesystem::path const & is null"},
+        {dump(store, path, nullptr, "p"), "ProjectIO::CoordinateFrame const & is null"},
+        {dump(store, path, &frame, nullptr), "null string"},
+    };
+    ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(cases[i].result, 0u) << i;
+        EXPECT_EQ(s_errors.arguments[i], cases[i].message) << i;
+    }
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    deletePath(path);
+    deleteFiles(files);
+    deleteStore(store);
 }
 
 TEST_F(HostExports, EngineExceptionsReachTheExceptionCallback)

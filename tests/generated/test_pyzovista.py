@@ -279,6 +279,25 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ImportMeshOBJs("nowhere", model))
         project.Close()
 
+    def test_hoc_skeletons_cross_as_files_of_the_project(self):
+        zv.ConfigManager.SetStringVariable("swcTypes", "0:undefined;1:soma;2:axon;3:dendrite")
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out)
+        project = zv.CreateProject(zv.path(out), "Neuron")
+        source = os.path.join(self.folder, "in.hoc")
+        with open(source, "w") as file:
+            file.write("axon.append()\nsections[0] {\n1, 2, 3, 4\n5, 6, 7, 8\n}\n")
+        self.assertTrue(project.ImportSkeletonHOC("default", zv.StringVector([source])))
+        self.assertEqual(project.GetNumberOfSkeletonNodes("default"), 2)
+        self.assertFalse(project.ImportSkeletonHOC("default", zv.StringVector([source + ".absent"])))
+        exported = os.path.join(self.folder, "out.hoc")
+        self.assertTrue(project.ExportSkeletonHOC("default", exported))
+        with open(exported, newline="") as file:
+            text = file.read()
+        self.assertIn("//    Project = Neuron\r\n", text)
+        self.assertIn("axon.append()\r\n", text)
+        project.Close()
+
     def test_multivariate_import_crosses_the_boundary(self):
         out = os.path.join(self.folder, "projects")
         os.makedirs(out)

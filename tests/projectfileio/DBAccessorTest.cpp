@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ProjectIO::DBAccessor;
@@ -280,4 +282,25 @@ TEST_F(DBAccessorTest, JsonTextIsCompactWithOneLineFeedAndBadTextReadsAsAbsent)
     m_db.Put("short", Le32(50) + "{}");
     EXPECT_FALSE(m_db.ReadJson("short", untouched));
     EXPECT_EQ(untouched, Json::Value("kept"));
+}
+
+// A background job composes keys through its copy while the host selects
+// experiments through another (run under the thread sanitizer to see a race).
+TEST_F(DBAccessorTest, KeysComposedWhileAnotherCopySelectsUseAWholeExperimentName)
+{
+    m_db.AddExperiment("a-rather-long-experiment-name");
+    ProjectIO::DBAccessor job = m_db;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < 2000; ++i)
+            m_db.SetExperiment(i % 2 ? "default" : "a-rather-long-experiment-name");
+        done = true;
+    });
+    std::string key;
+    while (!done)
+    {
+        EXPECT_TRUE(job.MakeKey("meshes::m", key));
+        EXPECT_TRUE(key == "default::meshes::m" || key == "a-rather-long-experiment-name::meshes::m") << key;
+    }
+    host.join();
 }

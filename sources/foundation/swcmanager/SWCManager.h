@@ -98,6 +98,17 @@ public:
     bool DumpPositionsCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame);
     bool DumpAdjListCSV(const boost::filesystem::path& path);
 
+    // NEURON hoc files. The import reads the files in order and replaces the
+    // skeleton, in memory (as read) and in the database (converted from the user
+    // frame); earlier section numbers stay stored. False, with nothing changed,
+    // when a file cannot be read or holds a number that does not convert.
+    bool IngestHOCs(const std::vector<std::string>& files, const std::string& projectName,
+                    const ProjectIO::CoordinateFrame& frame);
+    // Writes the skeleton, cut into sections, in the user frame; false when the
+    // file cannot be written.
+    bool DumpHOC(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame,
+                 const std::string& projectName);
+
 private:
     friend struct SWCManagerTestAccess;
 

@@ -1,0 +1,122 @@
+#include "foundation/swcmanager/SWCManager.h"
+
+#include "foundation/swcmanager/HocReader.h"
+#include "foundation/swcmanager/HocWriter.h"
+#include "foundation/swcmanager/NarrowToFloat.h"
+#include "foundation/swcmanager/SWCRecords.h"
+#include "projectfileio/CoordinateFrame.h"
+#include "tqframework/logging/Logging.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <stdexcept>
+
+namespace
+{
+using Frame = ProjectIO::CoordinateFrame;
+
+void ReportTypeSetting(const std::exception& error)
+{
+    LogMessage(LogError, "The skeleton type names in \"swcTypes\" cannot be read (%s).", error.what());
+    ZVLOG_LOCATION();
+}
+} // namespace
+
+bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::string& /*projectName*/,
+                            const ProjectIO::CoordinateFrame& frame)
+{
+    if (!m_db.IsOpen())
+    {
+        LogMessage(LogError, "Skeletons can only be imported into an open project.");
+        ZVLOG_LOCATION();
+        return false;
+    }
+
+    // Read into a graph of our own: a file that fails leaves the skeleton as it was.
+    SWCP::Graph read;
+    std::map<int64_t, int32_t> sections;
+    try
+    {
+        HocReader reader(read);
+        if (!reader.Read(std::vector<boost::filesystem::path>(files.begin(), files.end())))
+            return false;
+        sections = reader.GetSectionMapping();
+    }
+    catch (const std::logic_error& error)
+    {
+        ReportTypeSetting(error);
+        return false;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_graph.vertices = read.vertices;
+        m_graph.edges = read.edges;
+        for (const auto& [id, section] : sections)
+            m_sectionMapping[id] = section;
+        RebuildIndices();
+    }
+    LabelComponents();
+
+    // The database keeps voxels from the volume's centre. Section numbers of
+    // earlier imports stay beside the new ones.
+    DeleteStoredSkeleton();
+    bool stored = true;
+    for (SWCP::Vertex vertex : read.vertices)
+    {
+        const glm::vec3 voxels = frame.FromCustomFrame(
+            glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)), Frame::Center, Frame::Voxels);
+        vertex.x = voxels.x;
+        vertex.y = voxels.y;
+        vertex.z = voxels.z;
+        vertex.radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
+        stored = SWCRecords::WriteVertex(m_db, vertex) && stored;
+    }
+    for (const SWCP::Edge& edge : read.edges)
+        stored = SWCRecords::WriteEdge(m_db, edge) && stored;
+    for (const auto& [id, section] : sections)
+        stored = SWCRecords::WriteSectionMapping(m_db, id, section) && stored;
+    if (!stored)
+    {
+        LogMessage(LogError, "The imported skeleton could not be stored completely.");
+        ZVLOG_LOCATION();
+    }
+    return stored;
+}
+
+bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame,
+                         const std::string& projectName)
+{
+    // Each point carries the number under which the SWC export lists it: its
+    // place in a depth-first listing of its component, counted from 1.
+    std::map<int64_t, int64_t> swcIds;
+    SWCP::Graph converted;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const ComponentListing& listing : ListComponents())
+            for (size_t i = 0; i < listing.vertices.size(); ++i)
+                swcIds[listing.vertices[i].id] = int64_t(i + 1);
+        converted = m_graph;
+    }
+
+    for (SWCP::Vertex& vertex : converted.vertices)
+    {
+        const glm::vec3 stored(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
+        const glm::vec3 user = frame.ToCustomFrame(stored, Frame::Center, Frame::PhysicalUnits);
+        vertex.x = user.x;
+        vertex.y = user.y;
+        vertex.z = user.z;
+        vertex.radius = frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits);
+    }
+
+    try
+    {
+        HocWriter writer(converted);
+        return writer.Write(path, projectName, swcIds);
+    }
+    catch (const std::logic_error& error)
+    {
+        ReportTypeSetting(error);
+        return false;
+    }
+}
