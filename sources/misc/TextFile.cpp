@@ -2,19 +2,23 @@
 
 #include "tqframework/logging/Logging.h"
 
-#include <boost/filesystem/fstream.hpp>
-
 #include <iterator>
+
+bool OpenTextFile(const boost::filesystem::path& path, const char* what, boost::filesystem::ifstream& file)
+{
+    file.open(path, std::ios::binary);
+    if (file)
+        return true;
+    LogMessage(LogError, "The %s could not be read from %s.", what, path.string().c_str());
+    ZVLOG_LOCATION();
+    return false;
+}
 
 std::optional<std::string> ReadTextFile(const boost::filesystem::path& path, const char* what)
 {
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        LogMessage(LogError, "The %s could not be read from %s.", what, path.string().c_str());
-        ZVLOG_LOCATION();
+    boost::filesystem::ifstream file;
+    if (!OpenTextFile(path, what, file))
         return std::nullopt;
-    }
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 

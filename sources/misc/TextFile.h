@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <optional>
@@ -7,6 +8,8 @@
 
 // Whole files of an annotation import or export, byte for byte. A failure is
 // logged as "The <what> could not be read from <path>." (or "written to").
+bool OpenTextFile(const boost::filesystem::path& path, const char* what, boost::filesystem::ifstream& file);
+
 std::optional<std::string> ReadTextFile(const boost::filesystem::path& path, const char* what);
 
 // Replaces the file with the text.

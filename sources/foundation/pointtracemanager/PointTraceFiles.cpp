@@ -57,20 +57,6 @@ std::optional<uint32_t> ParseFrame(const std::string& field)
     return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
-// Opens a trace file for an import into the database the store was given.
-bool OpenForImport(const ProjectIO::DBAccessor& db, const boost::filesystem::path& path,
-                   boost::filesystem::ifstream& file)
-{
-    if (!ProjectIO::CanImportInto(db, "Point traces"))
-        return false;
-    file.open(path, std::ios::binary);
-    if (file)
-        return true;
-    LogMessage(LogError, "The point traces could not be read from %s.", path.string().c_str());
-    ZVLOG_LOCATION();
-    return false;
-}
-
 // One member of "traceList": an array of {"frame", "x", "y", "z"} objects.
 bool ReadJsonTrace(const std::string& name, const Json::Value& points, const Frame& frame, Trace& trace)
 {
@@ -141,7 +127,7 @@ bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const Proj
 bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
     boost::filesystem::ifstream file;
-    if (!OpenForImport(m_db, path, file))
+    if (!ProjectIO::CanImportInto(m_db, "Point traces") || !OpenTextFile(path, "point traces", file))
         return false;
     std::vector<Trace> traces = EmptyPaletteTraces();
     std::string line;

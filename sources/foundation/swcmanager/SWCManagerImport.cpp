@@ -3,6 +3,7 @@
 #include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "misc/TextFields.h"
+#include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
@@ -192,14 +193,10 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
 {
     if (!CanStore(m_db))
         return false;
-    boost::filesystem::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        // The stored skeleton stays as it is.
-        LogMessage(LogError, "The skeleton could not be read from %s.", path.string().c_str());
-        ZVLOG_LOCATION();
+    // The stored skeleton stays as it is when the file cannot be read.
+    boost::filesystem::ifstream file;
+    if (!OpenTextFile(path, "skeleton", file))
         return false;
-    }
     DeleteProofreadingRecord(projectName);
     const glm::vec3 voxelSize = ReadVoxelSize();
     const float meanEdge = (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
