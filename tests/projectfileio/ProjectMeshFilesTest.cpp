@@ -1,5 +1,6 @@
 #include "MetaFixture.h"
 
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -16,17 +17,8 @@ using ZvTest::MetaFixture;
 
 namespace
 {
-void WriteText(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
-
-std::string ReadText(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 // Polls the job as a host does until its last answer; the answers in order.
 std::vector<float> PollToTheEnd(ProjectMeta& meta)
@@ -50,7 +42,7 @@ const char* const kCube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\
 TEST(ProjectMeshFiles, ImportListsTheMeshAndExportGivesItsLinesBack)
 {
     MetaFixture f;
-    WriteText(f.dir / "cube.obj", kCube);
+    WriteFile(f.dir / "cube.obj", kCube);
     EXPECT_EQ(f.meta.GetMeshIOPercentage(), 0.0f);
     ASSERT_TRUE(f.meta.ImportMeshOBJsSync("other", {f.dir / "cube.obj"}));
     EXPECT_EQ(f.meta.GetCurrentExperiment(), "other");
@@ -67,7 +59,7 @@ TEST(ProjectMeshFiles, ImportListsTheMeshAndExportGivesItsLinesBack)
     EXPECT_EQ(answers[answers.size() - 2], 100.0f);
     EXPECT_EQ(answers.back(), 0.0f);
 
-    const std::string text = ReadText(f.dir / "back.obj");
+    const std::string text = ReadFile(f.dir / "back.obj");
     std::string vertexLines, faceLines;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
@@ -84,8 +76,8 @@ TEST(ProjectMeshFiles, ImportListsTheMeshAndExportGivesItsLinesBack)
 TEST(ProjectMeshFiles, AsynchronousImportSplitsTheTextAtEveryLineBreak)
 {
     MetaFixture f;
-    WriteText(f.dir / "a.obj", kCube);
-    WriteText(f.dir / "b.obj", kCube);
+    WriteFile(f.dir / "a.obj", kCube);
+    WriteFile(f.dir / "b.obj", kCube);
     // CR LF leaves an empty entry between the two paths, which is passed over.
     ASSERT_TRUE(f.meta.ImportMeshOBJs("default", (f.dir / "a.obj").string() + "\r\n" + (f.dir / "b.obj").string()));
     while (f.meta.GetMeshIOItemizedProgress().first < 3 || f.meta.GetMeshIOName() != "b.obj")
@@ -101,7 +93,7 @@ TEST(ProjectMeshFiles, UnknownExperimentStartsNothing)
 {
     MetaFixture f;
     ZvTest::LogCapture log;
-    WriteText(f.dir / "a.obj", kCube);
+    WriteFile(f.dir / "a.obj", kCube);
     f.meta.ImportMeshOBJsSync("default", {f.dir / "a.obj"});
     f.meta.GetMeshIOPercentage();
     const auto before = f.meta.Snapshot();
@@ -126,7 +118,7 @@ TEST(ProjectMeshFiles, CancelEndsTheRunningExport)
         big += "v " + std::to_string(i) + " 0 0\n";
     for (int i = 1; i + 2 <= 20000; i += 3)
         big += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
-    WriteText(f.dir / "big.obj", big);
+    WriteFile(f.dir / "big.obj", big);
     ASSERT_TRUE(f.meta.ImportMeshOBJsSync("default", {f.dir / "big.obj"}));
     f.meta.GetMeshIOPercentage();
 
@@ -135,7 +127,7 @@ TEST(ProjectMeshFiles, CancelEndsTheRunningExport)
     f.meta.CancelMeshIO();
     PollToTheEnd(f.meta);
     // Stopped after whole lines of the first file; the second was never opened.
-    const std::string first = ReadText(f.dir / "1.obj");
+    const std::string first = ReadFile(f.dir / "1.obj");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.back(), '\n');
     EXPECT_LT(std::count(first.begin(), first.end(), '\n'), 20000 + 6666);

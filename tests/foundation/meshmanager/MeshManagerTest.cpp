@@ -4,6 +4,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/voxels/Raster.h"
 #include "foundation/voxels/RasterPng.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,17 +19,8 @@ namespace
 {
 using Paths = std::vector<boost::filesystem::path>;
 
-void WriteText(const boost::filesystem::path& path, const std::string& text)
-{
-    std::ofstream file(path.string(), std::ios::binary);
-    file << text;
-}
-
-std::string ReadText(const boost::filesystem::path& path)
-{
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using ZvTest::ReadFile;
+using ZvTest::WriteFile;
 
 // A store that works on the test's database.
 struct StoreFixture : ZvTest::MeshDatabase
@@ -79,11 +71,11 @@ TEST(MeshManager, LoadTagsReadsTheTagListAndOpacities)
 TEST(MeshManager, ImportStoresEveryKnownFileUnderItsFileName)
 {
     StoreFixture f;
-    WriteText(f.dir / "square.OBJ", kSquare);
+    WriteFile(f.dir / "square.OBJ", kSquare);
     // Colours on every vertex line, as integers or as fractions.
-    WriteText(f.dir / "colored.obj", "v 0 0 0 255 0 0\nv 1 0 0 0 255 0\nv 0 1 0 0 0 1.0\nf 1 2 3\n");
-    WriteText(f.dir / "mapped.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-    WriteText(f.dir / "both.obj",
+    WriteFile(f.dir / "colored.obj", "v 0 0 0 255 0 0\nv 1 0 0 0 255 0\nv 0 1 0 0 0 1.0\nf 1 2 3\n");
+    WriteFile(f.dir / "mapped.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    WriteFile(f.dir / "both.obj",
               "v 0 0 0 1 2 3\nv 1 0 0 4 5 6\nv 0 1 0 7 8 9\nvt 0 0\nvt 1 0\nvt 0.5 1\nf 1/1 2/2 3/3\n");
     const int32_t count = 3;
     const float xyz[9] = {0, 0, 0, 8, 0, 0, 0, 8, 0};
@@ -94,8 +86,8 @@ TEST(MeshManager, ImportStoresEveryKnownFileUnderItsFileName)
         ng.write(reinterpret_cast<const char*>(xyz), sizeof(xyz));
         ng.write(reinterpret_cast<const char*>(tri), sizeof(tri));
     }
-    WriteText(f.dir / "skip.gltf", "{}");
-    WriteText(f.dir / "skip.ngmesh", "x");
+    WriteFile(f.dir / "skip.gltf", "{}");
+    WriteFile(f.dir / "skip.ngmesh", "x");
 
     const Paths paths{f.dir / "square.OBJ", f.dir / "colored.obj", f.dir / "mapped.obj", f.dir / "both.obj",
                       f.dir / "tri.ng",     f.dir / "skip.gltf",   f.dir / "skip.ngmesh", ""};
@@ -135,8 +127,8 @@ TEST(MeshManager, ObjMaterialsBecomeSlicesAndVertexMaterialNumbers)
         std::memset(image.GetData(), name[0], image.GetDataSize());
         ASSERT_TRUE(WriteRasterPng(image, (f.dir / name).string(), nullptr));
     }
-    WriteText(f.dir / "two.mtl", "newmtl red\nmap_Kd red.png\nnewmtl blue\nmap_Kd blue.png\n");
-    WriteText(f.dir / "two.obj", "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
+    WriteFile(f.dir / "two.mtl", "newmtl red\nmap_Kd red.png\nnewmtl blue\nmap_Kd blue.png\n");
+    WriteFile(f.dir / "two.obj", "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
                                  "usemtl red\nf 1/1 2/2 3/3\nusemtl blue\nf 2/2 4/4 3/3\n");
     ASSERT_TRUE(f.store.ImportMeshFile({f.dir / "two.obj"}));
 
@@ -165,9 +157,9 @@ TEST(MeshManager, FailedAndUnsupportedFilesMakeTheImportFalse)
 {
     StoreFixture f;
     ZvTest::LogCapture log;
-    WriteText(f.dir / "good.obj", kSquare);
-    WriteText(f.dir / "model.fbx", "x");
-    WriteText(f.dir / "model.GLB", "x");
+    WriteFile(f.dir / "good.obj", kSquare);
+    WriteFile(f.dir / "model.fbx", "x");
+    WriteFile(f.dir / "model.GLB", "x");
     EXPECT_FALSE(f.store.ImportMeshFile({f.dir / "missing.obj", f.dir / "model.fbx", f.dir / "model.GLB",
                                          f.dir / "good.obj"}));
     EXPECT_TRUE(log.Contains("Error reading OBJ file: missing.obj"));
@@ -178,7 +170,7 @@ TEST(MeshManager, FailedAndUnsupportedFilesMakeTheImportFalse)
     EXPECT_EQ(f.Records().size(), 3u);
 
     // A file read only up to a fault keeps the shapes before it, and says so.
-    WriteText(f.dir / "partial.obj", "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no b\nf 1 2 9\n");
+    WriteFile(f.dir / "partial.obj", "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no b\nf 1 2 9\n");
     EXPECT_FALSE(f.store.ImportMeshFile({f.dir / "partial.obj"}));
     EXPECT_TRUE(log.Contains("Error reading OBJ file: partial.obj"));
     EXPECT_EQ(f.Meta("partial.obj"), glm::ivec2(3, 1));
@@ -188,7 +180,7 @@ TEST(MeshManager, FailedAndUnsupportedFilesMakeTheImportFalse)
 TEST(MeshManager, ACancelStopsTheNextOperationAtItsFirstCheck)
 {
     StoreFixture f;
-    WriteText(f.dir / "a.obj", kSquare);
+    WriteFile(f.dir / "a.obj", kSquare);
     f.store.CancelMeshIO();
     EXPECT_FALSE(f.store.ImportMeshFile({f.dir / "a.obj"}));
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
@@ -199,7 +191,7 @@ TEST(MeshManager, ACancelStopsTheNextOperationAtItsFirstCheck)
     // An export checks after each line, so the file keeps its first line.
     f.store.CancelMeshIO();
     EXPECT_FALSE(f.store.ExportOBJ({"a.obj", "a.obj"}, {f.dir / "one.obj", f.dir / "two.obj"}));
-    EXPECT_EQ(ReadText(f.dir / "one.obj"), "v 0.000000 0.000000 0.000000\n");
+    EXPECT_EQ(ReadFile(f.dir / "one.obj"), "v 0.000000 0.000000 0.000000\n");
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "two.obj"));
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
     EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(1, 2));
@@ -221,19 +213,19 @@ TEST(MeshManager, ExportWritesVertexThenFaceLines)
                                  "f 1 2 3\n"
                                  "f 3 2 1\n";
     // An extension becomes ".obj"; a path without one is used as it is.
-    EXPECT_EQ(ReadText(f.dir / "short.obj"), expected);
+    EXPECT_EQ(ReadFile(f.dir / "short.obj"), expected);
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "short.txt"));
-    EXPECT_EQ(ReadText(f.dir / "wide"), expected);
+    EXPECT_EQ(ReadFile(f.dir / "wide"), expected);
     // A mesh that is not stored gives an empty file.
     EXPECT_TRUE(boost::filesystem::exists(f.dir / "absent.obj"));
-    EXPECT_EQ(ReadText(f.dir / "absent.obj"), "");
+    EXPECT_EQ(ReadFile(f.dir / "absent.obj"), "");
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
     EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(3, 3));
     EXPECT_EQ(f.store.GetMeshIOName(), "absent.obj");
 
     // Names and paths pair by position; the shorter list ends the export.
     ASSERT_TRUE(f.store.ExportOBJ({"short", "wide"}, {f.dir / "only.obj"}));
-    EXPECT_EQ(ReadText(f.dir / "only.obj"), expected);
+    EXPECT_EQ(ReadFile(f.dir / "only.obj"), expected);
     EXPECT_TRUE(f.store.ExportOBJ({}, {}));
 }
 
@@ -270,14 +262,14 @@ TEST(MeshManager, OperationsOnTheIOThreadRunOneAfterTheOther)
         indices.push_back(i);
     }
     StoreRecord<uint16_t>(f.db, "long", xyz, std::vector<uint16_t>(indices.begin(), indices.end()));
-    WriteText(f.dir / "a.obj", kSquare);
+    WriteFile(f.dir / "a.obj", kSquare);
     {
         MeshManager store;
         store.LoadTags(f.db);
         store.ExportOBJsAsync({"long"}, {f.dir / "first.obj"});
         // The second start waits for the first export.
         store.ExportOBJsAsync({"long"}, {f.dir / "second.obj"});
-        const std::string first = ReadText(f.dir / "first.obj");
+        const std::string first = ReadFile(f.dir / "first.obj");
         EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4000);
         while (store.GetIOPercentage() < 100.0f)
         {
@@ -287,6 +279,6 @@ TEST(MeshManager, OperationsOnTheIOThreadRunOneAfterTheOther)
         store.ImportMeshFilesAsync({f.dir / "a.obj"});
         // The destructor waits for the import.
     }
-    EXPECT_EQ(ReadText(f.dir / "first.obj"), ReadText(f.dir / "second.obj"));
+    EXPECT_EQ(ReadFile(f.dir / "first.obj"), ReadFile(f.dir / "second.obj"));
     EXPECT_EQ(f.Meta("a.obj"), glm::ivec2(4, 2));
 }
