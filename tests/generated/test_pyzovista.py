@@ -31,6 +31,12 @@ class EngineTestCase(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def create_project(self, name):
+        """A new project of that name in the test's "projects" folder."""
+        out = os.path.join(self.folder, "projects")
+        os.makedirs(out, exist_ok=True)
+        return zv.CreateProject(zv.path(out), name)
+
 
 class ConversionTest(EngineTestCase):
     def test_tiff_converts_into_a_project_that_reads_back_equal(self):
@@ -47,9 +53,7 @@ class ConversionTest(EngineTestCase):
         self.assertEqual((size.x, size.y, size.z), (40, 36, 10))
         self.assertEqual(reader.GetDataType(), zv.UINT16)
 
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Stack")
+        project = self.create_project("Stack")
         self.assertFalse(project.IsEmpty())
         driver = zv.ConversionDriver()
         driver.SetInput(reader)
@@ -69,7 +73,7 @@ class ConversionTest(EngineTestCase):
         del driver
         project.Close()
 
-        reopened = zv.OpenProject(zv.path(os.path.join(out, "Stack")))
+        reopened = zv.OpenProject(zv.path(os.path.join(self.folder, "projects", "Stack")))
         self.assertEqual(reopened.GetStatus(), zv.PS_VALID)
         self.assertEqual(reopened.GetProjectName(), "Stack")
         self.assertEqual(reopened.GetDataType(), zv.UINT16)
@@ -84,9 +88,7 @@ class ConversionTest(EngineTestCase):
         reopened.Close()
 
     def test_project_records_through_the_handle(self):
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Records")
+        project = self.create_project("Records")
         project.AddExperiment("second")
         self.assertTrue(project.ImportCountLists([[zv.vec3(0, 0, 0), zv.vec3(1, 1, 1)], []]))
         self.assertEqual(project.GetNumberOfCounts("default"), 2)
@@ -119,9 +121,7 @@ class ConversionTest(EngineTestCase):
 
 class RecordsTest(EngineTestCase):
     def test_mesh_region_and_molecule_records_cross_the_boundary(self):
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Records")
+        project = self.create_project("Records")
         self.assertTrue(project.SetMeshColor("default", "cell", 0x102030))
         self.assertEqual(dict(project.GetMeshColors("default")), {"cell": 0xFF102030 - (1 << 32)})
         self.assertEqual(dict(project.GetMeshNamesAndSizes("default")), {})
@@ -150,9 +150,7 @@ class RecordsTest(EngineTestCase):
         self.assertEqual((nearest.frame, nearest.colorIndex), (20, 0))
         self.assertEqual(zv.PointTraceManager.GetIDNameByColor("Eraser"), 7)
 
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Traces")
+        project = self.create_project("Traces")
         rows = os.path.join(self.folder, "traces.csv")
         with open(rows, "w") as file:
             file.write("series,frame,x,y,z\nRed,3,1,2,3\nPurple,4,1,2,3\n")
@@ -167,9 +165,7 @@ class RecordsTest(EngineTestCase):
         project.Close()
 
     def test_measurement_files_cross_the_project(self):
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Measures")
+        project = self.create_project("Measures")
         rows = os.path.join(self.folder, "measures.csv")
         with open(rows, "w") as file:
             file.write("x1,y1,z1,...,xn,yn,zn\n0,0,0,3,4,0,")
@@ -189,9 +185,7 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(zv.GetOnionColorByName("Cyan"), 4)
         self.assertEqual(zv.GetOnionColorName(zv.GetOnionColorByValue(zv.ivec3(10, 20, 30))), "Unknown")
 
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Series")
+        project = self.create_project("Series")
         rows = os.path.join(self.folder, "series.csv")
         with open(rows, "w") as file:
             file.write("SERIES,COLOR,FRAME,X,Y,Z\n2,Green,0,1,2,3\n2,Green,4,1,1,1\n5,Blue,1,0,0,0\n")
@@ -213,9 +207,7 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(store.GetNearestPoint(zv.vec3(0, 0, 0)).color, 9)
         self.assertEqual(dict(store.GetCountMap()), {i: 0 for i in range(7)})
 
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Counts")
+        project = self.create_project("Counts")
         rows = os.path.join(self.folder, "count.csv")
         with open(rows, "w") as file:
             file.write("color,x,y,z\nGreen,1,2,3\nBlue,0,0,0\npurple,1,1,1\n")
@@ -243,9 +235,7 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(parser.ReadSWC("x", zv.Graph()))
         self.assertEqual(parser.GetErrorMessage(), "Error at line: 1, unexpected symbol:x\n")
 
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Skeletons")
+        project = self.create_project("Skeletons")
         self.assertTrue(project.ImportSWCGraph(graph))
         self.assertEqual(project.GetNumberOfSkeletonNodes("default"), 2)
         table = os.path.join(self.folder, "cell.csv")
@@ -259,9 +249,7 @@ class RecordsTest(EngineTestCase):
         project.Close()
 
     def test_mesh_files_cross_the_boundary(self):
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Meshes")
+        project = self.create_project("Meshes")
         model = os.path.join(self.folder, "tri.obj")
         with open(model, "w") as file:
             file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
@@ -281,9 +269,7 @@ class RecordsTest(EngineTestCase):
 
     def test_hoc_skeletons_cross_as_files_of_the_project(self):
         zv.ConfigManager.SetStringVariable("swcTypes", "0:undefined;1:soma;2:axon;3:dendrite")
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
-        project = zv.CreateProject(zv.path(out), "Neuron")
+        project = self.create_project("Neuron")
         source = os.path.join(self.folder, "in.hoc")
         with open(source, "w") as file:
             file.write("axon.append()\nsections[0] {\n1, 2, 3, 4\n5, 6, 7, 8\n}\n")
@@ -299,12 +285,10 @@ class RecordsTest(EngineTestCase):
         project.Close()
 
     def test_multivariate_import_crosses_the_boundary(self):
-        out = os.path.join(self.folder, "projects")
-        os.makedirs(out)
         csv = os.path.join(self.folder, "cells.csv")
         with open(csv, "w") as file:
             file.write("Name,X,Y\na,1,2\nb,3,4\n")
-        project = zv.CreateProject(zv.path(out), "Records")
+        project = self.create_project("Records")
         self.assertTrue(project.ImportMultivariateDataCSV("default", csv))
         self.assertEqual(project.GetNumberOfMVDPoints("default"), 3)
         self.assertFalse(project.ImportMultivariateDataCSV("missing", csv))
