@@ -1,11 +1,18 @@
 #include "startup/StateProcessorRegister.h"
 
 #include "misc/SHA256.h"
+#include "statesync/WorldState.h"
+#include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
 
 // Defined in this order so that the statics exist before the register below fills them.
 std::map<uint32_t, std::unique_ptr<IStateProcessor>> StateProcessorRegister::m_processors;
 std::string StateProcessorRegister::s_processorNames;
 std::string StateProcessorRegister::s_processorHash;
+namespace
+{
+StateSync::WorldState s_scratchWorldState;
+} // namespace
 
 const std::vector<StateProcessorRegister::Item>& StateProcessorRegister::GetItems()
 {
@@ -137,6 +144,35 @@ StateProcessorRegister::StateProcessorRegister()
     }
     s_processorNames = NamesOf(GetItems());
     s_processorHash = HashOf(s_processorNames);
+    s_scratchWorldState.Initialise();
+}
+
+StateSync::WorldState& StateProcessorRegister::GetScratchWorldState()
+{
+    return s_scratchWorldState;
+}
+
+void StateProcessorRegister::ProcessState(StateSync::WorldState* state, TQ::FileHandle file, bool ignoreGlobalStates)
+{
+    ZVASSERT(state != nullptr, "No world state to apply a state record to");
+    if (state == nullptr)
+        return;
+
+    uint32_t id = 0;
+    TQSerialisation::ReadUInt(file, id);
+    const auto it = m_processors.find(id);
+    ZVASSERT(it != m_processors.end(), "Unknown state processor type");
+    if (it == m_processors.end())
+        return;
+
+    IStateProcessor* processor = it->second.get();
+    if (ignoreGlobalStates && processor->IsGlobalState())
+    {
+        processor->UpdateState(&s_scratchWorldState, file);
+        return;
+    }
+    processor->UpdateState(state, file);
+    state->m_hasChanged = true;
 }
 
 const std::string& StateProcessorRegister::GetProcessorHash()

@@ -36,6 +36,15 @@ public:
     // The processor of an id, or null.
     static IStateProcessor* FindProcessor(uint32_t id);
 
+    // Applies the one record that starts at the file's position: a 32-bit state
+    // id, then that item's payload. With ignoreGlobalStates a global item is read
+    // into the scratch world state and the target stays untouched; otherwise the
+    // target receives it and is marked changed. Throws std::runtime_error when the
+    // record ends inside its payload.
+    static void ProcessState(StateSync::WorldState* state, TQ::FileHandle file, bool ignoreGlobalStates);
+    // Swallows the items that must be read but not applied.
+    static StateSync::WorldState& GetScratchWorldState();
+
     // Builds the names text and its hash from a list of items.
     static std::string NamesOf(const std::vector<Item>& items);
     static std::string HashOf(const std::string& names);
