@@ -22,7 +22,6 @@ public:
         uint32_t id;
         const char* name;
         bool isGlobal;
-        // Null until the item's processor is part of the build.
         ProcessorFactory factory;
     };
 
