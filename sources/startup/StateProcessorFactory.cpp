@@ -2,6 +2,7 @@
 
 #include "startup/FixedStateProcessors.h"
 #include "startup/StateProcessorRegister.h"
+#include "startup/VariableStateProcessors.h"
 
 std::unique_ptr<IStateProcessor> CreateStateProcessor(uint32_t id)
 {
@@ -11,7 +12,7 @@ std::unique_ptr<IStateProcessor> CreateStateProcessor(uint32_t id)
             continue;
         if (const FixedStateItems::Item* fixed = FixedStateItems::Find(id))
             return FixedStateItems::Create(*fixed, item.isGlobal);
-        return nullptr;
+        return CreateVariableStateProcessor(id, item.isGlobal);
     }
     return nullptr;
 }
