@@ -10,17 +10,6 @@
 #include <string>
 #include <utility>
 
-// A pair is its first member, then its second: a box (min, max) is six floats.
-namespace TQSerialisation
-{
-template <typename A, typename B>
-void Transfer(Stream& stream, std::pair<A, B>& value)
-{
-    Transfer(stream, value.first);
-    Transfer(stream, value.second);
-}
-} // namespace TQSerialisation
-
 // The byte form of a database value: exactly what the typed serialisation writes
 // for it. Decoding reads the stored bytes in place; a value too short for its kind
 // throws the serialisation error.

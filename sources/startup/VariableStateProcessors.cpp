@@ -1,5 +1,7 @@
 #include "startup/VariableStateProcessors.h"
 
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/RasterSerialisation.h"
 #include "projectfileio/ColorPoint.h"
 #include "statesync/DrawingNodeRecord.h"
@@ -250,9 +252,9 @@ std::unique_ptr<IStateProcessor> CreateVariableStateProcessor(uint32_t id, bool 
     case T::WhiteboardStrokes:
         return std::make_unique<AppendedRecordProcessor<StateSync::WhiteboardStroke>>(13);
     case T::AngleMeasurements:
-        return Replaced<std::vector<StateSync::AngleRecord>>(14, isGlobal);
+        return Replaced<std::vector<MeasuringToolManager::AngleAnchor>>(14, isGlobal);
     case T::LengthMeasurements:
-        return Replaced<std::vector<std::vector<StateSync::LengthAnchor>>>(15, isGlobal);
+        return Replaced<std::vector<MeasuringToolManager::Measurement>>(15, isGlobal);
     case T::SurfaceTagOpacities:
         return Replaced<std::map<std::string, float>>(16, isGlobal);
     case T::MaskStrokes:
@@ -272,7 +274,7 @@ std::unique_ptr<IStateProcessor> CreateVariableStateProcessor(uint32_t id, bool 
     case T::AttachedPaletteHash:
         return Replaced<std::string>(24, isGlobal);
     case T::MultiTrackingSeries:
-        return Replaced<std::map<int32_t, StateSync::TrackingSeriesRecord>>(25, isGlobal);
+        return Replaced<OnionTrackingManager::MultiTrackingPoints>(25, isGlobal);
     case T::UserAvatarURLs:
         return UserStrings({26}, isGlobal);
     case T::DrawingPoints:

@@ -58,28 +58,6 @@ struct MaskStroke
     float transform[16] = {};
 };
 
-// One anchor of a length measurement.
-struct LengthAnchor
-{
-    float values[5] = {};
-};
-
-// An angle: the vertex, the two reference points and the angle.
-struct AngleRecord
-{
-    glm::vec3 vertex{0.0f};
-    glm::vec3 ref1{0.0f};
-    glm::vec3 ref2{0.0f};
-    float angle = 0.0f;
-};
-
-// A tracked series: its colour and its position per frame.
-struct TrackingSeriesRecord
-{
-    glm::ivec3 color{0};
-    std::map<int32_t, glm::vec3> framePositions;
-};
-
 struct PlacedLabel
 {
     glm::vec3 position{0.0f};
@@ -95,34 +73,6 @@ void TransferArray(Stream& stream, T (&values)[N])
 {
     for (T& value : values)
         Transfer(stream, value);
-}
-
-template <typename A, typename B>
-void Transfer(Stream& stream, std::pair<A, B>& value)
-{
-    Transfer(stream, value.first);
-    Transfer(stream, value.second);
-}
-
-inline void Transfer(Stream& stream, StateSync::LengthAnchor& anchor)
-{
-    TransferArray(stream, anchor.values);
-}
-
-inline void Transfer(Stream& stream, StateSync::AngleRecord& angle)
-{
-    Transfer(stream, angle.vertex);
-    Transfer(stream, angle.ref1);
-    Transfer(stream, angle.ref2);
-    Transfer(stream, angle.angle);
-}
-
-inline void Transfer(Stream& stream, StateSync::TrackingSeriesRecord& series)
-{
-    Transfer(stream, series.color);
-    if (stream.IsReading())
-        series.framePositions.clear();
-    Transfer(stream, series.framePositions);
 }
 
 inline void Transfer(Stream& stream, StateSync::ArrowRecord& arrow)

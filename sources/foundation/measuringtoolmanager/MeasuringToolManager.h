@@ -1,6 +1,8 @@
 #pragma once
 
 #include "projectfileio/DBAccessor.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+#include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
 #include <glm/vec3.hpp>
 
@@ -16,11 +18,6 @@ class path;
 namespace ProjectIO
 {
 class CoordinateFrame;
-}
-
-namespace TQSerialisation
-{
-class Stream;
 }
 
 // The distance and angle measurements of one project. A distance measurement is a
@@ -132,10 +129,23 @@ private:
     uint8_t m_menuRefreshFlags[2] = {0, 0};
 };
 
+// The stored and shared forms (the world state carries the same bytes).
 namespace TQSerialisation
 {
 // 20 bytes: x, y, z, segment length, total length (float32 each).
-void Transfer(Stream& stream, MeasuringToolManager::Anchor& anchor);
+inline void Transfer(Stream& stream, MeasuringToolManager::Anchor& anchor)
+{
+    Transfer(stream, anchor.position);
+    Transfer(stream, anchor.segmentLength);
+    Transfer(stream, anchor.totalLength);
+}
+
 // 40 bytes: vertex, ref1, ref2 (three floats each), then the angle.
-void Transfer(Stream& stream, MeasuringToolManager::AngleAnchor& angle);
+inline void Transfer(Stream& stream, MeasuringToolManager::AngleAnchor& angle)
+{
+    Transfer(stream, angle.position);
+    Transfer(stream, angle.ref1);
+    Transfer(stream, angle.ref2);
+    Transfer(stream, angle.angle);
+}
 } // namespace TQSerialisation

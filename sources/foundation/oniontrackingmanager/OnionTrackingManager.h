@@ -2,6 +2,8 @@
 
 #include "interactiveobject/InteractiveObject.h"
 #include "projectfileio/DBAccessor.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+#include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
 #include <glm/vec3.hpp>
 
@@ -16,11 +18,6 @@ class path;
 namespace ProjectIO
 {
 class CoordinateFrame;
-}
-
-namespace TQSerialisation
-{
-class Stream;
 }
 
 // The tracking series of one project: each series follows one object through the
@@ -85,5 +82,11 @@ namespace TQSerialisation
 // The stored series: the colour as three int32, the int32 frame count, then per
 // frame the int32 frame and x, y, z as float32, in ascending frame order. The
 // handle and the dirty flag are not stored.
-void Transfer(Stream& stream, OnionTrackingManager::OnionPointSeries& series);
+inline void Transfer(Stream& stream, OnionTrackingManager::OnionPointSeries& series)
+{
+    Transfer(stream, series.m_color);
+    if (stream.IsReading())
+        series.m_framePositions.clear();
+    Transfer(stream, series.m_framePositions);
+}
 } // namespace TQSerialisation

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Json
@@ -98,6 +99,14 @@ void Transfer(Stream& stream, std::string& value);
 void Transfer(Stream& stream, TQ::FileHandle& value);
 // The value's compact JSON text as a string.
 void Transfer(Stream& stream, Json::Value& value);
+
+// A pair is its first member, then its second: a box (min, max) is six floats.
+template <typename A, typename B>
+void Transfer(Stream& stream, std::pair<A, B>& value)
+{
+    Transfer(stream, value.first);
+    Transfer(stream, value.second);
+}
 
 // A 32-bit count, then each element; the reader sizes the vector first.
 template <typename T>
