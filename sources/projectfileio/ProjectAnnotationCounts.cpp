@@ -1,5 +1,7 @@
 #include "projectfileio/ProjectMeta.h"
 
+#include "foundation/measuringtoolmanager/MeasurementKeys.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 
 #include <json/value.h>
@@ -10,13 +12,9 @@
 
 namespace
 {
-const char kDistanceMeasurementsName[] = "distanceMeasurements::";
-const char kMeasurementLabelsName[] = "measurementsLabelPos::";
-const char kAngleMeasurementsName[] = "angleMeasurements::";
-const char kMeasurementCountName[] = "numberOfMeasurements";
-const char kAngleCountName[] = "numberOfAngles";
-const char kTracesName[] = "tracking::";
-const char kSeriesName[] = "multiTracking::";
+using namespace MeasurementKeys;
+constexpr const char* kTracesName = PointTraceManager::kTracePrefix;
+constexpr const char* kSeriesName = OnionTrackingManager::kSeriesName;
 const char kMeshReviewName[] = "meshReview";
 const char kCutPlanesName[] = "cutPlaneList";
 
@@ -29,8 +27,8 @@ int ClampToInt(int64_t value)
 int ProjectMeta::GetNumberOfMeasurements(const std::string& experiment)
 {
     std::string distanceKey, angleKey;
-    if (!SelectExperiment(experiment) || !m_dbAccessor.MakeKey(kMeasurementCountName, distanceKey) ||
-        !m_dbAccessor.MakeKey(kAngleCountName, angleKey))
+    if (!SelectExperiment(experiment) || !m_dbAccessor.MakeKey(kMeasurementCount, distanceKey) ||
+        !m_dbAccessor.MakeKey(kAngleCount, angleKey))
         return 0;
     return ClampToInt(int64_t(m_dbAccessor.ReadRawInt(angleKey, 0)) + m_dbAccessor.ReadRawInt(distanceKey, 0));
 }
@@ -39,13 +37,13 @@ void ProjectMeta::DeleteMeasurements(const std::string& experiment)
 {
     if (!SelectExperiment(experiment))
         return;
-    m_dbAccessor.DeleteAll(kDistanceMeasurementsName);
-    m_dbAccessor.DeleteAll(kMeasurementLabelsName);
-    m_dbAccessor.DeleteAll(kAngleMeasurementsName);
+    m_dbAccessor.DeleteAll(kDistancePrefix);
+    m_dbAccessor.DeleteAll(kLabelPrefix);
+    m_dbAccessor.DeleteAll(kAnglePrefix);
     std::string key;
-    if (m_dbAccessor.MakeKey(kMeasurementCountName, key))
+    if (m_dbAccessor.MakeKey(kMeasurementCount, key))
         m_dbAccessor.WriteRawInt(key, 0);
-    if (m_dbAccessor.MakeKey(kAngleCountName, key))
+    if (m_dbAccessor.MakeKey(kAngleCount, key))
         m_dbAccessor.WriteRawInt(key, 0);
 }
 

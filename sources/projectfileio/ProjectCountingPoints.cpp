@@ -1,3 +1,4 @@
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "projectfileio/ColorPoint.h"
 #include "projectfileio/ProjectMeta.h"
 
@@ -9,8 +10,8 @@
 
 namespace
 {
-const char kCountingPointsName[] = "countingPoints::";
-const char kCountUniqueIDName[] = "countUniqueID";
+constexpr const char* kCountingPointsName = CountingPointManager::kPointsName;
+constexpr const char* kCountUniqueIDName = CountingPointManager::kUniqueIDName;
 const char kImportedCountName[] = "m_count";
 const char kImportedCountMapName[] = "m_countmap";
 const char kImportedUniqueIDName[] = "m_uniqueID";

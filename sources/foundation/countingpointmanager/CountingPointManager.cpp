@@ -12,7 +12,6 @@
 
 namespace
 {
-const char kUniqueIDName[] = "countUniqueID";
 // Records of older projects: the same layout, positions in project-local units.
 const char kLegacyPointsName[] = "points::";
 const char kVoxelSizeKey[] = "voxelSize";

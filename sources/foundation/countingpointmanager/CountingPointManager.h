@@ -39,6 +39,8 @@ public:
 
     // The record family of the points, under the experiment.
     static constexpr const char* kPointsName = "countingPoints::";
+    // The next unique id, as four raw bytes.
+    static constexpr const char* kUniqueIDName = "countUniqueID";
 
     CountingPointManager();
     ~CountingPointManager();

@@ -26,7 +26,6 @@ using Frame = ProjectIO::CoordinateFrame;
 using Series = OnionTrackingManager::OnionPointSeries;
 
 const char kHeader[] = "SERIES,COLOR,FRAME,X,Y,Z";
-const char kSeriesName[] = "multiTracking::";
 constexpr size_t kFieldCount = 6;
 
 // Splits at any of the separators; a run of separators counts as one, so only a

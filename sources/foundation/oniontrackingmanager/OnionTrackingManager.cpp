@@ -6,7 +6,6 @@
 
 namespace
 {
-const char kSeriesPrefix[] = "multiTracking::";
 // Records of older projects: the same layout, positions in model units.
 const char kLegacyPrefix[] = "onion_series::";
 
@@ -32,7 +31,7 @@ glm::vec3 OnionTrackingManager::GetVoxelSize() const
 void OnionTrackingManager::PutSeriesRecord(const std::string& idText, const OnionPointSeries& series)
 {
     std::string key;
-    if (MakeKey(kSeriesPrefix + idText, key))
+    if (MakeKey(kSeriesName + idText, key))
         Write(key, series);
 }
 
@@ -43,7 +42,7 @@ void OnionTrackingManager::InjectDB(ProjectIO::DBAccessor db)
 
     const glm::vec3 voxelSize = GetVoxelSize();
     std::string legacyPrefix, seriesPrefix;
-    if (!MakeKey(kLegacyPrefix, legacyPrefix) || !MakeKey(kSeriesPrefix, seriesPrefix))
+    if (!MakeKey(kLegacyPrefix, legacyPrefix) || !MakeKey(kSeriesName, seriesPrefix))
         return;
 
     std::vector<std::pair<std::string, Series>> records;

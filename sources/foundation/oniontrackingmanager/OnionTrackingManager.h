@@ -44,6 +44,9 @@ public:
     // Series by id, ascending; ids start at 1.
     using MultiTrackingPoints = std::map<int, OnionPointSeries>;
 
+    // The record of series id under "experiment::multiTracking::id".
+    static constexpr const char* kSeriesName = "multiTracking::";
+
     OnionTrackingManager();
     ~OnionTrackingManager();
 

@@ -7,7 +7,6 @@
 
 namespace
 {
-const char kTracePrefix[] = "tracking::";
 // Records of older projects: the same layout, positions in project-local units.
 const char kLegacyPrefix[] = "traces::";
 } // namespace

@@ -58,6 +58,8 @@ public:
     };
 
     static constexpr int kTraceCount = 7;
+    // The record of a trace under "experiment::tracking::name".
+    static constexpr const char* kTracePrefix = "tracking::";
 
     PointTraceManager();
     ~PointTraceManager();
