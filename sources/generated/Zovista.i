@@ -49,6 +49,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "startup/StateProcessorRegister.h"
 #include "tqframework/Texture.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
@@ -567,3 +568,34 @@ struct ScreenBufferSizes
 %ignore ExecutionDriver::GetFrameCount;
 %ignore ExecutionDriver::IsHotKeyRegistered;
 %include "executiondriver/ExecutionDriver.h"
+
+#ifdef SWIGCSHARP
+// The shared-state register: the processor hash that multiplayer peers compare,
+// and one state record applied to a world state. World states and file handles
+// cross as plain pointers; a missing world state is refused like a missing handle,
+// before the handle is read.
+%typemap(in, canthrow=1) StateSync::WorldState* state
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null StateSync::WorldState", 0);
+        return $null;
+    }
+%}
+// The host asks any processor through the base class.
+%ignore IStateProcessorGlobal::IsGlobalState;
+%ignore IStateProcessorUser::IsGlobalState;
+%ignore StateProcessorRegister::Item;
+%ignore StateProcessorRegister::ProcessorFactory;
+%ignore StateProcessorRegister::GetProcessorNames;
+%ignore StateProcessorRegister::GetItems;
+%ignore StateProcessorRegister::FindProcessor;
+%ignore StateProcessorRegister::GetScratchWorldState;
+%ignore StateProcessorRegister::NamesOf;
+%ignore StateProcessorRegister::HashOf;
+%ignore StateProcessorRegister::m_processors;
+%include "startup/IStateProcessor.h"
+%include "startup/StateProcessorRegister.h"
+#endif

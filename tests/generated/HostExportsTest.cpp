@@ -318,6 +318,12 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_LicenseJson_version_get", "CSharp_LicenseJson_revisionDate_get", "CSharp_LicenseJson_ZovistaLibs_get",
         "CSharp_LicenseJson_isValid_get", "CSharp_new_AboutLicenseList__SWIG_0", "CSharp_delete_AboutLicenseList",
         "CSharp_AboutLicenseList_getitem", "CSharp_AboutLicenseList_size",
+        // The shared-state register and its processors.
+        "CSharp_new_StateProcessorRegister", "CSharp_delete_StateProcessorRegister",
+        "CSharp_StateProcessorRegister_GetProcessorHash", "CSharp_StateProcessorRegister_ProcessState",
+        "CSharp_IStateProcessor_IsGlobalState", "CSharp_IStateProcessor_UpdateState", "CSharp_delete_IStateProcessor",
+        "CSharp_delete_IStateProcessorGlobal", "CSharp_delete_IStateProcessorUser",
+        "CSharp_IStateProcessorGlobal_SWIGUpcast", "CSharp_IStateProcessorUser_SWIGUpcast",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
@@ -469,4 +475,31 @@ TEST_F(HostExports, TextsReturnThroughTheStringCallback)
     EXPECT_STREQ(pathText(path), "/data/stack.tif");
     EXPECT_EQ(s_strings.size(), before + 1);
     deletePath(path);
+}
+
+TEST_F(HostExports, StateRegisterGivesItsHashAndRefusesMissingRecords)
+{
+    auto newRegister = Find<void* (*)()>("CSharp_new_StateProcessorRegister");
+    auto deleteRegister = Find<void (*)(void*)>("CSharp_delete_StateProcessorRegister");
+    auto hash = Find<const char* (*)()>("CSharp_StateProcessorRegister_GetProcessorHash");
+    auto processState = Find<void (*)(void*, void*, unsigned)>("CSharp_StateProcessorRegister_ProcessState");
+
+    const std::string loaded = hash();
+    ASSERT_EQ(loaded.size(), 64u);
+    EXPECT_EQ(loaded.find_first_not_of("0123456789abcdef"), std::string::npos) << loaded;
+    // A register the host builds fills the same state again.
+    void* stateRegister = newRegister();
+    ASSERT_NE(stateRegister, nullptr);
+    EXPECT_EQ(hash(), loaded);
+
+    // Refused before anything is read, so any address stands in for the other argument.
+    int placeholder = 0;
+    processState(&placeholder, nullptr, 0);
+    processState(nullptr, &placeholder, 1);
+    ASSERT_EQ(s_errors.arguments.size(), 2u);
+    EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null TQ::FileHandle");
+    EXPECT_EQ(s_errors.arguments[1], "Attempt to dereference null StateSync::WorldState");
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteRegister(stateRegister);
+    EXPECT_EQ(hash(), loaded);
 }
