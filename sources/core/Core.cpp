@@ -14,12 +14,19 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/tqgui/GUIActors.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
 namespace
 {
+// The GUI actors are registered when the library loads, before the host's first call.
+struct GUIActorRegistrar
+{
+    GUIActorRegistrar() { RegisterGUIActors(); }
+} s_guiActorRegistrar;
+
 // Deletes the object and clears the slot at once, so that a destructor running
 // later finds null in place of a deleted manager.
 template <class T>

@@ -27,5 +27,3 @@ private:
     std::map<std::string, std::unique_ptr<GUIActor>> m_actors;
 };
 
-// Registers the built-in actors; runs once at load.
-void RegisterGUIActors();

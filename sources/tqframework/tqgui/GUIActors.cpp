@@ -1,6 +1,7 @@
 #include "tqframework/tqgui/GUIActors.h"
 
 #include "startup/GUIActorRegistry.h"
+#include "startup/GUIActors.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqscene/RenderProxy.h"
 
@@ -28,11 +29,13 @@ void TransparentBackgroundButtonActor::Apply(RenderProxy* proxy, glm::vec2& size
         proxy->SetColor(GUILoader::GetInstance().GetColorVariable(selected ? "Button" : "Transparent"));
 }
 
-void RegisterGUIColorActors()
+void RegisterGUIActors()
 {
     GUIActorRegistry& registry = GUIActorRegistry::GetInstance();
-    if (!registry.Find("NavBarButton"))
-        registry.Register("NavBarButton", std::make_unique<NavBarButtonActor>());
-    if (!registry.Find("TransparentBackgroundButton"))
-        registry.Register("TransparentBackgroundButton", std::make_unique<TransparentBackgroundButtonActor>());
+    registry.Register("SlidingButton", std::make_unique<SlidingButtonActor>());
+    registry.Register("HighlightGrowButton", std::make_unique<HighlightGrowButtonActor>());
+    // The name GUI documents use, spelt with a final m.
+    registry.Register("VRSelectorButtom", std::make_unique<HighlightGrowButtonActor>());
+    registry.Register("NavBarButton", std::make_unique<NavBarButtonActor>());
+    registry.Register("TransparentBackgroundButton", std::make_unique<TransparentBackgroundButtonActor>());
 }

@@ -28,5 +28,6 @@ public:
     std::unique_ptr<GUIActor> Clone() const override { return std::make_unique<TransparentBackgroundButtonActor>(); }
 };
 
-// Adds the colour actors to the start-up registry, after the ones registered at load.
-void RegisterGUIColorActors();
+// Registers the built-in actors under the names GUI documents use; runs once at
+// load, from the application core.
+void RegisterGUIActors();

@@ -108,12 +108,11 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 GUILoader::GUILoader()
 {
-    // The start-up registrar lives in a static library and is dropped by the linker
-    // from any program that references nothing else in its file; calling it here
-    // keeps the documents' actor names resolvable in every program.
+    // The load-time registrar lives with the application core; a program built
+    // without the core registers the actors here, so that the documents' actor
+    // names resolve in every program.
     if (!GUIActorRegistry::GetInstance().Find("SlidingButton"))
         RegisterGUIActors();
-    RegisterGUIColorActors();
 }
 
 GUILoader& GUILoader::GetInstance()

@@ -57,6 +57,9 @@ TEST_F(GUIActorsTest, HoverEffectsOfEachClass)
         RenderProxy proxy;
         glm::vec2 size(0.2f, 0.1f);
         float x = 0.0f;
+        actor->Apply(&proxy, size, x, false, false);
+        EXPECT_EQ(size, glm::vec2(0.2f, 0.1f)) << c.name << " without hover";
+        EXPECT_EQ(x, 0.0f) << c.name << " without hover";
         actor->Apply(&proxy, size, x, true, false);
         EXPECT_NEAR(size.x, c.hoveredSize.x, 1e-6f) << c.name;
         EXPECT_NEAR(size.y, c.hoveredSize.y, 1e-6f) << c.name;
@@ -72,6 +75,8 @@ TEST_F(GUIActorsTest, HoverEffectsOfEachClass)
         EXPECT_TRUE(actor->Clone()->IsEnabled()) << c.name;
     }
     EXPECT_EQ(GUIActorRegistry::GetInstance().CreateActor("NoSuchActor"), nullptr);
+    EXPECT_EQ(GUIActorRegistry::GetInstance().CreateActor("VRSelectorButton"), nullptr) << "the registered name ends in m";
+    EXPECT_TRUE(GUIActorRegistry::GetInstance().Find("SlidingButton")->IsEnabled()) << "clones leave the prototype alone";
 }
 
 TEST_F(GUIActorsTest, ColourRules)
