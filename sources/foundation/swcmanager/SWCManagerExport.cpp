@@ -1,7 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/swcmanager/NarrowToFloat.h"
+#include "misc/NarrowToFloat.h"
 #include "misc/TextFields.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/UtcTimestamp.h"

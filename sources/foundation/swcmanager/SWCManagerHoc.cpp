@@ -2,8 +2,8 @@
 
 #include "foundation/swcmanager/HocReader.h"
 #include "foundation/swcmanager/HocWriter.h"
-#include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
+#include "misc/NarrowToFloat.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "tqframework/logging/Logging.h"
 

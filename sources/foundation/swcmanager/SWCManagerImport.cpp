@@ -1,7 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
-#include "foundation/swcmanager/NarrowToFloat.h"
 #include "foundation/swcmanager/SWCRecords.h"
+#include "misc/NarrowToFloat.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"

@@ -1,6 +1,6 @@
 #include "foundation/swcmanager/SWCParser.h"
 
-#include "foundation/swcmanager/NarrowToFloat.h"
+#include "misc/NarrowToFloat.h"
 
 #include <algorithm>
 #include <cstdlib>

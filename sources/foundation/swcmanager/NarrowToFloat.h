@@ -1,3 +1,0 @@
-#pragma once
-
-#include "misc/NarrowToFloat.h"
