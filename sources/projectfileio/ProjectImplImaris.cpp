@@ -49,8 +49,7 @@ ProjectImplImaris::~ProjectImplImaris()
     if (database.empty() || !fs::exists(database, error))
         return;
     std::lock_guard<std::mutex> maskLock(m_maskFileMutex);
-    EndMeshIO();
-    m_dbAccessor.Close();
+    CloseDatabase();
     PackDatabaseFolder(database, m_metadataArchivePath, 0);
 }
 

@@ -70,8 +70,7 @@ ProjectImplMouselight::~ProjectImplMouselight()
     {
         std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
         m_status = PS_INVALID;
-        EndMeshIO();
-        m_dbAccessor.Close();
+        CloseDatabase();
     }
     boost::system::error_code error;
     if (fs::exists(m_dbAccessor.GetPath(), error))

@@ -37,8 +37,7 @@ ProjectImplStandard::~ProjectImplStandard()
         ZVASSERT(file.Valid(), "Project was not openned, but 'Close' was called.");
         if (m_dbAccessor.IsOpen())
         {
-            EndMeshIO();
-            m_dbAccessor.Close();
+            CloseDatabase();
             if (!m_scrambled || (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY))
             {
                 m_blockFile = TQ::FileHandle();

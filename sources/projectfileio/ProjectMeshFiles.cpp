@@ -1,24 +1,19 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/meshmanager/MeshManager.h"
+#include "misc/TextFields.h"
 
 #include <boost/filesystem/path.hpp>
+
+#include <algorithm>
 
 namespace
 {
 // One entry per CR or LF: a CR LF pair leaves an empty entry between them.
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string> SplitLines(std::string text)
 {
-    std::vector<std::string> entries;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-    {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            continue;
-        entries.push_back(text.substr(start, i - start));
-        start = i + 1;
-    }
-    return entries;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return SplitAt(text, '\n');
 }
 
 std::vector<boost::filesystem::path> ToPaths(const std::vector<std::string>& entries)
@@ -28,35 +23,36 @@ std::vector<boost::filesystem::path> ToPaths(const std::vector<std::string>& ent
 } // namespace
 
 // Every mesh import or export gets a store of its own, which becomes the job that
-// the progress queries read; the previous job is dropped (and waited for).
-bool ProjectMeta::ImportMeshOBJs(const std::string& experiment, const std::string& paths)
+// the progress queries read. The job before it is dropped (and waited for) before
+// the experiment changes: a job builds its keys from the current experiment.
+bool ProjectMeta::StartMeshJob(const std::string& experiment)
 {
+    if (m_dbAccessor.HasExperiment(experiment))
+        m_meshIOJob.reset();
     if (!SelectExperiment(experiment))
         return false;
-    m_meshIOJob.reset();
     m_meshIOJob = std::make_shared<MeshManager>();
     m_meshIOJob->LoadTags(m_dbAccessor);
+    return true;
+}
+
+bool ProjectMeta::ImportMeshOBJs(const std::string& experiment, const std::string& paths)
+{
+    if (!StartMeshJob(experiment))
+        return false;
     m_meshIOJob->ImportMeshFilesAsync(ToPaths(SplitLines(paths)));
     return true;
 }
 
 bool ProjectMeta::ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths)
 {
-    if (!SelectExperiment(experiment))
-        return false;
-    m_meshIOJob.reset();
-    m_meshIOJob = std::make_shared<MeshManager>();
-    m_meshIOJob->LoadTags(m_dbAccessor);
-    return m_meshIOJob->ImportMeshFile(paths);
+    return StartMeshJob(experiment) && m_meshIOJob->ImportMeshFile(paths);
 }
 
 bool ProjectMeta::ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths)
 {
-    if (!SelectExperiment(experiment))
+    if (!StartMeshJob(experiment))
         return false;
-    m_meshIOJob.reset();
-    m_meshIOJob = std::make_shared<MeshManager>();
-    m_meshIOJob->LoadTags(m_dbAccessor);
     m_meshIOJob->ExportOBJsAsync(SplitLines(names), ToPaths(SplitLines(paths)));
     return true;
 }
@@ -85,4 +81,8 @@ std::pair<int, int> ProjectMeta::GetMeshIOItemizedProgress()
     return m_meshIOJob ? m_meshIOJob->GetIOItemizedProgress() : std::pair<int, int>(0, 0);
 }
 
-void ProjectMeta::EndMeshIO() { m_meshIOJob.reset(); }
+void ProjectMeta::CloseDatabase()
+{
+    m_meshIOJob.reset();
+    m_dbAccessor.Close();
+}

@@ -282,9 +282,12 @@ protected:
     // Selects a listed experiment, or reports the unknown name and returns false;
     // callers then return their empty result without touching the database.
     bool SelectExperiment(const std::string& experiment);
-    // Waits for a running mesh import or export and drops the job; the database must
-    // not close under it.
-    void EndMeshIO();
+    // Waits for a running mesh import or export and drops the job, then closes the
+    // database, which must not close under the job.
+    void CloseDatabase();
+    // Replaces the mesh job by a new one on the experiment; false, and the running
+    // job left alone, when the experiment is not listed.
+    bool StartMeshJob(const std::string& experiment);
 
     ProjectIO::DBAccessor m_dbAccessor;
     ProjectIO::CoordinateFrame m_coordinateFrame;

@@ -133,3 +133,22 @@ TEST(ProjectMeshFiles, CancelEndsTheRunningExport)
     EXPECT_LT(std::count(first.begin(), first.end(), '\n'), 20000 + 6666);
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "2.obj"));
 }
+
+TEST(ProjectMeshFiles, ANewJobLetsTheRunningOneFinishInItsOwnExperiment)
+{
+    MetaFixture f;
+    std::string paths;
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto path = f.dir / ("m" + std::to_string(i) + ".obj");
+        WriteFile(path, kCube);
+        paths += path.string() + "\n";
+    }
+    WriteFile(f.dir / "late.obj", kCube);
+    ASSERT_TRUE(f.meta.ImportMeshOBJs("other", paths));
+    // Started at once, while the first job is still importing.
+    ASSERT_TRUE(f.meta.ImportMeshOBJsSync("default", {f.dir / "late.obj"}));
+    EXPECT_EQ(f.meta.GetMeshNamesAndSizes("other").size(), 12u);
+    EXPECT_EQ(f.meta.GetMeshNamesAndSizes("default"),
+              (std::map<std::string, std::pair<int, int>>{{"late.obj", {8, 12}}}));
+}
