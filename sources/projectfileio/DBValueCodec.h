@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 
 // The byte form of a database value: exactly what the typed serialisation writes
 // for it. Decoding reads the stored bytes in place; a value too short for its kind

@@ -25,19 +25,21 @@ bool ProjectMeta::ExportOnionSeriesCSV(const std::string& experiment, const std:
 
 bool ProjectMeta::ImportOnionSeriesCSV(const std::string& experiment, const std::string& path)
 {
-    // The store throws on a number it cannot read; for a file handed in by the user
-    // that is a refused import, not an error of the project. Nothing is written
-    // before every line has been read.
-    try
-    {
-        return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+               // The store throws on a number of the file it cannot read; for a file
+               // handed in by the user that is a refused import, not an error of the
+               // project (a damaged stored record still reaches the caller). Nothing is
+               // written before every line has been read.
+               try
+               {
                    return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
-               });
-    }
-    catch (const std::logic_error& error)
-    {
-        LogMessage(LogError, "%s holds a value that is not a number of its column (%s); nothing was imported.",
-                   path.c_str(), error.what());
-        return false;
-    }
+               }
+               catch (const std::logic_error& error)
+               {
+                   LogMessage(LogError,
+                              "%s holds a value that is not a number of its column (%s); nothing was imported.",
+                              path.c_str(), error.what());
+                   return false;
+               }
+           });
 }

@@ -107,3 +107,14 @@ TEST(ProjectOnionSeriesFiles, AFileWithAValueThatIsNoNumberIsRefusedAndChangesNo
     }
     EXPECT_TRUE(log.Contains("nothing was imported"));
 }
+
+TEST(ProjectOnionSeriesFiles, ADamagedStoredRecordReachesTheCallerInsteadOfBlamingTheFile)
+{
+    MetaFixture f;
+    ZvTest::LogCapture log;
+    f.meta.DB().Write("default::multiTracking::first", MakeSeries({0, 0, 255}, {{0, {1, 2, 3}}}));
+    const auto csv = f.dir / "good.csv";
+    ZvTest::WriteFile(csv, "SERIES,COLOR,FRAME,X,Y,Z\n1,Red,0,0,0,0\n");
+    EXPECT_THROW(f.meta.ImportOnionSeriesCSV("default", csv.string()), std::invalid_argument);
+    EXPECT_FALSE(log.Contains("nothing was imported"));
+}
