@@ -39,15 +39,7 @@ public:
         return keys;
     }
 
-    // Every key of the database with its stored bytes.
-    std::map<std::string, std::string> Snapshot()
-    {
-        std::map<std::string, std::string> all;
-        m_dbAccessor.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
-    }
+    std::map<std::string, std::string> Snapshot() { return ZvTest::Snapshot(m_dbAccessor); }
 };
 
 // Metadata with the experiments "default" (current) and "other".

@@ -8,7 +8,6 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
 #include <string>
 
 using ZvTest::MetaFixture;
@@ -74,10 +73,7 @@ TEST(ProjectMeasurementFiles, TheProjectHandleForwardsToItsImplementation)
 {
     ZvTest::RecordsProject p;
     const auto csv = (p.dir / "m.csv").string();
-    {
-        std::ofstream file(csv, std::ios::binary);
-        file << "header\n0,0,0,1,1,1,";
-    }
+    ZvTest::WriteFile(csv, "header\n0,0,0,1,1,1,");
     ASSERT_TRUE(p.project.ImportMeasurementCSV("default", csv));
     EXPECT_EQ(p.project.GetNumberOfMeasurements("default"), 1);
     const auto json = (p.dir / "m.json").string();

@@ -8,7 +8,6 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
 #include <string>
 
 using ZvTest::MetaFixture;
@@ -77,10 +76,7 @@ TEST(ProjectOnionSeriesFiles, TheProjectHandleForwardsBoth)
 {
     ZvTest::RecordsProject p;
     const auto csv = p.dir / "series.csv";
-    {
-        std::ofstream file(csv.string(), std::ios::binary);
-        file << "SERIES,COLOR,FRAME,X,Y,Z\n3,Cyan,2,1,2,3\n";
-    }
+    ZvTest::WriteFile(csv, "SERIES,COLOR,FRAME,X,Y,Z\n3,Cyan,2,1,2,3\n");
     ASSERT_TRUE(p.project.ImportOnionSeriesCSV("default", csv.string()));
     EXPECT_EQ(p.project.GetNumberOfOnionSeries("default"), 1);
     const auto out = p.dir / "out.csv";
@@ -98,10 +94,7 @@ TEST(ProjectOnionSeriesFiles, AFileWithAValueThatIsNoNumberIsRefusedAndChangesNo
     const auto csv = f.dir / "bad.csv";
     for (const char* row : {"2,Green,zero,1,2,3\n", "2,Green,0,1,2,1e999\n", "99999999999,Green,0,1,2,3\n"})
     {
-        {
-            std::ofstream file(csv.string(), std::ios::binary);
-            file << "SERIES,COLOR,FRAME,X,Y,Z\n1,Red,0,0,0,0\n" << row;
-        }
+        ZvTest::WriteFile(csv, std::string("SERIES,COLOR,FRAME,X,Y,Z\n1,Red,0,0,0,0\n") + row);
         EXPECT_FALSE(f.meta.ImportOnionSeriesCSV("default", csv.string())) << row;
         EXPECT_EQ(f.meta.Snapshot(), before) << row;
     }

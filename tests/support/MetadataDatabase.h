@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <leveldb/options.h>
 
+#include <map>
 #include <string>
 
 namespace ZvTest
@@ -20,5 +21,15 @@ inline void OpenMetadataDatabase(ProjectIO::DBAccessor& db, const boost::filesys
     std::string error;
     ASSERT_TRUE(db.OpenDatabase(options, &error)) << error;
     db.AddExperiment("default");
+}
+
+// Every key of the database with its stored bytes.
+inline std::map<std::string, std::string> Snapshot(const ProjectIO::DBAccessor& db)
+{
+    std::map<std::string, std::string> all;
+    db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
+        all[key] = std::string(value, size);
+    });
+    return all;
 }
 } // namespace ZvTest

@@ -22,14 +22,6 @@ struct StoreDatabase
         db.SetExperiment("default");
     }
 
-    // Every key of the database with its bytes.
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> all;
-        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
-    }
+    std::map<std::string, std::string> Snapshot() const { return ZvTest::Snapshot(db); }
 };
 } // namespace ZvTest
