@@ -5,6 +5,7 @@
 #include "foundation/swcmanager/SWCRecords.h"
 #include "misc/NarrowToFloat.h"
 #include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/path.hpp>
@@ -25,12 +26,8 @@ void ReportTypeSetting(const std::exception& error)
 bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::string& /*projectName*/,
                             const ProjectIO::CoordinateFrame& frame)
 {
-    if (!m_db.IsOpen())
-    {
-        LogMessage(LogError, "Skeletons can only be imported into an open project.");
-        ZVLOG_LOCATION();
+    if (!ProjectIO::CanImportInto(m_db, "Skeletons"))
         return false;
-    }
 
     // Read into a graph of our own: a file that fails leaves the skeleton as it was.
     SWCP::Graph read;
