@@ -64,12 +64,8 @@ void WriteTypeMapping(std::ostream& out)
 {
     for (const std::string& piece : SplitAt(ConfigManager::GetStringVariable("swcTypes"), ';'))
     {
-        const size_t colon = piece.find(':');
-        const std::string number = piece.substr(0, colon);
-        std::string name;
-        if (colon != std::string::npos)
-            name = piece.substr(colon + 1, piece.find(':', colon + 1) - colon - 1);
-        out << "#|    " << number << " = " << name << "\n";
+        const std::vector<std::string> fields = SplitAt(piece, ':');
+        out << "#|    " << fields[0] << " = " << (fields.size() > 1 ? fields[1] : std::string()) << "\n";
     }
 }
 
