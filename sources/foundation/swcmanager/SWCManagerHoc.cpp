@@ -3,8 +3,7 @@
 #include "foundation/swcmanager/HocReader.h"
 #include "foundation/swcmanager/HocWriter.h"
 #include "foundation/swcmanager/SWCRecords.h"
-#include "misc/NarrowToFloat.h"
-#include "projectfileio/CoordinateFrame.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
 #include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
@@ -14,8 +13,6 @@
 
 namespace
 {
-using Frame = ProjectIO::CoordinateFrame;
-
 void ReportTypeSetting(const std::exception& error)
 {
     LogMessage(LogError, "The skeleton type names in \"swcTypes\" cannot be read (%s).", error.what());
@@ -59,16 +56,8 @@ bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::st
     // earlier imports stay beside the new ones.
     DeleteStoredSkeleton();
     bool stored = true;
-    for (SWCP::Vertex vertex : read.vertices)
-    {
-        const glm::vec3 voxels = frame.FromCustomFrame(
-            glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)), Frame::Center, Frame::Voxels);
-        vertex.x = voxels.x;
-        vertex.y = voxels.y;
-        vertex.z = voxels.z;
-        vertex.radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
-        stored = SWCRecords::WriteVertex(m_db, vertex) && stored;
-    }
+    for (const SWCP::Vertex& vertex : read.vertices)
+        stored = SWCRecords::WriteVertex(m_db, SkeletonUnits::FromUserFrame(frame, vertex)) && stored;
     for (const SWCP::Edge& edge : read.edges)
         stored = SWCRecords::WriteEdge(m_db, edge) && stored;
     for (const auto& [id, section] : sections)
@@ -97,14 +86,7 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
     }
 
     for (SWCP::Vertex& vertex : converted.vertices)
-    {
-        const glm::vec3 stored(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
-        const glm::vec3 user = frame.ToCustomFrame(stored, Frame::Center, Frame::PhysicalUnits);
-        vertex.x = user.x;
-        vertex.y = user.y;
-        vertex.z = user.z;
-        vertex.radius = frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits);
-    }
+        vertex = SkeletonUnits::ToUserFrame(frame, vertex);
 
     try
     {

@@ -1,7 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "foundation/swcmanager/SWCRecords.h"
-#include "misc/NarrowToFloat.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
@@ -234,10 +234,10 @@ bool SWCManager::IngestSWCGraph(const SWCP::Graph& graph, const ProjectIO::Coord
         return false;
     for (const SWCP::Vertex& vertex : graph.vertices)
     {
-        const glm::vec3 given(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
-        const glm::vec3 position = frame.FromCustomFrame(given, Frame::Center, Frame::Voxels);
-        const float radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
-        SWCRecords::WriteVertex(m_db, SWCP::Vertex(vertex.id, vertex.type, position.x, position.y, position.z, radius));
+        // Stored without the proofreading mark.
+        SWCP::Vertex stored = SkeletonUnits::FromUserFrame(frame, vertex);
+        stored.visited = false;
+        SWCRecords::WriteVertex(m_db, stored);
     }
     for (const SWCP::Edge& edge : graph.edges)
         SWCRecords::WriteEdge(m_db, edge);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/swcmanager/SWCP.h"
+#include "misc/NarrowToFloat.h"
+#include "projectfileio/CoordinateFrame.h"
+
+#include <glm/vec3.hpp>
+
+// Conversions of a skeleton vertex's position and radius between the forms the
+// store meets: skeleton space (physical units from the volume's centre), the
+// database's voxel units from the centre, and the user's frame of the imports and
+// exports. Every other field is kept.
+namespace SkeletonUnits
+{
+// From the user's frame into the database's voxels from the volume's centre.
+inline SWCP::Vertex FromUserFrame(const ProjectIO::CoordinateFrame& frame, SWCP::Vertex vertex)
+{
+    using Frame = ProjectIO::CoordinateFrame;
+    const glm::vec3 given(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
+    const glm::vec3 voxels = frame.FromCustomFrame(given, Frame::Center, Frame::Voxels);
+    vertex.x = voxels.x;
+    vertex.y = voxels.y;
+    vertex.z = voxels.z;
+    vertex.radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
+    return vertex;
+}
+
+// From skeleton space into the user's frame.
+inline SWCP::Vertex ToUserFrame(const ProjectIO::CoordinateFrame& frame, SWCP::Vertex vertex)
+{
+    using Frame = ProjectIO::CoordinateFrame;
+    const glm::vec3 stored(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
+    const glm::vec3 user = frame.ToCustomFrame(stored, Frame::Center, Frame::PhysicalUnits);
+    vertex.x = user.x;
+    vertex.y = user.y;
+    vertex.z = user.z;
+    vertex.radius = frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits);
+    return vertex;
+}
+} // namespace SkeletonUnits
