@@ -199,7 +199,7 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
         return false;
     DeleteProofreadingRecord(projectName);
     const glm::vec3 voxelSize = ReadVoxelSize();
-    const float meanEdge = (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
+    const float meanEdge = SkeletonUnits::MeanVoxelEdge(voxelSize);
 
     std::string line;
     size_t lineNumber = 0;

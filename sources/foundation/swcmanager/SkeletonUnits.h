@@ -12,6 +12,32 @@
 // exports. Every other field is kept.
 namespace SkeletonUnits
 {
+// The length that radii are measured in at this voxel size: the mean edge of a voxel.
+inline float MeanVoxelEdge(const glm::vec3& voxelSize)
+{
+    return (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
+}
+
+// From skeleton space into the database's voxel units at this voxel size.
+inline SWCP::Vertex ToVoxelUnits(SWCP::Vertex vertex, const glm::vec3& voxelSize)
+{
+    vertex.x /= double(voxelSize.x);
+    vertex.y /= double(voxelSize.y);
+    vertex.z /= double(voxelSize.z);
+    vertex.radius /= MeanVoxelEdge(voxelSize);
+    return vertex;
+}
+
+// From the database's voxel units at this voxel size into skeleton space.
+inline SWCP::Vertex ToPhysicalUnits(SWCP::Vertex vertex, const glm::vec3& voxelSize)
+{
+    vertex.x *= double(voxelSize.x);
+    vertex.y *= double(voxelSize.y);
+    vertex.z *= double(voxelSize.z);
+    vertex.radius *= MeanVoxelEdge(voxelSize);
+    return vertex;
+}
+
 // From the user's frame into the database's voxels from the volume's centre.
 inline SWCP::Vertex FromUserFrame(const ProjectIO::CoordinateFrame& frame, SWCP::Vertex vertex)
 {
