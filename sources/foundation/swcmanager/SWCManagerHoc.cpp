@@ -10,6 +10,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -90,7 +91,7 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
 
     try
     {
-        HocWriter writer(converted);
+        HocWriter writer(std::move(converted));
         return writer.Write(path, projectName, swcIds);
     }
     catch (const std::logic_error& error)
