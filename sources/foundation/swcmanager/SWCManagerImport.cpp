@@ -147,6 +147,8 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
     if (!CanStore(m_db))
         return false;
     DeleteStoredSkeleton();
+    if (!files.empty())
+        DeleteProofreadingRecord(projectName);
     int32_t offset = 0;
     for (const boost::filesystem::path& path : files)
     {
@@ -155,7 +157,6 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
         glm::vec3 shift(0.0f);
         size_t lineNumber = 0;
         bool haveLine = SkipHeader(file, line, lineNumber, &shift);
-        DeleteProofreadingRecord(projectName);
 
         int32_t count = 0;
         for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
