@@ -2,10 +2,10 @@
 
 #include "foundation/swcmanager/HocReaderLines.h"
 #include "foundation/swcmanager/HocTypeNames.h"
+#include "misc/TextFile.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>
-#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
@@ -32,16 +32,10 @@ bool HocReader::Parse(const std::vector<boost::filesystem::path>& files)
     int64_t pointCounter = 0;
     for (const boost::filesystem::path& path : files)
     {
-        boost::system::error_code error;
+        // A folder opens but fails on the first read, which the check after the parse reports.
         boost::filesystem::ifstream file;
-        if (!boost::filesystem::is_directory(path, error))
-            file.open(path, std::ios::binary);
-        if (!file.is_open())
-        {
-            LogMessage(LogError, "The hoc file %s could not be read; no skeleton was imported.", path.string().c_str());
-            ZVLOG_LOCATION();
+        if (!OpenTextFile(path, "hoc file", file))
             return false;
-        }
         int lineNumber = 0;
         try
         {

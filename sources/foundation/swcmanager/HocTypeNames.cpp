@@ -1,34 +1,19 @@
 #include "foundation/swcmanager/HocTypeNames.h"
 
 #include "configsettings/ConfigManager.h"
-
-namespace
-{
-// The text up to the first separator; the rest follows the separator.
-std::string TakeField(std::string& rest, char separator, bool& hadSeparator)
-{
-    const size_t at = rest.find(separator);
-    hadSeparator = at != std::string::npos;
-    std::string field = rest.substr(0, at);
-    rest = hadSeparator ? rest.substr(at + 1) : std::string();
-    return field;
-}
-} // namespace
+#include "misc/TextFields.h"
 
 namespace HocTypeNames
 {
 std::vector<std::pair<int32_t, std::string>> Parse(const std::string& text)
 {
     std::vector<std::pair<int32_t, std::string>> names;
-    std::string pieces = text;
-    for (bool more = true; more;)
+    for (const std::string& piece : SplitAt(text, ';'))
     {
-        std::string piece = TakeField(pieces, ';', more);
-        bool hasName = false;
-        const int32_t number = std::stoi(TakeField(piece, ':', hasName));
-        bool ignored = false;
-        if (hasName)
-            names.emplace_back(number, TakeField(piece, ':', ignored));
+        const std::vector<std::string> fields = SplitAt(piece, ':');
+        const int32_t number = std::stoi(fields[0]);
+        if (fields.size() > 1)
+            names.emplace_back(number, fields[1]);
     }
     return names;
 }

@@ -3,8 +3,9 @@
 #include "foundation/swcmanager/HocTypeNames.h"
 
 #include <memory>
+#include <utility>
 
-HocWriter::HocWriter(const SWCP::Graph& graph) : m_graph(graph)
+HocWriter::HocWriter(SWCP::Graph graph) : m_graph(std::move(graph))
 {
     for (const auto& [number, name] : HocTypeNames::FromSettings())
         m_typeNames[number] = name;

@@ -23,9 +23,9 @@ class path;
 class HocWriter
 {
 public:
-    // Copies the graph, reads the type names and cuts the sections; a malformed
+    // Keeps the graph, reads the type names and cuts the sections; a malformed
     // "swcTypes" setting throws (see HocTypeNames).
-    explicit HocWriter(const SWCP::Graph& graph);
+    explicit HocWriter(SWCP::Graph graph);
     HocWriter(const HocWriter&) = delete;
     HocWriter& operator=(const HocWriter&) = delete;
 

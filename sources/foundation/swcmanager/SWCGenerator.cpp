@@ -1,6 +1,5 @@
 #include "foundation/swcmanager/SWCParser.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/swcmanager/SWCRecords.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +11,6 @@
 
 namespace
 {
-float MeanVoxelEdge(const glm::vec3& voxelSize)
-{
-    return (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
-}
-
 // The id written at the end of a vertex key; keys that do not end in a decimal
 // number (never written by this program) sort by the id of their record.
 int64_t SortId(const std::pair<std::string, SWCP::Vertex>& entry)
@@ -49,13 +45,7 @@ glm::vec3 SWCManager::ReadVoxelSize() const
 
 SWCP::Vertex SWCManager::ToStored(const SWCP::Vertex& vertex) const
 {
-    const glm::vec3 voxelSize = ReadVoxelSize();
-    SWCP::Vertex stored = vertex;
-    stored.x = vertex.x / double(voxelSize.x);
-    stored.y = vertex.y / double(voxelSize.y);
-    stored.z = vertex.z / double(voxelSize.z);
-    stored.radius = vertex.radius / MeanVoxelEdge(voxelSize);
-    return stored;
+    return SkeletonUnits::ToVoxelUnits(vertex, ReadVoxelSize());
 }
 
 void SWCManager::InjectDB(ProjectIO::DBAccessor db)
@@ -75,7 +65,6 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
     }
 
     const glm::vec3 voxelSize = ReadVoxelSize();
-    const float meanEdge = MeanVoxelEdge(voxelSize);
 
     // Older projects kept vertices in physical units under "vertex::"; they are
     // brought into the current form once, whatever the demo mode.
@@ -84,15 +73,11 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
     {
         std::vector<std::pair<std::string, SWCP::Vertex>> legacy;
         SWCRecords::GetAllSWCVertices(m_db, legacyPrefix, legacy);
-        for (auto& [key, vertex] : legacy)
+        for (const auto& [key, vertex] : legacy)
         {
-            vertex.x /= double(voxelSize.x);
-            vertex.y /= double(voxelSize.y);
-            vertex.z /= double(voxelSize.z);
-            vertex.radius /= meanEdge;
             std::string newKey;
             if (m_db.MakeKey(SWCRecords::VertexName(vertex.id), newKey))
-                SWCRecords::PutSWCVertex(m_db, newKey, vertex);
+                SWCRecords::PutSWCVertex(m_db, newKey, SkeletonUnits::ToVoxelUnits(vertex, voxelSize));
         }
         if (!legacy.empty())
             m_db.DeleteAll(SWCRecords::kLegacyVertexPrefix);
@@ -122,12 +107,8 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
         m_graph.vertices.reserve(vertices.size());
         for (const auto& [sortId, index] : order)
         {
-            SWCP::Vertex vertex = vertices[index].second;
+            SWCP::Vertex vertex = SkeletonUnits::ToPhysicalUnits(vertices[index].second, voxelSize);
             vertex.visited = false;
-            vertex.x *= double(voxelSize.x);
-            vertex.y *= double(voxelSize.y);
-            vertex.z *= double(voxelSize.z);
-            vertex.radius *= meanEdge;
             m_graph.vertices.push_back(vertex);
         }
         m_graph.edges.reserve(edges.size());

@@ -6,8 +6,6 @@
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
-#include <algorithm>
-
 glm::vec3 SWCManager::ToSkeletonSpace(const glm::vec3& position) const
 {
     return glm::vec3(glm::inverse(m_transform) * glm::vec4(position, 1.0f));
@@ -67,10 +65,7 @@ void SWCManager::DeletePoint(int64_t id)
     std::vector<SWCP::Vertex>& vertices = m_graph.vertices;
     const size_t position = size_t(index->second);
     if (position + 1 != vertices.size())
-    {
         vertices[position] = vertices.back();
-        m_vertexIndex[vertices[position].id] = static_cast<int32_t>(position);
-    }
     vertices.pop_back();
     if (writing)
         DeleteKey(SWCRecords::VertexName(id));
@@ -89,16 +84,11 @@ void SWCManager::DeletePoint(int64_t id)
         edges.pop_back();
     }
 
-    for (int64_t neighbour : neighbours)
-    {
-        std::vector<int64_t>& list = m_adjacency[neighbour];
-        const auto it = std::find(list.begin(), list.end(), id);
-        if (it != list.end())
-            list.erase(it);
-    }
+    // The component walks skip the deleted id wherever a neighbour lists it, and
+    // the indexes are rebuilt from the graph afterwards. Only the deleted id's own
+    // list is emptied first: a loop edge makes the id one of its own neighbours,
+    // and a walk from there must find nothing.
     m_adjacency[id].clear();
-    m_vertexIndex.erase(id);
-
     ApplyDeletionRule(id, neighbours);
     RebuildIndices();
 }

@@ -1,9 +1,8 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "configsettings/ConfigManager.h"
-#include "misc/NarrowToFloat.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
-#include "projectfileio/CoordinateFrame.h"
 #include "projectfileio/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -17,20 +16,6 @@
 namespace
 {
 using Frame = ProjectIO::CoordinateFrame;
-
-struct Written
-{
-    glm::vec3 position;
-    float radius;
-};
-
-// Skeleton space is physical units from the volume's centre.
-Written ToUserFrame(const Frame& frame, const SWCP::Vertex& vertex)
-{
-    const glm::vec3 position(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
-    return {frame.ToCustomFrame(position, Frame::Center, Frame::PhysicalUnits),
-            frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits)};
-}
 
 // The path's text without its last four characters (the whole text when shorter).
 std::string WithoutExtension(const boost::filesystem::path& path)
@@ -64,12 +49,8 @@ void WriteTypeMapping(std::ostream& out)
 {
     for (const std::string& piece : SplitAt(ConfigManager::GetStringVariable("swcTypes"), ';'))
     {
-        const size_t colon = piece.find(':');
-        const std::string number = piece.substr(0, colon);
-        std::string name;
-        if (colon != std::string::npos)
-            name = piece.substr(colon + 1, piece.find(':', colon + 1) - colon - 1);
-        out << "#|    " << number << " = " << name << "\n";
+        const std::vector<std::string> fields = SplitAt(piece, ':');
+        out << "#|    " << fields[0] << " = " << (fields.size() > 1 ? fields[1] : std::string()) << "\n";
     }
 }
 
@@ -81,12 +62,12 @@ void WriteVertexLines(std::ostream& file, const std::vector<SWCP::Vertex>& verti
     char line[4096];
     for (size_t k = 0; k < vertices.size(); ++k)
     {
-        const Written written = ToUserFrame(frame, vertices[k]);
+        const SWCP::Vertex written = SkeletonUnits::ToUserFrame(frame, vertices[k]);
         const int length = std::snprintf(
             line, sizeof(line),
             separator == ',' ? "%d,%d,%.15g,%.15g,%.15g,%.7g,%lld\n" : "%d %d %.15g %.15g %.15g %.7g %lld\n",
-            static_cast<int>(k + 1), static_cast<int>(vertices[k].type), double(written.position.x),
-            double(written.position.y), double(written.position.z), double(written.radius),
+            static_cast<int>(k + 1), static_cast<int>(vertices[k].type), written.x, written.y, written.z,
+            double(written.radius),
             static_cast<long long>(parents[k]));
         file.write(line, length);
     }
@@ -193,12 +174,10 @@ bool SWCManager::DumpPositionsCSV(const boost::filesystem::path& path, const Pro
     char line[4096];
     for (const SWCP::Vertex& vertex : m_graph.vertices)
     {
-        const Written written = ToUserFrame(frame, vertex);
-        const int length =
-            std::snprintf(line, sizeof(line), "%lld, %.4f, %.4f, %.4f, %.4f, %d\n",
-                          OneBased(vertex.id), double(written.position.x),
-                          double(written.position.y), double(written.position.z), double(written.radius),
-                          static_cast<int>(vertex.type));
+        const SWCP::Vertex written = SkeletonUnits::ToUserFrame(frame, vertex);
+        const int length = std::snprintf(line, sizeof(line), "%lld, %.4f, %.4f, %.4f, %.4f, %d\n", OneBased(vertex.id),
+                                         written.x, written.y, written.z, double(written.radius),
+                                         static_cast<int>(vertex.type));
         text.append(line, size_t(length));
     }
     return WriteWhole(path, text);

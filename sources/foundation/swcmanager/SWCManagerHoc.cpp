@@ -3,18 +3,17 @@
 #include "foundation/swcmanager/HocReader.h"
 #include "foundation/swcmanager/HocWriter.h"
 #include "foundation/swcmanager/SWCRecords.h"
-#include "misc/NarrowToFloat.h"
-#include "projectfileio/CoordinateFrame.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
+#include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/path.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
-using Frame = ProjectIO::CoordinateFrame;
-
 void ReportTypeSetting(const std::exception& error)
 {
     LogMessage(LogError, "The skeleton type names in \"swcTypes\" cannot be read (%s).", error.what());
@@ -25,12 +24,8 @@ void ReportTypeSetting(const std::exception& error)
 bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::string& /*projectName*/,
                             const ProjectIO::CoordinateFrame& frame)
 {
-    if (!m_db.IsOpen())
-    {
-        LogMessage(LogError, "Skeletons can only be imported into an open project.");
-        ZVLOG_LOCATION();
+    if (!ProjectIO::CanImportInto(m_db, "Skeletons"))
         return false;
-    }
 
     // Read into a graph of our own: a file that fails leaves the skeleton as it was.
     SWCP::Graph read;
@@ -62,16 +57,8 @@ bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::st
     // earlier imports stay beside the new ones.
     DeleteStoredSkeleton();
     bool stored = true;
-    for (SWCP::Vertex vertex : read.vertices)
-    {
-        const glm::vec3 voxels = frame.FromCustomFrame(
-            glm::vec3(float(vertex.x), float(vertex.y), float(vertex.z)), Frame::Center, Frame::Voxels);
-        vertex.x = voxels.x;
-        vertex.y = voxels.y;
-        vertex.z = voxels.z;
-        vertex.radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
-        stored = SWCRecords::WriteVertex(m_db, vertex) && stored;
-    }
+    for (const SWCP::Vertex& vertex : read.vertices)
+        stored = SWCRecords::WriteVertex(m_db, SkeletonUnits::FromUserFrame(frame, vertex)) && stored;
     for (const SWCP::Edge& edge : read.edges)
         stored = SWCRecords::WriteEdge(m_db, edge) && stored;
     for (const auto& [id, section] : sections)
@@ -100,18 +87,11 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
     }
 
     for (SWCP::Vertex& vertex : converted.vertices)
-    {
-        const glm::vec3 stored(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
-        const glm::vec3 user = frame.ToCustomFrame(stored, Frame::Center, Frame::PhysicalUnits);
-        vertex.x = user.x;
-        vertex.y = user.y;
-        vertex.z = user.z;
-        vertex.radius = frame.ToCustomFrame(vertex.radius, Frame::PhysicalUnits);
-    }
+        vertex = SkeletonUnits::ToUserFrame(frame, vertex);
 
     try
     {
-        HocWriter writer(converted);
+        HocWriter writer(std::move(converted));
         return writer.Write(path, projectName, swcIds);
     }
     catch (const std::logic_error& error)

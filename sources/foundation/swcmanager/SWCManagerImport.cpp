@@ -1,7 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "foundation/swcmanager/SWCRecords.h"
-#include "misc/NarrowToFloat.h"
+#include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
@@ -147,6 +147,8 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
     if (!CanStore(m_db))
         return false;
     DeleteStoredSkeleton();
+    if (!files.empty())
+        DeleteProofreadingRecord(projectName);
     int32_t offset = 0;
     for (const boost::filesystem::path& path : files)
     {
@@ -155,7 +157,6 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
         glm::vec3 shift(0.0f);
         size_t lineNumber = 0;
         bool haveLine = SkipHeader(file, line, lineNumber, &shift);
-        DeleteProofreadingRecord(projectName);
 
         int32_t count = 0;
         for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
@@ -199,7 +200,7 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
         return false;
     DeleteProofreadingRecord(projectName);
     const glm::vec3 voxelSize = ReadVoxelSize();
-    const float meanEdge = (voxelSize.x + voxelSize.y + voxelSize.z) * 0.33333334f;
+    const float meanEdge = SkeletonUnits::MeanVoxelEdge(voxelSize);
 
     std::string line;
     size_t lineNumber = 0;
@@ -234,10 +235,10 @@ bool SWCManager::IngestSWCGraph(const SWCP::Graph& graph, const ProjectIO::Coord
         return false;
     for (const SWCP::Vertex& vertex : graph.vertices)
     {
-        const glm::vec3 given(NarrowToFloat(vertex.x), NarrowToFloat(vertex.y), NarrowToFloat(vertex.z));
-        const glm::vec3 position = frame.FromCustomFrame(given, Frame::Center, Frame::Voxels);
-        const float radius = frame.FromCustomFrame(vertex.radius, Frame::Voxels);
-        SWCRecords::WriteVertex(m_db, SWCP::Vertex(vertex.id, vertex.type, position.x, position.y, position.z, radius));
+        // Stored without the proofreading mark.
+        SWCP::Vertex stored = SkeletonUnits::FromUserFrame(frame, vertex);
+        stored.visited = false;
+        SWCRecords::WriteVertex(m_db, stored);
     }
     for (const SWCP::Edge& edge : graph.edges)
         SWCRecords::WriteEdge(m_db, edge);

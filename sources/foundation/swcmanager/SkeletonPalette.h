@@ -9,6 +9,4 @@
 namespace SkeletonPalette
 {
 glm::ivec3 GetColor(uint64_t index);
-// The same colour with its components as floats (0 to 255).
-glm::vec3 GetColorF(uint64_t index);
 } // namespace SkeletonPalette

@@ -2,13 +2,12 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/swcmanager/SWCP.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,16 +26,11 @@ struct HocFixture
     boost::filesystem::path Write(const std::string& name, const std::string& text) const
     {
         const boost::filesystem::path path = dir / name;
-        boost::filesystem::ofstream file(path, std::ios::binary);
-        file << text;
+        WriteFile(path, text);
         return path;
     }
 
-    static std::string Read(const boost::filesystem::path& path)
-    {
-        boost::filesystem::ifstream file(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const boost::filesystem::path& path) { return ReadFile(path); }
 
     std::string previousTypes;
     TempDir dir;
