@@ -3,6 +3,7 @@
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "support/LogCapture.h"
+#include "support/UserFrames.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -13,23 +14,14 @@
 
 using ZvTest::CountStoreFixture;
 using ZvTest::ReadFile;
+using ZvTest::UserFrame;
 using ZvTest::WriteFile;
+using ZvTest::kCentred;
+using ZvTest::kCorner;
 
 namespace
 {
 using Frame = ProjectIO::CoordinateFrame;
-
-// Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
-Frame UserFrame(Frame::Origin origin, Frame::Units units)
-{
-    Frame frame(glm::vec3(2, 2, 4), glm::vec3(10));
-    frame.SetOrigin(origin);
-    frame.SetUnits(units);
-    return frame;
-}
-
-const Frame kCentred = UserFrame(Frame::Center, Frame::PhysicalUnits);
-const Frame kCorner = UserFrame(Frame::BottomLeft, Frame::Voxels);
 
 CountProofreader::SessionRecord SampleSession()
 {
