@@ -308,18 +308,14 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
 
 void CountingPointManager::ReplaceStoredPoints(const std::vector<StoredPoint>& points)
 {
-    ResetCountMap();
     m_db.DeleteAll(kPointsName);
     for (size_t i = 0; i < points.size(); ++i)
-    {
-        ++m_countMap[points[i].color];
         PutPoint(points[i].position, points[i].color, static_cast<uint32_t>(i));
-    }
     m_nextUniqueID = static_cast<uint32_t>(points.size());
     PutNextUniqueID();
     // The statistics of a session no longer describe these points.
     DiscardProofSession();
-    // Memory follows the records at once, so that later edits continue after the
-    // imported ids rather than overwriting them.
+    // Memory and the counts follow the records at once, so that later edits continue
+    // after the imported ids rather than overwriting them.
     InjectDB(m_db);
 }
