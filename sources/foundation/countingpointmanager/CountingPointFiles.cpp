@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -108,17 +107,16 @@ std::optional<glm::vec3> ParsePosition(const std::vector<std::string>& fields, s
     return glm::vec3(*x, *y, *z);
 }
 
-// A JSON coordinate: absent reads as 0; anything but a finite float is malformed.
+// A JSON coordinate: absent reads as 0 and a boolean as 0 or 1; anything else but a
+// number that a float holds is malformed.
 std::optional<float> JsonCoordinate(const Json::Value& value)
 {
-    if (value.isNull())
-        return 0.0f;
-    if (!value.isNumeric() && !value.isBool())
+    if (value.isBool())
+        return value.asBool() ? 1.0f : 0.0f;
+    float coordinate = 0.0f;
+    if (!ReadJsonCoordinate(value, coordinate))
         return std::nullopt;
-    const double number = value.asDouble();
-    if (!std::isfinite(static_cast<float>(number)))
-        return std::nullopt;
-    return static_cast<float>(number);
+    return coordinate;
 }
 
 const char kWhat[] = "counting points";

@@ -2,6 +2,7 @@
 
 #include "foundation/measuringtoolmanager/MeasurementKeys.h"
 #include "misc/CommentedJson.h"
+#include "misc/NarrowToFloat.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
@@ -69,7 +70,7 @@ std::vector<glm::vec3> ParseCsvLine(const std::string& line)
 {
     std::vector<float> values;
     for (const std::string& field : SplitAt(TrimWhiteSpace(line), ','))
-        values.push_back(static_cast<float>(std::atof(field.c_str())));
+        values.push_back(NarrowToFloat(std::atof(field.c_str())));
     std::vector<glm::vec3> points;
     for (size_t i = 0; i + 3 <= values.size(); i += 3)
         points.emplace_back(values[i], values[i + 1], values[i + 2]);
@@ -85,25 +86,14 @@ Json::Value ToJson(const glm::vec3& point)
     return value;
 }
 
-// A coordinate: a number that a float holds, or 0 when absent.
-bool ReadCoordinate(const Json::Value& value, float& out)
-{
-    if (value.isNull())
-    {
-        out = 0.0f;
-        return true;
-    }
-    return ReadJsonFloat(value, out);
-}
-
 // {"x", "y", "z"} in the user's frame, converted to voxels; absent members read as 0.
 bool ReadPoint(const Json::Value& value, const Frame& frame, glm::vec3& out)
 {
     if (!value.isNull() && !value.isObject())
         return false;
     glm::vec3 point(0.0f);
-    if (value.isObject() && (!ReadCoordinate(value["x"], point.x) || !ReadCoordinate(value["y"], point.y) ||
-                             !ReadCoordinate(value["z"], point.z)))
+    if (value.isObject() && (!ReadJsonCoordinate(value["x"], point.x) || !ReadJsonCoordinate(value["y"], point.y) ||
+                             !ReadJsonCoordinate(value["z"], point.z)))
         return false;
     out = FromUserFrame(frame, point);
     return true;
