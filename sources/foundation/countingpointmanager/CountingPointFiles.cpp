@@ -43,42 +43,9 @@ std::string Format(const char* format, ...)
     return length < 0 ? std::string() : std::string(buffer, std::min<size_t>(size_t(length), sizeof(buffer) - 1));
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-// Lines end at any run of carriage returns and line feeds; empty lines do not count.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find_first_of("\r\n", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        if (stop > start)
-            lines.push_back(text.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return lines;
-}
-
-// Fields between commas; a run of commas separates once, so no field is empty.
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < line.size())
-    {
-        const size_t end = line.find(',', start);
-        const size_t stop = end == std::string::npos ? line.size() : end;
-        if (stop > start)
-            fields.push_back(line.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return fields;
-}
+// Import lines end at any run of carriage returns and line feeds, so empty lines do
+// not count; their fields lie between commas, a run of commas separating once.
+const char kLineBreaks[] = "\r\n";
 
 // A class given by number (from a leading digit, read as far as it is numeric) or by
 // its palette name. An unknown name skips the line; a number out of range is malformed.
@@ -209,14 +176,14 @@ bool CountingPointManager::IngestCSV(const boost::filesystem::path& path, const 
     const std::optional<std::string> text = ReadTextFile(path, kWhat);
     if (!text)
         return false;
-    const std::vector<std::string> lines = SplitLines(*text);
+    const std::vector<std::string> lines = SplitDroppingEmpty(*text, kLineBreaks);
     std::vector<StoredPoint> points;
     // The first line is the header, whatever it holds.
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
-        const std::vector<std::string> fields = SplitFields(line);
-        if (fields.size() != 4 || StartsWith(line, "#") || StartsWith(line, "color,x,y,z"))
+        const std::vector<std::string> fields = SplitDroppingEmpty(line, ",");
+        if (fields.size() != 4 || line.starts_with('#') || line.starts_with("color,x,y,z"))
             continue;
         int32_t color = 0;
         const Parsed parsed = ParseClass(fields[0], color);
@@ -285,10 +252,10 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
     if (!text)
         return false;
     std::vector<StoredPoint> points;
-    for (const std::string& line : SplitLines(*text))
+    for (const std::string& line : SplitDroppingEmpty(*text, kLineBreaks))
     {
-        const std::vector<std::string> fields = SplitFields(line);
-        if (fields.size() < 4 || StartsWith(line, "#"))
+        const std::vector<std::string> fields = SplitDroppingEmpty(line, ",");
+        if (fields.size() < 4 || line.starts_with('#'))
             continue;
         const std::optional<glm::vec3> marker = ParsePosition(fields, 0);
         if (!marker)

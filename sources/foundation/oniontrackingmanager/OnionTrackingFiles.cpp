@@ -128,7 +128,7 @@ bool OnionTrackingManager::IngestCSV(const boost::filesystem::path& path, const 
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
-        if (line.rfind("SERIES", 0) == 0 || IsBlank(line))
+        if (line.starts_with("SERIES") || IsBlank(line))
             continue;
         const std::vector<std::string> fields = Split(line, ",");
         if (fields.size() != kFieldCount)
