@@ -52,3 +52,13 @@ bool ReadJsonFloat(const Json::Value& value, float& out)
     out = static_cast<float>(number);
     return true;
 }
+
+bool ReadJsonCoordinate(const Json::Value& value, float& out)
+{
+    if (value.isNull())
+    {
+        out = 0.0f;
+        return true;
+    }
+    return ReadJsonFloat(value, out);
+}

@@ -27,3 +27,6 @@ std::string StyledJson(const Json::Value& document);
 
 // A JSON number that a float holds: finite and within the float range.
 bool ReadJsonFloat(const Json::Value& value, float& out);
+
+// A coordinate member: a number as above, or 0 when the member is absent (null).
+bool ReadJsonCoordinate(const Json::Value& value, float& out);

@@ -17,6 +17,21 @@ std::vector<std::string> SplitAt(const std::string& text, char separator)
     }
 }
 
+std::vector<std::string> SplitDroppingEmpty(const std::string& text, const char* separators)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find_first_of(separators, start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start)
+            pieces.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return pieces;
+}
+
 std::optional<float> ParseFiniteFloat(const std::string& field)
 {
     const char* begin = field.c_str();

@@ -8,6 +8,10 @@
 // always give n + 1 pieces (an empty text gives one empty piece).
 std::vector<std::string> SplitAt(const std::string& text, char separator);
 
+// The non-empty pieces of text between any of the separators: a run of separators
+// separates once, and separators at either end give no piece.
+std::vector<std::string> SplitDroppingEmpty(const std::string& text, const char* separators);
+
 // A finite float at the start of the field; leading white space is skipped and
 // whatever follows the number is ignored.
 std::optional<float> ParseFiniteFloat(const std::string& field);

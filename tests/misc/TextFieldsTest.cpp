@@ -37,3 +37,23 @@ TEST(TextFields, AFiniteFloatIsReadFromTheStartOfTheField)
     for (const char* refused : {"", "x1", "inf", "nan", "1e39"})
         EXPECT_FALSE(ParseFiniteFloat(refused).has_value()) << refused;
 }
+
+// Runs of separators, and separators at either end, give no empty piece.
+TEST(TextFields, SplitDroppingEmptyKeepsOnlyNonEmptyPieces)
+{
+    const struct
+    {
+        std::string text;
+        const char* separators;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"", ",", {}},
+        {",,,", ",", {}},
+        {"a", ",", {"a"}},
+        {",a,,b,", ",", {"a", "b"}},
+        {"a\r\n\r\nb\rc\n", "\r\n", {"a", "b", "c"}},
+        {"a,b\nc", "\r\n", {"a,b", "c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitDroppingEmpty(c.text, c.separators), c.pieces) << '"' << c.text << '"';
+}

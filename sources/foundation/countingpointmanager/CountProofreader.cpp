@@ -55,8 +55,7 @@ void Transfer(Stream& stream, CountProofreader::SessionRecord& session)
     Transfer(stream, session.sampleStandardDeviation);
     Transfer(stream, session.samplingError);
     Transfer(stream, session.regionSize);
-    Transfer(stream, session.box.first);
-    Transfer(stream, session.box.second);
+    Transfer(stream, session.box);
     Transfer(stream, session.visited);
     Transfer(stream, session.regionOrigins);
     Transfer(stream, session.regionTimes);

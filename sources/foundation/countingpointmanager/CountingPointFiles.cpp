@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,42 +43,9 @@ std::string Format(const char* format, ...)
     return length < 0 ? std::string() : std::string(buffer, std::min<size_t>(size_t(length), sizeof(buffer) - 1));
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-// Lines end at any run of carriage returns and line feeds; empty lines do not count.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        const size_t end = text.find_first_of("\r\n", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        if (stop > start)
-            lines.push_back(text.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return lines;
-}
-
-// Fields between commas; a run of commas separates once, so no field is empty.
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < line.size())
-    {
-        const size_t end = line.find(',', start);
-        const size_t stop = end == std::string::npos ? line.size() : end;
-        if (stop > start)
-            fields.push_back(line.substr(start, stop - start));
-        start = stop + 1;
-    }
-    return fields;
-}
+// Import lines end at any run of carriage returns and line feeds, so empty lines do
+// not count; their fields lie between commas, a run of commas separating once.
+const char kLineBreaks[] = "\r\n";
 
 // A class given by number (from a leading digit, read as far as it is numeric) or by
 // its palette name. An unknown name skips the line; a number out of range is malformed.
@@ -108,17 +74,16 @@ std::optional<glm::vec3> ParsePosition(const std::vector<std::string>& fields, s
     return glm::vec3(*x, *y, *z);
 }
 
-// A JSON coordinate: absent reads as 0; anything but a finite float is malformed.
+// A JSON coordinate: absent reads as 0 and a boolean as 0 or 1; anything else but a
+// number that a float holds is malformed.
 std::optional<float> JsonCoordinate(const Json::Value& value)
 {
-    if (value.isNull())
-        return 0.0f;
-    if (!value.isNumeric() && !value.isBool())
+    if (value.isBool())
+        return value.asBool() ? 1.0f : 0.0f;
+    float coordinate = 0.0f;
+    if (!ReadJsonCoordinate(value, coordinate))
         return std::nullopt;
-    const double number = value.asDouble();
-    if (!std::isfinite(static_cast<float>(number)))
-        return std::nullopt;
-    return static_cast<float>(number);
+    return coordinate;
 }
 
 const char kWhat[] = "counting points";
@@ -211,14 +176,14 @@ bool CountingPointManager::IngestCSV(const boost::filesystem::path& path, const 
     const std::optional<std::string> text = ReadTextFile(path, kWhat);
     if (!text)
         return false;
-    const std::vector<std::string> lines = SplitLines(*text);
+    const std::vector<std::string> lines = SplitDroppingEmpty(*text, kLineBreaks);
     std::vector<StoredPoint> points;
     // The first line is the header, whatever it holds.
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
-        const std::vector<std::string> fields = SplitFields(line);
-        if (fields.size() != 4 || StartsWith(line, "#") || StartsWith(line, "color,x,y,z"))
+        const std::vector<std::string> fields = SplitDroppingEmpty(line, ",");
+        if (fields.size() != 4 || line.starts_with('#') || line.starts_with("color,x,y,z"))
             continue;
         int32_t color = 0;
         const Parsed parsed = ParseClass(fields[0], color);
@@ -287,10 +252,10 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
     if (!text)
         return false;
     std::vector<StoredPoint> points;
-    for (const std::string& line : SplitLines(*text))
+    for (const std::string& line : SplitDroppingEmpty(*text, kLineBreaks))
     {
-        const std::vector<std::string> fields = SplitFields(line);
-        if (fields.size() < 4 || StartsWith(line, "#"))
+        const std::vector<std::string> fields = SplitDroppingEmpty(line, ",");
+        if (fields.size() < 4 || line.starts_with('#'))
             continue;
         const std::optional<glm::vec3> marker = ParsePosition(fields, 0);
         if (!marker)
@@ -308,18 +273,14 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
 
 void CountingPointManager::ReplaceStoredPoints(const std::vector<StoredPoint>& points)
 {
-    ResetCountMap();
     m_db.DeleteAll(kPointsName);
     for (size_t i = 0; i < points.size(); ++i)
-    {
-        ++m_countMap[points[i].color];
         PutPoint(points[i].position, points[i].color, static_cast<uint32_t>(i));
-    }
     m_nextUniqueID = static_cast<uint32_t>(points.size());
     PutNextUniqueID();
     // The statistics of a session no longer describe these points.
     DiscardProofSession();
-    // Memory follows the records at once, so that later edits continue after the
-    // imported ids rather than overwriting them.
+    // Memory and the counts follow the records at once, so that later edits continue
+    // after the imported ids rather than overwriting them.
     InjectDB(m_db);
 }

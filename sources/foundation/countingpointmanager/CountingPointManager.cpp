@@ -100,6 +100,9 @@ void CountingPointManager::BringLegacyPointsForward(glm::vec3 voxelSize)
 void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
+    // The counts are those of the loaded points alone: a class outside 0..6 must not
+    // keep the count of an earlier load.
+    m_countMap.clear();
     ResetCountMap();
     m_points.clear();
     m_totalCount = 0;

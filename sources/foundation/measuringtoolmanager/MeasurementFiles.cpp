@@ -2,6 +2,7 @@
 
 #include "foundation/measuringtoolmanager/MeasurementKeys.h"
 #include "misc/CommentedJson.h"
+#include "misc/NarrowToFloat.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
 #include "projectfileio/CoordinateFrame.h"
@@ -10,13 +11,13 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
-#include <glm/geometric.hpp>
 #include <json/value.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,23 +40,6 @@ glm::vec3 FromUserFrame(const Frame& frame, const glm::vec3& user)
     return frame.FromCustomFrame(user, Frame::Center, Frame::Voxels);
 }
 
-// Anchors through the points with their segment lengths and running totals.
-Measurement MakeMeasurement(const std::vector<glm::vec3>& points)
-{
-    Measurement measurement;
-    for (const glm::vec3& point : points)
-    {
-        Anchor anchor{point, 0.0f, 0.0f};
-        if (!measurement.empty())
-        {
-            anchor.segmentLength = glm::distance(measurement.back().position, point);
-            anchor.totalLength = measurement.back().totalLength + anchor.segmentLength;
-        }
-        measurement.push_back(anchor);
-    }
-    return measurement;
-}
-
 const char kWhat[] = "measurements";
 
 bool CanStore(const ProjectIO::DBAccessor& db)
@@ -69,7 +53,7 @@ std::vector<glm::vec3> ParseCsvLine(const std::string& line)
 {
     std::vector<float> values;
     for (const std::string& field : SplitAt(TrimWhiteSpace(line), ','))
-        values.push_back(static_cast<float>(std::atof(field.c_str())));
+        values.push_back(NarrowToFloat(std::atof(field.c_str())));
     std::vector<glm::vec3> points;
     for (size_t i = 0; i + 3 <= values.size(); i += 3)
         points.emplace_back(values[i], values[i + 1], values[i + 2]);
@@ -85,25 +69,14 @@ Json::Value ToJson(const glm::vec3& point)
     return value;
 }
 
-// A coordinate: a number that a float holds, or 0 when absent.
-bool ReadCoordinate(const Json::Value& value, float& out)
-{
-    if (value.isNull())
-    {
-        out = 0.0f;
-        return true;
-    }
-    return ReadJsonFloat(value, out);
-}
-
 // {"x", "y", "z"} in the user's frame, converted to voxels; absent members read as 0.
 bool ReadPoint(const Json::Value& value, const Frame& frame, glm::vec3& out)
 {
     if (!value.isNull() && !value.isObject())
         return false;
     glm::vec3 point(0.0f);
-    if (value.isObject() && (!ReadCoordinate(value["x"], point.x) || !ReadCoordinate(value["y"], point.y) ||
-                             !ReadCoordinate(value["z"], point.z)))
+    if (value.isObject() && (!ReadJsonCoordinate(value["x"], point.x) || !ReadJsonCoordinate(value["y"], point.y) ||
+                             !ReadJsonCoordinate(value["z"], point.z)))
         return false;
     out = FromUserFrame(frame, point);
     return true;
@@ -119,9 +92,10 @@ bool ReadList(const Json::Value& parent, const char* name, const Json::Value*& o
     return out->isArray();
 }
 
-// Both lists of the document, in voxels, lengths and angles recomputed there.
-bool ReadJsonDocument(const Json::Value& document, const Frame& frame, std::vector<Measurement>& measurements,
-                      std::vector<AngleAnchor>& angles)
+// Both lists of the document in voxels: the anchor points of each measurement, and
+// the angles recomputed there.
+bool ReadJsonDocument(const Json::Value& document, const Frame& frame,
+                      std::vector<std::vector<glm::vec3>>& measurements, std::vector<AngleAnchor>& angles)
 {
     if (!document.isObject())
         return false;
@@ -140,7 +114,7 @@ bool ReadJsonDocument(const Json::Value& document, const Frame& frame, std::vect
             if (!ReadPoint((*anchors)[j], frame, points.back()))
                 return false;
         }
-        measurements.push_back(MakeMeasurement(points));
+        measurements.push_back(std::move(points));
     }
     if (!ReadList(document, "angles", list))
         return false;
@@ -252,7 +226,7 @@ bool MeasuringToolManager::IngestJSON(const boost::filesystem::path& path, const
     if (!ReadCommentedJsonFile(path, kWhat, document))
         return false;
 
-    std::vector<Measurement> measurements;
+    std::vector<std::vector<glm::vec3>> measurements;
     std::vector<AngleAnchor> angles;
     if (!ReadJsonDocument(document, frame, measurements, angles))
     {
@@ -266,8 +240,11 @@ bool MeasuringToolManager::IngestJSON(const boost::filesystem::path& path, const
     m_db.DeleteAll(kDistancePrefix);
     m_db.DeleteAll(kLabelPrefix);
     for (size_t i = 0; i < measurements.size(); ++i)
-        for (size_t j = 0; j < measurements[i].size(); ++j)
-            PutAnchor(static_cast<int>(i) + 1, static_cast<int>(j) + 1, measurements[i][j]);
+    {
+        const Measurement measurement = MakeMeasurement(measurements[i]);
+        for (size_t j = 0; j < measurement.size(); ++j)
+            PutAnchor(static_cast<int>(i) + 1, static_cast<int>(j) + 1, measurement[j]);
+    }
     PutInt(kMeasurementCount, static_cast<int32_t>(measurements.size()));
 
     m_db.DeleteAll(kAnglePrefix);

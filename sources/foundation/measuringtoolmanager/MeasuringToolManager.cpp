@@ -120,6 +120,22 @@ void MeasuringToolManager::InjectDB(ProjectIO::DBAccessor db)
     LoadAngles(voxelSize);
 }
 
+MeasuringToolManager::Measurement MeasuringToolManager::MakeMeasurement(const std::vector<glm::vec3>& points)
+{
+    Measurement measurement;
+    for (const glm::vec3& point : points)
+    {
+        Anchor anchor{point, 0.0f, 0.0f};
+        if (!measurement.empty())
+        {
+            anchor.segmentLength = glm::distance(measurement.back().position, point);
+            anchor.totalLength = measurement.back().totalLength + anchor.segmentLength;
+        }
+        measurement.push_back(anchor);
+    }
+    return measurement;
+}
+
 void MeasuringToolManager::LoadDistances(const glm::vec3& voxelSize)
 {
     const int32_t count = GetInt(kMeasurementCount, 0);
@@ -148,24 +164,15 @@ void MeasuringToolManager::LoadDistances(const glm::vec3& voxelSize)
         std::vector<std::pair<std::string, Anchor>> records;
         m_db.ReadAll(prefix + suffix, records);
         const std::map<std::string, Anchor> byKey(records.begin(), records.end());
-        Measurement measurement;
+        std::vector<glm::vec3> points;
         for (size_t index = 1; index <= records.size(); ++index)
         {
             // A missing anchor inside the measurement reads as all zeros.
             const auto found = byKey.find(prefix + suffix + std::to_string(index));
-            Anchor anchor = found == byKey.end() ? Anchor{} : found->second;
-            anchor.position *= voxelSize;
-            anchor.segmentLength = 0.0f;
-            anchor.totalLength = 0.0f;
-            if (!measurement.empty())
-            {
-                anchor.segmentLength = glm::distance(measurement.back().position, anchor.position);
-                anchor.totalLength = measurement.back().totalLength + anchor.segmentLength;
-            }
-            measurement.push_back(anchor);
+            points.push_back((found == byKey.end() ? glm::vec3(0.0f) : found->second.position) * voxelSize);
         }
-        if (measurement.size() > 1)
-            m_distances.push_back(std::move(measurement));
+        if (points.size() > 1)
+            m_distances.push_back(MakeMeasurement(points));
     }
     m_db.DeleteAll(kLegacyDistancePrefix);
 }

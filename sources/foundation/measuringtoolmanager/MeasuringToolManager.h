@@ -117,6 +117,8 @@ private:
     // Writes the measurements as numbers 1.. with the count, positions divided by
     // voxelSize, lengths as they are. The list becomes exactly these.
     void StoreMeasurements(std::vector<Measurement> measurements);
+    // Anchors through the points with their segment lengths and running totals.
+    static Measurement MakeMeasurement(const std::vector<glm::vec3>& points);
     void LoadDistances(const glm::vec3& voxelSize);
     void LoadAngles(const glm::vec3& voxelSize);
 

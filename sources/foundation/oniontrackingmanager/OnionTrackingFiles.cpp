@@ -7,7 +7,6 @@
 #include "projectfileio/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <cerrno>
@@ -99,14 +98,6 @@ double ToDouble(const std::string& field)
 
 bool OnionTrackingManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
-    boost::filesystem::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-    {
-        LogMessage(LogError, "The tracking series could not be written to %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-
     std::string text = kHeader;
     text += '\n';
     char line[512];
@@ -121,15 +112,7 @@ bool OnionTrackingManager::DumpCSV(const boost::filesystem::path& path, const Pr
             text += line;
         }
     }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file)
-    {
-        LogMessage(LogError, "The tracking series could not be written to %s.", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-    return true;
+    return WriteTextFile(path, text, "tracking series");
 }
 
 bool OnionTrackingManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
@@ -145,7 +128,7 @@ bool OnionTrackingManager::IngestCSV(const boost::filesystem::path& path, const 
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
-        if (line.rfind("SERIES", 0) == 0 || IsBlank(line))
+        if (line.starts_with("SERIES") || IsBlank(line))
             continue;
         const std::vector<std::string> fields = Split(line, ",");
         if (fields.size() != kFieldCount)

@@ -65,8 +65,10 @@ public:
     bool DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame);
     // Replaces every series record of the current experiment by the file's series;
     // the series in memory change only with the next InjectDB. A file that cannot
-    // be read, or a line with a wrong field count or a bad number, leaves the
-    // records as they were and returns false.
+    // be read, or a line with a wrong field count, leaves the records as they were
+    // and returns false. A field without a number, or one outside its type, leaves
+    // them as they were too but throws the conversion's error
+    // (std::invalid_argument or std::out_of_range).
     bool IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame);
 
 private:

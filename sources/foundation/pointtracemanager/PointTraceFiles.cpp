@@ -11,15 +11,12 @@
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
-#include <sstream>
 
 namespace
 {
@@ -115,13 +112,7 @@ bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const Proj
     Json::Value document(Json::objectValue);
     document["traceList"] = list;
 
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    std::ostringstream text;
-    std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-    writer->write(document, &text);
-    text << '\n';
-    return WriteTextFile(path, text.str(), "point traces");
+    return WriteTextFile(path, StyledJson(document), "point traces");
 }
 
 bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)

@@ -3,33 +3,26 @@
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "projectfileio/CoordinateFrame.h"
 #include "support/LogCapture.h"
+#include "support/UserFrames.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 using ZvTest::CountStoreFixture;
 using ZvTest::ReadFile;
+using ZvTest::UserFrame;
 using ZvTest::WriteFile;
+using ZvTest::kCentred;
+using ZvTest::kCorner;
 
 namespace
 {
 using Frame = ProjectIO::CoordinateFrame;
-
-// Voxels of (2, 2, 4) units in a volume of 10 voxels per axis.
-Frame UserFrame(Frame::Origin origin, Frame::Units units)
-{
-    Frame frame(glm::vec3(2, 2, 4), glm::vec3(10));
-    frame.SetOrigin(origin);
-    frame.SetUnits(units);
-    return frame;
-}
-
-const Frame kCentred = UserFrame(Frame::Center, Frame::PhysicalUnits);
-const Frame kCorner = UserFrame(Frame::BottomLeft, Frame::Voxels);
 
 CountProofreader::SessionRecord SampleSession()
 {
@@ -343,4 +336,31 @@ TEST(CountingPointFiles, Vaa3DMarkersBecomeRedPointsFromTheCentreWithYReversed)
     EXPECT_EQ(StoredPoints(f.db), expected);
     EXPECT_EQ(f.StoredNextID(), 2);
     EXPECT_EQ(f.store.GetCountMap()[0], 2);
+}
+
+TEST(CountingPointFiles, ImportedClassesBeyondThePaletteAreCountedOnce)
+{
+    CountStoreFixture f;
+    f.store.InjectDB(f.db);
+    const auto path = f.dir / "in.csv";
+    WriteFile(path, "color,x,y,z\nEraser,1,1,1\n12,2,2,2\nEraser,3,3,3\nRed,0,0,0\n");
+    ASSERT_TRUE(f.store.IngestCSV(path, kCentred));
+    const std::map<int, int> counted = {{0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 2}, {12, 1}};
+    EXPECT_EQ(f.store.GetCountMap(), counted);
+    // Loading the same records again gives the same counts.
+    f.store.InjectDB(f.db);
+    EXPECT_EQ(f.store.GetCountMap(), counted);
+
+    const auto json = f.dir / "count.json";
+    ASSERT_TRUE(f.store.DumpJSON(json, kCentred));
+    Json::Value document;
+    ASSERT_TRUE(Json::Reader().parse(ReadFile(json), document));
+    ASSERT_EQ(document["countingList"].size(), 9u);
+    EXPECT_EQ(document["countingList"][7]["color"].asString(), "Eraser");
+    EXPECT_EQ(document["countingList"][7]["count"].asInt(), 2);
+
+    // A later import without those classes leaves none of their counts behind.
+    WriteFile(path, "color,x,y,z\nRed,0,0,0\n");
+    ASSERT_TRUE(f.store.IngestCSV(path, kCentred));
+    EXPECT_EQ(f.store.GetCountMap(), (std::map<int, int>{{0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
 }
