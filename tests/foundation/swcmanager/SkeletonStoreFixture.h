@@ -87,14 +87,7 @@ struct SkeletonStoreFixture
         db.ForEachWithPrefix(prefix, [&keys](const std::string& key, const char*, size_t) { keys.push_back(key); });
         return keys;
     }
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> all;
-        db.ForEachWithPrefix("", [&all](const std::string& key, const char* value, size_t size) {
-            all[key] = std::string(value, size);
-        });
-        return all;
-    }
+    std::map<std::string, std::string> Snapshot() const { return ZvTest::Snapshot(db); }
 
     TempDir dir;
     ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", (dir / "data").string()};
