@@ -2,8 +2,6 @@
 
 #include "projectfileio/BlockPayload.h"
 
-#include <limits>
-#include <stdexcept>
 
 namespace MeshTexture
 {
@@ -33,52 +31,15 @@ bool Decode(const std::vector<uint8_t>& block, std::vector<uint8_t>& out)
 
 namespace TQSerialisation
 {
-namespace
-{
-// Line numbers of the messages, as for the other primitives: they name the
-// operation, not a place in a file.
-constexpr int kLineWriteByteBlock = 270;
-constexpr int kLineReadByteBlock = 287;
-
-[[noreturn]] void Fail(const char* operation, int line)
-{
-    throw std::runtime_error(std::string("IO Error. Failed on ") + operation + " in TQSerialisation.h line " +
-                             std::to_string(line));
-}
-} // namespace
-
-void WriteByteBlock(const TQ::FileHandle& file, const std::vector<uint8_t>& block)
-{
-    if (block.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        Fail("WriteByte", kLineWriteByteBlock);
-    WriteInt(file, static_cast<int32_t>(block.size()));
-    if (!block.empty() &&
-        (!file.GetFile() || !file.GetFile()->Write(reinterpret_cast<const char*>(block.data()), block.size())))
-        Fail("WriteByte", kLineWriteByteBlock);
-}
-
-void ReadByteBlock(const TQ::FileHandle& file, std::vector<uint8_t>& block)
-{
-    // The count is checked against the bytes that are left before anything is sized.
-    const int32_t count = ReadCount(file);
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    if (count > 0 && !file.Read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
-        Fail("Read", kLineReadByteBlock);
-    block = std::move(bytes);
-}
+void WriteByteBlock(const TQ::FileHandle& file, const std::vector<uint8_t>& block) { Serialise(file, block); }
+void ReadByteBlock(const TQ::FileHandle& file, std::vector<uint8_t>& block) { Deserialise(file, block); }
 
 void Transfer(Stream& stream, MeshRecord& record)
 {
-    if (stream.IsReading())
-        ReadByteBlock(stream.GetFile(), record.vertexData);
-    else
-        WriteByteBlock(stream.GetFile(), record.vertexData);
+    Transfer(stream, record.vertexData);
     Transfer(stream, record.vertexDataSize);
     Transfer(stream, record.vertexStride);
-    if (stream.IsReading())
-        ReadByteBlock(stream.GetFile(), record.indexData);
-    else
-        WriteByteBlock(stream.GetFile(), record.indexData);
+    Transfer(stream, record.indexData);
     Transfer(stream, record.indexDataSize);
     Transfer(stream, record.indexSize);
     Transfer(stream, record.boxMin);
@@ -91,10 +52,7 @@ void Transfer(Stream& stream, MeshMaterialRecord& record)
     Transfer(stream, record.width);
     Transfer(stream, record.height);
     Transfer(stream, record.layers);
-    if (stream.IsReading())
-        ReadByteBlock(stream.GetFile(), record.textureData);
-    else
-        WriteByteBlock(stream.GetFile(), record.textureData);
+    Transfer(stream, record.textureData);
     Transfer(stream, record.points);
 }
 
