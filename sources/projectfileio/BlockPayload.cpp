@@ -3,6 +3,7 @@
 #include <lz4.h>
 
 #include <cstring>
+#include <memory>
 
 namespace ProjectIO::BlockPayload
 {
@@ -25,30 +26,43 @@ int32_t GetInt(const char* source)
 }
 } // namespace
 
-bool Encode(const char* bytes, size_t size, Record& record)
+std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size)
 {
-    if (size == 0 || size > static_cast<size_t>(Record::kMaxDataSize - kPrefixLength) ||
-        size > static_cast<size_t>(LZ4_MAX_INPUT_SIZE))
-        return false;
+    if (size > static_cast<size_t>(LZ4_MAX_INPUT_SIZE))
+        return {};
     const int inputSize = static_cast<int>(size);
     const int bound = LZ4_compressBound(inputSize);
-    std::shared_ptr<char[]> payload(new char[kPrefixLength + static_cast<size_t>(bound)]);
-    const int compressed = LZ4_compress_default(bytes, payload.get() + kPrefixLength, inputSize, bound);
+    std::vector<uint8_t> payload(kPrefixLength + static_cast<size_t>(bound));
+    char* const prefix = reinterpret_cast<char*>(payload.data());
+    const int compressed =
+        size == 0 ? 0 : LZ4_compress_default(static_cast<const char*>(bytes), prefix + kPrefixLength, inputSize, bound);
     if (compressed > 0 && compressed < inputSize)
     {
-        PutInt(payload.get(), compressed);
-        PutInt(payload.get() + 4, inputSize);
-        record.dataSize = kPrefixLength + compressed;
+        PutInt(prefix, compressed);
+        payload.resize(kPrefixLength + static_cast<size_t>(compressed));
     }
     else
     {
-        payload.reset(new char[kPrefixLength + size]);
-        PutInt(payload.get(), -1);
-        PutInt(payload.get() + 4, inputSize);
-        std::memcpy(payload.get() + kPrefixLength, bytes, size);
-        record.dataSize = static_cast<int32_t>(kPrefixLength + size);
+        // The bound is never below the input size: the raw bytes fit where LZ4 wrote.
+        PutInt(prefix, -1);
+        if (size)
+            std::memcpy(prefix + kPrefixLength, bytes, size);
+        payload.resize(kPrefixLength + size);
     }
-    record.data = std::move(payload);
+    PutInt(reinterpret_cast<char*>(payload.data()) + 4, inputSize);
+    return payload;
+}
+
+bool Encode(const char* bytes, size_t size, Record& record)
+{
+    if (size == 0 || size > static_cast<size_t>(Record::kMaxDataSize - kPrefixLength))
+        return false;
+    auto payload = std::make_shared<std::vector<uint8_t>>(EncodeBytes(bytes, size));
+    if (payload->empty())
+        return false;
+    record.dataSize = static_cast<int32_t>(payload->size());
+    // The record's bytes are the vector's, kept alive with it.
+    record.data = std::shared_ptr<char[]>(payload, reinterpret_cast<char*>(payload->data()));
     record.payloadKind = IO_PAYLOAD_BLOCK;
     return true;
 }
@@ -72,7 +86,8 @@ bool Decode(const char* payload, size_t payloadSize, char* destination, size_t s
     {
         if (compressed != -1 || available != size)
             return false;
-        std::memcpy(destination, data, size);
+        if (size)
+            std::memcpy(destination, data, size);
         return true;
     }
     if (static_cast<size_t>(compressed) != available)

@@ -4,6 +4,8 @@
 #include "projectfileio/Record.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace ProjectIO
 {
@@ -13,9 +15,13 @@ namespace BlockPayload
 {
 constexpr size_t kPrefixLength = 8;
 
-// Fills the record's payload from a block's bytes: LZ4 default compression, or
-// the raw bytes when LZ4 does not make them shorter. False for an empty block or
-// one too large for a record.
+// The payload for size bytes: LZ4 default compression, or the raw bytes when LZ4
+// does not make them shorter. No bytes give the prefix alone; more bytes than LZ4
+// takes give an empty vector.
+std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size);
+
+// Fills the record's payload from a block's bytes as EncodeBytes does. False for
+// an empty block or one too large for a record.
 bool Encode(const char* bytes, size_t size, Record& record);
 
 // The uncompressed length that the payload announces, or -1 when the payload is

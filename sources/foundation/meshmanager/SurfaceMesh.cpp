@@ -68,7 +68,7 @@ void SurfaceMesh::AllocateIndices16(int count)
     m_indices16.assign(static_cast<size_t>(count), 0u);
 }
 
-bool SurfaceMesh::SetIndices(const std::vector<uint32_t>& indices)
+bool SurfaceMesh::SetIndices(std::vector<uint32_t> indices)
 {
     // Checked before narrowing, which would turn a bad index into a plausible one.
     for (const uint32_t index : indices)
@@ -76,7 +76,7 @@ bool SurfaceMesh::SetIndices(const std::vector<uint32_t>& indices)
             return false;
     if (m_vertexCount > kMaxShortIndexVertices)
     {
-        SetIndices32(indices);
+        SetIndices32(std::move(indices));
         return true;
     }
     SetIndices16(std::vector<uint16_t>(indices.begin(), indices.end()));

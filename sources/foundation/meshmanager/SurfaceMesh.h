@@ -91,7 +91,7 @@ private:
     bool StoreGeometry(ProjectIO::DBAccessor& db, const glm::vec3& boxMin, const glm::vec3& boxMax);
     // Sets the index array of the width the vertex count implies; false, and nothing
     // set, when an index lies outside the vertices.
-    bool SetIndices(const std::vector<uint32_t>& indices);
+    bool SetIndices(std::vector<uint32_t> indices);
 
     std::string m_name;
     std::string m_id;

@@ -53,7 +53,7 @@ bool SurfaceMesh::LoadNgMesh(const std::string& path, ProjectIO::DBAccessor& db)
         coordinate *= kNgCoordinateScale;
 
     m_vertexCount = count;
-    if (indexCount > static_cast<size_t>(INT32_MAX) || !SetIndices(indices))
+    if (indexCount > static_cast<size_t>(INT32_MAX) || !SetIndices(std::move(indices)))
     {
         LogMessage(LogWarning, "Error reading ngmesh file: %s ; a triangle names a vertex that is not there",
                    m_name.c_str());

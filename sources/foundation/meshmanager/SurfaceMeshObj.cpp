@@ -90,13 +90,6 @@ bool SurfaceMesh::LoadOBJ(const std::string& path, ProjectIO::DBAccessor& db)
         for (size_t i = 0; i < mesh.indices.size(); ++i)
         {
             const uint32_t index = mesh.indices[i];
-            if (index >= shapeVertices)
-            {
-                LogMessage(LogWarning, "Error reading OBJ file: %s ; a face names a vertex that is not there",
-                           m_name.c_str());
-                ZVLOG_LOCATION();
-                return false;
-            }
             allIndices.push_back(static_cast<uint32_t>(base + index));
             // Each vertex takes the material of the last triangle that uses it.
             const size_t face = i / 3;
@@ -119,8 +112,10 @@ bool SurfaceMesh::LoadOBJ(const std::string& path, ProjectIO::DBAccessor& db)
         }
     }
 
+    shapes.clear();
+
     m_vertexCount = static_cast<int32_t>(n);
-    if (!SetIndices(allIndices))
+    if (!SetIndices(std::move(allIndices)))
         return false;
     const bool stored = BuildAndStore(db, positions, colors, texCoords, materialOfVertex);
     FreeCpuData();

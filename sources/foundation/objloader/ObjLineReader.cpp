@@ -17,8 +17,6 @@ bool ObjLineReader::Next()
             return false;
         }
         m_line.assign(m_buffer.data());
-        if (!m_line.empty() && m_line.back() == '\n')
-            m_line.pop_back();
         if (!m_line.empty() && m_line.back() == '\r')
             m_line.pop_back();
         m_start = m_line.find_first_not_of(" \t");

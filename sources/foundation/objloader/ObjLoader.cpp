@@ -72,12 +72,6 @@ struct ObjLoader::ReadState
     // Vertices are shared within one flush only.
     std::map<ObjVertexIndex, uint32_t, CornerOrder> vertexMap;
 
-    void DropFaces()
-    {
-        faces.clear();
-        faceLines.clear();
-    }
-
     void EmitShape(std::vector<ObjShape>& shapes)
     {
         if (shapeHasFaces)
@@ -173,6 +167,17 @@ bool ObjLoader::FlushFaces(ReadState& state, std::string& err)
     std::move(state.tags.begin(), state.tags.end(), std::back_inserter(mesh.tags));
     state.tags.clear();
     state.shapeHasFaces = true;
+    state.faces.clear();
+    state.faceLines.clear();
+    return true;
+}
+
+bool ObjLoader::StartShape(ReadState& state, std::vector<ObjShape>& shapes, std::string name, std::string& err)
+{
+    if (!FlushFaces(state, err))
+        return false;
+    state.EmitShape(shapes);
+    state.name = std::move(name);
     return true;
 }
 
@@ -241,7 +246,6 @@ bool ObjLoader::ReadObjStream(std::vector<ObjShape>& shapes, std::vector<ObjMate
                 // One run of faces ends; the shape goes on.
                 if (!FlushFaces(state, err))
                     return false;
-                state.DropFaces();
                 state.material = material;
             }
         }
@@ -259,23 +263,17 @@ bool ObjLoader::ReadObjStream(std::vector<ObjShape>& shapes, std::vector<ObjMate
         }
         else if (line[0] == 'g' && (IsBlank(line[1]) || line[1] == '\0'))
         {
-            if (!FlushFaces(state, err))
-                return false;
-            state.EmitShape(shapes);
-            state.DropFaces();
             // The first name after "g"; further group names are not used.
             cursor = line + 1;
             Skip(cursor, " \t\r");
-            state.name = ParseWord(cursor);
+            if (!StartShape(state, shapes, ParseWord(cursor), err))
+                return false;
         }
         else if (IsStatement(line, "o"))
         {
-            if (!FlushFaces(state, err))
-                return false;
-            state.EmitShape(shapes);
-            state.DropFaces();
             cursor = line + 2;
-            state.name = ParseWord(cursor);
+            if (!StartShape(state, shapes, ParseWord(cursor), err))
+                return false;
         }
         else if (IsStatement(line, "t"))
         {

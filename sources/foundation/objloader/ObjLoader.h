@@ -69,9 +69,12 @@ public:
 
 private:
     struct ReadState;
-    // Turns the pending faces into the current shape's geometry; false (with the
-    // reason in `err`) when a corner names no vertex read so far.
+    // Turns the pending faces into the current shape's geometry and clears them;
+    // false (with the reason in `err`) when a corner names no vertex read so far.
     static bool FlushFaces(ReadState& state, std::string& err);
+    // Ends the current shape at a "g" or "o" line (kept when it has faces) and names
+    // the next one; false as FlushFaces.
+    static bool StartShape(ReadState& state, std::vector<ObjShape>& shapes, std::string name, std::string& err);
     // The number of the corner's vertex in the current shape, added when new.
     static uint32_t AddVertex(ReadState& state, const ObjVertexIndex& corner);
 };

@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace TQSerialisation
@@ -39,6 +40,8 @@ enum Line : int
     LineReadFloat = 239,
     LineReadDouble = 247,
     LineReadBool = 255,
+    LineWriteByteBlock = 270,
+    LineReadByteBlock = 287,
 };
 
 [[noreturn]] void Fail(const char* operation, int line)
@@ -176,6 +179,28 @@ void Transfer(Stream& s, std::string& value)
     value.resize(static_cast<size_t>(length));
     if (!file.GetFile()->Read(value.data(), value.size()))
         Fail("ReadByte", LineReadChar);
+}
+
+void Transfer(Stream& s, std::vector<uint8_t>& bytes)
+{
+    const TQ::FileHandle& file = s.GetFile();
+    if (s.IsWriting())
+    {
+        if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            Fail("WriteByte", LineWriteByteBlock);
+        WriteInt(file, static_cast<int32_t>(bytes.size()));
+        if (!bytes.empty() &&
+            (!file.GetFile() || !file.GetFile()->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+            Fail("WriteByte", LineWriteByteBlock);
+        return;
+    }
+
+    // The count is checked against the bytes that are left before anything is sized.
+    const int32_t count = ReadCount(file);
+    std::vector<uint8_t> read(static_cast<size_t>(count));
+    if (count > 0 && !file.Read(reinterpret_cast<char*>(read.data()), read.size()))
+        Fail("Read", LineReadByteBlock);
+    bytes = std::move(read);
 }
 
 void Transfer(Stream& s, TQ::FileHandle& nested)

@@ -99,6 +99,10 @@ void Transfer(Stream& stream, std::string& value);
 void Transfer(Stream& stream, TQ::FileHandle& value);
 // The value's compact JSON text as a string.
 void Transfer(Stream& stream, Json::Value& value);
+// A 32-bit count, then the bytes in one piece: the layout of any other vector of
+// one-byte elements. The reader checks the count against the bytes left and keeps
+// the vector as it was when the read fails.
+void Transfer(Stream& stream, std::vector<uint8_t>& bytes);
 
 // A pair is its first member, then its second: a box (min, max) is six floats.
 template <typename A, typename B>

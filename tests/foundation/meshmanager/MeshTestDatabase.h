@@ -1,9 +1,7 @@
 #pragma once
 
 #include "foundation/meshmanager/MeshRecord.h"
-#include "projectfileio/DBAccessor.h"
-#include "support/MetadataDatabase.h"
-#include "support/TempDir.h"
+#include "support/StoreDatabase.h"
 
 #include <glm/vec2.hpp>
 
@@ -12,11 +10,9 @@
 
 namespace ZvTest
 {
-// A metadata database of its own with the experiment "default" current.
-struct MeshDatabase
+// The shared store database, read back through the mesh keys.
+struct MeshDatabase : StoreDatabase
 {
-    MeshDatabase() { OpenMetadataDatabase(db, dir / "db"); }
-
     // Every key under "default::" with its stored bytes.
     std::map<std::string, std::string> Records()
     {
@@ -29,8 +25,5 @@ struct MeshDatabase
 
     MeshRecord Mesh(const std::string& name) { return db.Read("default::meshes::" + name, MeshRecord{}); }
     glm::ivec2 Meta(const std::string& name) { return db.Read("default::meshMeta::" + name, glm::ivec2(-1)); }
-
-    TempDir dir;
-    ProjectIO::DBAccessor db;
 };
 } // namespace ZvTest
