@@ -4,7 +4,6 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/RasterSerialisation.h"
 #include "projectfileio/ColorPoint.h"
-#include "statesync/DrawingNodeRecord.h"
 #include "statesync/GlobalState.h"
 #include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"

@@ -1,6 +1,5 @@
 #include "StateRecordBuilder.h"
 #include "startup/StateProcessorRegister.h"
-#include "statesync/DrawingNodeRecord.h"
 #include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"
 
