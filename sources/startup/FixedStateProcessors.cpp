@@ -4,9 +4,11 @@
 #include "statesync/WorldState.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
-#include <vector>
+#include <stdexcept>
+#include <string>
 
 namespace FixedStateItems
 {
@@ -115,7 +117,7 @@ constexpr Item kItems[] = {
     Value(T::MenuPanelVisibility, K::U32, 1, offsetof(GS, menuPanelVisibility)),
 };
 
-size_t SizeOf(ValueKind kind)
+constexpr size_t SizeOf(ValueKind kind)
 {
     switch (kind)
     {
@@ -134,73 +136,53 @@ size_t SizeOf(ValueKind kind)
     return 0;
 }
 
-// Reads the field's values with the typed readers (which throw on a short read)
-// into their little-endian byte form.
-void ReadField(const TQ::FileHandle& file, const Field& field, std::vector<char>& bytes)
+constexpr size_t BytesOf(const Field& field)
 {
-    bytes.resize(SizeOf(field.kind) * field.count);
-    char* out = bytes.data();
-    for (uint32_t i = 0; i < field.count; ++i)
+    return SizeOf(field.kind) * field.count;
+}
+
+// The most bytes one read takes: all fields of a record, or one plane of a list.
+constexpr size_t kMaxPayloadBytes = [] {
+    size_t most = 0;
+    for (const Item& item : kItems)
     {
-        switch (field.kind)
+        size_t bytes = 0;
+        for (uint32_t f = 0; f < item.fieldCount; ++f)
+            bytes += BytesOf(item.fields[f]);
+        most = bytes > most ? bytes : most;
+    }
+    return most;
+}();
+
+using Payload = std::array<char, kMaxPayloadBytes>;
+
+// Reads the values of fields that follow each other in the record, in their
+// little-endian byte form, with one read; a bool becomes 0 or 1. Throws
+// std::runtime_error when the record ends first.
+void ReadFields(const TQ::FileHandle& file, const Field* fields, uint32_t fieldCount, Payload& payload)
+{
+    size_t size = 0;
+    for (uint32_t f = 0; f < fieldCount; ++f)
+        size += BytesOf(fields[f]);
+    if (size > file.GetRemaining() || !file.Read(payload.data(), size))
+        throw std::runtime_error("IO Error. Failed on Read in a state record: " + std::to_string(size) +
+                                 " bytes of fixed values announced, " + std::to_string(file.GetRemaining()) +
+                                 " left");
+    char* at = payload.data();
+    for (uint32_t f = 0; f < fieldCount; ++f)
+    {
+        if (fields[f].kind == K::Bool)
         {
-        case K::Byte:
-        {
-            uint8_t v = 0;
-            TQSerialisation::ReadByte(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
+            for (uint32_t i = 0; i < fields[f].count; ++i)
+                at[i] = at[i] != 0 ? 1 : 0;
         }
-        case K::Bool:
-        {
-            bool v = false;
-            TQSerialisation::ReadBool(file, v);
-            *out = v ? 1 : 0;
-            break;
-        }
-        case K::U16:
-        {
-            uint16_t v = 0;
-            TQSerialisation::ReadUInt16(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::I32:
-        {
-            int32_t v = 0;
-            TQSerialisation::ReadInt(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::U32:
-        {
-            uint32_t v = 0;
-            TQSerialisation::ReadUInt(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::F32:
-        {
-            float v = 0;
-            TQSerialisation::ReadFloat(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::F64:
-        {
-            double v = 0;
-            TQSerialisation::ReadDouble(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        }
-        out += SizeOf(field.kind);
+        at += BytesOf(fields[f]);
     }
 }
 
-void Store(StateSync::WorldState* state, size_t offset, const std::vector<char>& bytes)
+void Store(StateSync::WorldState* state, size_t offset, const char* bytes, size_t size)
 {
-    std::memcpy(state->GetGlobalBytes() + offset, bytes.data(), bytes.size());
+    std::memcpy(state->GetGlobalBytes() + offset, bytes, size);
 }
 
 template <typename Base>
@@ -211,30 +193,30 @@ public:
 
     void UpdateState(StateSync::WorldState* state, TQ::FileHandle file) override
     {
-        std::vector<char> bytes;
+        Payload payload;
+        const Field& first = m_item.fields[0];
         switch (m_item.shape)
         {
         case Shape::Value:
-            ReadField(file, m_item.fields[0], bytes);
-            Store(state, m_item.fields[0].base, bytes);
+            ReadFields(file, &first, 1, payload);
+            Store(state, first.base, payload.data(), BytesOf(first));
             return;
         case Shape::NonZeroMatrix:
         {
-            ReadField(file, m_item.fields[0], bytes);
-            if (HasNonZeroElement(bytes))
-                Store(state, m_item.fields[0].base, bytes);
+            ReadFields(file, &first, 1, payload);
+            if (HasNonZeroElement(payload.data(), BytesOf(first)))
+                Store(state, first.base, payload.data(), BytesOf(first));
             return;
         }
         case Shape::PlaneList:
         {
             const int32_t count = TQSerialisation::ReadCount(file);
-            const Field& plane = m_item.fields[0];
             for (int32_t i = 0; i < count; ++i)
             {
                 // Every plane is read so the record is consumed; ten are kept.
-                ReadField(file, plane, bytes);
+                ReadFields(file, &first, 1, payload);
                 if (i < 10)
-                    Store(state, plane.base + plane.stride * static_cast<uint32_t>(i), bytes);
+                    Store(state, first.base + first.stride * static_cast<uint32_t>(i), payload.data(), BytesOf(first));
             }
             return;
         }
@@ -243,13 +225,16 @@ public:
             int32_t slot = 0;
             TQSerialisation::ReadInt(file, slot);
             // The payload is read whatever the slot, so the stream stays in step.
-            std::vector<char> values[2];
-            for (uint32_t f = 0; f < m_item.fieldCount; ++f)
-                ReadField(file, m_item.fields[f], values[f]);
+            ReadFields(file, m_item.fields, m_item.fieldCount, payload);
             if (static_cast<uint32_t>(slot) > 31)
                 return;
+            const char* at = payload.data();
             for (uint32_t f = 0; f < m_item.fieldCount; ++f)
-                Store(state, m_item.fields[f].base + m_item.fields[f].stride * static_cast<uint32_t>(slot), values[f]);
+            {
+                const Field& field = m_item.fields[f];
+                Store(state, field.base + field.stride * static_cast<uint32_t>(slot), at, BytesOf(field));
+                at += BytesOf(field);
+            }
             return;
         }
         case Shape::UserBit:
@@ -258,7 +243,7 @@ public:
             bool on = false;
             TQSerialisation::ReadInt(file, slot);
             TQSerialisation::ReadBool(file, on);
-            char* at = state->GetGlobalBytes() + m_item.fields[0].base;
+            char* at = state->GetGlobalBytes() + first.base;
             uint32_t mask = 0;
             std::memcpy(&mask, at, sizeof(mask));
             const uint32_t bit = 1u << (static_cast<uint32_t>(slot) & 31u);
@@ -270,12 +255,12 @@ public:
     }
 
 private:
-    static bool HasNonZeroElement(const std::vector<char>& bytes)
+    static bool HasNonZeroElement(const char* bytes, size_t size)
     {
-        for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float))
+        for (size_t i = 0; i + sizeof(float) <= size; i += sizeof(float))
         {
             float v = 0;
-            std::memcpy(&v, bytes.data() + i, sizeof(v));
+            std::memcpy(&v, bytes + i, sizeof(v));
             if (v != 0.0f)
                 return true;
         }
