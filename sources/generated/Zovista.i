@@ -588,7 +588,6 @@ struct ScreenBufferSizes
 %ignore IStateProcessorGlobal::IsGlobalState;
 %ignore IStateProcessorUser::IsGlobalState;
 %ignore StateProcessorRegister::Item;
-%ignore StateProcessorRegister::ProcessorFactory;
 %ignore StateProcessorRegister::GetProcessorNames;
 %ignore StateProcessorRegister::GetItems;
 %ignore StateProcessorRegister::FindProcessor;

@@ -1,10 +1,14 @@
 #include "startup/FixedStateProcessors.h"
 
+#include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
-#include <vector>
+#include <stdexcept>
+#include <string>
 
 namespace FixedStateItems
 {
@@ -27,78 +31,93 @@ constexpr Item Bit(uint32_t id, uint32_t offset)
     return {id, Shape::UserBit, {{K::U32, 1, offset, 0}, {}}, 1};
 }
 
+using GS = StateSync::GlobalState;
+
+// The offsets and strides come from the fixed record itself, so the two cannot
+// disagree; a per-user stride is the size of one user's element.
 constexpr Item kItems[] = {
-    {T::ProjectTransformation, Shape::NonZeroMatrix, {{K::F32, 16, 4, 0}, {}}, 1},
-    {T::AttachedProjectTransformation, Shape::NonZeroMatrix, {{K::F32, 16, 68, 0}, {}}, 1},
-    {T::Cutplanes, Shape::PlaneList, {{K::F32, 4, 136, 16}, {}}, 1},
-    User(T::HeadTransform, K::F32, 16, 296, 64),
-    {T::HandleTransforms, Shape::UserValue, {{K::F32, 16, 2344, 64}, {K::F32, 16, 4392, 64}}, 2},
-    Value(T::ShaderVariant, K::I32, 1, 6440),
-    Value(T::AttachedShaderVariant, K::I32, 1, 6468),
-    Value(T::ShaderRenderID, K::I32, 1, 6444),
-    Value(T::AttachedShaderRenderID, K::I32, 1, 6472),
-    Value(T::ColorMatrix, K::I32, 4, 6448),
-    Value(T::AttachedColorMatrix, K::I32, 4, 6476),
-    Value(T::ColorPalette, K::I32, 1, 6464),
-    Value(T::AttachedColorPalette, K::I32, 1, 6492),
-    Value(T::CountingPointUniqueID, K::I32, 1, 6496),
-    Value(T::ROI, K::F32, 6, 6500),
-    Value(T::MeshTransformation, K::F32, 16, 6556),
-    Value(T::AttachedMeshTransformation, K::F32, 16, 6620),
-    User(T::UserColors, K::U32, 1, 6684, 4),
-    Value(T::ShouldClearWhiteboard, K::Bool, 1, 6812),
+    {T::ProjectTransformation, Shape::NonZeroMatrix, {{K::F32, 16, offsetof(GS, projectTransformation), 0}, {}}, 1},
+    {T::AttachedProjectTransformation, Shape::NonZeroMatrix,
+     {{K::F32, 16, offsetof(GS, attachedProjectTransformation), 0}, {}}, 1},
+    {T::Cutplanes, Shape::PlaneList, {{K::F32, 4, offsetof(GS, cutplanes), sizeof(GS::cutplanes[0])}, {}}, 1},
+    User(T::HeadTransform, K::F32, 16, offsetof(GS, headTransforms), sizeof(GS::headTransforms[0])),
+    {T::HandleTransforms,
+     Shape::UserValue,
+     {{K::F32, 16, offsetof(GS, firstHandTransforms), sizeof(GS::firstHandTransforms[0])},
+      {K::F32, 16, offsetof(GS, secondHandTransforms), sizeof(GS::secondHandTransforms[0])}},
+     2},
+    Value(T::ShaderVariant, K::I32, 1, offsetof(GS, shaderVariant)),
+    Value(T::AttachedShaderVariant, K::I32, 1, offsetof(GS, attachedShaderVariant)),
+    Value(T::ShaderRenderID, K::I32, 1, offsetof(GS, shaderRenderID)),
+    Value(T::AttachedShaderRenderID, K::I32, 1, offsetof(GS, attachedShaderRenderID)),
+    Value(T::ColorMatrix, K::I32, 4, offsetof(GS, colorMatrix)),
+    Value(T::AttachedColorMatrix, K::I32, 4, offsetof(GS, attachedColorMatrix)),
+    Value(T::ColorPalette, K::I32, 1, offsetof(GS, colorPalette)),
+    Value(T::AttachedColorPalette, K::I32, 1, offsetof(GS, attachedColorPalette)),
+    Value(T::CountingPointUniqueID, K::I32, 1, offsetof(GS, countingPointUniqueID)),
+    Value(T::ROI, K::F32, 6, offsetof(GS, roi)),
+    Value(T::MeshTransformation, K::F32, 16, offsetof(GS, meshTransformation)),
+    Value(T::AttachedMeshTransformation, K::F32, 16, offsetof(GS, attachedMeshTransformation)),
+    User(T::UserColors, K::U32, 1, offsetof(GS, userColors), sizeof(GS::userColors[0])),
+    Value(T::ShouldClearWhiteboard, K::Bool, 1, offsetof(GS, shouldClearWhiteboard)),
     // The sender's whole view of the mask: the last sender wins.
-    Value(T::AreMenusOpen, K::U32, 1, 6813),
-    Value(T::SurfaceGlobalOpacity, K::F32, 1, 6817),
-    User(T::UserEmotions, K::Byte, 1, 6821, 1),
-    {T::ConfettiBuffer, Shape::UserValue, {{K::F64, 1, 6853, 16}, {K::Bool, 1, 6861, 16}}, 2},
-    Value(T::IsRoomOn, K::Bool, 1, 7365),
-    Value(T::SkyboxID, K::I32, 1, 7366),
-    Value(T::NarrationState, K::Byte, 1, 7370),
-    User(T::InactiveUsers, K::Bool, 1, 7371, 1),
-    Bit(T::MutedUsers, 7403),
-    Value(T::PartyMode, K::F64, 1, 7407),
-    Value(T::RoiLocked, K::Bool, 1, 7415),
-    Value(T::NarrationMenuState, K::U16, 1, 7416),
-    Value(T::NarrationMenuTransform, K::F32, 16, 7418),
-    Value(T::NarrationViewerPosition, K::F32, 3, 7482),
-    Value(T::NarrationViewerLookDirection, K::F32, 3, 7494),
-    Value(T::RoomBrightness, K::F32, 1, 7506),
-    Value(T::UseAutoBrightness, K::Bool, 1, 7510),
-    Value(T::MVDTransformation, K::F32, 16, 7512),
-    Value(T::MVDAxisIndex, K::I32, 4, 7576),
-    Bit(T::AreLeftRadialMenusOpen, 7592),
-    Bit(T::AreRightRadialMenusOpen, 7596),
-    Value(T::OverlapMasks, K::Bool, 1, 7600),
-    Value(T::CutMeshes, K::Bool, 1, 7733),
-    Value(T::MeshCutDistance, K::F32, 1, 7734),
-    Value(T::TimepointID, K::U32, 1, 7738),
-    Value(T::AttachedTimepointID, K::U32, 1, 7742),
-    Value(T::IsMoviePlaying, K::Bool, 1, 7746),
-    Value(T::IsAttachedMoviePlaying, K::Bool, 1, 7747),
-    Value(T::FrameHz, K::Byte, 1, 7748),
-    Value(T::AttachedFrameHz, K::Byte, 1, 7749),
-    Value(T::MultiTrackingHash, K::Byte, 65, 7750),
-    Value(T::FurnitureSettingID, K::Byte, 1, 7815),
-    Value(T::ChairCount, K::Byte, 1, 7816),
-    User(T::UserAvatarVersions, K::Byte, 1, 7817, 1),
-    User(T::UserAudioBufferMeans, K::I32, 1, 7850, 4),
-    Value(T::RayCasterTransform, K::F32, 16, 7978),
-    Value(T::IsRayCasterSaved, K::Bool, 1, 8042),
-    Value(T::DroneCameraTransform, K::F32, 16, 8043),
-    Value(T::MVDSource, K::Byte, 1, 7511),
-    Value(T::IsShowingMasks, K::I32, 1, 7601),
-    User(T::RightRadialMenuSelection, K::Byte, 1, 8139, 1),
-    User(T::LeftRadialMenuSelection, K::Byte, 1, 8107, 1),
-    Value(T::IsMirrorModeEnabled, K::Bool, 1, 7849),
-    Value(T::SpinData, K::Bool, 1, 8171),
-    User(T::CutplaneAngleOffset, K::F32, 1, 7605, 4),
-    User(T::HardwareType, K::Byte, 1, 8172, 1),
-    Value(T::UseHighestTagOpacity, K::Bool, 1, 8204),
-    Value(T::MenuPanelVisibility, K::U32, 1, 8205),
+    Value(T::AreMenusOpen, K::U32, 1, offsetof(GS, menusOpen)),
+    Value(T::SurfaceGlobalOpacity, K::F32, 1, offsetof(GS, surfaceGlobalOpacity)),
+    User(T::UserEmotions, K::Byte, 1, offsetof(GS, userEmotions), sizeof(GS::userEmotions[0])),
+    {T::ConfettiBuffer,
+     Shape::UserValue,
+     {{K::F64, 1, offsetof(GS, confetti) + offsetof(StateSync::ConfettiSlot, time), sizeof(GS::confetti[0])},
+      {K::Bool, 1, offsetof(GS, confetti) + offsetof(StateSync::ConfettiSlot, isOn), sizeof(GS::confetti[0])}},
+     2},
+    Value(T::IsRoomOn, K::Bool, 1, offsetof(GS, isRoomOn)),
+    Value(T::SkyboxID, K::I32, 1, offsetof(GS, skyboxID)),
+    Value(T::NarrationState, K::Byte, 1, offsetof(GS, narrationState)),
+    User(T::InactiveUsers, K::Bool, 1, offsetof(GS, inactiveUsers), sizeof(GS::inactiveUsers[0])),
+    Bit(T::MutedUsers, offsetof(GS, mutedUsers)),
+    Value(T::PartyMode, K::F64, 1, offsetof(GS, partyMode)),
+    Value(T::RoiLocked, K::Bool, 1, offsetof(GS, roiLocked)),
+    Value(T::NarrationMenuState, K::U16, 1, offsetof(GS, narrationMenuState)),
+    Value(T::NarrationMenuTransform, K::F32, 16, offsetof(GS, narrationMenuTransform)),
+    Value(T::NarrationViewerPosition, K::F32, 3, offsetof(GS, narrationViewerPosition)),
+    Value(T::NarrationViewerLookDirection, K::F32, 3, offsetof(GS, narrationViewerLookDirection)),
+    Value(T::RoomBrightness, K::F32, 1, offsetof(GS, roomBrightness)),
+    Value(T::UseAutoBrightness, K::Bool, 1, offsetof(GS, useAutoBrightness)),
+    Value(T::MVDTransformation, K::F32, 16, offsetof(GS, mvdTransformation)),
+    Value(T::MVDAxisIndex, K::I32, 4, offsetof(GS, mvdAxisIndex)),
+    Bit(T::AreLeftRadialMenusOpen, offsetof(GS, leftRadialMenusOpen)),
+    Bit(T::AreRightRadialMenusOpen, offsetof(GS, rightRadialMenusOpen)),
+    Value(T::OverlapMasks, K::Bool, 1, offsetof(GS, overlapMasks)),
+    Value(T::CutMeshes, K::Bool, 1, offsetof(GS, cutMeshes)),
+    Value(T::MeshCutDistance, K::F32, 1, offsetof(GS, meshCutDistance)),
+    Value(T::TimepointID, K::U32, 1, offsetof(GS, timepointID)),
+    Value(T::AttachedTimepointID, K::U32, 1, offsetof(GS, attachedTimepointID)),
+    Value(T::IsMoviePlaying, K::Bool, 1, offsetof(GS, isMoviePlaying)),
+    Value(T::IsAttachedMoviePlaying, K::Bool, 1, offsetof(GS, isAttachedMoviePlaying)),
+    Value(T::FrameHz, K::Byte, 1, offsetof(GS, frameHz)),
+    Value(T::AttachedFrameHz, K::Byte, 1, offsetof(GS, attachedFrameHz)),
+    Value(T::MultiTrackingHash, K::Byte, 65, offsetof(GS, multiTrackingHash)),
+    Value(T::FurnitureSettingID, K::Byte, 1, offsetof(GS, furnitureSettingID)),
+    Value(T::ChairCount, K::Byte, 1, offsetof(GS, chairCount)),
+    User(T::UserAvatarVersions, K::Byte, 1, offsetof(GS, userAvatarVersions), sizeof(GS::userAvatarVersions[0])),
+    User(T::UserAudioBufferMeans, K::I32, 1, offsetof(GS, userAudioMeans), sizeof(GS::userAudioMeans[0])),
+    Value(T::RayCasterTransform, K::F32, 16, offsetof(GS, rayCasterTransform)),
+    Value(T::IsRayCasterSaved, K::Bool, 1, offsetof(GS, isRayCasterSaved)),
+    Value(T::DroneCameraTransform, K::F32, 16, offsetof(GS, droneCameraTransform)),
+    Value(T::MVDSource, K::Byte, 1, offsetof(GS, mvdSource)),
+    Value(T::IsShowingMasks, K::I32, 1, offsetof(GS, maskDisplayFlags)),
+    User(T::RightRadialMenuSelection, K::Byte, 1, offsetof(GS, rightRadialMenuSelection),
+         sizeof(GS::rightRadialMenuSelection[0])),
+    User(T::LeftRadialMenuSelection, K::Byte, 1, offsetof(GS, leftRadialMenuSelection),
+         sizeof(GS::leftRadialMenuSelection[0])),
+    Value(T::IsMirrorModeEnabled, K::Bool, 1, offsetof(GS, isMirrorModeEnabled)),
+    Value(T::SpinData, K::Bool, 1, offsetof(GS, spinOn)),
+    User(T::CutplaneAngleOffset, K::F32, 1, offsetof(GS, cutplaneAngleOffsets), sizeof(GS::cutplaneAngleOffsets[0])),
+    User(T::HardwareType, K::Byte, 1, offsetof(GS, hardwareType), sizeof(GS::hardwareType[0])),
+    Value(T::UseHighestTagOpacity, K::Bool, 1, offsetof(GS, useHighestTagOpacity)),
+    Value(T::MenuPanelVisibility, K::U32, 1, offsetof(GS, menuPanelVisibility)),
 };
 
-size_t SizeOf(ValueKind kind)
+constexpr size_t SizeOf(ValueKind kind)
 {
     switch (kind)
     {
@@ -117,73 +136,53 @@ size_t SizeOf(ValueKind kind)
     return 0;
 }
 
-// Reads the field's values with the typed readers (which throw on a short read)
-// into their little-endian byte form.
-void ReadField(const TQ::FileHandle& file, const Field& field, std::vector<char>& bytes)
+constexpr size_t BytesOf(const Field& field)
 {
-    bytes.resize(SizeOf(field.kind) * field.count);
-    char* out = bytes.data();
-    for (uint32_t i = 0; i < field.count; ++i)
+    return SizeOf(field.kind) * field.count;
+}
+
+// The most bytes one read takes: all fields of a record, or one plane of a list.
+constexpr size_t kMaxPayloadBytes = [] {
+    size_t most = 0;
+    for (const Item& item : kItems)
     {
-        switch (field.kind)
+        size_t bytes = 0;
+        for (uint32_t f = 0; f < item.fieldCount; ++f)
+            bytes += BytesOf(item.fields[f]);
+        most = bytes > most ? bytes : most;
+    }
+    return most;
+}();
+
+using Payload = std::array<char, kMaxPayloadBytes>;
+
+// Reads the values of fields that follow each other in the record, in their
+// little-endian byte form, with one read; a bool becomes 0 or 1. Throws
+// std::runtime_error when the record ends first.
+void ReadFields(const TQ::FileHandle& file, const Field* fields, uint32_t fieldCount, Payload& payload)
+{
+    size_t size = 0;
+    for (uint32_t f = 0; f < fieldCount; ++f)
+        size += BytesOf(fields[f]);
+    if (size > file.GetRemaining() || !file.Read(payload.data(), size))
+        throw std::runtime_error("IO Error. Failed on Read in a state record: " + std::to_string(size) +
+                                 " bytes of fixed values announced, " + std::to_string(file.GetRemaining()) +
+                                 " left");
+    char* at = payload.data();
+    for (uint32_t f = 0; f < fieldCount; ++f)
+    {
+        if (fields[f].kind == K::Bool)
         {
-        case K::Byte:
-        {
-            uint8_t v = 0;
-            TQSerialisation::ReadByte(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
+            for (uint32_t i = 0; i < fields[f].count; ++i)
+                at[i] = at[i] != 0 ? 1 : 0;
         }
-        case K::Bool:
-        {
-            bool v = false;
-            TQSerialisation::ReadBool(file, v);
-            *out = v ? 1 : 0;
-            break;
-        }
-        case K::U16:
-        {
-            uint16_t v = 0;
-            TQSerialisation::ReadUInt16(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::I32:
-        {
-            int32_t v = 0;
-            TQSerialisation::ReadInt(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::U32:
-        {
-            uint32_t v = 0;
-            TQSerialisation::ReadUInt(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::F32:
-        {
-            float v = 0;
-            TQSerialisation::ReadFloat(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        case K::F64:
-        {
-            double v = 0;
-            TQSerialisation::ReadDouble(file, v);
-            std::memcpy(out, &v, sizeof(v));
-            break;
-        }
-        }
-        out += SizeOf(field.kind);
+        at += BytesOf(fields[f]);
     }
 }
 
-void Store(StateSync::WorldState* state, size_t offset, const std::vector<char>& bytes)
+void Store(StateSync::WorldState* state, size_t offset, const char* bytes, size_t size)
 {
-    std::memcpy(state->GetGlobalBytes() + offset, bytes.data(), bytes.size());
+    std::memcpy(state->GetGlobalBytes() + offset, bytes, size);
 }
 
 template <typename Base>
@@ -194,30 +193,30 @@ public:
 
     void UpdateState(StateSync::WorldState* state, TQ::FileHandle file) override
     {
-        std::vector<char> bytes;
+        Payload payload;
+        const Field& first = m_item.fields[0];
         switch (m_item.shape)
         {
         case Shape::Value:
-            ReadField(file, m_item.fields[0], bytes);
-            Store(state, m_item.fields[0].base, bytes);
+            ReadFields(file, &first, 1, payload);
+            Store(state, first.base, payload.data(), BytesOf(first));
             return;
         case Shape::NonZeroMatrix:
         {
-            ReadField(file, m_item.fields[0], bytes);
-            if (HasNonZeroElement(bytes))
-                Store(state, m_item.fields[0].base, bytes);
+            ReadFields(file, &first, 1, payload);
+            if (HasNonZeroElement(payload.data(), BytesOf(first)))
+                Store(state, first.base, payload.data(), BytesOf(first));
             return;
         }
         case Shape::PlaneList:
         {
             const int32_t count = TQSerialisation::ReadCount(file);
-            const Field& plane = m_item.fields[0];
             for (int32_t i = 0; i < count; ++i)
             {
                 // Every plane is read so the record is consumed; ten are kept.
-                ReadField(file, plane, bytes);
+                ReadFields(file, &first, 1, payload);
                 if (i < 10)
-                    Store(state, plane.base + plane.stride * static_cast<uint32_t>(i), bytes);
+                    Store(state, first.base + first.stride * static_cast<uint32_t>(i), payload.data(), BytesOf(first));
             }
             return;
         }
@@ -226,13 +225,16 @@ public:
             int32_t slot = 0;
             TQSerialisation::ReadInt(file, slot);
             // The payload is read whatever the slot, so the stream stays in step.
-            std::vector<char> values[2];
-            for (uint32_t f = 0; f < m_item.fieldCount; ++f)
-                ReadField(file, m_item.fields[f], values[f]);
+            ReadFields(file, m_item.fields, m_item.fieldCount, payload);
             if (static_cast<uint32_t>(slot) > 31)
                 return;
+            const char* at = payload.data();
             for (uint32_t f = 0; f < m_item.fieldCount; ++f)
-                Store(state, m_item.fields[f].base + m_item.fields[f].stride * static_cast<uint32_t>(slot), values[f]);
+            {
+                const Field& field = m_item.fields[f];
+                Store(state, field.base + field.stride * static_cast<uint32_t>(slot), at, BytesOf(field));
+                at += BytesOf(field);
+            }
             return;
         }
         case Shape::UserBit:
@@ -241,7 +243,7 @@ public:
             bool on = false;
             TQSerialisation::ReadInt(file, slot);
             TQSerialisation::ReadBool(file, on);
-            char* at = state->GetGlobalBytes() + m_item.fields[0].base;
+            char* at = state->GetGlobalBytes() + first.base;
             uint32_t mask = 0;
             std::memcpy(&mask, at, sizeof(mask));
             const uint32_t bit = 1u << (static_cast<uint32_t>(slot) & 31u);
@@ -253,12 +255,12 @@ public:
     }
 
 private:
-    static bool HasNonZeroElement(const std::vector<char>& bytes)
+    static bool HasNonZeroElement(const char* bytes, size_t size)
     {
-        for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float))
+        for (size_t i = 0; i + sizeof(float) <= size; i += sizeof(float))
         {
             float v = 0;
-            std::memcpy(&v, bytes.data() + i, sizeof(v));
+            std::memcpy(&v, bytes + i, sizeof(v));
             if (v != 0.0f)
                 return true;
         }

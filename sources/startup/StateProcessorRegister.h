@@ -15,14 +15,11 @@
 class StateProcessorRegister
 {
 public:
-    using ProcessorFactory = std::unique_ptr<IStateProcessor> (*)();
-
     struct Item
     {
         uint32_t id;
         const char* name;
         bool isGlobal;
-        ProcessorFactory factory;
     };
 
     StateProcessorRegister();

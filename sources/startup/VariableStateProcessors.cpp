@@ -4,7 +4,6 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/RasterSerialisation.h"
 #include "projectfileio/ColorPoint.h"
-#include "statesync/DrawingNodeRecord.h"
 #include "statesync/GlobalState.h"
 #include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"
@@ -159,15 +158,11 @@ public:
     {
         int32_t user = 0;
         double time = 0.0;
-        int32_t byteCount = 0;
+        // The samples travel as a counted byte string.
+        std::string samples;
         TQSerialisation::ReadInt(file, user);
         TQSerialisation::ReadDouble(file, time);
-        TQSerialisation::ReadInt(file, byteCount);
-        if (byteCount < 0)
-            throw std::runtime_error("IO Error. Failed on Read in a state record: negative sample byte count");
-        std::vector<char> samples(CheckedByteCount(file, static_cast<uint64_t>(byteCount)));
-        if (!samples.empty() && !file.Read(samples.data(), samples.size()))
-            throw std::runtime_error("IO Error. Failed on Read in a state record: samples");
+        TQSerialisation::ReadString(file, samples);
         if (!IsUserSlot(user))
             return;
 

@@ -1,7 +1,7 @@
 #include "statesync/DynamicStateBlock.h"
 
 #include "foundation/voxels/RasterSerialisation.h"
-#include "statesync/DrawingNodeRecord.h"
+#include "statesync/StateRecords.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 

@@ -64,24 +64,29 @@ struct PlacedLabel
     std::string text;
     float value = 0.0f;
 };
+
+// One user's drawing point as the shared state carries it: 50 bytes with no gap
+// between the u16 and the first i32.
+struct DrawingNodeRecord
+{
+    float values[10] = {};
+    uint16_t flags = 0;
+    int32_t first = 0;
+    int32_t second = 0;
+
+    bool operator==(const DrawingNodeRecord&) const = default;
+};
 } // namespace StateSync
 
 namespace TQSerialisation
 {
-template <typename T, size_t N>
-void TransferArray(Stream& stream, T (&values)[N])
-{
-    for (T& value : values)
-        Transfer(stream, value);
-}
-
 inline void Transfer(Stream& stream, StateSync::ArrowRecord& arrow)
 {
-    TransferArray(stream, arrow.a);
-    TransferArray(stream, arrow.b);
-    TransferArray(stream, arrow.thresholdAlong);
-    TransferArray(stream, arrow.color);
-    TransferArray(stream, arrow.alternativeColor);
+    Transfer(stream, arrow.a);
+    Transfer(stream, arrow.b);
+    Transfer(stream, arrow.thresholdAlong);
+    Transfer(stream, arrow.color);
+    Transfer(stream, arrow.alternativeColor);
     Transfer(stream, arrow.length);
     Transfer(stream, arrow.aRadius);
     Transfer(stream, arrow.bRadius);
@@ -90,27 +95,27 @@ inline void Transfer(Stream& stream, StateSync::ArrowRecord& arrow)
 
 inline void Transfer(Stream& stream, StateSync::BoxRecord& box)
 {
-    TransferArray(stream, box.min);
-    TransferArray(stream, box.max);
-    TransferArray(stream, box.color);
-    TransferArray(stream, box.alternativeColor);
+    Transfer(stream, box.min);
+    Transfer(stream, box.max);
+    Transfer(stream, box.color);
+    Transfer(stream, box.alternativeColor);
     Transfer(stream, box.edgeRadius);
     Transfer(stream, box.id);
 }
 
 inline void Transfer(Stream& stream, StateSync::WhiteboardStroke& stroke)
 {
-    TransferArray(stream, stroke.from);
-    TransferArray(stream, stroke.to);
-    TransferArray(stream, stroke.color);
+    Transfer(stream, stroke.from);
+    Transfer(stream, stroke.to);
+    Transfer(stream, stroke.color);
     Transfer(stream, stroke.radius);
 }
 
 inline void Transfer(Stream& stream, StateSync::MaskStroke& stroke)
 {
-    TransferArray(stream, stroke.values);
+    Transfer(stream, stroke.values);
     Transfer(stream, stroke.flags);
-    TransferArray(stream, stroke.transform);
+    Transfer(stream, stroke.transform);
 }
 
 inline void Transfer(Stream& stream, StateSync::PlacedLabel& label)
@@ -118,5 +123,13 @@ inline void Transfer(Stream& stream, StateSync::PlacedLabel& label)
     Transfer(stream, label.position);
     Transfer(stream, label.text);
     Transfer(stream, label.value);
+}
+
+inline void Transfer(Stream& stream, StateSync::DrawingNodeRecord& node)
+{
+    Transfer(stream, node.values);
+    Transfer(stream, node.flags);
+    Transfer(stream, node.first);
+    Transfer(stream, node.second);
 }
 } // namespace TQSerialisation

@@ -1,13 +1,14 @@
 #include "StateRecordBuilder.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/WorldState.h"
+#include "support/GlobalStateBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
+using ZvTest::At;
 using ZvTest::StateRecordBuilder;
 
 namespace
@@ -17,24 +18,13 @@ std::string Bytes(const StateSync::WorldState& state)
     return std::string(state.GetGlobalBytes(), 8209);
 }
 
-template <typename T>
-T At(const StateSync::WorldState& state, size_t offset)
-{
-    T value;
-    std::memcpy(&value, state.GetGlobalBytes() + offset, sizeof(T));
-    return value;
-}
-
 // Applies every record of the stream and returns the changed byte ranges as
 // "first-last" pairs (changes less than 8 bytes apart form one range; the test
 // values have no zero bytes, so a written field shows whole).
 std::string ApplyAndDiff(StateSync::WorldState& state, StateRecordBuilder& records)
 {
     const std::string before = Bytes(state);
-    TQ::FileHandle stream = records.Stream();
-    while (stream.Tell() < stream.GetSize())
-        StateProcessorRegister::ProcessState(&state, stream, false);
-    EXPECT_EQ(stream.Tell(), stream.GetSize());
+    ZvTest::ApplyAll(state, records);
     const std::string after = Bytes(state);
     std::string ranges;
     size_t i = 0;

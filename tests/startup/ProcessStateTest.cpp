@@ -1,14 +1,16 @@
+#include "StateRecordBuilder.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/WorldState.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
+
+using ZvTest::StateRecordBuilder;
 
 namespace
 {
@@ -35,7 +37,6 @@ protected:
     {
         StateProcessorRegister::m_processors[kFakeGlobal] = std::make_unique<ByteProcessor<IStateProcessorGlobal>>();
         StateProcessorRegister::m_processors[kFakeUser] = std::make_unique<ByteProcessor<IStateProcessorUser>>();
-        m_stream = TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), {});
     }
     void TearDown() override
     {
@@ -43,46 +44,39 @@ protected:
         StateProcessorRegister::m_processors.erase(kFakeUser);
     }
 
-    void Record(uint32_t id, int32_t value)
-    {
-        TQSerialisation::WriteUInt(m_stream, id);
-        TQSerialisation::WriteInt(m_stream, value);
-    }
-
-    TQ::FileHandle m_stream;
     StateSync::WorldState m_state;
 };
 } // namespace
 
 TEST_F(ProcessState, AppliesAStreamOfRecordsAndMarksTheTargetChanged)
 {
-    Record(kFakeGlobal, 4);
-    Record(kFakeUser, 7);
-    m_stream.Seek(0);
+    StateRecordBuilder records;
+    records.Id(kFakeGlobal).I32(4).Id(kFakeUser).I32(7);
+    TQ::FileHandle stream = records.Stream();
 
-    StateProcessorRegister::ProcessState(&m_state, m_stream, false);
-    EXPECT_EQ(m_stream.Tell(), 8u);
+    StateProcessorRegister::ProcessState(&m_state, stream, false);
+    EXPECT_EQ(stream.Tell(), 8u);
     EXPECT_EQ(m_state.GetGlobalBytes()[7370], 4);
     EXPECT_TRUE(m_state.m_hasChanged);
-    StateProcessorRegister::ProcessState(&m_state, m_stream, false);
-    EXPECT_EQ(m_stream.Tell(), 16u);
+    StateProcessorRegister::ProcessState(&m_state, stream, false);
+    EXPECT_EQ(stream.Tell(), 16u);
     EXPECT_EQ(m_state.GetGlobalBytes()[7370], 7);
 }
 
 TEST_F(ProcessState, IgnoringGlobalItemsConsumesThemIntoTheScratchState)
 {
-    Record(kFakeGlobal, 4);
-    Record(kFakeUser, 7);
-    m_stream.Seek(0);
+    StateRecordBuilder records;
+    records.Id(kFakeGlobal).I32(4).Id(kFakeUser).I32(7);
+    TQ::FileHandle stream = records.Stream();
 
-    StateProcessorRegister::ProcessState(&m_state, m_stream, true);
-    EXPECT_EQ(m_stream.Tell(), 8u);
+    StateProcessorRegister::ProcessState(&m_state, stream, true);
+    EXPECT_EQ(stream.Tell(), 8u);
     EXPECT_EQ(m_state.GetGlobalBytes()[7370], 0);
     EXPECT_FALSE(m_state.m_hasChanged);
     EXPECT_EQ(StateProcessorRegister::GetScratchWorldState().GetGlobalBytes()[7370], 4);
 
     // Per-user items of everybody are still applied.
-    StateProcessorRegister::ProcessState(&m_state, m_stream, true);
+    StateProcessorRegister::ProcessState(&m_state, stream, true);
     EXPECT_EQ(m_state.GetGlobalBytes()[7370], 7);
     EXPECT_TRUE(m_state.m_hasChanged);
 }
@@ -93,11 +87,11 @@ TEST_F(ProcessState, AnUnknownIdIsReportedAndOnlyItsIdIsRead)
     ZvTest::LogCapture log;
     for (const uint32_t id : {0u, 999u})
     {
-        m_stream = TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), {});
-        Record(id, 1);
-        m_stream.Seek(0);
-        StateProcessorRegister::ProcessState(&m_state, m_stream, false);
-        EXPECT_EQ(m_stream.Tell(), 4u);
+        StateRecordBuilder records;
+        records.Id(id).I32(1);
+        TQ::FileHandle stream = records.Stream();
+        StateProcessorRegister::ProcessState(&m_state, stream, false);
+        EXPECT_EQ(stream.Tell(), 4u);
         EXPECT_FALSE(m_state.m_hasChanged);
     }
     EXPECT_TRUE(log.Contains("Unknown state processor type"));
@@ -106,14 +100,12 @@ TEST_F(ProcessState, AnUnknownIdIsReportedAndOnlyItsIdIsRead)
 
 TEST_F(ProcessState, ARecordEndingInsideItsPayloadThrows)
 {
-    TQSerialisation::WriteUInt(m_stream, kFakeUser);
-    TQSerialisation::WriteInt16(m_stream, 3);
-    m_stream.Seek(0);
-    EXPECT_THROW(StateProcessorRegister::ProcessState(&m_state, m_stream, false), std::runtime_error);
+    StateRecordBuilder cutPayload;
+    cutPayload.Id(kFakeUser).U16(3);
+    EXPECT_THROW(StateProcessorRegister::ProcessState(&m_state, cutPayload.Stream(), false), std::runtime_error);
     EXPECT_FALSE(m_state.m_hasChanged);
 
-    m_stream = TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), {});
-    TQSerialisation::WriteInt16(m_stream, 3);
-    m_stream.Seek(0);
-    EXPECT_THROW(StateProcessorRegister::ProcessState(&m_state, m_stream, false), std::runtime_error);
+    StateRecordBuilder cutId;
+    cutId.U16(3);
+    EXPECT_THROW(StateProcessorRegister::ProcessState(&m_state, cutId.Stream(), false), std::runtime_error);
 }

@@ -34,7 +34,7 @@ TEST(StateProcessorRegister, MovingOrAddingAnItemChangesTheHashButIdsDoNotEnterI
     EXPECT_EQ(StateProcessorRegister::HashOf(StateProcessorRegister::NamesOf(renumbered)), hash);
 
     auto extended = items;
-    extended.push_back({900, "Extra", true, nullptr});
+    extended.push_back({900, "Extra", true});
     EXPECT_NE(StateProcessorRegister::HashOf(StateProcessorRegister::NamesOf(extended)), hash);
 }
 

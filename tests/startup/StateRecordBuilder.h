@@ -1,8 +1,12 @@
 #pragma once
 
+#include "startup/StateProcessorRegister.h"
+#include "statesync/WorldState.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -55,4 +59,13 @@ public:
 private:
     TQ::FileHandle m_file;
 };
+
+// Applies every record from the start to the end of the stream.
+inline void ApplyAll(StateSync::WorldState& state, StateRecordBuilder& records)
+{
+    TQ::FileHandle stream = records.Stream();
+    while (stream.Tell() < stream.GetSize())
+        StateProcessorRegister::ProcessState(&state, stream, false);
+    EXPECT_EQ(stream.Tell(), stream.GetSize());
+}
 } // namespace ZvTest

@@ -1,6 +1,5 @@
 #include "StateRecordBuilder.h"
 #include "startup/StateProcessorRegister.h"
-#include "statesync/DrawingNodeRecord.h"
 #include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"
 
@@ -15,18 +14,11 @@
 #include <string>
 #include <vector>
 
+using ZvTest::ApplyAll;
 using ZvTest::StateRecordBuilder;
 
 namespace
 {
-void ApplyAll(StateSync::WorldState& state, StateRecordBuilder& records)
-{
-    TQ::FileHandle stream = records.Stream();
-    while (stream.Tell() < stream.GetSize())
-        StateProcessorRegister::ProcessState(&state, stream, false);
-    EXPECT_EQ(stream.Tell(), stream.GetSize());
-}
-
 std::string SlotBytes(const StateSync::WorldState& state, int slot)
 {
     const StateSync::DynamicStateBlock& block = state.m_dynamicState;

@@ -1,5 +1,6 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
+#include "support/GlobalStateBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,10 @@
 using StateSync::DynamicStateBlock;
 using StateSync::GlobalState;
 using StateSync::WorldState;
+using ZvTest::At;
 
 namespace
 {
-template <typename T>
-T At(const WorldState& state, size_t offset)
-{
-    T value;
-    std::memcpy(&value, state.GetGlobalBytes() + offset, sizeof(T));
-    return value;
-}
-
 std::vector<uint64_t> Starts(const DynamicStateBlock& block)
 {
     return {block.m_offsets.begin(), block.m_offsets.end()};

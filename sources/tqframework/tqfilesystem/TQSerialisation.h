@@ -112,6 +112,14 @@ void Transfer(Stream& stream, std::pair<A, B>& value)
     Transfer(stream, value.second);
 }
 
+// A fixed-size array is its elements in order, with no count.
+template <typename T, size_t N>
+void Transfer(Stream& stream, T (&values)[N])
+{
+    for (T& value : values)
+        Transfer(stream, value);
+}
+
 // A 32-bit count, then each element; the reader sizes the vector first.
 template <typename T>
 void Transfer(Stream& stream, std::vector<T>& values)
