@@ -8,34 +8,34 @@
 // The store that every file operation here builds afresh.
 namespace
 {
-using Store = CountingPointManager;
+using CountStore = CountingPointManager;
 using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportCountJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
                return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ExportCountCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportCountJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
                return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportCountCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
                return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
@@ -43,7 +43,7 @@ bool ProjectMeta::ImportCountCSV(const std::string& experiment, const std::strin
 bool ProjectMeta::ImportCountCSVFromVaa3D(const std::string& experiment, const std::string& path,
                                           glm::vec3 volumeSize)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
                return store.IngestCSVFromVaa3D(boost::filesystem::path(path), volumeSize);
            });
 }

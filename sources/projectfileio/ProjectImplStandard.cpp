@@ -29,11 +29,6 @@ uint64_t Milliseconds()
                                      .count());
 }
 
-int HardwareThreads()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
 } // namespace
 
 ProjectImplStandard::ProjectImplStandard()
@@ -105,7 +100,7 @@ void ProjectImplStandard::Init(DataType dataType, Channels channels, glm::ivec3 
         SizeCacheColumns();
     }
     m_status = PS_CONVERTING;
-    m_compressionPool->SetThreadCount(HardwareThreads());
+    m_compressionPool->SetThreadCount(TaskManager::HardwareThreadCount());
     InitMemoryReservation();
     if (m_blockFile.Valid())
         m_blockFile.Flush();

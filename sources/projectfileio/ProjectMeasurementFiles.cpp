@@ -8,34 +8,34 @@
 // The store that every file operation here builds afresh.
 namespace
 {
-using Store = MeasuringToolManager;
+using MeasurementStore = MeasuringToolManager;
 using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
                return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ExportMeasurementCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
                return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportMeasurementCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
                return store.IngestCSV(boost::filesystem::path(path));
            });
 }

@@ -12,20 +12,20 @@
 // The store that every file operation here builds afresh.
 namespace
 {
-using Store = OnionTrackingManager;
+using SeriesStore = OnionTrackingManager;
 using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportOnionSeriesCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SeriesStore>(m_dbAccessor, [&](SeriesStore& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportOnionSeriesCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SeriesStore>(m_dbAccessor, [&](SeriesStore& store) {
                // The store throws on a number of the file it cannot read; for a file
                // handed in by the user that is a refused import, not an error of the
                // project (a damaged stored record still reaches the caller). Nothing is

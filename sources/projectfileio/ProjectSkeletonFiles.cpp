@@ -8,27 +8,27 @@
 // The store that every file operation here builds afresh.
 namespace
 {
-using Store = SWCManager;
+using SkeletonStore = SWCManager;
 using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportSkeletonSWC(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                return store.DumpSWC(boost::filesystem::path(path), m_coordinateFrame, GetProjectName());
            });
 }
 
 bool ProjectMeta::ExportSkeletonCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                const boost::filesystem::path given(path);
                const boost::filesystem::path folder = given.parent_path();
                const std::string stem = given.stem().string();
@@ -41,7 +41,7 @@ bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const st
 
 bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                const std::vector<boost::filesystem::path> files(paths.begin(), paths.end());
                return store.IngestSWCs(files, GetProjectName(), m_coordinateFrame);
            });
@@ -50,7 +50,7 @@ bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::ve
 bool ProjectMeta::ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
                                              glm::vec3 dimensions)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                return store.IngestSWCFromVaa3D(boost::filesystem::path(path), dimensions, GetProjectName());
            });
 }
@@ -58,6 +58,6 @@ bool ProjectMeta::ImportSkeletonSWCFromVaa3D(const std::string& experiment, cons
 bool ProjectMeta::ImportSWCGraph(SWCP::Graph& graph)
 {
     // The current experiment, as it stands.
-    return WithFreshStore<Store>(m_dbAccessor,
-                                 [&](Store& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
+    return WithFreshStore<SkeletonStore>(m_dbAccessor,
+                                 [&](SkeletonStore& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
 }

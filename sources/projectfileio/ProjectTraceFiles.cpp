@@ -8,34 +8,34 @@
 // The store that every file operation here builds afresh.
 namespace
 {
-using Store = PointTraceManager;
+using TraceStore = PointTraceManager;
 using ProjectIO::WithFreshStore;
 } // namespace
 
 bool ProjectMeta::ExportTraceJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
                return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ExportTraceCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
                return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportTraceJSON(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
                return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
            });
 }
 
 bool ProjectMeta::ImportTraceCSV(const std::string& experiment, const std::string& path)
 {
-    return SelectExperiment(experiment) && WithFreshStore<Store>(m_dbAccessor, [&](Store& store) {
+    return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
                return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
            });
 }

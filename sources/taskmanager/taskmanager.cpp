@@ -74,6 +74,12 @@ TaskManager::TaskManager()
     SetThreadCount(DefaultWorkerCount(std::thread::hardware_concurrency()));
 }
 
+int32_t TaskManager::HardwareThreadCount()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int32_t>(n);
+}
+
 TaskManager::~TaskManager()
 {
     StopWorkers();

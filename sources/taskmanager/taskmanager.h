@@ -48,6 +48,8 @@ public:
     static TaskManager& GetInstance();
     // Hardware threads less one, at least one.
     static int32_t DefaultWorkerCount(unsigned hardwareThreads);
+    // The machine's hardware threads; one where it does not say.
+    static int32_t HardwareThreadCount();
 
     TaskManager();
     virtual ~TaskManager();

@@ -25,12 +25,6 @@
 
 #include <cmath>
 
-namespace
-{
-// Pixels per radian of a vertical field of view, per pixel of height (3 / pi).
-constexpr float kPixelsPerRadianPerPixel = 0.95492965f;
-} // namespace
-
 TQ::VR::IVRDevicePtr zvApplication::GetVRDevice()
 {
     if (!m_desktopDevice)
@@ -142,7 +136,7 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
         m_captureRotation = glm::mat4(1.0f);
         const float height = float(m_vrViewport.framebufferHeight);
         camera->SetPerspective(fieldOfView, float(m_vrViewport.framebufferWidth) / height);
-        camera->SetPixelsPerRadian(height * kPixelsPerRadianPerPixel);
+        camera->SetPixelsPerRadian(height * kDesktopPixelsPerRadianPerPixel);
         camera->SetFrustum();
     }
 

@@ -1,4 +1,5 @@
 #include "zvapplication/zvApplication.h"
+#include "zvapplication/DrawSceneMatrix.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-constexpr float kPixelsPerRadianPerPixel = 0.95492965f;
 // Half the distance between the eyes of a stereo panorama, in metres.
 constexpr float kHalfEyeDistance = 0.032f;
 // Lifts the up and down targets off the vertical so the camera keeps a heading.
@@ -133,7 +133,7 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
     if (TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr)
     {
         camera->SetPerspective(fieldOfView, float(width) / float(height));
-        camera->SetPixelsPerRadian(float(height) * kPixelsPerRadianPerPixel);
+        camera->SetPixelsPerRadian(float(height) * kDesktopPixelsPerRadianPerPixel);
     }
     m_vrViewport = {width, height, width, height};
 

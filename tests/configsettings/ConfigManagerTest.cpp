@@ -20,12 +20,7 @@ using ZvTest::WriteTextFile;
 
 namespace
 {
-std::string Document(const std::string& elements)
-{
-    return "<?xml version=\"1.0\"?>\n<config>\n" + elements + "</config>\n";
-}
-
-const std::string kDefaults = Document("<int name=\"fromDefaults\" value=\"5\"/>\n"
+const std::string kDefaults = ZvTest::ConfigDocument("<int name=\"fromDefaults\" value=\"5\"/>\n"
                                        "<bool name=\"flag\" value=\"True\"/>\n"
                                        "<bool name=\"GrabMove\" value=\"False\"/>\n"
                                        "<bool name=\"grabMove\" value=\"True\"/>\n"
@@ -62,7 +57,7 @@ protected:
 TEST_F(ConfigManagerTest, FirstLoadTakesTheDefaultsAndWritesThemForTheUser)
 {
     WriteTextFile(m_files->ResourcePath(ConfigManager::kConstantsFile),
-                  Document("<string name=\"backend\" value=\"https://example.invalid\"/>\n"));
+                  ZvTest::ConfigDocument("<string name=\"backend\" value=\"https://example.invalid\"/>\n"));
     ConfigManager::LoadConfig();
 
     EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
@@ -79,7 +74,7 @@ TEST_F(ConfigManagerTest, FirstLoadTakesTheDefaultsAndWritesThemForTheUser)
 
 TEST_F(ConfigManagerTest, LoadMergesTheUserFileAndCopiedBackupsWaitForIt)
 {
-    WriteTextFile(UserFile("config.xml"), Document("<int name=\"fromDefaults\" value=\"9\"/>\n"));
+    WriteTextFile(UserFile("config.xml"), ZvTest::ConfigDocument("<int name=\"fromDefaults\" value=\"9\"/>\n"));
     ConfigManager::SetIntVariable("onlyInMemory", 3);
     ConfigManager::LoadConfig();
     EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 9); // the user's value, not the default
@@ -89,7 +84,7 @@ TEST_F(ConfigManagerTest, LoadMergesTheUserFileAndCopiedBackupsWaitForIt)
     const boost::filesystem::path copy = ConfigManager::CreateTempConfig();
     EXPECT_EQ(copy, UserFile("temp_config.xml"));
     EXPECT_EQ(ReadTextFile(copy), ReadTextFile(UserFile("config.xml")));
-    WriteTextFile(copy, Document("<int name=\"fromDefaults\" value=\"11\"/>\n"));
+    WriteTextFile(copy, ZvTest::ConfigDocument("<int name=\"fromDefaults\" value=\"11\"/>\n"));
     ConfigManager::CopyTempToConfig();
     EXPECT_EQ(ReadTextFile(UserFile("config.xml")), ReadTextFile(copy));
     EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 9);

@@ -16,4 +16,10 @@ std::string SaveToString(VariableConfigurations& store);
 void LoadFromString(VariableConfigurations& store, const std::string& text);
 void WriteTextFile(const boost::filesystem::path& path, const std::string& text);
 std::string ReadTextFile(const boost::filesystem::path& path);
+
+// A configuration document holding the given elements.
+inline std::string ConfigDocument(const std::string& elements)
+{
+    return "<?xml version=\"1.0\"?>\n<config>\n" + elements + "</config>\n";
+}
 } // namespace ZvTest

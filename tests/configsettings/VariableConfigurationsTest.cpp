@@ -19,11 +19,6 @@ using ZvTest::SaveToString;
 
 namespace
 {
-std::string Document(const std::string& elements)
-{
-    return "<?xml version=\"1.0\"?>\n<config>\n" + elements + "</config>\n";
-}
-
 uint32_t IndependentHash(const std::string& name)
 {
     XXH32_state_t* state = XXH32_createState();
@@ -69,7 +64,7 @@ TEST(ConfigValueText, WritesEachTypeInItsExactForm)
 TEST(ConfigValueText, ReadsLenientlyAndStopsAtTheTokensPresent)
 {
     VariableConfigurations store;
-    LoadFromString(store, Document("<int name=\"a\" value=\"  42abc\"/>\n"
+    LoadFromString(store, ZvTest::ConfigDocument("<int name=\"a\" value=\"  42abc\"/>\n"
                                    "<int name=\"b\" value=\"abc\"/>\n"
                                    "<int name=\"c\" value=\"-17\"/>\n"
                                    "<float name=\"f\" value=\" 1.5cm\"/>\n"
@@ -190,7 +185,7 @@ TEST(VariableConfigurations, LoadingMergesAndSkipsWhatItDoesNotKnow)
 {
     VariableConfigurations store;
     store.SetVariable("kept", 7, store.m_ints);
-    LoadFromString(store, Document("<int name=\"twice\" value=\"1\"/>\n"
+    LoadFromString(store, ZvTest::ConfigDocument("<int name=\"twice\" value=\"1\"/>\n"
                                    "<unknown name=\"u\" value=\"1\"/>\n"
                                    "<int name=\"twice\" value=\"2\"/>\n"
                                    "<string name=\"noValue\"/>\n"

@@ -1,5 +1,6 @@
 #include "datalibraries/CardRecord.h"
 
+#include "support/JsonText.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 
 #include <json/json.h>
@@ -42,13 +43,6 @@ std::string Le(int32_t value)
     char bytes[4];
     std::memcpy(bytes, &value, 4);
     return std::string(bytes, 4);
-}
-
-Json::Value Parse(const std::string& text)
-{
-    Json::Value root;
-    std::istringstream(text) >> root;
-    return root;
 }
 
 TEST(CardRecordTest, DefaultCardIsWrittenByteForByte)
@@ -177,12 +171,12 @@ TEST(CardRecordTest, JsonFormCarriesPosesAndSettings)
 TEST(CardRecordTest, FromJsonPoseRules)
 {
     CardRecord sceneSpec;
-    sceneSpec.FromJson(Parse(R"({"sceneSpec": {"position": {"X": 1, "Y": 2, "Z": 3}}})"));
+    sceneSpec.FromJson(ZvTest::ParseJson(R"({"sceneSpec": {"position": {"X": 1, "Y": 2, "Z": 3}}})"));
     EXPECT_TRUE(sceneSpec.m_hasPose);
     EXPECT_EQ(sceneSpec.m_user_position, glm::vec3(1, 2, 3));
 
     CardRecord overridden;
-    overridden.FromJson(Parse(R"({"pose": {"position": {"X": 4}}, "sceneSpec": {}})"));
+    overridden.FromJson(ZvTest::ParseJson(R"({"pose": {"position": {"X": 4}}, "sceneSpec": {}})"));
     EXPECT_FALSE(overridden.m_hasPose);
     EXPECT_EQ(overridden.m_user_position, glm::vec3(4, 0, 0));
 
@@ -195,7 +189,7 @@ TEST(CardRecordTest, FromJsonPoseRules)
         CardRecord card;
         card.m_hasPose = true;
         card.m_title = "kept";
-        card.FromJson(Parse(notObject));
+        card.FromJson(ZvTest::ParseJson(notObject));
         EXPECT_FALSE(card.m_hasPose) << notObject;
         EXPECT_EQ(card.m_title, "kept");
     }

@@ -9,7 +9,7 @@ namespace
 using Entry = VolumeLibrary::LibraryEntry;
 using Folders = std::vector<std::string>;
 
-Entry MakeEntry(const std::string& name, const std::string& folder, bool mandatory = false)
+Entry EntryInFolder(const std::string& name, const std::string& folder, bool mandatory = false)
 {
     Entry entry;
     entry.name = name;
@@ -32,11 +32,11 @@ protected:
     {
         for (const char* folder : {"Lab", "Lab\\Mouse", "Lab2", "Laboratory"})
             m_library.AddFolder(folder);
-        m_library.PutEntry(MakeEntry("inLab", "Lab"));
-        m_library.PutEntry(MakeEntry("inMouse", "Lab\\Mouse"));
-        m_library.PutEntry(MakeEntry("inLab2", "Lab2"));
-        m_library.PutEntry(MakeEntry("inLaboratory", "Laboratory"));
-        m_library.PutEntry(MakeEntry("shipped", "Lab", true));
+        m_library.PutEntry(EntryInFolder("inLab", "Lab"));
+        m_library.PutEntry(EntryInFolder("inMouse", "Lab\\Mouse"));
+        m_library.PutEntry(EntryInFolder("inLab2", "Lab2"));
+        m_library.PutEntry(EntryInFolder("inLaboratory", "Laboratory"));
+        m_library.PutEntry(EntryInFolder("shipped", "Lab", true));
     }
     boost::filesystem::path Index() const { return ProgramData() / "ZovistaProjectsLibrary.json"; }
 
@@ -48,7 +48,7 @@ TEST_F(VolumeLibraryFoldersTest, AddingAFolderDropsItsSubfoldersAndMovesItToTheE
     m_library.AddFolder("Lab");
     m_library.AddFolder("Lab\\Mouse");
     m_library.AddFolder("Other");
-    m_library.PutEntry(MakeEntry("m", "Lab\\Mouse"));
+    m_library.PutEntry(EntryInFolder("m", "Lab\\Mouse"));
     m_library.AddFolder("Lab");
     EXPECT_EQ(m_library.GetFolders(), (Folders{"Other", "Lab"}));
     EXPECT_EQ(m_library.GetEntry("m").displayPath, "Lab\\Mouse");
@@ -125,7 +125,7 @@ TEST_F(VolumeLibraryFoldersTest, MandatoryProjectsAreAddedOnceAndKeepExistingEnt
     WriteProjectStub(ProgramData() / "mandatory" / "a.zvg");
     WriteProjectStub(ProgramData() / "mandatory" / "b.zvg");
     WriteText(ProgramData() / "mandatory" / "notes.txt", "x");
-    m_library.PutEntry(MakeEntry("a", "Mine"));
+    m_library.PutEntry(EntryInFolder("a", "Mine"));
     m_library.ReloadLibrary();
     EXPECT_EQ(m_library.GetEntry("a").displayPath, "Mine");
     EXPECT_FALSE(m_library.GetEntry("a").mandatory);
@@ -162,7 +162,7 @@ TEST_F(VolumeLibraryFoldersTest, RenameMovesTheProjectWithItsCompanionsAndHash)
     WriteProjectStub(folder / "old.zvg");
     for (const char* extension : {".zvm", ".zvk", ".bak"})
         WriteText(folder / (std::string("old") + extension), extension);
-    Entry entry = MakeEntry("old", "Lab");
+    Entry entry = EntryInFolder("old", "Lab");
     entry.path = (folder / "old.zvg").string();
     entry.grade = 4;
     entry.mandatory = true;
@@ -191,10 +191,10 @@ TEST_F(VolumeLibraryFoldersTest, RenameRefusesClashesAndUnsafeNames)
     const boost::filesystem::path folder = m_dir / "P";
     WriteProjectStub(folder / "a.zvg");
     WriteProjectStub(folder / "b.zvg");
-    Entry a = MakeEntry("a", "");
+    Entry a = EntryInFolder("a", "");
     a.path = (folder / "a.zvg").string();
     m_library.PutEntry(a);
-    m_library.PutEntry(MakeEntry("taken", ""));
+    m_library.PutEntry(EntryInFolder("taken", ""));
 
     EXPECT_EQ(m_library.RenameEntry("taken", a.path), "") << "another entry's name";
     EXPECT_EQ(m_library.RenameEntry("b", a.path), "") << "another project's files";
@@ -211,7 +211,7 @@ TEST_F(VolumeLibraryFoldersTest, RenameRefusesClashesAndUnsafeNames)
 TEST_F(VolumeLibraryFoldersTest, RenamingAnImarisProjectKeepsItsFile)
 {
     WriteText(m_dir / "scan.ims", "imaris");
-    Entry entry = MakeEntry("scan", "");
+    Entry entry = EntryInFolder("scan", "");
     entry.path = (m_dir / "scan.ims").string();
     m_library.PutEntry(entry);
     EXPECT_EQ(m_library.RenameEntry("renamed", entry.path), entry.path);

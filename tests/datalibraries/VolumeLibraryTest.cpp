@@ -1,6 +1,7 @@
 #include "LibraryFolderFixture.h"
 
 #include "datalibraries/VolumeLibrary.h"
+#include "support/JsonText.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -10,13 +11,6 @@ namespace
 {
 using Entry = VolumeLibrary::LibraryEntry;
 using ZvTest::LibraryFolderTest;
-
-Json::Value Parse(const std::string& text)
-{
-    Json::Value root;
-    std::istringstream(text) >> root;
-    return root;
-}
 
 Entry MakeEntry(const std::string& name, const std::string& path, const std::string& folder = "")
 {
@@ -123,7 +117,7 @@ TEST_F(VolumeLibraryTest, MigratesTheOldestIndexAndStripsTheLibraryPrefix)
     // A missing file keeps its signature state unknown.
     EXPECT_EQ(library.GetEntry("root").isSigned, Entry::UNKNOWN);
     EXPECT_TRUE(boost::filesystem::exists(ProgramData() / "ProjectLibrary.json"));
-    const Json::Value saved = Parse(ReadText(Index()));
+    const Json::Value saved = ZvTest::ParseJson(ReadText(Index()));
     EXPECT_EQ(saved["Version"].asString(), "1.2");
     EXPECT_EQ(saved["Projects"]["cell"]["path"].asString(), "/p/cell.zvg");
 }
@@ -216,7 +210,7 @@ TEST_F(VolumeLibraryTest, DamagedIndexFallsBackToItsBackup)
     VolumeLibrary library;
     library.ReloadLibrary();
     EXPECT_EQ(library.GetEntry("a").path, "/a.zvg");
-    EXPECT_EQ(Parse(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
 }
 
 TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoad)

@@ -1,9 +1,12 @@
 #include "monitorlaser/MonitorLaser.h"
 
+#include "support/GlmExpect.h"
 #include "tqframework/tqvr/NullVR.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+using ZvTest::ExpectNear;
 
 namespace
 {
@@ -20,11 +23,6 @@ private:
     int m_eyes;
 };
 
-void ExpectNear(const glm::vec2& actual, const glm::vec2& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-}
 } // namespace
 
 TEST(MonitorLaserTest, MapsTheCursorIntoTheEyeImageUnderIt)

@@ -4,7 +4,9 @@
 #include "projectfileio/FileHeaders.h"
 #include "projectfileio/Index.h"
 #include "projectfileio/Record.h"
+#include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
+#include "support/MemoryFiles.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
@@ -18,6 +20,9 @@
 #include <string>
 #include <vector>
 
+using ZvTest::Le32;
+using ZvTest::Le64;
+
 using namespace ProjectIO;
 
 namespace
@@ -30,24 +35,6 @@ TQ::FileHandle NewBuffer()
 std::string Bytes(const TQ::FileHandle& file)
 {
     return std::string(file.GetPointerConst(), file.GetSize());
-}
-
-TQ::FileHandle View(const std::string& bytes)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
-}
-
-std::string Le32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string Le64(uint64_t v)
-{
-    return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
 }
 
 // A block file with one 4x4x4 8-bit block at the root and a capacity-1 index.
@@ -129,7 +116,7 @@ TEST(BlockFileFormat, TinyFileHasTheGoldenLayout)
     EXPECT_EQ(file.substr(indexOffset), Le32(1) + Le32(1) + Le32(1) + Le64(36) + Le64(indexOffset) + "INDX");
 
     // And it reads back.
-    TQ::FileHandle handle = View(file);
+    TQ::FileHandle handle = ZvTest::ViewHandle(file);
     FirstHeader first;
     MainHeader header;
     first.Read(handle);
@@ -195,14 +182,14 @@ TEST(BlockFileFormat, ReadHeaderRejectsBadRecordsWithoutThrowing)
         ZvTest::LogCapture log;
         Record record;
         bool result = true;
-        EXPECT_NO_THROW(result = record.ReadHeader(View(c.bytes)));
+        EXPECT_NO_THROW(result = record.ReadHeader(ZvTest::ViewHandle(c.bytes)));
         EXPECT_FALSE(result);
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
     }
 
     // 2^30 itself is the largest payload accepted.
     Record record;
-    EXPECT_TRUE(record.ReadHeader(View(Le32(Record::BlockStart) + Le32(1u << 30) + goodTail)));
+    EXPECT_TRUE(record.ReadHeader(ZvTest::ViewHandle(Le32(Record::BlockStart) + Le32(1u << 30) + goodTail)));
 }
 
 TEST(BlockFileFormat, ReadDataRefusesShortPayloadsAndWrongEndMarkers)
@@ -224,7 +211,7 @@ TEST(BlockFileFormat, ReadDataRefusesShortPayloadsAndWrongEndMarkers)
     {
         SCOPED_TRACE(c.name);
         const std::string bytes = header + c.rest;
-        TQ::FileHandle file = View(bytes);
+        TQ::FileHandle file = ZvTest::ViewHandle(bytes);
         Record record;
         ASSERT_TRUE(record.ReadHeader(file));
         EXPECT_EQ(record.timepoint, 3);
@@ -238,7 +225,7 @@ TEST(BlockFileFormat, ReadDataRefusesShortPayloadsAndWrongEndMarkers)
 
     // A header claiming 1 GiB in a tiny file allocates nothing and fails.
     const std::string huge = Le32(Record::BlockStart) + Le32(1u << 30) + Le32(0) + Le32(0) + Le32(0) + "xy";
-    TQ::FileHandle file = View(huge);
+    TQ::FileHandle file = ZvTest::ViewHandle(huge);
     Record record;
     ASSERT_TRUE(record.ReadHeader(file));
     EXPECT_FALSE(record.ReadData(file));
@@ -337,12 +324,12 @@ TEST(BlockFileIndex, ReadRefusesACountTheRegionCannotHold)
 
     // count claims a million offsets in a 36-byte region.
     const std::string region = Le32(1) + Le32(1) + Le32(1000000) + Le64(36) + Le64(44) + "INDX";
-    EXPECT_FALSE(index.Read(View(region)));
+    EXPECT_FALSE(index.Read(ZvTest::ViewHandle(region)));
     EXPECT_EQ(index.GetOffset(0, 0), 36u);
 
     const std::string negative = Le32(1) + Le32(1) + Le32(0xFFFFFFFFu) + Le64(36) + Le64(44) + "INDX";
-    EXPECT_FALSE(index.Read(View(negative)));
+    EXPECT_FALSE(index.Read(ZvTest::ViewHandle(negative)));
 
     // A table cut inside its header throws the serialisation error.
-    EXPECT_THROW(index.Read(View(Le32(1))), std::runtime_error);
+    EXPECT_THROW(index.Read(ZvTest::ViewHandle(Le32(1))), std::runtime_error);
 }

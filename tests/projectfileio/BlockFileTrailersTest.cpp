@@ -6,6 +6,7 @@
 #include "projectfileio/Index.h"
 #include "projectfileio/ProjectDigest.h"
 #include "projectfileio/Record.h"
+#include "support/MemoryFiles.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
@@ -27,11 +28,6 @@ FileKey TestKey(uint8_t seed)
     for (size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<uint8_t>(seed + i * 7);
     return key;
-}
-
-TQ::FileHandle View(const std::string& bytes)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
 }
 
 // A finished block file with one frame of height 1, the flags in its version word,
@@ -112,7 +108,7 @@ TEST(BlockFileTrailers, TailIsFoundWithEveryTrailerCombination)
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << flags);
 
         const BuiltFile built = BuildFile(flags, key);
-        TQ::FileHandle file = View(built.bytes);
+        TQ::FileHandle file = ZvTest::ViewHandle(built.bytes);
         BlockFileTrailers trailers;
         ASSERT_TRUE(trailers.Locate(file, IO_VERSION | flags));
         EXPECT_EQ(trailers.hashText.size(), (flags & HAS_FULL_HASH) ? 256u : 0u);
@@ -155,22 +151,22 @@ TEST(BlockFileTrailers, UnfinishedOrCorruptTailsAreRefused)
 
     // A conversion that never finished: no "INDX" at the end.
     const std::string unfinished = built.bytes.substr(0, built.indexOffset);
-    ASSERT_TRUE(trailers.Locate(View(unfinished), IO_VERSION));
-    EXPECT_FALSE(ReadIndexRegion(View(unfinished), trailers.indexEnd, indexOffset, region));
+    ASSERT_TRUE(trailers.Locate(ZvTest::ViewHandle(unfinished), IO_VERSION));
+    EXPECT_FALSE(ReadIndexRegion(ZvTest::ViewHandle(unfinished), trailers.indexEnd, indexOffset, region));
 
     // A tail whose offset points into the headers.
     std::string badOffset = built.bytes;
     badOffset.replace(badOffset.size() - 12, 8, std::string("\x04\0\0\0\0\0\0\0", 8));
-    EXPECT_FALSE(ReadIndexRegion(View(badOffset), badOffset.size(), indexOffset, region));
+    EXPECT_FALSE(ReadIndexRegion(ZvTest::ViewHandle(badOffset), badOffset.size(), indexOffset, region));
 
     // An embedded archive longer than the file.
     std::string badArchive = built.bytes + std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8);
-    EXPECT_FALSE(trailers.Locate(View(badArchive), IO_VERSION | HAS_EMBEDDED_ZVM));
+    EXPECT_FALSE(trailers.Locate(ZvTest::ViewHandle(badArchive), IO_VERSION | HAS_EMBEDDED_ZVM));
 
     // A scrambled table read without unscrambling does not parse.
     const FileKey key = TestKey(9);
     const BuiltFile scrambled = BuildFile(IO_SIGNED_CUSTOM_KEY, key);
-    ASSERT_TRUE(ReadIndexRegion(View(scrambled.bytes), scrambled.bytes.size(), indexOffset, region));
+    ASSERT_TRUE(ReadIndexRegion(ZvTest::ViewHandle(scrambled.bytes), scrambled.bytes.size(), indexOffset, region));
     std::string copy = region;
     Index index;
     EXPECT_FALSE(ParseIndexRegion(copy, indexOffset, nullptr, index) && index.offsets.size() == 16 &&

@@ -1,8 +1,11 @@
 #include "projectfileio/CoordinateFrame.h"
+#include "support/GlmExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using ZvTest::ExpectNear;
 
 using ProjectIO::CoordinateFrame;
 
@@ -16,12 +19,7 @@ CoordinateFrame MakeFrame(CoordinateFrame::Origin origin, CoordinateFrame::Units
     return frame;
 }
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+constexpr float kTolerance = 1e-4f;
 } // namespace
 
 TEST(CoordinateFrame, PointConversionsFollowTheCaseTable)
@@ -56,9 +54,9 @@ TEST(CoordinateFrame, PointConversionsFollowTheCaseTable)
                                         << c.pointOrigin << "/" << c.pointUnits);
         const CoordinateFrame frame = MakeFrame(c.frameOrigin, c.frameUnits);
         const glm::vec3 converted = frame.ToCustomFrame(c.point, c.pointOrigin, c.pointUnits);
-        ExpectNear(converted, c.expected);
+        ExpectNear(converted, c.expected, kTolerance);
         // Converting back gives the point it came from.
-        ExpectNear(frame.FromCustomFrame(converted, c.pointOrigin, c.pointUnits), c.point);
+        ExpectNear(frame.FromCustomFrame(converted, c.pointOrigin, c.pointUnits), c.point, kTolerance);
     }
 }
 
@@ -73,9 +71,9 @@ TEST(CoordinateFrame, RoundTripsBetweenEveryPairOfConventions)
                 for (auto otherUnits : units)
                 {
                     const CoordinateFrame frame = MakeFrame(frameOrigin, frameUnits);
-                    ExpectNear(frame.ToCustomFrame(frame.FromCustomFrame(point, otherOrigin, otherUnits), otherOrigin,
-                                                   otherUnits),
-                               point);
+                    ExpectNear(frame.ToCustomFrame(frame.FromCustomFrame(point, otherOrigin, otherUnits),
+                                                           otherOrigin, otherUnits),
+                                       point, kTolerance);
                     if (frameOrigin == otherOrigin && frameUnits == otherUnits)
                     {
                         EXPECT_EQ(frame.ToCustomFrame(point, otherOrigin, otherUnits), point);

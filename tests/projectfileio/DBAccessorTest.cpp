@@ -1,7 +1,8 @@
 #include "projectfileio/DBAccessor.h"
 #include "projectfileio/DBPrefixIterator.h"
-#include "support/MetadataDatabase.h"
+#include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
+#include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 
 #include <glm/mat4x4.hpp>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using ZvTest::Le32;
 
 using ProjectIO::DBAccessor;
 
@@ -46,14 +49,6 @@ protected:
     ZvTest::TempDir m_dir;
     DBAccessor m_db;
 };
-
-std::string Le32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
 
 std::string Float(float f)
 {

@@ -2,6 +2,7 @@
 #include "projects/UserCoordinateFrameTransformation.h"
 
 #include "geometryrenderer/GeometryRenderer.h"
+#include "support/GlmExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,10 @@
 #include <cmath>
 #include <limits>
 
+using ZvTest::ExpectNear;
+
 namespace
 {
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
-}
-
-void ExpectNear(const glm::mat4& actual, const glm::mat4& expected, float tolerance = 1e-5f)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "[" << c << "][" << r << "]";
-}
-
 TEST(UserCoordinateFrameTransformation, ConstructionGivesTheIdentity)
 {
     UserCoordinateFrameTransformation t;

@@ -37,3 +37,9 @@ void InstallConsoleLog()
 {
     SetLoggingFunc(&Sink);
 }
+
+int ReportFailure(const char* command, const std::string& message)
+{
+    std::fprintf(stderr, "\nzovista %s: %s\n", command, message.c_str());
+    return 1;
+}

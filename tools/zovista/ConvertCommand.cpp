@@ -1,5 +1,7 @@
 #include "ConvertCommand.h"
 
+#include "ConsoleLog.h"
+
 #include "SampleVolume.h"
 
 #include "foundation/voxels/OpenDICOMs.h"
@@ -26,18 +28,12 @@ namespace
 const glm::ivec3 kSampleSize(512, 512, 256);
 const uint32_t kSampleSeed = 20240611;
 
-struct Options
+struct ConvertOptions
 {
     std::vector<std::string> inputs;
     std::string out;
     std::string name;
 };
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "\nzovista convert: %s\n", message.c_str());
-    return 1;
-}
 
 std::string Lower(std::string text)
 {
@@ -164,7 +160,7 @@ void RemoveProject(const fs::path& folder, const std::string& name)
     fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(name), error);
 }
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+bool ParseOptions(const std::vector<std::string>& arguments, ConvertOptions& options, std::string& error)
 {
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -197,10 +193,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 
 int RunConvert(const std::vector<std::string>& arguments)
 {
-    Options options;
+    ConvertOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return Fail(error + "\nusage: zovista convert [<input>...] --out <folder> [--name <name>]");
+        return ReportFailure("convert", error + "\nusage: zovista convert [<input>...] --out <folder> [--name <name>]");
 
     // Without an input the generated sample is converted, from a file of its own
     // that goes again afterwards.
@@ -221,7 +217,7 @@ int RunConvert(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "Generating the %d x %d x %d 16-bit sample volume...\n", kSampleSize.x, kSampleSize.y,
                      kSampleSize.z);
         if (!WriteSampleVolume(sample.string(), kSampleSize, kSampleSeed, error))
-            return Fail(error);
+            return ReportFailure("convert", error);
         options.inputs.push_back(sample.string());
         if (options.name.empty())
             options.name = "ZovistaSample";
@@ -233,25 +229,25 @@ int RunConvert(const std::vector<std::string>& arguments)
     }
     if (options.name.empty() || options.name == "." || options.name == ".." ||
         options.name.find_first_of("/\\") != std::string::npos)
-        return Fail("the project name \"" + options.name + "\" is not a plain file name");
+        return ReportFailure("convert", "the project name \"" + options.name + "\" is not a plain file name");
 
     DataProvider input = OpenInput(options.inputs, error);
     if (!input.Valid())
-        return Fail(error);
+        return ReportFailure("convert", error);
     const glm::ivec3 size = input.GetSize();
     const int frames = input.GetFrameCount();
     OctreeLayout layout;
     if (!OctreeLayout::Compute(size, 67108864, layout) || frames <= 0)
-        return Fail("the input holds no readable volume");
+        return ReportFailure("convert", "the input holds no readable volume");
 
     boost::system::error_code fsError;
     const fs::path outFolder = fs::absolute(options.out);
     fs::create_directories(outFolder, fsError);
     if (!fs::is_directory(outFolder))
-        return Fail("cannot create the folder " + outFolder.string());
+        return ReportFailure("convert", "cannot create the folder " + outFolder.string());
     const fs::path projectFolder = outFolder / options.name;
     if (fs::exists(projectFolder) && !fs::exists(projectFolder / (options.name + ".zvg")))
-        return Fail(projectFolder.string() + " exists and is not a project");
+        return ReportFailure("convert", projectFolder.string() + " exists and is not a project");
 
     // Every brick of every level, uncompressed: what the project needs at most.
     const uint64_t bricks = static_cast<uint64_t>(layout.blockCountPerFrame) * static_cast<uint64_t>(frames);
@@ -260,14 +256,15 @@ int RunConvert(const std::vector<std::string>& arguments)
     const uint64_t worstCase = bricks * (brickBytes + brickBytes / 255 + 64);
     const fs::space_info space = fs::space(outFolder, fsError);
     if (!fsError && space.available < worstCase)
-        return Fail("not enough disk space in " + outFolder.string() + ": the project may need up to " +
-                    Megabytes(worstCase) + ", " + Megabytes(space.available) + " are free");
+        return ReportFailure("convert", "not enough disk space in " + outFolder.string() +
+                                            ": the project may need up to " + Megabytes(worstCase) + ", " +
+                                            Megabytes(space.available) + " are free");
 
     ProjectIO::Project project = ProjectIO::CreateProject(outFolder, options.name);
     if (project.GetPathToZvgFile().empty() || !fs::exists(project.GetPathToZvgFile()))
     {
         project.Close();
-        return Fail("cannot create the project " + projectFolder.string());
+        return ReportFailure("convert", "cannot create the project " + projectFolder.string());
     }
     const glm::vec3 voxelSize = input.GetVoxelDimensions();
     if (voxelSize.x > 0.0f && voxelSize.y > 0.0f && voxelSize.z > 0.0f)
@@ -312,7 +309,7 @@ int RunConvert(const std::vector<std::string>& arguments)
     if (status != ProjectIO::PS_CONVERSION_DONE)
     {
         RemoveProject(projectFolder, options.name);
-        return Fail("the conversion failed (see the messages above); no project was left behind");
+        return ReportFailure("convert", "the conversion failed (see the messages above); no project was left behind");
     }
 
     const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();

@@ -1,5 +1,7 @@
 #include "RenderCommand.h"
 
+#include "ConsoleLog.h"
+
 #include "ProjectSession.h"
 
 #include "core/Core.h"
@@ -17,7 +19,7 @@ constexpr double kOpenTimeoutSeconds = 300.0;
 constexpr int kMaxSide = 16384;
 constexpr int kSettleFrames = 10;
 
-struct Options
+struct RenderOptions
 {
     std::string project;
     std::string out;
@@ -25,12 +27,6 @@ struct Options
     int height = 720;
     std::string mode; // empty: the project's own render settings
 };
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "\nzovista render: %s\n", message.c_str());
-    return 1;
-}
 
 bool ParseSize(const std::string& text, int& width, int& height)
 {
@@ -41,7 +37,7 @@ bool ParseSize(const std::string& text, int& width, int& height)
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+bool ParseOptions(const std::vector<std::string>& arguments, RenderOptions& options, std::string& error)
 {
     std::map<std::string, std::string> values;
     if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode"}, options.project, values, error))
@@ -58,26 +54,26 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 
 int RunRender(const std::vector<std::string>& arguments)
 {
-    Options options;
+    RenderOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return Fail(error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
+        return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
                     RenderModeNames() + "]");
 
     ExecutionDriver driver;
     if (driver.Initialize() != 0 || !driver.HasWindow() || !driver.GetApp()->GetCore())
-        return Fail("no OpenGL context could be created (is a display available? On a machine without one, "
-                    "run the command under xvfb-run)");
+        return ReportFailure("render", "no OpenGL context could be created (is a display available? On a machine "
+                                       "without one, run the command under xvfb-run)");
     zvApplication& app = *driver.GetApp();
     if (!app.OpenProjectByPath(options.project))
-        return Fail("\"" + options.project + "\" is not a project file");
+        return ReportFailure("render", "\"" + options.project + "\" is not a project file");
 
     std::fprintf(stderr, "Opening %s ...\n", options.project.c_str());
     VoxelProject* project = WaitForOpenProject(driver, kOpenTimeoutSeconds, error);
     if (!project)
-        return Fail(error);
+        return ReportFailure("render", error);
     if (!options.mode.empty() && !SelectRenderMode(*project, options.mode, error))
-        return Fail(error);
+        return ReportFailure("render", error);
 
     // The box that flashes up when a project opens has no place in a picture of it;
     // a few frames let the project's geometry catch up.
@@ -97,9 +93,9 @@ int RunRender(const std::vector<std::string>& arguments)
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
     project->GetOctree().SetForceHighRes(false);
     if (!picture.Valid())
-        return Fail("the off-screen render produced no picture");
+        return ReportFailure("render", "the off-screen render produced no picture");
     if (!WriteRasterPng(picture, options.out, &error, true))
-        return Fail(error);
+        return ReportFailure("render", error);
     std::printf("Wrote %s (%d x %d%s%s)\n", options.out.c_str(), options.width, options.height,
                 options.mode.empty() ? "" : ", ", options.mode.c_str());
     return EXIT_SUCCESS;

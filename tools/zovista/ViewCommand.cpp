@@ -1,5 +1,7 @@
 #include "ViewCommand.h"
 
+#include "ConsoleLog.h"
+
 #include "ProjectSession.h"
 
 #include "core/Core.h"
@@ -14,19 +16,13 @@
 
 namespace
 {
-struct Options
+struct ViewOptions
 {
     std::string project;
     std::string mode; // empty: the project's own render settings
 };
 
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "\nzovista view: %s\n", message.c_str());
-    return 1;
-}
-
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error)
+bool ParseOptions(const std::vector<std::string>& arguments, ViewOptions& options, std::string& error)
 {
     std::map<std::string, std::string> values;
     if (!ParseProjectArguments(arguments, {"--mode"}, options.project, values, error))
@@ -67,10 +63,10 @@ void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, s
 
 int RunView(const std::vector<std::string>& arguments)
 {
-    Options options;
+    ViewOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return Fail(error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
+        return ReportFailure("view", error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
 
     ExecutionDriver driver;
     driver.SetDecorated();
@@ -78,7 +74,7 @@ int RunView(const std::vector<std::string>& arguments)
     if (!driver.HasWindow() || !driver.GetApp()->GetCore())
     {
         driver.Terminate();
-        return Fail("no window with an OpenGL context could be opened (is a display available?)");
+        return ReportFailure("view", "no window with an OpenGL context could be opened (is a display available?)");
     }
 
     // Host calls reach the application on its frame thread, between two frames.
@@ -102,6 +98,6 @@ int RunView(const std::vector<std::string>& arguments)
     if (driver.GetMode() != ExecutionDriver::NotInitialized)
         driver.Terminate();
     if (progress->state < 0)
-        return Fail(progress->error);
+        return ReportFailure("view", progress->error);
     return EXIT_SUCCESS;
 }

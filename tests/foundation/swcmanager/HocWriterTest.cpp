@@ -55,7 +55,7 @@ bool IsUtcTimestamp(const std::string& text)
 }
 
 // The file without its six comment lines and the empty line after them.
-std::string Body(const std::string& text)
+std::string HocBody(const std::string& text)
 {
     size_t at = 0;
     for (int line = 0; line < 7 && at != std::string::npos; ++line)
@@ -115,7 +115,7 @@ TEST(HocWriter, WritesTheSectionsAsHocText)
                                                         "//    Project = Cortex\r\n");
     EXPECT_TRUE(IsUtcTimestamp(text.substr(stamp, 20))) << text;
     EXPECT_EQ(text.substr(stamp + 20, 10), "\r\n//  \r\n\r\n");
-    EXPECT_EQ(Body(text), "objref dendrite\r\n"
+    EXPECT_EQ(HocBody(text), "objref dendrite\r\n"
                           "dendrite = new SectionList()\r\n"
                           "create sections[3]\r\n"
                           "\r\n"
@@ -166,7 +166,7 @@ TEST(HocWriter, NumbersUseSixSignificantDigitsAndTypesTheirNames)
     const auto path = f.dir / "numbers.hoc";
     // Vertex 2 has no SWC id.
     ASSERT_TRUE(writer.Write(path, "p", {{1, 1}, {3, 1}, {4, 2}, {5, 1}, {6, 2}}));
-    const std::string body = Body(HocFixture::Read(path));
+    const std::string body = HocBody(HocFixture::Read(path));
     EXPECT_EQ(body.substr(0, body.find("create")), "objref basal dendrite\r\n"
                                                    "basal dendrite = new SectionList()\r\n"
                                                    "objref Unknown\r\n"
@@ -183,7 +183,7 @@ TEST(HocWriter, AnEmptySkeletonGivesTheHeaderAndNoSections)
     HocWriter writer{SWCP::Graph()};
     const auto path = f.dir / "empty.hoc";
     ASSERT_TRUE(writer.Write(path, "p", {}));
-    EXPECT_EQ(Body(HocFixture::Read(path)), "create sections[0]\r\n\r\n");
+    EXPECT_EQ(HocBody(HocFixture::Read(path)), "create sections[0]\r\n\r\n");
 }
 
 TEST(HocWriter, AFileThatCannotBeCreatedIsReported)

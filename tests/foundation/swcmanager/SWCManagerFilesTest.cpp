@@ -21,7 +21,7 @@ SWCP::Vertex Stored(const ProjectIO::DBAccessor& db, int64_t id)
 }
 
 // The vertex lines of an SWC export (everything after the header's empty line).
-std::string Body(const std::string& text)
+std::string SwcBody(const std::string& text)
 {
     const size_t end = text.find("#|\n\n");
     return end == std::string::npos ? text : text.substr(end + 4);
@@ -143,10 +143,10 @@ TEST(SWCManagerExport, EachComponentIsOneTreeNumberedDepthFirst)
               "#|\n#|  Exported from Zovista:\n#|\n#|    Project = Brain\n");
     EXPECT_NE(first.find("#|\n#|  Type mapping:\n#| \n#|    0 = undefined\n#|    1 = soma\n#|\n\n"),
               std::string::npos);
-    EXPECT_EQ(Body(first), "1 1 10 0.100000001490116 0 0.5 -1\n"
+    EXPECT_EQ(SwcBody(first), "1 1 10 0.100000001490116 0 0.5 -1\n"
                            "2 1 20 0.100000001490116 0 0.5 1\n"
                            "3 1 30 0.100000001490116 0 0.5 2\n");
-    EXPECT_EQ(Body(ReadFile(f.dir / "cell00001.swc")), "1 1 40 0.100000001490116 0 0.5 -1\n"
+    EXPECT_EQ(SwcBody(ReadFile(f.dir / "cell00001.swc")), "1 1 40 0.100000001490116 0 0.5 -1\n"
                                                        "2 1 41 0.100000001490116 0 0.5 1\n");
 
     const auto csv = f.dir / "cell.csv";

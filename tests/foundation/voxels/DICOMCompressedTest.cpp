@@ -1,5 +1,6 @@
 #include "DICOMTestWriter.h"
 
+#include "RasterTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
@@ -23,26 +24,9 @@ void RunTool(const std::string& command)
     ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
 }
 
-Raster ReadPlane(DICOMReader& reader, int plane)
-{
-    const glm::ivec3 size = reader.GetSize();
-    return reader.ReadBlock(glm::ivec3(0, 0, plane), glm::ivec3(size.x, size.y, 1), 0);
-}
-
-std::vector<uint8_t> Bytes(const Raster& raster)
-{
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < raster.GetSize().y; ++y)
-    {
-        const uint8_t* row = raster.GetScanLinePtr(y, 0, true);
-        bytes.insert(bytes.end(), row, row + raster.GetScanLineSize());
-    }
-    return bytes;
-}
-
 std::vector<uint16_t> Samples(const Raster& raster)
 {
-    const std::vector<uint8_t> bytes = Bytes(raster);
+    const std::vector<uint8_t> bytes = RasterBytes(raster);
     std::vector<uint16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
@@ -134,7 +118,7 @@ TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
         EXPECT_EQ(jpegReader.GetDataType(), plainReader.GetDataType());
         EXPECT_EQ(jpegReader.GetChannelsCount(), plainReader.GetChannelsCount());
         EXPECT_EQ(jpegReader.GetWindowString(), plainReader.GetWindowString());
-        EXPECT_EQ(Bytes(ReadPlane(jpegReader, 0)), Bytes(ReadPlane(plainReader, 0)));
+        EXPECT_EQ(RasterBytes(ReadPlane(jpegReader, 0)), RasterBytes(ReadPlane(plainReader, 0)));
     }
 
     // Decoding leaves nothing behind, neither in the temporary folder nor here.
@@ -216,7 +200,7 @@ TEST_F(DICOMCompressed, JPEG2000PlanesAreScaledShiftedAndInterleaved)
         reader.OpenFiles({(folder / "c.dcm").string()});
         ASSERT_EQ(reader.GetSize(), glm::ivec3(2, 2, 1));
         EXPECT_EQ(reader.GetChannelsCount(), ProjectIO::ThreeChannels);
-        EXPECT_EQ(Bytes(ReadPlane(reader, 0)), rgb);
+        EXPECT_EQ(RasterBytes(ReadPlane(reader, 0)), rgb);
     }
 }
 
@@ -298,6 +282,6 @@ TEST_F(DICOMCompressed, FilesRewrittenByDCMTKReadTheSame)
         EXPECT_EQ(reader.GetVoxelDimensions(), reference.GetVoxelDimensions());
         EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
         for (int plane = 0; plane < 2; ++plane)
-            EXPECT_EQ(Bytes(ReadPlane(reader, plane)), Bytes(ReadPlane(reference, plane))) << plane;
+            EXPECT_EQ(RasterBytes(ReadPlane(reader, plane)), RasterBytes(ReadPlane(reference, plane))) << plane;
     }
 }

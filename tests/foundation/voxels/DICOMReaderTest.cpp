@@ -1,5 +1,6 @@
 #include "DICOMTestWriter.h"
 
+#include "RasterTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/OpenDICOMs.h"
@@ -50,12 +51,6 @@ std::vector<uint8_t> Plane8(const Raster& raster)
         samples.insert(samples.end(), row, row + raster.GetScanLineSize());
     }
     return samples;
-}
-
-Raster ReadPlane(DICOMReader& reader, int plane)
-{
-    const glm::ivec3 size = reader.GetSize();
-    return reader.ReadBlock(glm::ivec3(0, 0, plane), glm::ivec3(size.x, size.y, 1), 0);
 }
 
 // Writes one file per entry: (position z or empty, instance, first sample).

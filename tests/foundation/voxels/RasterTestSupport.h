@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/IReader.h"
 #include "foundation/voxels/Raster.h"
 
 #include <cstring>
@@ -41,6 +42,26 @@ std::vector<T> Samples(const Raster& r)
             }
     return samples;
 }
+// One whole plane of the reader's frame 0 at full resolution.
+inline Raster ReadPlane(IReader& reader, int plane)
+{
+    const glm::ivec3 size = reader.GetSize();
+    return reader.ReadBlock(glm::ivec3(0, 0, plane), glm::ivec3(size.x, size.y, 1), 0);
+}
+
+// The bytes of every row, without the row padding.
+inline std::vector<uint8_t> RasterBytes(const Raster& raster)
+{
+    std::vector<uint8_t> bytes;
+    for (int z = 0; z < raster.GetSize().z; ++z)
+        for (int y = 0; y < raster.GetSize().y; ++y)
+        {
+            const uint8_t* row = raster.GetScanLinePtr(y, z, true);
+            bytes.insert(bytes.end(), row, row + raster.GetScanLineSize());
+        }
+    return bytes;
+}
+
 // Writes a raster file by hand: the header integers, then the payload bytes.
 inline void WriteRasterFile(const std::string& path, const std::vector<int32_t>& header,
                             const std::vector<uint8_t>& payload)

@@ -1,4 +1,5 @@
 #include "tqframework/camera/Camera.h"
+#include "support/GlmExpect.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 
@@ -6,17 +7,12 @@
 
 #include <cmath>
 
+using ZvTest::ExpectNear;
+
 using namespace TQ::BasicEvents;
 
 namespace
 {
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 float Heading(const glm::vec3& d)
 {
     return std::atan2(d.y, d.x);

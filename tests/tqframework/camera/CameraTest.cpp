@@ -1,17 +1,10 @@
 #include "tqframework/camera/Camera.h"
+#include "support/GlmExpect.h"
 
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
-namespace
-{
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-} // namespace
+using ZvTest::ExpectNear;
 
 TEST(Camera, SymmetricPerspectiveGivesTheOpenGLFrustum)
 {

@@ -1,4 +1,5 @@
 #include "tqframework/camera/VRWorldTransform.h"
+#include "support/GlmExpect.h"
 
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
@@ -6,15 +7,7 @@
 
 #include <cmath>
 
-namespace
-{
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-} // namespace
+using ZvTest::ExpectNear;
 
 TEST(VRWorldTransform, PointsPosesAndEyesGoThroughRotationThenPosition)
 {

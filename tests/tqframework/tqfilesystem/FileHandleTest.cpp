@@ -3,6 +3,7 @@
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 
 #include "support/LogCapture.h"
+#include "support/MemoryFiles.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,11 @@
 #include <random>
 #include <vector>
 
+using ZvTest::NewMemoryHandle;
+using ZvTest::HandleBytes;
+using ZvTest::ViewBytes;
+
 using namespace TQ;
-
-namespace
-{
-FileHandle NewMemoryHandle()
-{
-    return FileHandle(std::make_shared<MemoryFileAppenable>(), "");
-}
-
-std::vector<uint8_t> Bytes(const FileHandle& handle)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(handle.GetPointerConst());
-    return std::vector<uint8_t>(p, p + handle.GetSize());
-}
-
-FileHandle View(const std::vector<uint8_t>& bytes)
-{
-    return FileHandle(std::make_shared<MemoryFileNoCopy>(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "");
-}
-} // namespace
 
 TEST(FileHandle, EmptyHandleIsInvalidAndCopiesShareTheFile)
 {
@@ -97,7 +83,7 @@ TEST(FileHandle, StringsReadLengthPrefixedAndWriteBytesAlone)
 {
     FileHandle file = NewMemoryHandle();
     ASSERT_TRUE(file.WriteString("abc"));
-    EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{0x61, 0x62, 0x63}));
+    EXPECT_EQ(HandleBytes(file), (std::vector<uint8_t>{0x61, 0x62, 0x63}));
 
     const struct
     {
@@ -115,7 +101,7 @@ TEST(FileHandle, StringsReadLengthPrefixedAndWriteBytesAlone)
     for (const auto& c : cases)
     {
         std::string value;
-        EXPECT_EQ(View(c.bytes).ReadString(value), c.ok);
+        EXPECT_EQ(ViewBytes(c.bytes).ReadString(value), c.ok);
         if (c.ok)
         {
             EXPECT_EQ(value, c.value);
@@ -135,7 +121,7 @@ TEST(FileHandle, CompressedBlocksTable)
     {
         FileHandle file = NewMemoryHandle();
         ASSERT_TRUE(file.WriteCompressed(nullptr, 0));
-        EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(HandleBytes(file), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
         file.Seek(0);
         EXPECT_TRUE(file.ReadCompressed(nullptr, 0));
     }
@@ -143,7 +129,7 @@ TEST(FileHandle, CompressedBlocksTable)
     {
         FileHandle file = NewMemoryHandle();
         ASSERT_TRUE(file.WriteCompressed(noise.data(), noise.size()));
-        auto bytes = Bytes(file);
+        auto bytes = HandleBytes(file);
         ASSERT_EQ(bytes.size(), 20u);
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
         EXPECT_EQ(0, std::memcmp(bytes.data() + 4, noise.data(), 16));
@@ -173,7 +159,7 @@ TEST(FileHandle, CompressedBlocksTable)
     {
         const std::vector<uint8_t> bytes{0, 0, 0, 0, 'x', 'y'};
         char out[2] = {};
-        EXPECT_TRUE(View(bytes).ReadCompressed(out, 2));
+        EXPECT_TRUE(ViewBytes(bytes).ReadCompressed(out, 2));
         EXPECT_EQ(std::string(out, 2), "xy");
     }
 }
@@ -200,5 +186,5 @@ TEST(FileHandle, CorruptCompressedBlocksFail)
         {0, 1, 0, 0, 1, 2, 3},
     };
     for (const auto& bytes : corrupt)
-        EXPECT_FALSE(View(bytes).ReadCompressed(out.data(), out.size()));
+        EXPECT_FALSE(ViewBytes(bytes).ReadCompressed(out.data(), out.size()));
 }

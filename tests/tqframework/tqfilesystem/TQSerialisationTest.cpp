@@ -1,4 +1,5 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "support/MemoryFiles.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
@@ -8,28 +9,15 @@
 
 #include <functional>
 
+using ZvTest::NewMemoryHandle;
+using ZvTest::HandleBytes;
+using ZvTest::ViewBytes;
+
 using namespace TQSerialisation;
 using TQ::FileHandle;
 
 namespace
 {
-FileHandle NewMemoryHandle()
-{
-    return FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), "");
-}
-
-std::vector<uint8_t> Bytes(const FileHandle& handle)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(handle.GetPointerConst());
-    return std::vector<uint8_t>(p, p + handle.GetSize());
-}
-
-FileHandle View(const std::vector<uint8_t>& bytes)
-{
-    return FileHandle(std::make_shared<TQ::MemoryFileNoCopy>(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      "");
-}
-
 std::string MessageOf(const std::function<void()>& read)
 {
     try
@@ -98,7 +86,7 @@ TEST(TQSerialisation, ExactBytes)
     {
         FileHandle file = NewMemoryHandle();
         c.write(file);
-        EXPECT_EQ(Bytes(file), c.bytes);
+        EXPECT_EQ(HandleBytes(file), c.bytes);
     }
 }
 
@@ -111,25 +99,27 @@ TEST(TQSerialisation, FailuresNameTheOperationAndLine)
         std::function<void()> read;
         std::string message;
     } cases[] = {
-        {[&] { int32_t v; ReadInt(View(empty), v); }, Expected("ReadInt", 191)},
-        {[&] { uint64_t v; ReadUInt64(View(empty), v); }, Expected("ReadUInt64", 231)},
-        {[&] { std::string v; ReadString(View(empty), v); }, Expected("ReadInt", 152)},
-        {[&] { std::string v; ReadString(View(shortString), v); }, Expected("Read", 159)},
-        {[&] { std::string v; Deserialise(View(shortString), v); }, Expected("ReadByte", 183)},
-        {[&] { int8_t v; ReadByte(View(empty), v); }, Expected("ReadByte", 167)},
-        {[&] { uint8_t v; ReadByte(View(empty), v); }, Expected("ReadByte", 175)},
-        {[&] { uint32_t v; ReadUInt(View(empty), v); }, Expected("ReadUInt", 199)},
-        {[&] { uint16_t v; ReadUInt16(View(empty), v); }, Expected("ReadUInt16", 215)},
-        {[&] { int64_t v; ReadInt64(View(empty), v); }, Expected("ReadInt64", 223)},
-        {[&] { float v; ReadFloat(View(empty), v); }, Expected("ReadFloat", 239)},
-        {[&] { double v; ReadDouble(View(empty), v); }, Expected("ReadDouble", 247)},
-        {[&] { bool v; ReadBool(View(empty), v); }, Expected("ReadBool", 255)},
+        {[&] { int32_t v; ReadInt(ViewBytes(empty), v); }, Expected("ReadInt", 191)},
+        {[&] { uint64_t v; ReadUInt64(ViewBytes(empty), v); }, Expected("ReadUInt64", 231)},
+        {[&] { std::string v; ReadString(ViewBytes(empty), v); }, Expected("ReadInt", 152)},
+        {[&] { std::string v; ReadString(ViewBytes(shortString), v); }, Expected("Read", 159)},
+        {[&] { std::string v; Deserialise(ViewBytes(shortString), v); }, Expected("ReadByte", 183)},
+        {[&] { int8_t v; ReadByte(ViewBytes(empty), v); }, Expected("ReadByte", 167)},
+        {[&] { uint8_t v; ReadByte(ViewBytes(empty), v); }, Expected("ReadByte", 175)},
+        {[&] { uint32_t v; ReadUInt(ViewBytes(empty), v); }, Expected("ReadUInt", 199)},
+        {[&] { uint16_t v; ReadUInt16(ViewBytes(empty), v); }, Expected("ReadUInt16", 215)},
+        {[&] { int64_t v; ReadInt64(ViewBytes(empty), v); }, Expected("ReadInt64", 223)},
+        {[&] { float v; ReadFloat(ViewBytes(empty), v); }, Expected("ReadFloat", 239)},
+        {[&] { double v; ReadDouble(ViewBytes(empty), v); }, Expected("ReadDouble", 247)},
+        {[&] { bool v; ReadBool(ViewBytes(empty), v); }, Expected("ReadBool", 255)},
         // Corrupt lengths fail as their own read, without allocating what they claim.
-        {[&] { std::string v; ReadString(View({0xFF, 0xFF, 0xFF, 0x7F}), v); }, Expected("Read", 159)},
-        {[&] { std::string v; ReadString(View({0xFE, 0xFF, 0xFF, 0xFF}), v); }, Expected("Read", 159)},
-        {[&] { std::string v; Deserialise(View({0xFF, 0xFF, 0xFF, 0x7F, 'a'}), v); }, Expected("ReadByte", 183)},
-        {[&] { std::vector<int32_t> v; Deserialise(View({0xFF, 0xFF, 0xFF, 0x7F}), v); }, Expected("ReadInt", 191)},
-        {[&] { std::map<int32_t, int32_t> v; Deserialise(View({0, 0, 0, 0x40, 1}), v); }, Expected("ReadInt", 191)},
+        {[&] { std::string v; ReadString(ViewBytes({0xFF, 0xFF, 0xFF, 0x7F}), v); }, Expected("Read", 159)},
+        {[&] { std::string v; ReadString(ViewBytes({0xFE, 0xFF, 0xFF, 0xFF}), v); }, Expected("Read", 159)},
+        {[&] { std::string v; Deserialise(ViewBytes({0xFF, 0xFF, 0xFF, 0x7F, 'a'}), v); }, Expected("ReadByte", 183)},
+        {[&] { std::vector<int32_t> v; Deserialise(ViewBytes({0xFF, 0xFF, 0xFF, 0x7F}), v); },
+         Expected("ReadInt", 191)},
+        {[&] { std::map<int32_t, int32_t> v; Deserialise(ViewBytes({0, 0, 0, 0x40, 1}), v); },
+         Expected("ReadInt", 191)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageOf(c.read), c.message);
@@ -203,14 +193,14 @@ TEST(TQSerialisation, NestedFileLongerThanTheStreamCopiesOnlyWhatIsThere)
 {
     const std::vector<uint8_t> bytes{100, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'};
     FileHandle restored = NewMemoryHandle();
-    Deserialise(View(bytes), restored);
+    Deserialise(ViewBytes(bytes), restored);
     EXPECT_EQ(std::string(restored.GetPointerConst(), restored.GetSize()), "ab");
 }
 
 TEST(TQSerialisation, AnyNonZeroByteReadsAsTrueAndJsonIsCompact)
 {
     bool value = false;
-    ReadBool(View({7}), value);
+    ReadBool(ViewBytes({7}), value);
     EXPECT_TRUE(value);
 
     Json::Value json;

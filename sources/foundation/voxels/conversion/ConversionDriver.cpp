@@ -10,14 +10,6 @@
 #include <algorithm>
 #include <thread>
 
-namespace
-{
-int HardwareThreads()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-} // namespace
 
 ConversionDriver::ConversionDriver(bool labelMode) : m_impl(std::make_shared<ConversionDriverImpl>())
 {
@@ -88,7 +80,7 @@ void ConversionDriver::Start()
         return;
     }
 
-    impl.m_taskManager.SetThreadCount(HardwareThreads());
+    impl.m_taskManager.SetThreadCount(TaskManager::HardwareThreadCount());
     Profiler::Instance().RegisterThreads("ConversionDriver", impl.m_taskManager.GetWorkerThreadIds());
     impl.m_percentage = 0.0f;
     impl.m_processed = 0;

@@ -16,17 +16,10 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace
 {
-int HardwareThreads()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
-
 // Push mode writes into a project that viewers may be reading: it must be open.
 bool IsOpenForPush(ProjectIO::Project& project)
 {
@@ -81,7 +74,7 @@ void ConversionDriver::AddTimepoint()
         return;
     }
 
-    impl.m_taskManager.SetThreadCount(HardwareThreads());
+    impl.m_taskManager.SetThreadCount(TaskManager::HardwareThreadCount());
     Profiler::Instance().RegisterThreads("ConversionDriver", impl.m_taskManager.GetWorkerThreadIds());
     impl.m_startTime = static_cast<int64_t>(TQ::GetTimeMilliseconds());
     impl.m_percentage = 0.0f;

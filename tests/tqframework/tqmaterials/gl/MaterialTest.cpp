@@ -7,6 +7,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "support/LogCapture.h"
+#include "support/MemoryFiles.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 
@@ -15,15 +16,12 @@
 
 #include <string>
 
+using ZvTest::TextHandle;
+
 using TQ::Shader;
 
 namespace
 {
-TQ::FileHandle Text(const std::string& text)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
-}
-
 // A triangle that covers the viewport, with no vertex attributes.
 const char* kCoverVertex = R"(#version 450 compatibility
 void main()
@@ -72,7 +70,7 @@ void main()
 }
 )";
     Shader shader;
-    shader.Build("", "offsets", Text(kCoverVertex), Text(fragment), TQ::FileHandle());
+    shader.Build("", "offsets", TextHandle(kCoverVertex), TextHandle(fragment), TQ::FileHandle());
     ASSERT_NE(shader.GetProgramID(), Shader::kNoProgram);
     TQ::MaterialPtr material = TQ::MaterialLibrary::GetInstance().CreateMaterial("offsets", &shader);
 

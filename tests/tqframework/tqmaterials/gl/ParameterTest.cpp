@@ -1,6 +1,7 @@
 #include "tqframework/tqfilesystem/MemoryFile.h"
 #include "tqframework/tqmaterials/Material.h"
 
+#include "support/MemoryFiles.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/gl/GLTest.h"
 
@@ -12,16 +13,13 @@
 #include <string>
 #include <vector>
 
+using ZvTest::TextHandle;
+
 using TQ::Parameter;
 using TQ::Shader;
 
 namespace
 {
-TQ::FileHandle Text(const std::string& text)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
-}
-
 // One uniform of every stored type, all active; the cube sampler sorts first and
 // has no slots, so its offset is the next parameter's.
 const char* kVertex = "#version 450 compatibility\nvoid main() { gl_Position = vec4(0.0); }\n";
@@ -49,7 +47,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        m_shader.Build("", "parameters", Text(kVertex), Text(kFragment), TQ::FileHandle());
+        m_shader.Build("", "parameters", TextHandle(kVertex), TextHandle(kFragment), TQ::FileHandle());
         ASSERT_NE(m_shader.GetProgramID(), Shader::kNoProgram);
         m_material = TQ::Material::Create("parameters", &m_shader);
     }

@@ -10,6 +10,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "support/LogCapture.h"
+#include "support/MemoryFiles.h"
 #include "support/gl/GLTest.h"
 
 #include <epoxy/gl.h>
@@ -18,6 +19,8 @@
 
 #include <cstring>
 #include <vector>
+
+using ZvTest::TextHandle;
 
 using TQ::Shader;
 
@@ -35,11 +38,6 @@ void AddResourceArchive()
         return true;
     }();
     ASSERT_TRUE(s_added) << "data.tq is missing from the build folder";
-}
-
-TQ::FileHandle Text(const std::string& text)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
 }
 
 // A square of side 0.4 around the origin: positions, then texture coordinates.
@@ -89,7 +87,7 @@ protected:
         if (m_colour.GetProgramID() == Shader::kNoProgram)
         {
             const TQ::FileHandle vertex = TQ::FileSystem::OpenFile("shaders/Mesh.vs");
-            m_colour.Build("", "instance colours", vertex, Text(R"(#version 450 compatibility
+            m_colour.Build("", "instance colours", vertex, TextHandle(R"(#version 450 compatibility
 in vec4 v_color;
 out vec4 o_colour;
 void main() { o_colour = v_color; }

@@ -1,12 +1,12 @@
 #include "configsettings/ConfigManager.h"
-#include "tqframework/camera/Camera.h"
-#include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
-#include "tqframework/tqfilesystem/MemoryFile.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/gl/ResourceFolder.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqfbo.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/MemoryFile.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqscene/FlipMenuSphere.h"
 #include "tqframework/tqscene/Mesh.h"
@@ -17,6 +17,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 
+#include "support/MemoryFiles.h"
 #include "support/gl/GLTest.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -27,14 +28,11 @@
 #include <iterator>
 #include <map>
 
+using ZvTest::TextHandle;
+
 namespace
 {
 const boost::filesystem::path kAssets(ZV_ASSETS_DIR);
-
-TQ::FileHandle Text(const std::string& text)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
-}
 
 // Serves the engine's assets and extra files from resource search folders, and
 // counts the files that were asked for and not found (each missing texture raises
@@ -147,7 +145,7 @@ TEST_F(SkyboxTest, SwitchingBackToANumberRequestsItsFileAgain)
 TEST_F(QuadProxyTest, FullTextureQuadShowsTheImageUpright)
 {
     TQ::Shader program;
-    program.Build("", "quad", Text(kQuadVertex), Text(kQuadFragment), TQ::FileHandle());
+    program.Build("", "quad", TextHandle(kQuadVertex), TextHandle(kQuadFragment), TQ::FileHandle());
     // Texel row 0 is the image's top row: red, green; then blue, white.
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     GLuint texture = 0;

@@ -3,6 +3,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "support/LogCapture.h"
+#include "support/MemoryFiles.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 
@@ -10,15 +11,12 @@
 
 #include <map>
 
+using ZvTest::TextHandle;
+
 using TQ::Shader;
 
 namespace
 {
-TQ::FileHandle Text(const std::string& text)
-{
-    return TQ::FileHandle(std::make_shared<TQ::MemoryFile>(text.data(), text.size()), "");
-}
-
 const char* kVertex = R"(#version 450 compatibility
 in vec3 a_pos;
 in vec2 a_uv;
@@ -57,7 +55,7 @@ TEST_F(ShaderTest, BuildCachesAttributesStandardUniformsAndTheUniformTable)
     Shader shader;
     EXPECT_EQ(shader.GetProgramID(), Shader::kNoProgram);
     EXPECT_EQ(shader.u_WVP.location, -1);
-    shader.Build("", "test", Text(kVertex), Text(kFragment), TQ::FileHandle());
+    shader.Build("", "test", TextHandle(kVertex), TextHandle(kFragment), TQ::FileHandle());
     ASSERT_NE(shader.GetProgramID(), Shader::kNoProgram);
 
     EXPECT_NE(shader.a_pos.location, -1);
@@ -93,7 +91,7 @@ void main() { o_colour = vec4(RED, 0.0, 0.0, 1.0); }
 )";
     Shader shader;
     testing::internal::CaptureStdout();
-    shader.Build("RED = 1", "defined", Text(kVertex), Text(fragment), TQ::FileHandle());
+    shader.Build("RED = 1", "defined", TextHandle(kVertex), TextHandle(fragment), TQ::FileHandle());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     GLint linked = 0;
@@ -107,7 +105,7 @@ TEST_F(ShaderTest, CompileErrorPrintsTheNumberedListingAndLinkFailureIsLogged)
     Shader shader;
     testing::internal::CaptureStdout();
     const std::string broken = "#version 450\nvoid main() { this is wrong; }\n";
-    shader.Build("", "broken", Text(broken), Text(broken), TQ::FileHandle());
+    shader.Build("", "broken", TextHandle(broken), TextHandle(broken), TQ::FileHandle());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("<----------------- ERROR ! ----------------->"), std::string::npos);
     EXPECT_NE(out.find("  2:\tvoid main() { this is wrong; }\n"), std::string::npos) << out;
@@ -119,8 +117,8 @@ TEST_F(ShaderTest, CompileErrorPrintsTheNumberedListingAndLinkFailureIsLogged)
 
     // Stages that compile but do not link: a warning with the driver's log.
     Shader unlinked;
-    unlinked.Build("", "unlinked", Text(kVertex),
-                   Text("#version 450\nout vec4 o;\nfloat missing();\nvoid main() { o = vec4(missing()); }\n"),
+    unlinked.Build("", "unlinked", TextHandle(kVertex),
+                   TextHandle("#version 450\nout vec4 o;\nfloat missing();\nvoid main() { o = vec4(missing()); }\n"),
                    TQ::FileHandle());
     EXPECT_TRUE(log.Contains("W: Error linking program:\n")) << log.Text();
     EXPECT_NE(unlinked.GetProgramID(), Shader::kNoProgram);
@@ -130,7 +128,7 @@ TEST_F(ShaderTest, CompileErrorPrintsTheNumberedListingAndLinkFailureIsLogged)
 TEST_F(ShaderTest, UseBindsOnlyWhenTheProgramChanges)
 {
     Shader shader;
-    shader.Build("", "use", Text(kVertex), Text(kFragment), TQ::FileHandle());
+    shader.Build("", "use", TextHandle(kVertex), TextHandle(kFragment), TQ::FileHandle());
     Shader::s_currentProgram = Shader::kNoProgram;
     shader.Use();
     GLint current = 0;

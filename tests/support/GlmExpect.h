@@ -1,0 +1,22 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+namespace ZvTest
+{
+// Component-wise EXPECT_NEAR that names the component that is off.
+template <glm::length_t N>
+void ExpectNear(const glm::vec<N, float>& actual, const glm::vec<N, float>& expected, float tolerance = 1e-5f)
+{
+    for (glm::length_t i = 0; i < N; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+inline void ExpectNear(const glm::mat4& actual, const glm::mat4& expected, float tolerance = 1e-5f)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "[" << c << "][" << r << "]";
+}
+} // namespace ZvTest
