@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Times the README's test command on a fresh copy of the working tree.
+
+Copies the tracked and untracked (not ignored) files into a scratch folder, runs
+scripts/test there confined to the given cores, and prints:
+  - wall time of the sanitizer build and of the test suite,
+  - processor-minutes of the build (per library and per test program), and of the suite,
+  - the slowest translation units and links, and the slowest tests.
+
+Every compile and link is measured through CMake's launcher hooks; the cmake and
+ctest processes are measured through shims put first on PATH. Nothing in the
+project is changed.
+
+  bench/buildtime.py                   # two cores, as CI may have
+  bench/buildtime.py --cores 0-7 --top 40
+"""
+
+import argparse
+import collections
+import json
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def run_measured(argv, log_path, kind):
+    """Runs argv, then appends one JSON line with its CPU and wall time to log_path."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    status = subprocess.call(argv)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    record = {
+        "kind": kind,
+        "user": after.ru_utime - before.ru_utime,
+        "sys": after.ru_stime - before.ru_stime,
+        "wall": wall,
+        "argv": argv,
+        "cwd": os.getcwd(),
+    }
+    with open(log_path, "a") as log:
+        log.write(json.dumps(record) + "\n")
+    return status
+
+
+def launcher_main(kind, argv):
+    return run_measured(argv, os.environ["ZV_BUILDTIME_LOG"], kind)
+
+
+def shim_main(tool, argv):
+    real = os.environ["ZV_BUILDTIME_REAL_" + tool.upper()]
+    return run_measured([real] + argv, os.environ["ZV_BUILDTIME_LOG"], tool)
+
+
+def output_of(argv):
+    for i, arg in enumerate(argv):
+        if arg == "-o" and i + 1 < len(argv):
+            return argv[i + 1]
+    return ""
+
+
+def target_of(output):
+    """CMakeFiles/<target>.dir/... for objects; the file name for links."""
+    match = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+    if match:
+        return match.group(1)
+    name = os.path.basename(output)
+    name = re.sub(r"^lib", "", name)
+    return re.sub(r"\.(a|so)$", "", name)
+
+
+def source_of(argv):
+    for i, arg in enumerate(argv):
+        if arg == "-c" and i + 1 < len(argv):
+            return argv[i + 1]
+    return ""
+
+
+def minutes(seconds):
+    return seconds / 60.0
+
+
+def report(log_path, ctest_costs, top):
+    records = [json.loads(line) for line in open(log_path)]
+    compiles = [r for r in records if r["kind"] == "compile"]
+    links = [r for r in records if r["kind"] == "link"]
+    builds = [r for r in records if r["kind"] == "cmake" and "--build" in r["argv"]]
+    configures = [r for r in records if r["kind"] == "cmake" and "--build" not in r["argv"]]
+    tests = [r for r in records if r["kind"] == "ctest"]
+
+    def cpu(rs):
+        return sum(r["user"] + r["sys"] for r in rs)
+
+    def wall(rs):
+        return sum(r["wall"] for r in rs)
+
+    print("== totals")
+    print(f"configure        wall {minutes(wall(configures)):6.2f} min   cpu {minutes(cpu(configures)):6.2f} min")
+    print(f"build            wall {minutes(wall(builds)):6.2f} min   cpu {minutes(cpu(builds)):6.2f} min")
+    print(f"  of which compiles   {len(compiles):5d}         cpu {minutes(cpu(compiles)):6.2f} min")
+    print(f"  of which links      {len(links):5d}         cpu {minutes(cpu(links)):6.2f} min")
+    print(f"test suite       wall {minutes(wall(tests)):6.2f} min   cpu {minutes(cpu(tests)):6.2f} min")
+    everything = configures + builds + tests
+    print(f"whole command    wall {minutes(wall(everything)):6.2f} min   cpu {minutes(cpu(everything)):6.2f} min")
+
+    per_target = collections.defaultdict(lambda: [0.0, 0.0, 0])
+    for r in compiles:
+        entry = per_target[target_of(output_of(r["argv"]))]
+        entry[0] += r["user"] + r["sys"]
+        entry[2] += 1
+    for r in links:
+        per_target[target_of(output_of(r["argv"]))][1] += r["user"] + r["sys"]
+    print("\n== processor-minutes per target (compile + link)")
+    print(f"{'target':40s} {'units':>5s} {'compile':>8s} {'link':>7s} {'total':>7s}")
+    ranked = sorted(per_target.items(), key=lambda kv: -(kv[1][0] + kv[1][1]))
+    for name, (c, l, n) in ranked:
+        print(f"{name:40s} {n:5d} {minutes(c):8.2f} {minutes(l):7.2f} {minutes(c + l):7.2f}")
+
+    print(f"\n== slowest {top} translation units (cpu seconds)")
+    for r in sorted(compiles, key=lambda r: -(r["user"] + r["sys"]))[:top]:
+        source = re.sub(r"^.*/zv-buildtime-[^/]+/tree/", "", os.path.join(r["cwd"], source_of(r["argv"])))
+        print(f"{r['user'] + r['sys']:8.1f}  {source}")
+
+    print(f"\n== slowest {min(top, 15)} links (cpu seconds)")
+    for r in sorted(links, key=lambda r: -(r["user"] + r["sys"]))[:min(top, 15)]:
+        print(f"{r['user'] + r['sys']:8.1f}  {os.path.basename(output_of(r['argv']))}")
+
+    if os.path.exists(ctest_costs):
+        costs = []
+        for line in open(ctest_costs):
+            parts = line.split()
+            if len(parts) == 3 and parts[0] != "---":
+                costs.append((float(parts[2]), parts[0]))
+        per_program = collections.defaultdict(float)
+        for seconds, name in costs:
+            per_program[name.split(".")[0]] += seconds
+        print(f"\n== slowest {min(top, 15)} tests (wall seconds)")
+        for seconds, name in sorted(costs, reverse=True)[:min(top, 15)]:
+            print(f"{seconds:8.1f}  {name}")
+        print("\n== wall seconds per test suite (sum over its tests)")
+        for name, seconds in sorted(per_program.items(), key=lambda kv: -kv[1])[:top]:
+            print(f"{seconds:8.1f}  {name}")
+
+
+def copy_tree(destination):
+    files = subprocess.check_output(
+        ["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT).decode().split("\0")
+    for name in files:
+        if not name or not os.path.lexists(os.path.join(ROOT, name)):
+            continue
+        target = os.path.join(destination, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(os.path.join(ROOT, name), target, follow_symlinks=False)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cores", default="0,1", help="taskset core list (default: 0,1)")
+    parser.add_argument("--top", type=int, default=25, help="how many slowest units to list")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch copy and its build")
+    parser.add_argument("--report", metavar="LOG", help="only print the report of an earlier run's log")
+    parser.add_argument("ctest_args", nargs="*", help="passed to the suite (e.g. -L unit)")
+    args = parser.parse_args()
+
+    if args.report:
+        costs = os.path.join(os.path.dirname(args.report), "tree/build/sanitize/Testing/Temporary/CTestCostData.txt")
+        report(args.report, costs, args.top)
+        return 0
+
+    scratch = tempfile.mkdtemp(prefix="zv-buildtime-")
+    tree = os.path.join(scratch, "tree")
+    copy_tree(tree)
+    log_path = os.path.join(scratch, "buildtime.log")
+    shims = os.path.join(scratch, "shims")
+    os.makedirs(shims)
+    me = os.path.abspath(__file__)
+    env = dict(os.environ)
+    env["ZV_BUILDTIME_LOG"] = log_path
+    for tool in ("cmake", "ctest"):
+        env["ZV_BUILDTIME_REAL_" + tool.upper()] = shutil.which(tool)
+        shim = os.path.join(shims, tool)
+        with open(shim, "w") as f:
+            f.write(f"#!/bin/sh\nexec /usr/bin/python3 '{me}' --shim {tool} \"$@\"\n")
+        os.chmod(shim, 0o755)
+    env["PATH"] = shims + os.pathsep + env["PATH"]
+    for lang in ("C", "CXX"):
+        env[f"CMAKE_{lang}_COMPILER_LAUNCHER"] = f"/usr/bin/python3;{me};--launch;compile"
+        env[f"CMAKE_{lang}_LINKER_LAUNCHER"] = f"/usr/bin/python3;{me};--launch;link"
+    # The build uses every core it is given, as scripts/test does with nproc.
+    cores = subprocess.check_output(["taskset", "-c", args.cores, "nproc"]).decode().strip()
+    env["CMAKE_BUILD_PARALLEL_LEVEL"] = cores
+
+    print(f"timing scripts/test in {tree} on cores {args.cores} ({cores} jobs)", flush=True)
+    start = time.monotonic()
+    status = subprocess.call(["taskset", "-c", args.cores, "scripts/test"] + args.ctest_args, cwd=tree, env=env)
+    print(f"\nscripts/test exited with {status} after {minutes(time.monotonic() - start):.2f} min\n")
+    report(log_path, os.path.join(tree, "build/sanitize/Testing/Temporary/CTestCostData.txt"), args.top)
+    if args.keep:
+        print(f"\nkept {scratch}; bench/buildtime.py --report {log_path} prints this again")
+    else:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 2 and sys.argv[1] == "--launch":
+        sys.exit(launcher_main(sys.argv[2], sys.argv[3:]))
+    if len(sys.argv) > 2 and sys.argv[1] == "--shim":
+        sys.exit(shim_main(sys.argv[2], sys.argv[3:]))
+    sys.exit(main())
