@@ -1,7 +1,33 @@
 # One static library per source folder, all linked into libpyZovista.so, and one
 # GoogleTest binary per test folder.
+#
+# A module sees only its own headers and those of the modules it depends on: each
+# module's headers are linked into an include root of its own in the build tree,
+# which it passes on to the modules that link it. An include that climbs to a module
+# not below it fails to compile.
 
 set_property(GLOBAL PROPERTY ZV_ENGINE_MODULES "")
+set(ZV_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/zvinclude)
+
+# zv_module_headers(<target> <folder under sources/>)
+# Links the folder's headers into the target's include root.
+function(zv_module_headers target folder)
+  set(root ${ZV_INCLUDE_ROOTS}/${target})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sources/${folder}/*.h)
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# zv_module_sources(<target> <folder under sources/>)
+# Adds a subfolder's sources and headers to a module.
+function(zv_module_sources target folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sources/${folder}/*.cpp)
+  target_sources(${target} PRIVATE ${sources})
+  zv_module_headers(${target} ${folder})
+endfunction()
 
 # zv_add_module(<folder under sources/> [NAME name] [DEPS targets...])
 # Makes zv_<name> (default: the last folder component) from the folder's *.cpp
@@ -14,14 +40,17 @@ function(zv_add_module folder)
   endif()
   set(target zv_${leaf})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sources/${folder}/*.cpp)
+  # A fresh root each time, so that a header that moved away is no longer seen here.
+  file(REMOVE_RECURSE ${ZV_INCLUDE_ROOTS}/${target})
+  zv_module_headers(${target} ${folder})
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/sources)
+    target_include_directories(${target} PUBLIC ${ZV_INCLUDE_ROOTS}/${target})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY ZV_ENGINE_MODULES ${target})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/sources)
+    target_include_directories(${target} INTERFACE ${ZV_INCLUDE_ROOTS}/${target})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

@@ -68,7 +68,7 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_camera = new TQ::Camera();
     m_cardManager = new CardManager(m_hosts);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
-    m_monitorLaser = new MonitorLaser(this);
+    m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer);
 }
 
 void Core::BuildLibraries()

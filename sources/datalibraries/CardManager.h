@@ -2,7 +2,7 @@
 
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/HostCallback.h"
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
 #include <glm/mat4x4.hpp>
 

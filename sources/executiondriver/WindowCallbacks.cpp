@@ -15,6 +15,15 @@ ExecutionDriver* DriverOf(GLFWwindow* window)
     return window ? static_cast<ExecutionDriver*>(glfwGetWindowUserPointer(window)) : nullptr;
 }
 
+// The application that takes the window's input, and the driver's hot key.
+WindowInputTarget InputTargetOf(GLFWwindow* window)
+{
+    ExecutionDriver* driver = DriverOf(window);
+    if (!driver)
+        return {};
+    return {driver->GetApp(), driver->IsHotKeyRegistered()};
+}
+
 // Dropped files are not opened from the desktop window.
 void OnDrop(GLFWwindow*, int, const char**) {}
 } // namespace
@@ -48,6 +57,6 @@ void AttachToHostWindow(GLFWwindow* window)
 
 void InstallWindowCallbacks(GLFWwindow* window)
 {
-    InstallInputCallbacks(window);
+    InstallInputCallbacks(window, &InputTargetOf);
     glfwSetDropCallback(window, &OnDrop);
 }

@@ -33,7 +33,7 @@
 #include "foundation/voxels/OlympusReader.h"
 #include "foundation/voxels/OpenDICOMs.h"
 #include "foundation/voxels/PNGReader.h"
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/ReaderDecorator.h"
 #include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/TypeConverters.h"
@@ -196,8 +196,8 @@ public:
 %ignore Raster::AssignMemoryReservation;
 %ignore Raster::GetScanLinePtr;
 %ignore Raster::GetData() const;
-%include "projectfileio/ProjectTypes.h"
-%include "foundation/voxels/Raster.h"
+%include "foundation/voxels/raster/ProjectTypes.h"
+%include "foundation/voxels/raster/Raster.h"
 
 // Readers live behind shared pointers; a handle (DataProvider) is the usual way in.
 %shared_ptr(IReader)

@@ -1,6 +1,5 @@
 #include "glfwcallbacks/GLFWCallbacks.h"
 
-#include "executiondriver/ExecutionDriver.h"
 #include "tqframework/events/BasicEvents.h"
 #include "zvapplication/zvApplication.h"
 
@@ -31,12 +30,18 @@ constexpr KeyMapping kKeys[] = {
     {GLFW_KEY_PAGE_DOWN, 43},
 };
 
+WindowInputLookup s_lookup = nullptr;
+
+WindowInputTarget TargetOf(GLFWwindow* window)
+{
+    if (!window || !s_lookup)
+        return {};
+    return s_lookup(window);
+}
+
 zvApplication* AppOf(GLFWwindow* window)
 {
-    if (!window)
-        return nullptr;
-    auto* driver = static_cast<ExecutionDriver*>(glfwGetWindowUserPointer(window));
-    return driver ? driver->GetApp() : nullptr;
+    return TargetOf(window).app;
 }
 } // namespace
 
@@ -95,7 +100,8 @@ int32_t MapGLFWButtonAction(int glfwAction)
 
 void GLFWKeyCallback(GLFWwindow* window, int key, int, int action, int modifiers)
 {
-    zvApplication* app = AppOf(window);
+    const WindowInputTarget target = TargetOf(window);
+    zvApplication* app = target.app;
     if (!app)
         return;
     // The hot key: this window layer sees Alt+P itself rather than through a
@@ -103,8 +109,7 @@ void GLFWKeyCallback(GLFWwindow* window, int key, int, int action, int modifiers
     constexpr int kModifiers = GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER;
     if (key == GLFW_KEY_P && action == GLFW_PRESS && (modifiers & kModifiers) == GLFW_MOD_ALT)
     {
-        auto* driver = static_cast<ExecutionDriver*>(glfwGetWindowUserPointer(window));
-        if (driver->IsHotKeyRegistered())
+        if (target.hotKeyRegistered)
         {
             app->OnHotKey(kHotKeyId);
             return;
@@ -156,8 +161,9 @@ void GLFWIconifyCallback(GLFWwindow* window, int iconified)
         app->OnIconifyEvent(iconified == GLFW_TRUE);
 }
 
-void InstallInputCallbacks(GLFWwindow* window)
+void InstallInputCallbacks(GLFWwindow* window, WindowInputLookup lookup)
 {
+    s_lookup = lookup;
     glfwSetKeyCallback(window, &GLFWKeyCallback);
     glfwSetCharCallback(window, &GLFWCharCallback);
     glfwSetMouseButtonCallback(window, &GLFWMouseButtonCallback);

@@ -3,11 +3,22 @@
 #include <cstdint>
 
 struct GLFWwindow;
+class zvApplication;
 
 // The desktop window's input callbacks. GLFW calls them inside the frame's event
 // poll, on the frame thread; each turns its event into the framework's input event
-// and hands it to the application of the execution driver that the window's user
-// pointer holds. A null window or one without a driver is ignored.
+// and hands it to the application that the window's owner names. A null window or
+// one without an application is ignored.
+
+// What the callbacks reach through a window: the application that takes its input,
+// and whether the window's owner has registered the hot key.
+struct WindowInputTarget
+{
+    zvApplication* app = nullptr;
+    bool hotKeyRegistered = false;
+};
+// How the window's owner finds the target of one of its windows.
+using WindowInputLookup = WindowInputTarget (*)(GLFWwindow* window);
 
 // GLFW key numbers to the framework's key codes; -1 for keys that produce no key
 // event (their text still arrives as characters).
@@ -29,5 +40,6 @@ void GLFWCursorPosCallback(GLFWwindow* window, double x, double y);
 void GLFWScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 void GLFWIconifyCallback(GLFWwindow* window, int iconified);
 
-// Installs the six callbacks above on the window.
-void InstallInputCallbacks(GLFWwindow* window);
+// Installs the six callbacks above on the window, finding their target through the
+// lookup (one lookup serves the process: the callbacks are plain functions).
+void InstallInputCallbacks(GLFWwindow* window, WindowInputLookup lookup);

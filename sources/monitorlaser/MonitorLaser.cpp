@@ -1,6 +1,5 @@
 #include "monitorlaser/MonitorLaser.h"
 
-#include "core/Core.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/camera/Camera.h"
@@ -21,7 +20,10 @@ bool IsHeadsetState(int state)
 }
 } // namespace
 
-MonitorLaser::MonitorLaser(Core* core) : m_core(core) {}
+MonitorLaser::MonitorLaser(const TQ::Camera* camera, const MenuStateMachine* menus, GeometryRenderer* renderer)
+    : m_camera(camera), m_menus(menus), m_renderer(renderer)
+{
+}
 
 void MonitorLaser::SetEyePosition(int eye, const glm::vec3& position)
 {
@@ -46,8 +48,7 @@ void MonitorLaser::OnMouseMove(const glm::vec2& cursor, const TQ::ScreenBufferSi
     const glm::vec2 point(cursor.x * height / width, (cursor.y * height - 1.0f) / height);
 
     const auto [q, eye] = MapToEye(point);
-    const TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
-    const glm::mat4 view = camera ? camera->GetView() : glm::mat4(1.0f);
+    const glm::mat4 view = m_camera ? m_camera->GetView() : glm::mat4(1.0f);
     const glm::mat4 inverse = glm::inverse(m_eyeProjections[eye] * view);
     glm::vec4 far = inverse * glm::vec4(q.x, q.y, 1.0f, 1.0f);
     glm::vec4 near = inverse * glm::vec4(q.x, q.y, -1.0f, 1.0f);
@@ -100,18 +101,14 @@ void MonitorLaser::Update()
         start += glm::vec3(0.0f, 0.0f, -0.1f);
     const glm::vec3 end = start + 100.0f * m_direction;
 
-    if (!m_pressed || !headset || !m_core)
+    if (!m_pressed || !headset || !m_renderer)
         return;
-    const MenuStateMachine* menus = m_core->GetMenuStateMachine();
-    if (menus && menus->AreMenusOpen())
-        return;
-    GeometryRenderer* renderer = m_core->GetGeometryRenderer();
-    if (!renderer)
+    if (m_menus && m_menus->AreMenusOpen())
         return;
     const glm::ivec4 colour(m_colour, 255);
-    renderer->AddVertex(start, 2.0f * m_beamSize, colour);
-    renderer->CommitPoints();
-    renderer->AddVertex(start, m_beamSize, colour);
-    renderer->AddVertex(end, m_beamSize, colour);
-    renderer->CommitCylinders();
+    m_renderer->AddVertex(start, 2.0f * m_beamSize, colour);
+    m_renderer->CommitPoints();
+    m_renderer->AddVertex(start, m_beamSize, colour);
+    m_renderer->AddVertex(end, m_beamSize, colour);
+    m_renderer->CommitCylinders();
 }

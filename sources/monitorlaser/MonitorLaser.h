@@ -8,7 +8,13 @@
 
 #include <utility>
 
-class Core;
+class GeometryRenderer;
+class MenuStateMachine;
+
+namespace TQ
+{
+class Camera;
+}
 
 namespace TQ::VR
 {
@@ -26,7 +32,10 @@ public:
     // the headsets; 2 is the headset whose mirror carries its lens distortion.
     static constexpr int kLensDistortedMirrorState = 2;
 
-    explicit MonitorLaser(Core* core);
+    // The desktop camera unprojects the cursor; the beam is drawn with the renderer
+    // while no menu is open. Each may be null; the owner keeps them alive.
+    explicit MonitorLaser(const TQ::Camera* camera = nullptr, const MenuStateMachine* menus = nullptr,
+                          GeometryRenderer* renderer = nullptr);
 
     // The frame drawing hands over each eye's camera after drawing it.
     void SetEyePosition(int eye, const glm::vec3& position);
@@ -56,5 +65,7 @@ private:
     glm::mat4 m_eyeProjections[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
     float m_beamSize = 0.002f;
     bool m_pressed = false;
-    Core* m_core = nullptr;
+    const TQ::Camera* m_camera = nullptr;
+    const MenuStateMachine* m_menus = nullptr;
+    GeometryRenderer* m_renderer = nullptr;
 };

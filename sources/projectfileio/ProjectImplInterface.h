@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/memorymanagement/MemoryReserver.h"
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/ProjectMeta.h"
-#include "projectfileio/ProjectTypes.h"
 
 #include <boost/filesystem/path.hpp>
 #include <glm/mat4x4.hpp>

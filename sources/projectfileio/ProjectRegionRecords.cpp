@@ -1,5 +1,5 @@
 #include "foundation/roimanager/ROIManager.h"
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
 #include "projectfileio/ProjectMeta.h"
 
 #include <string>

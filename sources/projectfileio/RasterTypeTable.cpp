@@ -1,6 +1,6 @@
 #include "projectfileio/RasterTypeTable.h"
 
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 namespace ProjectIO
 {

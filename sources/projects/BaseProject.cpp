@@ -6,8 +6,8 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
-#include "projects/ITransformation.h"
 #include "projectfileio/DBAccessor.h"
+#include "projects/ITransformation.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 
@@ -34,7 +34,7 @@ public:
     void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
     void Update(float /*seconds*/, GeometryRenderer& front, BaseProject& project) override
     {
-        m_store->Update(front, &project);
+        m_store->Update(front, project.GetCurrentFrameId(), project.GetFrameCount());
     }
 
 private:

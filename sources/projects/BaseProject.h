@@ -60,6 +60,10 @@ public:
     virtual std::string GetProjectUnit() const { return {}; }
     virtual void ShareProjectSettings() {}
     virtual VoxelProject* ToVoxelProject() { return nullptr; }
+    // The time point the project shows and how many it has; a project without
+    // time points shows its one frame.
+    virtual int GetCurrentFrameId() const { return 0; }
+    virtual int GetFrameCount() const { return 1; }
 
     static VoxelProject* ToVoxelProject(BaseProject* project)
     {

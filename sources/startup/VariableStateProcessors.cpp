@@ -2,7 +2,7 @@
 
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
 #include "projectfileio/ColorPoint.h"
 #include "statesync/GlobalState.h"
 #include "statesync/StateRecords.h"

@@ -1,6 +1,6 @@
 #include "statesync/DynamicStateBlock.h"
 
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
 #include "statesync/StateRecords.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"

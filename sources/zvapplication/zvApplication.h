@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqscene/PostProcessing.h"

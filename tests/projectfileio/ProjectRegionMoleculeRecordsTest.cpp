@@ -1,8 +1,8 @@
 #include "StoreRecordsFixture.h"
-#include "support/ScopedEnvironmentVariable.h"
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/roimanager/ROIManager.h"
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <boost/filesystem/operations.hpp>

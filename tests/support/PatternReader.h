@@ -2,7 +2,7 @@
 
 // Needs zv_voxels: include it only from tests that link the voxel module.
 #include "foundation/voxels/DataProvider.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 #include <glm/glm.hpp>
 

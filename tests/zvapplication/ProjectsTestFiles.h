@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/memorymanagement/MemoryReserver.h"
-#include "foundation/voxels/Raster.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/Core.h"
 #include "executiondriver/ExecutionDriver.h"
-#include "foundation/voxels/RasterPng.h"
+#include "foundation/voxels/raster/RasterPng.h"
 #include "projects/voxelproject/VoxelProject.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "foundation/meshmanager/MeshRecord.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 

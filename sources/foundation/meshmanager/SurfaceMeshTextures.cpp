@@ -2,7 +2,7 @@
 
 #include "foundation/voxels/JPEGReader.h"
 #include "foundation/voxels/PNGReader.h"
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/algorithm/string/case_conv.hpp>

@@ -2,21 +2,12 @@
 
 #include "configsettings/ConfigManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
-#include "projects/voxelproject/VoxelProject.h"
 
-void PointTraceManager::Update(GeometryRenderer& renderer, BaseProject* project)
+void PointTraceManager::Update(GeometryRenderer& renderer, int currentFrame, int frameCount)
 {
     const float multiplier = ConfigManager::GetFloatVariable("radiusMultiplier");
     if (!m_showPoints)
         return;
-
-    int currentFrame = -1;
-    int frameCount = -1;
-    if (VoxelProject* volume = BaseProject::ToVoxelProject(project))
-    {
-        currentFrame = volume->GetCurrentFrameId();
-        frameCount = volume->GetFrameCount();
-    }
 
     const float size = m_defaultPointRadius * multiplier;
     for (int i = 0; i < kTraceCount; ++i)

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-class BaseProject;
 class GeometryRenderer;
 
 namespace boost::filesystem
@@ -95,8 +94,9 @@ public:
     // The stored point after the frame.
     std::pair<bool, glm::vec3> GetPositionUpperBoundAtFrame(int color, key_type frame) const;
 
-    // Draws every trace as its trajectory with a marker at the project's current frame.
-    void Update(GeometryRenderer& renderer, BaseProject* project);
+    // Draws every trace's points; when the project shows more than one frame, as
+    // its trajectory with a marker at the current frame.
+    void Update(GeometryRenderer& renderer, int currentFrame, int frameCount);
 
     // Writes the traces in the user's coordinate frame; false when the file
     // cannot be written.

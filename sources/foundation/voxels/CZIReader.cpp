@@ -1,7 +1,7 @@
 #include "foundation/voxels/CZIReader.h"
 
 #include "foundation/voxels/CZISegment.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectfileio/ProjectTypes.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMJPEGDecompression.h"
 #include "foundation/voxels/DICOMSamples.h"
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/WindowScale.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 

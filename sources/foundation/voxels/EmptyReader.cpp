@@ -1,6 +1,6 @@
 #include "foundation/voxels/EmptyReader.h"
 
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 EmptyReader::EmptyReader(glm::ivec3 size, ProjectIO::Channels channels, ProjectIO::DataType dataType,
                          int frameCount)

@@ -1,6 +1,6 @@
 #include "foundation/voxels/IReader.h"
 
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/tqassert.h"
 
 Raster IReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame, int /*resolutionLevel*/)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
-#include "projectfileio/ProjectTypes.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
+#include "foundation/voxels/raster/Raster.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,7 +1,7 @@
 #include "foundation/voxels/Nd2Reader.h"
 
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/VendorLibraries.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "platform/nd2sdk/Nd2ReadSdk.h"
 #include "tqframework/logging/Logging.h"
 

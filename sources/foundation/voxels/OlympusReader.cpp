@@ -1,10 +1,10 @@
 #include "foundation/voxels/OlympusReader.h"
 
 #include "foundation/voxels/OlympusAxisCoordinates.h"
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/VendorLibraries.h"
 #include "foundation/voxels/olympushelpers/areainfo.h"
 #include "foundation/voxels/olympushelpers/framemanager.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 
 #include <algorithm>

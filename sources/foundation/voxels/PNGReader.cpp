@@ -1,7 +1,7 @@
 #include "foundation/voxels/PNGReader.h"
 
 #include "foundation/voxels/PlaneLimits.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/tqassert.h"
 
 #include <png.h>

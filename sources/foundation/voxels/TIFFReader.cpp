@@ -1,7 +1,7 @@
 #include "foundation/voxels/TIFFReader.h"
 
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/TiffLogHandlers.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 

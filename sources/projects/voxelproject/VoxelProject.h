@@ -79,7 +79,7 @@ public:
     void SetPlayState(bool playing, bool share) { m_playback.SetPlayState(playing, share); }
     void SetFrameHzIndex(int index, bool share) { m_playback.SetFrameHzIndex(index, share); }
     void ResetFrameHz() { m_playback.ResetFrameHz(); }
-    int GetCurrentFrameId() const { return m_playback.GetCurrentFrameId(); }
+    int GetCurrentFrameId() const override { return m_playback.GetCurrentFrameId(); }
     float GetCurrentFrameTime() const { return 0.0f; }
     float GetStartTime() const { return 0.0f; }
     float GetEndTime() const { return 0.0f; }

@@ -1,7 +1,6 @@
 #include "tqframework/tqgui/GUIActors.h"
 
-#include "startup/GUIActorRegistry.h"
-#include "startup/GUIActors.h"
+#include "tqframework/tqgui/GUIActorRegistry.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqscene/RenderProxy.h"
 
@@ -14,6 +13,28 @@ void HighlightHovered(RenderProxy* proxy, glm::vec2& size)
         proxy->SetColor(GUILoader::GetInstance().GetColorVariable("Button") * 1.25f);
 }
 } // namespace
+
+void SlidingButtonActor::Apply(RenderProxy*, glm::vec2& size, float& x, bool hovered, bool)
+{
+    if (hovered && m_enabled)
+        x += 0.3f * size.x;
+}
+
+std::unique_ptr<GUIActor> SlidingButtonActor::Clone() const
+{
+    return std::make_unique<SlidingButtonActor>();
+}
+
+void HighlightGrowButtonActor::Apply(RenderProxy*, glm::vec2& size, float&, bool hovered, bool)
+{
+    if (hovered && m_enabled)
+        size *= 1.03f;
+}
+
+std::unique_ptr<GUIActor> HighlightGrowButtonActor::Clone() const
+{
+    return std::make_unique<HighlightGrowButtonActor>();
+}
 
 void NavBarButtonActor::Apply(RenderProxy* proxy, glm::vec2& size, float&, bool hovered, bool)
 {

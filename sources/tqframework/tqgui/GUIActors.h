@@ -1,6 +1,22 @@
 #pragma once
 
-#include "startup/GUIActor.h"
+#include "tqframework/tqgui/GUIActor.h"
+
+// Slides the element by 0.3 of its width while hovered.
+class SlidingButtonActor : public GUIActor
+{
+public:
+    void Apply(RenderProxy* proxy, glm::vec2& size, float& x, bool hovered, bool selected) override;
+    std::unique_ptr<GUIActor> Clone() const override;
+};
+
+// Grows the element by 3 % while hovered.
+class HighlightGrowButtonActor : public GUIActor
+{
+public:
+    void Apply(RenderProxy* proxy, glm::vec2& size, float& x, bool hovered, bool selected) override;
+    std::unique_ptr<GUIActor> Clone() const override;
+};
 
 // What an element without a named actor gets: no hover effect.
 class GUIDefaultActor : public GUIActor

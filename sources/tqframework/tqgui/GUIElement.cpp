@@ -1,6 +1,6 @@
 #include "tqframework/tqgui/GUIElement.h"
 
-#include "startup/GUIActor.h"
+#include "tqframework/tqgui/GUIActor.h"
 #include "tqframework/tqgui/GUIActors.h"
 #include "tqframework/tqmaterials/Material.h"
 

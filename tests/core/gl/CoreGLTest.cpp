@@ -4,7 +4,7 @@
 #include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
 #include "menustates/MenuStateMachine.h"

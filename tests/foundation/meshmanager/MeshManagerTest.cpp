@@ -2,8 +2,8 @@
 
 #include "foundation/meshmanager/MeshBlock.h"
 #include "foundation/meshmanager/MeshManager.h"
-#include "foundation/voxels/Raster.h"
-#include "foundation/voxels/RasterPng.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterPng.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 

@@ -1,7 +1,6 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
-#include "projects/voxelproject/VoxelProject.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +8,6 @@
 
 namespace
 {
-// A volume of some time frames, without a file or a GPU.
-class FramedVolume final : public VoxelProject
-{
-public:
-    explicit FramedVolume(int frames) : VoxelProject(nullptr, false), m_frames(frames) {}
-    int GetFrameCount() const override { return m_frames; }
-
-private:
-    void SetOctreeFrame(int) override {}
-    int m_frames;
-};
-
 struct Drawn
 {
     std::vector<GeometryVertex> vertices;
@@ -28,10 +15,10 @@ struct Drawn
     std::vector<uint32_t> lines;
 };
 
-Drawn Draw(PointTraceManager& store, BaseProject* project)
+Drawn Draw(PointTraceManager& store, int currentFrame, int frameCount)
 {
     GeometryRenderer renderer(0);
-    store.Update(renderer, project);
+    store.Update(renderer, currentFrame, frameCount);
     return {renderer.GetVertices(), renderer.GetPointIndices(), renderer.GetLineIndices()};
 }
 } // namespace
@@ -44,10 +31,10 @@ TEST(PointTraceDrawing, WithoutSeveralFramesOnlyThePointsAreDrawn)
     store.InsertPoint(0, 10, {0, 1, 0});
     store.InsertPoint(5, 3, {0, 0, 1});
 
-    FramedVolume single(1);
-    for (BaseProject* project : {static_cast<BaseProject*>(nullptr), static_cast<BaseProject*>(&single)})
+    // A project without time points, and a volume of one.
+    for (int frames : {0, 1})
     {
-        const Drawn drawn = Draw(store, project);
+        const Drawn drawn = Draw(store, 0, frames);
         ASSERT_EQ(drawn.vertices.size(), 3u);
         EXPECT_EQ(drawn.points, (std::vector<uint32_t>{0, 1, 2}));
         EXPECT_TRUE(drawn.lines.empty());
@@ -61,7 +48,7 @@ TEST(PointTraceDrawing, WithoutSeveralFramesOnlyThePointsAreDrawn)
     }
 
     store.SetShowPoints(false);
-    EXPECT_TRUE(Draw(store, nullptr).vertices.empty());
+    EXPECT_TRUE(Draw(store, 0, 1).vertices.empty());
     ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);
 }
 
@@ -71,7 +58,6 @@ TEST(PointTraceDrawing, AVolumeOfSeveralFramesGetsTheTrajectoryAndAMarkerAtTheCu
     PointTraceManager store;
     store.InsertPoint(2, 10, {0, 0, 0});
     store.InsertPoint(2, 20, {10, 0, 0});
-    FramedVolume volume(30);
 
     struct Case
     {
@@ -82,8 +68,7 @@ TEST(PointTraceDrawing, AVolumeOfSeveralFramesGetsTheTrajectoryAndAMarkerAtTheCu
     // Between stored frames the marker is small and faint; on one it is large.
     for (const Case& c : {Case{15, 5.0f, 0.001f, 120}, Case{20, 10.0f, 0.003f, 255}, Case{25, 10.0f, 0.003f, 255}})
     {
-        volume.LoadFrame(c.frame, false);
-        const Drawn drawn = Draw(store, &volume);
+        const Drawn drawn = Draw(store, c.frame, 30);
         ASSERT_EQ(drawn.vertices.size(), 3u) << c.frame;
         EXPECT_EQ(drawn.lines, (std::vector<uint32_t>{0, 1}));
         EXPECT_EQ(drawn.points, (std::vector<uint32_t>{0, 1, 2}));

@@ -1,5 +1,5 @@
 #include "FormatTestWriters.h"
-#include "RasterTestSupport.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
 
 #include "foundation/voxels/CZIReader.h"
 #include "foundation/voxels/CZISegment.h"

@@ -1,9 +1,10 @@
 #include "DICOMTestWriter.h"
 
-#include "RasterTestSupport.h"
+#include "ReaderTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,10 @@
 #include "DICOMTestWriter.h"
 
-#include "RasterTestSupport.h"
+#include "ReaderTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/OpenDICOMs.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "FormatTestWriters.h"
-#include "RasterTestSupport.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
 
 #include "foundation/voxels/JPEGReader.h"
 #include "foundation/voxels/PNGReader.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "FormatTestWriters.h"
-#include "RasterTestSupport.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
 
 #include "foundation/voxels/LIFReader.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
-#include "foundation/voxels/RasterTypes.h"
-#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "TiffTestFiles.h"
+#include "foundation/voxels/TIFFReader.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "startup/GUIActorRegistry.h"
+#include "tqframework/tqgui/GUIActorRegistry.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqgui/GUIActors.h"
 #include "tqframework/tqgui/GUIButton.h"

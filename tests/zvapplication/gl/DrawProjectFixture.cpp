@@ -2,8 +2,8 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"

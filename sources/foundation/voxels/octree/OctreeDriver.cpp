@@ -1,7 +1,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 

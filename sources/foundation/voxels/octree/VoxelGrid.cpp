@@ -1,8 +1,8 @@
 #include "foundation/voxels/octree/VoxelGrid.h"
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/voxels/Raster.h"
 #include "foundation/voxels/octree/VoxelGridFormats.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 
 #include <epoxy/gl.h>

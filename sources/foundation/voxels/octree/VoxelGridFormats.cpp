@@ -1,6 +1,6 @@
 #include "foundation/voxels/octree/VoxelGridFormats.h"
 
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 #include <epoxy/gl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/renderschemes/RenderParameter.h"
 #include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "tqframework/Texture.h"

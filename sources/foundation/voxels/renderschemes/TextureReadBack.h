@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 
 // Level 0 of a 2-D texture as an RGBA8 raster of width x height x 1. The size is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 
 #include <glm/vec3.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/voxels/RasterTypes.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/ProjectImplInterface.h"
 
 #include <functional>

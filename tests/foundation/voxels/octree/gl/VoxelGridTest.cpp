@@ -1,6 +1,6 @@
 #include "configsettings/ConfigManager.h"
-#include "foundation/voxels/Raster.h"
 #include "foundation/voxels/octree/VoxelGrid.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "support/gl/GLTest.h"
 
 #include <epoxy/gl.h>

@@ -1,6 +1,6 @@
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/tqassert.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
-#include "foundation/voxels/RasterSamples.h"
+#include "foundation/voxels/raster/RasterSamples.h"
 #include "tqframework/tqassert.h"
 
 #include <algorithm>

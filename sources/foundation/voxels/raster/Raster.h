@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/memorymanagement/MemoryReserver.h"
-#include "projectfileio/ProjectTypes.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,4 +1,4 @@
-#include "startup/GUIActorRegistry.h"
+#include "tqframework/tqgui/GUIActorRegistry.h"
 
 #include "tqframework/logging/Logging.h"
 

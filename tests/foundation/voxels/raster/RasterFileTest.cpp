@@ -1,6 +1,6 @@
 #include "RasterTestSupport.h"
 
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"

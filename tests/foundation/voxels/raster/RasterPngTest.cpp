@@ -1,6 +1,6 @@
-#include "foundation/voxels/RasterPng.h"
+#include "foundation/voxels/raster/RasterPng.h"
 
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/DiskFile.h"

@@ -1,4 +1,4 @@
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"

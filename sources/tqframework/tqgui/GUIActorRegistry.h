@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/GUIActor.h"
+#include "tqframework/tqgui/GUIActor.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "foundation/voxels/RasterSerialisation.h"
+#include "foundation/voxels/raster/RasterSerialisation.h"
 
 #include <new>
 #include <stdexcept>

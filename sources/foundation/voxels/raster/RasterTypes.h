@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
-#include "projectfileio/ProjectTypes.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
+#include "foundation/voxels/raster/Raster.h"
 
 // The voxel layouts of a raster as sample type and channel count: the one table
 // from which raster sizes, raster operations and the project's type translation

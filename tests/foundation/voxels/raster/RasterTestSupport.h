@@ -1,7 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/IReader.h"
-#include "foundation/voxels/Raster.h"
+#include "foundation/voxels/raster/Raster.h"
 
 #include <cstring>
 #include <fstream>
@@ -42,13 +41,6 @@ std::vector<T> Samples(const Raster& r)
             }
     return samples;
 }
-// One whole plane of the reader's frame 0 at full resolution.
-inline Raster ReadPlane(IReader& reader, int plane)
-{
-    const glm::ivec3 size = reader.GetSize();
-    return reader.ReadBlock(glm::ivec3(0, 0, plane), glm::ivec3(size.x, size.y, 1), 0);
-}
-
 // The bytes of every row, without the row padding.
 inline std::vector<uint8_t> RasterBytes(const Raster& raster)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/voxels/Raster.h"
-#include "foundation/voxels/RasterTypes.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 #include <cstdint>
 #include <cstring>
