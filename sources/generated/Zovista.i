@@ -41,7 +41,7 @@
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectImplInterface.h"

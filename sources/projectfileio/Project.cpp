@@ -1,7 +1,7 @@
 #include "projectfileio/Project.h"
 
 #include "misc/SHA256.h"
-#include "projectfileio/UtcTimestamp.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 
 #include <chrono>

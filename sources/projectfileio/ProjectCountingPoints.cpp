@@ -1,6 +1,6 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
-#include "projectfileio/ColorPoint.h"
 #include "projectfileio/ProjectMeta.h"
+#include "projectfileio/metadata/ColorPoint.h"
 
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"

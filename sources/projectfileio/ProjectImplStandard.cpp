@@ -1,7 +1,7 @@
 #include "projectfileio/ProjectImplStandard.h"
 
 #include "misc/MemoryStatus.h"
-#include "projectfileio/BlockPayload.h"
+#include "projectfileio/BlockRecordPayload.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/Record.h"
 #include "taskmanager/SerialTaskManager.h"

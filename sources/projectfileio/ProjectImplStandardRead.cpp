@@ -1,10 +1,10 @@
 #include "projectfileio/ProjectImplStandard.h"
 
 #include "misc/MemoryStatus.h"
-#include "projectfileio/BlockPayload.h"
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/Record.h"
+#include "projectfileio/metadata/BlockPayload.h"
 #include "taskmanager/SerialTaskManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"

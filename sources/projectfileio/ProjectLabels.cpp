@@ -1,6 +1,6 @@
 #include "projectfileio/ProjectMeta.h"
 
-#include "projectfileio/UtcTimestamp.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 
 #include <string>
 

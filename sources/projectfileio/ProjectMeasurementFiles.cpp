@@ -1,7 +1,7 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
-#include "projectfileio/FreshStore.h"
+#include "projectfileio/metadata/FreshStore.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/voxels/raster/Raster.h"
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>

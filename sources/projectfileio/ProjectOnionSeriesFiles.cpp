@@ -1,7 +1,7 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
-#include "projectfileio/FreshStore.h"
+#include "projectfileio/metadata/FreshStore.h"
 
 #include "tqframework/logging/Logging.h"
 

@@ -1,4 +1,4 @@
-#include "projectfileio/FreshStore.h"
+#include "projectfileio/metadata/FreshStore.h"
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/swcmanager/SWCManager.h"

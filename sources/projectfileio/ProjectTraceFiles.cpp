@@ -1,7 +1,7 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/pointtracemanager/PointTraceManager.h"
-#include "projectfileio/FreshStore.h"
+#include "projectfileio/metadata/FreshStore.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -6,7 +6,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "projects/ITransformation.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"

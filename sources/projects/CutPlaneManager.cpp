@@ -1,6 +1,6 @@
 #include "projects/CutPlaneManager.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 CutPlaneManager::CutPlaneManager()
     : m_colors{{255, 51, 51, 255},  {0, 102, 0, 255},   {255, 153, 51, 255}, {255, 0, 255, 255},

@@ -3,7 +3,7 @@
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/raster/RasterSerialisation.h"
-#include "projectfileio/ColorPoint.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "statesync/GlobalState.h"
 #include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"

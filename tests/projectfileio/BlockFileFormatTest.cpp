@@ -1,5 +1,5 @@
 #include "projectfileio/BlockFileConstants.h"
-#include "projectfileio/BlockPayload.h"
+#include "projectfileio/BlockRecordPayload.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/FileHeaders.h"
 #include "projectfileio/Index.h"

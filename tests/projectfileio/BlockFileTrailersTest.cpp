@@ -1,6 +1,6 @@
 #include "projectfileio/BlockFileConstants.h"
 #include "projectfileio/BlockFileTrailers.h"
-#include "projectfileio/BlockPayload.h"
+#include "projectfileio/BlockRecordPayload.h"
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/FileHeaders.h"
 #include "projectfileio/Index.h"

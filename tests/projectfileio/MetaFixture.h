@@ -1,8 +1,8 @@
 #pragma once
 
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/DBPrefixIterator.h"
 #include "projectfileio/ProjectMeta.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/DBPrefixIterator.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 

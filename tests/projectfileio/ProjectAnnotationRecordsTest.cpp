@@ -1,7 +1,7 @@
 #include "MetaFixture.h"
 
 #include "foundation/pointtracemanager/PointTraceManager.h"
-#include "projectfileio/ColorPoint.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 

@@ -1,7 +1,7 @@
 #include "MetaFixture.h"
 #include "StoreRecordsFixture.h"
 
-#include "projectfileio/ColorPoint.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"

@@ -1,6 +1,6 @@
 #include "StandardProjectFixture.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 #include "taskmanager/taskmanager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "projectfileio/DBPrefixIterator.h"
 #include "projectfileio/ProjectImplInterface.h"
+#include "projectfileio/metadata/DBPrefixIterator.h"
 
 #include <gtest/gtest.h>
 #include <leveldb/options.h>

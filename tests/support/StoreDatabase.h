@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 
 namespace ZvTest
 {

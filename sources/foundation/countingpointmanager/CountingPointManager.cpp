@@ -3,7 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
-#include "projectfileio/ColorPoint.h"
+#include "projectfileio/metadata/ColorPoint.h"
 
 #include <glm/geometric.hpp>
 

@@ -5,8 +5,8 @@
 #include "misc/NarrowToFloat.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 

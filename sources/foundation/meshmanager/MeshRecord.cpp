@@ -1,6 +1,6 @@
 #include "foundation/meshmanager/MeshRecord.h"
 
-#include "projectfileio/BlockPayload.h"
+#include "projectfileio/metadata/BlockPayload.h"
 
 
 namespace MeshTexture

@@ -4,7 +4,7 @@
 #include "foundation/meshmanager/SurfaceMesh.h"
 
 #include "foundation/voxels/raster/Raster.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 
 #include <glm/geometric.hpp>

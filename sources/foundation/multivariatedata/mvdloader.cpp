@@ -1,5 +1,7 @@
 #include "foundation/multivariatedata/mvdloader.h"
 
+#include "foundation/multivariatedata/DataTableRecords.h"
+
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -123,7 +125,7 @@ bool Loader::IngestFromCSV(const boost::filesystem::path& path, bool hasHeader)
         ++count;
     }
 
-    m_db.WriteDataTable(tableKey, DataTable(name, columns));
+    WriteDataTableRecord(m_db, tableKey, DataTable(name, columns));
     m_db.WriteRawInt(countKey, count);
     return true;
 }
@@ -133,6 +135,6 @@ DataTable Loader::LoadFromProject(const std::string& name)
     std::string key;
     if (!m_db.MakeKey(kTablePrefix + name, key))
         return DataTable();
-    return m_db.ReadDataTable(key, DataTable());
+    return ReadDataTableRecord(m_db, key, DataTable());
 }
 } // namespace MVD

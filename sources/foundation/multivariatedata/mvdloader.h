@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/multivariatedata/DataTable.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -3,8 +3,8 @@
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
 #include "misc/NarrowToFloat.h"
 #include "misc/TextFile.h"
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/path.hpp>

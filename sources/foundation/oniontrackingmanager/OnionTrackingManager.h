@@ -1,7 +1,7 @@
 #pragma once
 
 #include "interactiveobject/InteractiveObject.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 

@@ -1,11 +1,11 @@
 #include "foundation/pointtracemanager/PointTraceManager.h"
 
 #include "foundation/countingpointmanager/AnnotationPalette.h"
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/ImportTarget.h"
 #include "misc/CommentedJson.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/fstream.hpp>

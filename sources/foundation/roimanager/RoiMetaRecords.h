@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/roimanager/ROIManager.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "foundation/swcmanager/HocWriter.h"
 
-#include "projectfileio/UtcTimestamp.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 

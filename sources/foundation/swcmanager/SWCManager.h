@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/swcmanager/SWCP.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

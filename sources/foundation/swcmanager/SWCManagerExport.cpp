@@ -3,7 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
-#include "projectfileio/UtcTimestamp.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 

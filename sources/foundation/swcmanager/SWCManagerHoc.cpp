@@ -4,7 +4,7 @@
 #include "foundation/swcmanager/HocWriter.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "foundation/swcmanager/SkeletonUnits.h"
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/path.hpp>

@@ -4,8 +4,8 @@
 #include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
-#include "projectfileio/CoordinateFrame.h"
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
+#include "projectfileio/metadata/ImportTarget.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 

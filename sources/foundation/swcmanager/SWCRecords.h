@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/swcmanager/SWCP.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include <cstdint>
 #include <string>

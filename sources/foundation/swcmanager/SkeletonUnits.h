@@ -2,7 +2,7 @@
 
 #include "foundation/swcmanager/SWCP.h"
 #include "misc/NarrowToFloat.h"
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 
 #include <glm/vec3.hpp>
 

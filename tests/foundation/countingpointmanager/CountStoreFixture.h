@@ -2,7 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
-#include "projectfileio/ColorPoint.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "support/FileText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/StoreDatabase.h"

@@ -1,7 +1,7 @@
 #include "CountStoreFixture.h"
 
 #include "foundation/countingpointmanager/CountProofreader.h"
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 #include "support/LogCapture.h"
 #include "support/UserFrames.h"
 

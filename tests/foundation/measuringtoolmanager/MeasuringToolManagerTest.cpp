@@ -1,6 +1,6 @@
 #include "MeasurementStoreFixture.h"
 
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "foundation/meshmanager/MeshBlock.h"
 #include "foundation/meshmanager/MeshKeys.h"
 #include "foundation/meshmanager/MeshRecord.h"
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 
 #include <gtest/gtest.h>
 

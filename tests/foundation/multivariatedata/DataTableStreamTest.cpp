@@ -1,5 +1,6 @@
 #include "MultivariateFixture.h"
 #include "foundation/multivariatedata/DataTable.h"
+#include "foundation/multivariatedata/DataTableRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,13 @@ class DataTableStore : public ZvTest::MultivariateDatabase
 protected:
     DataTable RoundTrip(const DataTable& table)
     {
-        m_db.WriteDataTable("default::multivariateData::t", table);
-        return m_db.ReadDataTable("default::multivariateData::t", DataTable());
+        WriteDataTableRecord(m_db, "default::multivariateData::t", table);
+        return ReadDataTableRecord(m_db, "default::multivariateData::t", DataTable());
     }
 
     std::string Stored(const DataTable& table)
     {
-        m_db.WriteDataTable("default::multivariateData::t", table);
+        WriteDataTableRecord(m_db, "default::multivariateData::t", table);
         std::string bytes;
         EXPECT_TRUE(m_db.Get("default::multivariateData::t", &bytes));
         return bytes;
@@ -70,7 +71,7 @@ protected:
     DataTable ReadBytes(const std::string& bytes)
     {
         m_db.Put("default::multivariateData::raw", bytes);
-        return m_db.ReadDataTable("default::multivariateData::raw", DataTable());
+        return ReadDataTableRecord(m_db, "default::multivariateData::raw", DataTable());
     }
 };
 
@@ -167,7 +168,7 @@ TEST_F(DataTableStore, UnknownTypeCodesReadAsTextAndKeepTheirCode)
 TEST_F(DataTableStore, AbsentKeysGiveTheFallback)
 {
     const DataTable fallback = TwelveRows();
-    const DataTable table = m_db.ReadDataTable("default::multivariateData::none", fallback);
+    const DataTable table = ReadDataTableRecord(m_db, "default::multivariateData::none", fallback);
     EXPECT_EQ(table.GetName(), "cells");
     EXPECT_EQ(table.GetColumns()[0], fallback.GetColumns()[0]);
 }

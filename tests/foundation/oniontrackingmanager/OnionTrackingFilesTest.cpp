@@ -1,6 +1,6 @@
 #include "SeriesStoreFixture.h"
 
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/UserFrames.h"

@@ -1,7 +1,7 @@
 #include "SeriesStoreFixture.h"
 
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "SkeletonStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"

@@ -1,7 +1,7 @@
 #include "HocFixture.h"
 #include "SkeletonStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -1,6 +1,6 @@
 #include "SkeletonStoreFixture.h"
 
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <glm/gtc/matrix_transform.hpp>

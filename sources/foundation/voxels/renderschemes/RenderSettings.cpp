@@ -1,9 +1,9 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "foundation/voxels/renderschemes/TransferPoints.h"
 
-#include "projectfileio/DBAccessor.h"
-#include "projectfileio/DBValueCodec.h"
 #include "projectfileio/Project.h"
+#include "projectfileio/metadata/DBAccessor.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqparameterreader.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/voxels/renderschemes/TransferPoints.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"

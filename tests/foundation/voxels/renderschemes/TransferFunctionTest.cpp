@@ -1,6 +1,6 @@
 #include "foundation/voxels/renderschemes/TransferPoints.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"

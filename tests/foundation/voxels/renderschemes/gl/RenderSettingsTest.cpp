@@ -2,8 +2,8 @@
 
 #include "foundation/voxels/renderschemes/RenderSchemeFile.h"
 #include "misc/SHA256.h"
-#include "projectfileio/DBAccessor.h"
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBAccessor.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>

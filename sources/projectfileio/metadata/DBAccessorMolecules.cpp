@@ -1,5 +1,5 @@
 #include "foundation/molecules/PDBStructureSerialisation.h"
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 namespace ProjectIO
 {

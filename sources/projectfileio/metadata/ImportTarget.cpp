@@ -1,6 +1,6 @@
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/ImportTarget.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 
 namespace ProjectIO

@@ -1,5 +1,5 @@
-#include "projectfileio/DBAccessor.h"
-#include "projectfileio/DBPrefixIterator.h"
+#include "projectfileio/metadata/DBAccessor.h"
+#include "projectfileio/metadata/DBPrefixIterator.h"
 #include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
 #include "support/MetadataDatabase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -25,11 +25,6 @@ class Value;
 }
 
 struct PDBStructure;
-
-namespace MVD
-{
-class DataTable;
-}
 
 namespace ProjectIO
 {
@@ -112,12 +107,6 @@ public:
     // Clears the map, then adds every non-empty value under the prefix as a matrix
     // under its full key (the placements "experiment::pdb::id").
     bool GetMat4Map(const std::string& prefix, std::map<std::string, glm::mat4>& matrices) const;
-
-    // Multivariate tables in their stored stream form, under the full key. The outcome
-    // of the write is not reported; an absent key reads as a copy of fallback, and a
-    // stored table that does not decode throws.
-    void WriteDataTable(const std::string& key, const MVD::DataTable& table);
-    MVD::DataTable ReadDataTable(const std::string& key, const MVD::DataTable& fallback) const;
 
     // "experiment::name" from the in-memory experiment; false (logged) when too long.
     bool MakeKey(const std::string& name, std::string& key) const;

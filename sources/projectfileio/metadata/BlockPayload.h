@@ -1,8 +1,5 @@
 #pragma once
 
-#include "projectfileio/BlockFileConstants.h"
-#include "projectfileio/Record.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,10 +16,6 @@ constexpr size_t kPrefixLength = 8;
 // does not make them shorter. No bytes give the prefix alone; more bytes than LZ4
 // takes give an empty vector.
 std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size);
-
-// Fills the record's payload from a block's bytes as EncodeBytes does. False for
-// an empty block or one too large for a record.
-bool Encode(const char* bytes, size_t size, Record& record);
 
 // The uncompressed length that the payload announces, or -1 when the payload is
 // too short to hold its prefix or announces a negative length.

@@ -1,4 +1,4 @@
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 
 #include "tqframework/logging/Logging.h"
 

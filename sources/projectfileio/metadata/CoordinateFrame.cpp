@@ -1,4 +1,4 @@
-#include "projectfileio/CoordinateFrame.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 
 namespace ProjectIO
 {

@@ -1,6 +1,6 @@
-#include "projectfileio/ImportTarget.h"
+#include "projectfileio/metadata/ImportTarget.h"
 
-#include "projectfileio/DBAccessor.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "support/LogCapture.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"

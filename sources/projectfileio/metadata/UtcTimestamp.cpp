@@ -1,4 +1,4 @@
-#include "projectfileio/UtcTimestamp.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "projectfileio/DBPrefixIterator.h"
+#include "projectfileio/metadata/DBPrefixIterator.h"
 
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"

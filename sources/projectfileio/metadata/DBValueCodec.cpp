@@ -1,4 +1,4 @@
-#include "projectfileio/DBValueCodec.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 
 namespace ProjectIO::DBValueCodec
 {
