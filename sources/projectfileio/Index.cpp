@@ -42,8 +42,6 @@ void Index::Reserve(int treeK, int frames, int pyramidHeight)
     }
     LogMessage(LogInfo, "Creating index table sized for %llu blocks.", static_cast<unsigned long long>(v));
     offsets.resize(v, 0);
-    blocks.resize(v);
-    lastUse.resize(v, kNotCached);
     capacity = v;
 }
 
@@ -120,28 +118,5 @@ void Index::SetOffset(int timepoint, int path, uint64_t offset)
     LogMessage(LogInfo, "Offset for block %llu set to %llu.", static_cast<unsigned long long>(id),
                static_cast<unsigned long long>(offset));
     offsets[id] = offset;
-}
-
-Raster& Index::Block(int timepoint, int path)
-{
-    const uint64_t id = Position(timepoint, path);
-    if (!InRange(id, blocks.size()))
-    {
-        m_outOfRangeBlock = Raster();
-        return m_outOfRangeBlock;
-    }
-    return blocks[id];
-}
-
-uint64_t& Index::LastUse(int timepoint, int path)
-{
-    const uint64_t id = Position(timepoint, path);
-    if (!InRange(id, lastUse.size()))
-    {
-        // Out-of-range ids get a scratch slot so nothing outside the table is touched.
-        m_outOfRangeStamp = kNotCached;
-        return m_outOfRangeStamp;
-    }
-    return lastUse[id];
 }
 } // namespace ProjectIO

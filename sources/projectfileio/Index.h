@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/BlockFileConstants.h"
 
 #include <cstddef>
@@ -15,15 +14,12 @@ class FileHandle;
 namespace ProjectIO
 {
 // The block index: for every block id (time point x blocksPerFrame + path) the file
-// offset of its record, plus the in-memory cache columns. On disk:
+// offset of its record. On disk:
 //   capacity | blocksPerFrame | count | count x uint64 offsets | indexOffset | "INDX"
 // The last 12 bytes are the tail from which readers find the table.
 class Index
 {
 public:
-    // Last-use stamps at or above these mean no raster is cached.
-    static constexpr uint64_t kNotCached = 0x7FFFFFFFFFFFFFFFull;
-    static constexpr uint64_t kRequested = 0x7FFFFFFFFFFFFFFEull;
     // The table never reaches this many ids.
     static constexpr uint64_t kMaxCapacity = 1ull << 30;
 
@@ -31,16 +27,13 @@ public:
     static constexpr size_t kTailLength = 12;
 
     std::vector<uint64_t> offsets;
-    // The cached raster of each block (empty when not cached) and its last-use stamp.
-    std::vector<Raster> blocks;
-    std::vector<uint64_t> lastUse;
     int32_t blocksPerFrame = 0;
     uint64_t capacity = 0;
     uint64_t indexOffset = 0;
     int32_t index_magicword = IO_INDEX_TABLE_DONE;
 
     // Sizes the table for frames time points of an octree of the given height. It
-    // only ever grows: existing offsets stay, new ids read 0 and are not cached.
+    // only ever grows: existing offsets stay, new ids read 0.
     void Reserve(int treeK, int frames, int pyramidHeight);
 
     // Writes the on-disk table at the file position; indexOffset is written as set.
@@ -56,8 +49,6 @@ public:
     // The record offset of a block; 0 (logged) when it was never written.
     uint64_t GetOffset(int timepoint, int path) const;
     void SetOffset(int timepoint, int path, uint64_t offset);
-    Raster& Block(int timepoint, int path);
-    uint64_t& LastUse(int timepoint, int path);
 
     // Bytes of the on-disk table for a count of offsets.
     static uint64_t EncodedLength(uint64_t count) { return kHeaderLength + 8 * count + kTailLength; }
@@ -66,10 +57,7 @@ public:
     static uint64_t NextPowerOfTwo(uint64_t v);
 
 private:
-    // Checks an id against a column; reports "Out of index." when outside.
+    // Checks an id against the table; reports "Out of index." when outside.
     static bool InRange(uint64_t id, size_t size);
-
-    uint64_t m_outOfRangeStamp = kNotCached;
-    Raster m_outOfRangeBlock;
 };
 } // namespace ProjectIO

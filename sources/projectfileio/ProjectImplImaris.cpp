@@ -33,7 +33,6 @@ constexpr uint64_t kQuadtreeBytes = uint64_t{1} << 28;
 ProjectImplImaris::ProjectImplImaris()
     : m_ioQueue(std::make_unique<SerialTaskManager>()), m_reserverTarget(std::make_shared<ReserverTarget>(this))
 {
-    m_heap.SetValues(&m_imageCache.lastUse);
 }
 
 ProjectImplImaris::~ProjectImplImaris()
@@ -41,8 +40,8 @@ ProjectImplImaris::~ProjectImplImaris()
     // No read runs past this point, and the budget no longer reaches this project.
     m_ioQueue->Stop();
     m_reserverTarget->Detach();
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    m_imageCache.blocks.clear();
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    m_cache.ClearImages();
 
     const fs::path database = m_dbAccessor.GetPath();
     boost::system::error_code error;
@@ -191,17 +190,11 @@ void ProjectImplImaris::CreateIndex()
     m_nodeCount = nodeCount;
     m_nodeTable.swap(table);
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-        const int frames = m_reader.GetFrameCount();
-        m_imageCache = Index();
-        m_maskCache = Index();
-        m_imageCache.Reserve(treeK, frames, height);
-        m_maskCache.Reserve(treeK, frames, height);
-        m_imageCache.lastUse.assign(m_imageCache.lastUse.size(), Index::kNotCached);
-        m_maskCache.lastUse.assign(m_maskCache.lastUse.size(), Index::kNotCached);
-        m_heap.Clear();
-        m_heap.SetValues(&m_imageCache.lastUse);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_index = Index();
+        m_index.Reserve(treeK, m_reader.GetFrameCount(), height);
+        m_cache.Reset(BlockCache::Images, m_index.offsets.size());
+        m_cache.Reset(BlockCache::Masks, m_index.offsets.size());
     }
     m_reserver = ReserverTarget::MakeReserver(m_reserverTarget);
     LogMessage(LogInfo, "Imaris project %s: %d x %d x %d blocks, tree of %d, height %d, %d nodes.", m_name.c_str(),

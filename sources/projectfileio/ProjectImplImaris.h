@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/voxels/DataProvider.h"
+#include "projectfileio/BlockCache.h"
 #include "projectfileio/Index.h"
-#include "projectfileio/MinHeap.h"
 #include "projectfileio/ProjectImplInterface.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 
@@ -26,10 +26,8 @@ class ReserverTarget;
 // on the project live in a mask file beside the Imaris file, the metadata database
 // is packed into an archive beside it on destruction.
 //
-// Locks: the cache mutex guards both caches' rasters and stamps and the use clock;
-// the heap has its own mutex; the mask-file mutex guards the mask file. Order:
-// cache, then heap; cache, then mask file. Nothing is reserved under the cache
-// mutex, because the budget's free step (FreeBlock) takes it.
+// Locks: the block cache's mutex also guards the id layout; the mask-file mutex
+// guards the mask file. The order is the cache's (BlockCache.h).
 class ProjectImplImaris final : public ProjectImplInterface
 {
 public:
@@ -96,9 +94,10 @@ private:
     // Where the block of a node lies: its level and its first voxel there.
     Placement LocateNode(int path) const;
     glm::ivec3 GetMaskBlockSize() const;
-    // Cells of the two caches; the index or nullptr when outside the caches.
-    uint64_t* ImageStamp(int frame, int path);
-    uint64_t* MaskStamp(int path);
+    // The cache ids of a block and of a node's mask; false outside the tree, the
+    // frames or the cache. Under the cache mutex.
+    bool ImageId(int frame, int path, uint64_t& id) const;
+    bool MaskId(int path, uint64_t& id) const;
 
     void ReadImageJob(int frame, int path, Placement placement, const std::function<bool()>& stillWanted,
                       bool withMask, uint64_t maskOffset);
@@ -115,11 +114,10 @@ private:
     std::string m_name;
     std::map<int, glm::ivec4> m_nodeTable;
     std::unique_ptr<SerialTaskManager> m_ioQueue;
-    Index m_imageCache;
-    Index m_maskCache;
-    uint64_t m_useClock = 0;
-    MinHeap m_heap;
-    std::mutex m_cacheMutex;
+    // The block ids of the octree over the frames; no offsets are kept in it.
+    Index m_index;
+    // The blocks and, in the ids of time point 0, the nodes' masks.
+    BlockCache m_cache;
     std::mutex m_maskFileMutex;
     DataProvider m_reader;
     uint64_t m_minCacheSize = 0;

@@ -8,34 +8,24 @@
 
 #include <cstring>
 
-// The block and mask cache of an Imaris project. A cell is absent (kNotCached),
-// pending (kRequested: a read is queued or running) or loaded (its load stamp).
-// Mask cells are addressed by node alone, in row 0 of the mask cache.
+// Reading an Imaris project's blocks and masks through its block cache.
 namespace ProjectIO
 {
-namespace
+bool ProjectImplImaris::ImageId(int frame, int path, uint64_t& id) const
 {
-bool IsLoaded(const uint64_t* stamp)
-{
-    return stamp && *stamp < Index::kRequested;
-}
-} // namespace
-
-uint64_t* ProjectImplImaris::ImageStamp(int frame, int path)
-{
-    // Under the cache mutex. A path beyond a frame's nodes would alias another frame.
-    if (frame < 0 || path < 0 || path >= m_imageCache.blocksPerFrame)
-        return nullptr;
-    const uint64_t id = m_imageCache.Position(frame, path);
-    return id < m_imageCache.lastUse.size() ? &m_imageCache.lastUse[id] : nullptr;
+    // A path beyond a frame's nodes would alias another frame.
+    if (frame < 0 || path < 0 || path >= m_index.blocksPerFrame)
+        return false;
+    id = m_index.Position(frame, path);
+    return id < m_cache.Size(BlockCache::Images);
 }
 
-uint64_t* ProjectImplImaris::MaskStamp(int path)
+bool ProjectImplImaris::MaskId(int path, uint64_t& id) const
 {
-    if (path < 0 || path >= m_maskCache.blocksPerFrame)
-        return nullptr;
-    const uint64_t id = m_maskCache.Position(0, path);
-    return id < m_maskCache.lastUse.size() ? &m_maskCache.lastUse[id] : nullptr;
+    if (path < 0 || path >= m_index.blocksPerFrame)
+        return false;
+    id = m_index.Position(0, path);
+    return id < m_cache.Size(BlockCache::Masks);
 }
 
 glm::ivec3 ProjectImplImaris::GetMaskBlockSize() const
@@ -60,24 +50,25 @@ ProjectImplImaris::Placement ProjectImplImaris::LocateNode(int path) const
 Raster ProjectImplImaris::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
 {
     bool pending = false;
+    uint64_t id = 0;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        const uint64_t* stamp = ImageStamp(frame, path);
-        if (!stamp)
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (!ImageId(frame, path, id))
             return Raster();
-        if (IsLoaded(stamp))
-            return m_imageCache.blocks[m_imageCache.Position(frame, path)];
-        pending = *stamp == Index::kRequested;
+        const BlockCache::State state = m_cache.GetState(BlockCache::Images, id);
+        if (state == BlockCache::Loaded)
+            return m_cache.GetRaster(BlockCache::Images, id);
+        pending = state == BlockCache::Requested;
     }
     if (!request || pending)
         return Raster();
     const Placement placement = LocateNode(path);
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        uint64_t* stamp = ImageStamp(frame, path);
-        if (!stamp || *stamp != Index::kNotCached)
+        // Only an absent block is requested: it may have arrived meanwhile.
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (!ImageId(frame, path, id) || m_cache.GetState(BlockCache::Images, id) != BlockCache::Absent)
             return Raster();
-        *stamp = Index::kRequested;
+        m_cache.Request(BlockCache::Images, id);
     }
     m_ioQueue->Push(new MainThreadJob([this, frame, path, placement, stillWanted]
                                       { ReadImageJob(frame, path, placement, stillWanted, false, 0); }));
@@ -88,16 +79,15 @@ Raster ProjectImplImaris::GetBlockWithMask(int frame, int path, uint64_t maskRef
                                            std::function<bool()> stillWanted)
 {
     bool imageLoaded = false, maskLoaded = false;
+    uint64_t id = 0, maskId = 0;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        const uint64_t* image = ImageStamp(frame, path);
-        const uint64_t* mask = MaskStamp(path);
-        if (!image || !mask)
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (!ImageId(frame, path, id) || !MaskId(path, maskId))
             return Raster();
-        imageLoaded = IsLoaded(image);
-        maskLoaded = IsLoaded(mask);
+        imageLoaded = m_cache.GetState(BlockCache::Images, id) == BlockCache::Loaded;
+        maskLoaded = m_cache.GetState(BlockCache::Masks, maskId) == BlockCache::Loaded;
         if (imageLoaded && maskLoaded)
-            return m_imageCache.blocks[m_imageCache.Position(frame, path)];
+            return m_cache.GetRaster(BlockCache::Images, id);
     }
     const uint64_t maskOffset = maskReference & ~uint64_t{1};
     if (imageLoaded)
@@ -112,13 +102,10 @@ Raster ProjectImplImaris::GetBlockWithMask(int frame, int path, uint64_t maskRef
         return Raster();
     const Placement placement = LocateNode(path);
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        uint64_t* image = ImageStamp(frame, path);
-        uint64_t* mask = MaskStamp(path);
-        if (!image || !mask || *image == Index::kRequested)
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (!ImageId(frame, path, id) || !MaskId(path, maskId) || !m_cache.Request(BlockCache::Images, id))
             return Raster();
-        *image = Index::kRequested;
-        *mask = Index::kRequested;
+        m_cache.Request(BlockCache::Masks, maskId);
     }
     m_ioQueue->Push(new MainThreadJob([this, frame, path, placement, stillWanted, maskOffset]
                                       { ReadImageJob(frame, path, placement, stillWanted, true, maskOffset); }));
@@ -128,12 +115,11 @@ Raster ProjectImplImaris::GetBlockWithMask(int frame, int path, uint64_t maskRef
 void ProjectImplImaris::GetMaskBlock(int path, uint64_t maskReference, bool request, std::function<bool()> stillWanted)
 {
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        uint64_t* mask = MaskStamp(path);
-        if (!request || !mask || *mask == Index::kRequested)
-            return;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        uint64_t maskId = 0;
         // A requested mask is always read again, also when it is loaded.
-        *mask = Index::kRequested;
+        if (!request || !MaskId(path, maskId) || !m_cache.Request(BlockCache::Masks, maskId))
+            return;
     }
     m_ioQueue->Push(new MainThreadJob([this, path, maskReference, stillWanted]
                                       { ReadMaskJob(path, maskReference, stillWanted); }));
@@ -148,15 +134,11 @@ uint64_t ProjectImplImaris::LoadImage(int frame, int path, const Placement& plac
         raster = m_reader.ReadBlockAtResolution(placement.origin, m_blockSize, frame, placement.level);
     raster.AssignMemoryReservation(reservation.SplitOff(raster.GetDataSize()));
 
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    uint64_t* stamp = ImageStamp(frame, path);
-    if (!stamp)
-        return m_useClock;
-    const uint64_t id = m_imageCache.Position(frame, path);
-    *stamp = m_useClock++;
-    m_imageCache.blocks[id] = std::move(raster);
-    m_heap.Push(id);
-    return *stamp;
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    uint64_t id = 0;
+    if (!ImageId(frame, path, id))
+        return m_cache.GetUseClock();
+    return m_cache.Store(id, std::move(raster));
 }
 
 Raster ProjectImplImaris::LoadMask(uint64_t maskOffset)
@@ -224,83 +206,59 @@ Raster ProjectImplImaris::LoadMask(uint64_t maskOffset)
 void ProjectImplImaris::ReadImageJob(int frame, int path, Placement placement, const std::function<bool()>& stillWanted,
                                      bool withMask, uint64_t maskOffset)
 {
+    uint64_t id = 0, maskId = 0;
     if (stillWanted && !stillWanted())
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        if (uint64_t* image = ImageStamp(frame, path))
-            *image = Index::kNotCached;
-        if (uint64_t* mask = MaskStamp(path); mask && withMask)
-            *mask = Index::kNotCached;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (ImageId(frame, path, id))
+            m_cache.Forget(BlockCache::Images, id);
+        if (withMask && MaskId(path, maskId))
+            m_cache.Forget(BlockCache::Masks, maskId);
         return;
     }
     const uint64_t stamp = LoadImage(frame, path, placement);
     if (!withMask)
         return;
     Raster mask = LoadMask(maskOffset);
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    if (uint64_t* maskStamp = MaskStamp(path))
-    {
-        *maskStamp = stamp;
-        m_maskCache.blocks[m_maskCache.Position(0, path)] = std::move(mask);
-    }
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (MaskId(path, maskId))
+        m_cache.StoreMask(maskId, std::move(mask), stamp);
 }
 
 void ProjectImplImaris::ReadMaskJob(int path, uint64_t maskOffset, const std::function<bool()>& stillWanted)
 {
+    uint64_t maskId = 0;
     if (stillWanted && !stillWanted())
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        if (uint64_t* mask = MaskStamp(path))
-            *mask = Index::kNotCached;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (MaskId(path, maskId))
+            m_cache.Forget(BlockCache::Masks, maskId);
         return;
     }
     Raster mask = LoadMask(maskOffset);
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    if (uint64_t* maskStamp = MaskStamp(path))
-    {
-        *maskStamp = m_useClock;
-        m_maskCache.blocks[m_maskCache.Position(0, path)] = std::move(mask);
-    }
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (MaskId(path, maskId))
+        m_cache.StoreMask(maskId, std::move(mask), m_cache.GetUseClock());
 }
 
 Raster ProjectImplImaris::GetMaskBlockRaster(int path)
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    const uint64_t* mask = MaskStamp(path);
-    return IsLoaded(mask) ? m_maskCache.blocks[m_maskCache.Position(0, path)] : Raster();
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    uint64_t maskId = 0;
+    if (!MaskId(path, maskId) || m_cache.GetState(BlockCache::Masks, maskId) != BlockCache::Loaded)
+        return Raster();
+    return m_cache.GetRaster(BlockCache::Masks, maskId);
 }
 
 void ProjectImplImaris::DeleteAllMaskBlocks()
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    const size_t capacity = m_maskCache.lastUse.size();
-    m_maskCache.blocks.assign(capacity, Raster());
-    m_maskCache.lastUse.assign(capacity, Index::kNotCached);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    m_cache.Reset(BlockCache::Masks, m_cache.Size(BlockCache::Masks));
 }
 
 bool ProjectImplImaris::FreeBlock()
 {
-    // Cache mutex first, then the heap's: the stamps the heap orders by change under the first.
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-    m_heap.Rebuild();
-    while (!m_heap.Empty())
-    {
-        const uint64_t id = m_heap.Top();
-        m_heap.Pop();
-        // A cell reloaded after a race sits in the heap twice; only loaded cells count.
-        if (id >= m_imageCache.lastUse.size() || m_imageCache.lastUse[id] >= Index::kRequested)
-            continue;
-        m_imageCache.blocks[id] = Raster();
-        m_imageCache.lastUse[id] = Index::kNotCached;
-        // A node's mask leaves with its time-point-0 block; a mask being read stays pending.
-        if (id < m_maskCache.lastUse.size() && m_maskCache.lastUse[id] < Index::kRequested)
-        {
-            m_maskCache.blocks[id] = Raster();
-            m_maskCache.lastUse[id] = Index::kNotCached;
-        }
-        return true;
-    }
-    return false;
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    return m_cache.EvictLeastRecentlyUsed();
 }
 } // namespace ProjectIO

@@ -53,7 +53,6 @@ bool IsBareFileName(const std::string& name)
 ProjectImplMouselight::ProjectImplMouselight()
     : m_pool(std::make_unique<TaskManager>()), m_reserverTarget(std::make_shared<ReserverTarget>(this))
 {
-    m_heap.SetValues(&m_index.lastUse);
 }
 
 ProjectImplMouselight::~ProjectImplMouselight()
@@ -62,13 +61,13 @@ ProjectImplMouselight::~ProjectImplMouselight()
     m_pool->StopWorkers();
     m_reserverTarget->Detach();
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        m_index.blocks.clear();
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_cache.ClearImages();
     }
     if (m_status == PS_INVALID)
         return;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         m_status = PS_INVALID;
         CloseDatabase();
     }
@@ -212,14 +211,10 @@ void ProjectImplMouselight::CreateIndex()
 {
     m_status = PS_INVALID;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         m_index = Index();
         m_index.Reserve(8, 1, m_pyramidHeight);
-        m_index.lastUse.assign(m_index.lastUse.size(), Index::kNotCached);
-        m_index.blocks.assign(m_index.blocks.size(), Raster());
-        m_heap.Clear();
-        m_heap.SetValues(&m_index.lastUse);
+        m_cache.Reset(BlockCache::Images, m_index.offsets.size());
     }
     m_reserver = ReserverTarget::MakeReserver(m_reserverTarget);
     m_status = PS_VALID;
@@ -245,30 +240,29 @@ Raster ProjectImplMouselight::GetBlockSynchronous(int, int, MemoryReservation /*
     return Raster();
 }
 
-uint64_t* ProjectImplMouselight::Stamp(int frame, int path)
+bool ProjectImplMouselight::CacheId(int frame, int path, uint64_t& id) const
 {
     if (frame != 0 || path < 0 || path >= m_index.blocksPerFrame)
-        return nullptr;
-    const uint64_t id = m_index.Position(frame, path);
-    return id < m_index.lastUse.size() ? &m_index.lastUse[id] : nullptr;
+        return false;
+    id = m_index.Position(frame, path);
+    return id < m_cache.Size(BlockCache::Images);
 }
 
 Raster ProjectImplMouselight::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
 {
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         const ProjectStatus status = m_status;
         ZVASSERT(status == PS_VALID || status == PS_CONVERTING, "Project is not in correct state for getting block");
         if (status != PS_VALID && status != PS_CONVERTING)
             return Raster();
-        uint64_t* stamp = Stamp(frame, path);
-        if (!stamp)
+        uint64_t id = 0;
+        if (!CacheId(frame, path, id))
             return Raster();
-        if (*stamp < Index::kRequested)
-            return m_index.blocks[m_index.Position(frame, path)];
-        if (!request || *stamp == Index::kRequested)
+        if (m_cache.GetState(BlockCache::Images, id) == BlockCache::Loaded)
+            return m_cache.GetRaster(BlockCache::Images, id);
+        if (!request || !m_cache.Request(BlockCache::Images, id))
             return Raster();
-        *stamp = Index::kRequested;
     }
     m_pool->PushBack(new Task([this, frame, path, stillWanted](Task::OnComplete&)
                               { LoadJob(frame, path, stillWanted); }));
@@ -277,11 +271,12 @@ Raster ProjectImplMouselight::GetBlock(int frame, int path, bool request, std::f
 
 void ProjectImplMouselight::LoadJob(int frame, int path, const std::function<bool()>& stillWanted)
 {
+    uint64_t id = 0;
     if (stillWanted && !stillWanted())
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        if (uint64_t* stamp = Stamp(frame, path))
-            *stamp = Index::kNotCached;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (CacheId(frame, path, id))
+            m_cache.Forget(BlockCache::Images, id);
         return;
     }
     const Raster::DataType type = DataTypeAndChannelToRasterType(m_dataType, m_channels);
@@ -300,40 +295,23 @@ void ProjectImplMouselight::LoadJob(int frame, int path, const std::function<boo
     if (raster.Valid() && !usable)
         LogMessage(LogError, "The block %s does not have the shape of the root block.", file.string().c_str());
 
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    uint64_t* stamp = Stamp(frame, path);
-    if (!stamp)
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (!CacheId(frame, path, id))
         return;
     if (!usable)
     {
-        // The stamp stays requested: the node is not asked for again.
+        // The block stays requested: the node is not asked for again.
         m_missing.insert(path);
         return;
     }
-    const uint64_t id = m_index.Position(frame, path);
-    *stamp = m_loadCounter++;
     raster.AssignMemoryReservation(reservation.SplitOff(raster.GetDataSize()));
-    m_index.blocks[id] = std::move(raster);
-    m_heap.Push(id);
+    m_cache.Store(id, std::move(raster));
 }
 
 bool ProjectImplMouselight::FreeBlock()
 {
-    // Cache mutex first, then the heap's: the stamps the heap orders by change under the first.
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-    m_heap.Rebuild();
-    while (!m_heap.Empty())
-    {
-        const uint64_t id = m_heap.Top();
-        m_heap.Pop();
-        if (id >= m_index.lastUse.size() || m_index.lastUse[id] >= Index::kRequested)
-            continue;
-        m_index.blocks[id] = Raster();
-        m_index.lastUse[id] = Index::kNotCached;
-        return true;
-    }
-    return false;
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    return m_cache.EvictLeastRecentlyUsed();
 }
 
 void ProjectImplMouselight::UpdateCacheSize()
@@ -368,7 +346,7 @@ glm::vec3 ProjectImplMouselight::GetVoxelSize()
 
 bool ProjectImplMouselight::DoesBlockExist(int /*frame*/, int path)
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     return m_missing.count(path) == 0;
 }
 

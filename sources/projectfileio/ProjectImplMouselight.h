@@ -1,7 +1,7 @@
 #pragma once
 
+#include "projectfileio/BlockCache.h"
 #include "projectfileio/Index.h"
-#include "projectfileio/MinHeap.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectImplInterface.h"
 
@@ -24,9 +24,8 @@ class ReserverTarget;
 // under the RAM budget on a pool of workers; annotations live in the project's own
 // metadata database beside the dataset.
 //
-// Locks: the cache mutex guards the stamps, cached rasters, load counter, status
-// and missing set; the heap has its own mutex, taken after the cache mutex.
-// Nothing is reserved under the cache mutex.
+// Locks: the block cache's mutex also guards the id layout, the status and the
+// missing set. The order is the cache's (BlockCache.h).
 class ProjectImplMouselight final : public ProjectImplInterface
 {
 public:
@@ -75,17 +74,16 @@ public:
     boost::filesystem::path GetSkeletonLocation() const { return m_skeletonLocation; }
 
 private:
-    // The stamp of a node, or nullptr outside the tree; under the cache mutex.
-    uint64_t* Stamp(int frame, int path);
+    // The cache id of a node; false outside the tree. Under the cache mutex.
+    bool CacheId(int frame, int path, uint64_t& id) const;
     void LoadJob(int frame, int path, const std::function<bool()>& stillWanted);
     void OpenDatabase();
 
     std::unique_ptr<TaskManager> m_pool;
+    // The block ids of the tree; no offsets are kept in it.
     Index m_index;
+    BlockCache m_cache;
     std::atomic<ProjectStatus> m_status{PS_INVALID};
-    uint64_t m_loadCounter = 0;
-    MinHeap m_heap;
-    std::mutex m_cacheMutex;
     uint64_t m_minCacheSize = 0;
     uint64_t m_maxCacheSize = uint64_t{1} << 40;
     glm::ivec3 m_blockSize{0};

@@ -36,8 +36,6 @@ ProjectImplStandard::ProjectImplStandard()
       m_compressionPool(std::make_unique<TaskManager>()), m_freeStepTarget(std::make_shared<FreeStepTarget>())
 {
     m_freeStepTarget->project = this;
-    // Both caches start empty; the eviction heap orders ids by the block stamps.
-    m_heap.SetValues(&m_index.lastUse);
     // The cache may grow to 80 % of the machine's memory.
     m_maxCacheSize = GetMemoryStatus().totalPhysical / 10 * 8;
 }
@@ -95,9 +93,9 @@ void ProjectImplStandard::Init(DataType dataType, Channels channels, glm::ivec3 
         }
     }
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         m_index.Reserve(GetTreeK(), frameCount, pyramidHeight);
-        SizeCacheColumns();
+        m_cache.Reset(BlockCache::Images, m_index.offsets.size());
     }
     m_status = PS_CONVERTING;
     m_compressionPool->SetThreadCount(TaskManager::HardwareThreadCount());
@@ -110,16 +108,6 @@ void ProjectImplStandard::Init(DataType dataType, Channels channels, glm::ivec3 
     m_log.open((m_projectFolder / "log.txt").string(), std::ios::out | std::ios::trunc);
     m_log << "Starting log.\n" << Milliseconds() << "\n";
     m_log.flush();
-}
-
-void ProjectImplStandard::SizeCacheColumns()
-{
-    // Every entry starts not cached; the heap ids refer to these columns.
-    std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-    m_heap.Clear();
-    const size_t capacity = m_index.offsets.size();
-    m_index.blocks.assign(capacity, Raster());
-    m_index.lastUse.assign(capacity, Index::kNotCached);
 }
 
 void ProjectImplStandard::LogLine(const std::string& text)
@@ -140,20 +128,14 @@ bool ProjectImplStandard::AddBlock(Raster block, int frame, int path, MemoryRese
     if (m_status != PS_CONVERTING && frame >= m_mainHeader.frameCount)
     {
         // A new time point of a live acquisition needs room in the index.
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
         ReserveTimepoints(frame + 1, m_mainHeader.pyramidHeight);
     }
     if (cache)
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        const uint64_t id = m_index.Position(frame, path);
-        if (id < m_index.lastUse.size())
-        {
-            m_index.lastUse[id] = m_useClock++;
-            m_index.blocks[id] = block;
-            m_heap.Push(id);
-        }
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_cache.Store(m_index.Position(frame, path), block);
     }
 
     const glm::ivec3 rasterSize = block.GetSize();
@@ -252,7 +234,7 @@ void ProjectImplStandard::WriteBlock(const std::shared_ptr<Record>& record, Memo
         m_blockFile.Seek(position);
     }
 
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     m_index.SetOffset(frame, path, offset);
 }
 
@@ -264,9 +246,9 @@ void ProjectImplStandard::FinalizeConversion()
         return;
     Wait();
 
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     std::lock_guard<std::mutex> fileLock(m_fileMutex);
-    ReleaseCachedBlocks();
+    m_cache.ClearImages();
     if (m_writeFailed)
     {
         // Blocks are missing: the file keeps no index, so it reopens as interrupted
@@ -281,18 +263,6 @@ void ProjectImplStandard::FinalizeConversion()
     m_index.Write(m_blockFile);
     m_blockFile.Flush();
     m_status = PS_CONVERSION_DONE;
-}
-
-void ProjectImplStandard::ReleaseCachedBlocks()
-{
-    std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-    for (size_t i = 0; i < m_index.blocks.size(); ++i)
-    {
-        m_index.blocks[i] = Raster();
-        if (m_index.lastUse[i] < Index::kRequested)
-            m_index.lastUse[i] = Index::kNotCached;
-    }
-    m_heap.Clear();
 }
 
 void ProjectImplStandard::Wait()

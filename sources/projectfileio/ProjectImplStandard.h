@@ -1,10 +1,10 @@
 #pragma once
 
+#include "projectfileio/BlockCache.h"
 #include "projectfileio/BlockFileTrailers.h"
 #include "projectfileio/FileHeaders.h"
 #include "projectfileio/FileKey.h"
 #include "projectfileio/Index.h"
-#include "projectfileio/MinHeap.h"
 #include "projectfileio/ProjectKeyPair.h"
 #include "projectfileio/ProjectImplInterface.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
@@ -28,11 +28,8 @@ class Record;
 // into the ".zvm" archive on close. Conversion writes it through AddBlock; the
 // viewer reads it through the asynchronous block cache.
 //
-// Locks: the cache mutex guards both indexes' offsets, cached rasters, stamps and
-// the use clock; the file mutex guards both files' positions and I/O; the heap
-// has its own mutex. Order: cache, then file; cache, then heap. Nobody waits for
-// memory while holding the cache or file mutex, because the reserver's free step
-// (FreeBlock) takes the cache mutex.
+// Locks: the block cache's mutex also guards the index; the file mutex guards both
+// files' positions and I/O. The order is the cache's (BlockCache.h).
 class ProjectImplStandard final : public ProjectImplInterface
 {
 public:
@@ -146,13 +143,10 @@ private:
     glm::ivec3 GetMaskBlockSize() const;
     uint64_t GetBlockByteSize() const;
     bool IsReadable() const;
-    void StoreInCache(int frame, int path, Raster raster);
     void OpenMaskFileIfNeeded();
-    void SizeCacheColumns();
-    // Grows the index and its cache columns to the time points; callers hold the
-    // cache and the file mutex.
+    // Grows the index and the cache to the time points; callers hold the cache and
+    // the file mutex.
     void ReserveTimepoints(int frames, int pyramidHeight);
-    void ReleaseCachedBlocks();
     void LogLine(const std::string& text);
 
     // Sealing: reads every record once, then rewrites with the key.
@@ -181,11 +175,9 @@ private:
     std::unique_ptr<SerialTaskManager> m_ioQueue;
     std::unique_ptr<TaskManager> m_compressionPool;
     Index m_index;
-    Index m_maskIndex;
+    // The blocks and, keyed by path, the masks.
+    BlockCache m_cache;
     std::atomic<ProjectStatus> m_status{PS_INVALID};
-    uint64_t m_useClock = 0;
-    MinHeap m_heap;
-    std::mutex m_cacheMutex;
     std::mutex m_fileMutex;
     uint64_t m_minCacheSize = 0;
     uint64_t m_maxCacheSize = 0;

@@ -28,8 +28,8 @@ ProjectImplStandard::~ProjectImplStandard()
     if (m_blockFile.Valid() && status != PS_INVALID)
     {
         {
-            std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-            ReleaseCachedBlocks();
+            std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+            m_cache.ClearImages();
         }
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
         WriteIndexOnClose();

@@ -4,13 +4,8 @@ namespace ProjectIO
 {
 void ProjectImplStandard::ReserveTimepoints(int frames, int pyramidHeight)
 {
-    const size_t before = m_index.offsets.size();
     m_index.Reserve(GetTreeK(), frames, pyramidHeight);
-    if (m_index.offsets.size() != before)
-    {
-        m_index.blocks.resize(m_index.offsets.size());
-        m_index.lastUse.resize(m_index.offsets.size(), Index::kNotCached);
-    }
+    m_cache.Grow(m_index.offsets.size());
 }
 
 MainHeader ProjectImplStandard::GetMainHeader()
@@ -21,7 +16,7 @@ MainHeader ProjectImplStandard::GetMainHeader()
 
 void ProjectImplStandard::OverwriteMainHeader(const MainHeader& header)
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     std::lock_guard<std::mutex> fileLock(m_fileMutex);
     m_mainHeader = header;
     ReserveTimepoints(header.frameCount, header.pyramidHeight);
@@ -36,7 +31,7 @@ void ProjectImplStandard::OverwriteMainHeader(const MainHeader& header)
 
 void ProjectImplStandard::CopyTimepointEntries(int from, int to)
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     std::lock_guard<std::mutex> fileLock(m_fileMutex);
     if (from < 0 || to < 0)
         return;

@@ -223,19 +223,14 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
         }
     }
 
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
     m_digest = digest;
     m_index = std::move(index);
     m_index.capacity = m_index.offsets.size();
     m_indexOverwritten = false;
-    SizeCacheColumns();
-    // The mask cache is keyed by path and as long as the block index.
-    m_maskIndex = Index();
-    m_maskIndex.blocksPerFrame = m_index.blocksPerFrame;
-    m_maskIndex.capacity = m_index.capacity;
-    m_maskIndex.offsets.assign(m_index.offsets.size(), 0);
-    m_maskIndex.blocks.assign(m_index.offsets.size(), Raster());
-    m_maskIndex.lastUse.assign(m_index.offsets.size(), Index::kNotCached);
+    // The mask column is keyed by path and as long as the block index.
+    m_cache.Reset(BlockCache::Images, m_index.offsets.size());
+    m_cache.Reset(BlockCache::Masks, m_index.offsets.size());
     m_status = PS_VALID;
 }
 

@@ -153,37 +153,24 @@ Raster ProjectImplStandard::DecodeMask(const Record& record, MemoryReservation& 
     return maskRaster;
 }
 
-void ProjectImplStandard::StoreInCache(int frame, int path, Raster raster)
-{
-    // Under the cache mutex.
-    const uint64_t id = m_index.Position(frame, path);
-    if (id >= m_index.lastUse.size())
-        return;
-    m_index.lastUse[id] = m_useClock++;
-    m_index.blocks[id] = std::move(raster);
-    m_heap.Push(id);
-}
-
 Raster ProjectImplStandard::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
 {
     ReadRequest job;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         if (!IsReadable())
             return Raster();
         const uint64_t id = m_index.Position(frame, path);
-        if (id >= m_index.lastUse.size())
+        if (id >= m_cache.Size(BlockCache::Images))
         {
-            ZVASSERT(id < m_index.lastUse.size(), "Out of index.");
+            ZVASSERT(id < m_cache.Size(BlockCache::Images), "Out of index.");
             return Raster();
         }
-        const uint64_t stamp = m_index.lastUse[id];
-        if (stamp < Index::kRequested)
-            return m_index.blocks[id];
-        if (!request || stamp == Index::kRequested)
-            return Raster();
+        if (m_cache.GetState(BlockCache::Images, id) == BlockCache::Loaded)
+            return m_cache.GetRaster(BlockCache::Images, id);
         // Marked before the job is queued, so a second request does not queue it again.
-        m_index.lastUse[id] = Index::kRequested;
+        if (!request || !m_cache.Request(BlockCache::Images, id))
+            return Raster();
         job.offset = m_index.GetOffset(frame, path);
     }
     job.frame = frame;
@@ -198,13 +185,12 @@ Raster ProjectImplStandard::GetBlockWithMask(int frame, int path, uint64_t maskR
 {
     bool blockPresent = false, maskPresent = false;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         const uint64_t id = m_index.Position(frame, path);
-        const uint64_t maskId = m_maskIndex.Position(0, path);
-        blockPresent = id < m_index.lastUse.size() && m_index.lastUse[id] < Index::kRequested;
-        maskPresent = maskId < m_maskIndex.lastUse.size() && m_maskIndex.lastUse[maskId] < Index::kRequested;
+        blockPresent = m_cache.GetState(BlockCache::Images, id) == BlockCache::Loaded;
+        maskPresent = m_cache.GetState(BlockCache::Masks, m_index.Position(0, path)) == BlockCache::Loaded;
         if (blockPresent && maskPresent)
-            return m_index.blocks[id];
+            return m_cache.GetRaster(BlockCache::Images, id);
     }
     if (maskPresent)
         return GetBlock(frame, path, request, std::move(stillWanted));
@@ -219,16 +205,14 @@ Raster ProjectImplStandard::GetBlockWithMask(int frame, int path, uint64_t maskR
 
     ReadRequest job;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         if (!IsReadable())
             return Raster();
         const uint64_t id = m_index.Position(frame, path);
-        const uint64_t maskId = m_maskIndex.Position(0, path);
-        if (!request || id >= m_index.lastUse.size() || maskId >= m_maskIndex.lastUse.size() ||
-            m_index.lastUse[id] == Index::kRequested)
+        const uint64_t maskId = m_index.Position(0, path);
+        if (!request || maskId >= m_cache.Size(BlockCache::Masks) || !m_cache.Request(BlockCache::Images, id))
             return Raster();
-        m_index.lastUse[id] = Index::kRequested;
-        m_maskIndex.lastUse[maskId] = Index::kRequested;
+        m_cache.Request(BlockCache::Masks, maskId);
         job.offset = m_index.GetOffset(frame, path);
     }
     job.frame = frame;
@@ -253,13 +237,10 @@ void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)
     const int p = request.path;
     const auto forget = [&]
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        const uint64_t id = m_index.Position(t, p);
-        if (id < m_index.lastUse.size())
-            m_index.lastUse[id] = Index::kNotCached;
-        const uint64_t maskId = m_maskIndex.Position(0, p);
-        if (request.withMask && maskId < m_maskIndex.lastUse.size())
-            m_maskIndex.lastUse[maskId] = Index::kNotCached;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_cache.Forget(BlockCache::Images, m_index.Position(t, p));
+        if (request.withMask)
+            m_cache.Forget(BlockCache::Masks, m_index.Position(0, p));
     };
     if (request.stillWanted && !request.stillWanted())
     {
@@ -324,17 +305,10 @@ void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)
                 if (!mask.Valid())
                     return;
             }
-            std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-            StoreInCache(t, p, std::move(block));
+            std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+            const uint64_t stamp = m_cache.Store(m_index.Position(t, p), std::move(block));
             if (maskRecord)
-            {
-                const uint64_t maskId = m_maskIndex.Position(0, p);
-                if (maskId < m_maskIndex.lastUse.size())
-                {
-                    m_maskIndex.lastUse[maskId] = m_index.lastUse[m_index.Position(t, p)];
-                    m_maskIndex.blocks[maskId] = std::move(mask);
-                }
-            }
+                m_cache.StoreMask(m_index.Position(0, p), std::move(mask), stamp);
         }));
 }
 
@@ -342,11 +316,9 @@ void ProjectImplStandard::GetMaskBlock(int path, uint64_t maskReference, bool re
                                        std::function<bool()> stillWanted)
 {
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        const uint64_t maskId = m_maskIndex.Position(0, path);
-        if (!request || maskId >= m_maskIndex.lastUse.size() || m_maskIndex.lastUse[maskId] == Index::kRequested)
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        if (!request || !m_cache.Request(BlockCache::Masks, m_index.Position(0, path)))
             return;
-        m_maskIndex.lastUse[maskId] = Index::kRequested;
     }
     maskReference &= ~uint64_t{1};
     m_ioQueue->Push(new MainThreadJob([this, path, maskReference, stillWanted]
@@ -355,12 +327,10 @@ void ProjectImplStandard::GetMaskBlock(int path, uint64_t maskReference, bool re
 
 void ProjectImplStandard::ReadMaskBlockJob(int path, uint64_t reference, const std::function<bool()>& stillWanted)
 {
-    const uint64_t maskId = m_maskIndex.Position(0, path);
     if (stillWanted && !stillWanted())
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        if (maskId < m_maskIndex.lastUse.size())
-            m_maskIndex.lastUse[maskId] = Index::kNotCached;
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_cache.Forget(BlockCache::Masks, m_index.Position(0, path));
         return;
     }
     const glm::ivec3 maskBlockSize = GetMaskBlockSize();
@@ -394,27 +364,20 @@ void ProjectImplStandard::ReadMaskBlockJob(int path, uint64_t reference, const s
         maskRaster.AssignMemoryReservation(reservation);
     }
     ZVASSERT(maskRaster.Valid() || maskBlockSize == glm::ivec3(), "Got invalid mask raster block");
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    if (maskId < m_maskIndex.lastUse.size())
-    {
-        m_maskIndex.lastUse[maskId] = m_useClock;
-        m_maskIndex.blocks[maskId] = maskRaster;
-    }
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    m_cache.StoreMask(m_index.Position(0, path), maskRaster, m_cache.GetUseClock());
 }
 
 Raster ProjectImplStandard::GetMaskBlockRaster(int path)
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    const uint64_t maskId = m_maskIndex.Position(0, path);
-    return maskId < m_maskIndex.blocks.size() ? m_maskIndex.blocks[maskId] : Raster();
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    return m_cache.GetRaster(BlockCache::Masks, m_index.Position(0, path));
 }
 
 void ProjectImplStandard::DeleteAllMaskBlocks()
 {
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    const size_t capacity = m_index.offsets.size();
-    m_maskIndex.blocks.assign(capacity, Raster());
-    m_maskIndex.lastUse.assign(capacity, Index::kNotCached);
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    m_cache.Reset(BlockCache::Masks, m_index.offsets.size());
 }
 
 Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache)
@@ -422,26 +385,27 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
     LogLine(" GetBlockSynchronous.\n Cache size: " + std::to_string(GetCacheSize()) +
             "Free ram: " + std::to_string(GetMemoryStatus().freePhysical) + "\n");
     uint64_t id = 0;
-    uint64_t previous = 0;
+    bool pending = false;
     uint64_t offset = 0;
     {
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         if (!IsReadable())
             return Raster();
         id = m_index.Position(frame, path);
-        if (id >= m_index.lastUse.size())
+        if (id >= m_cache.Size(BlockCache::Images))
         {
-            ZVASSERT(id < m_index.lastUse.size(), "Out of index.");
+            ZVASSERT(id < m_cache.Size(BlockCache::Images), "Out of index.");
             return Raster();
         }
-        if (m_index.lastUse[id] < Index::kRequested)
+        const BlockCache::State state = m_cache.GetState(BlockCache::Images, id);
+        if (state == BlockCache::Loaded)
         {
-            m_index.lastUse[id] = m_useClock++;
-            return m_index.blocks[id];
+            m_cache.Touch(id);
+            return m_cache.GetRaster(BlockCache::Images, id);
         }
         // A pending asynchronous read keeps its mark; this read does not wait for it.
-        previous = m_index.lastUse[id];
-        m_index.lastUse[id] = Index::kRequested;
+        pending = state == BlockCache::Requested;
+        m_cache.Request(BlockCache::Images, id);
         offset = m_index.GetOffset(frame, path);
     }
     // Reading and decoding run without the cache lock, so several blocks decode at once.
@@ -473,46 +437,22 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
         }()
                               : DecodeBlock(record, reservation);
     }
-    std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-    if (!raster.Valid())
-    {
-        m_index.lastUse[id] = previous;
-        return Raster();
-    }
-    if (cache)
-        StoreInCache(frame, path, raster);
-    else
-        m_index.lastUse[id] = previous == Index::kRequested ? previous : Index::kNotCached;
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (raster.Valid() && cache)
+        m_cache.Store(id, raster);
+    else if (!pending)
+        // Only the mark this read set is undone: a block that an asynchronous read
+        // stored meanwhile stays loaded.
+        m_cache.Forget(BlockCache::Images, id);
     return raster;
 }
 
 bool ProjectImplStandard::FreeBlock()
 {
-    uint64_t id = 0;
     bool evicted = false;
     {
-        // Stamps change under the cache mutex, so the heap is rebuilt under it too.
-        std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
-        std::lock_guard<std::mutex> heapLock(m_heap.GetMutex());
-        m_heap.Rebuild();
-        while (!m_heap.Empty() && !evicted)
-        {
-            id = m_heap.Top();
-            m_heap.Pop();
-            // An id may sit in the heap more than once; only a present entry counts.
-            if (id < m_index.lastUse.size() && m_index.lastUse[id] < Index::kRequested)
-                evicted = true;
-        }
-        if (evicted)
-        {
-            m_index.blocks[id] = Raster();
-            m_index.lastUse[id] = Index::kNotCached;
-            if (id < m_maskIndex.lastUse.size() && m_maskIndex.lastUse[id] < Index::kRequested)
-            {
-                m_maskIndex.blocks[id] = Raster();
-                m_maskIndex.lastUse[id] = Index::kNotCached;
-            }
-        }
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        evicted = m_cache.EvictLeastRecentlyUsed();
     }
     if (evicted)
         LogLine(" A block was deleted. MemoryInUse: " + std::to_string(m_reserver ? m_reserver.GetUsed() : 0) + "\n");

@@ -255,7 +255,6 @@ TEST(BlockFileIndex, SizingRoundsUpAndTheTableMatchesItsCapacity)
     EXPECT_EQ(index.blocksPerFrame, 37449);
     EXPECT_EQ(index.capacity, 65536u);
     EXPECT_EQ(index.offsets.size(), 65536u);
-    EXPECT_EQ(index.lastUse.front(), Index::kNotCached);
 
     TQ::FileHandle file = NewBuffer();
     index.Write(file);
@@ -268,14 +267,11 @@ TEST(BlockFileIndex, GrowingForANewFrameKeepsOffsets)
     index.Reserve(8, 1, 1);
     EXPECT_EQ(index.capacity, 16u);
     index.SetOffset(0, 4, 1000);
-    index.LastUse(0, 4) = 17;
 
     index.Reserve(8, 2, 1);
     EXPECT_EQ(index.capacity, 32u);
     EXPECT_EQ(index.GetOffset(0, 4), 1000u);
-    EXPECT_EQ(index.LastUse(0, 4), 17u);
     EXPECT_EQ(index.Position(1, 4), 13u);
-    EXPECT_EQ(index.LastUse(1, 4), Index::kNotCached);
     {
         ZvTest::LogCapture log;
         EXPECT_EQ(index.GetOffset(1, 4), 0u);
@@ -308,9 +304,6 @@ TEST(BlockFileIndex, OversizedTablesAndIdsAreReportedAndTouchNothing)
     small.Reserve(8, 1, 0);
     EXPECT_EQ(small.GetOffset(0, 5), 0u);
     small.SetOffset(3, 0, 99);
-    small.LastUse(0, -1) = 5;
-    EXPECT_FALSE(small.Block(0, 7).Valid());
-    EXPECT_EQ(small.blocks.size(), 1u);
     EXPECT_EQ(small.offsets, std::vector<uint64_t>{0});
     EXPECT_TRUE(log.Contains("Out of index.")) << log.Text();
     EXPECT_GE(boxes.Shown().size(), 4u);

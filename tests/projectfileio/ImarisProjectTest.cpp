@@ -274,6 +274,32 @@ TEST_F(ImarisProjectTest, BlocksWithMasksArriveTogether)
     EXPECT_TRUE(project.GetBlockWithMask(0, 3, maskOffset, true, [] { return true; }).Valid());
 }
 
+TEST_F(ImarisProjectTest, EvictingABlockTakesItsNodesMask)
+{
+    const fs::path path = WriteImaris("evictmask", TwoLevelFile());
+    Project project = OpenProject(path);
+    // Image first, then an empty mask, for node 5 and then node 6.
+    for (int node : {5, 6})
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            project.GetBlockWithMask(0, node, 0, true, [] { return true; });
+            project.Wait();
+        }
+        ASSERT_TRUE(project.GetBlockWithMask(0, node, 0, false, [] { return true; }).Valid()) << node;
+    }
+
+    ProjectImplImaris& impl = Imaris(project);
+    EXPECT_TRUE(impl.FreeBlock());
+    EXPECT_FALSE(project.GetBlock(0, 5, false).Valid());
+    EXPECT_FALSE(project.GetMaskBlockRaster(5).Valid());
+    EXPECT_TRUE(project.GetBlock(0, 6, false).Valid());
+    EXPECT_TRUE(project.GetMaskBlockRaster(6).Valid());
+    EXPECT_TRUE(impl.FreeBlock());
+    EXPECT_FALSE(project.GetMaskBlockRaster(6).Valid());
+    EXPECT_FALSE(impl.FreeBlock());
+}
+
 TEST_F(ImarisProjectTest, DatabaseIsPackedBesideTheFileAndComesBack)
 {
     const fs::path path = WriteImaris("packed", TwoLevelFile());

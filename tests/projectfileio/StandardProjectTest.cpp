@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace ProjectIO;
@@ -213,6 +214,46 @@ TEST_F(StandardProjectTest, AsynchronousReadsQueueOnceAndHonourThePredicate)
     EXPECT_TRUE(declined.load());
     EXPECT_FALSE(project.GetBlock(0, 3, false).Valid());
     EXPECT_TRUE(HoldsBlock(WaitForBlock(project, 0, 3), 0, 3));
+}
+
+TEST_F(StandardProjectTest, EvictionFollowsUseAndANodesMaskLeavesWithItsFirstTimePoint)
+{
+    WriteProject("evict", glm::ivec3(8, 8, 8), 1, 2);
+    Project project = OpenProject(m_dir / "evict");
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+    ProjectImplStandard& impl = Standard(project);
+    const auto read = [&](int frame, int path, bool cache)
+    { return project.GetBlockSynchronous(frame, path, project.GetReserver().Reserve(4096), cache); };
+
+    // Empty masks of nodes 0 and 1.
+    impl.GetMaskBlock(0, 0, true, {});
+    impl.GetMaskBlock(1, 0, true, {});
+    project.Wait();
+    ASSERT_TRUE(project.GetMaskBlockRaster(0).Valid());
+    ASSERT_TRUE(project.GetMaskBlockRaster(1).Valid());
+
+    // Synchronous reads that cache stamp the block; reading (1, 0) again moves it last.
+    const std::pair<int, int> reads[] = {{1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 0}};
+    for (const auto& [t, p] : reads)
+        ASSERT_TRUE(HoldsBlock(read(t, p, true), t, p)) << t << " " << p;
+    // One that does not cache leaves the block absent.
+    ASSERT_TRUE(HoldsBlock(read(0, 3, false), 0, 3));
+    EXPECT_FALSE(project.GetBlock(0, 3, false).Valid());
+
+    struct Eviction
+    {
+        int frame, path;
+        bool mask0, mask1;
+    };
+    const Eviction order[] = {{0, 0, false, true}, {0, 1, false, false}, {0, 2, false, false}, {1, 0, false, false}};
+    for (const Eviction& e : order)
+    {
+        ASSERT_TRUE(impl.FreeBlock()) << e.frame << " " << e.path;
+        EXPECT_FALSE(project.GetBlock(e.frame, e.path, false).Valid()) << e.frame << " " << e.path;
+        EXPECT_EQ(project.GetMaskBlockRaster(0).Valid(), e.mask0) << e.frame << " " << e.path;
+        EXPECT_EQ(project.GetMaskBlockRaster(1).Valid(), e.mask1) << e.frame << " " << e.path;
+    }
+    EXPECT_FALSE(impl.FreeBlock());
 }
 
 TEST_F(StandardProjectTest, StreamingEveryBlockUnderASmallBudgetCompletes)
