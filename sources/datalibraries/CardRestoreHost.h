@@ -38,28 +38,9 @@ class ICardRestoreHost
 public:
     virtual ~ICardRestoreHost() = default;
 
-    // Narration player: 0 idle, 1 recording, 2 playing, 3 paused.
-    virtual int GetNarrationState() const = 0;
-    virtual bool GetNarrationRestoringState() const = 0;
-    virtual void SetNarrationRestoringState(bool restoring) = 0;
-
-    // The session's project names (world-state items 500 and 501).
-    virtual std::string GetSharedOpenedProject() const = 0;
-    virtual std::string GetSharedAttachedProject() const = 0;
-    virtual void UpdateOpenedProject(const std::string& name) = 0;
-    virtual void UpdateAttachedProject(const std::string& name) = 0;
-    // The multiplayer client: 2 is connected.
-    virtual int GetClientState() const = 0;
-    virtual void SetWorldStateChanged() = 0;
-
     virtual IRestoredProject* GetCurrentProject() = 0;
     // A new, initialised, bound project that the core now holds as its attached project.
     virtual IRestoredProject* CreateAttachedProject() = 0;
-
-    virtual void ReapplyTools(int channels) = 0;
-    // Hides the menu view of the virtual display and has it placed again.
-    virtual void HideMenuView() = 0;
-    virtual void StopIntroSequence() = 0;
 
     virtual glm::mat4 GetWorldMatrix() const = 0;
     virtual float GetWorldRotation() const = 0;
@@ -69,4 +50,31 @@ public:
     virtual void SetWorldPosition(const glm::vec3& position) = 0;
     virtual void StartWorldTransition(const glm::vec3& position) = 0;
     virtual void SetCameraDirection(const glm::vec3& direction) = 0;
+
+    // The operations below have neutral answers for an application without the
+    // manager behind them.
+
+    // Narration player (NarrationPlayer answers these): 0 idle, 1 recording,
+    // 2 playing, 3 paused; and whether it is restoring a recorded state.
+    virtual int GetNarrationState() const { return 0; }
+    virtual bool GetNarrationRestoringState() const { return false; }
+    virtual void SetNarrationRestoringState(bool /*restoring*/) {}
+
+    // The session (MultiplayerClient answers these): its project names (world-state
+    // items 500 and 501), the client's state (2 is connected) and the world state's
+    // changed flag.
+    virtual std::string GetSharedOpenedProject() const { return {}; }
+    virtual std::string GetSharedAttachedProject() const { return {}; }
+    virtual void UpdateOpenedProject(const std::string& /*name*/) {}
+    virtual void UpdateAttachedProject(const std::string& /*name*/) {}
+    virtual int GetClientState() const { return 0; }
+    virtual void SetWorldStateChanged() {}
+
+    // The tools of both hands for the project's channels (MenuStateMachine answers it).
+    virtual void ReapplyTools(int /*channels*/) {}
+    // Hides the menu view of the virtual display and has it placed again
+    // (VirtualDisplay answers it).
+    virtual void HideMenuView() {}
+    // Stops the key-frame intro sequence (KeyFrameManager answers it).
+    virtual void StopIntroSequence() {}
 };

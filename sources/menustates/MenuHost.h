@@ -35,17 +35,7 @@ public:
     virtual void SetInputListenersEnabled(const void* owner, bool enabled) = 0;
     virtual void RemoveInputListeners(const void* owner) = 0;
 
-    // The multiplayer client: 0 idle, 1 initialised, 2 connected, 3 recording, 4 paused.
-    virtual int GetClientState() const = 0;
-    virtual int GetClientUserId() const = 0;
-    virtual uint16_t GetSharedNarrationMenuState() const = 0;
-    virtual uint32_t GetSharedAreMenusOpen() const = 0;
-    virtual void UpdateNarrationMenuState(uint16_t value) = 0;
-    virtual void UpdateAreMenusOpen(uint32_t mask, bool open) = 0;
-
     virtual bool IsDemoMode() const = 0;
-    virtual void ResetVirtualDisplayPosition() = 0;
-    virtual void HideVirtualDisplayView(int view) = 0;
 
     // Makes the menu state of a type id (1 main ... 6 help); null for a type the
     // application does not have.
@@ -57,7 +47,20 @@ public:
     // The operations below have neutral answers for an application without the
     // manager behind them.
 
-    // The virtual display that shows the user's menus, by view id.
+    // The multiplayer client (MultiplayerClient answers these): its state, 0 idle,
+    // 1 initialised, 2 connected, 3 recording, 4 paused; this user's id; and the
+    // session's shared menu items it reads and sends.
+    virtual int GetClientState() const { return 0; }
+    virtual int GetClientUserId() const { return -1; }
+    virtual uint16_t GetSharedNarrationMenuState() const { return 0; }
+    virtual uint32_t GetSharedAreMenusOpen() const { return 0; }
+    virtual void UpdateNarrationMenuState(uint16_t /*value*/) {}
+    virtual void UpdateAreMenusOpen(uint32_t /*mask*/, bool /*open*/) {}
+
+    // The virtual display that shows the user's menus, by view id (VirtualDisplay
+    // answers these).
+    virtual void ResetVirtualDisplayPosition() {}
+    virtual void HideVirtualDisplayView(int /*view*/) {}
     virtual void SetVirtualDisplayScreenRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
     virtual void SetVirtualDisplayEnabled(bool /*enabled*/) {}
     virtual bool IsVirtualDisplayViewVisible(int /*view*/) const { return false; }
@@ -99,15 +102,22 @@ public:
     // current and attached projects) and resets its playback rate.
     virtual void CreateCurrentProject() = 0;
     virtual void CloseProjects() = 0;
-    // True when neither the screen saver nor a narration (playing, recording or
-    // restoring its state) holds the camera.
-    virtual bool MayResetCamera() const = 0;
-    virtual void ResetCameraTransformation() = 0;
-    virtual void PushVoiceState(int state) = 0;
-    virtual void PopVoiceState() = 0;
-    virtual void HideWristMenu() = 0;
     virtual void LoadPreviousFrame() = 0;
     virtual void LoadNextFrame() = 0;
     virtual glm::mat4 GetProjectTransformation() const = 0;
     virtual void SetProjectTransformation(const glm::mat4& transformation) = 0;
+
+    // The operations below have neutral answers for an application without the
+    // manager behind them.
+
+    // True when neither the screen saver nor a narration (playing, recording or
+    // restoring its state) holds the camera (ScreenSaver and NarrationPlayer answer it).
+    virtual bool MayResetCamera() const { return true; }
+    // Camera and room back to the start pose (KeyFrameManager answers it).
+    virtual void ResetCameraTransformation() {}
+    // The voice grammar's context stack (VoiceCmd::VoiceCommandManager answers these).
+    virtual void PushVoiceState(int /*state*/) {}
+    virtual void PopVoiceState() {}
+    // The wrist menu (MenuStateMachine answers it once it builds one).
+    virtual void HideWristMenu() {}
 };

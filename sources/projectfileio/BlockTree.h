@@ -11,7 +11,7 @@ constexpr int kTreeK = 8;
 
 // Nodes of levels 0 to height: (K^(height+1) - 1) / (K - 1). Saturates at
 // UINT64_MAX instead of wrapping for absurd heights.
-inline uint64_t NodesUpToLevel(int treeK, int height)
+constexpr uint64_t NodesUpToLevel(int treeK, int height)
 {
     if (treeK < 2 || height < 0)
         return height < 0 ? 0 : static_cast<uint64_t>(height) + 1;
@@ -26,7 +26,7 @@ inline uint64_t NodesUpToLevel(int treeK, int height)
 }
 
 // The first path of a level.
-inline uint64_t FirstPathOfLevel(int treeK, int level)
+constexpr uint64_t FirstPathOfLevel(int treeK, int level)
 {
     return level <= 0 ? 0 : NodesUpToLevel(treeK, level - 1);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/voxels/HDF5Reader.h"
 #include "misc/MemoryStatus.h"
+#include "projectfileio/BlockTree.h"
 #include "projectfileio/FillTable.h"
 #include "projectfileio/MetadataPacking.h"
 #include "projectfileio/ProjectCreation.h"
@@ -9,12 +10,14 @@
 #include "taskmanager/SerialTaskManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/Profiler.h"
+#include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace ProjectIO
@@ -176,10 +179,10 @@ void ProjectImplImaris::CreateIndex()
     }
 
     const int height = levels - 1;
-    int64_t power = 1;
-    for (int i = 0; i <= height; ++i)
-        power *= treeK;
-    const int nodeCount = static_cast<int>((power - 1) / (treeK - 1));
+    // The reader offers at most eight levels, so the count fits an int.
+    const uint64_t nodes = BlockTree::NodesUpToLevel(treeK, height);
+    ZVASSERT(nodes <= INT_MAX, "A tree of height %d has too many nodes.", height);
+    const int nodeCount = static_cast<int>(nodes);
 
     std::map<int, glm::ivec4> table;
     FillTable(treeK, table, 0, 0, glm::ivec3(0), nodeCount);

@@ -92,14 +92,11 @@ public:
         attached = std::make_unique<FakeProject>(journal, "attached");
         return attached.get();
     }
-    void ReapplyTools(int) override {}
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override
     {
         journal.push_back(type == 3 ? "volume actions" : "menu " + std::to_string(type));
         return std::make_unique<VolumeActions>(&machine);
     }
-    void HideMenuView() override {}
-    void StopIntroSequence() override {}
     glm::mat4 GetWorldMatrix() const override { return glm::mat4(1.0f); }
     float GetWorldRotation() const override { return worldRotation; }
     void SetWorldRotation(float value) override { worldRotation = value; }

@@ -2,6 +2,7 @@
 
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "projectfileio/ProjectOpening.h"
+#include "support/RecordsOnlyProject.h"
 
 #include <random>
 
@@ -96,6 +97,27 @@ TEST_F(ProjectBlockAccessTest, CoarseLevelsTakeFinestLevelCoordinates)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(box.GetScanLinePtr(y, z, true)[x], Generated(2 * (x + 2), 2 * y, 2 * (z + 4)));
+}
+
+// Nodes are numbered as ints: a level numbered beyond them reads nothing rather
+// than a node whose number wrapped.
+TEST_F(ProjectBlockAccessTest, LevelsNumberedBeyondAnIntReadNothing)
+{
+    auto records = std::make_shared<ZvTest::RecordsOnlyProject>(m_dir / "tall");
+    records->pyramidHeight = 12;
+    const Project project(records);
+    struct Case
+    {
+        int level;
+        std::vector<int> paths;
+    };
+    const Case cases[] = {{1, {1}}, {10, {153391689}}, {11, {}}, {12, {}}};
+    for (const Case& c : cases)
+    {
+        records->readPaths.clear();
+        EXPECT_FALSE(GetBlockAtPosition(project, 0, c.level, glm::vec3(0.0f), true).raster.Valid());
+        EXPECT_EQ(records->readPaths, c.paths) << "level " << c.level;
+    }
 }
 
 TEST(ProjectBlockAccess, MaxValueStaysInsideTheRaster)

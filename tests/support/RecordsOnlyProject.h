@@ -42,14 +42,18 @@ public:
     void Wait() override {}
     bool AddBlock(Raster, int, int, MemoryReservation, bool) override { return false; }
     Raster GetBlock(int, int, bool, std::function<bool()>) override { return Raster(); }
-    Raster GetBlockSynchronous(int, int, MemoryReservation, bool) override { return Raster(); }
+    Raster GetBlockSynchronous(int, int path, MemoryReservation, bool) override
+    {
+        readPaths.push_back(path);
+        return Raster();
+    }
     void FinalizeConversion() override {}
     bool FreeBlock() override { return false; }
     void UpdateCacheSize() override {}
     ProjectIO::ProjectStatus GetStatus() const override { return ProjectIO::PS_VALID; }
     MemoryReserver GetReserver() override { return MemoryReserver(); }
     int GetFrameCount() const override { return 1; }
-    int GetPyramidHeight() const override { return 1; }
+    int GetPyramidHeight() const override { return pyramidHeight; }
     int GetTreeK() const override { return 8; }
     glm::ivec3 GetBlockSize() override { return blockSize; }
     ProjectIO::Channels GetChannelCount() const override { return ProjectIO::SingleChannel; }
@@ -65,5 +69,8 @@ public:
     std::string GetProjectName() override { return "records"; }
 
     glm::ivec3 blockSize{8, 8, 4};
+    int pyramidHeight = 1;
+    // The paths of the blocks read synchronously, in order.
+    std::vector<int> readPaths;
 };
 } // namespace ZvTest

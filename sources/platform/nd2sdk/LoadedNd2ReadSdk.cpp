@@ -1,6 +1,6 @@
 #include "platform/nd2sdk/Nd2ReadSdk.h"
 
-#include "platform/sharedlibrary/SharedLibrary.h"
+#include "platform/sharedlibrary/LoadedVendorLibrary.h"
 
 namespace
 {
@@ -18,20 +18,13 @@ using FreeStringFn = void (*)(char*);
 using CloseFn = void (*)(LimFileHandle);
 }
 
-class LoadedNd2ReadSdk final : public Nd2ReadSdk
+class LoadedNd2ReadSdk final : public LoadedVendorLibrary<Nd2ReadSdk>
 {
 public:
-    explicit LoadedNd2ReadSdk(std::shared_ptr<SharedLibrary> library) : m_library(std::move(library)) {}
+    using LoadedVendorLibrary::LoadedVendorLibrary;
 
-    // Resolves every export; the name of the first one missing, or empty.
-    std::string Resolve()
+    void ResolveExports(ExportTable& get)
     {
-        const char* missing = nullptr;
-        auto get = [&](auto& target, const char* name) {
-            target = m_library->Resolve<std::remove_reference_t<decltype(target)>>(name);
-            if (target == nullptr && missing == nullptr)
-                missing = name;
-        };
         get(m_open, "Lim_FileOpenForReadUtf8");
         get(m_attributes, "Lim_FileGetAttributes");
         get(m_metadata, "Lim_FileGetMetadata");
@@ -42,7 +35,6 @@ public:
         get(m_destroyPicture, "Lim_DestroyPicture");
         get(m_freeString, "Lim_FileFreeString");
         get(m_close, "Lim_FileClose");
-        return missing != nullptr ? missing : "";
     }
 
     LimFileHandle Lim_FileOpenForReadUtf8(const char* path) override { return m_open(path); }
@@ -67,7 +59,6 @@ public:
     void Lim_FileClose(LimFileHandle file) override { m_close(file); }
 
 private:
-    std::shared_ptr<SharedLibrary> m_library;
     OpenFn m_open = nullptr;
     TextFn m_attributes = nullptr;
     TextFn m_metadata = nullptr;
@@ -83,13 +74,5 @@ private:
 
 std::shared_ptr<Nd2ReadSdk> LoadNd2ReadSdk(const std::string& libraryPath)
 {
-    std::string error;
-    std::shared_ptr<SharedLibrary> library = SharedLibrary::Load(libraryPath, error);
-    if (library == nullptr)
-        return MissingNd2ReadSdk("\"" + libraryPath + "\" could not be loaded: " + error);
-    auto sdk = std::make_shared<LoadedNd2ReadSdk>(library);
-    const std::string missing = sdk->Resolve();
-    if (!missing.empty())
-        return MissingNd2ReadSdk("\"" + libraryPath + "\" does not export " + missing);
-    return sdk;
+    return LoadVendorLibrary<LoadedNd2ReadSdk>(libraryPath, MissingNd2ReadSdk);
 }

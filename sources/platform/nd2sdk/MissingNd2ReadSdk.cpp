@@ -1,16 +1,15 @@
 #include "platform/nd2sdk/Nd2ReadSdk.h"
 
+#include "platform/sharedlibrary/MissingVendorLibrary.h"
+
 namespace
 {
 // Without the library no file opens; the other calls are never reached with a file
 // but answer harmlessly all the same.
-class MissingNd2ReadSdkImpl final : public Nd2ReadSdk
+class MissingNd2ReadSdkImpl final : public MissingVendorLibrary<Nd2ReadSdk>
 {
 public:
-    explicit MissingNd2ReadSdkImpl(std::string reason) : m_reason(std::move(reason)) {}
-
-    bool IsAvailable() const override { return false; }
-    std::string WhyUnavailable() const override { return m_reason; }
+    using MissingVendorLibrary::MissingVendorLibrary;
 
     LimFileHandle Lim_FileOpenForReadUtf8(const char*) override { return nullptr; }
     char* Lim_FileGetAttributes(LimFileHandle) override { return nullptr; }
@@ -32,9 +31,6 @@ public:
     void Lim_DestroyPicture(LimPicture*) override {}
     void Lim_FileFreeString(char*) override {}
     void Lim_FileClose(LimFileHandle) override {}
-
-private:
-    std::string m_reason;
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sharedlibrary/VendorLibrary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,17 +30,10 @@ using LimFileHandle = void*;
 // image per sequence index. Three kinds stand behind it: the library loaded from the
 // path the settings name, a stand-in that reports the library missing, and a
 // scripted one for tests.
-class Nd2ReadSdk
+class Nd2ReadSdk : public VendorLibrary
 {
 public:
     static constexpr const char* kLibraryName = "Nd2ReadSdk";
-
-    virtual ~Nd2ReadSdk() = default;
-
-    // False when there is no library to call; every call then fails.
-    virtual bool IsAvailable() const { return true; }
-    // Why the library is not available, for the user.
-    virtual std::string WhyUnavailable() const { return ""; }
 
     // The open file, or null when the file cannot be opened.
     virtual LimFileHandle Lim_FileOpenForReadUtf8(const char* path) = 0;

@@ -1,8 +1,6 @@
 #include "platform/olympussdk/OlympusSdk.h"
 
-#include "platform/sharedlibrary/SharedLibrary.h"
-
-#include <type_traits>
+#include "platform/sharedlibrary/LoadedVendorLibrary.h"
 
 namespace
 {
@@ -26,20 +24,13 @@ using GetImageFn = int32_t (*)(IdaHandle, IdaHandle, const char16_t*, const IdaA
 using GetImageBodyFn = int32_t (*)(IdaHandle, IdaHandle, const IdaRect*, uint8_t*, uint64_t, uint64_t*);
 }
 
-class LoadedOlympusSdk final : public OlympusSdk
+class LoadedOlympusSdk final : public LoadedVendorLibrary<OlympusSdk>
 {
 public:
-    explicit LoadedOlympusSdk(std::shared_ptr<SharedLibrary> library) : m_library(std::move(library)) {}
+    using LoadedVendorLibrary::LoadedVendorLibrary;
 
-    // Resolves every export; the name of the first one missing, or empty.
-    std::string Resolve()
+    void ResolveExports(ExportTable& get)
     {
-        const char* missing = nullptr;
-        auto get = [&](auto& target, const char* name) {
-            target = m_library->Resolve<std::remove_reference_t<decltype(target)>>(name);
-            if (target == nullptr && missing == nullptr)
-                missing = name;
-        };
         get(m_initialize, "Initialize");
         get(m_terminate, "Terminate");
         get(m_getAccessor, "GetAccessor");
@@ -62,7 +53,6 @@ public:
         get(m_getImage, "GetImage");
         get(m_getImageBody, "GetImageBody");
         get(m_releaseImage, "ReleaseImage");
-        return missing != nullptr ? missing : "";
     }
 
     int32_t Initialize(int32_t reserved) override { return m_initialize(reserved); }
@@ -130,7 +120,6 @@ public:
     int32_t ReleaseImage(IdaHandle accessor, IdaHandle image) override { return m_releaseImage(accessor, image); }
 
 private:
-    std::shared_ptr<SharedLibrary> m_library;
     InitializeFn m_initialize = nullptr;
     TerminateFn m_terminate = nullptr;
     GetAccessorFn m_getAccessor = nullptr;
@@ -158,13 +147,5 @@ private:
 
 std::shared_ptr<OlympusSdk> LoadOlympusSdk(const std::string& libraryPath)
 {
-    std::string error;
-    std::shared_ptr<SharedLibrary> library = SharedLibrary::Load(libraryPath, error);
-    if (library == nullptr)
-        return MissingOlympusSdk("\"" + libraryPath + "\" could not be loaded: " + error);
-    auto sdk = std::make_shared<LoadedOlympusSdk>(library);
-    const std::string missing = sdk->Resolve();
-    if (!missing.empty())
-        return MissingOlympusSdk("\"" + libraryPath + "\" does not export " + missing);
-    return sdk;
+    return LoadVendorLibrary<LoadedOlympusSdk>(libraryPath, MissingOlympusSdk);
 }

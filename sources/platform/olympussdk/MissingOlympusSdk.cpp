@@ -1,14 +1,14 @@
 #include "platform/olympussdk/OlympusSdk.h"
 
+#include "platform/sharedlibrary/MissingVendorLibrary.h"
+
 namespace
 {
 // Every call fails and hands out no handle.
-class MissingOlympusSdkImpl final : public OlympusSdk
+class MissingOlympusSdkImpl final : public MissingVendorLibrary<OlympusSdk>
 {
 public:
-    explicit MissingOlympusSdkImpl(std::string reason) : m_reason(std::move(reason)) {}
-    bool IsAvailable() const override { return false; }
-    std::string WhyUnavailable() const override { return m_reason; }
+    using MissingVendorLibrary::MissingVendorLibrary;
 
     int32_t Initialize(int32_t) override { return kFailed; }
     int32_t Terminate() override { return kFailed; }
@@ -67,8 +67,6 @@ private:
             *count = 0;
         return kFailed;
     }
-
-    std::string m_reason;
 };
 } // namespace
 

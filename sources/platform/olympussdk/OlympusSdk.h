@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sharedlibrary/VendorLibrary.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -89,14 +91,10 @@ struct IdaPropertyFilter
 // What the engine uses of the Olympus image library "Idaldll". Calls answer a
 // status, 0 on success. Behind it stand the loaded library, a stand-in that reports
 // the library missing, and a scripted one for tests.
-class OlympusSdk
+class OlympusSdk : public VendorLibrary
 {
 public:
     static constexpr const char* kLibraryName = "Idaldll";
-
-    virtual ~OlympusSdk() = default;
-    virtual bool IsAvailable() const { return true; }
-    virtual std::string WhyUnavailable() const { return ""; }
 
     virtual int32_t Initialize(int32_t reserved) = 0;
     virtual int32_t Terminate() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sharedlibrary/VendorLibrary.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,14 +43,10 @@ protected:
 // What the engine uses of the SlideBook reading library "SBReadFile.dll": one export
 // that opens a file. Behind it stand the loaded library, a stand-in that reports the
 // library missing, and a scripted one for tests.
-class SlideBookSdk
+class SlideBookSdk : public VendorLibrary
 {
 public:
     static constexpr const char* kLibraryName = "SBReadFile.dll";
-
-    virtual ~SlideBookSdk() = default;
-    virtual bool IsAvailable() const { return true; }
-    virtual std::string WhyUnavailable() const { return ""; }
 
     // The open file (path in the native narrow form; flags 0), or null.
     virtual SBReadFile* III_NewSBReadFile(const char* path, int flags) = 0;

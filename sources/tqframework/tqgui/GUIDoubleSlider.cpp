@@ -15,12 +15,7 @@ GUIElement* GUIDoubleSlider::Clone() const
 void GUIDoubleSlider::CopyDoubleTo(GUIDoubleSlider& copy) const
 {
     CopyWidgetTo(copy);
-    for (int p = 0; p < 2; ++p)
-    {
-        copy.m_nearA[p] = m_nearA[p];
-        copy.m_nearB[p] = m_nearB[p];
-        copy.m_pointerX[p] = m_pointerX[p];
-    }
+    copy.m_drag = m_drag;
     copy.m_valueA = m_valueA;
     copy.m_valueB = m_valueB;
     copy.m_min = m_min;
@@ -29,10 +24,6 @@ void GUIDoubleSlider::CopyDoubleTo(GUIDoubleSlider& copy) const
     copy.m_minDecrement = m_minDecrement;
     copy.m_maxIncrement = m_maxIncrement;
     copy.m_maxDecrement = m_maxDecrement;
-    copy.m_draggingA = m_draggingA;
-    copy.m_draggingB = m_draggingB;
-    copy.m_dragPointerA = m_dragPointerA;
-    copy.m_dragPointerB = m_dragPointerB;
     copy.m_scrub = m_scrub;
 }
 
@@ -107,17 +98,7 @@ float GUIDoubleSlider::UpdateKnob(int index, int p, const char* uniform)
 {
     GUIElement* knob = GetChild(static_cast<size_t>(index));
     const float w = 2.0f * m_halfSize.x;
-    float t = 0.0f;
-    if (IsScrubbing())
-        t = Scrub(m_scrub, p, m_pointerX[p], knob, w, m_halfSize.y);
-    else
-    {
-        const float h = HalfWidth(knob);
-        const float x = Clamp(m_pointerX[p], h, w - h);
-        m_pointerX[p] = x;
-        SetOffset(knob, x - h);
-        t = OffsetToT(x - h, h, w);
-    }
+    const float t = IsScrubbing() ? Scrub(m_scrub, m_drag, p, knob, w, m_halfSize.y) : Follow(m_drag, p, knob, w);
     SetMaterialFloat(uniform, t);
     return m_min + t * (m_max - m_min);
 }
@@ -132,6 +113,14 @@ void GUIDoubleSlider::UpdateBFromPointer(int p)
 {
     m_valueB = UpdateKnob(1, p, "u_valueB");
     SendValues(p, true);
+}
+
+void GUIDoubleSlider::UpdateFromPointer(int knob, int p)
+{
+    if (knob == 0)
+        UpdateAFromPointer(p);
+    else
+        UpdateBFromPointer(p);
 }
 
 void GUIDoubleScrubbingSlider::UpdateAFromPointer(int p)
@@ -149,89 +138,50 @@ void GUIDoubleSlider::OnPointerMove(const GUIPointerMoveEvent& event)
     if (!m_active)
         return;
     const int p = event.pointerIndex;
-    if (IsScrubbing())
-        m_scrub.previousX[p] = m_pointerX[p];
-    m_pointerX[p] = event.x - m_centre.x + m_halfSize.x;
-    if (IsScrubbing())
-        m_scrub.offsetY[p] = event.y - m_centre.y;
-    m_hovered[p] = false;
-    const float toA = std::fabs(Centre(GetChild(0)) - m_pointerX[p]);
-    const float toB = std::fabs(Centre(GetChild(1)) - m_pointerX[p]);
-    m_nearB[p] = toB <= toA;
-    m_nearA[p] = !m_nearB[p];
-    const bool inside = IsPointInRect(event.x, event.y);
-    const bool dragA = m_draggingA && m_dragPointerA == p;
-    const bool dragB = m_draggingB && m_dragPointerB == p;
-    if (inside || dragA)
-    {
-        m_hovered[p] = true;
-        if (dragA)
-            UpdateAFromPointer(p);
-    }
-    if (inside || dragB)
-    {
-        m_hovered[p] = true;
-        if (dragB)
-            UpdateBFromPointer(p);
-    }
+    const float x = event.x - m_centre.x + m_halfSize.x;
+    // A press takes the nearer knob; a tie goes to B.
+    const float toA = std::fabs(Centre(GetChild(0)) - x);
+    const float toB = std::fabs(Centre(GetChild(1)) - x);
+    m_drag.Aim(p, toB <= toA ? 1 : 0);
+    m_hovered[p] = m_drag.Move(p, x, event.y - m_centre.y, IsPointInRect(event.x, event.y));
+    const bool dragA = m_drag.IsDraggedBy(0, p);
+    const bool dragB = m_drag.IsDraggedBy(1, p);
+    if (dragA)
+        UpdateAFromPointer(p);
+    if (dragB)
+        UpdateBFromPointer(p);
 }
 
 void GUIDoubleSlider::OnPointerButton(const GUIPointerButtonEvent& event)
 {
     const int p = event.pointerIndex;
-    if (!m_hovered[p])
-    {
-        m_pressed = false;
+    // A scrubbing pointer drives one knob at a time.
+    const GUIPointerDrag::Button button = m_drag.OnButton(p, event.pressed, IsScrubbing());
+    m_pressed = m_drag.IsPressed();
+    if (button == GUIPointerDrag::Button::Outside)
         return;
-    }
-    if (event.pressed)
-    {
-        m_pressed = true;
-        if (m_nearA[p])
-        {
-            m_draggingA = true;
-            m_dragPointerA = p;
-            if (IsScrubbing() && m_dragPointerB == p)
-                m_dragPointerB = -1;
-        }
-        else if (m_nearB[p])
-        {
-            m_draggingB = true;
-            m_dragPointerB = p;
-            if (IsScrubbing() && m_dragPointerA == p)
-                m_dragPointerA = -1;
-        }
-        if (IsScrubbing())
-            m_scrub.scrubX[p] = m_pointerX[p];
-        return;
-    }
-    if (m_pressed)
+    if (button == GUIPointerDrag::Button::Pressed)
     {
         if (IsScrubbing())
+            m_scrub.scrubX[p] = m_drag.GetX(p);
+        return;
+    }
+    if (m_drag.IsPressed())
+    {
+        for (int knob = 0; knob < 2; ++knob)
         {
-            if (const int q = m_dragPointerA; q >= 0)
+            const int q = m_drag.GetDragPointer(knob);
+            if (IsScrubbing() && q >= 0)
             {
-                m_scrub.previousX[q] = m_pointerX[q];
-                UpdateAFromPointer(q);
-                ResetAspect(GetChild(0));
+                m_drag.ResetDelta(q);
+                UpdateFromPointer(knob, q);
+                ResetAspect(GetChild(static_cast<size_t>(knob)));
             }
-            if (const int q = m_dragPointerB; q >= 0)
-            {
-                m_scrub.previousX[q] = m_pointerX[q];
-                UpdateBFromPointer(q);
-                ResetAspect(GetChild(1));
-            }
-        }
-        else
-        {
-            if (m_nearA[p] && m_dragPointerA == p)
-                UpdateAFromPointer(p);
-            if (m_nearB[p] && m_dragPointerB == p)
-                UpdateBFromPointer(p);
+            else if (!IsScrubbing() && m_drag.IsAimedBy(knob, p) && q == p)
+                UpdateFromPointer(knob, p);
         }
     }
-    m_draggingA = false;
-    m_draggingB = false;
+    m_drag.EndDrag();
     m_pressed = false;
     SendValues(p, false);
 }
@@ -239,12 +189,12 @@ void GUIDoubleSlider::OnPointerButton(const GUIPointerButtonEvent& event)
 void GUIDoubleSlider::EventReceiver_OnEvent(const GUIScrollEvent& event)
 {
     const int p = event.pointerIndex;
-    if (!IsValidIndex(p) || (event.pointerBound && !m_hovered[p]))
+    if (!IsValidIndex(p) || (event.pointerBound && !m_drag.IsHovered(p)))
         return;
     const bool up = event.delta > 0.0f;
     const float base = FallbackStep(m_minIncrement);
     const double halfWidth = m_halfSize.x;
-    const double x = m_pointerX[p];
+    const double x = m_drag.GetX(p);
     if (x < 0.95 * halfWidth)
     {
         float step = base;
@@ -258,7 +208,7 @@ void GUIDoubleSlider::EventReceiver_OnEvent(const GUIScrollEvent& event)
         else if (m_valueA < m_min)
             m_valueA = m_min;
         SetMaterialFloat("u_valueA", ValueToT(m_valueA, m_min, m_max));
-        m_draggingA = false;
+        m_drag.LetGo(0);
     }
     else if (x > 1.05 * halfWidth)
     {
@@ -273,8 +223,9 @@ void GUIDoubleSlider::EventReceiver_OnEvent(const GUIScrollEvent& event)
         else if (m_valueB < m_valueA)
             m_valueB = m_valueA;
         SetMaterialFloat("u_valueB", ValueToT(m_valueB, m_min, m_max));
-        m_draggingB = false;
+        m_drag.LetGo(1);
     }
+    m_drag.EndPress();
     m_pressed = false;
     SendValues(p, false);
 }

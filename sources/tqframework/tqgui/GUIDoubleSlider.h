@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tqframework/tqgui/GUIPointerDrag.h"
 #include "tqframework/tqgui/GUISliderKnob.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
@@ -48,12 +49,13 @@ protected:
     void SendValues(int pointer, bool inProgress);
     // Places knob i at t and returns its new value.
     float UpdateKnob(int knob, int pointer, const char* uniform);
+    // The drag update of knob 0 (A) or 1 (B).
+    void UpdateFromPointer(int knob, int pointer);
     float FallbackStep(float step) const { return step == -1.0f ? (m_max - m_min) * 0.01f : step; }
     virtual bool IsScrubbing() const { return false; }
 
-    bool m_nearA[2] = {false, false};
-    bool m_nearB[2] = {false, false};
-    float m_pointerX[2] = {0.0f, 0.0f};
+    // Knob A is grip 0, knob B grip 1.
+    GUIPointerDrag m_drag{2};
     float m_valueA = 0.0f;
     float m_valueB = 0.0f;
     float m_min = 0.0f;
@@ -62,10 +64,6 @@ protected:
     float m_minDecrement = -1.0f;
     float m_maxIncrement = -1.0f;
     float m_maxDecrement = -1.0f;
-    bool m_draggingA = false;
-    bool m_draggingB = false;
-    int m_dragPointerA = -1;
-    int m_dragPointerB = -1;
     GUISliderKnob::ScrubState m_scrub;
 };
 

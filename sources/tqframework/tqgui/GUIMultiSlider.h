@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tqframework/tqgui/GUIPointerDrag.h"
 #include "tqframework/tqgui/GUISliderKnob.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
-#include <array>
 #include <vector>
 
 // Any number of values; child k is the knob of value k.
@@ -27,7 +27,7 @@ public:
     void RemoveKnob(int index);
     int GetKnobCount() const { return m_knobCount; }
     float GetValue(int knob) const;
-    bool IsKnobDragging(int knob) const;
+    bool IsKnobDragging(int knob) const { return m_drag.IsDragging(knob); }
 
 protected:
     void OnPointerMove(const GUIPointerMoveEvent& event) override;
@@ -38,14 +38,12 @@ protected:
     virtual bool IsScrubbing() const { return false; }
 
     int m_knobCount = 0;
-    std::vector<std::array<bool, 2>> m_near;
-    float m_pointerX[2] = {0.0f, 0.0f};
+    // Knob k is grip k.
+    GUIPointerDrag m_drag;
     std::vector<float> m_values;
     float m_min = 0.0f;
     float m_max = 0.0f;
     float m_increment = -1.0f;
-    std::vector<bool> m_dragging;
-    std::vector<int> m_dragPointer;
     GUISliderKnob::ScrubState m_scrub;
 };
 

@@ -14,14 +14,11 @@ GUIElement* GUISlider::Clone() const
 void GUISlider::CopySliderTo(GUISlider& copy) const
 {
     CopyWidgetTo(copy);
-    copy.m_pointerX[0] = m_pointerX[0];
-    copy.m_pointerX[1] = m_pointerX[1];
+    copy.m_drag = m_drag;
     copy.m_value = m_value;
     copy.m_min = m_min;
     copy.m_max = m_max;
     copy.m_increment = m_increment;
-    copy.m_dragging = m_dragging;
-    copy.m_dragPointer = m_dragPointer;
 }
 
 void GUISlider::RegisterOwnReceivers(TQ::EventManager& manager, uint64_t channelMask)
@@ -71,13 +68,7 @@ void GUISlider::SendValue(int pointer, bool inProgress)
 
 void GUISlider::UpdateFromPointer(int p)
 {
-    GUIElement* knob = GetChild(0);
-    const float h = HalfWidth(knob);
-    const float w = 2.0f * m_halfSize.x;
-    const float x = Clamp(m_pointerX[p], h, w - h);
-    m_pointerX[p] = x;
-    SetOffset(knob, x - h);
-    const float t = OffsetToT(x - h, h, w);
+    const float t = Follow(m_drag, p, GetChild(0), 2.0f * m_halfSize.x);
     SetMaterialFloat("u_value", t);
     m_value = m_min + t * (m_max - m_min);
     SendValue(p, true);
@@ -88,42 +79,31 @@ void GUISlider::OnPointerMove(const GUIPointerMoveEvent& event)
     if (!m_active)
         return;
     const int p = event.pointerIndex;
-    BeforeMove(p);
-    m_pointerX[p] = event.x - m_centre.x + m_halfSize.x;
-    AfterTrack(p, event);
-    m_hovered[p] = false;
-    const bool draggedByP = m_dragging && m_dragPointer == p;
-    if (IsPointOver(event.x, event.y) || draggedByP)
-    {
-        m_hovered[p] = true;
-        if (draggedByP)
-            UpdateFromPointer(p);
-    }
+    m_hovered[p] = m_drag.Move(p, event.x - m_centre.x + m_halfSize.x, event.y - m_centre.y,
+                               IsPointOver(event.x, event.y));
+    if (m_drag.IsDraggedBy(0, p))
+        UpdateFromPointer(p);
 }
 
 void GUISlider::OnPointerButton(const GUIPointerButtonEvent& event)
 {
     const int p = event.pointerIndex;
-    if (!m_hovered[p])
-    {
-        m_pressed = false;
+    const GUIPointerDrag::Button button = m_drag.OnButton(p, event.pressed, false);
+    m_pressed = m_drag.IsPressed();
+    if (button == GUIPointerDrag::Button::Outside)
         return;
-    }
-    if (event.pressed)
+    if (button == GUIPointerDrag::Button::Pressed)
     {
-        m_pressed = true;
-        m_dragging = true;
-        m_dragPointer = p;
         OnPress(p);
         return;
     }
-    if (m_pressed && m_dragPointer == p)
+    if (m_drag.IsPressed() && m_drag.GetDragPointer(0) == p)
     {
-        BeforeMove(p);
+        m_drag.ResetDelta(p);
         UpdateFromPointer(p);
         OnFinish(p);
     }
-    m_dragging = false;
+    m_drag.EndDrag();
     m_pressed = false;
     SendValue(p, false);
 }
@@ -131,12 +111,12 @@ void GUISlider::OnPointerButton(const GUIPointerButtonEvent& event)
 void GUISlider::EventReceiver_OnEvent(const GUIScrollEvent& event)
 {
     const int p = event.pointerIndex;
-    if (!IsValidIndex(p) || (event.pointerBound && !m_hovered[p]))
+    if (!IsValidIndex(p) || (event.pointerBound && !m_drag.IsHovered(p)))
         return;
     const float stepped = event.delta > 0.0f ? m_value + Step() : m_value - Step();
     m_value = std::clamp(stepped, std::min(m_min, m_max), std::max(m_min, m_max));
     SetMaterialFloat("u_value", ValueToT(m_value, m_min, m_max));
-    m_dragging = false;
+    m_drag.EndDrag();
     m_pressed = false;
     SendValue(p, false);
 }
@@ -149,19 +129,9 @@ GUIElement* GUIScrubbingSlider::Clone() const
     return copy;
 }
 
-void GUIScrubbingSlider::BeforeMove(int p)
-{
-    m_scrub.previousX[p] = m_pointerX[p];
-}
-
-void GUIScrubbingSlider::AfterTrack(int p, const GUIPointerMoveEvent& event)
-{
-    m_scrub.offsetY[p] = event.y - m_centre.y;
-}
-
 void GUIScrubbingSlider::OnPress(int p)
 {
-    m_scrub.scrubX[p] = m_pointerX[p];
+    m_scrub.scrubX[p] = m_drag.GetX(p);
 }
 
 void GUIScrubbingSlider::OnFinish(int)
@@ -171,7 +141,7 @@ void GUIScrubbingSlider::OnFinish(int)
 
 void GUIScrubbingSlider::UpdateFromPointer(int p)
 {
-    const float t = Scrub(m_scrub, p, m_pointerX[p], GetChild(0), 2.0f * m_halfSize.x, m_halfSize.y);
+    const float t = Scrub(m_scrub, m_drag, p, GetChild(0), 2.0f * m_halfSize.x, m_halfSize.y);
     SetMaterialFloat("u_value", t);
     m_value = m_min + t * (m_max - m_min);
     SendValue(p, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tqframework/tqgui/GUIPointerDrag.h"
 #include "tqframework/tqgui/GUISliderKnob.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
@@ -26,7 +27,7 @@ public:
     float GetValue() const { return m_value; }
     float GetMin() const { return m_min; }
     float GetMax() const { return m_max; }
-    bool IsDragging() const { return m_dragging; }
+    bool IsDragging() const { return m_drag.IsDragging(0); }
     void StepUp();
     void StepDown();
 
@@ -35,20 +36,17 @@ protected:
     void OnPointerButton(const GUIPointerButtonEvent& event) override;
     void RegisterOwnReceivers(TQ::EventManager& manager, uint64_t channelMask) override;
     void CopySliderTo(GUISlider& copy) const;
-    virtual void BeforeMove(int) {}
-    virtual void AfterTrack(int, const GUIPointerMoveEvent&) {}
     virtual void OnPress(int) {}
     virtual void OnFinish(int) {}
     void SendValue(int pointer, bool inProgress);
     float Step() const;
 
-    float m_pointerX[2] = {0.0f, 0.0f};
+    // The one knob, which every press takes.
+    GUIPointerDrag m_drag{1, 0};
     float m_value = 0.0f;
     float m_min = 0.0f;
     float m_max = 0.0f;
     float m_increment = -1.0f;
-    bool m_dragging = false;
-    int m_dragPointer = 0;
 };
 
 // Slows the knob down as the pointer moves away from the slider vertically.
@@ -59,8 +57,6 @@ public:
     void UpdateFromPointer(int pointer) override;
 
 protected:
-    void BeforeMove(int pointer) override;
-    void AfterTrack(int pointer, const GUIPointerMoveEvent& event) override;
     void OnPress(int pointer) override;
     void OnFinish(int pointer) override;
 

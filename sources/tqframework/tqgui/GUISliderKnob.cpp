@@ -1,5 +1,7 @@
 #include "tqframework/tqgui/GUISliderKnob.h"
 
+#include "tqframework/tqgui/GUIPointerDrag.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,12 +45,23 @@ float Clamp(float x, float low, float high)
     return std::max(low, std::min(x, high));
 }
 
-float Scrub(ScrubState& state, int p, float pointerX, GUIElement* knob, float sliderWidth, float sliderHalfHeight)
+float Follow(GUIPointerDrag& drag, int p, GUIElement* knob, float sliderWidth)
 {
     const float h = HalfWidth(knob);
-    const float dx = pointerX - state.previousX[p];
+    const float x = Clamp(drag.GetX(p), h, sliderWidth - h);
+    drag.SetX(p, x);
+    SetOffset(knob, x - h);
+    return OffsetToT(x - h, h, sliderWidth);
+}
+
+float Scrub(ScrubState& state, const GUIPointerDrag& drag, int p, GUIElement* knob, float sliderWidth,
+            float sliderHalfHeight)
+{
+    const float h = HalfWidth(knob);
+    const float pointerX = drag.GetX(p);
+    const float dx = drag.GetDeltaX(p);
     const float s = sliderHalfHeight > 0.0f
-                        ? std::max(std::fabs(state.offsetY[p] * (0.5f / sliderHalfHeight)) - 0.5f, 0.0f)
+                        ? std::max(std::fabs(drag.GetOffsetY(p) * (0.5f / sliderHalfHeight)) - 0.5f, 0.0f)
                         : 0.0f;
     const float f = std::min(s * 0.0625f, 0.9f);
     if (s > 0.0f)

@@ -2,6 +2,8 @@
 
 #include "tqframework/tqgui/GUIElement.h"
 
+class GUIPointerDrag;
+
 // Knob placement shared by the sliders. A knob's first layout anchor is its
 // offset from the slider's left edge.
 namespace GUISliderKnob
@@ -17,16 +19,18 @@ float Centre(const GUIElement* knob);
 float HalfWidth(const GUIElement* knob);
 float Clamp(float x, float low, float high);
 
-// Fine adjustment of the scrubbing sliders, per pointer.
+// Puts the knob's centre under the pointer, kept on the track (the pointer's x is
+// clamped with it), and returns the knob's new t.
+float Follow(GUIPointerDrag& drag, int pointer, GUIElement* knob, float sliderWidth);
+
+// Fine adjustment of the scrubbing sliders: the scrubbed knob centre, per pointer.
 struct ScrubState
 {
     float scrubX[2] = {0.0f, 0.0f};
-    float previousX[2] = {0.0f, 0.0f};
-    float offsetY[2] = {0.0f, 0.0f};
 };
 // Moves the knob by the pointer's last step, slowed by the pointer's distance
 // beyond the slider's band, narrows it, and returns its new t.
-float Scrub(ScrubState& state, int pointer, float pointerX, GUIElement* knob, float sliderWidth,
+float Scrub(ScrubState& state, const GUIPointerDrag& drag, int pointer, GUIElement* knob, float sliderWidth,
             float sliderHalfHeight);
 // Gives a scrubbed knob its full width back.
 void ResetAspect(GUIElement* knob);

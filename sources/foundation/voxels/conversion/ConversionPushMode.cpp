@@ -3,6 +3,7 @@
 #include "foundation/voxels/conversion/OctreeLayout.h"
 
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "projectfileio/BlockTree.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/Profiler.h"
@@ -14,6 +15,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -55,7 +57,6 @@ void ConversionDriver::AddTimepoint()
     layout.blockSize = blockSize;
     layout.pyramidHeight = height;
     layout.paddedSize = blockSize * (1 << std::clamp(height, 0, OctreeLayout::kMaxPyramidHeight));
-    layout.blockCountPerFrame = static_cast<int>(((int64_t(1) << (3 * (height + 1))) - 1) / 7);
     ProjectIO::DBAccessor db = project.GetDBAccessor();
     const glm::ivec3 recorded = db.IsOpen() ? db.Read<glm::ivec3>("originalImageDimensions", imageSize) : imageSize;
     const bool sizeMatches = height >= 0 && height <= OctreeLayout::kMaxPyramidHeight &&
@@ -73,6 +74,9 @@ void ConversionDriver::AddTimepoint()
         ZVLOG_LOCATION();
         return;
     }
+    // The height is within the layout's bound now, so the count fits an int.
+    layout.blockCountPerFrame =
+        static_cast<int>(ProjectIO::BlockTree::NodesUpToLevel(ProjectIO::BlockTree::kTreeK, height));
 
     impl.m_taskManager.SetThreadCount(TaskManager::HardwareThreadCount());
     Profiler::Instance().RegisterThreads("ConversionDriver", impl.m_taskManager.GetWorkerThreadIds());
@@ -122,11 +126,17 @@ void ConversionDriver::AddImageFragment(const Raster& fragment, const glm::mat4&
     ProjectIO::Project& project = impl.m_project;
     const Raster::DataType type =
         ProjectIO::DataTypeAndChannelToRasterType(project.GetDataType(), project.GetChannelCount());
-    if (!fragment.Valid() || fragment.GetDataType() != type || frame < 0 || frame >= project.GetFrameCount())
+    // The leaves are numbered as ints: a tree whose node count does not fit one is refused.
+    const int height = project.GetPyramidHeight();
+    const bool heightFits =
+        height >= 0 && ProjectIO::BlockTree::NodesUpToLevel(ProjectIO::BlockTree::kTreeK, height) <= INT_MAX;
+    if (!fragment.Valid() || fragment.GetDataType() != type || frame < 0 || frame >= project.GetFrameCount() ||
+        !heightFits)
     {
         LogMessage(LogError, "Pasting a fragment refused: %s.",
                    !fragment.Valid()                 ? "the fragment holds no voxels"
                    : fragment.GetDataType() != type ? "the fragment's voxel type is not the project's"
+                   : !heightFits                     ? "the project's tree is too tall"
                                                      : "no such time point");
         ZVLOG_LOCATION();
         return;
@@ -135,7 +145,6 @@ void ConversionDriver::AddImageFragment(const Raster& fragment, const glm::mat4&
     const glm::ivec3 blockSize = project.GetBlockSize();
     const glm::vec3 brick(blockSize);
     const uint64_t b = fragment.GetBytesPerVoxel();
-    const int height = project.GetPyramidHeight();
     const glm::vec3 fragmentSize(fragment.GetSize());
     const uint64_t brickBytes =
         static_cast<uint64_t>(blockSize.x) * static_cast<uint64_t>(blockSize.y) * static_cast<uint64_t>(blockSize.z) * b;
@@ -192,8 +201,8 @@ void ConversionDriver::AddImageFragment(const Raster& fragment, const glm::mat4&
         working = region;
     }
 
-    const int first = static_cast<int>(((int64_t(1) << (3 * height)) - 1) / 7);
-    const int count = static_cast<int>(((int64_t(1) << (3 * (height + 1))) - 1) / 7);
+    const int first = static_cast<int>(ProjectIO::BlockTree::FirstPathOfLevel(ProjectIO::BlockTree::kTreeK, height));
+    const int count = static_cast<int>(ProjectIO::BlockTree::NodesUpToLevel(ProjectIO::BlockTree::kTreeK, height));
     std::vector<std::set<int>> ancestors(static_cast<size_t>(height));
     for (int leaf = first; leaf < count; ++leaf)
     {

@@ -1,5 +1,9 @@
 #include "foundation/voxels/conversion/OctreeLayout.h"
 
+#include "projectfileio/BlockTree.h"
+
+#include <climits>
+
 namespace
 {
 uint64_t Voxels(glm::ivec3 size)
@@ -12,6 +16,10 @@ int RoundUpTo4(int side)
     return (side + 3) / 4 * 4;
 }
 } // namespace
+
+// The node count of the tallest tree is stored as an int.
+static_assert(ProjectIO::BlockTree::NodesUpToLevel(ProjectIO::BlockTree::kTreeK, OctreeLayout::kMaxPyramidHeight) <=
+              INT_MAX);
 
 bool OctreeLayout::Compute(glm::ivec3 imageSize, uint64_t maxVoxels, OctreeLayout& layout)
 {
@@ -28,7 +36,8 @@ bool OctreeLayout::Compute(glm::ivec3 imageSize, uint64_t maxVoxels, OctreeLayou
     layout.blockSize = glm::ivec3(RoundUpTo4(brick.x), RoundUpTo4(brick.y), RoundUpTo4(brick.z));
     layout.pyramidHeight = height;
     layout.paddedSize = layout.blockSize * (1 << height);
-    layout.blockCountPerFrame = static_cast<int>(((int64_t(1) << (3 * (height + 1))) - 1) / 7);
+    layout.blockCountPerFrame =
+        static_cast<int>(ProjectIO::BlockTree::NodesUpToLevel(ProjectIO::BlockTree::kTreeK, height));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "projectfileio/BlockTree.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 
@@ -38,8 +39,9 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     m_treeK = m_project.GetTreeK();
     m_height = m_project.GetPyramidHeight();
     m_frameCount = m_project.GetFrameCount();
-    const uint64_t nodeCount = OctreeTree::NodeCount(m_treeK, m_height, kMaxNodeCount);
-    if ((m_treeK != 8 && m_treeK != 4) || nodeCount == 0 || glm::any(glm::lessThan(m_blockSize, glm::ivec3(1))))
+    const uint64_t nodeCount = ProjectIO::BlockTree::NodesUpToLevel(m_treeK, m_height);
+    if ((m_treeK != 8 && m_treeK != 4) || nodeCount == 0 || nodeCount > kMaxNodeCount ||
+        glm::any(glm::lessThan(m_blockSize, glm::ivec3(1))))
     {
         LogMessage(LogError, "OctreeDriver::Init: a tree of order %d and height %d with blocks of %d x %d x %d cannot be shown",
                    m_treeK, m_height, m_blockSize.x, m_blockSize.y, m_blockSize.z);
@@ -169,7 +171,7 @@ int OctreeDriver::GetValueAtPosition(int frame, int channel, const glm::vec3& po
     }
 
     // Walk down from the root, choosing the half of the current extent per axis.
-    uint64_t node = OctreeTree::LevelStart(k, m_height);
+    uint64_t node = ProjectIO::BlockTree::FirstPathOfLevel(k, m_height);
     glm::i64vec3 extent = blocks;
     for (int level = 0; level < m_height; ++level)
     {

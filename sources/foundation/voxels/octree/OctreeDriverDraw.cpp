@@ -2,6 +2,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/meshset/Frustum.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/BlockTree.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqshader/Shader.h"
 
@@ -107,7 +108,7 @@ void OctreeDriver::CollectLevelNodes(int n, const OctreeBox& box, std::set<uint6
 {
     if (n < 0 || n >= m_nodeCount)
         return;
-    if (OctreeTree::Depth(m_treeK, uint64_t(n)) == m_fixedLevel)
+    if (ProjectIO::BlockTree::LevelOfPath(m_treeK, n) == m_fixedLevel)
     {
         if (!m_stopsDescent[size_t(n)] || m_blockAbsent[size_t(n)])
             return;

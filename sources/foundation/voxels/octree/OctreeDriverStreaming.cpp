@@ -1,6 +1,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "projectfileio/BlockTree.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -311,7 +312,7 @@ void OctreeDriver::QueueChildren(uint64_t v, const OctreeBox& box)
 
 void OctreeDriver::SelectFixedLevel(uint64_t v, const OctreeBox& box)
 {
-    const int depth = OctreeTree::Depth(m_treeK, v);
+    const int depth = ProjectIO::BlockTree::LevelOfPath(m_treeK, static_cast<int64_t>(v));
     if (depth == m_fixedLevel && m_view.IsNodeWanted(box))
     {
         m_stopsDescent[v] = true;

@@ -1,5 +1,6 @@
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 
+#include "projectfileio/BlockTree.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -96,6 +98,9 @@ PositionedBlock GetBlockAtPosition(ProjectIO::Project project, int frame, int le
     if (!IsLevel(project, level))
         return result;
     const int k = project.GetTreeK();
+    // Nodes are numbered as ints; a level numbered beyond their range has no block to read.
+    if (ProjectIO::BlockTree::NodesUpToLevel(k, level) > INT_MAX)
+        return result;
     const glm::vec3 e = BlockExtent(project, level);
     if (e.x <= 0 || e.y <= 0 || e.z <= 0)
         return result;
@@ -115,10 +120,7 @@ PositionedBlock GetBlockAtPosition(ProjectIO::Project project, int frame, int le
         if (k == 8)
             u |= static_cast<int64_t>((cell.z >> g) & 1) << (shift + 2);
     }
-    int64_t levelStart = 0;
-    for (int l = 0, power = 1; l < level; ++l, power *= k)
-        levelStart += power;
-    const int node = static_cast<int>(u + levelStart);
+    const int node = static_cast<int>(u + static_cast<int64_t>(ProjectIO::BlockTree::FirstPathOfLevel(k, level)));
     result.position = GetBlockOffset(project, frame, level, static_cast<int>(u));
     result.raster = ReadNode(project, frame, node, synchronous);
     return result;

@@ -5,6 +5,7 @@
 #include "projectfileio/StandardProjectFixture.h"
 #include "support/LogCapture.h"
 #include "support/PatternReader.h"
+#include "support/RecordsOnlyProject.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -270,5 +271,31 @@ TEST_F(PushModeTest, FragmentOfTheWrongTypeOrTimePointIsRefused)
         EXPECT_TRUE(WrittenIds(log).empty());
     }
     EXPECT_TRUE(SameBytes(Block(project, 0, 0), before));
+}
+
+// The driver numbers nodes as ints: a project whose tree has more nodes than that,
+// or a negative height, takes neither a time point nor a fragment.
+TEST_F(PushModeTest, ATreeTooTallToNumberTakesNothing)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    Raster fragment = Raster::ConstructEmpty(Raster::R8, glm::ivec3(4));
+    std::memset(fragment.GetData(), 9, fragment.GetDataSize());
+    for (const int height : {-2, 11, 25})
+    {
+        SCOPED_TRACE(height);
+        auto records = std::make_shared<ZvTest::RecordsOnlyProject>(m_dir / ("tall" + std::to_string(height + 2)));
+        records->pyramidHeight = height;
+        ConversionDriver driver;
+        driver.SetInput(PatternReader::Open({8, 8, 4}, ProjectIO::UINT8, ProjectIO::SingleChannel));
+        driver.SetOutput(ProjectIO::Project(records));
+        {
+            ZvTest::LogCapture log;
+            driver.AddTimepoint();
+            EXPECT_TRUE(log.Contains("Adding a time point refused")) << log.Text();
+        }
+        ZvTest::LogCapture log;
+        driver.AddImageFragment(fragment, glm::mat4(1.0f), 0);
+        EXPECT_TRUE(log.Contains("Pasting a fragment refused: the project's tree is too tall")) << log.Text();
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/voxels/octree/OctreeTree.h"
 #include "foundation/voxels/octree/OctreeViewState.h"
+#include "projectfileio/BlockTree.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +29,20 @@ TEST(OctreeTreeTest, NodeNumberingAndChildBoxesForBothTreeOrders)
         {4, 2, 21, 5, 3, {glm::vec3(1.0f, 1.0f, 0.0f), glm::vec3(2.0f)}},
         {4, 3, 85, 21, 2, {glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 2.0f)}},
     };
+    using namespace ProjectIO::BlockTree;
     for (const Case& c : cases)
     {
-        EXPECT_EQ(OctreeTree::NodeCount(c.k, c.height), c.nodes) << c.k << " " << c.height;
-        EXPECT_EQ(OctreeTree::LevelStart(c.k, c.height), c.lastLevelStart);
-        EXPECT_EQ(OctreeTree::Depth(c.k, c.lastLevelStart), c.height);
-        EXPECT_EQ(OctreeTree::Depth(c.k, c.nodes - 1), c.height);
+        EXPECT_EQ(NodesUpToLevel(c.k, c.height), c.nodes) << c.k << " " << c.height;
+        EXPECT_EQ(FirstPathOfLevel(c.k, c.height), c.lastLevelStart);
+        EXPECT_EQ(LevelOfPath(c.k, static_cast<int64_t>(c.lastLevelStart)), c.height);
+        EXPECT_EQ(LevelOfPath(c.k, static_cast<int64_t>(c.nodes - 1)), c.height);
         const OctreeBox box = OctreeTree::ChildBox(c.k, unit, c.child);
         EXPECT_EQ(box.min, c.childBox.min) << c.k << " child " << c.child;
         EXPECT_EQ(box.max, c.childBox.max) << c.k << " child " << c.child;
     }
     // The children of node 9 exist only from height 3.
-    EXPECT_LE(OctreeTree::NodeCount(8, 2), 9u * 8 + 1);
-    EXPECT_GE(OctreeTree::NodeCount(8, 3), 9u * 8 + 8 + 1);
-    // Counts that do not fit the limit are refused, not wrapped.
-    EXPECT_EQ(OctreeTree::NodeCount(8, 30, uint64_t(1) << 24), 0u);
-    EXPECT_EQ(OctreeTree::NodeCount(8, 100), 0u);
+    EXPECT_LE(NodesUpToLevel(8, 2), 9u * 8 + 1);
+    EXPECT_GE(NodesUpToLevel(8, 3), 9u * 8 + 8 + 1);
 }
 
 TEST(OctreeViewTest, ScreenResolutionIsZeroInsideAndTheMedianOutside)

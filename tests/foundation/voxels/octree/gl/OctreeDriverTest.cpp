@@ -107,6 +107,7 @@ TEST_F(OctreeDriverTest, InitTakesTheFixedLevelFromMaxLevel)
 TEST_F(OctreeDriverTest, InitRefusesTreesItCannotHold)
 {
     EXPECT_FALSE(Open(3, 2, glm::ivec3(8)));
+    EXPECT_FALSE(Open(8, 8, glm::ivec3(8))) << "the first height above the node limit";
     EXPECT_FALSE(Open(8, 40, glm::ivec3(8)));
     EXPECT_FALSE(Open(8, 1, glm::ivec3(0, 8, 8)));
     m_driver.Update(); // does nothing on an unusable driver
