@@ -4,43 +4,39 @@
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/FileHeaders.h"
 #include "projectfileio/Index.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ProjectIO
 {
-namespace
-{
-template <size_t N>
-void ReadBytes(const TQ::FileHandle& file, std::array<uint8_t, N>& bytes)
-{
-    for (uint8_t& byte : bytes)
-        TQSerialisation::ReadByte(file, byte);
-}
-
-template <size_t N>
-void WriteBytes(const TQ::FileHandle& file, const std::array<uint8_t, N>& bytes)
-{
-    for (const uint8_t& byte : bytes)
-        TQSerialisation::WriteByte(file, byte);
-}
-} // namespace
-
 void SignatureBlock::Read(const TQ::FileHandle& file)
 {
-    ReadBytes(file, message);
-    ReadBytes(file, privateKey);
-    ReadBytes(file, signature);
+    std::array<uint8_t, kEncodedLength> bytes;
+    TQSerialisation::ReadEncoded(file, bytes, TQSerialisation::Primitive::Byte);
+    TQ::ByteReader in(bytes);
+    const auto take = [&in](auto& field) {
+        const std::span<const uint8_t> stored = in.Bytes(field.size());
+        std::copy(stored.begin(), stored.end(), field.begin());
+    };
+    take(message);
+    take(privateKey);
+    take(signature);
 }
 
 void SignatureBlock::Write(const TQ::FileHandle& file) const
 {
-    WriteBytes(file, message);
-    WriteBytes(file, privateKey);
-    WriteBytes(file, signature);
+    std::array<uint8_t, kEncodedLength> bytes;
+    TQ::ByteWriter out(bytes);
+    out.Bytes(message.data(), message.size());
+    out.Bytes(privateKey.data(), privateKey.size());
+    out.Bytes(signature.data(), signature.size());
+    TQSerialisation::WriteEncoded(file, bytes, TQSerialisation::Primitive::Byte);
 }
 
 bool BlockFileTrailers::Locate(const TQ::FileHandle& file, int32_t version)
@@ -98,13 +94,14 @@ bool ReadIndexRegion(const TQ::FileHandle& file, uint64_t indexEnd, uint64_t& in
 {
     if (indexEnd < kFirstRecordOffset + Index::EncodedLength(0) || indexEnd > file.GetSize())
         return false;
-    int32_t magic = 0;
-    uint64_t offset = 0;
-    file.Seek(indexEnd - sizeof(magic));
-    if (!file.ReadInt(magic) || magic != IO_INDEX_TABLE_DONE)
+    // The tail: the table's offset, then "INDX".
+    std::array<uint8_t, Index::kTailLength> tail;
+    file.Seek(indexEnd - tail.size());
+    if (!file.Read(reinterpret_cast<char*>(tail.data()), tail.size()))
         return false;
-    file.Seek(indexEnd - Index::kTailLength);
-    if (!file.ReadUInt64(offset))
+    TQ::ByteReader in(tail);
+    const uint64_t offset = in.U64();
+    if (in.I32() != IO_INDEX_TABLE_DONE)
         return false;
     // The table lies after the headers, ends at indexEnd and is never larger than
     // the largest index.

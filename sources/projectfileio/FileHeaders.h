@@ -14,8 +14,9 @@ class FileHandle;
 
 namespace ProjectIO
 {
-// The first 8 bytes of a block or mask file. A failed read or write throws the
-// serialisation error.
+// The first 8 bytes of a block or mask file. Both headers move in one piece: a
+// short read or a failed write throws the serialisation error of their int32
+// fields, and a failed read leaves the header as it was.
 struct FirstHeader
 {
     static constexpr size_t kEncodedLength = 8;

@@ -3,7 +3,11 @@
 #include "projectfileio/BlockTree.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <array>
 
 namespace ProjectIO
 {
@@ -47,21 +51,32 @@ void Index::Reserve(int treeK, int frames, int pyramidHeight)
 
 void Index::Write(const TQ::FileHandle& file) const
 {
-    TQSerialisation::WriteInt(file, static_cast<int32_t>(capacity));
-    TQSerialisation::WriteInt(file, blocksPerFrame);
-    TQSerialisation::WriteInt(file, static_cast<int32_t>(offsets.size()));
-    for (uint64_t offset : offsets)
-        TQSerialisation::WriteUInt64(file, offset);
-    TQSerialisation::WriteUInt64(file, indexOffset);
-    TQSerialisation::WriteInt(file, index_magicword);
+    using TQSerialisation::Primitive;
+    std::array<uint8_t, kHeaderLength> header;
+    TQ::ByteWriter head(header);
+    head.I32(static_cast<int32_t>(capacity));
+    head.I32(blocksPerFrame);
+    head.I32(static_cast<int32_t>(offsets.size()));
+    TQSerialisation::WriteEncoded(file, header, Primitive::Int);
+
+    TQSerialisation::WriteUInt64s(file, offsets);
+
+    std::array<uint8_t, kTailLength> tail;
+    TQ::ByteWriter end(tail);
+    end.U64(indexOffset);
+    end.I32(index_magicword);
+    TQSerialisation::WriteEncoded(file, tail, Primitive::UInt64);
 }
 
 bool Index::Read(const TQ::FileHandle& file)
 {
-    int32_t storedCapacity = 0, perFrame = 0, count = 0;
-    TQSerialisation::ReadInt(file, storedCapacity);
-    TQSerialisation::ReadInt(file, perFrame);
-    TQSerialisation::ReadInt(file, count);
+    using TQSerialisation::Primitive;
+    std::array<uint8_t, kHeaderLength> header;
+    TQSerialisation::ReadEncoded(file, header, Primitive::Int);
+    TQ::ByteReader head(header);
+    const int32_t storedCapacity = head.I32();
+    const int32_t perFrame = head.I32();
+    const int32_t count = head.I32();
     // The offsets and the tail must fit in what is left; a corrupt count must not
     // size the table.
     if (count < 0 || storedCapacity < 0 ||
@@ -69,12 +84,13 @@ bool Index::Read(const TQ::FileHandle& file)
         return false;
 
     std::vector<uint64_t> readOffsets(static_cast<size_t>(count));
-    for (uint64_t& offset : readOffsets)
-        TQSerialisation::ReadUInt64(file, offset);
-    uint64_t readIndexOffset = 0;
-    int32_t magic = 0;
-    TQSerialisation::ReadUInt64(file, readIndexOffset);
-    TQSerialisation::ReadInt(file, magic);
+    TQSerialisation::ReadUInt64s(file, readOffsets);
+
+    std::array<uint8_t, kTailLength> tail;
+    TQSerialisation::ReadEncoded(file, tail, Primitive::UInt64);
+    TQ::ByteReader end(tail);
+    const uint64_t readIndexOffset = end.U64();
+    const int32_t magic = end.I32();
 
     offsets = std::move(readOffsets);
     capacity = static_cast<uint64_t>(storedCapacity);

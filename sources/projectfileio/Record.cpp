@@ -1,38 +1,53 @@
 #include "projectfileio/Record.h"
 
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
+
+#include <array>
 
 namespace ProjectIO
 {
 namespace
 {
-void ReportMissingStart(const TQ::FileHandle& file)
+void ReportMissingStart(size_t position)
 {
     LogMessage(LogError, "Attempt to read header from file at position %llu, but BlockStart marker not found.",
-               static_cast<unsigned long long>(file.Tell()));
+               static_cast<unsigned long long>(position));
     ZVLOG_LOCATION();
 }
 } // namespace
 
 bool Record::ReadHeader(const TQ::FileHandle& file)
 {
-    uint32_t marker = 0;
-    if (!file.ReadUInt(marker) || marker != BlockStart)
+    // The header is read in one piece; the logged positions are those the decoding
+    // reached: just after the marker when it differs, the end of the file when the
+    // header is cut short.
+    const size_t start = file.Tell();
+    std::array<uint8_t, kHeaderLength> bytes;
+    size_t got = 0;
+    file.Read(reinterpret_cast<char*>(bytes.data()), bytes.size(), &got);
+    TQ::ByteReader in(bytes.data(), got);
+    const uint32_t marker = in.U32();
+    if (!in.Ok() || marker != BlockStart)
     {
-        ReportMissingStart(file);
+        ReportMissingStart(start + in.Position());
         return false;
     }
-    int32_t size = 0, frame = 0, path = 0, kind = 0;
-    if (!file.ReadInt(size) || !file.ReadInt(frame) || !file.ReadInt(path) || !file.ReadInt(kind))
+    const int32_t size = in.I32();
+    const int32_t frame = in.I32();
+    const int32_t path = in.I32();
+    const int32_t kind = in.I32();
+    if (!in.Ok())
     {
-        ReportMissingStart(file);
+        ReportMissingStart(start + in.Position());
         return false;
     }
     if (!IsValidDataSize(size))
     {
         LogMessage(LogError, "Attempt to read header from file at position %llu, but bad block size %d found.",
-                   static_cast<unsigned long long>(file.Tell()), size);
+                   static_cast<unsigned long long>(start + in.Position()), size);
         ZVLOG_LOCATION();
         return false;
     }
@@ -65,8 +80,14 @@ bool Record::Write(TQ::FileHandle& file) const
 {
     if (!IsValidDataSize(dataSize) || !data)
         return false;
-    const bool written = file.WriteUInt(BlockStart) && file.WriteInt(dataSize) && file.WriteInt(timepoint) &&
-                         file.WriteInt(pyramidPath) && file.WriteInt(payloadKind) &&
+    std::array<uint8_t, kHeaderLength> header;
+    TQ::ByteWriter out(header);
+    out.U32(BlockStart);
+    out.I32(dataSize);
+    out.I32(timepoint);
+    out.I32(pyramidPath);
+    out.I32(payloadKind);
+    const bool written = file.Write(reinterpret_cast<const char*>(header.data()), header.size()) &&
                          file.Write(data.get(), static_cast<size_t>(dataSize)) && file.WriteUInt(BlockEnd);
     if (!written)
         return false;

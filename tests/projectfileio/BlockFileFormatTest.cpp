@@ -1,4 +1,5 @@
 #include "projectfileio/BlockFileConstants.h"
+#include "projectfileio/BlockFileTrailers.h"
 #include "projectfileio/BlockRecordPayload.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/FileHeaders.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -325,4 +327,101 @@ TEST(BlockFileIndex, ReadRefusesACountTheRegionCannotHold)
 
     // A table cut inside its header throws the serialisation error.
     EXPECT_THROW(index.Read(ZvTest::ViewHandle(Le32(1))), std::runtime_error);
+}
+
+TEST(BlockFileFormat, StructuresCutShortThrowTheErrorOfTheirFieldsAndKeepThem)
+{
+    const auto messageOf = [](const std::function<void()>& read) -> std::string {
+        try
+        {
+            read();
+        }
+        catch (const std::runtime_error& error)
+        {
+            return error.what();
+        }
+        return "no exception";
+    };
+    const std::string readInt = "IO Error. Failed on ReadInt in TQSerialisation.h line 191";
+    const std::string full = TinyBlockFile(std::string(64, '\x07'));
+
+    FirstHeader first;
+    first.magicInt = 5;
+    EXPECT_EQ(messageOf([&] { first.Read(ZvTest::ViewHandle(full.substr(0, 7))); }), readInt);
+    EXPECT_EQ(first.magicInt, 5);
+
+    MainHeader main;
+    main.frameCount = 9;
+    const std::string mainBytes = full.substr(8, MainHeader::kEncodedLength - 1);
+    EXPECT_EQ(messageOf([&] { main.Read(ZvTest::ViewHandle(mainBytes)); }), readInt);
+    EXPECT_EQ(main.frameCount, 9);
+
+    Index index;
+    const std::string tableHead = Le32(1) + Le32(1) + "\x01";
+    EXPECT_EQ(messageOf([&] { index.Read(ZvTest::ViewHandle(tableHead)); }), readInt);
+    EXPECT_TRUE(index.offsets.empty());
+
+    SignatureBlock signature;
+    signature.message.fill(3);
+    const std::string almost(SignatureBlock::kEncodedLength - 1, '\x01');
+    EXPECT_EQ(messageOf([&] { signature.Read(ZvTest::ViewHandle(almost)); }),
+              "IO Error. Failed on ReadByte in TQSerialisation.h line 175");
+    EXPECT_EQ(signature.message[0], 3);
+
+    // Whole, each reads back what was written.
+    TQ::FileHandle file = ZvTest::ViewHandle(full);
+    first.Read(file);
+    main.Read(file);
+    EXPECT_EQ(first.magicInt, IO_MAGIC_INT);
+    EXPECT_EQ(main.frameCount, 1);
+    EXPECT_EQ(file.Tell(), kFirstRecordOffset);
+
+    SignatureBlock written;
+    for (size_t i = 0; i < written.message.size(); ++i)
+        written.message[i] = static_cast<uint8_t>(i);
+    written.privateKey.fill(0x5A);
+    written.signature.back() = 0xEE;
+    TQ::FileHandle buffer = NewBuffer();
+    written.Write(buffer);
+    EXPECT_EQ(buffer.GetSize(), SignatureBlock::kEncodedLength);
+    const std::string block = Bytes(buffer);
+    EXPECT_EQ(block[31], '\x1F');
+    EXPECT_EQ(block[32], '\x5A');
+    EXPECT_EQ(block[159], '\xEE');
+    SignatureBlock read;
+    read.Read(ZvTest::ViewHandle(block));
+    EXPECT_EQ(read.message, written.message);
+    EXPECT_EQ(read.privateKey, written.privateKey);
+    EXPECT_EQ(read.signature, written.signature);
+}
+
+TEST(BlockFileFormat, ReadHeaderLogsThePositionItReached)
+{
+    // Each record starts after 10 bytes of something else.
+    const std::string before(10, 'x');
+    const std::string goodTail = Le32(0) + Le32(0) + Le32(0);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"marker differs", Le32(0x12345678) + Le32(8) + goodTail, "position 14, but BlockStart marker not found."},
+        {"marker cut short", "fvg", "position 13, but BlockStart marker not found."},
+        {"nothing left", "", "position 10, but BlockStart marker not found."},
+        {"header cut short", Le32(Record::BlockStart) + Le32(8) + "\x01", "position 19, but BlockStart marker"},
+        {"bad size", Le32(Record::BlockStart) + Le32(0) + goodTail, "position 30, but bad block size 0 found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = before + c.bytes;
+        TQ::FileHandle file = ZvTest::ViewHandle(bytes);
+        file.Seek(before.size());
+        ZvTest::LogCapture log;
+        Record record;
+        EXPECT_FALSE(record.ReadHeader(file));
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    }
 }

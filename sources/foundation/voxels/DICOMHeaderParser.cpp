@@ -2,6 +2,7 @@
 
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "tqframework/StringConversion.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -30,22 +31,25 @@ uint32_t Swap32(uint32_t value)
     return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
-// Little-endian reads; the caller swaps for big-endian data sets.
+// Little-endian reads; the caller swaps for big-endian data sets. A read cut short
+// by the end of the stream fails it and gives 0.
+template <typename T>
+bool ReadLittleEndian(std::istream& stream, T& value)
+{
+    char bytes[sizeof(T)] = {};
+    stream.read(bytes, sizeof(T));
+    value = TQ::ByteReader(bytes, static_cast<size_t>(stream.gcount())).Value<T>();
+    return static_cast<bool>(stream);
+}
+
 bool Read16(std::istream& stream, uint16_t& value)
 {
-    unsigned char bytes[2] = {};
-    stream.read(reinterpret_cast<char*>(bytes), 2);
-    value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    return static_cast<bool>(stream);
+    return ReadLittleEndian(stream, value);
 }
 
 bool Read32(std::istream& stream, uint32_t& value)
 {
-    unsigned char bytes[4] = {};
-    stream.read(reinterpret_cast<char*>(bytes), 4);
-    value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    return static_cast<bool>(stream);
+    return ReadLittleEndian(stream, value);
 }
 
 uint64_t Tell(std::istream& stream)

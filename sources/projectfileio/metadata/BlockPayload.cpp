@@ -1,5 +1,8 @@
 #include "projectfileio/metadata/BlockPayload.h"
 
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
+
 #include <lz4.h>
 
 #include <cstring>
@@ -7,25 +10,6 @@
 
 namespace ProjectIO::BlockPayload
 {
-namespace
-{
-void PutInt(char* destination, int32_t value)
-{
-    // The payload prefix is little-endian like every field of the file.
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        destination[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
-
-int32_t GetInt(const char* source)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(static_cast<unsigned char>(source[i])) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
-} // namespace
-
 std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size)
 {
     if (size > static_cast<size_t>(LZ4_MAX_INPUT_SIZE))
@@ -36,20 +20,14 @@ std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size)
     char* const prefix = reinterpret_cast<char*>(payload.data());
     const int compressed =
         size == 0 ? 0 : LZ4_compress_default(static_cast<const char*>(bytes), prefix + kPrefixLength, inputSize, bound);
-    if (compressed > 0 && compressed < inputSize)
-    {
-        PutInt(prefix, compressed);
-        payload.resize(kPrefixLength + static_cast<size_t>(compressed));
-    }
-    else
-    {
-        // The bound is never below the input size: the raw bytes fit where LZ4 wrote.
-        PutInt(prefix, -1);
-        if (size)
-            std::memcpy(prefix + kPrefixLength, bytes, size);
-        payload.resize(kPrefixLength + size);
-    }
-    PutInt(reinterpret_cast<char*>(payload.data()) + 4, inputSize);
+    const bool packed = compressed > 0 && compressed < inputSize;
+    // The bound is never below the input size: the raw bytes fit where LZ4 wrote.
+    if (!packed && size)
+        std::memcpy(prefix + kPrefixLength, bytes, size);
+    payload.resize(kPrefixLength + (packed ? static_cast<size_t>(compressed) : size));
+    TQ::ByteWriter out(payload.data(), kPrefixLength);
+    out.I32(packed ? compressed : -1);
+    out.I32(inputSize);
     return payload;
 }
 
@@ -57,7 +35,9 @@ int64_t GetUncompressedSize(const char* payload, size_t payloadSize)
 {
     if (payloadSize < kPrefixLength)
         return -1;
-    const int32_t size = GetInt(payload + 4);
+    TQ::ByteReader in(payload, kPrefixLength);
+    in.Skip(4);
+    const int32_t size = in.I32();
     return size < 0 ? -1 : size;
 }
 
@@ -65,7 +45,7 @@ bool Decode(const char* payload, size_t payloadSize, char* destination, size_t s
 {
     if (payloadSize < kPrefixLength || GetUncompressedSize(payload, payloadSize) != static_cast<int64_t>(size))
         return false;
-    const int32_t compressed = GetInt(payload);
+    const int32_t compressed = TQ::ByteReader(payload, kPrefixLength).I32();
     const char* data = payload + kPrefixLength;
     const size_t available = payloadSize - kPrefixLength;
     if (compressed < 0)

@@ -1,6 +1,8 @@
 #include "tqframework/tqfilesystem/FileHandle.h"
 
 #include "tqframework/tqassert.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
 
 #include <lz4.h>
 #include <lz4hc.h>
@@ -90,18 +92,20 @@ const char* FileHandle::GetPointerConst() const
 template <typename T>
 bool FileHandle::ReadValue(T& value) const
 {
-    // Read into a scratch value so a failed read leaves the caller's value unchanged.
-    T scratch;
-    if (!m_file->Read(reinterpret_cast<char*>(&scratch), sizeof(T)))
+    // Decoded only once all its bytes are in, so a failed read leaves the caller's value unchanged.
+    uint8_t bytes[sizeof(T)];
+    if (!m_file->Read(reinterpret_cast<char*>(bytes), sizeof(T)))
         return false;
-    value = scratch;
+    value = ByteReader(bytes, sizeof(T)).Value<T>();
     return true;
 }
 
 template <typename T>
 bool FileHandle::WriteValue(const T& value)
 {
-    return m_file->Write(reinterpret_cast<const char*>(&value), sizeof(T));
+    uint8_t bytes[sizeof(T)];
+    ByteWriter(bytes, sizeof(T)).Value(value);
+    return m_file->Write(reinterpret_cast<const char*>(bytes), sizeof(T));
 }
 
 bool FileHandle::ReadBool(bool& value) const

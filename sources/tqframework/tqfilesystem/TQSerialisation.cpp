@@ -1,9 +1,13 @@
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -50,18 +54,56 @@ enum Line : int
                              std::to_string(line));
 }
 
+// Runs of values move in pieces of this many.
+constexpr size_t kValuesPerPiece = 8192;
+
+// One read or write of the bytes, or the error of the operation named.
+void ReadAll(const TQ::FileHandle& file, std::span<uint8_t> bytes, const char* operation, int line)
+{
+    if (!file.GetFile() || !file.GetFile()->Read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
+        Fail(operation, line);
+}
+
+void WriteAll(const TQ::FileHandle& file, std::span<const uint8_t> bytes, const char* operation, int line)
+{
+    if (!file.GetFile() || !file.GetFile()->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        Fail(operation, line);
+}
+
 template <typename T>
 void Put(const TQ::FileHandle& file, const T& value, const char* operation, int line)
 {
-    if (!file.GetFile() || !file.GetFile()->Write(reinterpret_cast<const char*>(&value), sizeof(T)))
-        Fail(operation, line);
+    std::array<uint8_t, sizeof(T)> bytes;
+    TQ::ByteWriter(bytes).Value(value);
+    WriteAll(file, bytes, operation, line);
 }
 
 template <typename T>
 void Get(const TQ::FileHandle& file, T& value, const char* operation, int line)
 {
-    if (!file.GetFile() || !file.GetFile()->Read(reinterpret_cast<char*>(&value), sizeof(T)))
-        Fail(operation, line);
+    std::array<uint8_t, sizeof(T)> bytes;
+    ReadAll(file, bytes, operation, line);
+    value = TQ::ByteReader(bytes).Value<T>();
+}
+
+// The read and the write whose errors a record of these fields reports.
+struct Operations
+{
+    const char* read;
+    int readLine;
+    const char* write;
+    int writeLine;
+};
+
+Operations OperationsOf(Primitive fields)
+{
+    switch (fields)
+    {
+    case Primitive::Byte: return {"ReadByte", LineReadUInt8, "WriteByte", LineWriteUInt8};
+    case Primitive::Int: return {"ReadInt", LineReadInt, "WriteInt", LineWriteInt};
+    case Primitive::UInt64: break;
+    }
+    return {"ReadUInt64", LineReadUInt64, "WriteUInt64", LineWriteUInt64};
 }
 
 size_t Remaining(const TQ::FileHandle& file)
@@ -116,6 +158,46 @@ void ReadString(const TQ::FileHandle& file, std::string& value)
     value.resize(static_cast<size_t>(length));
     if (!file.GetFile()->Read(value.data(), value.size()))
         Fail("Read", LineReadStringBytes);
+}
+
+void ReadEncoded(const TQ::FileHandle& file, std::span<uint8_t> bytes, Primitive fields)
+{
+    const Operations operations = OperationsOf(fields);
+    ReadAll(file, bytes, operations.read, operations.readLine);
+}
+
+void WriteEncoded(const TQ::FileHandle& file, std::span<const uint8_t> bytes, Primitive fields)
+{
+    const Operations operations = OperationsOf(fields);
+    WriteAll(file, bytes, operations.write, operations.writeLine);
+}
+
+void ReadUInt64s(const TQ::FileHandle& file, std::span<uint64_t> values)
+{
+    std::vector<uint8_t> bytes(8 * std::min(values.size(), kValuesPerPiece));
+    for (size_t first = 0; first < values.size(); first += kValuesPerPiece)
+    {
+        const std::span<uint64_t> piece = values.subspan(first, std::min(kValuesPerPiece, values.size() - first));
+        const std::span<uint8_t> encoded(bytes.data(), 8 * piece.size());
+        ReadAll(file, encoded, "ReadUInt64", LineReadUInt64);
+        TQ::ByteReader in(encoded);
+        for (uint64_t& value : piece)
+            value = in.U64();
+    }
+}
+
+void WriteUInt64s(const TQ::FileHandle& file, std::span<const uint64_t> values)
+{
+    std::vector<uint8_t> bytes(8 * std::min(values.size(), kValuesPerPiece));
+    for (size_t first = 0; first < values.size(); first += kValuesPerPiece)
+    {
+        const std::span<const uint64_t> piece = values.subspan(first, std::min(kValuesPerPiece, values.size() - first));
+        const std::span<uint8_t> encoded(bytes.data(), 8 * piece.size());
+        TQ::ByteWriter out(encoded);
+        for (uint64_t value : piece)
+            out.U64(value);
+        WriteAll(file, encoded, "WriteUInt64", LineWriteUInt64);
+    }
 }
 
 int32_t ReadCount(const TQ::FileHandle& file)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,28 @@ void ReadBool(const TQ::FileHandle& file, bool& value);
 
 // A 32-bit length, then the bytes in one read.
 void ReadString(const TQ::FileHandle& file, std::string& value);
+
+// The primitive whose error a fixed-length record reports when it is moved in one
+// piece: the type of its fields (of its first field when they differ).
+enum class Primitive
+{
+    Byte, // uint8_t
+    Int,
+    UInt64,
+};
+
+// Moves the encoded bytes of a record that decodes and encodes its own fields
+// (with TQ::ByteReader and TQ::ByteWriter) in one read or one write. A short read
+// or a failed write throws what reading or writing one of its fields would: a
+// header of int32 fields cut short fails as ReadInt.
+void ReadEncoded(const TQ::FileHandle& file, std::span<uint8_t> bytes, Primitive fields);
+void WriteEncoded(const TQ::FileHandle& file, std::span<const uint8_t> bytes, Primitive fields);
+
+// A run of uint64 values with no count (a table of offsets), moved in a few large
+// pieces rather than one call per value. A short read or a failed write throws as
+// ReadUInt64 or WriteUInt64 would.
+void ReadUInt64s(const TQ::FileHandle& file, std::span<uint64_t> values);
+void WriteUInt64s(const TQ::FileHandle& file, std::span<const uint64_t> values);
 
 // Reads a 32-bit element count and checks it against the bytes left (every element
 // takes at least one byte), so a corrupt count cannot size a container.

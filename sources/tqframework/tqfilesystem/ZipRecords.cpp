@@ -1,142 +1,247 @@
 #include "tqframework/tqfilesystem/ZipRecords.h"
 
+#include "tqframework/tqfilesystem/ByteReader.h"
+#include "tqframework/tqfilesystem/ByteWriter.h"
+
+#include <array>
+
 namespace TQ::Zip
 {
 namespace
 {
-// Reads fields in order; after the first short read the rest are skipped.
-class FieldReader
+// Reads a record's bytes in one piece. The reader holds what the file gave, so a
+// record cut short by the end of the file decodes zeros from there on and fails.
+template <size_t N>
+ByteReader ReadRecord(const FileHandle& file, std::array<uint8_t, N>& bytes)
 {
-public:
-    explicit FieldReader(const FileHandle& file) : m_file(file) {}
+    size_t got = 0;
+    file.Read(reinterpret_cast<char*>(bytes.data()), N, &got);
+    return ByteReader(bytes.data(), got);
+}
 
-    template <typename T>
-    FieldReader& operator()(T& value)
-    {
-        if (m_ok)
-            m_ok = m_file.Read(reinterpret_cast<char*>(&value), sizeof(T));
-        return *this;
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    const FileHandle& m_file;
-    bool m_ok = true;
-};
-
-// Writes fields in order; after the first failed write the rest are skipped.
-class FieldWriter
+template <size_t N>
+bool WriteRecord(FileHandle& file, const std::array<uint8_t, N>& bytes)
 {
-public:
-    explicit FieldWriter(FileHandle& file) : m_file(file) {}
+    return file.Write(reinterpret_cast<const char*>(bytes.data()), N);
+}
 
-    template <typename T>
-    FieldWriter& operator()(const T& value)
-    {
-        if (m_ok)
-            m_ok = m_file.Write(reinterpret_cast<const char*>(&value), sizeof(T));
-        return *this;
-    }
-    bool Ok() const { return m_ok; }
+// The fields that a local header and its central directory record share, in file
+// order from the version needed on.
+template <typename Header>
+void ReadCommonFields(ByteReader& in, Header& header)
+{
+    header.versionNeeded = in.U16();
+    header.flags = in.U16();
+    header.method = in.U16();
+    header.time = in.U16();
+    header.date = in.U16();
+    header.crc32 = in.U32();
+    header.compressedSize = in.U32();
+    header.uncompressedSize = in.U32();
+    header.nameLength = in.U16();
+    header.extraLength = in.U16();
+}
 
-private:
-    FileHandle& m_file;
-    bool m_ok = true;
-};
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ZIP fields are written as they lie in memory");
+template <typename Header>
+void WriteCommonFields(ByteWriter& out, const Header& header)
+{
+    out.U16(header.versionNeeded);
+    out.U16(header.flags);
+    out.U16(header.method);
+    out.U16(header.time);
+    out.U16(header.date);
+    out.U32(header.crc32);
+    out.U32(header.compressedSize);
+    out.U32(header.uncompressedSize);
+    out.U16(header.nameLength);
+    out.U16(header.extraLength);
+}
 } // namespace
 
 bool LocalHeader::Read(const FileHandle& file)
 {
-    return FieldReader(file)(signature)(versionNeeded)(flags)(method)(time)(date)(crc32)(compressedSize)(
-                uncompressedSize)(nameLength)(extraLength)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    signature = in.U32();
+    ReadCommonFields(in, *this);
+    return in.Ok();
 }
 
 bool LocalHeader::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(signature)(versionNeeded)(flags)(method)(time)(date)(crc32)(compressedSize)(
-                uncompressedSize)(nameLength)(extraLength)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U32(signature);
+    WriteCommonFields(out, *this);
+    return WriteRecord(file, bytes);
 }
 
 bool LocalZip64Extra::Read(const FileHandle& file)
 {
-    return FieldReader(file)(id)(dataSize)(uncompressedSize)(compressedSize).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    id = in.U16();
+    dataSize = in.U16();
+    uncompressedSize = in.U64();
+    compressedSize = in.U64();
+    return in.Ok();
 }
 
 bool LocalZip64Extra::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(id)(dataSize)(uncompressedSize)(compressedSize).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U16(id);
+    out.U16(dataSize);
+    out.U64(uncompressedSize);
+    out.U64(compressedSize);
+    return WriteRecord(file, bytes);
 }
 
 bool CentralRecord::Read(const FileHandle& file)
 {
-    return FieldReader(file)(signature)(versionMadeBy)(versionNeeded)(flags)(method)(time)(date)(crc32)(
-                compressedSize)(uncompressedSize)(nameLength)(extraLength)(commentLength)(diskNumberStart)(
-                internalAttributes)(externalAttributes)(localHeaderOffset)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    signature = in.U32();
+    versionMadeBy = in.U16();
+    ReadCommonFields(in, *this);
+    commentLength = in.U16();
+    diskNumberStart = in.U16();
+    internalAttributes = in.U16();
+    externalAttributes = in.U32();
+    localHeaderOffset = in.U32();
+    return in.Ok();
 }
 
 bool CentralRecord::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(signature)(versionMadeBy)(versionNeeded)(flags)(method)(time)(date)(crc32)(
-                compressedSize)(uncompressedSize)(nameLength)(extraLength)(commentLength)(diskNumberStart)(
-                internalAttributes)(externalAttributes)(localHeaderOffset)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U32(signature);
+    out.U16(versionMadeBy);
+    WriteCommonFields(out, *this);
+    out.U16(commentLength);
+    out.U16(diskNumberStart);
+    out.U16(internalAttributes);
+    out.U32(externalAttributes);
+    out.U32(localHeaderOffset);
+    return WriteRecord(file, bytes);
 }
 
 bool CentralZip64Extra::Read(const FileHandle& file)
 {
-    return FieldReader(file)(id)(dataSize)(uncompressedSize)(compressedSize)(localHeaderOffset).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    id = in.U16();
+    dataSize = in.U16();
+    uncompressedSize = in.U64();
+    compressedSize = in.U64();
+    localHeaderOffset = in.U64();
+    return in.Ok();
 }
 
 bool CentralZip64Extra::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(id)(dataSize)(uncompressedSize)(compressedSize)(localHeaderOffset).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U16(id);
+    out.U16(dataSize);
+    out.U64(uncompressedSize);
+    out.U64(compressedSize);
+    out.U64(localHeaderOffset);
+    return WriteRecord(file, bytes);
 }
 
 bool Zip64EndRecord::ReadHead(const FileHandle& file)
 {
-    return FieldReader(file)(signature)(restSize).Ok();
+    std::array<uint8_t, kHeadSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    signature = in.U32();
+    restSize = in.U64();
+    return in.Ok();
 }
 
 bool Zip64EndRecord::ReadRest(const FileHandle& file)
 {
-    return FieldReader(file)(versionMadeBy)(versionNeeded)(diskNumber)(centralDirectoryDisk)(entriesOnDisk)(
-                totalEntries)(centralDirectorySize)(centralDirectoryOffset)
-        .Ok();
+    std::array<uint8_t, kSize - kHeadSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    versionMadeBy = in.U16();
+    versionNeeded = in.U16();
+    diskNumber = in.U32();
+    centralDirectoryDisk = in.U32();
+    entriesOnDisk = in.U64();
+    totalEntries = in.U64();
+    centralDirectorySize = in.U64();
+    centralDirectoryOffset = in.U64();
+    return in.Ok();
 }
 
 bool Zip64EndRecord::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(signature)(restSize)(versionMadeBy)(versionNeeded)(diskNumber)(centralDirectoryDisk)(
-                entriesOnDisk)(totalEntries)(centralDirectorySize)(centralDirectoryOffset)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U32(signature);
+    out.U64(restSize);
+    out.U16(versionMadeBy);
+    out.U16(versionNeeded);
+    out.U32(diskNumber);
+    out.U32(centralDirectoryDisk);
+    out.U64(entriesOnDisk);
+    out.U64(totalEntries);
+    out.U64(centralDirectorySize);
+    out.U64(centralDirectoryOffset);
+    return WriteRecord(file, bytes);
 }
 
 bool Zip64Locator::Read(const FileHandle& file)
 {
-    return FieldReader(file)(signature)(endRecordDisk)(endRecordOffset)(totalDisks).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    signature = in.U32();
+    endRecordDisk = in.U32();
+    endRecordOffset = in.U64();
+    totalDisks = in.U32();
+    return in.Ok();
 }
 
 bool Zip64Locator::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(signature)(endRecordDisk)(endRecordOffset)(totalDisks).Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U32(signature);
+    out.U32(endRecordDisk);
+    out.U64(endRecordOffset);
+    out.U32(totalDisks);
+    return WriteRecord(file, bytes);
 }
 
 bool EndRecord::Read(const FileHandle& file)
 {
-    return FieldReader(file)(signature)(diskNumber)(centralDirectoryDisk)(entriesOnDisk)(totalEntries)(
-                centralDirectorySize)(centralDirectoryOffset)(commentLength)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteReader in = ReadRecord(file, bytes);
+    signature = in.U32();
+    diskNumber = in.U16();
+    centralDirectoryDisk = in.U16();
+    entriesOnDisk = in.U16();
+    totalEntries = in.U16();
+    centralDirectorySize = in.U32();
+    centralDirectoryOffset = in.U32();
+    commentLength = in.U16();
+    return in.Ok();
 }
 
 bool EndRecord::Write(FileHandle& file) const
 {
-    return FieldWriter(file)(signature)(diskNumber)(centralDirectoryDisk)(entriesOnDisk)(totalEntries)(
-                centralDirectorySize)(centralDirectoryOffset)(commentLength)
-        .Ok();
+    std::array<uint8_t, kSize> bytes;
+    ByteWriter out(bytes);
+    out.U32(signature);
+    out.U16(diskNumber);
+    out.U16(centralDirectoryDisk);
+    out.U16(entriesOnDisk);
+    out.U16(totalEntries);
+    out.U32(centralDirectorySize);
+    out.U32(centralDirectoryOffset);
+    out.U16(commentLength);
+    return WriteRecord(file, bytes);
 }
 } // namespace TQ::Zip

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // The records of the engine's ZIP archives: the published ZIP layout with its ZIP64
-// extensions, all fields little-endian. Each record reads and writes itself field
-// by field; a read fails when any field is short, a write stops at the first field
-// that cannot be written.
+// extensions, all fields little-endian. Each record reads and writes its fixed
+// bytes in one piece; a read fails when the file ends inside the record (the fields
+// from there on read 0), a write fails when its bytes cannot all be written.
 namespace TQ::Zip
 {
 // A 32-bit size or offset field with this value sends readers to the ZIP64 extra.
@@ -109,8 +109,10 @@ struct Zip64EndRecord
 {
     static constexpr uint32_t kSignature = 0x06064B50;
     static constexpr size_t kSize = 56;
+    // The signature and the size field.
+    static constexpr size_t kHeadSize = 12;
     // The record's size counted after its size field.
-    static constexpr uint64_t kRestSize = kSize - 12;
+    static constexpr uint64_t kRestSize = kSize - kHeadSize;
 
     uint32_t signature = kSignature;
     uint64_t restSize = kRestSize;

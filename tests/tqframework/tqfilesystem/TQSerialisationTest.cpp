@@ -134,6 +134,61 @@ TEST(TQSerialisation, FailedWritesNameTheOperation)
     EXPECT_EQ(MessageOf([&] { WriteDouble(full, 1); }), Expected("WriteDouble", 134));
 }
 
+TEST(TQSerialisation, RecordsMovedInOnePieceFailAsTheirFields)
+{
+    const std::vector<uint8_t> five{1, 2, 3, 4, 5};
+    std::vector<uint8_t> tiny(1);
+    FileHandle full(std::make_shared<TQ::MemoryFileNoCopy>(reinterpret_cast<const char*>(tiny.data()), 1), "");
+    const struct
+    {
+        Primitive fields;
+        std::string read;
+        std::string write;
+    } cases[] = {
+        {Primitive::Byte, Expected("ReadByte", 175), Expected("WriteByte", 54)},
+        {Primitive::Int, Expected("ReadInt", 191), Expected("WriteInt", 78)},
+        {Primitive::UInt64, Expected("ReadUInt64", 231), Expected("WriteUInt64", 118)},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes(8);
+        EXPECT_EQ(MessageOf([&] { ReadEncoded(ViewBytes(five), bytes, c.fields); }), c.read);
+        full.Seek(0);
+        EXPECT_EQ(MessageOf([&] { WriteEncoded(full, bytes, c.fields); }), c.write);
+    }
+
+    // What fits moves in one piece and advances the position.
+    FileHandle file = ViewBytes(five);
+    std::vector<uint8_t> bytes(4);
+    ReadEncoded(file, bytes, Primitive::Int);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(file.Tell(), 4u);
+}
+
+TEST(TQSerialisation, RunsOfUInt64SpanSeveralPiecesAndFailAsOneValue)
+{
+    // More values than move in one piece, and not a whole number of pieces.
+    std::vector<uint64_t> values(20000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (uint64_t(i) << 40) | i;
+    FileHandle file = NewMemoryHandle();
+    WriteUInt64s(file, values);
+    const std::vector<uint8_t> bytes = HandleBytes(file);
+    ASSERT_EQ(bytes.size(), 8 * values.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8 * 19999, bytes.end()),
+              (std::vector<uint8_t>{0x1F, 0x4E, 0, 0, 0, 0x1F, 0x4E, 0}));
+
+    std::vector<uint64_t> read(values.size());
+    ReadUInt64s(ViewBytes(bytes), read);
+    EXPECT_EQ(read, values);
+
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
+    EXPECT_EQ(MessageOf([&] { ReadUInt64s(ViewBytes(cut), read); }), Expected("ReadUInt64", 231));
+    std::vector<uint8_t> tiny(9);
+    FileHandle full(std::make_shared<TQ::MemoryFileNoCopy>(reinterpret_cast<const char*>(tiny.data()), 9), "");
+    EXPECT_EQ(MessageOf([&] { WriteUInt64s(full, values); }), Expected("WriteUInt64", 118));
+}
+
 TEST(TQSerialisation, RecordRoundTripAndStreamsAdvanceTheCallersPosition)
 {
     Record written;
