@@ -89,7 +89,7 @@ FakeOlympusSdk::Area FakeOlympusSdk::MakeArea(int32_t width, int32_t height,
         info.keys[u"shape"] = {std::u16string(u"shape")};
         info.keys[u"rotation"] = {0.5};
         for (const auto& point : rois[i].points)
-            info.keys[u"data"].push_back(point);
+            info.keys[u"data"].emplace_back(std::in_place_type<std::pair<int, int>>, point.first, point.second);
         info.keys[u"panX"] = {rois[i].panX};
         info.keys[u"panY"] = {rois[i].panY};
         info.keys[u"zoom"] = {rois[i].zoom};

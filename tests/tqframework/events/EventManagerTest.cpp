@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,14 +144,16 @@ TEST(EventManager, RemoveReceiverTakesAnObjectOutOfEveryTypeAndDestructionDetach
     manager.SendEvent(OnMouseButtonEvent{});
     EXPECT_EQ(removed.keys + removed.buttons, 0);
 
-    KeysAndButtons* shortLivedAddress = nullptr;
+    // Only the address is kept, as a number: the receiver itself is gone.
+    std::uintptr_t shortLivedAddress = 0;
     {
         KeysAndButtons shortLived;
-        shortLivedAddress = &shortLived;
+        shortLivedAddress = reinterpret_cast<std::uintptr_t>(&shortLived);
         manager.AddReceiver<OnKeyEvent>(&shortLived);
     }
     EXPECT_TRUE(manager.GetReceivers<OnKeyEvent>().m_receivers.empty());
-    EXPECT_EQ(manager.GetReceivers<OnKeyEvent>().m_masks.count(shortLivedAddress), 0u);
+    const auto& masks = manager.GetReceivers<OnKeyEvent>().m_masks;
+    EXPECT_EQ(masks.count(reinterpret_cast<TQ::EventReceiver<OnKeyEvent>*>(shortLivedAddress)), 0u);
     manager.SendEvent(NeverSent{});
 }
 
