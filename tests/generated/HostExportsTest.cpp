@@ -94,6 +94,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ConversionDriver_GetElapsedTime", "CSharp_ConversionDriver_GetRemainingTime",
         "CSharp_ConversionDriver_GetMinimalNeededRAM", "CSharp_ConversionDriver_GetFreeRAM",
         "CSharp_ConversionDriver_GetRAMLimit", "CSharp_ConversionDriver_GetMaxBlockSize",
+        "CSharp_ConversionDriver_HasFailed", "CSharp_ConversionDriver_GetFailureReason",
         "CSharp_new_Project__SWIG_0", "CSharp_new_Project__SWIG_1", "CSharp_delete_Project",
         "CSharp_Project_GetStatus", "CSharp_Project_FinilizeConversion", "CSharp_ProjectImplInterface_FinalizeConversion",
         "CSharp_ProjectMeta_GetCurrentExperiment", "CSharp_new_DBAccessor", "CSharp_DBAccessor_GetDirectories",

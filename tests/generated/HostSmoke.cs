@@ -34,6 +34,10 @@ static class HostSmoke
     [DllImport(Engine)] static extern uint CSharp_CardManager_SaveCardToFile(IntPtr card, string path);
     [DllImport(Engine)] static extern IntPtr CSharp_new_ConversionDriver__SWIG_1();
     [DllImport(Engine)] static extern void CSharp_delete_ConversionDriver(IntPtr driver);
+    [DllImport(Engine)] static extern void CSharp_ConversionDriver_Start(IntPtr driver);
+    [DllImport(Engine)] static extern float CSharp_ConversionDriver_GetPercentage(IntPtr driver);
+    [DllImport(Engine)] static extern uint CSharp_ConversionDriver_HasFailed(IntPtr driver);
+    [DllImport(Engine)] static extern string CSharp_ConversionDriver_GetFailureReason(IntPtr driver);
     [DllImport(Engine)] static extern IntPtr CSharp_OpenTIFF(string path);
     [DllImport(Engine)] static extern IntPtr CSharp_new_Core__SWIG_2(IntPtr dpi);
 
@@ -85,6 +89,11 @@ static class HostSmoke
 
         IntPtr driver = CSharp_new_ConversionDriver__SWIG_1();
         Expect(driver != IntPtr.Zero, "a conversion driver is made");
+        // A run without an input ends, and a host that polls sees that and why it failed.
+        CSharp_ConversionDriver_Start(driver);
+        Expect(CSharp_ConversionDriver_GetPercentage(driver) == 100.0f, "a refused run ends at 100");
+        Expect(CSharp_ConversionDriver_HasFailed(driver) != 0, "a refused run has failed");
+        Expect(CSharp_ConversionDriver_GetFailureReason(driver) == "no input is set", "the failure says why");
         CSharp_delete_ConversionDriver(driver);
 
         Expect(CSharp_new_Core__SWIG_2(IntPtr.Zero) == IntPtr.Zero, "no Core without a screen density");

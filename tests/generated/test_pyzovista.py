@@ -69,6 +69,7 @@ class ConversionTest(EngineTestCase):
             self.assertLess(time.monotonic(), deadline, "the conversion does not finish")
             time.sleep(0.005)
         self.assertEqual(seen, sorted(seen), "progress went backwards")
+        self.assertFalse(driver.HasFailed(), driver.GetFailureReason())
         self.assertEqual(project.GetStatus(), zv.PS_CONVERSION_DONE)
         del driver
         project.Close()
@@ -86,6 +87,23 @@ class ConversionTest(EngineTestCase):
         read = numpy.frombuffer(raster_bytes(block), dtype=numpy.uint16).reshape(10, 36, 40)
         numpy.testing.assert_array_equal(read, volume)
         reopened.Close()
+
+    def test_a_refused_conversion_ends_and_says_why(self):
+        # Polled as the README polls: an empty reader's run reaches 100 and fails.
+        project = self.create_project("Empty")
+        driver = zv.ConversionDriver()
+        driver.SetInput(zv.OpenEmptyReader())
+        driver.SetOutput(project)
+        driver.StartAsynchronous()
+        deadline = time.monotonic() + 60
+        while driver.GetPercentage() < 100:
+            self.assertLess(time.monotonic(), deadline, "the refused conversion does not end")
+            time.sleep(0.005)
+        self.assertTrue(driver.HasFailed())
+        self.assertIn("has no octree", driver.GetFailureReason())
+        self.assertNotEqual(project.GetStatus(), zv.PS_CONVERSION_DONE)
+        del driver
+        project.Close()
 
     def test_project_records_through_the_handle(self):
         project = self.create_project("Records")

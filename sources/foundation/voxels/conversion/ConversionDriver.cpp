@@ -8,6 +8,9 @@
 #include "tqframework/tqtexture/Clock.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
 #include <thread>
 
 
@@ -68,22 +71,55 @@ uint64_t ConversionDriver::GetMaxBlockSize() const
     return ConversionDriverImpl::kMaxBlockVoxels;
 }
 
+namespace
+{
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Printed(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+} // namespace
+
 void ConversionDriver::Start()
+{
+    ConversionDriverImpl& impl = *m_impl;
+    impl.BeginRun();
+    std::string failure;
+    try
+    {
+        failure = Run();
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(LogError, "Conversion failed: %s", e.what());
+        ZVLOG_LOCATION();
+        failure = std::string("the conversion stopped: ") + e.what();
+        // Bricks in flight finish before the host may close the project.
+        impl.m_taskManager.WaitUntilIdle();
+    }
+    impl.EndRun(failure);
+}
+
+std::string ConversionDriver::Run()
 {
     ConversionDriverImpl& impl = *m_impl;
     // A default project handle holds an implementation without files: no output.
     if (!impl.m_input.Valid() || impl.m_project.IsEmpty() || impl.m_project.GetPathToZvgFile().empty())
     {
-        LogMessage(LogError, "Conversion refused: %s.", impl.m_input.Valid() ? "no output project is set"
-                                                                            : "no input is set");
+        const std::string failure = impl.m_input.Valid() ? "no output project is set" : "no input is set";
+        LogMessage(LogError, "Conversion refused: %s.", failure.c_str());
         ZVLOG_LOCATION();
-        return;
+        return failure;
     }
 
     impl.m_taskManager.SetThreadCount(TaskManager::HardwareThreadCount());
     Profiler::Instance().RegisterThreads("ConversionDriver", impl.m_taskManager.GetWorkerThreadIds());
-    impl.m_percentage = 0.0f;
-    impl.m_processed = 0;
     impl.m_startTime = static_cast<int64_t>(TQ::GetTimeMilliseconds());
     {
         std::lock_guard<std::mutex> lock(impl.m_overhangMutex);
@@ -99,19 +135,22 @@ void ConversionDriver::Start()
     const int frames = input.GetFrameCount();
     if (!OctreeLayout::Compute(impl.m_imageSize, impl.m_maxBrickVoxels, layout) || frames <= 0)
     {
-        LogMessage(LogError, "Conversion refused: the source of %d x %d x %d voxels and %d time points has no octree.",
-                   impl.m_imageSize.x, impl.m_imageSize.y, impl.m_imageSize.z, frames);
+        const std::string failure =
+            Printed("the source of %d x %d x %d voxels and %d time points has no octree", impl.m_imageSize.x,
+                    impl.m_imageSize.y, impl.m_imageSize.z, frames);
+        LogMessage(LogError, "Conversion refused: %s.", failure.c_str());
         ZVLOG_LOCATION();
-        return;
+        return failure;
     }
     const int64_t nodes = layout.blockCountPerFrame;
     const int64_t totalWork = static_cast<int64_t>(frames) * (2 * nodes - nodes / 8);
     if (totalWork > INT32_MAX || static_cast<int64_t>(frames) * nodes >= (int64_t(1) << 30))
     {
-        LogMessage(LogError, "Conversion refused: %d time points of %lld bricks are too many for one project.", frames,
-                   static_cast<long long>(nodes));
+        const std::string failure = Printed("%d time points of %lld bricks are too many for one project", frames,
+                                            static_cast<long long>(nodes));
+        LogMessage(LogError, "Conversion refused: %s.", failure.c_str());
         ZVLOG_LOCATION();
-        return;
+        return failure;
     }
     if (!impl.m_labelMode)
         project.GetDBAccessor().Write("originalImageDimensions", impl.m_imageSize);
@@ -141,7 +180,9 @@ void ConversionDriver::Start()
 
     impl.m_taskManager.WaitUntilIdle();
     project.FinilizeConversion();
-    impl.m_percentage = 100.0f;
+    if (project.GetStatus() != ProjectIO::PS_CONVERSION_DONE)
+        return "some bricks could not be read or written (see the log)";
+    return "";
 }
 
 void ConversionDriver::StartAsynchronous()
@@ -149,7 +190,7 @@ void ConversionDriver::StartAsynchronous()
     if (m_impl->m_thread && m_impl->m_thread->joinable())
         m_impl->m_thread->join();
     // A poll right after this call sees the new run, not the end of the last one.
-    m_impl->m_percentage = 0.0f;
+    m_impl->BeginRun();
     m_impl->m_startTime = static_cast<int64_t>(TQ::GetTimeMilliseconds());
     // The thread borrows the implementation, whose destructor joins it: holding a
     // share would make the thread its own last holder.
@@ -165,6 +206,17 @@ void ConversionDriver::StartAsynchronous()
 float ConversionDriver::GetPercentage() const
 {
     return m_impl->m_percentage.load();
+}
+
+bool ConversionDriver::HasFailed() const
+{
+    return m_impl->m_failed.load();
+}
+
+std::string ConversionDriver::GetFailureReason() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m_failureMutex);
+    return m_impl->m_failureReason;
 }
 
 float ConversionDriver::GetElapsedTime() const

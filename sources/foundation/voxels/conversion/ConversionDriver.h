@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class ConversionDriverImpl;
 
@@ -19,7 +20,8 @@ class ConversionDriverImpl;
 //
 // Usage: SetInput, SetOutput (a created project that has not been initialised),
 // optionally SetRAMLimit, then Start or StartAsynchronous, and poll GetPercentage
-// until it reads 100.
+// until it reads 100; then HasFailed tells whether the project was written. A run
+// that is refused or fails ends at 100 too, failed, with its reason.
 class ConversionDriver
 {
 public:
@@ -57,8 +59,14 @@ public:
     // fragment touches and their ancestors are rewritten.
     void AddImageFragment(const Raster& fragment, const glm::mat4& transformation, int frame);
 
-    // 0 to 100.
+    // 0 to 100; 100 once the run has ended, whether it succeeded or failed.
     float GetPercentage() const;
+    // The last run ended without a finished project: it was refused (no input, no
+    // output, nothing to convert) or bricks could not be read or written. Reset when
+    // a run starts; set before the percentage reaches 100.
+    bool HasFailed() const;
+    // Why the last run failed, for the user; empty while it has not.
+    std::string GetFailureReason() const;
     // Seconds since the run started.
     float GetElapsedTime() const;
     // Estimated seconds left.
@@ -72,6 +80,9 @@ public:
 private:
     // A driver on an implementation it does not own, for the asynchronous thread.
     explicit ConversionDriver(ConversionDriverImpl* borrowed);
+
+    // The body of Start: empty when the project was written, else why it was not.
+    std::string Run();
 
     // Queues the leaf reads of the subtree at path (at depth, starting at offset).
     void Process(int path, int depth, glm::ivec3 offset, int frame);

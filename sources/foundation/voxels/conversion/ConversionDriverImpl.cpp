@@ -2,9 +2,11 @@
 
 #include "foundation/voxels/conversion/OctreeLayout.h"
 #include "misc/MemoryStatus.h"
+#include "tqframework/logging/Logging.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 
 ConversionDriverImpl::ConversionDriverImpl() = default;
 
@@ -21,6 +23,44 @@ void ConversionDriverImpl::AddProgress(int units)
     const int processed = m_processed.fetch_add(units) + units;
     if (m_totalWork > 0)
         m_percentage = static_cast<float>(processed) * 98.0f / static_cast<float>(m_totalWork);
+}
+
+Raster ConversionDriverImpl::ReadInput(DataProvider& input, glm::ivec3 offset, glm::ivec3 size, int frame)
+{
+    try
+    {
+        return input.ReadBlock(offset, size, frame);
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(LogError, "Reading %d x %d x %d voxels at (%d, %d, %d) of time point %d failed: %s", size.x, size.y,
+                   size.z, offset.x, offset.y, offset.z, frame, e.what());
+        ZVLOG_LOCATION();
+        return Raster();
+    }
+}
+
+void ConversionDriverImpl::BeginRun()
+{
+    m_percentage = 0.0f;
+    m_processed = 0;
+    // After the percentage: a poll of the new run never sees the last one's 100 as a success.
+    m_failed = false;
+    std::lock_guard<std::mutex> lock(m_failureMutex);
+    m_failureReason.clear();
+}
+
+void ConversionDriverImpl::EndRun(const std::string& failure)
+{
+    if (!failure.empty())
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_failureMutex);
+            m_failureReason = failure;
+        }
+        m_failed = true;
+    }
+    m_percentage = 100.0f;
 }
 
 void ConversionDriverImpl::RecordOverhang(int path, glm::ivec3 offset)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // The state that every copy of a ConversionDriver shares.
@@ -29,6 +30,15 @@ public:
 
     // Counts finished work: 1 per leaf, 8 per inner node.
     void AddProgress(int units);
+
+    // A run begins: no failure, no progress.
+    void BeginRun();
+    // The run ends at 100, failed for the reason given (empty: it succeeded). The
+    // flag is set before the percentage, so a host that sees 100 sees the outcome.
+    void EndRun(const std::string& failure);
+    // The input's block; empty, with an error line, when the reader throws: a read
+    // that stops that way is a read that failed, never a brick left out unnoticed.
+    static Raster ReadInput(DataProvider& input, glm::ivec3 offset, glm::ivec3 size, int frame);
     // Records how far a brick at offset reaches beyond the image; bricks wholly
     // inside get no entry.
     void RecordOverhang(int path, glm::ivec3 offset);
@@ -81,4 +91,8 @@ public:
     std::function<uint64_t()> m_freeRAMSource;
     // Set when a plane of the current slab could not be read: its bricks are not written.
     std::atomic<bool> m_slabReadFailed{false};
+    // The outcome of the last run, for a host that polls.
+    std::atomic<bool> m_failed{false};
+    mutable std::mutex m_failureMutex;
+    std::string m_failureReason;
 };

@@ -24,7 +24,7 @@ void ConversionDriver::Process(int path, int depth, glm::ivec3 offset, int frame
          sourceFrame](Task::OnComplete&) mutable
         {
             MemoryReservation reservation = impl->Reserve(2 * impl->BricksWithBound(1));
-            Raster raster = input.ReadBlock(offset, impl->m_blockSize, sourceFrame);
+            Raster raster = ConversionDriverImpl::ReadInput(input, offset, impl->m_blockSize, sourceFrame);
             raster.AssignMemoryReservation(reservation);
             impl->RecordOverhang(path, offset);
             const bool keep = project.GetStatus() != ProjectIO::PS_CONVERTING;

@@ -104,7 +104,8 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
                     {
                         MemoryReservation reservation = impl->Reserve(2 * planeBytes);
                         const glm::ivec3 size = impl->m_imageSize;
-                        Raster plane = input.ReadBlock(glm::ivec3(0, 0, z), glm::ivec3(size.x, size.y, 1), sourceFrame);
+                        Raster plane = ConversionDriverImpl::ReadInput(input, glm::ivec3(0, 0, z),
+                                                                       glm::ivec3(size.x, size.y, 1), sourceFrame);
                         if (k > 0 && plane.Valid())
                             plane = plane.Crop(glm::ivec3(0, firstRow, 0), glm::ivec3(size.x, imageRows, 1));
                         plane.AssignMemoryReservation(reservation);

@@ -1,5 +1,6 @@
 #include "ConversionReference.h"
 
+#include "foundation/voxels/EmptyReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
 #include "projectfileio/ProjectOpening.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -52,6 +54,7 @@ protected:
                 configure(driver);
             driver.Start();
             EXPECT_EQ(driver.GetPercentage(), 100.0f);
+            EXPECT_FALSE(driver.HasFailed()) << driver.GetFailureReason();
             EXPECT_EQ(project.GetStatus(), ProjectIO::PS_CONVERSION_DONE);
             project.Close();
         }
@@ -277,34 +280,139 @@ TEST_F(ConversionDriverTest, CopiesShareOneRun)
     ExpectMatchesReference(reopened, *source.reader, {24, 24, 24}, 1, false);
 }
 
+// A refused run ends like any other, at 100, and says that and why it failed.
 TEST_F(ConversionDriverTest, StartWithoutInputOrOutputIsRefused)
 {
     ZvTest::LogCapture log;
     ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "refused");
+    const auto expectRefused = [&](ConversionDriver& driver, const char* reason)
+    {
+        driver.Start();
+        EXPECT_TRUE(log.Contains(reason));
+        EXPECT_EQ(driver.GetPercentage(), 100.0f);
+        EXPECT_TRUE(driver.HasFailed());
+        EXPECT_NE(driver.GetFailureReason().find(reason), std::string::npos) << driver.GetFailureReason();
+    };
     {
         ConversionDriver driver;
         driver.SetOutput(project);
         driver.SetRAMLimit(1000);
         EXPECT_EQ(driver.GetRAMLimit(), 0u);
-        driver.Start();
-        EXPECT_TRUE(log.Contains("no input is set"));
-        EXPECT_EQ(driver.GetPercentage(), 0.0f);
+        expectRefused(driver, "no input is set");
     }
     {
         ConversionDriver driver;
         driver.SetInput(PatternReader::Open({8, 8, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel));
-        driver.Start();
-        EXPECT_TRUE(log.Contains("no output project is set"));
+        expectRefused(driver, "no output project is set");
     }
     {
         // A source without voxels has no octree.
         ConversionDriver driver;
         driver.SetInput(PatternReader::Open({0, 8, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel));
         driver.SetOutput(project);
-        driver.Start();
-        EXPECT_TRUE(log.Contains("has no octree"));
+        expectRefused(driver, "has no octree");
     }
     EXPECT_NE(project.GetStatus(), ProjectIO::PS_CONVERTING);
     project.Close();
+}
+
+// A host that polls the percentage of an asynchronous run sees a refused one end
+// and fail; the next run of the same driver starts clean.
+TEST_F(ConversionDriverTest, PollingSeesARefusedRunEndAndTheNextOneSucceed)
+{
+    ZvTest::LogCapture log;
+    ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "polled");
+    Source source = MakeSource({16, 16, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel, true);
+    ConversionDriver driver;
+    driver.SetOutput(project);
+    const auto poll = [&]
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (driver.GetPercentage() < 100.0f && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return driver.GetPercentage();
+    };
+
+    driver.SetInput(OpenEmptyReader());
+    driver.StartAsynchronous();
+    ASSERT_EQ(poll(), 100.0f);
+    EXPECT_TRUE(driver.HasFailed());
+    EXPECT_NE(driver.GetFailureReason().find("has no octree"), std::string::npos) << driver.GetFailureReason();
+
+    driver.SetInput(source.provider);
+    driver.StartAsynchronous();
+    ASSERT_EQ(poll(), 100.0f);
+    EXPECT_FALSE(driver.HasFailed()) << driver.GetFailureReason();
+    EXPECT_EQ(driver.GetFailureReason(), "");
+    EXPECT_EQ(project.GetStatus(), ProjectIO::PS_CONVERSION_DONE);
+    project.Close();
+}
+
+// A source whose reads of one plane fail, by an empty block or by throwing.
+class BrokenReader : public PatternReader
+{
+public:
+    BrokenReader(bool throws) : PatternReader({16, 16, 8}, ProjectIO::UINT8, ProjectIO::SingleChannel), m_throws(throws)
+    {
+    }
+
+    using PatternReader::ReadBlock;
+    Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override
+    {
+        if (offset.z <= kBrokenPlane && kBrokenPlane < offset.z + size.z)
+        {
+            if (m_throws)
+                throw std::runtime_error("the strip is damaged");
+            return Raster();
+        }
+        return PatternReader::ReadBlock(offset, size, frame);
+    }
+
+private:
+    static constexpr int kBrokenPlane = 3;
+    bool m_throws;
+};
+
+// A read that fails, however it fails, fails the run: the project keeps no index
+// and never opens as a finished volume with a hole in it.
+TEST_F(ConversionDriverTest, AReaderErrorFailsTheRunAndLeavesNoFinishedProject)
+{
+    ZvTest::LogCapture log;
+    ZvTest::ScriptedMessageBoxes boxes;
+    const struct
+    {
+        const char* name;
+        bool arbitrary;
+        bool throws;
+    } cases[] = {
+        {"bricksEmpty", true, false},
+        {"bricksThrow", true, true},
+        {"planesEmpty", false, false},
+        {"planesThrow", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        auto reader = std::make_shared<BrokenReader>(c.throws);
+        reader->SetArbitraryReads(c.arbitrary);
+        {
+            ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), c.name);
+            ConversionDriver driver;
+            driver.SetInput(DataProvider(reader));
+            driver.SetOutput(project);
+            driver.SetBrickVoxelCeiling(512);
+            driver.Start();
+            EXPECT_EQ(driver.GetPercentage(), 100.0f);
+            EXPECT_TRUE(driver.HasFailed());
+            EXPECT_FALSE(driver.GetFailureReason().empty());
+            EXPECT_NE(project.GetStatus(), ProjectIO::PS_CONVERSION_DONE);
+            project.Close();
+        }
+        EXPECT_EQ(log.Contains("the strip is damaged"), c.throws);
+        ProjectIO::Project reopened = ProjectIO::OpenProject(m_dir / c.name);
+        EXPECT_NE(reopened.GetStatus(), ProjectIO::PS_VALID);
+        reopened.Close();
+    }
 }
 } // namespace
