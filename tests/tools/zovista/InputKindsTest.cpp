@@ -1,0 +1,272 @@
+#include "InputKinds.h"
+#include "InputSelection.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/DICOMTestWriter.h"
+#include "support/FileText.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using ZvTest::TempDir;
+namespace fs = boost::filesystem;
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string text;
+    for (int b : bytes)
+        text.push_back(static_cast<char>(b));
+    return text;
+}
+
+// A file of the given first bytes, padded with zeros to the given size.
+void Write(const fs::path& path, const std::string& start, size_t size = 0)
+{
+    std::string bytes = start;
+    if (bytes.size() < size)
+        bytes.resize(size, '\0');
+    ZvTest::WriteFile(path, bytes);
+}
+
+// A DICOM file of the kind that comes off a scanner: a Part 10 file, or a bare
+// implicit-VR data set when the transfer syntax is empty.
+std::string Dicom(const std::string& transferSyntax)
+{
+    ZvTest::DICOMImageSpec spec;
+    const std::vector<uint8_t> bytes =
+        ZvTest::MakeDICOM(transferSyntax, spec, std::vector<uint8_t>(spec.columns * spec.rows * 2, 7));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A medium's directory: a Part 10 file whose Media Storage SOP Class is the
+// directory storage class, holding no image.
+std::string DicomDirectory()
+{
+    std::string meta = std::string(128, '\0') + "DICM";
+    const std::string uid = "1.2.840.10008.1.3.10";
+    // (0002,0002) UI with its 16-bit length, as the meta group is explicit VR little endian.
+    meta += Bytes({0x02, 0x00, 0x02, 0x00, 'U', 'I', static_cast<int>(uid.size()), 0x00}) + uid;
+    meta += Bytes({0x04, 0x00, 0x30, 0x12, 'C', 'S', 0x02, 0x00}) + "ID";
+    return meta;
+}
+
+const std::string kHdf5 = "\x89HDF\r\n\x1a\n";
+
+TEST(InputKinds, FilesAreToldByTheirContentAndVendorFilesByTheirExtension)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        size_t size;
+        const char* kind; // null: of no kind
+    };
+    const Case cases[] = {
+        {"IM000001", Dicom(ZvTest::DICOMTestWriter::ExplicitLittle), 0, "DICOM"},
+        {"1.2.392.200036.9116.2", Dicom(""), 0, "DICOM"},
+        {"slice.dcm", Dicom(""), 0, "DICOM"},
+        {"little", "II*\0", 64, "TIFF"},
+        {"big-endian", std::string("MM\0*", 4), 64, "TIFF"},
+        {"bigtiff", "II+\0", 64, "TIFF"},
+        {"bigtiff-be", std::string("MM\0+", 4), 64, "TIFF"},
+        {"picture", "\x89PNG\r\n\x1a\n", 64, "PNG"},
+        {"photo.tif", Bytes({0xFF, 0xD8, 0xFF, 0xE0}), 64, "JPEG"},
+        {"volume.h5", kHdf5, 64, "Imaris"},
+        {"userblock.ims", std::string(512, 'u') + kHdf5, 600, "Imaris"},
+        {"userblock2k", std::string(2048, 'u') + kHdf5, 3000, "Imaris"},
+        {"scan", std::string("ZISRAWFILE\0", 11), 64, "CZI"},
+        {"leica", Bytes({0x70, 0, 0, 0, 0x10, 0, 0, 0, 0x2A}), 64, "LIF"},
+        {"image.nd2", "anything", 0, "ND2"},
+        {"IMAGE.ND2", "anything", 0, "ND2"},
+        {"overview.vsi", "II*\0", 64, "Olympus"},
+        {"capture.oir", "x", 0, "Olympus"},
+        {"capture.sld", "x", 0, "SlideBook"},
+        {"notes.txt", "a note about the scan", 0, nullptr},
+        {"empty", "", 0, nullptr},
+        {"short", "II", 0, nullptr},
+        {"stack.tif", "not a TIFF at all", 0, nullptr},
+        // Group 0008 with an odd length, or one past the end of the file, is not DICOM.
+        {"odd", Bytes({0x08, 0x00, 0x05, 0x00, 0x07, 0x00, 0x00, 0x00}), 32, nullptr},
+        {"long", Bytes({0x08, 0x00, 0x05, 0x00, 0x00, 0x01, 0x00, 0x00}), 32, nullptr},
+        {"group10", Bytes({0x10, 0x00, 0x10, 0x00, 0x04, 0x00, 0x00, 0x00}), 32, nullptr},
+        {"hdf5-late", std::string(700, 'u') + kHdf5, 800, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.name;
+        Write(path, c.bytes, c.size);
+        const InputKind* kind = InputKinds::OfFile(path.string());
+        if (c.kind)
+        {
+            ASSERT_NE(kind, nullptr);
+            EXPECT_STREQ(kind->name, c.kind);
+        }
+        else
+            EXPECT_EQ(kind, nullptr) << kind->name;
+    }
+}
+
+// A folder off a CD or a PACS export: slices named by number, the medium's
+// directory and a note beside them. The slices are the series; every other file is
+// one line of its own.
+TEST(InputSelection, AFolderIsTheSeriesOfItsFilesOfOneKind)
+{
+    TempDir dir;
+    const fs::path folder = dir / "EXPORT";
+    fs::create_directories(folder / "SUBFOLDER");
+    for (const char* name : {"00000003", "00000001", "00000002"})
+        Write(folder / name, Dicom(ZvTest::DICOMTestWriter::ExplicitLittle));
+    Write(folder / "DICOMDIR", Dicom(ZvTest::DICOMTestWriter::ExplicitLittle));
+    Write(folder / "index", DicomDirectory());
+    Write(folder / "readme.txt", "Patient CD");
+    Write(folder / "scout.png", "\x89PNG\r\n\x1a\n", 64);
+    Write(folder / "volume.czi", std::string("ZISRAWFILE\0", 11), 64);
+
+    const InputSelection selection = SelectInput({folder.string()});
+    ASSERT_NE(selection.kind, nullptr) << selection.error;
+    EXPECT_STREQ(selection.kind->name, "DICOM");
+    EXPECT_EQ(selection.files, (std::vector<std::string>{(folder / "00000001").string(), (folder / "00000002").string(),
+                                                          (folder / "00000003").string()}));
+    EXPECT_EQ(selection.skipped, (std::vector<std::string>{
+                                     "DICOMDIR: a DICOM directory (DICOMDIR), not an image",
+                                     "index: a DICOM directory (DICOMDIR), not an image",
+                                     "readme.txt: not a file of a kind zovista convert reads",
+                                     "scout.png: a PNG file, not DICOM like the rest of the folder",
+                                     "volume.czi: a CZI file: convert it on its own",
+                                 }));
+    EXPECT_EQ(selection.error, "");
+}
+
+TEST(InputSelection, WhatCannotBeReadIsRefusedInOneLine)
+{
+    TempDir dir;
+    Write(dir / "a.tif", "II*\0", 64);
+    Write(dir / "b.png", "\x89PNG\r\n\x1a\n", 64);
+    Write(dir / "x.czi", std::string("ZISRAWFILE\0", 11), 64);
+    Write(dir / "y.czi", std::string("ZISRAWFILE\0", 11), 64);
+    Write(dir / "DICOMDIR", DicomDirectory());
+    Write(dir / "notes.txt", "text");
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "texts");
+    Write(dir / "texts" / "one.txt", "text");
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+    const struct
+    {
+        std::vector<std::string> inputs;
+        std::string error;
+    } cases[] = {
+        {{at("missing.tif")}, "cannot read " + at("missing.tif") + ": no such file"},
+        {{at("a.tif"), at("b.png")},
+         "the inputs are not of one kind: " + at("a.tif") + " is TIFF, " + at("b.png") + " is PNG"},
+        {{at("x.czi"), at("y.czi")}, "CZI files convert one at a time"},
+        {{at("DICOMDIR")}, at("DICOMDIR") + " is a DICOM directory (DICOMDIR), not an image: give the folder of the "
+                                            "series' files"},
+        {{at("notes.txt")},
+         "cannot read " + at("notes.txt") + ": not a file of a kind zovista convert reads (zovista convert --help "
+                                            "lists them)"},
+        {{at("empty")}, "no DICOM, TIFF, PNG or JPEG files in " + at("empty")},
+        {{at("texts")}, "no DICOM, TIFF, PNG or JPEG files in " + at("texts")},
+        {{at("a.tif"), at("empty")}, at("empty") + " is a folder: give one folder on its own, or files"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.inputs.front());
+        const InputSelection selection = SelectInput(c.inputs);
+        EXPECT_EQ(selection.kind, nullptr);
+        EXPECT_TRUE(selection.files.empty());
+        EXPECT_EQ(selection.error, c.error);
+        std::string error;
+        EXPECT_FALSE(OpenInput(selection, error).Valid());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A folder that is a Zarr store is one input; only a version 2 store's group opens.
+TEST(InputSelection, AZarrFolderIsOneInput)
+{
+    TempDir dir;
+    fs::create_directories(dir / "v2.zarr" / "0");
+    ZvTest::WriteFile(dir / "v2.zarr" / ".zattrs", "{}");
+    fs::create_directories(dir / "v3.zarr");
+    ZvTest::WriteFile(dir / "v3.zarr" / "zarr.json", "{}");
+    ZvTest::WriteFile(dir / "v2.zarr" / "0" / ".zarray", "{}");
+    const struct
+    {
+        fs::path folder;
+        std::string openError;
+    } cases[] = {
+        {dir / "v2.zarr", ""},
+        {dir / "v3.zarr", (dir / "v3.zarr").string() + " is a Zarr version 3 store: only version 2 stores are read"},
+        {dir / "v2.zarr" / "0", (dir / "v2.zarr" / "0").string() +
+                                    " is one array of a Zarr store: give the store's folder, the one holding .zattrs"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder.string());
+        const InputSelection selection = SelectInput({c.folder.string()});
+        ASSERT_NE(selection.kind, nullptr) << selection.error;
+        EXPECT_STREQ(selection.kind->name, "OME-Zarr");
+        EXPECT_EQ(selection.files, std::vector<std::string>{c.folder.string()});
+        std::string error;
+        const DataProvider input = OpenInput(selection, error);
+        EXPECT_EQ(error, c.openError);
+        // The store's metadata is empty: its reader opens and finds nothing.
+        EXPECT_EQ(input.Valid(), c.openError.empty());
+    }
+}
+
+// Without its vendor's library a vendor file names the setting to set, and the
+// user's settings file is where that setting is read from.
+TEST(InputKinds, VendorFilesNameTheSettingOfTheirLibrary)
+{
+    TempDir dir;
+    ZvTest::ScopedEnvironmentVariable home("HOME", dir.Path().string());
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (dir / "data").string());
+    ZvTest::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", (dir / "config").string());
+    const fs::path settings = TQ::FileSystem::GetAbsolutePath(ConfigManager::kConfigFile, TQ::Location::LocalAppData);
+    fs::create_directories(settings.parent_path());
+    const std::string missingLibrary = (dir / "vendor" / "libnd2.so").string();
+    ZvTest::WriteFile(settings, "<?xml version=\"1.0\"?>\n<config>\n\t<string name=\"nd2ReadLibrary\" value=\"" +
+                                    missingLibrary + "\" />\n</config>\n");
+    const std::string before = ZvTest::ReadFile(settings);
+
+    const struct
+    {
+        const char* file;
+        const char* setting;
+        std::string reason;
+    } cases[] = {
+        {"a.nd2", "nd2ReadLibrary", missingLibrary},
+        {"b.oir", "olympusImageLibrary", "no library is set in \"olympusImageLibrary\""},
+        {"c.sld", "slideBookReadLibrary", "no library is set in \"slideBookReadLibrary\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Write(dir / c.file, "vendor bytes");
+        const InputSelection selection = SelectInput({(dir / c.file).string()});
+        ASSERT_NE(selection.kind, nullptr) << selection.error;
+        EXPECT_STREQ(selection.kind->librarySetting, c.setting);
+        std::string error;
+        EXPECT_FALSE(OpenInput(selection, error).Valid());
+        EXPECT_NE(error.find(std::string("the setting \"") + c.setting + "\" names in " + settings.string()),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    // Reading the settings wrote nothing back.
+    EXPECT_EQ(ZvTest::ReadFile(settings), before);
+}
+} // namespace

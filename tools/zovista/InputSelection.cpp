@@ -1,0 +1,155 @@
+#include "InputSelection.h"
+
+#include "InputKinds.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+// The kinds whose files a folder holds as a series, named as a list for the user.
+std::string SeriesKindNames()
+{
+    std::vector<std::string> names;
+    for (const InputKind& kind : InputKinds::All())
+        if (kind.stacks)
+            names.push_back(kind.name);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+// One file of a folder: its kind, or why it cannot be a slice.
+struct FolderEntry
+{
+    std::string path;
+    const InputKind* kind = nullptr;
+    std::string unusable;
+};
+
+InputSelection SelectSeries(const std::string& folder)
+{
+    InputSelection selection;
+    std::vector<std::string> paths;
+    boost::system::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (fs::is_regular_file(it->path(), error))
+            paths.push_back(it->path().string());
+    if (error)
+    {
+        selection.error = "cannot list " + folder + ": " + error.message();
+        return selection;
+    }
+    std::sort(paths.begin(), paths.end());
+
+    std::vector<FolderEntry> entries;
+    std::map<const InputKind*, size_t> counts;
+    for (const std::string& path : paths)
+    {
+        FolderEntry entry{path, nullptr, ""};
+        if (InputKinds::IsDicomDirectory(path))
+            entry.unusable = "a DICOM directory (DICOMDIR), not an image";
+        else if ((entry.kind = InputKinds::OfFile(path)) == nullptr)
+            entry.unusable = "not a file of a kind zovista convert reads";
+        else if (!entry.kind->stacks)
+            entry.unusable = std::string("a ") + entry.kind->name + " file: convert it on its own";
+        if (entry.unusable.empty())
+            ++counts[entry.kind];
+        entries.push_back(entry);
+    }
+
+    // The series is the kind most of the slices are; a tie goes to the kind listed first.
+    for (const InputKind& kind : InputKinds::All())
+        if (counts.count(&kind) && (!selection.kind || counts[&kind] > counts[selection.kind]))
+            selection.kind = &kind;
+    for (const FolderEntry& entry : entries)
+    {
+        const std::string name = fs::path(entry.path).filename().string();
+        if (entry.unusable.empty() && entry.kind == selection.kind)
+            selection.files.push_back(entry.path);
+        else if (entry.unusable.empty())
+            selection.skipped.push_back(name + ": a " + entry.kind->name + " file, not " + selection.kind->name +
+                                        " like the rest of the folder");
+        else
+            selection.skipped.push_back(name + ": " + entry.unusable);
+    }
+    if (!selection.kind)
+        selection.error = "no " + SeriesKindNames() + " files in " + folder;
+    return selection;
+}
+} // namespace
+
+InputSelection SelectInput(const std::vector<std::string>& inputs)
+{
+    InputSelection selection;
+    boost::system::error_code error;
+    if (inputs.size() == 1 && fs::is_directory(inputs[0], error))
+    {
+        if (const InputKind* kind = InputKinds::OfFolder(inputs[0]))
+        {
+            selection.kind = kind;
+            selection.files = inputs;
+            return selection;
+        }
+        return SelectSeries(inputs[0]);
+    }
+
+    for (const std::string& input : inputs)
+    {
+        if (fs::is_directory(input, error))
+            selection.error = input + " is a folder: give one folder on its own, or files";
+        else if (!fs::is_regular_file(input, error))
+            selection.error = "cannot read " + input + ": no such file";
+        else if (InputKinds::IsDicomDirectory(input))
+            selection.error = input + " is a DICOM directory (DICOMDIR), not an image: give the folder of the "
+                                      "series' files";
+        else if (const InputKind* kind = InputKinds::OfFile(input))
+        {
+            if (selection.kind && kind != selection.kind)
+                selection.error = "the inputs are not of one kind: " + selection.files.front() + " is " +
+                                  selection.kind->name + ", " + input + " is " + kind->name;
+            selection.kind = kind;
+            selection.files.push_back(input);
+        }
+        else
+            selection.error = "cannot read " + input +
+                              ": not a file of a kind zovista convert reads (zovista convert --help lists them)";
+        if (!selection.error.empty())
+            break;
+    }
+    if (selection.error.empty() && selection.kind && !selection.kind->stacks && selection.files.size() > 1)
+        selection.error = std::string(selection.kind->name) + " files convert one at a time";
+    if (!selection.error.empty())
+    {
+        selection.kind = nullptr;
+        selection.files.clear();
+    }
+    return selection;
+}
+
+DataProvider OpenInput(const InputSelection& selection, std::string& error)
+{
+    if (!selection.kind || selection.files.empty())
+    {
+        error = selection.error.empty() ? "no input" : selection.error;
+        return DataProvider();
+    }
+    try
+    {
+        DataProvider input = selection.kind->open(selection.files, error);
+        if (!input.Valid() && error.empty())
+            error = "cannot read " + selection.files.front();
+        return input;
+    }
+    catch (const std::exception& e)
+    {
+        error = "cannot read " + selection.files.front() + " as " + selection.kind->name + ": " + e.what();
+        return DataProvider();
+    }
+}

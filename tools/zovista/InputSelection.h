@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/voxels/DataProvider.h"
+
+#include <string>
+#include <vector>
+
+struct InputKind;
+
+// What the inputs named on a convert command are: one kind and the files it opens,
+// or why there is nothing to open.
+struct InputSelection
+{
+    const InputKind* kind = nullptr;
+    // The files in the order they are read (for a folder kind, the folder).
+    std::vector<std::string> files;
+    // One line for each file of a folder that is left out, saying why.
+    std::vector<std::string> skipped;
+    // Why nothing can be opened; empty when kind is set.
+    std::string error;
+};
+
+// Files name one input of a kind, or the slices of a stack; a folder is either one
+// input of a folder kind or a series of its files of one kind, in name order.
+InputSelection SelectInput(const std::vector<std::string>& inputs);
+
+// Opens what was selected; without a reader, the reason is given.
+DataProvider OpenInput(const InputSelection& selection, std::string& error);
