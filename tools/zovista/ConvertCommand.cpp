@@ -1,11 +1,10 @@
 #include "ConvertCommand.h"
 
 #include "ConsoleLog.h"
-
+#include "InputKinds.h"
+#include "InputSelection.h"
 #include "SampleVolume.h"
 
-#include "foundation/voxels/OpenDICOMs.h"
-#include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
 #include "projectfileio/ProjectCreation.h"
@@ -18,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -28,78 +26,40 @@ namespace
 const glm::ivec3 kSampleSize(512, 512, 256);
 const uint32_t kSampleSeed = 20240611;
 
+const char* kUsage = "usage: zovista convert [<input>...] --out <folder> [--name <name>]";
+
 struct ConvertOptions
 {
     std::vector<std::string> inputs;
     std::string out;
     std::string name;
+    bool help = false;
 };
 
-std::string Lower(std::string text)
+void PrintHelp()
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    std::printf("%s\n\n"
+                "Converts image files into a project in <folder>, named <name> (by default after the\n"
+                "first input). The input is one file, several files of one kind (the slices of a\n"
+                "stack, in the order given), or a folder: a folder that is a store opens as one\n"
+                "input, any other converts as the series of its files of one kind, in name order,\n"
+                "and its other files are skipped. Without an input, a generated 512 x 512 x 256\n"
+                "16-bit sample is converted.\n\n"
+                "Kinds read (told by their content; by their extension where that is said):\n%s",
+                kUsage, InputKinds::Help().c_str());
 }
 
-bool IsTiff(const fs::path& p)
+// The project name an input gives: a file's name without its extension, a folder's name.
+std::string NameOf(const std::string& input)
 {
-    const std::string e = Lower(p.extension().string());
-    return e == ".tif" || e == ".tiff";
-}
-
-bool IsDicom(const fs::path& p)
-{
-    const std::string e = Lower(p.extension().string());
-    return e == ".dcm" || e == ".dicom";
-}
-
-// Files of a folder that one of the readers takes, in name order.
-std::vector<std::string> ListFolder(const fs::path& folder)
-{
-    std::vector<std::string> files;
     boost::system::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (fs::is_regular_file(it->path(), error) && (IsTiff(it->path()) || IsDicom(it->path())))
-            files.push_back(it->path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// Opens the inputs with the reader their kind asks for; empty with the reason on failure.
-DataProvider OpenInput(std::vector<std::string> inputs, std::string& error)
-{
-    if (inputs.size() == 1 && fs::is_directory(inputs[0]))
-    {
-        const std::string folder = inputs[0];
-        inputs = ListFolder(folder);
-        if (inputs.empty())
-        {
-            error = "no TIFF or DICOM files in " + folder;
-            return DataProvider();
-        }
-    }
-    for (const std::string& input : inputs)
-        if (!fs::is_regular_file(input))
-        {
-            error = "cannot read " + input + ": no such file";
-            return DataProvider();
-        }
-    const bool tiff = std::all_of(inputs.begin(), inputs.end(), [](const std::string& p) { return IsTiff(p); });
-    const bool dicom = std::all_of(inputs.begin(), inputs.end(), [](const std::string& p) { return IsDicom(p); });
-    try
-    {
-        if (tiff)
-            return inputs.size() == 1 ? OpenTIFF(inputs[0]) : OpenTIFFs(inputs, false);
-        if (dicom)
-            return OpenDICOMs(inputs);
-    }
-    catch (const std::exception& e)
-    {
-        error = std::string("cannot read the input: ") + e.what();
-        return DataProvider();
-    }
-    error = "unsupported format: give TIFF files (.tif, .tiff) or DICOM files (.dcm), all of one kind";
-    return DataProvider();
+    if (!fs::is_directory(input, error))
+        return fs::path(input).stem().string();
+    // "slices/" and "." name their folder by the part before the separator.
+    fs::path folder = fs::absolute(input);
+    while (folder.has_parent_path() && (folder.filename() == "." || folder.filename().empty()))
+        folder = folder.parent_path();
+    return folder.filename().string();
 }
 
 const char* TypeName(ProjectIO::DataType type)
@@ -165,7 +125,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, ConvertOptions& opt
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& a = arguments[i];
-        if (a == "--out" || a == "--name")
+        if (a == "--help" || a == "-h")
+            options.help = true;
+        else if (a == "--out" || a == "--name")
         {
             if (i + 1 >= arguments.size())
             {
@@ -182,7 +144,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, ConvertOptions& opt
         else
             options.inputs.push_back(a);
     }
-    if (options.out.empty())
+    if (options.out.empty() && !options.help)
     {
         error = "--out <folder> is required";
         return false;
@@ -196,7 +158,12 @@ int RunConvert(const std::vector<std::string>& arguments)
     ConvertOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return ReportFailure("convert", error + "\nusage: zovista convert [<input>...] --out <folder> [--name <name>]");
+        return ReportFailure("convert", error + "\n" + kUsage + "\n(zovista convert --help lists the kinds it reads)");
+    if (options.help)
+    {
+        PrintHelp();
+        return 0;
+    }
 
     // Without an input the generated sample is converted, from a file of its own
     // that goes again afterwards.
@@ -223,22 +190,23 @@ int RunConvert(const std::vector<std::string>& arguments)
             options.name = "ZovistaSample";
     }
     if (options.name.empty())
-    {
-        const fs::path first(options.inputs[0]);
-        options.name = fs::is_directory(first) ? fs::absolute(first).filename().string() : first.stem().string();
-    }
+        options.name = NameOf(options.inputs[0]);
     if (options.name.empty() || options.name == "." || options.name == ".." ||
         options.name.find_first_of("/\\") != std::string::npos)
         return ReportFailure("convert", "the project name \"" + options.name + "\" is not a plain file name");
 
-    DataProvider input = OpenInput(options.inputs, error);
+    const InputSelection selection = SelectInput(options.inputs);
+    for (const std::string& line : selection.skipped)
+        std::fprintf(stderr, "zovista convert: skipping %s\n", line.c_str());
+    DataProvider input = OpenInput(selection, error);
     if (!input.Valid())
         return ReportFailure("convert", error);
     const glm::ivec3 size = input.GetSize();
     const int frames = input.GetFrameCount();
     OctreeLayout layout;
     if (!OctreeLayout::Compute(size, 67108864, layout) || frames <= 0)
-        return ReportFailure("convert", "the input holds no readable volume");
+        return ReportFailure("convert", std::string("the input holds no readable volume (read as ") +
+                                            selection.kind->name + "; see the messages above)");
 
     boost::system::error_code fsError;
     const fs::path outFolder = fs::absolute(options.out);
@@ -272,10 +240,10 @@ int RunConvert(const std::vector<std::string>& arguments)
     if (!input.GetVoxelUnit().empty())
         project.SetVoxelUnit(input.GetVoxelUnit());
 
-    std::fprintf(stderr, "Converting %d x %d x %d voxels, %d time point(s), into %s\n", size.x, size.y, size.z, frames,
-                 projectFolder.string().c_str());
+    std::fprintf(stderr, "Converting %d x %d x %d voxels, %d time point(s), of %s into %s\n", size.x, size.y, size.z,
+                 frames, selection.kind->name, projectFolder.string().c_str());
     const bool terminal = isatty(fileno(stderr)) != 0;
-    ProjectIO::ProjectStatus status = ProjectIO::PS_INVALID;
+    std::string failure;
     float elapsed = 0.0f;
     {
         ConversionDriver driver;
@@ -299,17 +267,18 @@ int RunConvert(const std::vector<std::string>& arguments)
         }
         worker.join();
         elapsed = driver.GetElapsedTime();
-        status = project.GetStatus();
-        if (status == ProjectIO::PS_CONVERSION_DONE && (terminal || lastDecile != 10))
+        if (driver.HasFailed())
+            failure = driver.GetFailureReason();
+        else if (terminal || lastDecile != 10)
             ShowProgress(driver, terminal);
         if (terminal)
             std::fprintf(stderr, "\n");
     }
     project.Close();
-    if (status != ProjectIO::PS_CONVERSION_DONE)
+    if (!failure.empty())
     {
         RemoveProject(projectFolder, options.name);
-        return ReportFailure("convert", "the conversion failed (see the messages above); no project was left behind");
+        return ReportFailure("convert", "the conversion failed: " + failure + "; no project was left behind");
     }
 
     const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();

@@ -1,4 +1,5 @@
 #include "SampleVolume.h"
+#include "ZovistaProcess.h"
 
 #include "foundation/voxels/PNGReader.h"
 #include "support/TempDir.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -18,17 +18,7 @@ namespace
 class RenderCommandTest : public ::testing::Test
 {
 protected:
-    int Run(const std::string& arguments)
-    {
-        // The software GL driver is unloaded at exit with state the leak checker
-        // cannot attribute; the engine's own code is leak-checked in-process elsewhere.
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 HOME='" + (m_dir / "home").string() +
-                                    "' XDG_CONFIG_HOME= XDG_DATA_HOME= " +
-                                    "XDG_STATE_HOME= '" ZV_ZOVISTA_EXE "' " + arguments + " > '" +
-                                    (m_dir / "log.txt").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Run(const std::string& arguments) { return ZvTest::RunZovista(m_dir.Path(), arguments); }
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 

@@ -1,0 +1,255 @@
+#include "ZovistaProcess.h"
+
+#include "foundation/voxels/DICOMTestWriter.h"
+#include "foundation/voxels/FormatTestWriters.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = boost::filesystem;
+
+// Runs a Python script written by the test with Debian's interpreter; true when it succeeded.
+bool RunPython(const fs::path& folder, const std::string& script, const fs::path& argument)
+{
+    const fs::path file = folder / "write.py";
+    ZvTest::WriteFile(file, script);
+    const std::string command = std::string(ZV_PYTHON) + " '" + file.string() + "' '" + argument.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+// An Imaris file of 6 x 5 x 3 voxels as h5py writes it: the layout's groups, and
+// every description attribute as an array of one-byte strings.
+const char* kImarisScript = R"(import sys
+import h5py
+import numpy as np
+
+def text(value):
+    return np.frombuffer(value.encode(), dtype="S1")
+
+with h5py.File(sys.argv[1], "w") as f:
+    channel = f.create_group("DataSet/ResolutionLevel 0/TimePoint 0/Channel 0")
+    channel.create_dataset("Data", data=(np.arange(3 * 5 * 6) % 251).astype(np.uint8).reshape(3, 5, 6))
+    image = f.create_group("DataSetInfo/Image")
+    for name, value in {"X": "6", "Y": "5", "Z": "3", "ExtMin0": "0", "ExtMin1": "0", "ExtMin2": "0",
+                        "ExtMax0": "6", "ExtMax1": "5", "ExtMax2": "6", "Unit": "um"}.items():
+        image.attrs.create(name, text(value))
+    f.create_group("DataSetInfo/TimeInfo").attrs.create("FileTimePoints", text("1"))
+    f.create_group("DataSetInfo/Channel 0").attrs.create("Name", text("nuclei"))
+)";
+
+const char* kPlainHdf5Script = R"(import sys
+import h5py
+import numpy as np
+
+with h5py.File(sys.argv[1], "w") as f:
+    f.create_dataset("volume", data=np.zeros((3, 5, 6), dtype=np.uint16))
+)";
+
+// An OME-Zarr store of 6 x 5 x 3 voxels in nested chunks.
+const char* kZarrScript = R"(import sys
+import numpy as np
+import zarr
+group = zarr.open_group(zarr.NestedDirectoryStore(sys.argv[1]), mode="w")
+group.create_dataset("0", data=np.arange(3 * 5 * 6, dtype="<u2").reshape(3, 5, 6), chunks=(2, 5, 6))
+group.attrs["multiscales"] = [{"version": "0.4", "axes": [
+    {"name": "z", "type": "space"}, {"name": "y", "type": "space"}, {"name": "x", "type": "space"}],
+    "datasets": [{"path": "0"}]}]
+)";
+
+// A Leica series of 6 x 5 x 3 voxels and the given time stamps (one memory block each).
+std::string LifXml(const std::string& timeStamps = "")
+{
+    return "<LMSDataContainerHeader Version=\"2\"><Element Name=\"series\"><Data><Image><ImageDescription>"
+           "<Channels><ChannelDescription Resolution=\"8\"/></Channels><Dimensions>"
+           "<DimensionDescription DimID=\"1\" NumberOfElements=\"6\" Length=\"6e-6\"/>"
+           "<DimensionDescription DimID=\"2\" NumberOfElements=\"5\" Length=\"5e-6\"/>"
+           "<DimensionDescription DimID=\"3\" NumberOfElements=\"3\" Length=\"3e-6\"/>"
+           "</Dimensions></ImageDescription><TimeStampList>" +
+           timeStamps + "</TimeStampList></Image></Data></Element></LMSDataContainerHeader>";
+}
+
+// A slice of a series as a scanner writes it: a Part 10 file of 16-bit samples at
+// its position along z.
+std::vector<uint8_t> DicomSlice(int z)
+{
+    ZvTest::DICOMImageSpec spec;
+    spec.columns = 6;
+    spec.rows = 5;
+    spec.instance = z + 1;
+    spec.position = "0\\0\\" + std::to_string(z);
+    return ZvTest::MakeDICOM(ZvTest::DICOMTestWriter::ExplicitLittle, spec,
+                             std::vector<uint8_t>(6 * 5 * 2, static_cast<uint8_t>(10 + z)));
+}
+
+class ConvertCommandTest : public ::testing::Test
+{
+protected:
+    int Convert(const fs::path& input, const std::string& name)
+    {
+        return ZvTest::RunZovista(m_dir.Path(), "convert '" + input.string() + "' --out '" +
+                                                    (m_dir / "projects").string() + "' --name " + name);
+    }
+
+    std::string Log() const { return ZvTest::ReadFile(m_dir / "log.txt"); }
+
+    ZvTest::TempDir m_dir;
+};
+
+// Every kind the engine has a reader for converts through the command, told by the
+// files' content whatever their names are.
+TEST_F(ConvertCommandTest, EveryReadableKindConverts)
+{
+    const fs::path dir = m_dir.Path();
+    const struct
+    {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* size;
+        const char* kind;
+    } cases[] = {
+        {"dicomSeries",
+         [&]
+         {
+             // Slices named by number, beside the medium's directory and a note.
+             const fs::path folder = dir / "CD" / "SERIES1";
+             fs::create_directories(folder);
+             for (int z = 0; z < 3; ++z)
+                 ZvTest::SaveBytes(folder / ("IM" + std::to_string(z + 1)), DicomSlice(z));
+             ZvTest::SaveBytes(folder / "DICOMDIR", DicomSlice(9));
+             ZvTest::WriteFile(folder / "notes.txt", "Patient CD");
+             return folder;
+         },
+         "6 x 5 x 3", "DICOM"},
+        {"pngStack",
+         [&]
+         {
+             fs::create_directories(dir / "png");
+             for (int z = 0; z < 3; ++z)
+                 ZvTest::WritePNG(dir / "png" / ("slice" + std::to_string(z)), 6, 5, 0, 8,
+                                  std::vector<ZvTest::Bytes>(5, ZvTest::Bytes(6, static_cast<uint8_t>(z))));
+             return dir / "png";
+         },
+         "6 x 5 x 3", "PNG"},
+        {"jpegStack",
+         [&]
+         {
+             fs::create_directories(dir / "jpeg");
+             for (int z = 0; z < 4; ++z)
+                 ZvTest::WriteJPEG(dir / "jpeg" / ("slice" + std::to_string(z) + ".jpg"), 8, 8, 1,
+                                   ZvTest::Bytes(64, static_cast<uint8_t>(40 * z)));
+             return dir / "jpeg";
+         },
+         "8 x 8 x 4", "JPEG"},
+        {"imaris",
+         [&]
+         {
+             EXPECT_TRUE(RunPython(dir, kImarisScript, dir / "cells.h5"));
+             return dir / "cells.h5";
+         },
+         "6 x 5 x 3", "Imaris"},
+        {"czi",
+         [&]
+         {
+             ZvTest::CziFile spec;
+             spec.xml = "<?xml version=\"1.0\"?><ImageDocument><Metadata><Information><Image><SizeX>4</SizeX>"
+                        "<SizeY>2</SizeY><PixelType>Gray8</PixelType></Image></Information></Metadata>"
+                        "</ImageDocument>";
+             ZvTest::CziSubBlock tile;
+             tile.dims = {{'X', 0, 4}, {'Y', 0, 2}, {'Z', 0, 1}, {'T', 0, 1}, {'C', 0, 1}};
+             tile.pixels = ZvTest::Bytes(8, 1);
+             spec.subBlocks = {tile};
+             ZvTest::WriteBytes(dir / "scan.czi", ZvTest::MakeCZI(spec));
+             return dir / "scan.czi";
+         },
+         "4 x 2 x 1", "CZI"},
+        {"lif",
+         [&]
+         {
+             ZvTest::LifFile spec;
+             spec.xml = LifXml();
+             spec.blocks = {ZvTest::Bytes(6 * 5 * 3, 9)};
+             ZvTest::WriteBytes(dir / "leica", ZvTest::MakeLIF(spec));
+             return dir / "leica";
+         },
+         "6 x 5 x 3", "LIF"},
+        {"zarr",
+         [&]
+         {
+             EXPECT_TRUE(RunPython(dir, kZarrScript, dir / "image.zarr"));
+             return dir / "image.zarr";
+         },
+         "6 x 5 x 3", "OME-Zarr"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path input = c.make();
+        ASSERT_EQ(Convert(input, c.name), 0) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("Size         ") + c.size + " voxels"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string(" of ") + c.kind + " into "), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(m_dir / "projects" / c.name / (std::string(c.name) + ".zvg")));
+    }
+}
+
+// Files of another kind in a series' folder are named one line each; what cannot
+// be opened or read ends the command with one line and no project.
+TEST_F(ConvertCommandTest, SkippedFilesAndRefusalsAreOneLineEach)
+{
+    const fs::path folder = m_dir / "SERIES";
+    fs::create_directories(folder);
+    for (int z = 0; z < 2; ++z)
+        ZvTest::SaveBytes(folder / ("0000" + std::to_string(z)), DicomSlice(z));
+    ZvTest::SaveBytes(folder / "DICOMDIR", DicomSlice(5));
+    ZvTest::WriteFile(folder / "notes.txt", "Patient CD");
+    ASSERT_EQ(Convert(folder, "Series"), 0) << Log();
+    const std::string log = Log();
+    EXPECT_NE(log.find("zovista convert: skipping DICOMDIR: a DICOM directory (DICOMDIR), not an image\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("zovista convert: skipping notes.txt: not a file of a kind zovista convert reads\n"),
+              std::string::npos)
+        << log;
+
+    ASSERT_TRUE(RunPython(m_dir.Path(), kPlainHdf5Script, m_dir / "plain.h5"));
+    EXPECT_EQ(Convert(m_dir / "plain.h5", "Plain"), 1);
+    EXPECT_NE(Log().find("\nzovista convert: " + (m_dir / "plain.h5").string() +
+                         " is an HDF5 file without the Imaris layout"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(m_dir / "projects" / "Plain"));
+
+    EXPECT_EQ(Convert(folder / "notes.txt", "Notes"), 1);
+    EXPECT_NE(Log().find("cannot read " + (folder / "notes.txt").string() + ": not a file of a kind"),
+              std::string::npos)
+        << Log();
+
+    // A time-lapse cut short: the file opens with two time points and the second one
+    // cannot be read.
+    ZvTest::LifFile lapse;
+    lapse.xml = LifXml("<TimeStamp/><TimeStamp/>");
+    lapse.blocks = {ZvTest::Bytes(6 * 5 * 3, 9), ZvTest::Bytes(6 * 5 * 3, 10)};
+    ZvTest::Bytes cut = ZvTest::MakeLIF(lapse);
+    cut.resize(cut.size() - 40);
+    ZvTest::WriteBytes(m_dir / "lapse.lif", cut);
+    EXPECT_EQ(Convert(m_dir / "lapse.lif", "Damaged"), 1);
+    EXPECT_NE(Log().find("6 x 5 x 3 voxels, 2 time point(s)"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\nzovista convert: the conversion failed: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("no project was left behind"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(m_dir / "projects" / "Damaged"));
+
+    EXPECT_EQ(ZvTest::RunZovista(m_dir.Path(), "convert --help"), 0);
+    EXPECT_NE(Log().find("Kinds read"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\"nd2ReadLibrary\""), std::string::npos) << Log();
+}
+} // namespace

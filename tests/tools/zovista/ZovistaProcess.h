@@ -1,0 +1,13 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace ZvTest
+{
+// Runs the zovista program as a user runs it, in a process of its own with a home
+// of its own (folder/home): the arguments as a shell reads them, standard output and
+// error into folder/log.txt. Gives the exit status, -1 when it did not exit.
+int RunZovista(const boost::filesystem::path& folder, const std::string& arguments);
+} // namespace ZvTest
