@@ -41,8 +41,8 @@ void PrintHelp()
     std::printf("%s\n\n"
                 "Converts image files into a project in <folder>, named <name> (by default after the\n"
                 "first input). The input is one file, several files of one kind (the slices of a\n"
-                "stack, in the order given), or a folder: a folder that is a store opens as one\n"
-                "input, any other converts as the series of its files of one kind, in name order,\n"
+                "stack, in the order given), or a folder: an OME-Zarr store opens as one input,\n"
+                "any other folder converts as the series of its files of one kind, in name order,\n"
                 "and its other files are skipped. Without an input, a generated 512 x 512 x 256\n"
                 "16-bit sample is converted.\n\n"
                 "Kinds read (told by their content; by their extension where that is said):\n%s",

@@ -257,9 +257,9 @@ const std::vector<InputKind> kKinds = {
     {"SlideBook", {".sld"}, nullptr, nullptr, false, VendorLibraries::kSlideBookLibrarySetting, OpenSlideBookFile,
      "3i SlideBook files"},
     {"DICOM", {".dcm", ".dicom"}, IsDicom, nullptr, true, nullptr, OpenDicomFiles,
-     "a series, one file per slice or multi-frame files, with or without an extension"},
+     "one file per slice or multi-frame files, named any way"},
     {"TIFF", {".tif", ".tiff"}, IsTiff, nullptr, true, nullptr, OpenTiffFiles,
-     "one multi-page file or one file per slice (BigTIFF too)"},
+     "one multi-page file or one file per slice, BigTIFF too"},
     {"PNG", {".png"}, IsPng, nullptr, true, nullptr, OpenPngFiles, "one file per slice"},
     {"JPEG", {".jpg", ".jpeg"}, IsJpeg, nullptr, true, nullptr, OpenJpegFiles, "one file per slice"},
     {"Imaris", {".ims"}, IsHdf5, nullptr, false, nullptr, OpenImarisFile, "HDF5 files in the Imaris layout"},
@@ -354,7 +354,8 @@ std::string Help()
             line += ")";
         }
         if (kind.librarySetting)
-            line += std::string("; through the vendor's library, named by the setting \"") + kind.librarySetting + "\"";
+            line += std::string("\n") + std::string(14, ' ') + "read through the vendor's library that the setting \"" +
+                    kind.librarySetting + "\" names";
         text += line + "\n";
     }
     return text;

@@ -58,7 +58,7 @@ InputSelection SelectSeries(const std::string& folder)
         else if ((entry.kind = InputKinds::OfFile(path)) == nullptr)
             entry.unusable = "not a file of a kind zovista convert reads";
         else if (!entry.kind->stacks)
-            entry.unusable = std::string("a ") + entry.kind->name + " file: convert it on its own";
+            entry.unusable = std::string(entry.kind->name) + " files convert one at a time";
         if (entry.unusable.empty())
             ++counts[entry.kind];
         entries.push_back(entry);
@@ -74,7 +74,7 @@ InputSelection SelectSeries(const std::string& folder)
         if (entry.unusable.empty() && entry.kind == selection.kind)
             selection.files.push_back(entry.path);
         else if (entry.unusable.empty())
-            selection.skipped.push_back(name + ": a " + entry.kind->name + " file, not " + selection.kind->name +
+            selection.skipped.push_back(name + ": " + entry.kind->name + ", not " + selection.kind->name +
                                         " like the rest of the folder");
         else
             selection.skipped.push_back(name + ": " + entry.unusable);

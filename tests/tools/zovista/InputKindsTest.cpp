@@ -142,8 +142,8 @@ TEST(InputSelection, AFolderIsTheSeriesOfItsFilesOfOneKind)
                                      "DICOMDIR: a DICOM directory (DICOMDIR), not an image",
                                      "index: a DICOM directory (DICOMDIR), not an image",
                                      "readme.txt: not a file of a kind zovista convert reads",
-                                     "scout.png: a PNG file, not DICOM like the rest of the folder",
-                                     "volume.czi: a CZI file: convert it on its own",
+                                     "scout.png: PNG, not DICOM like the rest of the folder",
+                                     "volume.czi: CZI files convert one at a time",
                                  }));
     EXPECT_EQ(selection.error, "");
 }
