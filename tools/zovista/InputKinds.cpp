@@ -45,9 +45,9 @@ bool Starts(const FileProbe& file, const char* bytes, size_t count)
     return file.Has(0, bytes, count);
 }
 
-// A Part 10 file: a 128-byte preamble, then "DICM". Older files start straight with
-// their data set, as a rule with group 0008 in implicit VR: a tag, then a 32-bit
-// even length that fits the file (explicit VR files give two capital letters there).
+// A DICOM file with a file meta header: a 128-byte preamble, then "DICM". Older files start
+// straight with their data set, as a rule with group 0008 in implicit VR: a tag, then a
+// 32-bit even length that fits the file (explicit VR files give two capital letters there).
 bool IsDicom(const FileProbe& file)
 {
     if (file.Has(128, "DICM", 4))

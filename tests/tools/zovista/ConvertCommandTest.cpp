@@ -78,8 +78,8 @@ std::string LifXml(const std::string& timeStamps = "")
            timeStamps + "</TimeStampList></Image></Data></Element></LMSDataContainerHeader>";
 }
 
-// A slice of a series as a scanner writes it: a Part 10 file of 16-bit samples at
-// its position along z.
+// A slice of a series as a scanner writes it: a DICOM file with a file meta header, of
+// 16-bit samples at its position along z.
 std::vector<uint8_t> DicomSlice(int z)
 {
     ZvTest::DICOMImageSpec spec;

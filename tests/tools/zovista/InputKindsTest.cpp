@@ -37,8 +37,8 @@ void Write(const fs::path& path, const std::string& start, size_t size = 0)
     ZvTest::WriteFile(path, bytes);
 }
 
-// A DICOM file of the kind that comes off a scanner: a Part 10 file, or a bare
-// implicit-VR data set when the transfer syntax is empty.
+// A DICOM file of the kind that comes off a scanner: one with a file meta header, or a
+// bare implicit-VR data set when the transfer syntax is empty.
 std::string Dicom(const std::string& transferSyntax)
 {
     ZvTest::DICOMImageSpec spec;
@@ -47,8 +47,8 @@ std::string Dicom(const std::string& transferSyntax)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A medium's directory: a Part 10 file whose Media Storage SOP Class is the
-// directory storage class, holding no image.
+// A medium's directory: a DICOM file whose Media Storage SOP Class is the directory
+// storage class, holding no image.
 std::string DicomDirectory()
 {
     std::string meta = std::string(128, '\0') + "DICM";
