@@ -81,7 +81,9 @@ bool ImageJLayout(const char* description, uint32_t pages, uint16_t colorSamples
     const int64_t z = slices < 0 ? 1 : slices;
     // Each count is below 2^31, so the product of two fits; the third is checked.
     const int64_t counted = c * z > std::numeric_limits<int64_t>::max() / frames ? -1 : c * z * frames;
-    if (counted <= 0 || images != counted)
+    if (images < 0)
+        problem = "its ImageJ description counts frames but no images";
+    else if (counted <= 0 || images != counted)
         problem = "its ImageJ description counts " + Count(images) + " images, not channels x slices x frames";
     else if (counted != pages)
         problem = "its ImageJ description counts " + Count(counted) + " images of its " + Count(pages) + " pages";

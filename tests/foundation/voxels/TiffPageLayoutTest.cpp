@@ -60,6 +60,7 @@ TEST(TiffPageLayoutTest, DescriptionsPlacePagesBySliceChannelAndTimePoint)
         {"ImageJ frames, pages missing", "images=24\nslices=8\nframes=3\n", 20, 1, 20, 1, false, 1, {}, true},
         {"ImageJ images not the product", "images=10\nchannels=2\nslices=5\nframes=2\n", 10, 1, 5, 2, true, 1, {},
          true},
+        {"ImageJ frames without images", "slices=3\nframes=2\n", 6, 1, 6, 1, false, 1, {}, true},
         {"ImageJ empty count", "images=6\nchannels=\nslices=3\nframes=2\n", 6, 1, 6, 1, false, 1, {}, true},
         {"ImageJ huge counts", "images=8\nchannels=2147483647\nslices=2147483647\nframes=2147483647\n", 8, 1, 8, 1,
          false, 1, {}, true},
