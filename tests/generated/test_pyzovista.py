@@ -1,6 +1,5 @@
 """The Python module over the engine: open, convert, reopen and read back."""
 
-import ctypes
 import json
 import os
 import shutil
@@ -13,11 +12,6 @@ import tifffile
 
 import _pyzovista
 import pyzovista as zv
-
-
-def raster_bytes(raster):
-    """The raster's voxels as bytes, copied out of the engine's buffer."""
-    return ctypes.string_at(int(raster.GetData()), raster.GetDataSize())
 
 
 class EngineTestCase(unittest.TestCase):
@@ -84,8 +78,15 @@ class ConversionTest(EngineTestCase):
         block = zv.GetCustomBlock(reopened, 0, 0, zv.vec3(0, 0, 0), zv.vec3(40, 36, 10), True)
         self.assertTrue(block.Valid())
         self.assertEqual(block.GetDataType(), zv.Raster.R16)
-        read = numpy.frombuffer(raster_bytes(block), dtype=numpy.uint16).reshape(10, 36, 40)
+        # The voxels come as a read-only view of the block's bytes, which outlives the block.
+        voxels = block.GetData()
+        self.assertEqual((voxels.nbytes, voxels.readonly), (block.GetDataSize(), True))
+        read = numpy.frombuffer(voxels, dtype=numpy.uint16).reshape(10, 36, 40)
+        del block, voxels
         numpy.testing.assert_array_equal(read, volume)
+        with self.assertRaises(ValueError):
+            read[0, 0, 0] = 1
+        self.assertEqual(bytes(zv.Raster().GetData()), b"")
         reopened.Close()
 
     def test_a_refused_conversion_ends_and_says_why(self):
@@ -351,7 +352,7 @@ class ErrorTest(EngineTestCase):
         self.assertEqual(combined.GetChannelsCount(), zv.TwoChannels)
         # TIFF data is read in whole planes.
         raster = combined.ReadBlock(zv.ivec3(0, 0, 1), zv.ivec3(8, 4, 1), 0)
-        voxels = numpy.frombuffer(raster_bytes(raster), dtype=numpy.uint8).reshape(4, 8, 2)
+        voxels = numpy.frombuffer(raster.GetData(), dtype=numpy.uint8).reshape(4, 8, 2)
         numpy.testing.assert_array_equal(voxels[..., 0], volume[1])
         numpy.testing.assert_array_equal(voxels[..., 1], 255 - volume[1])
         self.assertFalse(zv.Invert(zv.DataProvider()).Valid())

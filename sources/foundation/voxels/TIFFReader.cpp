@@ -17,22 +17,6 @@ namespace
 // pool close every pooled handle, which bounds the open files of long series.
 constexpr size_t kMaxPooledFiles = 100;
 
-// The number after key= in an ImageJ description: 0 for an empty digit run, -1
-// when the key or the description is missing.
-int64_t ImageJCount(const char* description, const char* key)
-{
-    if (!description)
-        return -1;
-    const std::string pattern = std::string(key) + "=";
-    const char* found = std::strstr(description, pattern.c_str());
-    if (!found)
-        return -1;
-    int64_t value = 0;
-    for (const char* digit = found + pattern.size(); *digit >= '0' && *digit <= '9'; ++digit)
-        value = std::min<int64_t>(value * 10 + (*digit - '0'), std::numeric_limits<int32_t>::max());
-    return value;
-}
-
 // A handle taken for one read: back to the pool when the read is done, closed when
 // the read fails or the handle must not be reused.
 class Lease
@@ -61,11 +45,11 @@ private:
     std::pair<TIFFReader::TIFFDescriptor, tiff*> m_handle;
 };
 
-bool SelectPage(TIFF* tif, uint32_t page, const std::string& name)
+bool SelectPage(TIFF* tif, uint64_t page, const std::string& name)
 {
-    if (TIFFSetDirectory(tif, page) == 1)
+    if (page <= std::numeric_limits<tdir_t>::max() && TIFFSetDirectory(tif, static_cast<tdir_t>(page)) == 1)
         return true;
-    LogMessage(LogError, "TIFF file %s has no page %u", name.c_str(), page);
+    LogMessage(LogError, "TIFF file %s has no page %llu", name.c_str(), static_cast<unsigned long long>(page));
     ZVLOG_LOCATION();
     return false;
 }
@@ -75,10 +59,9 @@ using WrongFormat = TIFFReader::TIFFException<4>;
 
 bool TIFFReader::TIFFDescriptor::operator==(const TIFFDescriptor& other) const
 {
-    return dataType == other.dataType && channelsAsPages == other.channelsAsPages &&
-           minIsWhite == other.minIsWhite && colorSamples == other.colorSamples &&
+    return dataType == other.dataType && minIsWhite == other.minIsWhite && colorSamples == other.colorSamples &&
            bitsPerSample == other.bitsPerSample && orientation == other.orientation && width == other.width &&
-           height == other.height && depth == other.depth;
+           height == other.height && static_cast<const TiffPageLayout&>(*this) == other;
 }
 
 TIFFReader::~TIFFReader()
@@ -97,17 +80,17 @@ void TIFFReader::OpenFiles(const std::vector<std::string>& files, bool timeSerie
 {
     if (files.empty())
         throw TIFFException<0>("TIFFReader error");
-    Lease first(ReadTIFF(files.front()));
+    Lease first(ReadTIFF(files.front(), true));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tiff = first.Get().first;
     m_files = files;
-    // Multi-page files are always time points.
-    m_isTimeSeries = timeSeries || m_tiff.depth > 1 || files.size() == 1;
+    // Multi-page files are always time points, or several of them.
+    m_isTimeSeries = timeSeries || m_tiff.depth > 1 || m_tiff.frames > 1 || files.size() == 1;
     m_channels = m_tiff.channels;
     m_includedChannels.clear();
 }
 
-TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name)
+TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayout)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -156,7 +139,8 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name)
             d.voxelSize *= 0.01f, d.unit = "m";
     }
 
-    d.depth = TIFFNumberOfDirectories(tif);
+    const uint32_t pages = TIFFNumberOfDirectories(tif);
+    d.depth = pages;
 
     if (TIFFIsTiled(tif))
     {
@@ -229,26 +213,23 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name)
     if (planarConfig == PLANARCONFIG_SEPARATE && samplesPerPixel != 1)
         throw WrongFormat("Sorry, can not handle separated mode");
 
-    // An ImageJ hyperstack stores each channel of a slice as a page of its own.
     const char* description = nullptr;
     TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description);
-    const int64_t channels = ImageJCount(description, "channels");
-    const int64_t slices = ImageJCount(description, "slices");
-    const int64_t images = ImageJCount(description, "images");
-    d.channelsAsPages = channels > 0 && images == channels * slices;
+    std::string problem;
+    static_cast<TiffPageLayout&>(d) = ReadTiffPageLayout(description, pages, d.colorSamples, problem);
+    if (reportLayout && !problem.empty())
+    {
+        LogMessage(LogWarning, "The pages of TIFF file %s are read without its description: %s", name.c_str(),
+                   problem.c_str());
+        ZVLOG_LOCATION();
+    }
 
     d.orientation = ORIENTATION_BOTLEFT;
     TIFFGetField(tif, TIFFTAG_ORIENTATION, &d.orientation);
 
     d.dataType = d.bitsPerSample == 8 ? ProjectIO::UINT8 : d.bitsPerSample == 16 ? ProjectIO::UINT16 : ProjectIO::FLOAT;
 
-    if (d.channelsAsPages)
-    {
-        d.depth /= static_cast<uint32_t>(channels);
-        d.channels = d.pageChannels = static_cast<uint32_t>(channels);
-    }
-    else
-        d.channels = d.pageChannels = d.colorSamples;
+    d.channels = d.channelsAsPages ? d.pageChannels : d.colorSamples;
     return lease.Release();
 }
 
@@ -331,6 +312,13 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
     }
     const glm::ivec3 planeSize(static_cast<int>(tiffDesc.width), static_cast<int>(tiffDesc.height), 1);
 
+    // A time series holds the file's time points file after file; otherwise each
+    // file is one slice.
+    const uint32_t fileFrames = std::max<uint32_t>(tiffDesc.frames, 1);
+    const std::string& name = timeSeries ? files[static_cast<uint32_t>(frame) / fileFrames] : files[z % files.size()];
+    const uint32_t slice = timeSeries ? static_cast<uint32_t>(z) : 0;
+    const uint32_t fileFrame = timeSeries ? static_cast<uint32_t>(frame) % fileFrames : 0;
+
     if (tiffDesc.channelsAsPages)
     {
         const size_t planeCount = included.size();
@@ -338,11 +326,9 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         for (size_t i = 0; i < planeCount; ++i)
         {
             planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, 1), planeSize));
-            const int channel = included[i];
-            const std::string& name = timeSeries ? files[frame] : files[z % files.size()];
-            const uint32_t page = timeSeries ? channel + static_cast<uint32_t>(z) * tiffDesc.pageChannels : channel;
             Lease lease(ReadTIFF(name));
-            if (!SelectPage(lease.Get().second, page, name))
+            if (!SelectPage(lease.Get().second, tiffDesc.Page(slice, static_cast<uint32_t>(included[i]), fileFrame),
+                            name))
                 return Raster();
             Read(planes[i], lease.Get(), included);
             ReturnHandle(lease.Release(), name);
@@ -357,11 +343,9 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         }
     }
 
-    const std::string& name = timeSeries ? files[frame] : files[z % files.size()];
-    const uint32_t page = timeSeries ? static_cast<uint32_t>(z) : 0;
     Lease lease(ReadTIFF(name));
     Handle& r = lease.Get();
-    if (!SelectPage(r.second, page, name))
+    if (!SelectPage(r.second, tiffDesc.Page(slice, 0, fileFrame), name))
         return Raster();
     if (!(r.first == tiffDesc))
     {
@@ -463,7 +447,10 @@ glm::ivec3 TIFFReader::GetSize()
 int TIFFReader::GetFrameCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_isTimeSeries ? std::max<int>(static_cast<int>(m_files.size()), 1) : 1;
+    if (!m_isTimeSeries)
+        return 1;
+    const uint64_t frames = uint64_t(std::max<size_t>(m_files.size(), 1)) * std::max<uint32_t>(m_tiff.frames, 1);
+    return static_cast<int>(std::min<uint64_t>(frames, std::numeric_limits<int>::max()));
 }
 
 glm::vec3 TIFFReader::GetVoxelDimensions()

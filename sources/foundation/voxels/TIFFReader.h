@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/voxels/DataProvider.h"
+#include "foundation/voxels/TiffPageLayout.h"
 
 #include <exception>
 #include <map>
@@ -14,9 +15,11 @@ struct tiff;
 
 // Reads TIFF data: one multi-page file, or a list of files that are either the
 // z-slices of one volume or the time points of a series. Whole XY planes only.
-// ImageJ hyperstacks, whose pages each hold one channel of one slice, are read as
-// multi-channel volumes. Several threads may read planes at once: each read works
-// on its own libtiff handle, kept in a pool per file between reads.
+// ImageJ hyperstacks and time-lapses and OME-TIFF files, whose pages may each hold
+// one channel of one slice of one time point, are read as multi-channel volumes
+// with their time points (see TiffPageLayout). Several threads may read planes at
+// once: each read works on its own libtiff handle, kept in a pool per file between
+// reads.
 class TIFFReader : public IReader
 {
 public:
@@ -33,15 +36,12 @@ public:
         std::string m_message;
     };
 
-    // One file as found when it was opened.
-    struct TIFFDescriptor
+    // One file as found when it was opened, with the layout of its pages.
+    struct TIFFDescriptor : TiffPageLayout
     {
         ProjectIO::DataType dataType = ProjectIO::UINT8;
-        // Channels of a plane: the ImageJ channel count of a hyperstack, else colorSamples.
+        // Channels of a plane: pageChannels when channels are pages, else colorSamples.
         uint32_t channels = 0;
-        // Consecutive pages that make one slice of a hyperstack.
-        uint32_t pageChannels = 0;
-        bool channelsAsPages = false;
         bool minIsWhite = false;
         // Samples per pixel without the extra samples.
         uint16_t colorSamples = 0;
@@ -49,8 +49,6 @@ public:
         uint16_t orientation = 0;
         uint32_t width = 0;
         uint32_t height = 0;
-        // Pages, or slices of a hyperstack.
-        uint32_t depth = 0;
         glm::vec3 voxelSize{0.0f};
         std::string unit;
         uint16_t samplesPerPixel = 0;
@@ -89,7 +87,8 @@ public:
 private:
     using Handle = std::pair<TIFFDescriptor, tiff*>;
 
-    Handle ReadTIFF(const std::string& name);
+    // The layout of the pages is reported when it can not follow the description.
+    Handle ReadTIFF(const std::string& name, bool reportLayout = false);
     void ReturnHandle(Handle handle, const std::string& name);
     Raster ReadImagePlane(int z, int frame);
     void Read(Raster& target, Handle& handle, const std::vector<int>& included);

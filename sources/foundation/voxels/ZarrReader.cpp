@@ -5,6 +5,7 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <blosc.h>
+#include <boost/filesystem/operations.hpp>
 #include <glm/common.hpp>
 #include <glm/vector_relational.hpp>
 #include <json/json.h>
@@ -190,16 +191,24 @@ bool ZarrReader::OpenFile(std::string path)
     if (Text(Member(array, "order")) == "F")
         return refuse("its chunks are in Fortran order");
 
-    uint64_t chunkBytes = RasterTypes::SampleBytes(m_dataType);
+    m_chunkBytes = RasterTypes::SampleBytes(m_dataType);
     for (int64_t c : m_chunks)
     {
-        chunkBytes *= static_cast<uint64_t>(c);
-        if (chunkBytes > kMaxChunkBytes)
+        m_chunkBytes *= static_cast<uint64_t>(c);
+        if (m_chunkBytes > kMaxChunkBytes)
             return refuse("its chunks are too large");
     }
 
+    // Without the member the keys are flat ("0.0.0"), as zarr writes them by default.
+    const Json::Value& separator = Member(array, "dimension_separator");
+    if (separator.isNull())
+        m_separator = '.';
+    else if (Text(separator) == "." || Text(separator) == "/")
+        m_separator = Text(separator)[0];
+    else
+        return refuse("its dimension separator is neither \".\" nor \"/\"");
+
     m_isBloscCompressed = !compressor.isNull();
-    m_separator = Text(Member(array, "dimension_separator")) == "." ? '.' : '/';
     const Json::Value& fill = Member(array, "fill_value");
     const double maxSample = m_dataType == ProjectIO::UINT8 ? 255.0 : m_dataType == ProjectIO::UINT16 ? 65535.0 : 4294967295.0;
     m_fillValue = fill.isNumeric() ? static_cast<uint32_t>(std::clamp(fill.asDouble(), 0.0, maxSample)) : 0;
@@ -215,6 +224,7 @@ bool ZarrReader::OpenFile(std::string path)
         if (m_axes[a] == Axis::Channel)
             channelExtent = shape[a];
     }
+    m_channelExtent = channelExtent;
     if (m_channelCount == 0)
         m_channelCount = static_cast<int32_t>(channelExtent);
     return true;
@@ -261,13 +271,67 @@ uint64_t ZarrReader::ChunkBase(int frame, int channel) const
     return base;
 }
 
+ZarrReader::ChunkState ZarrReader::ReadChunk(const boost::filesystem::path& path, std::string& bytes) const
+{
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (!file.Valid())
+    {
+        boost::system::error_code error;
+        if (boost::filesystem::status(path, error).type() == boost::filesystem::file_not_found)
+            return ChunkState::Absent;
+        LogMessage(LogError, "Zarr chunk %s can not be opened", path.string().c_str());
+        ZVLOG_LOCATION();
+        return ChunkState::Damaged;
+    }
+
+    // Zarr stores every chunk whole, edge chunks too: any other length is damage.
+    const uint64_t expected = m_chunkBytes;
+    if (file.GetSize() > expected + BLOSC_MAX_OVERHEAD)
+    {
+        LogMessage(LogError, "Zarr chunk %s is larger than its array's chunks", path.string().c_str());
+        ZVLOG_LOCATION();
+        return ChunkState::Damaged;
+    }
+    bytes = file.ReadAll();
+    if (!m_isBloscCompressed)
+    {
+        if (bytes.size() == expected)
+            return ChunkState::Read;
+        LogMessage(LogError, "Zarr chunk %s holds %zu bytes, not the %llu of its array's chunks",
+                   path.string().c_str(), bytes.size(), static_cast<unsigned long long>(expected));
+        ZVLOG_LOCATION();
+        return ChunkState::Damaged;
+    }
+
+    size_t expanded = 0;
+    if (blosc_cbuffer_validate(bytes.data(), bytes.size(), &expanded) < 0 || expanded != expected)
+    {
+        LogMessage(LogError, "Zarr chunk %s is not a blosc chunk of %llu bytes", path.string().c_str(),
+                   static_cast<unsigned long long>(expected));
+        ZVLOG_LOCATION();
+        return ChunkState::Damaged;
+    }
+    std::string decoded(expanded, '\0');
+    const int got = blosc_decompress_ctx(bytes.data(), decoded.data(), decoded.size(), 1);
+    if (got < 0 || static_cast<size_t>(got) != expected)
+    {
+        LogMessage(LogError, "Zarr chunk %s is damaged", path.string().c_str());
+        ZVLOG_LOCATION();
+        return ChunkState::Damaged;
+    }
+    bytes = std::move(decoded);
+    return ChunkState::Read;
+}
+
 Raster ZarrReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
 {
     std::vector<int> included = GetIncludedChannels();
     if (included.empty())
         for (int c = 0; c < std::min(m_channelCount, 4); ++c)
             included.push_back(c);
-    if (included.empty() || included.size() > 4 || m_axes.empty() || frame < 0 ||
+    const bool known = std::all_of(included.begin(), included.end(),
+                                   [this](int c) { return c >= 0 && c < m_channelExtent; });
+    if (included.empty() || included.size() > 4 || !known || m_axes.empty() || frame < 0 || frame >= m_frameCount ||
         glm::any(glm::lessThan(offset, glm::ivec3(0))) || glm::any(glm::lessThan(size, glm::ivec3(0))))
     {
         LogMessage(LogError, "Zarr block of %zu channels in frame %d at (%d, %d, %d) can not be read", included.size(),
@@ -296,11 +360,8 @@ Raster ZarrReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
     const glm::ivec3 last = (end - 1) / m_chunkSize;
     const uint64_t strideY = uint64_t(m_chunkSize.x);
     const uint64_t strideZ = strideY * uint64_t(m_chunkSize.y);
-    uint64_t chunkBytes = sample;
-    for (int64_t c : m_chunks)
-        chunkBytes *= static_cast<uint64_t>(c);
 
-    std::vector<uint8_t> decoded;
+    std::string chunkBytes;
     for (int cz = first.z; cz <= last.z && end.z > offset.z; ++cz)
         for (int cy = first.y; cy <= last.y && end.y > offset.y; ++cy)
             for (int cx = first.x; cx <= last.x && end.x > offset.x; ++cx)
@@ -311,54 +372,23 @@ Raster ZarrReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
                 const glm::ivec3 e = glm::min(offset + size - origin, m_chunkSize);
                 for (size_t i = 0; i < included.size(); ++i)
                 {
-                    const boost::filesystem::path chunkPath = ChunkPath(chunk, frame, included[i]);
-                    TQ::FileHandle file =
-                        TQ::FileSystem::OpenFile(chunkPath, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
-                    if (!file.Valid())
-                        continue; // left out by the writer: the fill value stands
-                    if (file.GetSize() > chunkBytes + BLOSC_MAX_OVERHEAD)
+                    switch (ReadChunk(ChunkPath(chunk, frame, included[i]), chunkBytes))
                     {
-                        LogMessage(LogError, "Zarr chunk %s is larger than its array's chunks",
-                                   chunkPath.string().c_str());
-                        continue;
-                    }
-                    std::string stored = file.ReadAll();
-                    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(stored.data());
-                    size_t available = stored.size();
-                    if (m_isBloscCompressed)
-                    {
-                        size_t expanded = 0;
-                        if (blosc_cbuffer_validate(stored.data(), stored.size(), &expanded) < 0 ||
-                            expanded != chunkBytes)
-                        {
-                            LogMessage(LogError, "Zarr chunk %s is not a blosc chunk of %llu bytes",
-                                       chunkPath.string().c_str(), static_cast<unsigned long long>(chunkBytes));
-                            continue;
-                        }
-                        decoded.resize(expanded);
-                        const int got = blosc_decompress_ctx(stored.data(), decoded.data(), decoded.size(), 1);
-                        if (got < 0)
-                        {
-                            LogMessage(LogError, "Zarr chunk %s is damaged", chunkPath.string().c_str());
-                            continue;
-                        }
-                        bytes = decoded.data();
-                        available = static_cast<size_t>(got);
+                    case ChunkState::Absent: continue; // left out by the writer: the fill value stands
+                    case ChunkState::Damaged: return Raster();
+                    case ChunkState::Read: break;
                     }
 
-                    // Row by row, each row only as far as the chunk's bytes reach.
+                    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(chunkBytes.data());
                     const uint64_t base = ChunkBase(frame, included[i]);
                     const uint64_t rowBytes = uint64_t(e.x - b.x) * sample;
                     for (int z = b.z; z < e.z; ++z)
                         for (int y = b.y; y < e.y; ++y)
                         {
                             const uint64_t from = (base + uint64_t(z) * strideZ + uint64_t(y) * strideY + b.x) * sample;
-                            if (from >= available)
-                                continue;
-                            const size_t n = static_cast<size_t>(std::min<uint64_t>(rowBytes, available - from));
                             uint8_t* to = rasters[i].GetScanLinePtr(origin.y + y - offset.y, origin.z + z - offset.z, true) +
                                           (origin.x + b.x - offset.x) * sample;
-                            std::memcpy(to, bytes + from, n);
+                            std::memcpy(to, bytes + from, rowBytes);
                         }
                 }
             }

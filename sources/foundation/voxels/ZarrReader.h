@@ -12,8 +12,10 @@
 // Reads the full-resolution array "0" of an OME-Zarr store (Zarr version 2 layout)
 // chunk by chunk from disk, raw or blosc-compressed. The store is named by its
 // ".zattrs" file. Chunk keys follow the array's axes, so time and channel axes of
-// any extent, and chunks that hold several time points or channels, are found; a
-// chunk the store leaves out reads as the array's fill value.
+// any extent, and chunks that hold several time points or channels, are found;
+// they are flat ("0.0.0") unless the array names "/" as its dimension separator.
+// A chunk the store leaves out reads as the array's fill value; a chunk file that
+// is there but cannot be read or decoded fails the read.
 class ZarrReader : public IReader
 {
 public:
@@ -25,13 +27,15 @@ public:
     // Reads the group's and the array's metadata. False when either file cannot be
     // opened, or the array is one the reader cannot read (fewer than three axes, a
     // chunk size of 0, samples other than unsigned 8, 16 or 32 bits, a compressor
-    // other than blosc, filters, or Fortran order); the reason is logged.
+    // other than blosc, filters, Fortran order, or a dimension separator other than
+    // "." and "/"); the reason is logged.
     bool OpenFile(std::string path);
 
     using IReader::GetVoxelDimensions;
     using IReader::ReadBlock;
-    // The included channels (the first ones, up to four, when none are included);
-    // empty when more than four are included.
+    // The included channels (the first ones, up to four, when none are included).
+    // Empty, with an error line, when more than four or a channel the array lacks
+    // are included, or when a chunk of the block is damaged.
     Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
     glm::ivec3 GetSize() override { return m_arraySize; }
     int GetFrameCount() override { return m_frameCount; }
@@ -54,6 +58,16 @@ private:
         Other,
     };
 
+    enum class ChunkState
+    {
+        Absent,
+        Read,
+        Damaged,
+    };
+
+    // The decoded bytes of one chunk file, exactly one chunk's worth; whether the
+    // file is absent or cannot be read or decoded (logged).
+    ChunkState ReadChunk(const boost::filesystem::path& path, std::string& bytes) const;
     // The key of the chunk with the spatial chunk index, for one time point and channel.
     boost::filesystem::path ChunkPath(const glm::ivec3& chunk, int frame, int channel) const;
     // Index of the first sample of that time point and channel inside its chunk.
@@ -74,6 +88,10 @@ private:
     // extent along each.
     std::vector<Axis> m_axes;
     std::vector<int64_t> m_chunks;
+    // Bytes of one decoded chunk.
+    uint64_t m_chunkBytes = 0;
+    // Extent of the channel axis: 1 without one.
+    int64_t m_channelExtent = 1;
     char m_separator = '/';
     uint32_t m_fillValue = 0;
 };

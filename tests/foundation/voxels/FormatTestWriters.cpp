@@ -225,7 +225,7 @@ void WriteZarr(const boost::filesystem::path& folder, const ZarrStore& store,
             std::string flat;
             for (size_t a = 0; a < k; ++a)
             {
-                if (store.separator == ".")
+                if (store.separator != "/")
                     flat += (a ? "." : "") + std::to_string(chunk[a]);
                 else
                     path /= std::to_string(chunk[a]);

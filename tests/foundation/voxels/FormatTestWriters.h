@@ -73,7 +73,8 @@ struct ZarrStore
     std::vector<int64_t> chunks;
     std::string dtype = "<u2";
     bool blosc = true;
-    // The separator written into ".zarray" ("" leaves the member out).
+    // The separator written into ".zarray" ("" leaves the member out, and the keys
+    // are flat).
     std::string separator = "/";
     int fillValue = 0;
 };

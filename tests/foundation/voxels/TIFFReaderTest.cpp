@@ -1,5 +1,6 @@
-#include "foundation/voxels/raster/RasterTypes.h"
 #include "TiffTestFiles.h"
+#include "foundation/voxels/raster/RasterTestSupport.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "foundation/voxels/TIFFReader.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -380,5 +382,99 @@ tifffile.imwrite(folder + '/hyper.tif', hyper, imagej=True)
     ASSERT_EQ(plane.GetDataType(), Raster::RG16);
     EXPECT_EQ(Sample(plane, 1, 2, 0), 2000 + 13);
     EXPECT_EQ(Sample(plane, 1, 2, 1), 2100 + 13);
+}
+
+// Time-lapses and channels as ImageJ and OME-TIFF files written by Python's
+// tifffile store them; each file's array is also written raw in (t, c, z, y, x)
+// order, and every plane of every channel and time point reads equal.
+TEST_F(TIFFReaderTest, ImageJAndOmeFilesMapPagesToSlicesChannelsAndTimePoints)
+{
+    const std::string script = (m_dir / "write.py").string();
+    std::ofstream(script) << R"(import sys, numpy, tifffile
+folder = sys.argv[1]
+rng = numpy.random.default_rng(3)
+def write(name, axes, shape, **options):
+    data = rng.integers(0, 65535, shape, dtype=numpy.uint16, endpoint=True)
+    tifffile.imwrite(folder + '/' + name + '.tif', data, metadata={'axes': axes}, **options)
+    canonical = data.transpose([axes.index(a) for a in 'TCZYX' if a in axes])
+    canonical.tofile(folder + '/' + name + '.raw')
+write('imagej-tz', 'TZYX', (3, 8, 5, 6), imagej=True)
+write('imagej-tzc', 'TZCYX', (3, 8, 2, 5, 6), imagej=True)
+write('imagej-zc', 'ZCYX', (8, 2, 5, 6), imagej=True)
+write('ome-czyx', 'CZYX', (3, 4, 5, 6), ome=True)
+write('ome-tczyx', 'TCZYX', (2, 3, 4, 5, 6), ome=True)
+write('ome-zcyx', 'ZCYX', (4, 2, 5, 6), ome=True)
+)";
+    const std::string command = "/usr/bin/python3 " + script + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    struct Case
+    {
+        std::string name;
+        int depth;
+        int channels;
+        int frames;
+    };
+    const std::vector<Case> cases = {
+        {"imagej-tz", 8, 1, 3}, {"imagej-tzc", 8, 2, 3}, {"imagej-zc", 8, 2, 1},
+        {"ome-czyx", 4, 3, 1},  {"ome-tczyx", 4, 3, 2},  {"ome-zcyx", 4, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        TIFFReader reader;
+        reader.OpenFile((m_dir / (c.name + ".tif")).string());
+        EXPECT_EQ(reader.GetSize(), glm::ivec3(6, 5, c.depth)) << c.name;
+        EXPECT_EQ(static_cast<int>(reader.GetChannelsCount()), c.channels) << c.name;
+        EXPECT_EQ(reader.GetFrameCount(), c.frames) << c.name;
+
+        std::ifstream rawFile((m_dir / (c.name + ".raw")).string(), std::ios::binary);
+        const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(rawFile)), std::istreambuf_iterator<char>());
+        const size_t planeBytes = 6 * 5 * 2;
+        ASSERT_EQ(raw.size(), planeBytes * c.depth * c.channels * c.frames) << c.name;
+        for (int channel = 0; channel < c.channels; ++channel)
+        {
+            reader.SetIncludedChannels({channel});
+            for (int t = 0; t < c.frames; ++t)
+                for (int z = 0; z < c.depth; ++z)
+                {
+                    const size_t from = ((size_t(t) * c.channels + channel) * c.depth + z) * planeBytes;
+                    EXPECT_TRUE(ZvTest::RasterBytes(Plane(reader, z, t)) ==
+                                std::vector<uint8_t>(raw.begin() + from, raw.begin() + from + planeBytes))
+                        << c.name << " channel " << channel << " time point " << t << " slice " << z;
+                }
+        }
+    }
+    EXPECT_FALSE(m_log.Contains("W: ")) << m_log.Text();
+
+    // Several time-lapse files in a row: their time points one file after the other.
+    const std::string tz = (m_dir / "imagej-tz.tif").string();
+    const std::string copy = (m_dir / "copy.tif").string();
+    boost::filesystem::copy_file(tz, copy);
+    DataProvider series = OpenTIFFs({tz, copy}, false);
+    EXPECT_EQ(series.GetSize(), glm::ivec3(6, 5, 8));
+    EXPECT_EQ(series.GetFrameCount(), 6);
+    EXPECT_TRUE(ZvTest::RasterBytes(Plane(series, 5, 4)) == ZvTest::RasterBytes(Plane(series, 5, 1)));
+    EXPECT_FALSE(ZvTest::RasterBytes(Plane(series, 5, 4)) == ZvTest::RasterBytes(Plane(series, 5, 2)));
+}
+
+// Counts that do not fit the pages leave the pages as slices, with one warning
+// however often the file is read.
+TEST_F(TIFFReaderTest, DescriptionsThatDoNotFitThePagesAreSetAsideOnce)
+{
+    TiffSpec spec;
+    spec.pages = 20;
+    spec.description = "ImageJ=1.11a\nimages=24\nslices=8\nframes=3\nhyperstack=true\n";
+    auto reader = std::make_shared<TIFFReader>();
+    reader->OpenFile(Write("short.tif", spec));
+    EXPECT_EQ(reader->GetSize(), glm::ivec3(6, 5, 20));
+    EXPECT_EQ(reader->GetFrameCount(), 1);
+    EXPECT_EQ(Sample(Plane(*reader, 19, 0), 1, 1, 0), 19000 + 11);
+    std::thread other([&] { Plane(*reader, 3, 0); });
+    Plane(*reader, 4, 0);
+    other.join();
+    const std::string log = m_log.Text();
+    const std::string warning = "read without its description: its ImageJ description counts 24 images of its 20 pages";
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << log;
 }
 } // namespace

@@ -1,15 +1,18 @@
 #include "FormatTestWriters.h"
 #include "foundation/voxels/raster/RasterTestSupport.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 #include "foundation/voxels/ZarrReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <blosc.h>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 using namespace ZvTest;
 
@@ -124,6 +127,7 @@ TEST_F(ZarrReaderTest, TimePointsSelectTheirChunks)
         {"one time point per chunk", {1, 1, 1, 2, 2}, "/"},
         {"two time points and two channels per chunk", {2, 2, 1, 2, 2}, "/"},
         {"flat keys", {1, 1, 1, 2, 2}, "."},
+        {"no separator member: flat keys", {1, 1, 1, 2, 2}, ""},
     };
     for (const Case& c : cases)
     {
@@ -142,8 +146,10 @@ TEST_F(ZarrReaderTest, TimePointsSelectTheirChunks)
                   (std::vector<uint32_t>{31112, 31122}))
             << c.name;
     }
-    // Frame 3 of the nested store is under 0/3.
+    // Frame 3 of the nested store is under 0/3; the store without a separator
+    // member keeps its chunks in flat files.
     EXPECT_TRUE(boost::filesystem::is_directory(m_dir / "store0.zarr" / "0" / "3"));
+    EXPECT_TRUE(boost::filesystem::is_regular_file(m_dir / "store3.zarr" / "0" / "3.1.0.0.1"));
 }
 
 TEST_F(ZarrReaderTest, BlocksCutAcrossChunks)
@@ -217,28 +223,56 @@ TEST_F(ZarrReaderTest, MissingChunksReadAsTheFillValue)
               (std::vector<uint16_t>{0, 1, 7, 7, 10, 11, 7, 7}));
 }
 
-TEST_F(ZarrReaderTest, DamagedChunksLeaveTheFillValue)
+// Only a chunk the store leaves out is the fill value: one that is there but can
+// not be read or decoded fails the whole block, so damage never reads as zeros.
+TEST_F(ZarrReaderTest, DamagedChunksFailTheRead)
 {
-    ZarrStore store;
-    store.zattrs = Attributes(kZYX, {"only"});
-    store.shape = {1, 1, 4};
-    store.chunks = {1, 1, 2};
-    const std::string path = Store(store, Code);
-    const auto folder = boost::filesystem::path(path).parent_path();
-    WriteBytes(folder / "0" / "0" / "0" / "1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
-    ZarrReader reader;
-    ASSERT_TRUE(reader.OpenFile(path));
-    LogCapture log;
-    EXPECT_EQ(Samples<uint16_t>(reader.ReadBlock({0, 0, 0}, {4, 1, 1}, 0)), (std::vector<uint16_t>{0, 1, 0, 0}));
-    EXPECT_TRUE(log.Contains("is not a blosc chunk")) << log.Text();
-
-    // A raw chunk shorter than its array says: what is there is copied, no more.
-    store.blosc = false;
-    const std::string rawPath = Store(store, Code);
-    WriteBytes(boost::filesystem::path(rawPath).parent_path() / "0" / "0" / "0" / "1", {5, 0, 6});
-    ZarrReader raw;
-    ASSERT_TRUE(raw.OpenFile(rawPath));
-    EXPECT_EQ(Samples<uint16_t>(raw.ReadBlock({0, 0, 0}, {4, 1, 1}, 0)), (std::vector<uint16_t>{0, 1, 5, 6}));
+    struct Case
+    {
+        std::string name;
+        bool blosc;
+        std::function<void(const boost::filesystem::path&)> damage;
+        std::string message;
+    };
+    const Bytes otherBlosc = [] {
+        // One sample where the chunk holds two: small enough to pass the size check.
+        const uint16_t samples[1] = {1};
+        Bytes b(sizeof(samples) + BLOSC_MAX_OVERHEAD);
+        b.resize(static_cast<size_t>(
+            blosc_compress_ctx(5, 1, 2, sizeof(samples), samples, b.data(), b.size(), "lz4", 0, 1)));
+        return b;
+    }();
+    const std::vector<Case> cases = {
+        {"not blosc", true, [](const auto& p) { WriteBytes(p, Bytes(17, 0xA5)); }, "is not a blosc chunk"},
+        {"blosc of another size", true, [&](const auto& p) { WriteBytes(p, otherBlosc); }, "is not a blosc chunk"},
+        {"raw and short", false, [](const auto& p) { WriteBytes(p, {5, 0, 6}); }, "holds 3 bytes, not the 4"},
+        {"raw and long", false, [](const auto& p) { WriteBytes(p, Bytes(5, 1)); }, "holds 5 bytes, not the 4"},
+        {"too large for any chunk", true, [](const auto& p) { WriteBytes(p, Bytes(400, 1)); }, "is larger than"},
+        {"a folder", true,
+         [](const auto& p) {
+             boost::filesystem::remove(p);
+             boost::filesystem::create_directories(p / "x");
+         },
+         "can not be opened"},
+    };
+    for (const Case& c : cases)
+    {
+        ZarrStore store;
+        store.zattrs = Attributes(kZYX, {"only"});
+        store.shape = {1, 1, 4};
+        store.chunks = {1, 1, 2};
+        store.blosc = c.blosc;
+        const std::string path = Store(store, Code);
+        c.damage(boost::filesystem::path(path).parent_path() / "0" / "0" / "0" / "1");
+        ZarrReader reader;
+        ASSERT_TRUE(reader.OpenFile(path)) << c.name;
+        LogCapture log;
+        EXPECT_FALSE(reader.ReadBlock({0, 0, 0}, {4, 1, 1}, 0).Valid()) << c.name;
+        EXPECT_TRUE(log.Contains("E: Zarr chunk") && log.Contains(c.message)) << c.name << log.Text();
+        // Blocks that do not touch the damaged chunk still read.
+        EXPECT_EQ(Samples<uint16_t>(reader.ReadBlock({0, 0, 0}, {2, 1, 1}, 0)), (std::vector<uint16_t>{0, 1}))
+            << c.name;
+    }
 }
 
 TEST_F(ZarrReaderTest, StoresTheReaderCanNotReadAreRefused)
@@ -337,4 +371,78 @@ group.attrs["omero"] = {"channels": [{"label": "red"}, {"label": "green"}, {"lab
                 for (int c : {2, 1, 0})
                     expected.push_back(uint16_t(10000 + c * 1000 + z * 100 + y * 10 + x));
     EXPECT_EQ(Samples<uint16_t>(block), expected);
+}
+
+// Stores as Python's zarr writes them: with its default settings (flat keys, no
+// separator member, its own chunking), with nested keys, raw, with and without
+// channel and time axes, and with partial chunks at every edge. Each store's
+// array is also written raw, and every channel of every time point reads equal.
+TEST_F(ZarrReaderTest, StoresWrittenByPythonZarrReadEqualTheirArrays)
+{
+    const auto script = m_dir / "stores.py";
+    std::ofstream(script.string()) << R"(import sys
+import numpy as np
+import zarr
+root = sys.argv[1]
+rng = np.random.default_rng(7)
+def store(name, axes, shape, dtype, nested=False, **options):
+    data = rng.integers(0, np.iinfo(dtype).max, shape, dtype=dtype, endpoint=True)
+    path = root + "/" + name + ".zarr"
+    group = zarr.open_group(zarr.NestedDirectoryStore(path) if nested else path, mode="w")
+    group.create_dataset("0", data=data, **options)
+    kinds = {"t": "time", "c": "channel"}
+    group.attrs["multiscales"] = [{"version": "0.4", "datasets": [{"path": "0"}],
+                                   "axes": [{"name": a, "type": kinds.get(a, "space")} for a in axes]}]
+    data.tofile(root + "/" + name + ".raw")
+store("default", "zyx", (9, 30, 40), "<u2")
+store("zyx", "zyx", (5, 7, 70), "<u2", chunks=(2, 3, 32))
+store("czyx", "czyx", (2, 5, 7, 70), "|u1", chunks=(1, 2, 3, 32))
+store("tczyx", "tczyx", (3, 2, 4, 5, 33), "<u4", chunks=(2, 1, 3, 2, 16))
+store("tzyx-raw", "tzyx", (2, 3, 6, 10), "<u2", chunks=(1, 2, 4, 4), compressor=None)
+store("nested", "czyx", (3, 4, 6, 20), "<u2", nested=True, chunks=(2, 3, 4, 8))
+store("separator", "tczyx", (2, 1, 3, 5, 9), "|u1", chunks=(1, 1, 2, 2, 4), dimension_separator="/")
+)";
+    const std::string command = std::string(ZV_PYTHON) + " " + script.string() + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    struct Case
+    {
+        std::string name;
+        int frames;
+        int channels;
+        glm::ivec3 size;
+        ProjectIO::DataType type;
+    };
+    const std::vector<Case> cases = {
+        {"default", 1, 1, {40, 30, 9}, ProjectIO::UINT16},
+        {"zyx", 1, 1, {70, 7, 5}, ProjectIO::UINT16},
+        {"czyx", 1, 2, {70, 7, 5}, ProjectIO::UINT8},
+        {"tczyx", 3, 2, {33, 5, 4}, ProjectIO::UINT32},
+        {"tzyx-raw", 2, 1, {10, 6, 3}, ProjectIO::UINT16},
+        {"nested", 1, 3, {20, 6, 4}, ProjectIO::UINT16},
+        {"separator", 2, 1, {9, 5, 3}, ProjectIO::UINT8},
+    };
+    for (const Case& c : cases)
+    {
+        ZarrReader reader;
+        ASSERT_TRUE(reader.OpenFile((m_dir / (c.name + ".zarr") / ".zattrs").string())) << c.name;
+        EXPECT_EQ(reader.GetSize(), c.size) << c.name;
+        EXPECT_EQ(reader.GetFrameCount(), c.frames) << c.name;
+        EXPECT_EQ(static_cast<int>(reader.GetChannelsCount()), c.channels) << c.name;
+        ASSERT_EQ(reader.GetDataType(), c.type) << c.name;
+
+        std::ifstream rawFile((m_dir / (c.name + ".raw")).string(), std::ios::binary);
+        const Bytes raw((std::istreambuf_iterator<char>(rawFile)), std::istreambuf_iterator<char>());
+        const size_t volumeBytes = size_t(c.size.x) * c.size.y * c.size.z * RasterTypes::SampleBytes(c.type);
+        ASSERT_EQ(raw.size(), volumeBytes * c.frames * c.channels) << c.name;
+        for (int t = 0; t < c.frames; ++t)
+            for (int channel = 0; channel < c.channels; ++channel)
+            {
+                reader.SetIncludedChannels({channel});
+                const Raster volume = reader.ReadBlock({0, 0, 0}, c.size, t);
+                const size_t from = (size_t(t) * c.channels + channel) * volumeBytes;
+                EXPECT_TRUE(RasterBytes(volume) == Bytes(raw.begin() + from, raw.begin() + from + volumeBytes))
+                    << c.name << " time point " << t << " channel " << channel;
+            }
+    }
 }
