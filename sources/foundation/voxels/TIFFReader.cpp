@@ -330,8 +330,10 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
             if (!SelectPage(lease.Get().second, tiffDesc.Page(slice, static_cast<uint32_t>(included[i]), fileFrame),
                             name))
                 return Raster();
-            Read(planes[i], lease.Get(), included);
+            const bool read = Read(planes[i], lease.Get(), included, name);
             ReturnHandle(lease.Release(), name);
+            if (!read)
+                return Raster();
         }
         switch (planeCount)
         {
@@ -354,17 +356,17 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
     }
     const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
     Raster result = Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, channels), planeSize);
-    Read(result, r, included);
+    const bool read = Read(result, r, included, name);
     ReturnHandle(lease.Release(), name);
-    return result;
+    return read ? result : Raster();
 }
 
-void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& included)
+bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& included, const std::string& name)
 {
     const TIFFDescriptor& d = handle.first;
     TIFF* tif = handle.second;
     if (!target.Valid() || d.width == 0 || d.height == 0)
-        return;
+        return false;
 
     uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -400,10 +402,12 @@ void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
         const size_t wanted = std::min(static_cast<size_t>(inStrip + n + pad) * scanline, bufferSize);
         const uint32_t strip = TIFFComputeStrip(tif, r, 0);
         const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), static_cast<tmsize_t>(wanted));
+        // A strip that cannot be read fails the plane: zeros in its place would pass for data.
         if (got < 0)
         {
-            LogMessage(LogWarning, "Failed to read strip %u of a TIFF page; its rows stay zero", strip);
+            LogMessage(LogError, "Failed to read strip %u of a page of %s", strip, name.c_str());
             ZVLOG_LOCATION();
+            return false;
         }
         // What the strip did not fill must not keep the previous strip's rows.
         const size_t filled = got > 0 ? static_cast<size_t>(got) : 0;
@@ -435,6 +439,7 @@ void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
         }
         r += n;
     }
+    return true;
 }
 
 glm::ivec3 TIFFReader::GetSize()

@@ -91,7 +91,8 @@ private:
     Handle ReadTIFF(const std::string& name, bool reportLayout = false);
     void ReturnHandle(Handle handle, const std::string& name);
     Raster ReadImagePlane(int z, int frame);
-    void Read(Raster& target, Handle& handle, const std::vector<int>& included);
+    // False when a strip of the page cannot be read; the plane is then not to be used.
+    bool Read(Raster& target, Handle& handle, const std::vector<int>& included, const std::string& name);
     // The included channels, or the first ones of the file when none are.
     std::vector<int> EffectiveChannels();
 

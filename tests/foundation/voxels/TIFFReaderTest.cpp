@@ -478,3 +478,37 @@ TEST_F(TIFFReaderTest, DescriptionsThatDoNotFitThePagesAreSetAsideOnce)
     EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << log;
 }
 } // namespace
+
+// A slice whose strip lies past the end of its file: the plane is not read, rather than
+// passing zeros off as the slice's voxels.
+TEST_F(TIFFReaderTest, AStripThatCannotBeReadFailsThePlane)
+{
+    TiffSpec spec;
+    spec.rowsPerStrip = spec.height;
+    const std::vector<std::string> files = {Write("a.tif", spec), Write("b.tif", spec)};
+
+    // Point the one strip of b.tif past its end. Its single offset is stored in the entry itself.
+    std::fstream file(files[1], std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    ASSERT_EQ(std::string(bytes.data(), 2), "II");
+    const size_t directory = u32(4);
+    size_t stripOffsets = 0;
+    for (size_t entry = directory + 2; entry < directory + 2 + 12u * u16(directory); entry += 12)
+        if (u16(entry) == TIFFTAG_STRIPOFFSETS)
+            stripOffsets = entry;
+    ASSERT_NE(stripOffsets, 0u);
+    ASSERT_EQ(u32(stripOffsets + 4), 1u);
+    const uint32_t pastTheEnd = static_cast<uint32_t>(bytes.size()) + 4096;
+    file.clear();
+    file.seekp(static_cast<std::streamoff>(stripOffsets + 8));
+    file.write(reinterpret_cast<const char*>(&pastTheEnd), 4);
+    file.close();
+
+    DataProvider provider = OpenTIFFs(files, false);
+    EXPECT_TRUE(Plane(provider, 0, 0).Valid());
+    EXPECT_FALSE(Plane(provider, 1, 0).Valid());
+    EXPECT_TRUE(m_log.Contains("Failed to read strip 0 of a page of")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains("b.tif"));
+}
