@@ -314,7 +314,7 @@ Raster CombinedVolumeReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int f
             for (int x = 0; x < size.x; ++x)
             {
                 // The grid point is the voxel's corner.
-                const glm::vec3 world = m_worldMin + glm::vec3(offset + glm::ivec3(x, y, z)) * m_step;
+                const glm::vec3 world = m_worldMin + (glm::vec3(offset) + glm::vec3(x, y, z)) * m_step;
                 uint8_t* voxel = row + static_cast<size_t>(x) * voxelBytes;
                 int firstChannel = 0;
                 for (const auto& source : m_sources)

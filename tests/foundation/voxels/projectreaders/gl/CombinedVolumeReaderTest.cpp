@@ -89,6 +89,12 @@ TEST_F(CombinedVolumeReaderTest, BothProjectsAppearWhereTheyStandInTheRoom)
     // Between the two boxes nothing is sampled.
     EXPECT_EQ(Sample(block, 20, 8, 8, 0), 0u);
     EXPECT_EQ(Sample(block, 20, 8, 8, 1), 0u);
+
+    // Nor far beyond the grid, up to the last offset a block can have.
+    const Raster far = reader.ReadBlock(glm::ivec3(std::numeric_limits<int>::max() - 1, 0, 0), glm::ivec3(4, 1, 1), 0);
+    ASSERT_TRUE(far.Valid());
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(Sample(far, x, 0, 0, 0) + Sample(far, x, 0, 0, 1), 0u) << x;
 }
 
 TEST_F(CombinedVolumeReaderTest, ChannelsFollowTheModeAndSamplesKeepTheirValuesInTheWiderType)
