@@ -123,6 +123,31 @@ TEST_F(ProjectExtractorReaderTest, BlocksAreReadAtTheirOffsetAndNothingBeyondThe
             }
 }
 
+TEST_F(ProjectExtractorReaderTest, ARegionReachingOutOfTheVolumeIsZeroOutsideIt)
+{
+    VoxelProject* project = OpenSource();
+    // The region starts 4 voxels before the volume along x and ends beyond it along y and z.
+    const glm::ivec3 start(-4, 26, 12);
+    SetRegion(project, glm::vec3(start) - glm::vec3(kVolume) * 0.5f, glm::vec3(kRegionSize));
+    DataProvider reader = GetProjectExtractorDataProvider(m_core.get());
+    reader.SetIncludedChannels({3});
+    ASSERT_EQ(reader.GetSize(), kRegionSize);
+    const Raster block = reader.ReadBlock(glm::ivec3(0), kRegionSize, 0);
+    ASSERT_TRUE(block.Valid());
+    int wrong = 0;
+    for (int z = 0; z < kRegionSize.z; ++z)
+        for (int y = 0; y < kRegionSize.y; ++y)
+            for (int x = 0; x < kRegionSize.x; ++x)
+            {
+                const glm::ivec3 p = start + glm::ivec3(x, y, z);
+                const bool inVolume =
+                    glm::all(glm::greaterThanEqual(p, glm::ivec3(0))) && glm::all(glm::lessThan(p, kVolume));
+                const uint32_t expected = inVolume ? uint32_t(PatternReader::DefaultPattern(p.x, p.y, p.z, 3, 0)) : 0u;
+                wrong += Sample(block, x, y, z, 0) != expected;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ProjectExtractorReaderTest, TheSizeIsTheRegionInWholeVoxelsOfTheProject)
 {
     VoxelProject* project = OpenSource(glm::vec3(0.5f, 0.5f, 2.0f));
