@@ -40,6 +40,8 @@
 #include "foundation/voxels/ZarrReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
+#include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
@@ -543,6 +545,15 @@ private:
 // inside.
 %ignore Core::GetHosts;
 %include "core/Core.h"
+
+// Readers over the open projects: the two side by side as one source, and the
+// current project's region as a source of its own.
+%shared_ptr(CombinedVolumeReader)
+%shared_ptr(ProjectExtractorReader)
+%feature("notabstract") CombinedVolumeReader;
+%feature("notabstract") ProjectExtractorReader;
+%include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
+%include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
 
 // Screen and window sizes as the frame hands them to the application.
 namespace TQ

@@ -339,6 +339,23 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
 
+TEST_F(HostExports, ReadersOverOpenProjectsAreExported)
+{
+    for (const char* name :
+         {"CSharp_new_CombinedVolumeReader", "CSharp_delete_CombinedVolumeReader",
+          "CSharp_CombinedVolumeReader_ReadBlock__SWIG_1", "CSharp_CombinedVolumeReader_GetSize",
+          "CSharp_CombinedVolumeReader_GetFrameCount", "CSharp_CombinedVolumeReader_GetDataType",
+          "CSharp_CombinedVolumeReader_GetChannelsCount", "CSharp_CombinedVolumeReader_HasSupportOfArbitraryReads",
+          "CSharp_CombinedVolumeReader_GetSampleMagnitude", "CSharp_CombinedVolumeReader_SetSampleMagnitude",
+          "CSharp_CombinedVolumeReader_SetStitchMode", "CSharp_GetCombinedDataProvider",
+          "CSharp_new_ProjectExtractorReader", "CSharp_delete_ProjectExtractorReader",
+          "CSharp_ProjectExtractorReader_ReadBlock__SWIG_1", "CSharp_ProjectExtractorReader_GetSize",
+          "CSharp_ProjectExtractorReader_GetFrameCount", "CSharp_ProjectExtractorReader_GetDataType",
+          "CSharp_ProjectExtractorReader_GetChannelsCount", "CSharp_ProjectExtractorReader_HasSupportOfArbitraryReads",
+          "CSharp_ProjectExtractorReader_CopyColorsToROIProject", "CSharp_GetProjectExtractorDataProvider"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+}
+
 TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
 {
     auto openTiff = Find<void* (*)(const char*)>("CSharp_OpenTIFF");

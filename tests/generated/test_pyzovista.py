@@ -519,6 +519,30 @@ class ApplicationTest(EngineTestCase):
         # A second Free only logs.
         app.Free()
 
+    def test_readers_over_open_projects_read_nothing_without_projects(self):
+        app = zv.zvApplication()
+        app.SetHasGlfw(False)
+        self.assertEqual(app.Init(), 0)
+        core = app.GetCore()
+        for provider in (zv.GetCombinedDataProvider(core), zv.GetProjectExtractorDataProvider(core)):
+            with self.subTest(provider=provider):
+                size = provider.GetSize()
+                self.assertEqual((size.x, size.y, size.z), (0, 0, 0))
+                self.assertEqual(provider.GetFrameCount(), 0)
+                self.assertEqual(provider.ReadBlock(zv.ivec3(0, 0, 0), zv.ivec3(4, 4, 4), 0).GetDataSize(), 0)
+        combined = zv.CombinedVolumeReader(core)
+        combined.SetStitchMode(True)
+        combined.SetSampleMagnitude(10.0)
+        self.assertEqual(combined.GetSampleMagnitude(), 10.0)
+        self.assertFalse(combined.HasSupportOfArbitraryReads())
+        extractor = zv.ProjectExtractorReader(core)
+        self.assertTrue(extractor.HasSupportOfArbitraryReads())
+        # Without a source project nothing is copied.
+        region = self.create_project("Region")
+        zv.ProjectExtractorReader.CopyColorsToROIProject(None, region, 0, zv.IntVector([0]))
+        del combined, extractor
+        app.Free()
+
     def test_missing_arguments_are_refused(self):
         app = zv.zvApplication()
         for call in (lambda: app.OpenProjectByPath(None), lambda: app.OpenProjectByPath("Stack.zvg", None),

@@ -1,4 +1,5 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "foundation/voxels/renderschemes/RenderSettingKeys.h"
 #include "foundation/voxels/renderschemes/TransferPoints.h"
 
 #include "projectfileio/Project.h"
@@ -21,11 +22,6 @@ using Render = RenderSchemes::Render;
 bool IsTransientOption(const std::string& name)
 {
     return name == "ROI" || name == "CUT_PLANE";
-}
-
-std::string PresetSuffix(int preset)
-{
-    return preset < 1 ? std::string() : std::to_string(preset);
 }
 
 // The text at single blanks: "a b " gives "a", "b" and "".
@@ -211,7 +207,7 @@ void Render::Deserialize(const Json::Value& sliders)
 void RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
 {
     ProjectIO::DBAccessor accessor = project.GetDBAccessor();
-    const std::string suffix = PresetSuffix(preset);
+    const std::string suffix = RenderPresetSuffix(preset);
     std::string key;
     if (accessor.MakeKey("activeRenderer" + suffix, key))
         accessor.WriteString(key, IsValidRender(currentRenderID) ? renders[currentRenderID].name : std::string());
@@ -224,7 +220,7 @@ void RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
 
     for (const Render& render : renders)
     {
-        const std::string prefix = "renders" + suffix + "::" + render.name + "::";
+        const std::string prefix = RenderSliderPrefix(preset, render.name);
         std::string enabled;
         for (const std::string& name : render.ActiveOptionNames())
             if (!IsTransientOption(name))
@@ -240,7 +236,7 @@ void RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
 void RenderSchemes::LoadShaderSettings(ProjectIO::Project& project, int preset)
 {
     ProjectIO::DBAccessor accessor = project.GetDBAccessor();
-    const std::string suffix = PresetSuffix(preset);
+    const std::string suffix = RenderPresetSuffix(preset);
     std::string key;
     std::string bytes;
 
@@ -284,7 +280,7 @@ void RenderSchemes::LoadShaderSettings(ProjectIO::Project& project, int preset)
     for (Render& render : renders)
     {
         std::string prefix;
-        if (!accessor.MakeKey("renders" + suffix + "::" + render.name + "::", prefix))
+        if (!accessor.MakeKey(RenderSliderPrefix(preset, render.name), prefix))
             continue;
         std::vector<std::pair<std::string, std::string>> records;
         try
