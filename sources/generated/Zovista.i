@@ -14,7 +14,7 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/swcmanager/SWCParser.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
@@ -310,7 +310,7 @@ public:
 %template(Vec4Vector) std::vector<glm::vec4>;
 
 // Skeleton records and the SWC text reader and writer; graphs cross into projects.
-%include "foundation/swcmanager/SWCP.h"
+%include "foundation/swcmanager/swcgraph/SWCP.h"
 %template(Int64Vector) std::vector<int64_t>;
 %template(SWCVertexVector) std::vector<SWCP::Vertex>;
 %template(SWCEdgeVector) std::vector<SWCP::Edge>;
