@@ -24,6 +24,7 @@
 #include "foundation/voxels/DecoratorFactories.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/EmptyReader.h"
+#include "foundation/voxels/HDF5Reader.h"
 #include "foundation/voxels/IIIReader.h"
 #include "foundation/voxels/IReader.h"
 #include "foundation/voxels/JPEGReader.h"
@@ -45,6 +46,7 @@
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectImplInterface.h"
+#include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/ProjectMeta.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
@@ -223,6 +225,7 @@ public:
 %shared_ptr(OlympusReader)
 %shared_ptr(Nd2Reader)
 %shared_ptr(DICOMReader)
+%shared_ptr(HDF5Reader)
 
 // The readers take the interface's ReadBlock overloads in with a using
 // declaration, which makes them look abstract to the generator; they are not.
@@ -247,6 +250,7 @@ public:
 %feature("notabstract") OlympusReader;
 %feature("notabstract") Nd2Reader;
 %feature("notabstract") DICOMReader;
+%feature("notabstract") HDF5Reader;
 
 %ignore IReader::operator=;
 %ignore IReader::GetNativeHDF5Reader;
@@ -318,6 +322,11 @@ public:
 %ignore SWCP::Generator::Write(std::ostream&, const Graph&);
 %include "foundation/swcmanager/SWCParser.h"
 
+// Imaris files: the reader, with the spots and filaments of the file's scene, built
+// by the host or opened through OpenHDF5. It comes after the point lists and the
+// skeleton records that it hands out.
+%include "foundation/voxels/HDF5Reader.h"
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -348,6 +357,11 @@ public:
 %include "projectfileio/Project.h"
 %include "projectfileio/ProjectCreation.h"
 %include "projectfileio/ProjectOpening.h"
+// MouseLight trees open from their JSON file; the implementation stays inside.
+namespace ProjectIO
+{
+Project OpenMouselight(const boost::filesystem::path& jsonFile);
+} // namespace ProjectIO
 
 // The point trace store: the host builds its own or reaches a project's, and
 // edits, queries, exports and imports its traces. The nested records keep their
