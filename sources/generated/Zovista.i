@@ -14,7 +14,7 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/swcmanager/SWCParser.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
@@ -24,6 +24,7 @@
 #include "foundation/voxels/DecoratorFactories.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/EmptyReader.h"
+#include "foundation/voxels/HDF5Reader.h"
 #include "foundation/voxels/IIIReader.h"
 #include "foundation/voxels/IReader.h"
 #include "foundation/voxels/JPEGReader.h"
@@ -47,6 +48,7 @@
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectImplInterface.h"
+#include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/ProjectMeta.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
@@ -225,6 +227,7 @@ public:
 %shared_ptr(OlympusReader)
 %shared_ptr(Nd2Reader)
 %shared_ptr(DICOMReader)
+%shared_ptr(HDF5Reader)
 
 // The readers take the interface's ReadBlock overloads in with a using
 // declaration, which makes them look abstract to the generator; they are not.
@@ -249,6 +252,7 @@ public:
 %feature("notabstract") OlympusReader;
 %feature("notabstract") Nd2Reader;
 %feature("notabstract") DICOMReader;
+%feature("notabstract") HDF5Reader;
 
 %ignore IReader::operator=;
 %ignore IReader::GetNativeHDF5Reader;
@@ -312,13 +316,18 @@ public:
 %template(Vec4Vector) std::vector<glm::vec4>;
 
 // Skeleton records and the SWC text reader and writer; graphs cross into projects.
-%include "foundation/swcmanager/SWCP.h"
+%include "foundation/swcmanager/swcgraph/SWCP.h"
 %template(Int64Vector) std::vector<int64_t>;
 %template(SWCVertexVector) std::vector<SWCP::Vertex>;
 %template(SWCEdgeVector) std::vector<SWCP::Edge>;
 %ignore SWCP::Parser::ReadSWC(std::istream&, Graph&);
 %ignore SWCP::Generator::Write(std::ostream&, const Graph&);
 %include "foundation/swcmanager/SWCParser.h"
+
+// Imaris files: the reader, with the spots and filaments of the file's scene, built
+// by the host or opened through OpenHDF5. It comes after the point lists and the
+// skeleton records that it hands out.
+%include "foundation/voxels/HDF5Reader.h"
 
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
@@ -350,6 +359,11 @@ public:
 %include "projectfileio/Project.h"
 %include "projectfileio/ProjectCreation.h"
 %include "projectfileio/ProjectOpening.h"
+// MouseLight trees open from their JSON file; the implementation stays inside.
+namespace ProjectIO
+{
+Project OpenMouselight(const boost::filesystem::path& jsonFile);
+} // namespace ProjectIO
 
 // The point trace store: the host builds its own or reaches a project's, and
 // edits, queries, exports and imports its traces. The nested records keep their

@@ -1,5 +1,6 @@
 #include "projectfileio/ProjectImplImaris.h"
 
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/voxels/HDF5Reader.h"
 #include "misc/MemoryStatus.h"
 #include "projectfileio/BlockTree.h"
@@ -77,6 +78,23 @@ void ProjectImplImaris::Setup(const fs::path& folder, const std::string& name)
         reader = std::make_shared<HDF5Reader>();
     }
     m_reader = DataProvider(reader);
+
+    // A scene that cannot be read leaves the project without spots, never unopened.
+    try
+    {
+        m_pointLists = reader->GetCounts();
+    }
+    catch (const std::exception& error)
+    {
+        m_pointLists.clear();
+        LogMessage(LogError, "The spots of %s could not be read: %s", m_imarisPath.string().c_str(), error.what());
+    }
+}
+
+SWCP::Graph ProjectImplImaris::GetSWCGraph()
+{
+    HDF5Reader* native = m_reader.GetNativeHDF5Reader();
+    return native ? native->GetSWCGraph() : SWCP::Graph();
 }
 
 void ProjectImplImaris::SetMaskFile(const TQ::FileHandle& file)

@@ -6,6 +6,7 @@
 #include "projectfileio/ProjectImplInterface.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
@@ -13,8 +14,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class SerialTaskManager;
+
+namespace SWCP
+{
+struct Graph;
+}
 
 namespace ProjectIO
 {
@@ -35,8 +42,12 @@ public:
     // Stops the worker and packs the database folder into the archive.
     ~ProjectImplImaris() override;
 
-    // Sets the paths for the Imaris file folder/name.ims and opens it.
+    // Sets the paths for the Imaris file folder/name.ims, opens it and reads its spots.
     void Setup(const boost::filesystem::path& folder, const std::string& name);
+    // The file's spots as read by Setup: one list per points group.
+    std::vector<std::vector<glm::vec3>> GetCounts() const { return m_pointLists; }
+    // The file's filaments as one skeleton, read from the file on every call.
+    SWCP::Graph GetSWCGraph();
     void SetMaskFile(const TQ::FileHandle& file);
     boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
     // Node id -> (block x, block y, block z, depth), fixed by CreateIndex.
@@ -120,6 +131,7 @@ private:
     BlockCache m_cache;
     std::mutex m_maskFileMutex;
     DataProvider m_reader;
+    std::vector<std::vector<glm::vec3>> m_pointLists;
     uint64_t m_minCacheSize = 0;
     uint64_t m_maxCacheSize = uint64_t{1} << 40;
     glm::ivec3 m_blockSize{0};

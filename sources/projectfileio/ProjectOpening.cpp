@@ -1,5 +1,6 @@
 #include "projectfileio/ProjectOpening.h"
 
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "platform/fileaccess/FileLock.h"
 #include "platform/fileaccess/PrivateFolder.h"
 #include "projectfileio/BlockScrambler.h"
@@ -234,6 +235,21 @@ Project OpenImaris(const fs::path& key, const fs::path& folder, const std::strin
     CoordinateFrame frame(impl.GetVoxelSize(), extent);
     frame.SetOrigin(CoordinateFrame::BottomLeft);
     project.SetCoordinateFrame(frame);
+
+    // The file's spots become counting series and its filaments a skeleton, in the
+    // experiment that opening selected. Both imports number from 0 every time, so a
+    // reopened file overwrites what it brought in before instead of doubling it.
+    try
+    {
+        project.ImportCountLists(impl.GetCounts());
+        SWCP::Graph graph = impl.GetSWCGraph();
+        project.ImportSWCGraph(graph);
+    }
+    catch (const std::exception& error)
+    {
+        LogMessage(LogError, "The spots and filaments of %s could not be brought in: %s",
+                   impl.GetPathToZvgFile().string().c_str(), error.what());
+    }
     return project;
 }
 } // namespace

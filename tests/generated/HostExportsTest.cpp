@@ -200,6 +200,10 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_DataProvider__SWIG_0", "CSharp_DataProvider_ReadBlockAtResolution",
         "CSharp_OpenTIFF", "CSharp_OpenTIFFs", "CSharp_OpenJPEGs", "CSharp_OpenPNGs", "CSharp_OpenOlympus",
         "CSharp_OpenLIF", "CSharp_Open3i", "CSharp_OpenDICOMs", "CSharp_OpenEmptyReader__SWIG_0",
+        // Imaris files with their scene, and MouseLight trees.
+        "CSharp_OpenHDF5", "CSharp_new_HDF5Reader", "CSharp_delete_HDF5Reader", "CSharp_HDF5Reader_OpenFile",
+        "CSharp_HDF5Reader_ReadBlockOfChannel", "CSharp_HDF5Reader_GetDataRangeUsage", "CSharp_HDF5Reader_GetCounts",
+        "CSharp_HDF5Reader_GetSWCGraph", "CSharp_OpenMouselight",
         "CSharp_Combine2", "CSharp_Combine3", "CSharp_Combine4", "CSharp_ExtractChannel", "CSharp_ConvertTo8Bit",
         "CSharp_ConvertTo16Bit", "CSharp_ConvertToFloat", "CSharp_Invert", "CSharp_ApplyTransform",
         "CSharp_ConfigManager_LoadConfig", "CSharp_ConfigManager_GetIntVariable", "CSharp_CrashDump_DumpLog",

@@ -39,6 +39,12 @@ static class HostSmoke
     [DllImport(Engine)] static extern uint CSharp_ConversionDriver_HasFailed(IntPtr driver);
     [DllImport(Engine)] static extern string CSharp_ConversionDriver_GetFailureReason(IntPtr driver);
     [DllImport(Engine)] static extern IntPtr CSharp_OpenTIFF(string path);
+    [DllImport(Engine)] static extern IntPtr CSharp_OpenHDF5(string path);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_path__SWIG_1(string text);
+    [DllImport(Engine)] static extern void CSharp_delete_path(IntPtr path);
+    [DllImport(Engine)] static extern IntPtr CSharp_OpenMouselight(IntPtr jsonFile);
+    [DllImport(Engine)] static extern int CSharp_Project_GetStatus(IntPtr project);
+    [DllImport(Engine)] static extern void CSharp_delete_Project(IntPtr project);
     [DllImport(Engine)] static extern IntPtr CSharp_new_Core__SWIG_2(IntPtr dpi);
 
     // Kept alive for as long as the engine may call them.
@@ -86,6 +92,15 @@ static class HostSmoke
 
         Expect(CSharp_OpenTIFF("/nonexistent/zovista/stack.tif") == IntPtr.Zero, "a missing file opens nothing");
         ExpectOnly(s_exceptions, "TIFFReader error", "missing TIFF file");
+        Expect(CSharp_OpenHDF5("/nonexistent/zovista/volume.ims") == IntPtr.Zero,
+            "a missing Imaris file opens nothing");
+        Expect(s_exceptions.Count == 1, "a missing Imaris file is one exception");
+        s_exceptions.Clear();
+        IntPtr tree = CSharp_new_path__SWIG_1("/nonexistent/zovista/tree.json");
+        IntPtr missing = CSharp_OpenMouselight(tree);
+        Expect(missing != IntPtr.Zero && CSharp_Project_GetStatus(missing) == 0, "a missing tree opens as invalid");
+        CSharp_delete_Project(missing);
+        CSharp_delete_path(tree);
 
         IntPtr driver = CSharp_new_ConversionDriver__SWIG_1();
         Expect(driver != IntPtr.Zero, "a conversion driver is made");

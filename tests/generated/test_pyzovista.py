@@ -7,6 +7,7 @@ import tempfile
 import time
 import unittest
 
+import h5py
 import numpy
 import tifffile
 
@@ -131,12 +132,82 @@ class ConversionTest(EngineTestCase):
     def test_flat_functions_of_the_extension_module(self):
         # The extension module itself carries the operations as Class_Operation.
         for name in ("new_ConversionDriver", "ConversionDriver_StartAsynchronous", "Project_GetStatus",
-                     "Raster_GetSize", "OpenTIFF", "OpenDICOMs", "Combine2", "ConfigManager_GetIntVariable",
+                     "Raster_GetSize", "OpenTIFF", "OpenDICOMs", "OpenHDF5", "HDF5Reader_GetCounts",
+                     "HDF5Reader_GetSWCGraph", "OpenMouselight", "Combine2", "ConfigManager_GetIntVariable",
                      "GetBuildNumber", "str2ip", "WildCmp", "WildDigit"):
             self.assertTrue(hasattr(_pyzovista, name), name)
         self.assertEqual(_pyzovista.GetBuildNumber(), -1)
 
 
+
+class VolumeOpenersTest(EngineTestCase):
+    def write_imaris(self, path, volume):
+        """An Imaris file as h5py writes it: the volume, its box and a small scene."""
+        with h5py.File(path, "w") as f:
+            f["DataSet/ResolutionLevel 0/TimePoint 0/Channel 0/Data"] = volume
+            image = f.create_group("DataSetInfo/Image")
+            depth, height, width = volume.shape
+            for key, value in (("X", width), ("Y", height), ("Z", depth), ("ExtMin0", -1), ("ExtMax0", 2 * width - 1),
+                               ("ExtMax1", height), ("ExtMax2", depth), ("Unit", "um")):
+                image.attrs[key] = numpy.frombuffer(str(value).encode(), dtype="S1")
+            content = f.create_group("Scene/Content")
+            content["Points0/CoordsXYZR"] = numpy.array([[1, 2, 3, 0.5], [4, 4, 2, 0.5]], dtype=numpy.float32)
+            content["Filaments0/Graphs/Vertices"] = numpy.array([[0, 0, 0, 1, 0], [1, 1, 1, 1, 0]],
+                                                                 dtype=numpy.float32)
+            content["Filaments0/Graphs/Segments"] = numpy.array([[0, 1]], dtype=numpy.int64)
+
+    def test_hdf5_volumes_open_with_their_voxels_spots_and_filaments(self):
+        volume = (numpy.arange(4 * 5 * 6, dtype=numpy.uint32) * 2003 % 65521).astype(numpy.uint16).reshape(4, 5, 6)
+        path = os.path.join(self.folder, "cells.ims")
+        self.write_imaris(path, volume)
+
+        reader = zv.OpenHDF5(path)
+        self.assertTrue(reader.Valid())
+        size = reader.GetSize()
+        self.assertEqual((size.x, size.y, size.z), (6, 5, 4))
+        self.assertEqual(reader.GetDataType(), zv.UINT16)
+        # Rows of six 16-bit samples need no padding, so the raster's bytes are the file's.
+        block = reader.ReadBlock(zv.ivec3(0, 0, 0), zv.ivec3(6, 5, 4), 0)
+        read = numpy.frombuffer(raster_bytes(block), dtype=numpy.uint16).reshape(4, 5, 6)
+        numpy.testing.assert_array_equal(read, volume)
+
+        # The reader class itself hands out the scene, measured from the box's corner.
+        native = zv.HDF5Reader()
+        native.OpenFile(path)
+        self.assertEqual(native.GetVoxelDimensions().x, 2.0)
+        lists = [[(p.x, p.y, p.z) for p in points] for points in native.GetCounts()]
+        self.assertEqual(lists, [[(2.0, 2.0, 3.0), (5.0, 4.0, 2.0)]])
+        graph = native.GetSWCGraph()
+        self.assertEqual([(v.id, v.x) for v in graph.vertices], [(0, 1.0), (1, 2.0)])
+        self.assertEqual([(e.idParent, e.idChild) for e in graph.edges], [(0, 1)])
+        plane = native.ReadBlockOfChannel(zv.ivec3(0, 0, 2), zv.ivec3(6, 5, 1), 0, 0, 0)
+        numpy.testing.assert_array_equal(
+            numpy.frombuffer(raster_bytes(plane), dtype=numpy.uint16).reshape(5, 6), volume[2])
+
+        with self.assertRaises(RuntimeError):
+            zv.OpenHDF5(os.path.join(self.folder, "missing.ims"))
+
+    def test_mouselight_trees_open_from_their_json_file(self):
+        tree = os.path.join(self.folder, "tree")
+        os.makedirs(tree)
+        zv.Raster.ConstructEmpty(zv.Raster.R16, zv.ivec3(8, 4, 2)).Export(os.path.join(tree, "default.0.tif.raw"))
+        with open(os.path.join(tree, "tree.json"), "w") as file:
+            json.dump({"voxelsize_used_um": [0.5, 0.25, 2], "levels": 1, "block_filename": "default.0.tif.raw"},
+                      file)
+
+        project = zv.OpenMouselight(zv.path(os.path.join(tree, "tree.json")))
+        self.assertEqual(project.GetStatus(), zv.PS_VALID)
+        self.assertEqual(project.GetProjectName(), "tree")
+        self.assertEqual(project.GetPyramidHeight(), 1)
+        self.assertEqual(project.GetDataType(), zv.UINT16)
+        block = project.GetBlockSize()
+        self.assertEqual((block.x, block.y, block.z), (8, 4, 2))
+        voxel = project.GetVoxelSize()
+        self.assertEqual((voxel.x, voxel.y, voxel.z), (0.5, 0.25, 2.0))
+        project.Close()
+
+        missing = zv.OpenMouselight(zv.path(os.path.join(self.folder, "none.json")))
+        self.assertEqual(missing.GetStatus(), zv.PS_INVALID)
 
 class RecordsTest(EngineTestCase):
     def test_mesh_region_and_molecule_records_cross_the_boundary(self):

@@ -1,15 +1,19 @@
 #include "StandardProjectFixture.h"
 
+#include "foundation/swcmanager/SWCParser.h"
 #include "foundation/voxels/HDF5Reader.h"
 #include "projectfileio/FillTable.h"
 #include "projectfileio/ProjectImplImaris.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/Record.h"
+#include "support/FileText.h"
 #include "support/ImarisTestFile.h"
+#include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 using namespace ProjectIO;
@@ -325,5 +329,83 @@ TEST_F(ImarisProjectTest, DatabaseIsPackedBesideTheFileAndComesBack)
         Imaris(project).Setup(m_dir / "packed", "packed");
     }
     EXPECT_FALSE(fs::exists(archive));
+}
+TEST_F(ImarisProjectTest, SpotsAndFilamentsComeInWithTheProjectAndExportAgain)
+{
+    // The box runs from (0, 0, 0) to (512, 512, 256) in voxels of one unit: positions
+    // in the file are positions from its minimum corner.
+    ImarisTestFile file = TwoLevelFile();
+    file.extMax[0] = "512";
+    const std::vector<glm::vec3> spots{{10, 20, 30}, {100.5f, 200, 100}, {1000, 500, 250}, {0, 0, 0}, {512, 256, 128}};
+    file.points[0].values = {10, 20, 30, 1, 100.5, 200, 100, 1, 1000, 500, 250, 1};
+    file.points[1].values = {0, 0, 0, 1, 512, 256, 128, 2};
+    const std::vector<glm::vec3> vertices{{100, 100, 100}, {110, 100, 100}, {120, 110, 100}, {120, 90, 100.5f}};
+    file.filaments[0].vertices.values = {100, 100, 100, 2, 0, 110, 100, 100, 1.5, 0,
+                                         120, 110, 100, 1, 0, 120, 90, 100.5, 1, 0};
+    file.filaments[0].segments.values = {0, 1, 1, 2, 1, 3};
+    const fs::path path = WriteImaris("scene", file);
+
+    {
+        Project project = OpenProject(path);
+        EXPECT_EQ(project.GetNumberOfCounts("default"), 5);
+        EXPECT_EQ(project.GetNumberOfSkeletonNodes("default"), 4);
+
+        const fs::path counts = m_dir / "spots.csv";
+        ASSERT_TRUE(project.ExportCountCSV("default", counts.string()));
+        std::istringstream lines(ZvTest::ReadFile(counts));
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line, "color,x,y,z");
+        for (size_t i = 0; i < spots.size(); ++i)
+        {
+            ASSERT_TRUE(std::getline(lines, line)) << i;
+            std::istringstream fields(line);
+            std::string colour, x, y, z;
+            std::getline(fields, colour, ',');
+            std::getline(fields, x, ',');
+            std::getline(fields, y, ',');
+            std::getline(fields, z, ',');
+            // One colour per spot group.
+            EXPECT_EQ(colour, i < 3 ? "Red" : "Orange") << i;
+            EXPECT_NEAR(std::stof(x), spots[i].x, 1e-3) << i;
+            EXPECT_NEAR(std::stof(y), spots[i].y, 1e-3) << i;
+            EXPECT_NEAR(std::stof(z), spots[i].z, 1e-3) << i;
+        }
+
+        ASSERT_TRUE(project.ExportSkeletonSWC("default", (m_dir / "cell.swc").string()));
+        SWCP::Parser parser;
+        SWCP::Graph graph;
+        ASSERT_TRUE(parser.ReadSWCFromFile((m_dir / "cell00000.swc").string().c_str(), graph));
+        ASSERT_EQ(graph.vertices.size(), vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            EXPECT_NEAR(graph.vertices[i].x, vertices[i].x, 1e-3) << i;
+            EXPECT_NEAR(graph.vertices[i].y, vertices[i].y, 1e-3) << i;
+            EXPECT_NEAR(graph.vertices[i].z, vertices[i].z, 1e-3) << i;
+        }
+        EXPECT_EQ(graph.edges.size(), 3u);
+    }
+
+    // Reopened from its archive, the file brings the same spots and filaments into
+    // the same records: nothing doubles.
+    EXPECT_TRUE(fs::exists(m_dir / "scene" / "scene.zvm"));
+    Project project = OpenProject(path);
+    EXPECT_EQ(project.GetNumberOfCounts("default"), 5);
+    EXPECT_EQ(project.GetNumberOfSkeletonNodes("default"), 4);
+}
+
+TEST_F(ImarisProjectTest, ADamagedSceneLeavesTheProjectOpenWithoutSpotsOrFilaments)
+{
+    ImarisTestFile file = TwoLevelFile();
+    file.sceneIsDataSet = true;
+    const fs::path path = WriteImaris("damaged", file);
+    ZvTest::LogCapture log;
+    Project project = OpenProject(path);
+    EXPECT_EQ(project.GetStatus(), PS_VALID);
+    EXPECT_EQ(project.GetNumberOfCounts("default"), 0);
+    EXPECT_EQ(project.GetNumberOfSkeletonNodes("default"), 0);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("\"Scene\" of the Imaris file is damaged"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Scene"), text.rfind("Scene")) << text;
 }
 } // namespace

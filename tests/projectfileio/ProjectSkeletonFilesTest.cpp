@@ -1,7 +1,7 @@
 #include "MetaFixture.h"
 #include "StoreRecordsFixture.h"
 
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,37 @@ namespace ZvTest
 {
 // Writes small files in the Imaris layout with the HDF5 C API: "DataSet" with its
 // resolution levels, time points and channels, "DataSetInfo" with the description
-// as attributes of one-byte characters, the way Imaris stores them.
+// as attributes of one-byte characters, the way Imaris stores them, and "Scene"
+// with spots and filaments.
 struct ImarisTestFile
 {
     using Generator = std::function<double(int x, int y, int z, int channel, int frame, int level)>;
+
+    // One table of the scene: rows of `columns` values stored as `type`. A larger
+    // `rows` declares rows beyond those given, which are never written.
+    struct Table
+    {
+        std::vector<double> values;
+        size_t columns = 4;
+        hid_t type = H5T_NATIVE_FLOAT;
+        hsize_t rows = 0;
+    };
+    // A filament group: "Graphs" with "Vertices" (x, y, z, radius, unused) and
+    // "Segments" (parent row, child row); an empty table is left out.
+    struct Filament
+    {
+        bool graphs = true;
+        Table vertices{{}, 5, H5T_NATIVE_FLOAT, 0};
+        Table segments{{}, 2, H5T_NATIVE_INT64, 0};
+    };
+    // Spots: "Points<n>/CoordsXYZR" with rows x, y, z, radius.
+    std::map<int, Table> points;
+    std::map<int, Filament> filaments;
+    // A "Scene" is written when there are spots or filaments, or when this is set.
+    bool writeScene = false;
+    bool writeContent = true;
+    // A damaged file: "Scene" is a data set instead of a group.
+    bool sceneIsDataSet = false;
 
     glm::ivec3 size{64, 64, 64};
     int levels = 2;
@@ -126,10 +154,78 @@ struct ImarisTestFile
             H5Gclose(channel);
         }
         H5Gclose(info);
+        if (writeScene || sceneIsDataSet || !points.empty() || !filaments.empty())
+            WriteScene(file);
         H5Fclose(file);
     }
 
+    static void WriteTable(hid_t group, const char* name, const Table& table)
+    {
+        const hsize_t given = table.values.size() / table.columns;
+        const hsize_t dims[2] = {std::max(given, table.rows), table.columns};
+        const hid_t space = H5Screate_simple(2, dims, nullptr);
+        // Chunks keep declared rows that are never written out of the file.
+        const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
+        const hsize_t chunk[2] = {std::min<hsize_t>(dims[0], 1024), table.columns};
+        if (table.rows > given)
+            H5Pset_chunk(properties, 2, chunk);
+        const hid_t data = H5Dcreate2(group, name, table.type, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+        H5Pclose(properties);
+        if (given > 0)
+        {
+            const hsize_t start[2] = {0, 0};
+            const hsize_t count[2] = {given, table.columns};
+            H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, count, nullptr);
+            const hid_t memory = H5Screate_simple(2, count, nullptr);
+            H5Dwrite(data, H5T_NATIVE_DOUBLE, memory, space, H5P_DEFAULT, table.values.data());
+            H5Sclose(memory);
+        }
+        H5Dclose(data);
+        H5Sclose(space);
+    }
+
 private:
+    static hid_t CreateGroup(hid_t parent, const std::string& name)
+    {
+        return H5Gcreate2(parent, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    }
+
+    void WriteScene(hid_t file) const
+    {
+        if (sceneIsDataSet)
+        {
+            WriteTable(file, "Scene", Table{{1, 2, 3, 4}, 4, H5T_NATIVE_INT32, 0});
+            return;
+        }
+        const hid_t scene = CreateGroup(file, "Scene");
+        if (writeContent)
+        {
+            const hid_t content = CreateGroup(scene, "Content");
+            for (const auto& [n, table] : points)
+            {
+                const hid_t group = CreateGroup(content, "Points" + std::to_string(n));
+                WriteTable(group, "CoordsXYZR", table);
+                H5Gclose(group);
+            }
+            for (const auto& [n, filament] : filaments)
+            {
+                const hid_t group = CreateGroup(content, "Filaments" + std::to_string(n));
+                if (filament.graphs)
+                {
+                    const hid_t graphs = CreateGroup(group, "Graphs");
+                    if (!filament.vertices.values.empty() || filament.vertices.rows > 0)
+                        WriteTable(graphs, "Vertices", filament.vertices);
+                    if (!filament.segments.values.empty() || filament.segments.rows > 0)
+                        WriteTable(graphs, "Segments", filament.segments);
+                    H5Gclose(graphs);
+                }
+                H5Gclose(group);
+            }
+            H5Gclose(content);
+        }
+        H5Gclose(scene);
+    }
+
     void WriteLevel(hid_t levelGroup, int level) const
     {
         const glm::ivec3 levelSize = LevelSize(size, level);

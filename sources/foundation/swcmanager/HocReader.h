@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/swcmanager/HocSection.h"
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 
 #include <cstdint>
 #include <iosfwd>

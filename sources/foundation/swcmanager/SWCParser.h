@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,5 +1,6 @@
 #include "foundation/voxels/HDF5Reader.h"
 
+#include "foundation/voxels/HDF5Groups.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -25,34 +26,6 @@ constexpr hssize_t kMaxHistogramBins = 1 << 16;
 // Probing for groups stops here, far beyond any real file.
 constexpr int kMaxProbe = 1 << 16;
 constexpr int kMaxLevels = 8;
-
-// Probing for absent groups is normal here, so HDF5's error printing stays off. The
-// library keeps that setting per thread, so every thread that calls in silences it.
-void SilenceErrors()
-{
-    thread_local bool silenced = false;
-    if (!silenced)
-    {
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-        silenced = true;
-    }
-}
-
-bool Exists(hid_t parent, const std::string& name)
-{
-    return parent >= 0 && H5Lexists(parent, name.c_str(), H5P_DEFAULT) > 0;
-}
-
-hid_t OpenGroup(hid_t parent, const std::string& name)
-{
-    return Exists(parent, name) ? H5Gopen2(parent, name.c_str(), H5P_DEFAULT) : -1;
-}
-
-void CloseGroup(hid_t group)
-{
-    if (group >= 0)
-        H5Gclose(group);
-}
 
 std::string LevelName(int level)
 {
@@ -156,34 +129,34 @@ HDF5Reader::~HDF5Reader()
 {
     if (m_currentDataSet >= 0)
         H5Dclose(m_currentDataSet);
-    CloseGroup(m_dataSetGroup);
-    CloseGroup(m_infoGroup);
+    HDF5Groups::Close(m_dataSetGroup);
+    HDF5Groups::Close(m_infoGroup);
     if (mFileId >= 0)
         H5Fclose(mFileId);
 }
 
 void HDF5Reader::OpenFile(const std::string& path)
 {
-    SilenceErrors();
+    HDF5Groups::SilenceErrors();
     const std::string native = TQ::FileSystem::GetNativePathString(path);
     mFileId = H5Fopen(native.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
     ZVASSERT(-1 != mFileId, "Can not open file!");
     if (mFileId < 0)
         mFileId = -1;
 
-    m_dataSetGroup = OpenGroup(mFileId, "DataSet");
-    m_infoGroup = OpenGroup(mFileId, "DataSetInfo");
+    m_dataSetGroup = HDF5Groups::Open(mFileId, "DataSet");
+    m_infoGroup = HDF5Groups::Open(mFileId, "DataSetInfo");
 
     m_resolutionLayers = 0;
-    while (m_resolutionLayers < kMaxLevels && Exists(m_dataSetGroup, LevelName(m_resolutionLayers)))
+    while (m_resolutionLayers < kMaxLevels && HDF5Groups::Exists(m_dataSetGroup, LevelName(m_resolutionLayers)))
         ++m_resolutionLayers;
 
     // Sample type, from the first channel of the full-resolution level.
-    const hid_t level0 = OpenGroup(m_dataSetGroup, LevelName(0));
-    const hid_t timePoint0 = OpenGroup(level0, "TimePoint 0");
+    const hid_t level0 = HDF5Groups::Open(m_dataSetGroup, LevelName(0));
+    const hid_t timePoint0 = HDF5Groups::Open(level0, "TimePoint 0");
     {
-        const hid_t channel0 = OpenGroup(timePoint0, "Channel 0");
-        m_currentDataSet = Exists(channel0, "Data") ? H5Dopen2(channel0, "Data", H5P_DEFAULT) : -1;
+        const hid_t channel0 = HDF5Groups::Open(timePoint0, "Channel 0");
+        m_currentDataSet = HDF5Groups::Exists(channel0, "Data") ? H5Dopen2(channel0, "Data", H5P_DEFAULT) : -1;
         const hid_t type = m_currentDataSet >= 0 ? H5Dget_type(m_currentDataSet) : -1;
         const H5T_class_t typeClass = type >= 0 ? H5Tget_class(type) : H5T_NO_CLASS;
         const size_t size = type >= 0 ? H5Tget_size(type) : 0;
@@ -203,13 +176,13 @@ void HDF5Reader::OpenFile(const std::string& path)
         if (m_currentDataSet >= 0)
             H5Dclose(m_currentDataSet);
         m_currentDataSet = -1;
-        CloseGroup(channel0);
+        HDF5Groups::Close(channel0);
     }
 
     // Frame count; a file without a usable "FileTimePoints" has as many frames as
     // its full-resolution level has time points.
     {
-        const hid_t timeInfo = OpenGroup(m_infoGroup, "TimeInfo");
+        const hid_t timeInfo = HDF5Groups::Open(m_infoGroup, "TimeInfo");
         std::string text;
         char* end = nullptr;
         long frames = 0;
@@ -218,14 +191,14 @@ void HDF5Reader::OpenFile(const std::string& path)
         if (!end || end == text.c_str() || frames < 0 || frames > kMaxProbe)
         {
             frames = 0;
-            while (frames < kMaxProbe && Exists(level0, "TimePoint " + std::to_string(frames)))
+            while (frames < kMaxProbe && HDF5Groups::Exists(level0, "TimePoint " + std::to_string(frames)))
                 ++frames;
         }
         m_frameCount = static_cast<int32_t>(frames);
-        CloseGroup(timeInfo);
+        HDF5Groups::Close(timeInfo);
     }
 
-    const hid_t image = OpenGroup(m_infoGroup, "Image");
+    const hid_t image = HDF5Groups::Open(m_infoGroup, "Image");
     std::string text;
     try
     {
@@ -238,17 +211,17 @@ void HDF5Reader::OpenFile(const std::string& path)
     }
     catch (...)
     {
-        CloseGroup(image);
-        CloseGroup(timePoint0);
-        CloseGroup(level0);
+        HDF5Groups::Close(image);
+        HDF5Groups::Close(timePoint0);
+        HDF5Groups::Close(level0);
         throw;
     }
 
     m_channelCount = 0;
-    while (m_channelCount < kMaxProbe && Exists(timePoint0, "Channel " + std::to_string(m_channelCount)))
+    while (m_channelCount < kMaxProbe && HDF5Groups::Exists(timePoint0, "Channel " + std::to_string(m_channelCount)))
         ++m_channelCount;
-    CloseGroup(timePoint0);
-    CloseGroup(level0);
+    HDF5Groups::Close(timePoint0);
+    HDF5Groups::Close(level0);
 
     glm::vec3 extMin(0.0f), extMax(0.0f);
     const char* maxNames[] = {"ExtMax0", "ExtMax1", "ExtMax2"};
@@ -266,7 +239,7 @@ void HDF5Reader::OpenFile(const std::string& path)
     // Micrometres in the Latin-1 spelling that the rest of the system uses.
     if (m_voxelUnit == "um")
         m_voxelUnit = "\xB5m";
-    CloseGroup(image);
+    HDF5Groups::Close(image);
 }
 
 ProjectIO::Channels HDF5Reader::GetChannelsCount()
@@ -318,7 +291,7 @@ HDF5Reader::Handle HDF5Reader::Acquire(Handle parent, const std::string& name, b
                                        std::map<Handle, int32_t>& table)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (!Exists(parent, name))
+    if (!HDF5Groups::Exists(parent, name))
         return -1;
     const hid_t handle = dataSet ? H5Dopen2(parent, name.c_str(), H5P_DEFAULT) : H5Gopen2(parent, name.c_str(), H5P_DEFAULT);
     if (handle >= 0)
@@ -387,7 +360,7 @@ bool HDF5Reader::ReadSamples(Handle dataSet, glm::ivec3 offset, glm::ivec3 size,
 
 Raster HDF5Reader::ReadBlockOfChannel(glm::ivec3 offset, glm::ivec3 size, int frame, int channel, int level)
 {
-    SilenceErrors();
+    HDF5Groups::SilenceErrors();
     Raster raster = Raster::ConstructEmpty(RasterTypes::Compose(m_dataType, 1), size);
     if (frame < 0 || frame >= m_frameCount || !raster.Valid() || size.x <= 0 || size.y <= 0 || size.z <= 0)
         return raster;
@@ -418,15 +391,15 @@ Raster HDF5Reader::ReadBlockOfChannel(glm::ivec3 offset, glm::ivec3 size, int fr
 
 std::vector<std::string> HDF5Reader::GetChannelNames()
 {
-    SilenceErrors();
+    HDF5Groups::SilenceErrors();
     std::vector<std::string> names;
     for (int k = 0; k < m_channelCount; ++k)
     {
         const std::string group = "Channel " + std::to_string(k);
-        const hid_t channel = OpenGroup(m_infoGroup, group);
+        const hid_t channel = HDF5Groups::Open(m_infoGroup, group);
         std::string name;
         ReadAttributeText(channel, "Name", name);
-        CloseGroup(channel);
+        HDF5Groups::Close(channel);
         names.push_back(group + ": " + name);
     }
     return names;
@@ -434,17 +407,18 @@ std::vector<std::string> HDF5Reader::GetChannelNames()
 
 float HDF5Reader::GetDataRangeUsage()
 {
-    SilenceErrors();
-    const hid_t level0 = OpenGroup(m_dataSetGroup, LevelName(0));
+    HDF5Groups::SilenceErrors();
+    const hid_t level0 = HDF5Groups::Open(m_dataSetGroup, LevelName(0));
     hssize_t highest = 0;
     hssize_t bins = 256;
     for (int t = 0; t < m_frameCount; ++t)
     {
-        const hid_t timePoint = OpenGroup(level0, "TimePoint " + std::to_string(t));
+        const hid_t timePoint = HDF5Groups::Open(level0, "TimePoint " + std::to_string(t));
         for (int c = 0; c < m_channelCount; ++c)
         {
-            const hid_t channel = OpenGroup(timePoint, "Channel " + std::to_string(c));
-            const hid_t histogram = Exists(channel, "Histogram") ? H5Dopen2(channel, "Histogram", H5P_DEFAULT) : -1;
+            const hid_t channel = HDF5Groups::Open(timePoint, "Channel " + std::to_string(c));
+            const hid_t histogram =
+                HDF5Groups::Exists(channel, "Histogram") ? H5Dopen2(channel, "Histogram", H5P_DEFAULT) : -1;
             const hid_t space = histogram >= 0 ? H5Dget_space(histogram) : -1;
             const hssize_t n = space >= 0 ? H5Sget_simple_extent_npoints(space) : 0;
             if (n > 1 && n <= kMaxHistogramBins)
@@ -465,11 +439,11 @@ float HDF5Reader::GetDataRangeUsage()
                 H5Sclose(space);
             if (histogram >= 0)
                 H5Dclose(histogram);
-            CloseGroup(channel);
+            HDF5Groups::Close(channel);
         }
-        CloseGroup(timePoint);
+        HDF5Groups::Close(timePoint);
     }
-    CloseGroup(level0);
+    HDF5Groups::Close(level0);
     return std::min(1.0f, static_cast<float>(highest) / static_cast<float>(bins - 1));
 }
 

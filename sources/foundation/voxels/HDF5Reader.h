@@ -4,18 +4,25 @@
 
 #include <glm/vec3.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+namespace SWCP
+{
+struct Graph;
+}
+
 // An Imaris file (HDF5 in the Imaris layout) as a source with several resolution
 // levels: "DataSet/ResolutionLevel L/TimePoint T/Channel C/Data" holds the samples
 // of one level, time point and channel as a (z, y, x) array, and "DataSetInfo"
 // describes the volume with text attributes. A block read cuts exactly the
 // requested box out of the requested level; the caller gives offset and size in
-// voxels of that level.
+// voxels of that level. "Scene/Content" holds what was placed or traced in the
+// volume: spots ("Points0", "Points1", ...) and filaments ("Filaments0", ...).
 //
 // Reads may run on several threads at once. Each kind of handle (level group,
 // time-point group, channel group, data set) is opened, counted and closed under
@@ -63,6 +70,13 @@ public:
     // The share of the value range that the data uses, from the stored level-0
     // histograms: the highest non-empty bin over all frames and channels, scaled to [0, 1].
     virtual float GetDataRangeUsage();
+    // The spots of the scene: one list per points group that could be read, in group
+    // order, each point measured from the minimum corner of the volume's box.
+    virtual std::vector<std::vector<glm::vec3>> GetCounts();
+    // The filaments of the scene as one skeleton, measured like the spots. The
+    // vertex ids of each filament group follow on from those of the groups before
+    // it, so ids never repeat.
+    virtual SWCP::Graph GetSWCGraph();
 
     // Minus the physical box minimum: what turns file coordinates into volume ones.
     glm::vec3 GetOriginOffset() const { return m_originOffset; }
@@ -75,6 +89,15 @@ private:
     void Release(Handle handle, bool dataSet, std::mutex& lock, std::map<Handle, int32_t>& table);
     // Reads the box of one open data set into the raster; false when the read failed.
     bool ReadSamples(Handle dataSet, glm::ivec3 offset, glm::ivec3 size, Raster& raster);
+    // A damaged scene is told once: the file does not change under the reader.
+    void TellDamagedScene();
+    // Reads the whole table `name` of the group at `where` (its rows of `columns`
+    // values, as float or int64) and takes its rows from the budget. A missing table
+    // gives false; one of another shape or type, one beyond the budget and one that
+    // does not read give false with a warning.
+    template <typename T>
+    bool ReadSceneTable(Handle group, const std::string& where, const char* name, size_t columns,
+                        uint64_t& rowBudget, std::vector<T>& values);
 
     Handle m_dataSetGroup = -1;
     Handle m_infoGroup = -1;
@@ -97,6 +120,7 @@ private:
     std::string m_voxelUnit;
     ProjectIO::DataType m_dataType = ProjectIO::UINT8;
     int32_t m_channelCount = 0;
+    std::atomic<bool> m_sceneDamageTold{false};
 };
 
 // A source over an Imaris file. Exceptions of HDF5Reader::OpenFile pass through.

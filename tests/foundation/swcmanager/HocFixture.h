@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/swcmanager/SWCP.h"
+#include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
