@@ -342,6 +342,17 @@ TEST_F(StandardProjectTest, CachedBlockIsReadableBeforeItReachesTheDisk)
 {
     Project project = CreateProject(m_dir.Path(), "cache");
     project.Init(UINT8, SingleChannel, glm::ivec3(8, 8, 8), 1, 0);
+    ASSERT_EQ(project.GetStatus(), PS_CONVERTING);
+    {
+        // Asked for before it is written, the block is not taken for damaged.
+        ZvTest::LogCapture log;
+        MemoryReservation early = project.GetReserver().Reserve(2048);
+        EXPECT_FALSE(project.GetBlockSynchronous(0, 0, early, true).Valid());
+        EXPECT_FALSE(project.GetBlock(0, 0, true).Valid());
+        project.Wait();
+        EXPECT_TRUE(project.DoesBlockExist(0, 0));
+        EXPECT_FALSE(log.Contains("cannot be read")) << log.Text();
+    }
     Raster block = MakeBlock(glm::ivec3(8, 8, 8), [](int x, int y, int z) { return Voxel(0, 0, x, y, z); });
     MemoryReservation reservation = project.GetReserver().Reserve(2048);
     project.AddBlock(block, 0, 0, reservation, true);
