@@ -3,6 +3,7 @@
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuHost.h"
 #include "menustates/ProjectViewState.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
@@ -11,7 +12,6 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace
 {
@@ -108,7 +108,7 @@ MenuState* MenuStateMachine::PushHelpMenuState()
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
 {
     state->SetToolchain(m_toolchain);
-    std::cout << "PushState: " << m_states.size() << std::endl;
+    LogMessage(LogInfo, "PushState: %zu", m_states.size());
     if (!m_states.empty())
         m_states.back()->Pause();
     m_states.push_back(std::move(state));
@@ -133,7 +133,7 @@ void MenuStateMachine::PopState()
 {
     if (m_states.empty())
         return;
-    std::cout << "PopState: " << m_states.size() << std::endl;
+    LogMessage(LogInfo, "PopState: %zu", m_states.size());
     // Kept alive until the next Update: the state may be running its own handler.
     std::unique_ptr<MenuState> popped = std::move(m_states.back());
     m_states.pop_back();

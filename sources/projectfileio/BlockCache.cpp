@@ -37,6 +37,8 @@ BlockCache::State BlockCache::GetState(Column column, uint64_t id) const
     const uint64_t stamp = entries.stamps[id];
     if (IsLoaded(stamp))
         return Loaded;
+    if (stamp == kUnreadable)
+        return Unreadable;
     return stamp == kRequested ? Requested : Absent;
 }
 
@@ -49,7 +51,7 @@ Raster BlockCache::GetRaster(Column column, uint64_t id) const
 bool BlockCache::Request(Column column, uint64_t id)
 {
     Entries& entries = m_columns[column];
-    if (id >= entries.stamps.size() || entries.stamps[id] == kRequested)
+    if (id >= entries.stamps.size() || entries.stamps[id] == kRequested || entries.stamps[id] == kUnreadable)
         return false;
     entries.stamps[id] = kRequested;
     return true;
@@ -60,6 +62,16 @@ void BlockCache::Forget(Column column, uint64_t id)
     Entries& entries = m_columns[column];
     if (id < entries.stamps.size() && entries.stamps[id] == kRequested)
         entries.stamps[id] = kNotCached;
+}
+
+void BlockCache::MarkUnreadable(Column column, uint64_t id)
+{
+    Entries& entries = m_columns[column];
+    if (id >= entries.stamps.size())
+        return;
+    // A stale heap entry for the id is skipped when it comes up.
+    entries.stamps[id] = kUnreadable;
+    entries.rasters[id] = Raster();
 }
 
 uint64_t BlockCache::Store(uint64_t id, Raster raster)

@@ -12,7 +12,8 @@ namespace ProjectIO
 {
 // The in-memory cache of a project's blocks, shared by the project back-ends. For
 // every block id it holds a state (absent; requested, while a read is queued or
-// running; or loaded with its last-use stamp) and the cached raster. Ids are the
+// running; loaded with its last-use stamp; or unreadable, once a read found its
+// record damaged) and the cached raster. Ids are the
 // block ids of the project's index. A second column holds the masks of back-ends
 // that paint masks on their blocks; a mask is addressed by its node alone (the id
 // of the node at time point 0) and leaves the cache with the image block of the
@@ -37,7 +38,10 @@ public:
     {
         Absent,
         Requested,
-        Loaded
+        Loaded,
+        // A read of the record failed: it is not requested again, since it would
+        // only fail again, until the column is reset.
+        Unreadable
     };
 
     BlockCache();
@@ -59,12 +63,15 @@ public:
     // The raster held for the id, whatever its state.
     Raster GetRaster(Column column, uint64_t id) const;
 
-    // Marks a read pending; false when one already is, so it is queued only once.
-    // A loaded entry may be requested again: it is read anew.
+    // Marks a read pending; false when one already is, or the entry is unreadable,
+    // so it is queued only once. A loaded entry may be requested again: it is read anew.
     bool Request(Column column, uint64_t id);
     // A pending read ends without a raster: the entry is absent again. An entry that
     // was stored meanwhile stays loaded. The raster held stays until it is replaced.
     void Forget(Column column, uint64_t id);
+    // A read found the record damaged: the entry becomes unreadable and lets go of
+    // any raster it held.
+    void MarkUnreadable(Column column, uint64_t id);
 
     // Loads an image block with the next stamp of the use clock; the stamp it got
     // (the clock, unchanged, outside the column).
@@ -81,7 +88,8 @@ public:
     // False when no image block is loaded.
     bool EvictLeastRecentlyUsed();
     // Drops every image raster: loaded blocks become absent, pending reads stay
-    // pending (their jobs still store), and the eviction order empties.
+    // pending (their jobs still store), unreadable ones stay unreadable, and the
+    // eviction order empties.
     void ClearImages();
 
 private:
@@ -94,8 +102,9 @@ private:
     // Stamps at or above these mean that no raster is loaded.
     static constexpr uint64_t kNotCached = 0x7FFFFFFFFFFFFFFFull;
     static constexpr uint64_t kRequested = 0x7FFFFFFFFFFFFFFEull;
+    static constexpr uint64_t kUnreadable = 0x7FFFFFFFFFFFFFFDull;
 
-    static bool IsLoaded(uint64_t stamp) { return stamp < kRequested; }
+    static bool IsLoaded(uint64_t stamp) { return stamp < kUnreadable; }
 
     Entries m_columns[2];
     uint64_t m_useClock = 0;

@@ -169,7 +169,9 @@ void Project::CreateBlockHash()
     while (!root.Valid())
     {
         const ProjectStatus status = GetStatus();
-        if ((status != PS_VALID && status != PS_CONVERTING) || std::chrono::steady_clock::now() > deadline)
+        // A root whose record is damaged is known unreadable once its read ends.
+        if ((status != PS_VALID && status != PS_CONVERTING) || !DoesBlockExist(0, 0) ||
+            std::chrono::steady_clock::now() > deadline)
         {
             LogMessage(LogError, "The root block could not be read; no block hash was stored.");
             ZVLOG_LOCATION();

@@ -101,6 +101,8 @@ public:
     glm::mat4 GetSWCTransform() override;
     glm::vec3 GetVoxelSize() override;
     void CreateIndex() override { OpenBlockFile(std::string()); }
+    // False once a read found the block's record damaged.
+    bool DoesBlockExist(int frame, int path) override;
     std::string GetProjectName() override { return m_projectName; }
 
     // Growing an open project during an acquisition.
@@ -129,8 +131,6 @@ private:
     // Read path.
     void ReadBlockJob(const ReadRequest& request);
     void ReadMaskBlockJob(int path, uint64_t reference, const std::function<bool()>& stillWanted);
-    void DecompressBlock(const std::shared_ptr<Record>& record, MemoryReservation reservation,
-                         const std::shared_ptr<Record>& maskRecord, MemoryReservation maskReservation);
     // Read the header at offset, or the payload that follows it, and restore the
     // file position; block payloads of scrambled files are unscrambled. Callers
     // hold the file mutex.
@@ -140,6 +140,8 @@ private:
     // a payload that does not decode to exactly one block.
     Raster DecodeBlock(const Record& record, MemoryReservation& reservation);
     Raster DecodeMask(const Record& record, MemoryReservation& reservation);
+    // The one error line for a record that cannot be read, naming its node.
+    static void ReportUnreadable(int frame, int path, uint64_t offset, const char* problem, bool mask);
     glm::ivec3 GetMaskBlockSize() const;
     uint64_t GetBlockByteSize() const;
     bool IsReadable() const;

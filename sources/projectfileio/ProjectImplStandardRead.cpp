@@ -105,9 +105,7 @@ Raster ProjectImplStandard::DecodeBlock(const Record& record, MemoryReservation&
     std::shared_ptr<uint8_t> bytes;
     if (record.payloadKind == IO_PAYLOAD_MASK)
     {
-        bool uncompressedSize = payloadSize == n;
-        ZVASSERT(uncompressedSize, "Error while decompressing");
-        if (!uncompressedSize)
+        if (payloadSize != n || n == 0)
             return Raster();
         MemoryReservation share = reservation.SplitOff(n);
         bytes = AllocateBytes(n);
@@ -119,18 +117,12 @@ Raster ProjectImplStandard::DecodeBlock(const Record& record, MemoryReservation&
     // The announced length must be exactly one block before anything is allocated.
     const int64_t uncompressedSize = BlockPayload::GetUncompressedSize(record.data.get(), payloadSize);
     if (uncompressedSize != static_cast<int64_t>(n) || n == 0)
-    {
-        ZVASSERT(uncompressedSize == static_cast<int64_t>(n) && n != 0, "Error while decompressing");
         return Raster();
-    }
     MemoryReservation share = reservation.SplitOff(n);
     bytes = AllocateBytes(n);
-    const bool decoded = BlockPayload::Decode(record.data.get(), payloadSize, reinterpret_cast<char*>(bytes.get()), n);
-    ZVASSERT(decoded, "Error while decompressing");
-    if (!decoded)
+    if (!BlockPayload::Decode(record.data.get(), payloadSize, reinterpret_cast<char*>(bytes.get()), n))
         return Raster();
     Raster raster = Raster::ConstructFromData(type, blockSize, bytes);
-    ZVASSERT(raster.Valid() || blockSize == glm::ivec3(), "Got invalid raster block");
     raster.AssignMemoryReservation(share);
     return raster;
 }
@@ -140,17 +132,26 @@ Raster ProjectImplStandard::DecodeMask(const Record& record, MemoryReservation& 
     const glm::ivec3 maskBlockSize = GetMaskBlockSize();
     const uint64_t n = Raster::StandardByteSize(Raster::R16, maskBlockSize);
     if (static_cast<uint64_t>(record.dataSize) != n || n == 0)
-    {
-        ZVASSERT(false, "Got invalid mask raster block");
         return Raster();
-    }
     MemoryReservation share = reservation.SplitOff(n);
     std::shared_ptr<uint8_t> bytes = AllocateBytes(n);
     std::memcpy(bytes.get(), record.data.get(), n);
     Raster maskRaster = Raster::ConstructFromData(Raster::R16, maskBlockSize, bytes);
-    ZVASSERT(maskRaster.Valid() || maskBlockSize == glm::ivec3(), "Got invalid mask raster block");
     maskRaster.AssignMemoryReservation(share);
     return maskRaster;
+}
+
+void ProjectImplStandard::ReportUnreadable(int frame, int path, uint64_t offset, const char* problem, bool mask)
+{
+    LogMessage(LogError, "The %s of node %d, time point %d (record at %llu) cannot be read: %s.",
+               mask ? "mask" : "block", path, frame, static_cast<unsigned long long>(offset), problem);
+    ZVLOG_LOCATION();
+}
+
+bool ProjectImplStandard::DoesBlockExist(int frame, int path)
+{
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    return m_cache.GetState(BlockCache::Images, m_index.Position(frame, path)) != BlockCache::Unreadable;
 }
 
 Raster ProjectImplStandard::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
@@ -188,7 +189,9 @@ Raster ProjectImplStandard::GetBlockWithMask(int frame, int path, uint64_t maskR
         std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
         const uint64_t id = m_index.Position(frame, path);
         blockPresent = m_cache.GetState(BlockCache::Images, id) == BlockCache::Loaded;
-        maskPresent = m_cache.GetState(BlockCache::Masks, m_index.Position(0, path)) == BlockCache::Loaded;
+        // A mask that cannot be read is not waited for: the block comes without it.
+        const BlockCache::State maskState = m_cache.GetState(BlockCache::Masks, m_index.Position(0, path));
+        maskPresent = maskState == BlockCache::Loaded || maskState == BlockCache::Unreadable;
         if (blockPresent && maskPresent)
             return m_cache.GetRaster(BlockCache::Images, id);
     }
@@ -242,7 +245,27 @@ void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)
         if (request.withMask)
             m_cache.Forget(BlockCache::Masks, m_index.Position(0, p));
     };
-    if (request.stillWanted && !request.stillWanted())
+    // A damaged record is reported once and never read again; the other half of a
+    // read with its mask may be asked for anew.
+    const auto fail = [&](const char* problem, bool mask)
+    {
+        ReportUnreadable(t, p, mask ? request.maskReference : request.offset, problem, mask);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        const uint64_t id = m_index.Position(t, p);
+        const uint64_t maskId = m_index.Position(0, p);
+        if (mask)
+        {
+            m_cache.MarkUnreadable(BlockCache::Masks, maskId);
+            m_cache.Forget(BlockCache::Images, id);
+            return;
+        }
+        m_cache.MarkUnreadable(BlockCache::Images, id);
+        if (request.withMask)
+            m_cache.Forget(BlockCache::Masks, maskId);
+    };
+    // A block of a project still being converted may not be written yet: it is
+    // asked for again later rather than taken for damaged.
+    if ((request.stillWanted && !request.stillWanted()) || (request.offset == 0 && m_status == PS_CONVERTING))
     {
         forget();
         return;
@@ -260,14 +283,12 @@ void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)
             maskstatus = ReadRecordHeader(m_maskFile, request.maskReference, *maskRecord);
         }
     }
-    const unsigned long long offset = request.offset;
-    ZVASSERT(status, "Failed to read block %lld", offset);
-    if (status)
-        ZVASSERT(record->pyramidPath == p, "Block path %d is not valid", p);
+    if (!status)
+        return fail(request.offset == 0 ? "the index holds no record for it" : "its header is damaged", false);
+    if (record->pyramidPath != p)
+        return fail("it holds another node", false);
     if (!maskstatus)
-        ZVASSERT(false, "Failed to read mask block %d at %lld", p, static_cast<unsigned long long>(request.maskReference));
-    if (!status || record->pyramidPath != p || !maskstatus)
-        return;
+        return fail("its header is damaged", true);
 
     // No mutex is held while waiting for memory: the free step takes the cache mutex.
     const uint64_t blockBytes = GetBlockByteSize();
@@ -285,30 +306,44 @@ void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)
         if (status && maskRecord)
             maskstatus = ReadRecordPayload(m_maskFile, request.maskReference, *maskRecord, false);
     }
-    ZVASSERT(status, "Failed to read block %lld", offset);
-    ZVASSERT(maskstatus, "Failed to read mask block %d at %lld", p, static_cast<unsigned long long>(request.maskReference));
-    if (!status || !maskstatus)
-        return;
+    if (!status)
+        return fail("its payload is cut short or damaged", false);
+    if (!maskstatus)
+        return fail("its payload is cut short or damaged", true);
 
+    const uint64_t offset = request.offset;
+    const uint64_t maskReference = request.maskReference;
     m_compressionPool->PushBack(new Task(
-        [this, t, p, record, maskRecord, reservation, payloadReservation, maskReservation](Task::OnComplete&) mutable
+        [this, t, p, offset, maskReference, record, maskRecord, reservation, payloadReservation,
+         maskReservation](Task::OnComplete&) mutable
         {
             MemoryReservation rest = reservation;
             Raster block = DecodeBlock(*record, rest);
             payloadReservation = MemoryReservation();
-            if (!block.Valid())
-                return;
             Raster mask;
-            if (maskRecord)
-            {
+            if (block.Valid() && maskRecord)
                 mask = DecodeMask(*maskRecord, maskReservation);
-                if (!mask.Valid())
-                    return;
-            }
+            if (!block.Valid())
+                ReportUnreadable(t, p, offset, "its payload does not decode to one block", false);
+            else if (maskRecord && !mask.Valid())
+                ReportUnreadable(t, p, maskReference, "its payload is not one mask", true);
             std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
-            const uint64_t stamp = m_cache.Store(m_index.Position(t, p), std::move(block));
-            if (maskRecord)
-                m_cache.StoreMask(m_index.Position(0, p), std::move(mask), stamp);
+            const uint64_t id = m_index.Position(t, p);
+            const uint64_t maskId = m_index.Position(0, p);
+            if (!block.Valid())
+            {
+                m_cache.MarkUnreadable(BlockCache::Images, id);
+                if (maskRecord)
+                    m_cache.Forget(BlockCache::Masks, maskId);
+                return;
+            }
+            const uint64_t stamp = m_cache.Store(id, std::move(block));
+            if (!maskRecord)
+                return;
+            if (mask.Valid())
+                m_cache.StoreMask(maskId, std::move(mask), stamp);
+            else
+                m_cache.MarkUnreadable(BlockCache::Masks, maskId);
         }));
 }
 
@@ -333,6 +368,12 @@ void ProjectImplStandard::ReadMaskBlockJob(int path, uint64_t reference, const s
         m_cache.Forget(BlockCache::Masks, m_index.Position(0, path));
         return;
     }
+    const auto fail = [&](const char* problem)
+    {
+        ReportUnreadable(0, path, reference, problem, true);
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        m_cache.MarkUnreadable(BlockCache::Masks, m_index.Position(0, path));
+    };
     const glm::ivec3 maskBlockSize = GetMaskBlockSize();
     Raster maskRaster;
     if (reference != 0)
@@ -344,18 +385,18 @@ void ProjectImplStandard::ReadMaskBlockJob(int path, uint64_t reference, const s
             OpenMaskFileIfNeeded();
             maskstatus = ReadRecordHeader(m_maskFile, reference, record);
         }
-        ZVASSERT(maskstatus, "Failed to read mask block %d at %lld", path, static_cast<unsigned long long>(reference));
         if (!maskstatus)
-            return;
+            return fail("its header is damaged");
         MemoryReservation reservation = m_reserver.Reserve(2 * static_cast<uint64_t>(record.dataSize));
         {
             std::lock_guard<std::mutex> fileLock(m_fileMutex);
             maskstatus = ReadRecordPayload(m_maskFile, reference, record, false);
         }
-        ZVASSERT(maskstatus, "Failed to read mask block %d at %lld", path, static_cast<unsigned long long>(reference));
         if (!maskstatus)
-            return;
+            return fail("its payload is cut short or damaged");
         maskRaster = DecodeMask(record, reservation);
+        if (!maskRaster.Valid())
+            return fail("its payload is not one mask");
     }
     else
     {
@@ -403,6 +444,9 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
             m_cache.Touch(id);
             return m_cache.GetRaster(BlockCache::Images, id);
         }
+        // Already reported: reading it again would only fail again.
+        if (state == BlockCache::Unreadable)
+            return Raster();
         // A pending asynchronous read keeps its mark; this read does not wait for it.
         pending = state == BlockCache::Requested;
         m_cache.Request(BlockCache::Images, id);
@@ -410,23 +454,27 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
     }
     // Reading and decoding run without the cache lock, so several blocks decode at once.
     Record record;
-    bool status = false;
+    const char* problem = nullptr;
+    // A block of a project still being converted may not be written yet.
+    const bool unwritten = offset == 0 && m_status == PS_CONVERTING;
+    if (!unwritten)
     {
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
-        status = ReadRecordHeader(m_blockFile, offset, record);
         // A time point skipped during a live acquisition shares the records of the
         // one before it, so a record may come from an earlier time point.
-        if (status && record.pyramidPath == path && record.timepoint <= frame)
-            status = ReadRecordPayload(m_blockFile, offset, record, true);
-    }
-    ZVASSERT(status, "Failed to read block %lld", static_cast<unsigned long long>(offset));
-    if (status)
-    {
-        ZVASSERT(record.pyramidPath == path, "Block path %d is not valid", path);
-        ZVASSERT(record.timepoint <= frame, "Time point %d is not valid", frame);
+        if (offset == 0)
+            problem = "the index holds no record for it";
+        else if (!ReadRecordHeader(m_blockFile, offset, record))
+            problem = "its header is damaged";
+        else if (record.pyramidPath != path)
+            problem = "it holds another node";
+        else if (record.timepoint > frame)
+            problem = "it holds a later time point";
+        else if (!ReadRecordPayload(m_blockFile, offset, record, true))
+            problem = "its payload is cut short or damaged";
     }
     Raster raster;
-    if (status && record.pyramidPath == path && record.timepoint <= frame)
+    if (!unwritten && !problem)
     {
         MemoryReservation payloadReservation = reservation.SplitOff(static_cast<uint64_t>(record.dataSize));
         raster = m_isMaskMode ? [&]
@@ -436,9 +484,15 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
             return DecodeBlock(copy, reservation);
         }()
                               : DecodeBlock(record, reservation);
+        if (!raster.Valid())
+            problem = "its payload does not decode to one block";
     }
+    if (problem)
+        ReportUnreadable(frame, path, offset, problem, false);
     std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
-    if (raster.Valid() && cache)
+    if (problem)
+        m_cache.MarkUnreadable(BlockCache::Images, id);
+    else if (raster.Valid() && cache)
         m_cache.Store(id, raster);
     else if (!pending)
         // Only the mark this read set is undone: a block that an asynchronous read

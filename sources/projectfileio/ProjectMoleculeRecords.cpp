@@ -1,12 +1,9 @@
 #include "foundation/molecules/PDBStructureSerialisation.h"
-#include "foundation/molecules/PDBStructureSerialisation.h"
 #include "projectfileio/ProjectMeta.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <boost/filesystem/path.hpp>
-
-#include <iostream>
 
 namespace
 {
@@ -41,7 +38,7 @@ std::vector<std::string> ProjectMeta::GetPDBs(const std::string& experiment)
     m_dbAccessor.ForEachWithPrefix(prefix, [&ids](const std::string& key, const char*, size_t size) {
         if (size == 0)
             return;
-        std::cout << key << std::endl;
+        LogMessage(LogInfo, "Molecule placement record %s", key.c_str());
         const size_t colon = key.rfind(':');
         ids.push_back(key.substr(colon + 1));
     });
@@ -52,7 +49,7 @@ bool ProjectMeta::DeletePDB(const std::string& experiment, const std::string& id
 {
     if (!SelectExperiment(experiment))
         return false;
-    std::cout << id << std::endl;
+    LogMessage(LogInfo, "Deleting the molecule placement %s", id.c_str());
     return m_dbAccessor.Delete(kPlacements + id);
 }
 

@@ -64,11 +64,21 @@ MessageBoxResult MessageBoxWithLabels(const std::string& text, const std::string
     return TQ::Platform::ShowMessageBox(request);
 }
 
+// The console copy of a box's text. While a log sink is set the text goes there
+// instead (the box logs it when no provider shows it), so nothing stray reaches
+// the standard output.
+void PrintBox(const char* caption, const std::string& text)
+{
+    if (LoggingFunc.load() != nullptr)
+        return;
+    std::printf("%s\n%s\n", caption, text.c_str());
+    std::fflush(stdout);
+}
+
 void ShowPlainBox(const char* title, const char* format, va_list args)
 {
     const std::string text = FormatMessage(format, args);
-    std::printf("%s\n%s\n", title, text.c_str());
-    std::fflush(stdout);
+    PrintBox(title, text);
     TQ::Platform::ShowMessageBox(MessageBoxRequest{text, title, MessageBoxButtons::Ok, MessageBoxIcon::Warning, {}});
 }
 
@@ -80,8 +90,7 @@ int ShowAssertBox(const char* file, int line, const char* expression, const char
 
     char caption[kMaxMessageBytes];
     std::snprintf(caption, sizeof(caption), "ZVASSERT failed at: %s(%d)", file, line);
-    std::printf("%s\n%s\n", caption, text.c_str());
-    std::fflush(stdout);
+    PrintBox(caption, text);
 
     const MessageBoxResult result = MessageBoxWithLabels(text, caption, MessageBoxButtons::YesNoCancel,
                                                          MessageBoxIcon::Warning, {"Debug", "Ignore", "Continue"});
@@ -162,8 +171,7 @@ int Ask(const std::vector<std::string>& options, const char* format, ...)
     va_start(args, format);
     const std::string text = FormatMessage(format, args);
     va_end(args);
-    std::printf("%s\n%s\n", "Question", text.c_str());
-    std::fflush(stdout);
+    PrintBox("Question", text);
 
     const MessageBoxButtons buttons = options.size() == 2   ? MessageBoxButtons::YesNo
                                       : options.size() == 3 ? MessageBoxButtons::YesNoCancel

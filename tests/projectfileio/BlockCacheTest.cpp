@@ -162,6 +162,36 @@ TEST(BlockCache, RequestsQueueOnceAndForgettingUndoesOnlyAPendingRead)
     EXPECT_EQ(cache.GetUseClock(), first + 3);
 }
 
+TEST(BlockCache, ADamagedRecordStaysUnreadableUntilTheColumnIsReset)
+{
+    LockedCache locked(4, 4);
+    BlockCache& cache = locked.cache;
+    // A block read anew whose record turns out damaged lets go of its old raster.
+    cache.Store(1, Tagged(5));
+    ASSERT_TRUE(cache.Request(kImages, 1));
+    cache.MarkUnreadable(kImages, 1);
+    ASSERT_TRUE(cache.Request(kMasks, 1));
+    cache.MarkUnreadable(kMasks, 1);
+    for (BlockCache::Column column : {kImages, kMasks})
+    {
+        EXPECT_EQ(cache.GetState(column, 1), BlockCache::Unreadable) << column;
+        EXPECT_FALSE(cache.GetRaster(column, 1).Valid()) << column;
+        // It is never queued again, and a read that is dropped does not revive it.
+        EXPECT_FALSE(cache.Request(column, 1)) << column;
+        cache.Forget(column, 1);
+        EXPECT_EQ(cache.GetState(column, 1), BlockCache::Unreadable) << column;
+    }
+    // Clearing the images keeps it, eviction passes it by, a reset forgets it.
+    cache.ClearImages();
+    EXPECT_EQ(cache.GetState(kImages, 1), BlockCache::Unreadable);
+    cache.Store(2, Tagged(6));
+    EXPECT_EQ(EvictionOrder(cache), std::vector<uint64_t>{2});
+    EXPECT_EQ(cache.GetState(kImages, 1), BlockCache::Unreadable);
+    cache.Reset(kImages, 4);
+    EXPECT_EQ(cache.GetState(kImages, 1), BlockCache::Absent);
+    EXPECT_TRUE(cache.Request(kImages, 1));
+}
+
 TEST(BlockCache, IdsOutsideAColumnChangeNothing)
 {
     LockedCache locked(4, 2);

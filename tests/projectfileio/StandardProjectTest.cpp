@@ -191,6 +191,64 @@ TEST_F(StandardProjectTest, CraftedFilesAreRefusedWithoutACrash)
     }
 }
 
+TEST_F(StandardProjectTest, ADamagedRecordIsReportedOnceAndKnownAbsent)
+{
+    WriteProject("good", glm::ivec3(8, 8, 8), 1, 1);
+    const std::string good = ReadBytes(BlockFile("good"));
+    const size_t index = static_cast<size_t>(UInt64At(good, good.size() - 12));
+    const int leaf = 5;
+    const size_t record = static_cast<size_t>(UInt64At(good, index + 12 + 8 * leaf));
+
+    struct Case
+    {
+        std::string name;
+        size_t offset; // from the record's start
+        int32_t value;
+    };
+    // Header, framing and payload damage of the one leaf record; the file still opens.
+    const Case cases[] = {
+        {"marker", 0, 0x12345678},  {"size", 4, 1 << 30}, {"path", 12, 6},
+        {"announced", 24, 1 << 20}, {"lz4", 28, -1},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = good;
+        PutInt(bytes, record + c.offset, c.value);
+        if (c.name == "lz4")
+            PutInt(bytes, record + c.offset + 4, -1);
+        boost::filesystem::create_directories(m_dir / c.name);
+        WriteBytes(BlockFile(c.name), bytes);
+        Project project = OpenProject(m_dir / c.name);
+        ASSERT_EQ(project.GetStatus(), PS_VALID) << c.name;
+
+        ZvTest::LogCapture log;
+        std::atomic<int> asked{0};
+        const auto stillWanted = [&] { return ++asked, true; };
+        EXPECT_TRUE(project.DoesBlockExist(0, leaf)) << c.name;
+        EXPECT_FALSE(project.GetBlock(0, leaf, true, stillWanted).Valid()) << c.name;
+        // The read ends (decoding may follow it): the block is known absent and is
+        // not queued again.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (project.DoesBlockExist(0, leaf) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(project.DoesBlockExist(0, leaf)) << c.name;
+        EXPECT_FALSE(project.GetBlock(0, leaf, true, stillWanted).Valid()) << c.name;
+        MemoryReservation reservation = project.GetReserver().Reserve(4096);
+        EXPECT_FALSE(project.GetBlockSynchronous(0, leaf, reservation, false).Valid()) << c.name;
+        project.Wait();
+        EXPECT_EQ(asked.load(), 1) << c.name;
+
+        // One error line names the node; the blocks around it still read.
+        const std::string text = log.Text();
+        const std::string line = "E: The block of node 5, time point 0 (record at " + std::to_string(record) + ")";
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << c.name << "\n" << text;
+        EXPECT_TRUE(project.DoesBlockExist(0, leaf - 1)) << c.name;
+        EXPECT_TRUE(HoldsBlock(WaitForBlock(project, 0, leaf - 1), 0, leaf - 1)) << c.name;
+    }
+}
+
 TEST_F(StandardProjectTest, AsynchronousReadsQueueOnceAndHonourThePredicate)
 {
     WriteProject("async", glm::ivec3(8, 8, 8), 1, 1);
@@ -284,6 +342,17 @@ TEST_F(StandardProjectTest, CachedBlockIsReadableBeforeItReachesTheDisk)
 {
     Project project = CreateProject(m_dir.Path(), "cache");
     project.Init(UINT8, SingleChannel, glm::ivec3(8, 8, 8), 1, 0);
+    ASSERT_EQ(project.GetStatus(), PS_CONVERTING);
+    {
+        // Asked for before it is written, the block is not taken for damaged.
+        ZvTest::LogCapture log;
+        MemoryReservation early = project.GetReserver().Reserve(2048);
+        EXPECT_FALSE(project.GetBlockSynchronous(0, 0, early, true).Valid());
+        EXPECT_FALSE(project.GetBlock(0, 0, true).Valid());
+        project.Wait();
+        EXPECT_TRUE(project.DoesBlockExist(0, 0));
+        EXPECT_FALSE(log.Contains("cannot be read")) << log.Text();
+    }
     Raster block = MakeBlock(glm::ivec3(8, 8, 8), [](int x, int y, int z) { return Voxel(0, 0, x, y, z); });
     MemoryReservation reservation = project.GetReserver().Reserve(2048);
     project.AddBlock(block, 0, 0, reservation, true);

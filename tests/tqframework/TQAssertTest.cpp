@@ -126,8 +126,11 @@ TEST(TQAssert, AskLabelsItsButtonsAndMapsTheAnswer)
 TEST(TQAssert, WithoutAProviderTheBoxIsLoggedAndAnswersItsDefault)
 {
     ZvTest::LogCapture log;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(AssertMessage("f.cpp", 9, "y", "msg"), TQ::AssertContinue);
     EXPECT_TRUE(log.Contains("ZVASSERT failed at: f.cpp(9)"));
+    // With a sink set, the text is not printed a second time on the standard output.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     TQ::Platform::SetDefaultMessageBoxResult(MessageBoxButtons::YesNo, MessageBoxResult::No);
     EXPECT_EQ(Ask({"a", "b"}, "q"), 1);
     TQ::Platform::SetDefaultMessageBoxResult(MessageBoxButtons::YesNo, MessageBoxResult::Yes);

@@ -67,6 +67,13 @@ bool ParseProjectArguments(const std::vector<std::string>& arguments, const std:
     return error.empty();
 }
 
+std::string DescribeFailedOpening(const VoxelProject& project)
+{
+    if (project.GetOpenError().empty())
+        return std::string();
+    return "\"" + project.GetPathToProjectFile().string() + "\" could not be opened: " + project.GetOpenError();
+}
+
 VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds, std::string& error)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -75,7 +82,21 @@ VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds,
         driver.Update();
         Core* core = driver.GetApp()->GetCore();
         VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
-        if (project && project->IsOpen() && !project->GetPlayback().IsBusy() && project->GetOctree().IsNodeLoaded(0))
+        if (!project)
+            continue;
+        error = DescribeFailedOpening(*project);
+        if (!error.empty())
+            return nullptr;
+        if (!project->IsOpen())
+            continue;
+        OctreeDriver& octree = project->GetOctree();
+        if (octree.GetNodeCount() == 0)
+        {
+            error = "the project's blocks cannot be shown (see the log lines above)";
+            return nullptr;
+        }
+        // A coarsest block that cannot be read is not waited for: the finer ones may be.
+        if (!project->GetPlayback().IsBusy() && (octree.IsNodeLoaded(0) || octree.IsBlockAbsent(0)))
             return project;
     }
     Core* core = driver.GetApp()->GetCore();
@@ -87,6 +108,15 @@ VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds,
     else
         error = "the project's data did not arrive in time";
     return nullptr;
+}
+
+int CountAbsentBlocks(VoxelProject& project)
+{
+    OctreeDriver& octree = project.GetOctree();
+    int absent = 0;
+    for (int node = 0; node < octree.GetNodeCount(); ++node)
+        absent += octree.IsBlockAbsent(node) ? 1 : 0;
+    return absent;
 }
 
 const char* RenderModeNames()

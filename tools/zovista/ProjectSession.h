@@ -24,8 +24,15 @@ bool ParseProjectArguments(const std::vector<std::string>& arguments, const std:
 
 // Runs frames (on the driver's thread, in manual mode) until the project the
 // application was asked to open is open and its coarsest block is on the graphics
-// card. Null with the reason when it does not get there.
+// card or known to be unreadable. Null with the reason when it does not get there;
+// a project that fails to open ends the wait at once.
 VoxelProject* WaitForOpenProject(ExecutionDriver& driver, double timeoutSeconds, std::string& error);
+
+// The message for a project whose opening failed; empty while it has not.
+std::string DescribeFailedOpening(const VoxelProject& project);
+
+// How many of the blocks the view asked for the project could not deliver.
+int CountAbsentBlocks(VoxelProject& project);
 
 // The render modes the commands offer: "emission", "mip", "surface", "cinematic",
 // "slice". False with the list of names for an unknown one.

@@ -91,12 +91,17 @@ int RunRender(const std::vector<std::string>& arguments)
     // Draw until every brick the view needs is on the card, then keep that picture.
     project->GetOctree().SetForceHighRes(true);
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
+    const int absent = CountAbsentBlocks(*project);
     project->GetOctree().SetForceHighRes(false);
     if (!picture.Valid())
         return ReportFailure("render", "the off-screen render produced no picture");
     if (!WriteRasterPng(picture, options.out, &error, true))
         return ReportFailure("render", error);
-    std::printf("Wrote %s (%d x %d%s%s)\n", options.out.c_str(), options.width, options.height,
-                options.mode.empty() ? "" : ", ", options.mode.c_str());
+    // The picture shows what could be read; the error lines above name the rest.
+    const std::string left = absent == 0 ? std::string()
+                                         : "; " + std::to_string(absent) +
+                                               (absent == 1 ? " block" : " blocks") + " could not be read";
+    std::printf("Wrote %s (%d x %d%s%s%s)\n", options.out.c_str(), options.width, options.height,
+                options.mode.empty() ? "" : ", ", options.mode.c_str(), left.c_str());
     return EXIT_SUCCESS;
 }

@@ -44,6 +44,14 @@ void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, s
 {
     Core* core = driver->GetApp()->GetCore();
     VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
+    const std::string failure = project ? DescribeFailedOpening(*project) : std::string();
+    if (!failure.empty())
+    {
+        progress->error = failure;
+        progress->state = -1;
+        driver->Close();
+        return;
+    }
     if (!project || !project->IsOpen())
     {
         TaskManager::GetInstance().PushMainThreadJob(

@@ -20,6 +20,22 @@
 #include <cmath>
 #include <exception>
 
+namespace
+{
+// Why a container whose opening ended in this status cannot be shown, in words.
+const char* DescribeOpenFailure(ProjectIO::ProjectStatus status)
+{
+    switch (status)
+    {
+    case ProjectIO::PS_CONVERSION_WAS_INTERRUPTED:
+        return "the file ends before its index (its conversion was interrupted, or the file was cut short)";
+    case ProjectIO::PS_PROJECTFILE_WAS_CREATED_BY_NEWER_VERSION_OF_ZOVISTA:
+        return "the file was made by a newer version";
+    default: return "the file is damaged or is not a project file";
+    }
+}
+} // namespace
+
 // The application services the octree driver asks for, answered through the project's host.
 class VoxelProject::OctreeHost : public IOctreeHost
 {
@@ -156,9 +172,11 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
     if (status != ProjectIO::PS_VALID && status != ProjectIO::PS_CONVERSION_DONE &&
         status != ProjectIO::PS_CONVERTING)
     {
-        LogMessage(2, "The project \"%s\" could not be opened (status %d)", m_path.string().c_str(), int(status));
+        m_openError = std::string(DescribeOpenFailure(status)) + " (status " + std::to_string(int(status)) + ")";
+        LogMessage(2, "The project \"%s\" could not be opened: %s", m_path.string().c_str(), m_openError.c_str());
         return false;
     }
+    m_openError.clear();
     m_project = project;
     m_opened = true;
     // A project the library does not list stays out of it.

@@ -51,6 +51,8 @@ public:
     RenderSchemes* GetRenderSchemes() const { return m_renderSchemes.get(); }
     std::weak_ptr<DenseVoxelRenderer> GetDVR() const { return m_dvr; }
     bool IsOpen() const { return m_opened; }
+    // Why the last OpenProjectFile failed, in words; empty when it opened or has not run.
+    const std::string& GetOpenError() const { return m_openError; }
     int GetChannelCount() const;
     int GetFrameCount() const override;
     glm::vec3 GetStackSize() const { return m_stackSize; }
@@ -155,6 +157,7 @@ private:
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
     bool m_onScreenCutPlaneConfig = false;
     bool m_opened = false;
+    std::string m_openError;
     std::string m_unit;
     std::string m_citation;
     std::string m_currentExperiment;

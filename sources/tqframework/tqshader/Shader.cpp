@@ -5,8 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
-
 namespace TQ
 {
 uint32_t Shader::s_currentProgram = Shader::kNoProgram;
@@ -34,31 +32,28 @@ uint32_t Shader::Compile(uint32_t stage, const std::string& definitions, const s
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
 
-    if (status == GL_FALSE)
-        std::printf("\n  <----------------- ERROR ! ----------------->\n");
     if (logLength > 1)
     {
-        if (status == GL_TRUE)
-            std::printf("\n  <--- Warning ! --->\n");
-        std::fputs(NumberedListing(assembled).c_str(), stdout);
         std::string log(static_cast<size_t>(logLength), '\0');
         glGetShaderInfoLog(shader, logLength, nullptr, log.data());
-        std::printf("Compilation log:\n%s\n", log.c_str());
+        // The numbered listing lets the driver's line numbers be found.
+        const std::string listing = NumberedListing(assembled);
         if (status == GL_TRUE)
         {
-            std::fflush(stdout);
+            LogMessage(LogWarning, "A shader stage compiled with warnings:\n%sCompilation log:\n%s", listing.c_str(),
+                       log.c_str());
             return shader;
         }
+        LogMessage(LogError, "A shader stage did not compile:\n%sCompilation log:\n%s", listing.c_str(), log.c_str());
+        ZVLOG_LOCATION();
         glDeleteShader(shader);
-        std::printf("\n  <------------------------------------------->\n");
-        std::fflush(stdout);
         return 0;
     }
     if (status == GL_FALSE)
     {
-        // Failed without a log: the closing rule, and the object for the caller to attach.
-        std::printf("\n  <------------------------------------------->\n");
-        std::fflush(stdout);
+        // Failed without a log: the object is still handed to the caller to attach.
+        LogMessage(LogError, "A shader stage did not compile; the driver gave no log.");
+        ZVLOG_LOCATION();
     }
     return shader;
 }

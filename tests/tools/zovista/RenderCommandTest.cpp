@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -22,8 +26,31 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
+    std::string Log() const
+    {
+        std::ifstream in((m_dir / "log.txt").string(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the command and says how long it took.
+    int Timed(const std::string& arguments, double& seconds)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = Run(arguments);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return status;
+    }
+
     ZvTest::TempDir m_dir;
 };
+
+uint64_t UInt64At(const std::string& bytes, size_t offset)
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes.at(offset + size_t(i)));
+    return value;
+}
 
 // Brightest of the 8-bit samples in a rectangle of an RGB picture.
 int Brightest(const Raster& picture, int x0, int y0, int x1, int y1)
@@ -72,5 +99,65 @@ TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
     EXPECT_FALSE(boost::filesystem::exists(Path("x.png")));
     EXPECT_EQ(Run("render '" + Path("notes.txt") + "' --out '" + Path("x.png") + "' --size 0x10"), 1);
     EXPECT_EQ(Run("render --out '" + Path("x.png") + "'"), 1);
+}
+
+TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
+{
+    boost::filesystem::create_directories(m_dir / "home");
+    std::string error;
+    ASSERT_TRUE(WriteSampleVolume(Path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
+    for (const char* name : {"Cut", "Flip"})
+        ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name " + name), 0);
+    const auto blockFile = [&](const std::string& name) { return (m_dir / "projects" / name / (name + ".zvg")).string(); };
+    std::string bytes;
+    {
+        std::ifstream in(blockFile("Flip"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 64u);
+    ASSERT_EQ(bytes.substr(bytes.size() - 4), "INDX");
+
+    // Cut short, the file has no index: the open error, at once.
+    boost::filesystem::resize_file(blockFile("Cut"), bytes.size() / 2);
+    double seconds = 0.0;
+    EXPECT_EQ(Timed("render '" + Path("projects/Cut") + "' --out '" + Path("cut.png") + "' --size 160x120", seconds), 1)
+        << Log();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_NE(Log().find("could not be opened: the file ends before its index"), std::string::npos) << Log();
+    EXPECT_FALSE(boost::filesystem::exists(Path("cut.png")));
+    // The window does not stay open on it either.
+    EXPECT_EQ(Timed("view '" + Path("projects/Cut") + "'", seconds), 1) << Log();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_NE(Log().find("zovista view: \"" + Path("projects/Cut") + "\" could not be opened"), std::string::npos)
+        << Log();
+
+    // Eight flipped bytes in the record of the last, finest brick (this small
+    // project's only one): the project opens, the picture is drawn without the
+    // brick, one error line names its node and the summary counts it.
+    const size_t index = static_cast<size_t>(UInt64At(bytes, bytes.size() - 12));
+    const uint32_t count = static_cast<uint32_t>(UInt64At(bytes, index + 8) & 0xFFFFFFFFu);
+    int node = -1;
+    for (uint32_t path = 0; path < count; ++path)
+        if (UInt64At(bytes, index + 12 + 8 * size_t(path)) != 0)
+            node = int(path);
+    ASSERT_GE(node, 0);
+    const size_t record = static_cast<size_t>(UInt64At(bytes, index + 12 + 8 * size_t(node)));
+    for (size_t i = 20; i < 28; ++i) // the payload's two lengths
+        bytes[record + i] = static_cast<char>(bytes[record + i] ^ 0xFF);
+    {
+        std::ofstream out(blockFile("Flip"), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    EXPECT_EQ(Timed("render '" + Path("projects/Flip") + "' --out '" + Path("flip.png") + "' --size 160x120", seconds),
+              0)
+        << Log();
+    EXPECT_LT(seconds, 10.0);
+    const std::string log = Log();
+    const std::string line = "E: The block of node " + std::to_string(node) + ", time point 0";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("(160 x 120; 1 block could not be read)"), std::string::npos) << log;
+    EXPECT_TRUE(boost::filesystem::exists(Path("flip.png")));
 }
 } // namespace

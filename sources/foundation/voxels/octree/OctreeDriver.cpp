@@ -60,6 +60,7 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
         slot.loaded = false;
     }
     m_blockAbsent.assign(n, false);
+    m_absentFrame = m_frame;
     m_stopsDescent.assign(n, false);
     m_inRoi.assign(n, true);
     m_lastUse.assign(n, static_cast<uint64_t>(INT64_MAX));
@@ -202,6 +203,9 @@ int OctreeDriver::GetValueAtPosition(int frame, int channel, const glm::vec3& po
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kValueWaitMilliseconds);
     while (!raster.Valid())
     {
+        // A block whose record turned out damaged will not arrive.
+        if (!m_project.DoesBlockExist(frame, static_cast<int>(node)))
+            return 0;
         if (std::chrono::steady_clock::now() > deadline)
         {
             LogMessage(LogWarning, "GetValueAtPosition: block %llu of frame %d did not arrive", (unsigned long long)node, frame);

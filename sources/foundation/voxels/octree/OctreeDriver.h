@@ -200,7 +200,9 @@ private:
     IOctreeHost* m_core = nullptr;
 
     std::vector<OctreeNodeSlot> m_nodes;
+    // Blocks the project knows it cannot deliver for m_absentFrame; never requested again.
     std::vector<bool> m_blockAbsent;
+    int m_absentFrame = 0;
     std::vector<bool> m_stopsDescent;
     std::vector<bool> m_inRoi;
     std::vector<uint64_t> m_lastUse;

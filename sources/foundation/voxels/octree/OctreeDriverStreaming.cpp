@@ -213,14 +213,20 @@ void OctreeDriver::Update()
 
     const int depthLimit = ShowsMaskPreview() ? m_fixedLevel + 1 : ConfigManager::GetIntVariable("maxLevel");
 
-    if (m_resolutionMode == 0 && !LoadedForFrame(0))
+    // Whether a block is absent is a question of one time point.
+    if (m_frame != m_absentFrame)
+    {
+        m_blockAbsent.assign(m_blockAbsent.size(), false);
+        m_absentFrame = m_frame;
+    }
+    if (m_resolutionMode == 0 && !LoadedForFrame(0) && !m_blockAbsent[0])
     {
         // The root is always wanted and is not subject to the budget.
         Raster root = m_project.GetBlock(m_frame, 0, true, [] { return true; });
         if (root.Valid())
             StoreBrick(0, root);
         else
-            ++m_state->missingBlocks;
+            MarkMissing(0);
     }
     Stamp(0);
     m_uploadRequests.clear();
@@ -273,11 +279,12 @@ void OctreeDriver::RefineNode(uint64_t v, const OctreeBox& box, int levelsLeft)
             if (m_inRoi[firstChild + i])
                 RefineNode(firstChild + i, childBoxes[i], levelsLeft - 1);
     }
-    else if (!m_blockAbsent[v])
+    else
     {
+        // The children of a block that cannot be read may still be there to show.
         if (!stops && !allReady)
             QueueChildren(v, box);
-        if (ConfigManager::GetBoolVariable("showSubBoundBoxs"))
+        if (!m_blockAbsent[v] && ConfigManager::GetBoolVariable("showSubBoundBoxs"))
             Outline(box, firstChild < n ? kInnerOutline : kLeafOutline);
     }
     Stamp(v);

@@ -90,27 +90,26 @@ out vec4 o_colour;
 void main() { o_colour = vec4(RED, 0.0, 0.0, 1.0); }
 )";
     Shader shader;
-    testing::internal::CaptureStdout();
+    ZvTest::LogCapture log;
     shader.Build("RED = 1", "defined", TextHandle(kVertex), TextHandle(fragment), TQ::FileHandle());
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_FALSE(log.Contains("E: ")) << log.Text();
     GLint linked = 0;
     glGetProgramiv(shader.GetProgramID(), GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, GL_TRUE);
 }
 
-TEST_F(ShaderTest, CompileErrorPrintsTheNumberedListingAndLinkFailureIsLogged)
+TEST_F(ShaderTest, CompileErrorLogsTheNumberedListingAndLinkFailureIsLogged)
 {
     ZvTest::LogCapture log;
     Shader shader;
     testing::internal::CaptureStdout();
     const std::string broken = "#version 450\nvoid main() { this is wrong; }\n";
     shader.Build("", "broken", TextHandle(broken), TextHandle(broken), TQ::FileHandle());
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("<----------------- ERROR ! ----------------->"), std::string::npos);
-    EXPECT_NE(out.find("  2:\tvoid main() { this is wrong; }\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Compilation log:\n"), std::string::npos);
-    EXPECT_NE(out.find("<------------------------------------------->"), std::string::npos);
+    // Nothing reaches the standard output: the listing and the driver's log are one error line.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(log.Contains("E: A shader stage did not compile:\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("  2:\tvoid main() { this is wrong; }\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Compilation log:\n")) << log.Text();
     // The program is still there, but has no uniforms to write.
     EXPECT_NE(shader.GetProgramID(), Shader::kNoProgram);
     EXPECT_EQ(shader.u_WVP.location, -1);

@@ -42,7 +42,17 @@ public:
             m_pending.erase(path);
     }
     void SetAllPending(bool pending) { m_allPending = pending; }
-    void SetAbsent(int path) { m_absent.insert(path); }
+    void SetAbsent(int path, bool absent = true)
+    {
+        if (absent)
+            m_absent.insert(path);
+        else
+            m_absent.erase(path);
+    }
+
+    // The block exists until its first read is asked for, which finds its record
+    // damaged: from then on it is absent.
+    void SetDamaged(int path) { m_damaged.insert(path); }
 
     std::vector<Request> TakeRequests()
     {
@@ -58,6 +68,8 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back({frame, path, request, std::move(stillWanted)});
         }
+        if (request && m_damaged.count(path) != 0)
+            m_absent.insert(path);
         if (m_allPending || m_pending.count(path) != 0 || m_absent.count(path) != 0)
             return Raster();
         const auto it = m_perBlock.find(path);
@@ -106,6 +118,7 @@ private:
     std::map<int, Raster> m_perBlock;
     std::set<int> m_pending;
     std::set<int> m_absent;
+    std::set<int> m_damaged;
     bool m_allPending = false;
     std::mutex m_mutex;
     std::vector<Request> m_requests;

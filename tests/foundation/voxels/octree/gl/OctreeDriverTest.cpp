@@ -1,10 +1,12 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/gl/FakeOctreeProject.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
 
 #include <glm/gtc/packing.hpp>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -148,6 +150,13 @@ TEST_F(OctreeDriverTest, ValueReadsFloatSamplesAndGivesUpOnBlocksThatDoNotExist)
     // An absent block answers at once instead of waiting for ever.
     m_fake->SetAbsent(1);
     EXPECT_EQ(m_driver.GetValueAtPosition(0, 0, glm::vec3(-4.0f)), 0);
+    // So does one whose record the read finds damaged, without waiting out the time limit.
+    ZvTest::LogCapture log;
+    m_fake->SetDamaged(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_driver.GetValueAtPosition(0, 0, glm::vec3(0.0f, -4.0f, -4.0f)), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(log.Contains("did not arrive")) << log.Text();
 }
 
 TEST_F(OctreeDriverTest, AParentIsShownUntilAllItsChildrenAreLoaded)
@@ -186,6 +195,35 @@ TEST_F(OctreeDriverTest, AbsentChildrenAreNeitherShownNorRequestedAgain)
     EXPECT_TRUE(m_driver.GetUploadRequests().empty());
     EXPECT_EQ(m_driver.GetCountOfMissingBlock(), 0);
     EXPECT_TRUE(m_driver.CanKeyFramingProceed());
+}
+
+TEST_F(OctreeDriverTest, AnUnreadableRootIsNotWaitedForAndAbsenceHoldsForOneTimePoint)
+{
+    ASSERT_TRUE(Open(8, 1, glm::ivec3(8), ProjectIO::UINT8, 2));
+    m_fake->SetAbsent(0);
+    m_fake->SetAbsent(3);
+    m_driver.Update(); // the root cannot be read: its children are asked for all the same
+    EXPECT_TRUE(m_driver.IsBlockAbsent(0));
+    EXPECT_EQ(RequestedNodes(), Range(1, 8));
+    EXPECT_TRUE(m_driver.IsBlockAbsent(3));
+    EXPECT_TRUE(m_driver.IsNodeLoaded(1));
+
+    m_fake->TakeRequests();
+    m_driver.Update(); // neither is asked for again
+    for (const FakeOctreeProject::Request& request : m_fake->TakeRequests())
+        EXPECT_TRUE(request.path != 0 && request.path != 3) << request.path;
+    EXPECT_EQ(m_driver.GetCountOfMissingBlock(), 0);
+
+    // Another time point asks for them anew.
+    m_fake->SetAbsent(0, false);
+    m_fake->SetAbsent(3, false);
+    m_driver.SetFrame(1);
+    m_driver.Update();
+    m_driver.Update();
+    EXPECT_FALSE(m_driver.IsBlockAbsent(0));
+    EXPECT_FALSE(m_driver.IsBlockAbsent(3));
+    EXPECT_TRUE(m_driver.IsNodeLoaded(0));
+    EXPECT_TRUE(m_driver.IsNodeLoaded(3));
 }
 
 TEST_F(OctreeDriverTest, MaxLevelOneStopsAtTheRoot)
