@@ -2,6 +2,7 @@
 #include "ZovistaProcess.h"
 
 #include "foundation/voxels/PNGReader.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -26,11 +25,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
-    std::string Log() const
-    {
-        std::ifstream in((m_dir / "log.txt").string(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Log() const { return ZvTest::ReadFile(m_dir / "log.txt"); }
 
     // Runs the command and says how long it took.
     int Timed(const std::string& arguments, double& seconds)
@@ -109,11 +104,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     for (const char* name : {"Cut", "Flip"})
         ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name " + name), 0);
     const auto blockFile = [&](const std::string& name) { return (m_dir / "projects" / name / (name + ".zvg")).string(); };
-    std::string bytes;
-    {
-        std::ifstream in(blockFile("Flip"), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = ZvTest::ReadFile(blockFile("Flip"));
     ASSERT_GT(bytes.size(), 64u);
     ASSERT_EQ(bytes.substr(bytes.size() - 4), "INDX");
 
@@ -144,10 +135,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     const size_t record = static_cast<size_t>(UInt64At(bytes, index + 12 + 8 * size_t(node)));
     for (size_t i = 20; i < 28; ++i) // the payload's two lengths
         bytes[record + i] = static_cast<char>(bytes[record + i] ^ 0xFF);
-    {
-        std::ofstream out(blockFile("Flip"), std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    ZvTest::WriteFile(blockFile("Flip"), bytes);
     EXPECT_EQ(Timed("render '" + Path("projects/Flip") + "' --out '" + Path("flip.png") + "' --size 160x120", seconds),
               0)
         << Log();
