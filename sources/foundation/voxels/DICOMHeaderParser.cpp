@@ -1,6 +1,7 @@
 #include "foundation/voxels/DICOMHeaderParser.h"
 
 #include "foundation/voxels/DICOMFileInfo.h"
+#include "foundation/voxels/DICOMItemTags.h"
 #include "tqframework/StringConversion.h"
 #include "tqframework/tqfilesystem/ByteReader.h"
 
@@ -16,10 +17,6 @@ namespace
 {
 constexpr uint16_t s_metaGroup = 0x0002;
 constexpr uint16_t s_pixelGroup = 0x7FE0;
-constexpr uint16_t s_itemGroup = 0xFFFE;
-constexpr uint16_t s_item = 0xE000;
-constexpr uint16_t s_itemDelimitation = 0xE00D;
-constexpr uint16_t s_sequenceDelimitation = 0xE0DD;
 
 uint16_t Swap16(uint16_t value)
 {
@@ -277,16 +274,16 @@ bool DICOMHeaderParser::ParseUndefLengthSequence(std::istream& stream, uint16_t 
             tagElement = Swap16(tagElement);
         }
 
-        if (tagGroup == s_itemGroup)
+        if (tagGroup == DICOMItemTags::s_group)
         {
             uint32_t itemLength = 0;
             if (!Read32(stream, itemLength))
                 return false;
             if (bigEndian)
                 itemLength = Swap32(itemLength);
-            if (tagElement == s_sequenceDelimitation)
+            if (tagElement == DICOMItemTags::s_sequenceDelimitation)
                 return true;
-            if (tagElement == s_item)
+            if (tagElement == DICOMItemTags::s_item)
             {
                 // An item of defined length holds nothing the summary uses (or
                 // is a fragment of encapsulated data): skip it whole.
@@ -296,7 +293,7 @@ bool DICOMHeaderParser::ParseUndefLengthSequence(std::istream& stream, uint16_t 
                     return false;
                 continue;
             }
-            if (tagElement == s_itemDelimitation)
+            if (tagElement == DICOMItemTags::s_itemDelimitation)
             {
                 if (depth > 0)
                     --depth;
@@ -350,6 +347,7 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
     info.m_bIsJPEGEncoded = false;
     info.m_ivSize.z = 1;
     m_streamSize = streamSize;
+    m_pixelItemsOffset = 0;
     if (streamSize < 132)
         return false;
 
@@ -590,6 +588,8 @@ bool DICOMHeaderParser::LocatePixelData(std::istream& stream, uint16_t element, 
         }
         else
         {
+            // The value is a run of items: the offset table, then the fragments.
+            m_pixelItemsOffset = Tell(stream);
             // The stream starts at its first marker: SOC (FF 4F) for JPEG 2000, SOI (FF D8) otherwise.
             const unsigned char marker = info.m_isJ2K ? 0x4F : 0xD8;
             unsigned char pair[2] = {};

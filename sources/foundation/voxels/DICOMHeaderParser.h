@@ -51,6 +51,9 @@ protected:
     float m_pixelSpacingX = 1.0f;
     float m_pixelSpacingY = 1.0f;
     float m_sliceThickness = 1.0f;
+    // Where the items of the last parsed stream's compressed pixel data begin
+    // (its offset table); 0 when it has none in the stream.
+    uint64_t m_pixelItemsOffset = 0;
 
 private:
     uint64_t Remaining(std::istream& stream) const;

@@ -14,7 +14,8 @@ class DICOMFileInfo;
 // multi-frame file. The files are ordered by patient position (or by instance
 // number when positions repeat), the voxel size comes from the pixel spacing and
 // the slice positions, and each read decodes one whole XY plane: uncompressed
-// little or big endian, JPEG 2000, or the other JPEG syntaxes through DCMTK.
+// little or big endian, JPEG 2000 frame by frame, or the other JPEG syntaxes
+// through DCMTK.
 class DICOMReader : public IReader, public DICOMHeaderParser
 {
 public:
@@ -54,6 +55,8 @@ public:
 protected:
     // Decodes plane p of one file; the description's pixels are the caller's.
     Description ReadDICOM(const std::string& path, int plane);
+    // The codestream of one frame of a JPEG 2000 file just parsed: its fragments joined.
+    bool ReadJ2kFrame(const DICOMFileInfo& info, int frame, std::vector<unsigned char>& codestream);
     Raster ReadImagePlane(int plane);
     // Copies a description's packed rows into the raster, within both.
     void Read(Raster& raster, const Description& description);

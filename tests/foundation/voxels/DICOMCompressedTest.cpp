@@ -12,6 +12,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -285,4 +287,115 @@ TEST_F(DICOMCompressed, FilesRewrittenByDCMTKReadTheSame)
         for (int plane = 0; plane < 2; ++plane)
             EXPECT_EQ(RasterBytes(ReadPlane(reader, plane)), RasterBytes(ReadPlane(reference, plane))) << plane;
     }
+}
+
+namespace
+{
+// A smooth image over most of the range [low, high]: frames, rows and samples differ.
+template <typename T>
+std::vector<T> SmoothSamples(const DICOMImageSpec& spec, int low, int high)
+{
+    std::vector<T> samples;
+    const double middle = 0.5 * (low + high);
+    const double swing = 0.45 * (high - low);
+    for (int f = 0; f < std::max(spec.frames, 1); ++f)
+        for (int y = 0; y < spec.rows; ++y)
+            for (int x = 0; x < spec.columns; ++x)
+                for (int s = 0; s < spec.samples; ++s)
+                    samples.push_back(static_cast<T>(std::lround(
+                        middle + swing * std::sin(0.4 * x + 1.3 * f + s) * std::cos(0.3 * y - 0.5 * s))));
+    return samples;
+}
+} // namespace
+
+TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
+{
+    TempDir folder;
+    DICOMImageSpec spec;
+    spec.columns = 5;
+    spec.rows = 4;
+    spec.frames = 3;
+    spec.stored = 12;
+    spec.center = "2000";
+    spec.width = "1000";
+    const std::vector<uint16_t> samples = SmoothSamples<uint16_t>(spec, 0, 4095);
+    const size_t frameSamples = static_cast<size_t>(spec.columns * spec.rows);
+
+    // Each frame its own codestream.
+    std::vector<std::vector<uint8_t>> codestreams;
+    for (int f = 0; f < spec.frames; ++f)
+    {
+        std::string header = "P5\n5 4\n4095\n";
+        std::vector<uint8_t> pgm(header.begin(), header.end());
+        std::vector<int> frame(samples.begin() + f * frameSamples, samples.begin() + (f + 1) * frameSamples);
+        const std::vector<uint8_t> words = BigEndian16(frame);
+        pgm.insert(pgm.end(), words.begin(), words.end());
+        const auto input = folder / ("f" + std::to_string(f) + ".pgm");
+        const auto output = folder / ("f" + std::to_string(f) + ".j2k");
+        SaveBytes(input, pgm);
+        RunTool("opj_compress -n 1 -i " + input.string() + " -o " + output.string());
+        codestreams.push_back(LoadBytes(output));
+    }
+    // A codestream split at an even byte into two fragments.
+    const auto split = [](const std::vector<uint8_t>& stream) {
+        const auto middle = stream.begin() + static_cast<ptrdiff_t>(stream.size() / 4 * 2);
+        return std::pair{std::vector<uint8_t>(stream.begin(), middle), std::vector<uint8_t>(middle, stream.end())};
+    };
+    const auto itemSize = [](const std::vector<uint8_t>& fragment) {
+        return static_cast<uint32_t>(8 + fragment.size() + fragment.size() % 2);
+    };
+    const auto [firstHalf, secondHalf] = split(codestreams[1]);
+    const auto [frameZeroStart, frameZeroEnd] = split(codestreams[0]);
+
+    DICOMImageSpec single = spec;
+    single.frames = 1;
+    struct Case
+    {
+        const char* name;
+        const DICOMImageSpec& spec;
+        std::vector<std::vector<uint8_t>> fragments;
+        std::vector<uint32_t> offsetTable;
+    };
+    const Case cases[] = {
+        {"one fragment per frame", spec, {codestreams[0], codestreams[1], codestreams[2]}, {}},
+        {"second frame over two fragments", spec, {codestreams[0], firstHalf, secondHalf, codestreams[2]}, {}},
+        {"second frame over two fragments, with an offset table",
+         spec,
+         {codestreams[0], firstHalf, secondHalf, codestreams[2]},
+         {0, itemSize(codestreams[0]), itemSize(codestreams[0]) + itemSize(firstHalf) + itemSize(secondHalf)}},
+        {"one frame over two fragments", single, {frameZeroStart, frameZeroEnd}, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> own(samples.begin(), samples.begin() + c.spec.frames * frameSamples);
+        const auto plain = folder / "plain.dcm";
+        SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, c.spec, Samples16(own)));
+        DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+        WriteImageElements(writer, c.spec);
+        writer.EncapsulatedPixelData(c.fragments, c.offsetTable);
+        writer.Save(folder / "j2k.dcm");
+
+        DICOMReader reference;
+        reference.OpenFiles({plain.string()});
+        DICOMReader reader;
+        reader.OpenFiles({(folder / "j2k.dcm").string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(5, 4, c.spec.frames));
+        EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
+        for (int plane = 0; plane < c.spec.frames; ++plane)
+            EXPECT_EQ(Samples(ReadPlane(reader, plane)), Samples(ReadPlane(reference, plane))) << plane;
+    }
+    EXPECT_FALSE(log.Contains("E: ")) << log.Text();
+
+    // Three frames in two codestreams cannot be told apart: the file reads as
+    // nothing and says so, rather than as one frame repeated.
+    DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+    WriteImageElements(writer, spec);
+    writer.EncapsulatedPixelData({codestreams[0], codestreams[1]});
+    writer.Save(folder / "short.dcm");
+    DICOMReader reader;
+    reader.OpenFiles({(folder / "short.dcm").string()});
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+    EXPECT_TRUE(log.Contains("Frame 0 of " + (folder / "short.dcm").string() + " cannot be found")) << log.Text();
 }
