@@ -1,8 +1,8 @@
 #include "foundation/voxels/DICOMReader.h"
 
+#include "foundation/voxels/DICOMCodecs.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMFragments.h"
-#include "foundation/voxels/DICOMJPEGDecompression.h"
 #include "foundation/voxels/DICOMSamples.h"
 #include "foundation/voxels/WindowScale.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
@@ -30,12 +30,31 @@ DICOMReader::~DICOMReader()
 
 void DICOMReader::RegisterDecoderCodecs()
 {
-    DICOMJPEGDecompression::RegisterCodecs();
+    DICOMCodecs::Register();
 }
 
 void DICOMReader::CleanupDecoderCodecs()
 {
-    DICOMJPEGDecompression::CleanupCodecs();
+    DICOMCodecs::Cleanup();
+}
+
+bool DICOMReader::GetDICOMFileInfo(const std::string& path, DICOMFileInfo& info)
+{
+    if (DICOMHeaderParser::GetDICOMFileInfo(path, info))
+        return true;
+    if (!IsDeflated())
+        return false;
+    std::string inflated;
+    if (!DICOMCodecs::DecompressToExplicitLittleEndian(path, inflated))
+        return false;
+    std::istringstream stream(inflated);
+    if (!ParseDICOMStream(stream, inflated.size(), info))
+        return false;
+    // The offsets found lie in the copy, not in the file.
+    info.m_bIsJPEGEncoded = true;
+    info.m_iOffsetToData = 0;
+    m_pixelItemsOffset = 0;
+    return true;
 }
 
 void DICOMReader::Cleanup()
@@ -126,7 +145,7 @@ DICOMReader::Description DICOMReader::ReadDICOM(const std::string& path, int pla
         // DCMTK rewrites the file decompressed; the copy stays in memory and is
         // summarised by the same parser.
         std::string decompressed;
-        if (!DICOMJPEGDecompression::DecompressToExplicitLittleEndian(path, decompressed))
+        if (!DICOMCodecs::DecompressToExplicitLittleEndian(path, decompressed))
             return Description();
         std::istringstream stream(decompressed);
         DICOMFileInfo plain(path);

@@ -3,6 +3,8 @@
 #include "ReaderTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
+#include "foundation/voxels/DICOMSamples.h"
+#include "foundation/voxels/OpenDICOMs.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
 #include "foundation/voxels/raster/RasterTestSupport.h"
 #include "support/LogCapture.h"
@@ -306,7 +308,122 @@ std::vector<T> SmoothSamples(const DICOMImageSpec& spec, int low, int high)
                         middle + swing * std::sin(0.4 * x + 1.3 * f + s) * std::cos(0.3 * y - 0.5 * s))));
     return samples;
 }
+
+std::vector<uint8_t> SignedSamples16(const std::vector<int16_t>& samples)
+{
+    std::vector<uint16_t> words;
+    for (int16_t sample : samples)
+        words.push_back(static_cast<uint16_t>(sample));
+    return Samples16(words);
+}
 } // namespace
+
+TEST_F(DICOMCompressed, DCMTKSyntaxesReadAsTheirUncompressedSource)
+{
+    TempDir folder;
+    struct Source
+    {
+        const char* name;
+        DICOMImageSpec spec;
+        std::vector<uint8_t> pixels;
+    };
+    DICOMImageSpec grey;
+    grey.columns = 16;
+    grey.rows = 8;
+    grey.frames = 3;
+    grey.stored = 12;
+    grey.center = "1000";
+    grey.width = "500";
+    grey.pixelSpacing = "0.5\\0.5";
+    DICOMImageSpec colour;
+    colour.columns = 8;
+    colour.rows = 4;
+    colour.frames = 2;
+    colour.allocated = colour.stored = 8;
+    colour.samples = 3;
+    colour.planar = 0;
+    DICOMImageSpec negative;
+    negative.columns = 6;
+    negative.rows = 5;
+    negative.isSigned = true;
+    negative.intercept = "-1024";
+    negative.center = "40";
+    negative.width = "400";
+    const Source sources[] = {
+        {"12-bit grey, three frames", grey, Samples16(SmoothSamples<uint16_t>(grey, 0, 4095))},
+        {"8-bit RGB, two frames", colour, SmoothSamples<uint8_t>(colour, 0, 255)},
+        {"signed 16-bit", negative, SignedSamples16(SmoothSamples<int16_t>(negative, -3000, 3000))},
+    };
+
+    struct Encoder
+    {
+        const char* name;
+        const char* command;
+        int tolerance; // in stored units; 0: lossless
+        bool only12Bit;
+    };
+    const Encoder encoders[] = {
+        {"JPEG lossless", "dcmcjpeg +el", 0, false},
+        // +sr keeps the stored values: by default the lossy encoder stretches
+        // the samples' range and records the shift as a rescale intercept.
+        {"JPEG extended (12-bit lossy)", "dcmcjpeg +ee +sr", 40, true},
+        {"RLE", "dcmcrle", 0, false},
+        {"JPEG-LS lossless", "dcmcjpls", 0, false},
+        {"deflated", "dcmconv +td", 0, false},
+    };
+
+    for (const Source& source : sources)
+        for (const Encoder& encoder : encoders)
+        {
+            if (encoder.only12Bit && source.spec.stored != 12)
+                continue;
+            SCOPED_TRACE(std::string(source.name) + ", " + encoder.name);
+            const auto plain = folder / "plain.dcm";
+            // Named as files come off a scanner: without an extension.
+            const auto encoded = folder / "IM000001";
+            SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, source.spec, source.pixels));
+            RunTool(std::string(encoder.command) + " " + plain.string() + " " + encoded.string());
+
+            DICOMFileInfo info;
+            DICOMReader probe;
+            ASSERT_TRUE(probe.GetDICOMFileInfo(encoded.string(), info));
+            EXPECT_TRUE(info.m_bIsJPEGEncoded);
+            EXPECT_FALSE(info.m_isJ2K);
+            EXPECT_EQ(info.m_ivSize, glm::ivec3(source.spec.columns, source.spec.rows, source.spec.frames));
+
+            DICOMReader reference;
+            reference.OpenFiles({plain.string()});
+            DataProvider provider = OpenDICOMs({encoded.string()});
+            ASSERT_EQ(provider.GetSize(), reference.GetSize());
+            EXPECT_EQ(provider.GetDataType(), reference.GetDataType());
+            EXPECT_EQ(provider.GetChannelsCount(), reference.GetChannelsCount());
+            EXPECT_EQ(provider.GetVoxelDimensions(), reference.GetVoxelDimensions());
+            if (encoder.tolerance == 0)
+            {
+                EXPECT_EQ(provider.GetWindowString(), reference.GetWindowString());
+            }
+            for (int plane = 0; plane < reference.GetSize().z; ++plane)
+            {
+                SCOPED_TRACE(plane);
+                const Raster expected = ReadPlane(reference, plane);
+                const Raster actual = ReadPlane(provider, plane);
+                if (encoder.tolerance == 0)
+                {
+                    EXPECT_EQ(RasterBytes(actual), RasterBytes(expected));
+                    continue;
+                }
+                // 12 stored bits are scaled to the full 16-bit range.
+                const std::vector<uint16_t> want = Samples(expected);
+                const std::vector<uint16_t> got = Samples(actual);
+                ASSERT_EQ(got.size(), want.size());
+                int worst = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+                EXPECT_LE(worst, static_cast<int>(encoder.tolerance * DICOMSamples::ScaleFor16Bit(12)));
+                EXPECT_GT(*std::max_element(got.begin(), got.end()), 60000);
+            }
+        }
+}
 
 TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
 {
@@ -398,4 +515,50 @@ TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
     reader.OpenFiles({(folder / "short.dcm").string()});
     EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
     EXPECT_TRUE(log.Contains("Frame 0 of " + (folder / "short.dcm").string() + " cannot be found")) << log.Text();
+}
+
+TEST_F(DICOMCompressed, DamagedCompressedDataReadsAsNothingWithAnError)
+{
+    TempDir folder;
+    DICOMImageSpec spec;
+    spec.columns = 16;
+    spec.rows = 8;
+    spec.frames = 3;
+    spec.stored = 12;
+    const auto plain = folder / "plain.dcm";
+    SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, Samples16(SmoothSamples<uint16_t>(spec, 0, 4095))));
+
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        bool truncate; // else the last frame's stream is overwritten in part
+    };
+    // RLE has no check of its own: only a cut file is seen to be damaged.
+    const Case cases[] = {
+        {"RLE, cut short", "dcmcrle", true},
+        {"JPEG-LS, cut short", "dcmcjpls", true},
+        {"JPEG-LS, overwritten", "dcmcjpls", false},
+        {"JPEG extended, cut short", "dcmcjpeg +ee +sr", true},
+        {"JPEG extended, overwritten", "dcmcjpeg +ee +sr", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto encoded = folder / "encoded.dcm";
+        RunTool(std::string(c.command) + " " + plain.string() + " " + encoded.string());
+        std::vector<uint8_t> bytes = LoadBytes(encoded);
+        ASSERT_GT(bytes.size(), 400u);
+        if (c.truncate)
+            bytes.resize(bytes.size() - 200);
+        else
+            std::fill(bytes.end() - 150, bytes.end() - 120, uint8_t(0xFF));
+        SaveBytes(encoded, bytes);
+
+        LogCapture log;
+        DICOMReader reader;
+        reader.OpenFiles({encoded.string()});
+        EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+        EXPECT_TRUE(log.Contains("E: ") && log.Contains(encoded.string())) << log.Text();
+    }
 }
