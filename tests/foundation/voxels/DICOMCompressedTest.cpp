@@ -49,6 +49,39 @@ std::vector<uint8_t> BigEndian16(const std::vector<int>& samples)
     return bytes;
 }
 
+// The images the DCMTK round trips start from: 16 x 8 grey of 12 stored bits,
+// and 8 x 4 interleaved RGB.
+DICOMImageSpec GreySpec()
+{
+    DICOMImageSpec spec;
+    spec.columns = 16;
+    spec.rows = 8;
+    spec.stored = 12;
+    spec.center = "1000";
+    spec.width = "500";
+    return spec;
+}
+
+DICOMImageSpec ColourSpec()
+{
+    DICOMImageSpec spec;
+    spec.columns = 8;
+    spec.rows = 4;
+    spec.allocated = spec.stored = 8;
+    spec.samples = 3;
+    spec.planar = 0;
+    return spec;
+}
+
+// Writes the image uncompressed to `plain`, then has a DCMTK tool (its command
+// line without the file names) encode it to `encoded`.
+void EncodeWith(const std::string& command, const boost::filesystem::path& plain,
+                const boost::filesystem::path& encoded, const DICOMImageSpec& spec, const std::vector<uint8_t>& pixels)
+{
+    SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, pixels));
+    RunTool(command + " " + plain.string() + " " + encoded.string());
+}
+
 // Wraps a JPEG 2000 codestream into a DICOM file.
 void WriteJ2KFile(const boost::filesystem::path& path, const boost::filesystem::path& codestream, DICOMImageSpec spec)
 {
@@ -80,22 +113,12 @@ TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
         DICOMImageSpec spec;
         std::vector<uint8_t> pixels;
     };
-    DICOMImageSpec grey;
-    grey.columns = 16;
-    grey.rows = 8;
-    grey.stored = 12;
-    grey.center = "1000";
-    grey.width = "500";
+    DICOMImageSpec grey = GreySpec();
     grey.position = "0\\0\\0";
     std::vector<uint16_t> greySamples;
     for (int i = 0; i < 16 * 8; ++i)
         greySamples.push_back(static_cast<uint16_t>((i * 37) % 4096));
-    DICOMImageSpec colour;
-    colour.columns = 8;
-    colour.rows = 4;
-    colour.allocated = colour.stored = 8;
-    colour.samples = 3;
-    colour.planar = 0;
+    const DICOMImageSpec colour = ColourSpec();
     std::vector<uint8_t> colourSamples;
     for (int i = 0; i < 8 * 4 * 3; ++i)
         colourSamples.push_back(static_cast<uint8_t>(i * 11));
@@ -106,8 +129,7 @@ TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
         SCOPED_TRACE(c.name);
         const auto plain = folder / "plain.dcm";
         const auto jpeg = folder / "jpeg.dcm";
-        SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, c.spec, c.pixels));
-        RunTool("dcmcjpeg +e1 " + plain.string() + " " + jpeg.string());
+        EncodeWith("dcmcjpeg +e1", plain, jpeg, c.spec, c.pixels);
 
         DICOMFileInfo info;
         DICOMReader probe;
@@ -327,21 +349,11 @@ TEST_F(DICOMCompressed, DCMTKSyntaxesReadAsTheirUncompressedSource)
         DICOMImageSpec spec;
         std::vector<uint8_t> pixels;
     };
-    DICOMImageSpec grey;
-    grey.columns = 16;
-    grey.rows = 8;
+    DICOMImageSpec grey = GreySpec();
     grey.frames = 3;
-    grey.stored = 12;
-    grey.center = "1000";
-    grey.width = "500";
     grey.pixelSpacing = "0.5\\0.5";
-    DICOMImageSpec colour;
-    colour.columns = 8;
-    colour.rows = 4;
+    DICOMImageSpec colour = ColourSpec();
     colour.frames = 2;
-    colour.allocated = colour.stored = 8;
-    colour.samples = 3;
-    colour.planar = 0;
     DICOMImageSpec negative;
     negative.columns = 6;
     negative.rows = 5;
@@ -381,8 +393,7 @@ TEST_F(DICOMCompressed, DCMTKSyntaxesReadAsTheirUncompressedSource)
             const auto plain = folder / "plain.dcm";
             // Named as files come off a scanner: without an extension.
             const auto encoded = folder / "IM000001";
-            SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, source.spec, source.pixels));
-            RunTool(std::string(encoder.command) + " " + plain.string() + " " + encoded.string());
+            EncodeWith(encoder.command, plain, encoded, source.spec, source.pixels);
 
             DICOMFileInfo info;
             DICOMReader probe;
@@ -520,13 +531,9 @@ TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
 TEST_F(DICOMCompressed, DamagedCompressedDataReadsAsNothingWithAnError)
 {
     TempDir folder;
-    DICOMImageSpec spec;
-    spec.columns = 16;
-    spec.rows = 8;
+    DICOMImageSpec spec = GreySpec();
     spec.frames = 3;
-    spec.stored = 12;
-    const auto plain = folder / "plain.dcm";
-    SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, Samples16(SmoothSamples<uint16_t>(spec, 0, 4095))));
+    const std::vector<uint8_t> pixels = Samples16(SmoothSamples<uint16_t>(spec, 0, 4095));
 
     struct Case
     {
@@ -546,7 +553,7 @@ TEST_F(DICOMCompressed, DamagedCompressedDataReadsAsNothingWithAnError)
     {
         SCOPED_TRACE(c.name);
         const auto encoded = folder / "encoded.dcm";
-        RunTool(std::string(c.command) + " " + plain.string() + " " + encoded.string());
+        EncodeWith(c.command, folder / "plain.dcm", encoded, spec, pixels);
         std::vector<uint8_t> bytes = LoadBytes(encoded);
         ASSERT_GT(bytes.size(), 400u);
         if (c.truncate)
