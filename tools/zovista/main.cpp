@@ -2,6 +2,7 @@
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "ViewCommand.h"
+#include "foundation/voxels/DICOMCodecs.h"
 
 #include <cstdio>
 #include <string>
@@ -31,6 +32,7 @@ void PrintUsage(std::FILE* out)
 int main(int argc, char** argv)
 {
     InstallConsoleLog();
+    const DICOMCodecs::Scope dicomCodecs;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
     {

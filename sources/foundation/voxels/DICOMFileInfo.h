@@ -52,7 +52,7 @@ public:
     int32_t m_iStored = 0;
     int32_t m_iPlanarConfig = 0;
     bool m_bIsBigEndian = false;
-    bool m_bIsJPEGEncoded = false;
+    bool m_bIsJPEGEncoded = false; // compressed pixel data or a deflated data set: decoded, not read in place
     bool m_isJ2K = false;
     std::string m_strAcquDate;
     std::string m_strAcquTime;

@@ -1,6 +1,7 @@
 #include "foundation/voxels/DICOMHeaderParser.h"
 
 #include "foundation/voxels/DICOMFileInfo.h"
+#include "foundation/voxels/DICOMItemTags.h"
 #include "tqframework/StringConversion.h"
 #include "tqframework/tqfilesystem/ByteReader.h"
 
@@ -16,10 +17,6 @@ namespace
 {
 constexpr uint16_t s_metaGroup = 0x0002;
 constexpr uint16_t s_pixelGroup = 0x7FE0;
-constexpr uint16_t s_itemGroup = 0xFFFE;
-constexpr uint16_t s_item = 0xE000;
-constexpr uint16_t s_itemDelimitation = 0xE00D;
-constexpr uint16_t s_sequenceDelimitation = 0xE0DD;
 
 uint16_t Swap16(uint16_t value)
 {
@@ -69,24 +66,31 @@ struct TransferSyntax
     const char* uid;
     bool implicitVR;
     bool bigEndian;
-    bool jpeg;
+    bool encapsulated; // compressed pixel data: m_bIsJPEGEncoded
     bool j2k;
+    bool deflated;     // the whole data set is deflated
+    uint8_t marker;    // the second byte of the stream's first marker (FF xx); 0: none
 };
 
+// JPEG and JPEG-LS streams open with SOI (FF D8), JPEG 2000 codestreams with SOC
+// (FF 4F); RLE data opens with its segment table and has no marker.
 constexpr TransferSyntax s_transferSyntaxes[] = {
-    {"1.2.840.10008.1.2", true, false, false, false},
-    {"1.2.840.10008.1.2.1", false, false, false, false},
-    {"1.2.840.10008.1.2.2", false, true, false, false},
-    {"1.2.840.10008.1.2.4.50", false, false, true, false},
-    {"1.2.840.10008.1.2.4.51", false, false, true, false},
-    {"1.2.840.10008.1.2.4.55", false, false, true, false},
-    {"1.2.840.10008.1.2.4.57", false, false, true, false},
-    {"1.2.840.10008.1.2.4.58", false, false, true, false},
-    {"1.2.840.10008.1.2.4.70", false, false, true, false},
-    {"1.2.840.10008.1.2.4.80", false, false, true, false},
-    {"1.2.840.10008.1.2.4.81", false, false, true, false},
-    {"1.2.840.10008.1.2.4.90", false, false, true, true},
-    {"1.2.840.10008.1.2.4.91", false, false, true, true},
+    {"1.2.840.10008.1.2", true, false, false, false, false, 0},
+    {"1.2.840.10008.1.2.1", false, false, false, false, false, 0},
+    {"1.2.840.10008.1.2.2", false, true, false, false, false, 0},
+    {"1.2.840.10008.1.2.1.99", false, false, false, false, true, 0},
+    {"1.2.840.10008.1.2.4.50", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.51", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.53", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.55", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.57", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.58", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.70", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.80", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.81", false, false, true, false, false, 0xD8},
+    {"1.2.840.10008.1.2.4.90", false, false, true, true, false, 0x4F},
+    {"1.2.840.10008.1.2.4.91", false, false, true, true, false, 0x4F},
+    {"1.2.840.10008.1.2.5", false, false, true, false, false, 0},
 };
 
 const TransferSyntax* FindTransferSyntax(const std::string& uid)
@@ -277,16 +281,16 @@ bool DICOMHeaderParser::ParseUndefLengthSequence(std::istream& stream, uint16_t 
             tagElement = Swap16(tagElement);
         }
 
-        if (tagGroup == s_itemGroup)
+        if (tagGroup == DICOMItemTags::s_group)
         {
             uint32_t itemLength = 0;
             if (!Read32(stream, itemLength))
                 return false;
             if (bigEndian)
                 itemLength = Swap32(itemLength);
-            if (tagElement == s_sequenceDelimitation)
+            if (tagElement == DICOMItemTags::s_sequenceDelimitation)
                 return true;
-            if (tagElement == s_item)
+            if (tagElement == DICOMItemTags::s_item)
             {
                 // An item of defined length holds nothing the summary uses (or
                 // is a fragment of encapsulated data): skip it whole.
@@ -296,7 +300,7 @@ bool DICOMHeaderParser::ParseUndefLengthSequence(std::istream& stream, uint16_t 
                     return false;
                 continue;
             }
-            if (tagElement == s_itemDelimitation)
+            if (tagElement == DICOMItemTags::s_itemDelimitation)
             {
                 if (depth > 0)
                     --depth;
@@ -335,6 +339,7 @@ bool DICOMHeaderParser::GetDICOMFileInfo(const std::string& path, DICOMFileInfo&
     info.m_bIsJPEGEncoded = false;
     info.m_strFileName = path;
     info.m_ivSize.z = 1;
+    m_deflated = false;
 
     uint64_t fileSize = 0;
     if (!GetFileStats(path, fileSize) || fileSize < 132)
@@ -350,6 +355,9 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
     info.m_bIsJPEGEncoded = false;
     info.m_ivSize.z = 1;
     m_streamSize = streamSize;
+    m_deflated = false;
+    m_streamMarker = 0;
+    m_pixelItemsOffset = 0;
     if (streamSize < 132)
         return false;
 
@@ -399,11 +407,17 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
                 const TransferSyntax* syntax = FindTransferSyntax(uid);
                 if (!syntax)
                     return false;
+                if (syntax->deflated)
+                {
+                    m_deflated = true;
+                    return false;
+                }
                 implicitVR = syntax->implicitVR;
                 bigEndian = syntax->bigEndian;
                 info.m_bIsBigEndian = syntax->bigEndian;
-                info.m_bIsJPEGEncoded = syntax->jpeg;
+                info.m_bIsJPEGEncoded = syntax->encapsulated;
                 info.m_isJ2K = syntax->j2k;
+                m_streamMarker = syntax->marker;
                 // Without a group length the meta elements that follow are read
                 // (always as explicit little endian) and skipped by the main walk.
                 if (haveMetaEnd && !SeekTo(stream, metaEnd))
@@ -590,17 +604,18 @@ bool DICOMHeaderParser::LocatePixelData(std::istream& stream, uint16_t element, 
         }
         else
         {
-            // The stream starts at its first marker: SOC (FF 4F) for JPEG 2000, SOI (FF D8) otherwise.
-            const unsigned char marker = info.m_isJ2K ? 0x4F : 0xD8;
-            unsigned char pair[2] = {};
-            bool found = false;
-            while (stream.read(reinterpret_cast<char*>(pair), 2))
-                if (pair[0] == 0xFF && pair[1] == marker)
-                {
-                    found = true;
-                    break;
-                }
-            offset = found ? Tell(stream) - 2 : 0;
+            // The value is a run of items: the offset table, then the fragments.
+            m_pixelItemsOffset = Tell(stream);
+            offset = m_pixelItemsOffset;
+            if (m_streamMarker != 0)
+            {
+                // The stream starts at its first marker, FF D8 (JPEG, JPEG-LS) or FF 4F (JPEG 2000).
+                bool found = false;
+                unsigned char pair[2] = {};
+                while (!found && stream.read(reinterpret_cast<char*>(pair), 2))
+                    found = pair[0] == 0xFF && pair[1] == m_streamMarker;
+                offset = found ? Tell(stream) - 2 : 0;
+            }
         }
     }
     if (offset > limit)

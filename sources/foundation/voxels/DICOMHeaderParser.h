@@ -10,8 +10,9 @@ class DICOMFileInfo;
 
 // The element parser behind DICOMReader: walks the data elements of one file
 // once, from the start to the pixel data, and fills a DICOMFileInfo. It knows
-// the three uncompressed transfer syntaxes and recognises the JPEG and JPEG 2000
-// ones; everything it does not use is skipped by its length.
+// the three uncompressed transfer syntaxes and recognises the compressed ones
+// (JPEG, JPEG-LS, JPEG 2000, RLE); everything it does not use is skipped by its
+// length. A deflated data set is recognised but not walked (IsDeflated).
 //
 // Every length is checked against the bytes left in the stream before anything
 // is read or allocated; a length that runs past the end ends the walk and the
@@ -22,8 +23,12 @@ public:
     // Parses one file into the info (which need not be fresh). True when the
     // file is a DICOM image the parser accepts.
     bool GetDICOMFileInfo(const std::string& path, DICOMFileInfo& info);
-    // The same over any stream of streamSize bytes (a file's content held in memory).
+    // The same over any stream of streamSize bytes (a file's content held in
+    // memory). A deflated data set is rejected: IsDeflated tells it apart.
     bool ParseDICOMStream(std::istream& stream, uint64_t streamSize, DICOMFileInfo& info);
+
+    // True when the last stream parsed was refused for its deflated data set.
+    bool IsDeflated() const { return m_deflated; }
 
     // True when the path names a regular file; gives its size.
     static bool GetFileStats(const std::string& path, uint64_t& fileSize);
@@ -51,6 +56,9 @@ protected:
     float m_pixelSpacingX = 1.0f;
     float m_pixelSpacingY = 1.0f;
     float m_sliceThickness = 1.0f;
+    // Where the items of the last parsed stream's compressed pixel data begin
+    // (its offset table); 0 when it has none in the stream.
+    uint64_t m_pixelItemsOffset = 0;
 
 private:
     uint64_t Remaining(std::istream& stream) const;
@@ -62,4 +70,6 @@ private:
                              DICOMFileInfo& info);
 
     uint64_t m_streamSize = 0;
+    uint8_t m_streamMarker = 0; // the second byte of the compressed stream's first marker; 0: none
+    bool m_deflated = false;    // the stream's data set is deflated
 };

@@ -1,11 +1,13 @@
 #include "foundation/voxels/DICOMReader.h"
 
+#include "foundation/voxels/DICOMCodecs.h"
 #include "foundation/voxels/DICOMFileInfo.h"
-#include "foundation/voxels/DICOMJPEGDecompression.h"
+#include "foundation/voxels/DICOMFragments.h"
 #include "foundation/voxels/DICOMSamples.h"
 #include "foundation/voxels/WindowScale.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "tqframework/StringConversion.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 
@@ -13,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 DICOMReader::DICOMReader() = default;
 
@@ -26,12 +30,31 @@ DICOMReader::~DICOMReader()
 
 void DICOMReader::RegisterDecoderCodecs()
 {
-    DICOMJPEGDecompression::RegisterCodecs();
+    DICOMCodecs::Register();
 }
 
 void DICOMReader::CleanupDecoderCodecs()
 {
-    DICOMJPEGDecompression::CleanupCodecs();
+    DICOMCodecs::Cleanup();
+}
+
+bool DICOMReader::GetDICOMFileInfo(const std::string& path, DICOMFileInfo& info)
+{
+    if (DICOMHeaderParser::GetDICOMFileInfo(path, info))
+        return true;
+    if (!IsDeflated())
+        return false;
+    std::string inflated;
+    if (!DICOMCodecs::DecompressToExplicitLittleEndian(path, inflated))
+        return false;
+    std::istringstream stream(inflated);
+    if (!ParseDICOMStream(stream, inflated.size(), info))
+        return false;
+    // The offsets found lie in the copy, not in the file.
+    info.m_bIsJPEGEncoded = true;
+    info.m_iOffsetToData = 0;
+    m_pixelItemsOffset = 0;
+    return true;
 }
 
 void DICOMReader::Cleanup()
@@ -88,8 +111,18 @@ DICOMReader::Description DICOMReader::ReadDICOM(const std::string& path, int pla
     std::vector<unsigned char> bytes;
     if (info.m_bIsJPEGEncoded && info.m_isJ2K)
     {
-        if (!info.GetJ2kData(bytes))
+        // Each frame is a codestream of its own; a series of single-frame files
+        // reads frame 0 of each.
+        const int frames = info.m_ivSize.z;
+        const int frame = frames >= 2 ? plane : 0;
+        if (frame < 0 || frame >= frames)
             return Description();
+        if (!ReadJ2kFrame(info, frame, bytes))
+        {
+            LogMessage(LogError, "Frame %d of %s cannot be found in its pixel data", frame, path.c_str());
+            ZVLOG_LOCATION();
+            return Description();
+        }
         try
         {
             Description description = DecodeJ2k(bytes.data(), bytes.size(), info);
@@ -112,7 +145,7 @@ DICOMReader::Description DICOMReader::ReadDICOM(const std::string& path, int pla
         // DCMTK rewrites the file decompressed; the copy stays in memory and is
         // summarised by the same parser.
         std::string decompressed;
-        if (!DICOMJPEGDecompression::DecompressToExplicitLittleEndian(path, decompressed))
+        if (!DICOMCodecs::DecompressToExplicitLittleEndian(path, decompressed))
             return Description();
         std::istringstream stream(decompressed);
         DICOMFileInfo plain(path);
@@ -128,6 +161,28 @@ DICOMReader::Description DICOMReader::ReadDICOM(const std::string& path, int pla
     if (!info.GetData(bytes))
         return Description();
     return DICOMSamples::DecodeUncompressed(bytes, info, plane);
+}
+
+bool DICOMReader::ReadJ2kFrame(const DICOMFileInfo& info, int frame, std::vector<unsigned char>& codestream)
+{
+    // A codestream opens with SOC and SIZ; frames wrapped in JP2 boxes are read from there.
+    static constexpr std::string_view s_codestreamStart("\xFF\x4F\xFF\x51", 4);
+    uint64_t fileSize = 0;
+    if (!GetFileStats(info.m_strFileName, fileSize))
+        return false;
+    std::ifstream file(StringToPath(info.m_strFileName).native(), std::ios::binary | std::ios::in);
+    DICOMFragments fragments;
+    if (!file || !fragments.Read(file, fileSize, m_pixelItemsOffset, s_codestreamStart) ||
+        !fragments.ReadFrame(file, info.m_ivSize.z, frame, codestream))
+        return false;
+    const auto start = std::search(codestream.begin(), codestream.end(), s_codestreamStart.begin(),
+                                   s_codestreamStart.end(), [](unsigned char byte, char wanted) {
+                                       return byte == static_cast<unsigned char>(wanted);
+                                   });
+    if (start == codestream.end())
+        return false;
+    codestream.erase(codestream.begin(), start);
+    return true;
 }
 
 Raster DICOMReader::ReadImagePlane(int plane)

@@ -14,7 +14,8 @@ class DICOMFileInfo;
 // multi-frame file. The files are ordered by patient position (or by instance
 // number when positions repeat), the voxel size comes from the pixel spacing and
 // the slice positions, and each read decodes one whole XY plane: uncompressed
-// little or big endian, JPEG 2000, or the other JPEG syntaxes through DCMTK.
+// little or big endian, JPEG 2000 frame by frame, or JPEG, JPEG-LS, RLE and
+// deflated files through DCMTK.
 class DICOMReader : public IReader, public DICOMHeaderParser
 {
 public:
@@ -30,7 +31,12 @@ public:
     // acceptable file the reader is empty (size 0).
     void OpenFiles(const std::vector<std::string>& files);
 
-    // DCMTK's JPEG decoders, registered once at start-up and released at the end.
+    // The parser's summary of one file. A deflated data set, which the parser
+    // cannot walk in place, is summarised from DCMTK's inflated copy and marked
+    // as compressed: its pixels are read through DCMTK.
+    bool GetDICOMFileInfo(const std::string& path, DICOMFileInfo& info);
+
+    // DCMTK's decoders (DICOMCodecs), registered once at start-up and released at the end.
     static void RegisterDecoderCodecs();
     static void CleanupDecoderCodecs();
 
@@ -54,6 +60,8 @@ public:
 protected:
     // Decodes plane p of one file; the description's pixels are the caller's.
     Description ReadDICOM(const std::string& path, int plane);
+    // The codestream of one frame of a JPEG 2000 file just parsed: its fragments joined.
+    bool ReadJ2kFrame(const DICOMFileInfo& info, int frame, std::vector<unsigned char>& codestream);
     Raster ReadImagePlane(int plane);
     // Copies a description's packed rows into the raster, within both.
     void Read(Raster& raster, const Description& description);

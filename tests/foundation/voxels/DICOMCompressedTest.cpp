@@ -3,6 +3,8 @@
 #include "ReaderTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMReader.h"
+#include "foundation/voxels/DICOMSamples.h"
+#include "foundation/voxels/OpenDICOMs.h"
 #include "foundation/voxels/j2khelper/j2khelper.h"
 #include "foundation/voxels/raster/RasterTestSupport.h"
 #include "support/LogCapture.h"
@@ -12,6 +14,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -45,6 +49,39 @@ std::vector<uint8_t> BigEndian16(const std::vector<int>& samples)
     return bytes;
 }
 
+// The images the DCMTK round trips start from: 16 x 8 grey of 12 stored bits,
+// and 8 x 4 interleaved RGB.
+DICOMImageSpec GreySpec()
+{
+    DICOMImageSpec spec;
+    spec.columns = 16;
+    spec.rows = 8;
+    spec.stored = 12;
+    spec.center = "1000";
+    spec.width = "500";
+    return spec;
+}
+
+DICOMImageSpec ColourSpec()
+{
+    DICOMImageSpec spec;
+    spec.columns = 8;
+    spec.rows = 4;
+    spec.allocated = spec.stored = 8;
+    spec.samples = 3;
+    spec.planar = 0;
+    return spec;
+}
+
+// Writes the image uncompressed to `plain`, then has a DCMTK tool (its command
+// line without the file names) encode it to `encoded`.
+void EncodeWith(const std::string& command, const boost::filesystem::path& plain,
+                const boost::filesystem::path& encoded, const DICOMImageSpec& spec, const std::vector<uint8_t>& pixels)
+{
+    SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, spec, pixels));
+    RunTool(command + " " + plain.string() + " " + encoded.string());
+}
+
 // Wraps a JPEG 2000 codestream into a DICOM file.
 void WriteJ2KFile(const boost::filesystem::path& path, const boost::filesystem::path& codestream, DICOMImageSpec spec)
 {
@@ -76,22 +113,12 @@ TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
         DICOMImageSpec spec;
         std::vector<uint8_t> pixels;
     };
-    DICOMImageSpec grey;
-    grey.columns = 16;
-    grey.rows = 8;
-    grey.stored = 12;
-    grey.center = "1000";
-    grey.width = "500";
+    DICOMImageSpec grey = GreySpec();
     grey.position = "0\\0\\0";
     std::vector<uint16_t> greySamples;
     for (int i = 0; i < 16 * 8; ++i)
         greySamples.push_back(static_cast<uint16_t>((i * 37) % 4096));
-    DICOMImageSpec colour;
-    colour.columns = 8;
-    colour.rows = 4;
-    colour.allocated = colour.stored = 8;
-    colour.samples = 3;
-    colour.planar = 0;
+    const DICOMImageSpec colour = ColourSpec();
     std::vector<uint8_t> colourSamples;
     for (int i = 0; i < 8 * 4 * 3; ++i)
         colourSamples.push_back(static_cast<uint8_t>(i * 11));
@@ -102,8 +129,7 @@ TEST_F(DICOMCompressed, LosslessJPEGEqualsItsUncompressedTwin)
         SCOPED_TRACE(c.name);
         const auto plain = folder / "plain.dcm";
         const auto jpeg = folder / "jpeg.dcm";
-        SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, c.spec, c.pixels));
-        RunTool("dcmcjpeg +e1 " + plain.string() + " " + jpeg.string());
+        EncodeWith("dcmcjpeg +e1", plain, jpeg, c.spec, c.pixels);
 
         DICOMFileInfo info;
         DICOMReader probe;
@@ -284,5 +310,262 @@ TEST_F(DICOMCompressed, FilesRewrittenByDCMTKReadTheSame)
         EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
         for (int plane = 0; plane < 2; ++plane)
             EXPECT_EQ(RasterBytes(ReadPlane(reader, plane)), RasterBytes(ReadPlane(reference, plane))) << plane;
+    }
+}
+
+namespace
+{
+// A smooth image over most of the range [low, high]: frames, rows and samples differ.
+template <typename T>
+std::vector<T> SmoothSamples(const DICOMImageSpec& spec, int low, int high)
+{
+    std::vector<T> samples;
+    const double middle = 0.5 * (low + high);
+    const double swing = 0.45 * (high - low);
+    for (int f = 0; f < std::max(spec.frames, 1); ++f)
+        for (int y = 0; y < spec.rows; ++y)
+            for (int x = 0; x < spec.columns; ++x)
+                for (int s = 0; s < spec.samples; ++s)
+                    samples.push_back(static_cast<T>(std::lround(
+                        middle + swing * std::sin(0.4 * x + 1.3 * f + s) * std::cos(0.3 * y - 0.5 * s))));
+    return samples;
+}
+
+std::vector<uint8_t> SignedSamples16(const std::vector<int16_t>& samples)
+{
+    std::vector<uint16_t> words;
+    for (int16_t sample : samples)
+        words.push_back(static_cast<uint16_t>(sample));
+    return Samples16(words);
+}
+} // namespace
+
+TEST_F(DICOMCompressed, DCMTKSyntaxesReadAsTheirUncompressedSource)
+{
+    TempDir folder;
+    struct Source
+    {
+        const char* name;
+        DICOMImageSpec spec;
+        std::vector<uint8_t> pixels;
+    };
+    DICOMImageSpec grey = GreySpec();
+    grey.frames = 3;
+    grey.pixelSpacing = "0.5\\0.5";
+    DICOMImageSpec colour = ColourSpec();
+    colour.frames = 2;
+    DICOMImageSpec negative;
+    negative.columns = 6;
+    negative.rows = 5;
+    negative.isSigned = true;
+    negative.intercept = "-1024";
+    negative.center = "40";
+    negative.width = "400";
+    const Source sources[] = {
+        {"12-bit grey, three frames", grey, Samples16(SmoothSamples<uint16_t>(grey, 0, 4095))},
+        {"8-bit RGB, two frames", colour, SmoothSamples<uint8_t>(colour, 0, 255)},
+        {"signed 16-bit", negative, SignedSamples16(SmoothSamples<int16_t>(negative, -3000, 3000))},
+    };
+
+    struct Encoder
+    {
+        const char* name;
+        const char* command;
+        int tolerance; // in stored units; 0: lossless
+        bool only12Bit;
+    };
+    const Encoder encoders[] = {
+        {"JPEG lossless", "dcmcjpeg +el", 0, false},
+        // +sr keeps the stored values: by default the lossy encoder stretches
+        // the samples' range and records the shift as a rescale intercept.
+        {"JPEG extended (12-bit lossy)", "dcmcjpeg +ee +sr", 40, true},
+        {"RLE", "dcmcrle", 0, false},
+        {"JPEG-LS lossless", "dcmcjpls", 0, false},
+        {"deflated", "dcmconv +td", 0, false},
+    };
+
+    for (const Source& source : sources)
+        for (const Encoder& encoder : encoders)
+        {
+            if (encoder.only12Bit && source.spec.stored != 12)
+                continue;
+            SCOPED_TRACE(std::string(source.name) + ", " + encoder.name);
+            const auto plain = folder / "plain.dcm";
+            // Named as files come off a scanner: without an extension.
+            const auto encoded = folder / "IM000001";
+            EncodeWith(encoder.command, plain, encoded, source.spec, source.pixels);
+
+            DICOMFileInfo info;
+            DICOMReader probe;
+            ASSERT_TRUE(probe.GetDICOMFileInfo(encoded.string(), info));
+            EXPECT_TRUE(info.m_bIsJPEGEncoded);
+            EXPECT_FALSE(info.m_isJ2K);
+            EXPECT_EQ(info.m_ivSize, glm::ivec3(source.spec.columns, source.spec.rows, source.spec.frames));
+
+            DICOMReader reference;
+            reference.OpenFiles({plain.string()});
+            DataProvider provider = OpenDICOMs({encoded.string()});
+            ASSERT_EQ(provider.GetSize(), reference.GetSize());
+            EXPECT_EQ(provider.GetDataType(), reference.GetDataType());
+            EXPECT_EQ(provider.GetChannelsCount(), reference.GetChannelsCount());
+            EXPECT_EQ(provider.GetVoxelDimensions(), reference.GetVoxelDimensions());
+            if (encoder.tolerance == 0)
+            {
+                EXPECT_EQ(provider.GetWindowString(), reference.GetWindowString());
+            }
+            for (int plane = 0; plane < reference.GetSize().z; ++plane)
+            {
+                SCOPED_TRACE(plane);
+                const Raster expected = ReadPlane(reference, plane);
+                const Raster actual = ReadPlane(provider, plane);
+                if (encoder.tolerance == 0)
+                {
+                    EXPECT_EQ(RasterBytes(actual), RasterBytes(expected));
+                    continue;
+                }
+                // 12 stored bits are scaled to the full 16-bit range.
+                const std::vector<uint16_t> want = Samples(expected);
+                const std::vector<uint16_t> got = Samples(actual);
+                ASSERT_EQ(got.size(), want.size());
+                int worst = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+                EXPECT_LE(worst, static_cast<int>(encoder.tolerance * DICOMSamples::ScaleFor16Bit(12)));
+                EXPECT_GT(*std::max_element(got.begin(), got.end()), 60000);
+            }
+        }
+}
+
+TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
+{
+    TempDir folder;
+    DICOMImageSpec spec;
+    spec.columns = 5;
+    spec.rows = 4;
+    spec.frames = 3;
+    spec.stored = 12;
+    spec.center = "2000";
+    spec.width = "1000";
+    const std::vector<uint16_t> samples = SmoothSamples<uint16_t>(spec, 0, 4095);
+    const size_t frameSamples = static_cast<size_t>(spec.columns * spec.rows);
+
+    // Each frame its own codestream.
+    std::vector<std::vector<uint8_t>> codestreams;
+    for (int f = 0; f < spec.frames; ++f)
+    {
+        std::string header = "P5\n5 4\n4095\n";
+        std::vector<uint8_t> pgm(header.begin(), header.end());
+        std::vector<int> frame(samples.begin() + f * frameSamples, samples.begin() + (f + 1) * frameSamples);
+        const std::vector<uint8_t> words = BigEndian16(frame);
+        pgm.insert(pgm.end(), words.begin(), words.end());
+        const auto input = folder / ("f" + std::to_string(f) + ".pgm");
+        const auto output = folder / ("f" + std::to_string(f) + ".j2k");
+        SaveBytes(input, pgm);
+        RunTool("opj_compress -n 1 -i " + input.string() + " -o " + output.string());
+        codestreams.push_back(LoadBytes(output));
+    }
+    // A codestream split at an even byte into two fragments.
+    const auto split = [](const std::vector<uint8_t>& stream) {
+        const auto middle = stream.begin() + static_cast<ptrdiff_t>(stream.size() / 4 * 2);
+        return std::pair{std::vector<uint8_t>(stream.begin(), middle), std::vector<uint8_t>(middle, stream.end())};
+    };
+    const auto itemSize = [](const std::vector<uint8_t>& fragment) {
+        return static_cast<uint32_t>(8 + fragment.size() + fragment.size() % 2);
+    };
+    const auto [firstHalf, secondHalf] = split(codestreams[1]);
+    const auto [frameZeroStart, frameZeroEnd] = split(codestreams[0]);
+
+    DICOMImageSpec single = spec;
+    single.frames = 1;
+    struct Case
+    {
+        const char* name;
+        const DICOMImageSpec& spec;
+        std::vector<std::vector<uint8_t>> fragments;
+        std::vector<uint32_t> offsetTable;
+    };
+    const Case cases[] = {
+        {"one fragment per frame", spec, {codestreams[0], codestreams[1], codestreams[2]}, {}},
+        {"second frame over two fragments", spec, {codestreams[0], firstHalf, secondHalf, codestreams[2]}, {}},
+        {"second frame over two fragments, with an offset table",
+         spec,
+         {codestreams[0], firstHalf, secondHalf, codestreams[2]},
+         {0, itemSize(codestreams[0]), itemSize(codestreams[0]) + itemSize(firstHalf) + itemSize(secondHalf)}},
+        {"one frame over two fragments", single, {frameZeroStart, frameZeroEnd}, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> own(samples.begin(), samples.begin() + c.spec.frames * frameSamples);
+        const auto plain = folder / "plain.dcm";
+        SaveBytes(plain, MakeDICOM(DICOMTestWriter::ExplicitLittle, c.spec, Samples16(own)));
+        DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+        WriteImageElements(writer, c.spec);
+        writer.EncapsulatedPixelData(c.fragments, c.offsetTable);
+        writer.Save(folder / "j2k.dcm");
+
+        DICOMReader reference;
+        reference.OpenFiles({plain.string()});
+        DICOMReader reader;
+        reader.OpenFiles({(folder / "j2k.dcm").string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(5, 4, c.spec.frames));
+        EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
+        for (int plane = 0; plane < c.spec.frames; ++plane)
+            EXPECT_EQ(Samples(ReadPlane(reader, plane)), Samples(ReadPlane(reference, plane))) << plane;
+    }
+    EXPECT_FALSE(log.Contains("E: ")) << log.Text();
+
+    // Three frames in two codestreams cannot be told apart: the file reads as
+    // nothing and says so, rather than as one frame repeated.
+    DICOMTestWriter writer(DICOMTestWriter::JPEG2000Lossless);
+    WriteImageElements(writer, spec);
+    writer.EncapsulatedPixelData({codestreams[0], codestreams[1]});
+    writer.Save(folder / "short.dcm");
+    DICOMReader reader;
+    reader.OpenFiles({(folder / "short.dcm").string()});
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+    EXPECT_TRUE(log.Contains("Frame 0 of " + (folder / "short.dcm").string() + " cannot be found")) << log.Text();
+}
+
+TEST_F(DICOMCompressed, DamagedCompressedDataReadsAsNothingWithAnError)
+{
+    TempDir folder;
+    DICOMImageSpec spec = GreySpec();
+    spec.frames = 3;
+    const std::vector<uint8_t> pixels = Samples16(SmoothSamples<uint16_t>(spec, 0, 4095));
+
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        bool truncate; // else the last frame's stream is overwritten in part
+    };
+    // RLE has no check of its own: only a cut file is seen to be damaged.
+    const Case cases[] = {
+        {"RLE, cut short", "dcmcrle", true},
+        {"JPEG-LS, cut short", "dcmcjpls", true},
+        {"JPEG-LS, overwritten", "dcmcjpls", false},
+        {"JPEG extended, cut short", "dcmcjpeg +ee +sr", true},
+        {"JPEG extended, overwritten", "dcmcjpeg +ee +sr", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto encoded = folder / "encoded.dcm";
+        EncodeWith(c.command, folder / "plain.dcm", encoded, spec, pixels);
+        std::vector<uint8_t> bytes = LoadBytes(encoded);
+        ASSERT_GT(bytes.size(), 400u);
+        if (c.truncate)
+            bytes.resize(bytes.size() - 200);
+        else
+            std::fill(bytes.end() - 150, bytes.end() - 120, uint8_t(0xFF));
+        SaveBytes(encoded, bytes);
+
+        LogCapture log;
+        DICOMReader reader;
+        reader.OpenFiles({encoded.string()});
+        EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+        EXPECT_TRUE(log.Contains("E: ") && log.Contains(encoded.string())) << log.Text();
     }
 }

@@ -60,8 +60,9 @@ TEST(DICOMHeaderParser, AcceptsTheTransferSyntaxesItKnowsAndRejectsOthers)
         {"implicit LE", DICOMTestWriter::ImplicitLittle, true, false, false, false},
         {"implicit, no preamble", "", true, false, false, false},
         {"explicit BE", DICOMTestWriter::ExplicitBig, true, true, false, false},
+        // A deflated data set needs the file (DCMTK inflates it): the stream form refuses it.
         {"deflated", "1.2.840.10008.1.2.1.99", false, false, false, false},
-        {"RLE", "1.2.840.10008.1.2.5", false, false, false, false},
+        {"MPEG-2", "1.2.840.10008.1.2.4.100", false, false, false, false},
         {"prefix of a known UID", "1.2.840.10008.1", false, false, false, false},
     };
     const std::vector<uint8_t> pixels = Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -88,13 +89,31 @@ TEST(DICOMHeaderParser, EncapsulatedStreamsStartAtTheirFirstMarker)
 {
     const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
     const std::vector<uint8_t> j2k = {0xFF, 0x4F, 0xFF, 0x51, 9, 8, 7, 6};
-    for (bool isJ2K : {false, true})
+    // RLE data has no marker: it starts at the items, the (empty) offset table first.
+    const std::vector<uint8_t> rle = {1, 0, 0, 0, 64, 0, 0, 0};
+    const std::vector<uint8_t> rleItems = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0, 0xFE, 0xFF, 0x00, 0xE0};
+    struct Case
     {
-        SCOPED_TRACE(isJ2K ? "J2K" : "JPEG");
-        DICOMTestWriter writer(isJ2K ? DICOMTestWriter::JPEG2000Lossless : DICOMTestWriter::JPEGLossless);
+        const char* name;
+        const char* syntax;
+        const std::vector<uint8_t>& fragment;
+        const std::vector<uint8_t>& start;
+        bool isJ2K;
+    };
+    const Case cases[] = {
+        {"JPEG", DICOMTestWriter::JPEGLossless, jpeg, jpeg, false},
+        {"JPEG-LS", "1.2.840.10008.1.2.4.80", jpeg, jpeg, false},
+        {"J2K", DICOMTestWriter::JPEG2000Lossless, j2k, j2k, true},
+        {"RLE", "1.2.840.10008.1.2.5", rle, rleItems, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool isJ2K = c.isJ2K;
+        DICOMTestWriter writer(c.syntax);
         DICOMImageSpec spec;
         WriteImageElements(writer, spec);
-        writer.EncapsulatedPixelData({isJ2K ? j2k : jpeg});
+        writer.EncapsulatedPixelData({c.fragment});
         const std::vector<uint8_t> bytes = writer.Bytes();
 
         TempDir folder;
@@ -104,7 +123,7 @@ TEST(DICOMHeaderParser, EncapsulatedStreamsStartAtTheirFirstMarker)
         ASSERT_TRUE(parser.GetDICOMFileInfo((folder / "f.dcm").string(), info));
         EXPECT_TRUE(info.m_bIsJPEGEncoded);
         EXPECT_EQ(info.m_isJ2K, isJ2K);
-        EXPECT_EQ(info.GetOffsetToData(), Find(bytes, isJ2K ? j2k : jpeg));
+        EXPECT_EQ(info.GetOffsetToData(), Find(bytes, c.start));
         EXPECT_EQ(info.GetDataSize(), 24u); // the decoded size
         if (isJ2K)
         {

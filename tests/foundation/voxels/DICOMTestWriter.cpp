@@ -118,11 +118,14 @@ void DICOMTestWriter::PixelData(const std::vector<uint8_t>& bytes, int bitsAlloc
     Raw(0x7FE0, 0x0010, bitsAllocated > 8 ? "OW" : "OB", value);
 }
 
-void DICOMTestWriter::EncapsulatedPixelData(const std::vector<std::vector<uint8_t>>& fragments)
+void DICOMTestWriter::EncapsulatedPixelData(const std::vector<std::vector<uint8_t>>& fragments,
+                                            const std::vector<uint32_t>& offsetTable)
 {
     Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu);
     Tag(0xFFFE, 0xE000);
-    Put32(0);
+    Put32(static_cast<uint32_t>(offsetTable.size() * 4));
+    for (uint32_t offset : offsetTable)
+        Put32(offset);
     for (const std::vector<uint8_t>& fragment : fragments)
     {
         std::vector<uint8_t> padded = fragment;

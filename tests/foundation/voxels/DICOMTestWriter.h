@@ -33,8 +33,10 @@ public:
     void Raw(uint16_t group, uint16_t element, const char* vr, const std::vector<uint8_t>& value);
     // Pixel data of 8-bit (OB) or 16-bit (OW) samples, swapped for big endian.
     void PixelData(const std::vector<uint8_t>& bytes, int bitsAllocated);
-    // Encapsulated pixel data: an empty offset table, one fragment per entry.
-    void EncapsulatedPixelData(const std::vector<std::vector<uint8_t>>& fragments);
+    // Encapsulated pixel data: the offset table as given (empty by default), one
+    // fragment per entry.
+    void EncapsulatedPixelData(const std::vector<std::vector<uint8_t>>& fragments,
+                               const std::vector<uint32_t>& offsetTable = {});
 
     void BeginSequence(uint16_t group, uint16_t element);
     void BeginItem();

@@ -1,16 +1,19 @@
-#include "foundation/voxels/DICOMJPEGDecompression.h"
+#include "foundation/voxels/DICOMCodecs.h"
 
 #include "tqframework/StringConversion.h"
+#include "tqframework/logging/Logging.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcostrmb.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
 
 #include <mutex>
 #include <vector>
 
-namespace DICOMJPEGDecompression
+namespace DICOMCodecs
 {
 namespace
 {
@@ -18,19 +21,23 @@ std::mutex s_registrationMutex;
 bool s_registered = false;
 } // namespace
 
-void RegisterCodecs()
+void Register()
 {
     std::lock_guard<std::mutex> lock(s_registrationMutex);
     if (s_registered)
         return;
     DJDecoderRegistration::registerCodecs();
+    DJLSDecoderRegistration::registerCodecs();
+    DcmRLEDecoderRegistration::registerCodecs();
     s_registered = true;
 }
 
-void CleanupCodecs()
+void Cleanup()
 {
     std::lock_guard<std::mutex> lock(s_registrationMutex);
     DJDecoderRegistration::cleanup();
+    DJLSDecoderRegistration::cleanup();
+    DcmRLEDecoderRegistration::cleanup();
     s_registered = false;
 }
 
@@ -38,13 +45,24 @@ bool DecompressToExplicitLittleEndian(const std::string& path, std::string& file
 {
     file.clear();
     DcmFileFormat format;
-    if (format.loadFile(OFFilename(StringToPath(path).c_str()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect)
-            .bad())
+    const OFCondition loaded =
+        format.loadFile(OFFilename(StringToPath(path).c_str()), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+    if (loaded.bad())
+    {
+        LogMessage(LogError, "%s cannot be loaded for decoding: %s", path.c_str(), loaded.text());
+        ZVLOG_LOCATION();
         return false;
+    }
     DcmDataset* dataset = format.getDataset();
-    if (!dataset || dataset->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad() ||
-        !dataset->canWriteXfer(EXS_LittleEndianExplicit))
+    const OFCondition decoded =
+        dataset ? dataset->chooseRepresentation(EXS_LittleEndianExplicit, nullptr) : OFCondition(EC_IllegalCall);
+    if (decoded.bad() || !dataset->canWriteXfer(EXS_LittleEndianExplicit))
+    {
+        LogMessage(LogError, "The pixel data of %s cannot be decoded: %s", path.c_str(),
+                   decoded.bad() ? decoded.text() : "no decoder for its transfer syntax");
+        ZVLOG_LOCATION();
         return false;
+    }
 
     // The file is written in chunks: the buffer stream asks to be emptied each
     // time it is full.
@@ -67,9 +85,11 @@ bool DecompressToExplicitLittleEndian(const std::string& path, std::string& file
     format.transferEnd();
     if (status.bad())
     {
+        LogMessage(LogError, "%s cannot be written decoded: %s", path.c_str(), status.text());
+        ZVLOG_LOCATION();
         file.clear();
         return false;
     }
     return true;
 }
-} // namespace DICOMJPEGDecompression
+} // namespace DICOMCodecs
