@@ -168,7 +168,7 @@ class VolumeOpenersTest(EngineTestCase):
         self.assertEqual(reader.GetDataType(), zv.UINT16)
         # Rows of six 16-bit samples need no padding, so the raster's bytes are the file's.
         block = reader.ReadBlock(zv.ivec3(0, 0, 0), zv.ivec3(6, 5, 4), 0)
-        read = numpy.frombuffer(raster_bytes(block), dtype=numpy.uint16).reshape(4, 5, 6)
+        read = numpy.frombuffer(block.GetData(), dtype=numpy.uint16).reshape(4, 5, 6)
         numpy.testing.assert_array_equal(read, volume)
 
         # The reader class itself hands out the scene, measured from the box's corner.
@@ -182,7 +182,7 @@ class VolumeOpenersTest(EngineTestCase):
         self.assertEqual([(e.idParent, e.idChild) for e in graph.edges], [(0, 1)])
         plane = native.ReadBlockOfChannel(zv.ivec3(0, 0, 2), zv.ivec3(6, 5, 1), 0, 0, 0)
         numpy.testing.assert_array_equal(
-            numpy.frombuffer(raster_bytes(plane), dtype=numpy.uint16).reshape(5, 6), volume[2])
+            numpy.frombuffer(plane.GetData(), dtype=numpy.uint16).reshape(5, 6), volume[2])
 
         with self.assertRaises(RuntimeError):
             zv.OpenHDF5(os.path.join(self.folder, "missing.ims"))
