@@ -78,6 +78,17 @@ glm::quat QuatFromJson(const Json::Value& value)
     return glm::quat(Component(value, "W"), Component(value, "X"), Component(value, "Y"), Component(value, "Z"));
 }
 
+// The render settings travel as the JSON value their text holds (see ToJson); an
+// object or array becomes its compact text again, anything else its plain text.
+std::string SettingsText(const Json::Value& value)
+{
+    if (!value.isObject() && !value.isArray())
+        return value.asString();
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
 Json::Value VecToJson(const glm::vec3& value)
 {
     Json::Value object(Json::objectValue);
@@ -138,7 +149,7 @@ void CardRecord::FromJson(Json::Value value)
         if (Present(value, "scenePose"))
             ScenePoseFromJson(value["scenePose"]);
         if (Present(value, "satelliteData"))
-            m_shaderSettings = value["satelliteData"].asString();
+            m_shaderSettings = SettingsText(value["satelliteData"]);
         if (Present(value, "frame"))
             m_currentFrame = value["frame"].asInt();
     }
