@@ -230,6 +230,36 @@ TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoa
     EXPECT_EQ(ReadText(Index().string() + ".bak"), damaged);
 }
 
+TEST_F(VolumeLibraryTest, SaveWhoseRenameFailsKeepsTheLastGoodIndex)
+{
+    // A folder holds the index's name: the new index cannot take it, and the
+    // backup is the only copy of the library.
+    const std::string library = R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})";
+    WriteText(Index() / "stray.txt", "x");
+    WriteText(Index().string() + ".bak", library);
+    ZvTest::LogCapture log;
+    VolumeLibrary first;
+    first.ReloadLibrary();
+    EXPECT_EQ(first.GetEntry("a").path, "/a.zvg");
+    EXPECT_TRUE(log.Contains("The volume library could not be saved"));
+    EXPECT_EQ(ReadText(Index().string() + ".bak"), library);
+    EXPECT_FALSE(boost::filesystem::exists(Index().string() + ".tmp"));
+
+    // A later change fails the same way and still keeps the backup.
+    first.PutEntry(MakeEntry("b", "/b.zvg"));
+    EXPECT_EQ(ReadText(Index().string() + ".bak"), library);
+    VolumeLibrary second;
+    second.ReloadLibrary();
+    EXPECT_EQ(second.GetEntry("a").path, "/a.zvg");
+
+    // Once the name is free again, the library saves normally.
+    boost::filesystem::remove_all(Index());
+    second.PutEntry(MakeEntry("b", "/b.zvg"));
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["b"]["path"].asString(), "/b.zvg");
+    EXPECT_FALSE(boost::filesystem::exists(Index().string() + ".bak"));
+}
+
 struct RecordingCallback : IHostCallback
 {
     void PerformVoidCallback() override {}
