@@ -294,15 +294,17 @@ void Transfer(Stream& s, TQ::FileHandle& nested)
         WriteUInt64(file, size);
         if (size == 0)
             return;
+        // The bytes fail as a block of bytes would: a record cut short is not a success.
         nested.Seek(0);
         if (const char* bytes = nested.GetPointerConst())
         {
-            file.GetFile()->Write(bytes, size);
+            WriteAll(file, {reinterpret_cast<const uint8_t*>(bytes), size}, "WriteByte", LineWriteByteBlock);
             return;
         }
         std::string buffer(size, '\0');
-        nested.Read(buffer.data(), size);
-        file.GetFile()->Write(buffer.data(), size);
+        if (!nested.Read(buffer.data(), size))
+            Fail("WriteByte", LineWriteByteBlock);
+        WriteAll(file, {reinterpret_cast<const uint8_t*>(buffer.data()), size}, "WriteByte", LineWriteByteBlock);
         return;
     }
 
