@@ -2,6 +2,8 @@
 // defaults and constants beside it): any document must merge into a store or
 // change nothing, and a store must write itself out and read that back, without
 // reading out of bounds, looping or allocating beyond what the document holds.
+#include "FuzzSupport.h"
+
 #include "configsettings/VariableConfigurations.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"

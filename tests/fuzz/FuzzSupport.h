@@ -1,8 +1,11 @@
 #pragma once
 
 // What the fuzz targets share: a scratch folder of the process's own, inputs
-// written there as files, inputs cut into parts, and the user's folders pointed
-// into the scratch folder so that nothing a target does reaches the real ones.
+// written there as files, inputs cut into parts, the user's folders pointed into
+// the scratch folder so that nothing a target does reaches the real ones, and a
+// log that keeps nothing.
+
+#include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -19,6 +22,10 @@
 
 namespace ZvFuzz
 {
+// Without a host the log lands in the in-memory log, which keeps every line: over
+// millions of refused inputs that alone would exhaust the fuzzer's memory.
+inline const bool s_logDropped = (SetLoggingFunc(nullptr), true);
+
 // /tmp/zovista-fuzz-<pid>, made on first use and empty then.
 inline const boost::filesystem::path& Scratch()
 {
