@@ -1,6 +1,7 @@
 #include "foundation/voxels/CZIReader.h"
 
 #include "foundation/voxels/CZISegment.h"
+#include "foundation/voxels/PlaneLimits.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -161,6 +162,17 @@ bool CZIReader::OpenFile(const std::string& path)
     if (m_voxelSize.z == 0.0f)
         m_voxelSize.z = 1.0f;
     m_dataType = ReadPixelType(*doc);
+    // Planes are read whole, one channel at a time: a plane larger than any reader
+    // allocates is refused now rather than when the conversion asks for it.
+    const uint64_t planeBytes =
+        uint64_t(m_size.x) * uint64_t(m_size.y) * uint64_t(RasterTypes::SampleBytes(m_dataType));
+    if (planeBytes > kMaxPlaneBytes)
+    {
+        LogMessage(LogWarning, "WARNING: The image plane of %d x %d is too large to read.", m_size.x, m_size.y);
+        ZVLOG_LOCATION();
+        m_size = glm::ivec3(0);
+        return false;
+    }
     return true;
 }
 
