@@ -3,6 +3,7 @@
 #include "foundation/voxels/IReader.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ZvFuzz
 {
@@ -23,6 +24,10 @@ inline void ProbeReader(IReader& reader)
     const glm::ivec3 box = reader.HasSupportOfArbitraryReads()
                                ? glm::ivec3(std::min(volume.x, 16), std::min(volume.y, 16), std::min(volume.z, 2))
                                : glm::ivec3(volume.x, volume.y, 1);
+    // Planes as large as the header claims are the caller's request, and each reader
+    // bounds them itself; past this size the fuzzer's memory, not the file, would fail.
+    if (uint64_t(box.x) * uint64_t(box.y) * uint64_t(box.z) > (uint64_t(1) << 26))
+        return;
     const int frames = reader.GetFrameCount();
     for (const int frame : {0, std::max(frames - 1, 0)})
     {
