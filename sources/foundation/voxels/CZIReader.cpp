@@ -293,7 +293,12 @@ Raster CZIReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
                 lower[a] = std::max(start, requestStart[a]);
                 upper[a] = std::min(end, requestEnd[a]);
                 overlaps = overlaps && lower[a] < upper[a];
-                samples *= std::max<int64_t>(xyz[a]->size, 0);
+                // A count past what any file holds is invalid, not a wrapped number.
+                const int64_t extent = std::max<int64_t>(xyz[a]->size, 0);
+                if (extent > 0 && samples > std::numeric_limits<int64_t>::max() / 16 / extent)
+                    valid = false;
+                else
+                    samples *= extent;
             }
             // The pixels must be as many as the sizes say and lie inside the file.
             const int64_t pixels = dataPart + int64_t(kSubBlockFixedPart) + metadataSize;

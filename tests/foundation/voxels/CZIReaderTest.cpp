@@ -360,12 +360,16 @@ TEST_F(CZIReaderTest, UnreadableSubBlocksAreSkipped)
     negativeData.dataSize = -8;
     CziSubBlock hugeSize = Tile(0, 0, 4, 2, Bytes(8, 6));
     hugeSize.dims[0].size = 1 << 30;
+    // Three sizes whose product leaves the 64-bit range.
+    CziSubBlock hugeVolume = Tile(0, 0, 4, 2, Bytes(8, 6));
+    for (int a = 0; a < 3; ++a)
+        hugeVolume.dims[a].size = 1 << 30;
     CziSubBlock zeroSize = Tile(0, 0, 4, 2, Bytes(8, 7));
     zeroSize.dims[1].size = 0;
     CziSubBlock twoDimensions = Tile(0, 0, 4, 2, Bytes(8, 8));
     twoDimensions.dims.resize(2);
     CziSubBlock good = Tile(1, 1, 1, 1, {42});
-    spec.subBlocks = {compressed, pyramid, negativeMetadata, shortData, negativeData, hugeSize, zeroSize,
+    spec.subBlocks = {compressed, pyramid, negativeMetadata, shortData, negativeData, hugeSize, hugeVolume, zeroSize,
                       twoDimensions, good};
     CZIReader reader;
     ASSERT_TRUE(reader.OpenFile(Save(spec)));
