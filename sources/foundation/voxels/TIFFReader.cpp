@@ -408,6 +408,8 @@ void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     for (size_t k = 0; k < included.size() && wholeRows && !d.channelsAsPages; ++k)
         wholeRows = included[k] == static_cast<int>(k);
 
+    uint32_t failedStrips = 0;
+    uint32_t firstFailedStrip = 0;
     for (uint32_t r = 0; r < d.height;)
     {
         const uint32_t inStrip = r % rowsPerStrip;
@@ -418,8 +420,12 @@ void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
         const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), static_cast<tmsize_t>(wanted));
         if (got < 0)
         {
-            LogMessage(LogWarning, "Failed to read strip %u of a TIFF page; its rows stay zero", strip);
-            ZVLOG_LOCATION();
+            // The target starts zeroed: an unreadable strip costs no copying, and
+            // one line says how many there were.
+            if (failedStrips++ == 0)
+                firstFailedStrip = strip;
+            r += n;
+            continue;
         }
         // What the strip did not fill must not keep the previous strip's rows.
         const size_t filled = got > 0 ? static_cast<size_t>(got) : 0;
@@ -450,6 +456,12 @@ void TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
                 }
         }
         r += n;
+    }
+    if (failedStrips > 0)
+    {
+        LogMessage(LogWarning, "Failed to read %u strips of a TIFF page from strip %u on; their rows stay zero",
+                   failedStrips, firstFailedStrip);
+        ZVLOG_LOCATION();
     }
 }
 
