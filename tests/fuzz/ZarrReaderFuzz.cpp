@@ -22,9 +22,16 @@ size_t AxisCount(std::string_view text)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value array;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &array, &errors) || !array.isObject() ||
-        !array["shape"].isArray())
+    try
+    {
+        if (!reader->parse(text.data(), text.data() + text.size(), &array, &errors) || !array.isObject() ||
+            !array["shape"].isArray())
+            return 0;
+    }
+    catch (const Json::Exception&)
+    {
         return 0;
+    }
     const size_t count = array["shape"].size();
     return count >= 2 && count <= 8 ? count : 0;
 }
