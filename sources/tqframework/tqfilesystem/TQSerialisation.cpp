@@ -344,7 +344,17 @@ void Transfer(Stream& s, Json::Value& value)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    bool read = false;
+    try
+    {
+        read = reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    }
+    catch (const Json::Exception& error)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
+        errors = error.what();
+    }
+    if (!read)
     {
         LogMessage(LogWarning, "Stored JSON value could not be parsed: %s", errors.c_str());
         value = Json::Value();

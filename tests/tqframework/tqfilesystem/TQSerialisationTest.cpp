@@ -1,4 +1,5 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "support/LogCapture.h"
 #include "support/MemoryFiles.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/DiskFile.h"
@@ -286,4 +287,18 @@ TEST(TQSerialisation, AnyNonZeroByteReadsAsTrueAndJsonIsCompact)
     std::string text;
     ReadString(file, text);
     EXPECT_EQ(text, "{\"a\":1}");
+
+    // A stored value that does not parse, or nests deeper than the parser goes, reads
+    // as null with a warning.
+    for (const std::string& stored : {std::string("{\"a\":"), std::string(1008, '[')})
+    {
+        FileHandle damaged = NewMemoryHandle();
+        Serialise(damaged, stored);
+        damaged.Seek(0);
+        ZvTest::LogCapture log;
+        Json::Value back(5);
+        Deserialise(damaged, back);
+        EXPECT_TRUE(back.isNull()) << stored.substr(0, 10);
+        EXPECT_TRUE(log.Contains("Stored JSON value could not be parsed")) << stored.substr(0, 10);
+    }
 }
