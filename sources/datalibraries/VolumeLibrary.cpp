@@ -31,7 +31,16 @@ bool ParseIndex(const std::string& text, Json::Value& root, std::string& errors)
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    try
+    {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    }
+    catch (const Json::Exception& error)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
+        errors = error.what();
+        return false;
+    }
 }
 
 bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors)

@@ -205,12 +205,16 @@ TEST_F(VolumeLibraryTest, MalformedEntriesAreSkippedAndTheRestLoads)
 
 TEST_F(VolumeLibraryTest, DamagedIndexFallsBackToItsBackup)
 {
-    WriteText(Index(), "{\"Projects\": {");
-    WriteText(Index().string() + ".bak", R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})");
-    VolumeLibrary library;
-    library.ReloadLibrary();
-    EXPECT_EQ(library.GetEntry("a").path, "/a.zvg");
-    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    // Cut short, or nested deeper than the JSON parser goes.
+    for (const std::string& damaged : {std::string("{\"Projects\": {"), std::string(1008, '[')})
+    {
+        WriteText(Index(), damaged);
+        WriteText(Index().string() + ".bak", R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})");
+        VolumeLibrary library;
+        library.ReloadLibrary();
+        EXPECT_EQ(library.GetEntry("a").path, "/a.zvg");
+        EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    }
 }
 
 TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoad)
