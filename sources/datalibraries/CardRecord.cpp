@@ -42,19 +42,33 @@ void ReadQuat(const TQ::FileHandle& file, glm::quat& value)
     TQSerialisation::ReadFloat(file, value.w);
 }
 
+// False for text that is no JSON, including text nested deeper than the parser
+// goes, which the parser throws for rather than returning.
+bool ParseText(const std::string& text, bool allowComments, Json::Value& parsed)
+{
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = allowComments;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try
+    {
+        return reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    }
+    catch (const Json::Exception&)
+    {
+        parsed = Json::Value();
+        return false;
+    }
+}
+
 // A pose may arrive as JSON text.
 Json::Value Unwrap(const Json::Value& value)
 {
     if (!value.isString())
         return value;
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string text = value.asString();
     Json::Value parsed;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    ParseText(value.asString(), true, parsed);
     return parsed;
 }
 
@@ -119,12 +133,8 @@ Json::Value CardRecord::ToJson() const
     root["scenePose"]["rotation"] = QuatToJson(m_scene_rotation);
     root["scenePose"]["scale"] = VecToJson(m_scene_scale);
 
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value settings;
-    std::string errors;
-    const char* begin = m_shaderSettings.data();
-    if (!m_shaderSettings.empty() && reader->parse(begin, begin + m_shaderSettings.size(), &settings, &errors))
+    if (!m_shaderSettings.empty() && ParseText(m_shaderSettings, false, settings))
         root["satelliteData"] = settings;
     else
         root["satelliteData"] = m_shaderSettings;

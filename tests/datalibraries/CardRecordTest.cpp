@@ -192,6 +192,17 @@ TEST(CardRecordTest, SatelliteDataOfEveryKindReadsBackAsText)
         // Written again, the card carries the value it was given.
         EXPECT_EQ(card.ToJson()["satelliteData"], ZvTest::ParseJson(c.json)["satelliteData"]) << c.json;
     }
+
+    // Settings text nested deeper than the JSON parser goes is written as text, and a
+    // pose given as such text is no pose.
+    CardRecord deep;
+    deep.m_shaderSettings = std::string(1008, '[');
+    EXPECT_EQ(deep.ToJson()["satelliteData"].asString(), deep.m_shaderSettings);
+    Json::Value posed(Json::objectValue);
+    posed["pose"] = std::string(1008, '[');
+    CardRecord unposed;
+    unposed.FromJson(posed);
+    EXPECT_FALSE(unposed.m_hasPose);
 }
 
 TEST(CardRecordTest, FromJsonPoseRules)
