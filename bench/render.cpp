@@ -19,7 +19,7 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
@@ -181,8 +181,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
         return 1;
     }
-    TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-    TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
+    // The shaders, render schemes and colour maps come from the resource archive, as
+    // they do in the application.
+    if (!TQ::AddResourceArchive())
+    {
+        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
+        return 1;
+    }
     ShaderCache::GetInstance().SetFolder("shaders/");
     TextureManager::GetInstance().SetSearchPath("Textures/");
     ConfigManager::SetIntVariable("maxLevel", 0);

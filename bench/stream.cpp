@@ -124,6 +124,21 @@ int main(int argc, char** argv)
                     double(size.x) * size.y * size.z * 2 / 1048576.0);
     }
 
+    // The converted project goes only once the project and the driver holding it have
+    // closed it: closing writes its metadata archive into the work folder.
+    struct RemoveWork
+    {
+        fs::path work;
+        ~RemoveWork()
+        {
+            if (work.empty())
+                return;
+            boost::system::error_code e;
+            fs::remove_all(work, e);
+            fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("stream"), e);
+        }
+    } removeWork{work};
+
     TQ::Platform::GLWindow window;
     if (!window.Create(TQ::Platform::GLWindow::Options{}))
     {
@@ -200,11 +215,5 @@ int main(int argc, char** argv)
 
     driver.ClearCache();
     project.Close();
-    if (!work.empty())
-    {
-        boost::system::error_code e;
-        fs::remove_all(work, e);
-        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("stream"), e);
-    }
     return peakHeld <= uint64_t(budgetMiB) * 1048576 ? 0 : 1;
 }

@@ -47,6 +47,32 @@ std::string LocalTitle()
     return text;
 }
 
+// One card save in flight, from SaveCard until its job has run or the pool has
+// dropped it unrun; the manager's destructor waits until none is left.
+class PendingSave
+{
+public:
+    PendingSave(std::mutex& mutex, std::condition_variable& done, int& count)
+        : m_mutex(mutex), m_done(done), m_count(count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+    }
+    ~PendingSave()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_count;
+        m_done.notify_all();
+    }
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
+
+private:
+    std::mutex& m_mutex;
+    std::condition_variable& m_done;
+    int& m_count;
+};
+
 void Place(const ICardCaptureSource::ProjectView& view, glm::vec3& position, glm::quat& rotation, glm::vec3& scale)
 {
     position = view.translation;
@@ -81,9 +107,15 @@ CardManager::CardManager(ICardCaptureSource* source, ICardPictureWriter* picture
 
 CardManager::~CardManager()
 {
+    // A save job uses the manager, its store and its picture writer to its end, so
+    // the manager outlives every one of them however long they take.
     std::unique_lock<std::mutex> lock(m_pendingSavesMutex);
-    if (!m_pendingSavesDone.wait_for(lock, std::chrono::seconds(60), [this]() { return m_pendingSaves == 0; }))
-        LogMessage(LogError, "Cards store closed with %d card saves still running", m_pendingSaves);
+    const auto idle = [this]() { return m_pendingSaves == 0; };
+    if (!m_pendingSavesDone.wait_for(lock, std::chrono::seconds(10), idle))
+    {
+        LogMessage(LogWarning, "Waiting for %d card saves to finish before the cards store closes", m_pendingSaves);
+        m_pendingSavesDone.wait(lock, idle);
+    }
 }
 
 CardRecord CardManager::CreateCard()
@@ -130,23 +162,12 @@ std::string CardManager::SaveCard(CardRecord card, Raster picture)
     // The project name becomes a folder of the pictures location: one component only.
     const std::string name =
         DataLibraries::SafeFileName(card.m_projectName) + "\\" + TQ::FileSystem::GenDateTimeSecStr() + ".png";
-    {
-        std::lock_guard<std::mutex> lock(m_pendingSavesMutex);
-        ++m_pendingSaves;
-    }
+    auto pending = std::make_shared<PendingSave>(m_pendingSavesMutex, m_pendingSavesDone, m_pendingSaves);
     const std::weak_ptr<char> alive = m_lifetime;
-    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive](Task::OnComplete& onComplete) mutable {
-        // Counts the save as finished however the task ends.
-        struct Finished
-        {
-            CardManager& manager;
-            ~Finished()
-            {
-                std::lock_guard<std::mutex> lock(manager.m_pendingSavesMutex);
-                --manager.m_pendingSaves;
-                manager.m_pendingSavesDone.notify_all();
-            }
-        } finished{*this};
+    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive, pending](Task::OnComplete& onComplete) mutable {
+        // The save ends with this scope however the job ends; a job that never runs
+        // ends it when the pool drops it.
+        const std::shared_ptr<PendingSave> finished = std::move(pending);
         if (m_pictures && picture.Valid())
         {
             m_pictures->WritePngFile(picture, name);

@@ -42,19 +42,33 @@ void ReadQuat(const TQ::FileHandle& file, glm::quat& value)
     TQSerialisation::ReadFloat(file, value.w);
 }
 
+// False for text that is no JSON, including text nested deeper than the parser
+// goes, which the parser throws for rather than returning.
+bool ParseText(const std::string& text, bool allowComments, Json::Value& parsed)
+{
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = allowComments;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try
+    {
+        return reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    }
+    catch (const Json::Exception&)
+    {
+        parsed = Json::Value();
+        return false;
+    }
+}
+
 // A pose may arrive as JSON text.
 Json::Value Unwrap(const Json::Value& value)
 {
     if (!value.isString())
         return value;
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string text = value.asString();
     Json::Value parsed;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    ParseText(value.asString(), true, parsed);
     return parsed;
 }
 
@@ -76,6 +90,17 @@ glm::vec3 VecFromJson(const Json::Value& value)
 glm::quat QuatFromJson(const Json::Value& value)
 {
     return glm::quat(Component(value, "W"), Component(value, "X"), Component(value, "Y"), Component(value, "Z"));
+}
+
+// The render settings travel as the JSON value their text holds (see ToJson); an
+// object or array becomes its compact text again, anything else its plain text.
+std::string SettingsText(const Json::Value& value)
+{
+    if (!value.isObject() && !value.isArray())
+        return value.asString();
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
 }
 
 Json::Value VecToJson(const glm::vec3& value)
@@ -108,12 +133,8 @@ Json::Value CardRecord::ToJson() const
     root["scenePose"]["rotation"] = QuatToJson(m_scene_rotation);
     root["scenePose"]["scale"] = VecToJson(m_scene_scale);
 
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value settings;
-    std::string errors;
-    const char* begin = m_shaderSettings.data();
-    if (!m_shaderSettings.empty() && reader->parse(begin, begin + m_shaderSettings.size(), &settings, &errors))
+    if (!m_shaderSettings.empty() && ParseText(m_shaderSettings, false, settings))
         root["satelliteData"] = settings;
     else
         root["satelliteData"] = m_shaderSettings;
@@ -138,7 +159,7 @@ void CardRecord::FromJson(Json::Value value)
         if (Present(value, "scenePose"))
             ScenePoseFromJson(value["scenePose"]);
         if (Present(value, "satelliteData"))
-            m_shaderSettings = value["satelliteData"].asString();
+            m_shaderSettings = SettingsText(value["satelliteData"]);
         if (Present(value, "frame"))
             m_currentFrame = value["frame"].asInt();
     }

@@ -31,7 +31,16 @@ bool ParseIndex(const std::string& text, Json::Value& root, std::string& errors)
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    try
+    {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    }
+    catch (const Json::Exception& error)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
+        errors = error.what();
+        return false;
+    }
 }
 
 bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors)
@@ -292,10 +301,26 @@ void VolumeLibrary::SaveLibrary()
         return;
     }
     FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(temporary, Location::ProgramData));
-    FileSystem::Rename(kIndexName, backup, Location::ProgramData);
-    FileSystem::Rename(temporary, kIndexName, Location::ProgramData);
-    // An index that failed to load stays beside the new one as the backup.
-    if (!m_loadFailed)
+    // Each step is checked: whatever fails, the last good index keeps a name that the
+    // next load reads, the index's own or the backup's.
+    const bool hadIndex =
+        FileSystem::IsFile(kIndexName, Location::ProgramData) || FileSystem::IsDirectory(kIndexName, Location::ProgramData);
+    const bool backedUp = hadIndex && FileSystem::Rename(kIndexName, backup, Location::ProgramData);
+    if (hadIndex && !backedUp)
+        LogMessage(LogWarning, "The volume library index could not be moved to %s", backup.c_str());
+    if (!FileSystem::Rename(temporary, kIndexName, Location::ProgramData))
+    {
+        LogMessage(LogError, "The volume library could not be saved: %s did not take the name %s", temporary.c_str(),
+                   kIndexName);
+        ZVLOG_LOCATION();
+        if (backedUp && !FileSystem::Rename(backup, kIndexName, Location::ProgramData))
+            LogMessage(LogError, "The last saved volume library is kept as %s", backup.c_str());
+        FileSystem::Delete(temporary, Location::ProgramData);
+        return;
+    }
+    // An index that failed to load stays beside the new one as the backup, and so
+    // does whatever held the backup's name when the index could not move there.
+    if (!m_loadFailed && (backedUp || !hadIndex))
         FileSystem::Delete(backup, Location::ProgramData);
     m_loadFailed = false;
 }

@@ -19,7 +19,16 @@ bool ParseCommentedJson(const std::string& text, Json::Value& document)
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors))
+    bool parsed = false;
+    try
+    {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
+    }
+    catch (const Json::Exception&)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
+    }
+    if (!parsed)
     {
         LogMessage(LogError, "Error parsing json file\n");
         ZVLOG_LOCATION();

@@ -18,8 +18,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
-#include "tqframework/tqfilesystem/ResourceArchiveKey.h"
-#include "tqframework/tqfilesystem/ZipReader.h"
+#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqmaterials/Material.h"
 #include "tqframework/tqscene/RenderQueue.h"
@@ -28,7 +27,6 @@
 #include "tqframework/tqtexture/TextureManager.h"
 #include "zvapplication/StartupBuildInfo.h"
 
-#include <boost/dll/runtime_symbol_info.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/locale/generator.hpp>
 #include <epoxy/gl.h>
@@ -44,31 +42,6 @@ void NotifyConfigChanged()
 {
     if (ConfigManager::m_variableChangedCallback)
         ConfigManager::m_variableChangedCallback();
-}
-
-bool IsOpen(const TQ::FileHandle& handle)
-{
-    return handle.Valid();
-}
-
-TQ::FileHandle OpenResourceArchive()
-{
-    TQ::FileHandle archive = TQ::FileSystem::OpenFile(std::string("../") + "data.tq", TQ::IFile::FILE_READ,
-                                                      TQ::Location::WorkingDir);
-    if (!IsOpen(archive))
-        archive = TQ::FileSystem::OpenFile("data.tq", TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
-    if (!IsOpen(archive))
-    {
-        boost::system::error_code error;
-        const boost::filesystem::path executable = boost::dll::program_location(error);
-        if (!error)
-        {
-            const boost::filesystem::path installation = executable.parent_path().parent_path();
-            archive = TQ::FileSystem::OpenFile(installation / "data.tq", TQ::IFile::FILE_READ,
-                                               TQ::Location::WorkingDir);
-        }
-    }
-    return archive;
 }
 
 void SetGlobalMaterialParameter(const char* name, const glm::vec3& value)
@@ -91,14 +64,8 @@ void zvApplication::SetupFileSystem()
 {
     TQ::FileSystem::DumpSystemPaths();
 
-    TQ::FileHandle archive = OpenResourceArchive();
-    const bool archiveOpen = IsOpen(archive);
+    const bool archiveOpen = TQ::AddResourceArchive();
     ZVASSERT(archiveOpen, "Missing data.tq. Did you run 'buildDataWithArchive.py'?");
-    if (archiveOpen)
-    {
-        const std::string key = TQ::GetResourceArchiveKey();
-        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(archive, key.c_str()));
-    }
 
     TQ::FileHandle buildInfo = TQ::FileSystem::OpenFile("buildInfo.txt", TQ::IFile::FILE_READ,
                                                         TQ::Location::Resources);

@@ -8,6 +8,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 
 namespace
 {
@@ -52,6 +58,34 @@ struct FakePictures : ICardPictureWriter
         return Raster::ConstructEmpty(picture.GetDataType(), {width, height, 1});
     }
     std::string written;
+};
+
+// Holds the save inside the picture writer until the test lets it go.
+struct SlowPictures : FakePictures
+{
+    void WritePngFile(const Raster& picture, const std::string& name) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        FakePictures::WritePngFile(picture, name);
+    }
+    void WaitUntilStarted()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
 };
 
 struct FakeSession : ICardCaptureSource
@@ -180,6 +214,51 @@ TEST_F(CardManagerTest, SaveStoresTheCardWithPicturesInTheBackground)
     // "100x60" and the 12 by 7 thumbnail, as Base64.
     EXPECT_EQ(back.m_imageDataFull, "MTAweDYw");
     EXPECT_EQ(back.m_imageDataThumbnail, "MTJ4Nw==");
+}
+
+TEST_F(CardManagerTest, DestroyedDuringASlowSaveWaitsForItAndKeepsTheCard)
+{
+    SlowPictures pictures;
+    CountingCallback saved;
+    auto cards = std::make_unique<CardManager>(nullptr, &pictures);
+    cards->SetCardSavedCallback(&saved);
+    CardRecord card = Titled("slow");
+    card.m_projectName = "brain";
+    cards->SaveCard(card, Raster::ConstructEmpty(Raster::R8, {16, 8, 1}));
+    pictures.WaitUntilStarted();
+    std::thread release([&pictures] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pictures.Release();
+    });
+    cards.reset();
+    release.join();
+    // The completion finds the manager gone and calls nothing.
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_EQ(saved.calls, 0);
+
+    CardManager reopened;
+    const ProjectCards stored = reopened.GetProjectCards("brain");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.begin()->second.m_title, "slow");
+    EXPECT_EQ(stored.begin()->second.m_imageDataFull, "MTZ4OA==");
+}
+
+TEST_F(CardManagerTest, ASaveThePoolDropsUnrunDoesNotHoldTheManager)
+{
+    TaskManager& pool = TaskManager::GetInstance();
+    pool.StopWorkers();
+    FakePictures pictures;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CardManager cards(nullptr, &pictures);
+        cards.SaveCard(Titled("dropped"), Raster::ConstructEmpty(Raster::R8, {16, 8, 1}));
+        pool.ClearPending();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    pool.SetThreadCount(TaskManager::DefaultWorkerCount(std::thread::hardware_concurrency()));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(pictures.written, "");
 }
 
 TEST_F(CardManagerTest, SharedRestoreFlagAndRefreshCallbacks)

@@ -155,9 +155,13 @@ TEST(CardRecordTest, JsonFormCarriesPosesAndSettings)
     EXPECT_EQ(json["satelliteData"]["mode"].asInt(), 2);
     EXPECT_FALSE(json.isMember("name_2"));
 
-    // An object in "satelliteData" cannot become text again.
+    // The settings object read back becomes its text again, and writes the same object.
     CardRecord back;
-    EXPECT_THROW(back.FromJson(json), Json::LogicError);
+    back.FromJson(json);
+    EXPECT_EQ(back.m_shaderSettings, "{\"mode\":2}");
+    EXPECT_EQ(back.ToJson()["satelliteData"], json["satelliteData"]);
+    EXPECT_EQ(back.m_user_rotation, card.m_user_rotation);
+    EXPECT_TRUE(back.m_hasPose);
 
     card.m_shaderSettings = "plain";
     CardRecord text;
@@ -166,6 +170,39 @@ TEST(CardRecordTest, JsonFormCarriesPosesAndSettings)
     EXPECT_EQ(text.m_user_rotation, card.m_user_rotation);
     EXPECT_EQ(text.m_currentFrame, 3);
     EXPECT_TRUE(text.m_hasPose);
+}
+
+TEST(CardRecordTest, SatelliteDataOfEveryKindReadsBackAsText)
+{
+    const struct
+    {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {R"({"satelliteData": {"schemes": [{"name": "a", "gain": 1.5}]}})", R"({"schemes":[{"gain":1.5,"name":"a"}]})"},
+        {R"({"satelliteData": [1, {"on": true}]})", R"([1,{"on":true}])"},
+        {R"({"satelliteData": "plain"})", "plain"},
+        {R"({"satelliteData": 5})", "5"},
+    };
+    for (const auto& c : cases)
+    {
+        CardRecord card;
+        card.FromJson(ZvTest::ParseJson(c.json));
+        EXPECT_EQ(card.m_shaderSettings, c.text) << c.json;
+        // Written again, the card carries the value it was given.
+        EXPECT_EQ(card.ToJson()["satelliteData"], ZvTest::ParseJson(c.json)["satelliteData"]) << c.json;
+    }
+
+    // Settings text nested deeper than the JSON parser goes is written as text, and a
+    // pose given as such text is no pose.
+    CardRecord deep;
+    deep.m_shaderSettings = std::string(1008, '[');
+    EXPECT_EQ(deep.ToJson()["satelliteData"].asString(), deep.m_shaderSettings);
+    Json::Value posed(Json::objectValue);
+    posed["pose"] = std::string(1008, '[');
+    CardRecord unposed;
+    unposed.FromJson(posed);
+    EXPECT_FALSE(unposed.m_hasPose);
 }
 
 TEST(CardRecordTest, FromJsonPoseRules)

@@ -205,12 +205,16 @@ TEST_F(VolumeLibraryTest, MalformedEntriesAreSkippedAndTheRestLoads)
 
 TEST_F(VolumeLibraryTest, DamagedIndexFallsBackToItsBackup)
 {
-    WriteText(Index(), "{\"Projects\": {");
-    WriteText(Index().string() + ".bak", R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})");
-    VolumeLibrary library;
-    library.ReloadLibrary();
-    EXPECT_EQ(library.GetEntry("a").path, "/a.zvg");
-    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    // Cut short, or nested deeper than the JSON parser goes.
+    for (const std::string& damaged : {std::string("{\"Projects\": {"), std::string(1008, '[')})
+    {
+        WriteText(Index(), damaged);
+        WriteText(Index().string() + ".bak", R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})");
+        VolumeLibrary library;
+        library.ReloadLibrary();
+        EXPECT_EQ(library.GetEntry("a").path, "/a.zvg");
+        EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    }
 }
 
 TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoad)
@@ -228,6 +232,36 @@ TEST_F(VolumeLibraryTest, DamagedIndexWithoutBackupIsKeptAndNotRewrittenByTheLoa
     library.PutEntry(MakeEntry("n", "/n.zvg"));
     EXPECT_TRUE(library.HasProjectFile("/n.zvg"));
     EXPECT_EQ(ReadText(Index().string() + ".bak"), damaged);
+}
+
+TEST_F(VolumeLibraryTest, SaveWhoseRenameFailsKeepsTheLastGoodIndex)
+{
+    // A folder holds the index's name: the new index cannot take it, and the
+    // backup is the only copy of the library.
+    const std::string library = R"({"Version": "1.2", "Projects": {"a": {"name": "a", "path": "/a.zvg"}}})";
+    WriteText(Index() / "stray.txt", "x");
+    WriteText(Index().string() + ".bak", library);
+    ZvTest::LogCapture log;
+    VolumeLibrary first;
+    first.ReloadLibrary();
+    EXPECT_EQ(first.GetEntry("a").path, "/a.zvg");
+    EXPECT_TRUE(log.Contains("The volume library could not be saved"));
+    EXPECT_EQ(ReadText(Index().string() + ".bak"), library);
+    EXPECT_FALSE(boost::filesystem::exists(Index().string() + ".tmp"));
+
+    // A later change fails the same way and still keeps the backup.
+    first.PutEntry(MakeEntry("b", "/b.zvg"));
+    EXPECT_EQ(ReadText(Index().string() + ".bak"), library);
+    VolumeLibrary second;
+    second.ReloadLibrary();
+    EXPECT_EQ(second.GetEntry("a").path, "/a.zvg");
+
+    // Once the name is free again, the library saves normally.
+    boost::filesystem::remove_all(Index());
+    second.PutEntry(MakeEntry("b", "/b.zvg"));
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["b"]["path"].asString(), "/b.zvg");
+    EXPECT_FALSE(boost::filesystem::exists(Index().string() + ".bak"));
 }
 
 struct RecordingCallback : IHostCallback

@@ -1,6 +1,8 @@
 // libFuzzer entry point for the DICOM header parser: any byte string must be
 // parsed or rejected without reading out of bounds, looping or allocating
 // beyond the input's size.
+#include "FuzzSupport.h"
+
 #include "foundation/voxels/DICOMFileInfo.h"
 #include "foundation/voxels/DICOMHeaderParser.h"
 

@@ -2,6 +2,8 @@
 // refused without reading out of bounds, looping or allocating beyond what the
 // text's own lines account for. Every material library a text names is the same
 // text read as MTL.
+#include "FuzzSupport.h"
+
 #include "foundation/objloader/ObjLoader.h"
 
 #include <cstddef>

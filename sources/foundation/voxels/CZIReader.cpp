@@ -1,6 +1,7 @@
 #include "foundation/voxels/CZIReader.h"
 
 #include "foundation/voxels/CZISegment.h"
+#include "foundation/voxels/PlaneLimits.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -161,6 +162,17 @@ bool CZIReader::OpenFile(const std::string& path)
     if (m_voxelSize.z == 0.0f)
         m_voxelSize.z = 1.0f;
     m_dataType = ReadPixelType(*doc);
+    // Planes are read whole, one channel at a time: a plane larger than any reader
+    // allocates is refused now rather than when the conversion asks for it.
+    const uint64_t planeBytes =
+        uint64_t(m_size.x) * uint64_t(m_size.y) * uint64_t(RasterTypes::SampleBytes(m_dataType));
+    if (planeBytes > kMaxPlaneBytes)
+    {
+        LogMessage(LogWarning, "WARNING: The image plane of %d x %d is too large to read.", m_size.x, m_size.y);
+        ZVLOG_LOCATION();
+        m_size = glm::ivec3(0);
+        return false;
+    }
     return true;
 }
 
@@ -281,7 +293,12 @@ Raster CZIReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
                 lower[a] = std::max(start, requestStart[a]);
                 upper[a] = std::min(end, requestEnd[a]);
                 overlaps = overlaps && lower[a] < upper[a];
-                samples *= std::max<int64_t>(xyz[a]->size, 0);
+                // A count past what any file holds is invalid, not a wrapped number.
+                const int64_t extent = std::max<int64_t>(xyz[a]->size, 0);
+                if (extent > 0 && samples > std::numeric_limits<int64_t>::max() / 16 / extent)
+                    valid = false;
+                else
+                    samples *= extent;
             }
             // The pixels must be as many as the sizes say and lie inside the file.
             const int64_t pixels = dataPart + int64_t(kSubBlockFixedPart) + metadataSize;

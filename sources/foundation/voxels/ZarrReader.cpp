@@ -29,8 +29,16 @@ Json::Value Parse(const std::string& text)
     Json::Value root;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+    try
+    {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            return Json::Value();
+    }
+    catch (const Json::Exception&)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
         return Json::Value();
+    }
     return root;
 }
 

@@ -166,13 +166,10 @@ bool FileHandle::WriteCompressed(const char* source, size_t size)
     const int compressed =
         size == 0 ? 0 : LZ4_compress_HC(source, buffer.data(), inputSize, static_cast<int>(buffer.size()), kHighCompressionLevel);
 
+    // A block without its length cannot be read back: both writes must succeed.
     if (compressed > 0 && static_cast<size_t>(compressed) < size)
-    {
-        WriteInt(compressed);
-        return Write(buffer.data(), static_cast<size_t>(compressed));
-    }
-    WriteInt(kRawBlock);
-    return Write(source, size);
+        return WriteInt(compressed) && Write(buffer.data(), static_cast<size_t>(compressed));
+    return WriteInt(kRawBlock) && Write(source, size);
 }
 
 bool FileHandle::ReadCompressed(char* destination, size_t size, size_t* got) const

@@ -294,15 +294,17 @@ void Transfer(Stream& s, TQ::FileHandle& nested)
         WriteUInt64(file, size);
         if (size == 0)
             return;
+        // The bytes fail as a block of bytes would: a record cut short is not a success.
         nested.Seek(0);
         if (const char* bytes = nested.GetPointerConst())
         {
-            file.GetFile()->Write(bytes, size);
+            WriteAll(file, {reinterpret_cast<const uint8_t*>(bytes), size}, "WriteByte", LineWriteByteBlock);
             return;
         }
         std::string buffer(size, '\0');
-        nested.Read(buffer.data(), size);
-        file.GetFile()->Write(buffer.data(), size);
+        if (!nested.Read(buffer.data(), size))
+            Fail("WriteByte", LineWriteByteBlock);
+        WriteAll(file, {reinterpret_cast<const uint8_t*>(buffer.data()), size}, "WriteByte", LineWriteByteBlock);
         return;
     }
 
@@ -342,7 +344,17 @@ void Transfer(Stream& s, Json::Value& value)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    bool read = false;
+    try
+    {
+        read = reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    }
+    catch (const Json::Exception& error)
+    {
+        // Nesting deeper than the parser's limit is thrown, not returned.
+        errors = error.what();
+    }
+    if (!read)
     {
         LogMessage(LogWarning, "Stored JSON value could not be parsed: %s", errors.c_str());
         value = Json::Value();

@@ -159,6 +159,24 @@ TEST_F(CZIReaderTest, OpenFailuresNameTheirCause)
     EXPECT_EQ(log.Text(), "");
 }
 
+TEST_F(CZIReaderTest, PlanesLargerThanAReaderAllocatesAreRefusedAtOpening)
+{
+    // A size beyond the int range reads as the largest int: 2 x 2^31 16-bit samples.
+    CziFile spec;
+    spec.xml = Xml("<SizeX>2</SizeX><SizeY>69999999999999999999999</SizeY><PixelType>Gray16</PixelType>");
+    LogCapture log;
+    CZIReader reader;
+    EXPECT_FALSE(reader.OpenFile(Save(spec)));
+    EXPECT_TRUE(log.Contains("W: WARNING: The image plane of 2 x 2147483647 is too large to read.\n")) << log.Text();
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+
+    // Up to the bound, the plane opens.
+    spec.xml = Xml("<SizeX>65536</SizeX><SizeY>32768</SizeY><PixelType>Gray16</PixelType>");
+    CZIReader large;
+    EXPECT_TRUE(large.OpenFile(Save(spec, "large.czi")));
+    EXPECT_EQ(large.GetSize(), glm::ivec3(65536, 32768, 1));
+}
+
 TEST_F(CZIReaderTest, MetadataGivesSizesChannelsFramesAndTypes)
 {
     struct Case
@@ -342,12 +360,16 @@ TEST_F(CZIReaderTest, UnreadableSubBlocksAreSkipped)
     negativeData.dataSize = -8;
     CziSubBlock hugeSize = Tile(0, 0, 4, 2, Bytes(8, 6));
     hugeSize.dims[0].size = 1 << 30;
+    // Three sizes whose product leaves the 64-bit range.
+    CziSubBlock hugeVolume = Tile(0, 0, 4, 2, Bytes(8, 6));
+    for (int a = 0; a < 3; ++a)
+        hugeVolume.dims[a].size = 1 << 30;
     CziSubBlock zeroSize = Tile(0, 0, 4, 2, Bytes(8, 7));
     zeroSize.dims[1].size = 0;
     CziSubBlock twoDimensions = Tile(0, 0, 4, 2, Bytes(8, 8));
     twoDimensions.dims.resize(2);
     CziSubBlock good = Tile(1, 1, 1, 1, {42});
-    spec.subBlocks = {compressed, pyramid, negativeMetadata, shortData, negativeData, hugeSize, zeroSize,
+    spec.subBlocks = {compressed, pyramid, negativeMetadata, shortData, negativeData, hugeSize, hugeVolume, zeroSize,
                       twoDimensions, good};
     CZIReader reader;
     ASSERT_TRUE(reader.OpenFile(Save(spec)));

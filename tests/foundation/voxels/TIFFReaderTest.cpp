@@ -296,6 +296,36 @@ TEST_F(TIFFReaderTest, OnlyWholePlanesOfConsistentFilesAreRead)
     EXPECT_TRUE(Plane(provider, 0, 0).Valid());
 }
 
+TEST_F(TIFFReaderTest, UnreadableStripsOfAHugeClaimedPlaneEndPromptlyAsOneError)
+{
+    // 8 x 3866807 pixels of 60140 samples each, in 189 bytes: millions of strips
+    // none of which can be read.
+    static const char kBytes[] =
+    "\x49\x49\x2a\x00\x08\x00\x00\x00\x0e\x00\x00\x01\x04\x00\x01\x00"
+    "\x00\x00\x08\x00\x00\x00\x01\x01\x04\x00\x01\x00\x00\x00\xb7\x00"
+    "\x3b\x00\x02\x01\x03\x00\x01\x00\x00\x00\x08\x00\x00\x00\x03\x01"
+    "\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x06\x01\x03\x00\x01\x00"
+    "\x00\x00\x01\x00\x10\x00\x0e\x01\x02\x00\xc1\x02\x00\x00\x3e\x05"
+    "\x00\x00\x11\x01\x04\x00\x01\x00\x00\x00\xe0\x00\x00\x00\x15\x01"
+    "\x03\x00\x01\x00\x00\x00\xec\xea\xe9\xe8\x96\x92\xa4\x67\x65\x73"
+    "\x3d\x1f\x20\x21\x22\x49\x00\x0e\x00\x00\x01\x04\x00\x01\x00\x00"
+    "\x00\x08\x00\x00\x00\x01\x01\x04\x00\x01\x00\xff\xff\xff\xff\xff"
+    "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+    "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x00"
+    "\x00\x24\x00\x0e\x03\x00\x00\x00\x02\x01\x01\x04\x03";
+    const std::string path = (m_dir / "claims.tif").string();
+    std::ofstream(path, std::ios::binary).write(kBytes, sizeof(kBytes) - 1);
+    TIFFReader reader;
+    reader.OpenFile(path);
+    ASSERT_EQ(reader.GetSize(), glm::ivec3(8, 3866807, 1));
+    EXPECT_FALSE(Plane(reader, 0, 0).Valid());
+    // The first strip that cannot be read ends the plane: one line, not one per strip.
+    const std::string text = m_log.Text();
+    const size_t first = text.find("Failed to read strip");
+    ASSERT_NE(first, std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("Failed to read strip", first + 1), std::string::npos);
+}
+
 TEST_F(TIFFReaderTest, ConcurrentReadsEqualASequentialRead)
 {
     TiffSpec spec;

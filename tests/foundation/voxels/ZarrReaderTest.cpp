@@ -326,6 +326,18 @@ TEST_F(ZarrReaderTest, StoresTheReaderCanNotReadAreRefused)
     EXPECT_EQ(reader.GetChannelNames(), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
 
+    // Metadata nested deeper than the JSON parser goes: refused like any other.
+    for (const char* file : {".zattrs", "0/.zarray"})
+    {
+        const auto deep = m_dir / ("deep" + std::to_string(m_count++));
+        boost::filesystem::create_directories(deep / "0");
+        std::ofstream((deep / ".zattrs").string()) << Attributes(kZYX, {"a"});
+        std::ofstream((deep / "0" / ".zarray").string()) << "{}";
+        std::ofstream((deep / file).string()) << std::string(1008, '[');
+        ZarrReader nested;
+        EXPECT_FALSE(nested.OpenFile((deep / ".zattrs").string())) << file;
+    }
+
     DataProvider provider = OpenZarr((m_dir / "none" / ".zattrs").string());
     EXPECT_TRUE(provider.Valid());
     EXPECT_EQ(provider.GetSize(), glm::ivec3(0));

@@ -164,6 +164,14 @@ TEST(FileHandle, CompressedBlocksTable)
     }
 }
 
+TEST(FileHandle, CompressedBlockWhoseLengthCannotBeWrittenFails)
+{
+    // Room for three bytes: the length does not fit, three payload bytes would.
+    std::vector<char> room(3);
+    FileHandle cramped(std::make_shared<TQ::MemoryFileNoCopy>(room.data(), room.size()), "");
+    EXPECT_FALSE(cramped.WriteCompressed("abc", 3));
+}
+
 TEST(FileHandle, CorruptCompressedBlocksFail)
 {
     ZvTest::LogCapture log;

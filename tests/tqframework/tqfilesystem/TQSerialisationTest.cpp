@@ -1,5 +1,8 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "support/LogCapture.h"
 #include "support/MemoryFiles.h"
+#include "support/TempDir.h"
+#include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/MemoryFileNoCopy.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
@@ -252,6 +255,24 @@ TEST(TQSerialisation, NestedFileLongerThanTheStreamCopiesOnlyWhatIsThere)
     EXPECT_EQ(std::string(restored.GetPointerConst(), restored.GetSize()), "ab");
 }
 
+TEST(TQSerialisation, NestedFileWhoseBytesCannotMoveFailsTheRecord)
+{
+    // An outer file with room for the size and three of the seven bytes.
+    std::vector<uint8_t> room(8 + 3);
+    FileHandle cramped(std::make_shared<TQ::MemoryFileNoCopy>(reinterpret_cast<const char*>(room.data()), room.size()),
+                       "");
+    FileHandle inner = NewMemoryHandle();
+    inner.Write("payload", 7);
+    EXPECT_EQ(MessageOf([&] { Serialise(cramped, inner); }), Expected("WriteByte", 270));
+
+    // A nested file on disk that cannot be read back: its bytes are not replaced by zeros.
+    ZvTest::TempDir dir;
+    FileHandle writeOnly(std::make_shared<TQ::DiskFile>(dir / "nested.bin", TQ::IFile::FILE_WRITE), "");
+    ASSERT_TRUE(writeOnly.Write("payload", 7));
+    FileHandle outer = NewMemoryHandle();
+    EXPECT_EQ(MessageOf([&] { Serialise(outer, writeOnly); }), Expected("WriteByte", 270));
+}
+
 TEST(TQSerialisation, AnyNonZeroByteReadsAsTrueAndJsonIsCompact)
 {
     bool value = false;
@@ -266,4 +287,18 @@ TEST(TQSerialisation, AnyNonZeroByteReadsAsTrueAndJsonIsCompact)
     std::string text;
     ReadString(file, text);
     EXPECT_EQ(text, "{\"a\":1}");
+
+    // A stored value that does not parse, or nests deeper than the parser goes, reads
+    // as null with a warning.
+    for (const std::string& stored : {std::string("{\"a\":"), std::string(1008, '[')})
+    {
+        FileHandle damaged = NewMemoryHandle();
+        Serialise(damaged, stored);
+        damaged.Seek(0);
+        ZvTest::LogCapture log;
+        Json::Value back(5);
+        Deserialise(damaged, back);
+        EXPECT_TRUE(back.isNull()) << stored.substr(0, 10);
+        EXPECT_TRUE(log.Contains("Stored JSON value could not be parsed")) << stored.substr(0, 10);
+    }
 }

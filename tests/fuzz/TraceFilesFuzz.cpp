@@ -1,0 +1,22 @@
+// libFuzzer entry point for the point trace files: the CSV and JSON imports,
+// picked by the input's first byte.
+#include "AnnotationImport.h"
+
+#include "foundation/pointtracemanager/PointTraceManager.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZvFuzz::UseApplicationSettings();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return ZvFuzz::RunImport<PointTraceManager>(data, size, ".txt", [](PointTraceManager& store) {
+        const ProjectIO::CoordinateFrame frame = ZvFuzz::UserFrame();
+        return std::vector<ZvFuzz::Import>{
+            [&store, frame](const boost::filesystem::path& path) { return store.IngestCSV(path, frame); },
+            [&store, frame](const boost::filesystem::path& path) { return store.IngestJSON(path, frame); },
+        };
+    });
+}
