@@ -1,4 +1,5 @@
 #include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/PlaneLimits.h"
 
 #include "foundation/voxels/TiffLogHandlers.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -377,6 +378,9 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     const size_t scanline = static_cast<size_t>(TIFFScanlineSize64(tif));
     const size_t bufferSize =
         (std::max(static_cast<size_t>(TIFFStripSize64(tif)), rowBytes * rowsPerStrip) + 15) & ~size_t(15);
+    // A strip is decoded whole: one larger than any plane a reader allocates is refused.
+    if (bufferSize > kMaxPlaneBytes)
+        throw WrongFormat("A strip of " + std::to_string(bufferSize) + " bytes is too large to read");
     std::vector<uint8_t> buffer(bufferSize, 0);
 
     uint16_t subsamplingHor = 1;
