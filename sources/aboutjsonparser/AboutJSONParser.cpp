@@ -2,10 +2,10 @@
 
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/json.h>
 
-#include <memory>
 
 namespace
 {
@@ -35,10 +35,9 @@ void AboutJSONParser::ParseAboutInfo()
 
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+    if (!TQ::ParseJson(builder, text, root, errors))
     {
         LogMessage(LogWarning, "Failed to parse licenses.json: %s", errors.c_str());
         ZVLOG_LOCATION();

@@ -1,11 +1,11 @@
 #include "datalibraries/CardRecord.h"
 
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/json.h>
 
 #include <iostream>
-#include <memory>
 
 namespace
 {
@@ -42,24 +42,14 @@ void ReadQuat(const TQ::FileHandle& file, glm::quat& value)
     TQSerialisation::ReadFloat(file, value.w);
 }
 
-// False for text that is no JSON, including text nested deeper than the parser
-// goes, which the parser throws for rather than returning.
+// False for text that is no JSON.
 bool ParseText(const std::string& text, bool allowComments, Json::Value& parsed)
 {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = allowComments;
     builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    try
-    {
-        return reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
-    }
-    catch (const Json::Exception&)
-    {
-        parsed = Json::Value();
-        return false;
-    }
+    return TQ::ParseJson(builder, text, parsed, errors);
 }
 
 // A pose may arrive as JSON text.

@@ -7,10 +7,10 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/json.h>
 
-#include <memory>
 #include <sstream>
 
 namespace
@@ -30,17 +30,7 @@ bool ParseIndex(const std::string& text, Json::Value& root, std::string& errors)
 {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try
-    {
-        return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
-    }
-    catch (const Json::Exception& error)
-    {
-        // Nesting deeper than the parser's limit is thrown, not returned.
-        errors = error.what();
-        return false;
-    }
+    return TQ::ParseJson(builder, text, root, errors) && root.isObject();
 }
 
 bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors)

@@ -2,6 +2,7 @@
 
 #include "misc/TextFile.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 
 bool ParseCommentedJson(const std::string& text, Json::Value& document)
@@ -17,18 +17,8 @@ bool ParseCommentedJson(const std::string& text, Json::Value& document)
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    bool parsed = false;
-    try
-    {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &document, &errors);
-    }
-    catch (const Json::Exception&)
-    {
-        // Nesting deeper than the parser's limit is thrown, not returned.
-    }
-    if (!parsed)
+    if (!TQ::ParseJson(builder, text, document, errors))
     {
         LogMessage(LogError, "Error parsing json file\n");
         ZVLOG_LOCATION();

@@ -10,6 +10,7 @@
 #include "tqframework/profiler/Profiler.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <glm/mat4x4.hpp>
@@ -17,7 +18,6 @@
 #include <leveldb/options.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace ProjectIO
 {
@@ -107,11 +107,10 @@ bool ProjectImplMouselight::Open(const fs::path& jsonFile)
     const fs::path folder = jsonFile.parent_path();
     Json::Value root;
     {
-        std::istringstream text(file.ReadAll());
         Json::CharReaderBuilder builder;
         builder["allowComments"] = true;
         std::string errors;
-        if (!Json::parseFromStream(builder, text, &root, &errors))
+        if (!TQ::ParseJson(builder, file.ReadAll(), root, errors))
         {
             LogMessage(LogError, "Error parsing json file\n");
             ZVLOG_LOCATION();

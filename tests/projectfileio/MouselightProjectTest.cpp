@@ -185,6 +185,8 @@ TEST_F(MouselightProjectTest, BadProjectFilesGiveInvalidProjects)
         {"wrongtype", "{\"levels\": \"two\", \"block_filename\": \"default.0.tif.raw\"}"},
         {"deep", Json(40)},
         {"negative", Json(-1)},
+        // Nested deeper than the JSON parser goes: refused, not the end of the program.
+        {"nestedtoodeep", std::string(100000, '[') + std::string(100000, ']')},
     };
     for (const Case& c : cases)
     {

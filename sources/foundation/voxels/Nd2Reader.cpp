@@ -4,6 +4,7 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "platform/nd2sdk/Nd2ReadSdk.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/reader.h>
 
@@ -20,10 +21,8 @@ Json::Value ParseText(const char* text)
     if (text == nullptr)
         return value;
     Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    const size_t length = std::strlen(text);
-    if (!reader->parse(text, text + length, &value, &errors))
+    if (!TQ::ParseJson(builder, text, value, errors))
         return Json::Value();
     return value;
 }

@@ -3,6 +3,7 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <blosc.h>
 #include <boost/filesystem/operations.hpp>
@@ -28,17 +29,8 @@ Json::Value Parse(const std::string& text)
     builder["collectComments"] = false;
     Json::Value root;
     std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try
-    {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-            return Json::Value();
-    }
-    catch (const Json::Exception&)
-    {
-        // Nesting deeper than the parser's limit is thrown, not returned.
+    if (!TQ::ParseJson(builder, text, root, errors))
         return Json::Value();
-    }
     return root;
 }
 

@@ -1,10 +1,10 @@
 #include "projectfileio/metadata/DBAccessor.h"
 
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/json.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace ProjectIO
@@ -25,10 +25,9 @@ bool DBAccessor::ReadJson(const std::string& key, Json::Value& value) const
     }
 
     Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    if (!TQ::ParseJson(builder, text, parsed, errors))
     {
         LogMessage(LogWarning, "The stored JSON under %s does not parse: %s", key.c_str(), errors.c_str());
         return false;

@@ -3,6 +3,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/ByteReader.h"
 #include "tqframework/tqfilesystem/ByteWriter.h"
+#include "JsonText.h"
 
 #include <json/json.h>
 
@@ -341,20 +342,9 @@ void Transfer(Stream& s, Json::Value& value)
     std::string text;
     ReadString(s.GetFile(), text);
     Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    bool read = false;
-    try
-    {
-        read = reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
-    }
-    catch (const Json::Exception& error)
-    {
-        // Nesting deeper than the parser's limit is thrown, not returned.
-        errors = error.what();
-    }
-    if (!read)
+    if (!TQ::ParseJson(builder, text, parsed, errors))
     {
         LogMessage(LogWarning, "Stored JSON value could not be parsed: %s", errors.c_str());
         value = Json::Value();

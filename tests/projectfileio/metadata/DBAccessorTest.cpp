@@ -276,6 +276,9 @@ TEST_F(DBAccessorTest, JsonTextIsCompactWithOneLineFeedAndBadTextReadsAsAbsent)
     EXPECT_FALSE(m_db.ReadJson("broken", untouched));
     m_db.Put("short", Le32(50) + "{}");
     EXPECT_FALSE(m_db.ReadJson("short", untouched));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    m_db.Put("deep", Le32(static_cast<uint32_t>(deep.size())) + deep);
+    EXPECT_FALSE(m_db.ReadJson("deep", untouched));
     EXPECT_EQ(untouched, Json::Value("kept"));
 }
 

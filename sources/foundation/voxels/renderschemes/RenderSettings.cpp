@@ -7,6 +7,7 @@
 #include "projectfileio/metadata/DBValueCodec.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqparameterreader.h"
+#include "tqframework/tqfilesystem/JsonText.h"
 
 #include <json/json.h>
 
@@ -373,8 +374,7 @@ void RenderSchemes::Deserialize(Json::Value value)
         builder["allowComments"] = false;
         std::string errors;
         Json::Value parsed;
-        std::istringstream stream(text);
-        if (!Json::parseFromStream(builder, stream, &parsed, &errors))
+        if (!TQ::ParseJson(builder, text, parsed, errors))
         {
             LogMessage(LogWarning, "Render settings are not JSON; ignored: %s", errors.c_str());
             return;
