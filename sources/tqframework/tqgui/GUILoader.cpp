@@ -25,12 +25,25 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace
 {
+// A document's timeline length in milliseconds. Lengths past the range of the
+// count are held at its ends; one that is not a number is empty.
+int32_t TimelineMilliseconds(float seconds)
+{
+    const double milliseconds = std::trunc(double(seconds) * 1000.0);
+    if (std::isnan(milliseconds))
+        return 0;
+    return static_cast<int32_t>(std::clamp(milliseconds, double(std::numeric_limits<int32_t>::min()),
+                                           double(std::numeric_limits<int32_t>::max())));
+}
+
 // A GUI document is a small text file; anything larger is not one.
 constexpr size_t kMaxDocumentBytes = 64u << 20;
 
@@ -437,7 +450,7 @@ GUIElement* GUILoader::BuildElement(const pugi::xml_node& e)
                 break;
             }
         }
-        timeline->SetLength(static_cast<int32_t>(std::trunc(seconds * 1000.0f)));
+        timeline->SetLength(TimelineMilliseconds(seconds));
     }
 
     for (const LayoutAnchor& anchor : anchors)

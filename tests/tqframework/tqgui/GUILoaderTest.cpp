@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -211,4 +212,31 @@ TEST(GUIColorTheme, DefinesEveryColourTheMenusUse)
     EXPECT_EQ(loader.GetColorVariable("Transparent").a, 0.0f);
     EXPECT_EQ(loader.GetColorVariable("White"), glm::vec4(1.0f));
     loader.SetSearchPath("");
+}
+
+// Lengths from a document past what a timeline counts in milliseconds are held at
+// the ends of the count, not converted out of range.
+TEST_F(GUILoaderTest, TimelineLengthsPastTheCountAreHeldAtItsEnds)
+{
+    const struct
+    {
+        const char* seconds;
+        int32_t length;
+    } cases[] = {
+        {"2.5", 2500},
+        {"2e38", std::numeric_limits<int32_t>::max()},
+        {"-2e38", std::numeric_limits<int32_t>::min()},
+        {"nan", 0},
+    };
+    int document = 0;
+    for (const auto& c : cases)
+    {
+        const std::string xml = std::string("<body name=\"root\">") +
+                                "<element name=\"time\" class=\"Timeline\" seconds=\"" + c.seconds + "\"/></body>";
+        const std::unique_ptr<GUIElement> root = Load("Timeline" + std::to_string(document++) + ".xml", xml);
+        ASSERT_NE(root, nullptr) << c.seconds;
+        auto* timeline = dynamic_cast<GUITimeline*>(root->FindChild("time"));
+        ASSERT_NE(timeline, nullptr) << c.seconds;
+        EXPECT_EQ(timeline->GetLength(), c.length) << c.seconds;
+    }
 }
