@@ -221,6 +221,17 @@ def seeds_obj_reader(folder, assets):
           'bump b.png\nrefl sky.png\n')
 
 
+def seeds_cif_parser(folder, assets):
+    write(folder, 'plain.cif', 'data_x\n_entry.id 1ABC\nloop_\n_struct_conn.id\n_struct_conn.ptnr1_label_atom_id\n'
+          'c1 "O5\'"\n;text\nfield\n;\nN\nloop_\n_atom_site.id\n_atom_site.label_atom_id\n'
+          '_atom_site.Cartn_x\n1 N 1.5\n2 \'it\'s\' -2e3\ndata_y\n_atom_site.id 3\n')
+    write(folder, 'pdbx.cif', '#\\#CIF_2.0\ndata_p\n#\n_audit_conform.dict_name mmcif_pdbx.dic\n'
+          '_audit_conform.dict_version 5.3\n#\n_struct.title\n;\n_atom_site.id x\n;\n#\nloop_\n'
+          '_atom_site.group_PDB\n_atom_site.id\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n'
+          'ATOM   1 N       10.500\nHETATM 2 "O5\'"   9.000 \nATOM   3 \'N\' 1\'  12.000\n#\n'
+          '_audit_syntax.case_sensitive_flag Y\n_audit_syntax.fixed_width atom_site\n#\n')
+
+
 def seeds_block_file(folder, assets):
     # Written by the engine itself: see fuzz_block_file_seed, which run-fuzz calls.
     pass
