@@ -623,3 +623,99 @@ struct ScreenBufferSizes
 %include "startup/IStateProcessor.h"
 %include "startup/StateProcessorRegister.h"
 #endif
+
+// The octree driver: a host makes its own on a project, samples voxels, streams
+// and trims or clears the brick cache, draws and edits cut planes. The project's
+// placement, its GPU renderer and the application around the driver cross as the
+// engine's own narrow interfaces, opaque to the host (null: none). The
+// still-wanted predicates, the draw list and the tree internals stay inside.
+%{
+#include "foundation/voxels/octree/OctreeDriver.h"
+
+#include <set>
+#include <stdexcept>
+%}
+%include <std_set.i>
+%template(UInt64Set) std::set<uint64_t>;
+#ifdef SWIGCSHARP
+// The host has always been told of these missing arguments in these words.
+%typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
+                         const std::set<uint64_t>& keepIds
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+#endif
+class OctreeDriver
+{
+public:
+    OctreeDriver();
+    ~OctreeDriver();
+    bool Init(ProjectIO::Project project, IVolumePlacement* transformation, RenderSchemes* renderSchemes,
+              IOctreeRenderer* renderer, IOctreeHost* core, bool attached);
+    // By value, so that a missing position is refused in the words of a value.
+    int GetValueAtPosition(int frame, int channel, glm::vec3 position);
+
+    // Level of detail and streaming.
+    void Update();
+    void SetFrame(int frame);
+    void SetResolutionMode(int mode);
+    int GetResolutionMode() const;
+    bool GetIsLevelFixed() const;
+    int GetFixedLevel() const;
+    void UpdateFixedLevel(int level, bool clampToMax);
+    int GetMaxFixedLevel() const;
+    void UpdateMaxFixedLevelByRoi(const glm::vec3& roiMin, const glm::vec3& roiMax);
+    void SetForceHighRes(bool on);
+    void SetRoi(glm::vec3 min, glm::vec3 max);
+    void SetFakeHeadPosition(const glm::vec3& fakeHeadPosition);
+    void SetUseFakeHeadPosition(bool use);
+    void SetUseHeadClipping(bool use);
+    int GetCountOfMissingBlock() const;
+    bool CanKeyFramingProceed() const;
+
+    // Brick cache.
+    void ClearCache();
+    void ReduceCacheByIDs(const std::set<uint64_t>& keepIds);
+    int GetMaxCachedBlockCount() const;
+
+    // Drawing.
+    void OnDrawFinish();
+    bool GetUseHeadClipping() const;
+
+    // Cut planes.
+    int GetCutPlaneCount() const;
+    int GetCutplaneIndex() const;
+    void SelectCutplaneIndex(int index);
+    void NextCutplane();
+    void PreviousCutplane();
+    void SetCutPlaneObject(const glm::vec4& plane, bool notify = true);
+    void RemoveCutplane(int index);
+    void ResetCutplane(bool notify = true);
+};
+%extend OctreeDriver
+{
+    // A node's grid; an id outside the tree is the host's error, not a read past the table.
+    VoxelGrid* GetNodeByID(int id)
+    {
+        if (id < 0 || id >= $self->GetNodeCount())
+            throw std::out_of_range("OctreeDriver::GetNodeByID: no node " + std::to_string(id));
+        return &$self->GetNodeByID(id);
+    }
+    // The host's GL context is current; the multisampled flag arrives as an int,
+    // non-zero meaning true.
+    void Draw(unsigned int depthTexture, int multisampled, const TQ::Camera* camera)
+    {
+        $self->Draw(depthTexture, multisampled != 0, camera);
+    }
+    // All ten entries, the unused ones zero.
+    std::vector<glm::vec4> GetCutPlaneList()
+    {
+        const auto planes = $self->GetCutPlaneList();
+        return std::vector<glm::vec4>(planes.begin(), planes.end());
+    }
+}

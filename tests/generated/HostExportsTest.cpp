@@ -525,3 +525,81 @@ TEST_F(HostExports, StateRegisterGivesItsHashAndRefusesMissingRecords)
     deleteRegister(stateRegister);
     EXPECT_EQ(hash(), loaded);
 }
+
+TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
+{
+    const char* names[] = {
+        // The octree driver.
+        "CSharp_new_OctreeDriver", "CSharp_delete_OctreeDriver", "CSharp_OctreeDriver_Init",
+        "CSharp_OctreeDriver_GetNodeByID", "CSharp_OctreeDriver_GetValueAtPosition", "CSharp_OctreeDriver_Update",
+        "CSharp_OctreeDriver_SetFrame", "CSharp_OctreeDriver_SetResolutionMode", "CSharp_OctreeDriver_GetResolutionMode",
+        "CSharp_OctreeDriver_GetIsLevelFixed", "CSharp_OctreeDriver_GetFixedLevel", "CSharp_OctreeDriver_UpdateFixedLevel",
+        "CSharp_OctreeDriver_GetMaxFixedLevel", "CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi",
+        "CSharp_OctreeDriver_SetForceHighRes", "CSharp_OctreeDriver_SetRoi", "CSharp_OctreeDriver_SetFakeHeadPosition",
+        "CSharp_OctreeDriver_SetUseFakeHeadPosition", "CSharp_OctreeDriver_SetUseHeadClipping",
+        "CSharp_OctreeDriver_GetCountOfMissingBlock", "CSharp_OctreeDriver_CanKeyFramingProceed",
+        "CSharp_OctreeDriver_ClearCache", "CSharp_OctreeDriver_ReduceCacheByIDs",
+        "CSharp_OctreeDriver_GetMaxCachedBlockCount", "CSharp_OctreeDriver_Draw", "CSharp_OctreeDriver_OnDrawFinish",
+        "CSharp_OctreeDriver_GetUseHeadClipping", "CSharp_OctreeDriver_GetCutPlaneCount",
+        "CSharp_OctreeDriver_GetCutPlaneList", "CSharp_OctreeDriver_GetCutplaneIndex",
+        "CSharp_OctreeDriver_SelectCutplaneIndex", "CSharp_OctreeDriver_NextCutplane",
+        "CSharp_OctreeDriver_PreviousCutplane", "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_0",
+        "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1", "CSharp_OctreeDriver_RemoveCutplane",
+        "CSharp_OctreeDriver_ResetCutplane__SWIG_0", "CSharp_OctreeDriver_ResetCutplane__SWIG_1",
+        "CSharp_new_UInt64Set__SWIG_0", "CSharp_UInt64Set_Add", "CSharp_delete_UInt64Set",
+    };
+    for (const char* name : names)
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+}
+
+TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
+{
+    auto newDriver = Find<void* (*)()>("CSharp_new_OctreeDriver");
+    auto deleteDriver = Find<void (*)(void*)>("CSharp_delete_OctreeDriver");
+    auto init = Find<unsigned (*)(void*, void*, void*, void*, void*, void*, unsigned)>("CSharp_OctreeDriver_Init");
+    auto valueAt = Find<int (*)(void*, int, int, void*)>("CSharp_OctreeDriver_GetValueAtPosition");
+    auto setRoi = Find<void (*)(void*, void*, void*)>("CSharp_OctreeDriver_SetRoi");
+    auto setFakeHead = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_SetFakeHeadPosition");
+    auto maxLevelByRoi = Find<void (*)(void*, void*, void*)>("CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi");
+    auto reduce = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_ReduceCacheByIDs");
+    auto nodeById = Find<void* (*)(void*, int)>("CSharp_OctreeDriver_GetNodeByID");
+    auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
+    auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
+
+    void* driver = newDriver();
+    ASSERT_NE(driver, nullptr);
+    void* position = newVec3(1.0f, 2.0f, 3.0f);
+    const struct
+    {
+        const char* what;
+        bool returnedEmpty;
+        const char* message;
+    } cases[] = {
+        {"Init without a project", init(driver, nullptr, nullptr, nullptr, nullptr, nullptr, 0) == 0,
+         "Attempt to dereference null ProjectIO::Project"},
+        {"value without a position", valueAt(driver, 0, 0, nullptr) == 0, "Attempt to dereference null glm::vec3"},
+        {"region without a minimum", (setRoi(driver, nullptr, position), true), "Attempt to dereference null glm::vec3"},
+        {"region without a maximum", (setRoi(driver, position, nullptr), true), "Attempt to dereference null glm::vec3"},
+        {"fake head without a position", (setFakeHead(driver, nullptr), true), "glm::vec3 const & type is null"},
+        {"fixed level without a minimum", (maxLevelByRoi(driver, nullptr, position), true),
+         "glm::vec3 const & type is null"},
+        {"fixed level without a maximum", (maxLevelByRoi(driver, position, nullptr), true),
+         "glm::vec3 const & type is null"},
+        {"cache without a set", (reduce(driver, nullptr), true), "std::set< uint64_t > const & type is null"},
+    };
+    ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_TRUE(cases[i].returnedEmpty) << cases[i].what;
+        EXPECT_EQ(s_errors.arguments[i], cases[i].message) << cases[i].what;
+    }
+    EXPECT_TRUE(s_errors.exceptions.empty());
+
+    // A node outside the tree (here: no tree at all) is an error for the host, not a read past the table.
+    EXPECT_EQ(nodeById(driver, 0), nullptr);
+    EXPECT_EQ(nodeById(driver, -1), nullptr);
+    ASSERT_EQ(s_errors.exceptions.size(), 2u);
+    EXPECT_EQ(s_errors.exceptions[0], "OctreeDriver::GetNodeByID: no node 0");
+    deleteVec3(position);
+    deleteDriver(driver);
+}
