@@ -547,6 +547,48 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1", "CSharp_OctreeDriver_RemoveCutplane",
         "CSharp_OctreeDriver_ResetCutplane__SWIG_0", "CSharp_OctreeDriver_ResetCutplane__SWIG_1",
         "CSharp_new_UInt64Set__SWIG_0", "CSharp_UInt64Set_Add", "CSharp_delete_UInt64Set",
+        // Files by location kind.
+        "CSharp_FileSystem_AddArchive", "CSharp_FileSystem_AddResourcesSearchPath", "CSharp_FileSystem_OpenFile__SWIG_0",
+        "CSharp_FileSystem_OpenFile__SWIG_3", "CSharp_FileSystem_OpenFileAuto__SWIG_0", "CSharp_FileSystem_GetAbsolutePath",
+        "CSharp_FileSystem_IsFile__SWIG_0", "CSharp_FileSystem_IsDirectory__SWIG_0", "CSharp_FileSystem_IsNonEmptyFile__SWIG_0",
+        "CSharp_FileSystem_IsLocal__SWIG_0", "CSharp_FileSystem_GetFileList__SWIG_0", "CSharp_FileSystem_Copy__SWIG_0",
+        "CSharp_FileSystem_Delete", "CSharp_FileSystem_Rename", "CSharp_FileSystem_MkDir", "CSharp_FileSystem_GetTimes",
+        "CSharp_FileSystem_GrantAllUsersFilePermission", "CSharp_FileSystem_DumpSystemPaths",
+        "CSharp_FileSystem_GenDateTimeSecStr", "CSharp_FileSystem_GetNativePathString",
+        "CSharp_FileSystem_GetNativeParentPathString", "CSharp_FileSystem_GetPathFromBytes",
+        // Digests.
+        "CSharp_new_SHA256", "CSharp_delete_SHA256", "CSharp_SHA256_init", "CSharp_SHA256_update", "CSharp_SHA256_final",
+        "CSharp_sha256__SWIG_0", "CSharp_sha256__SWIG_1", "CSharp_sha256__SWIG_2",
+        // DICOM file summaries and decoded planes.
+        "CSharp_new_DICOMFileInfo__SWIG_0", "CSharp_new_DICOMFileInfo__SWIG_1", "CSharp_delete_DICOMFileInfo",
+        "CSharp_DICOMFileInfo_GetDataSize", "CSharp_DICOMFileInfo_GetOffsetToData", "CSharp_DICOMFileInfo_SetOffsetToData",
+        "CSharp_DICOMFileInfo_GetData__SWIG_0", "CSharp_DICOMFileInfo_GetData__SWIG_1", "CSharp_DICOMFileInfo_GetJ2kData",
+        "CSharp_DICOMFileInfo_m_fvPatientPosition_set", "CSharp_DICOMFileInfo_m_ivSize_get",
+        "CSharp_DICOMFileInfo_m_strSeriesDesc_set", "CSharp_DICOMFileInfo_m_iDataSize_get",
+        "CSharp_new_DICOMReader_Description", "CSharp_delete_DICOMReader_Description",
+        "CSharp_DICOMReader_Description_m_pData_get", "CSharp_DICOMReader_Description_m_windowCenter_set",
+        // Sealing.
+        "CSharp_GenerateKey", "CSharp_Sign__SWIG_0", "CSharp_Sign__SWIG_1", "CSharp_SignWithCustomKey",
+        "CSharp_IsProjectSigned", "CSharp_IsCustomKeyFileValid",
+        // Coordinate frames.
+        "CSharp_new_CoordinateFrame__SWIG_0", "CSharp_new_CoordinateFrame__SWIG_1", "CSharp_delete_CoordinateFrame",
+        "CSharp_CoordinateFrame_SetOrigin", "CSharp_CoordinateFrame_SetUnits", "CSharp_CoordinateFrame_ToCustomFrame__SWIG_0",
+        "CSharp_CoordinateFrame_ToCustomFrame__SWIG_1", "CSharp_CoordinateFrame_FromCustomFrame__SWIG_0",
+        "CSharp_CoordinateFrame_FromCustomFrame__SWIG_1", "CSharp_Project_SetCoordinateFrame",
+        // Conversion tables, live projects and the RAM budget.
+        "CSharp_FillTable__SWIG_0", "CSharp_new_BrickTable__SWIG_0", "CSharp_delete_BrickTable",
+        "CSharp_new_LiveProjectBuilder", "CSharp_delete_LiveProjectBuilder", "CSharp_LiveProjectBuilder_Update",
+        "CSharp_LiveProjectBuilder_AddDataFrame", "CSharp_LiveProjectBuilder_GetLastFrameSeconds",
+        "CSharp_new_LiveProjectBuilder_DataFrame", "CSharp_delete_LiveProjectBuilder_DataFrame",
+        "CSharp_LiveProjectBuilder_DataFrame_timepointIndex_get", "CSharp_LiveProjectBuilder_DataFrame_timepointIndex_set",
+        "CSharp_LiveProjectBuilder_DataFrame_channels_set", "CSharp_LiveProjectBuilder_DataFrame_dataSize_set",
+        "CSharp_LiveProjectBuilder_DataFrame_transformation_get",
+        "CSharp_LiveProjectBuilder_DataFrame_transformation_set", "CSharp_LiveProjectBuilder_DataFrame_data_set",
+        "CSharp_LiveProjectBuilder_DataFrame_dataByteSize_set",
+        "CSharp_IMemoryReserverImpl_Reserve", "CSharp_IMemoryReserverImpl_SetLimit", "CSharp_IMemoryReserverImpl_Release",
+        "CSharp_IMemoryReserverImpl_GetLimit", "CSharp_IMemoryReserverImpl_GetUsed", "CSharp_delete_IMemoryReserverImpl",
+        "CSharp_new_MemoryReservation", "CSharp_MemoryReservation_MakeAReservation", "CSharp_MemoryReservation_SplitOff",
+        "CSharp_delete_MemoryReservation", "CSharp_Project_GetReserver",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
