@@ -645,3 +645,21 @@ TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
     deleteVec3(position);
     deleteDriver(driver);
 }
+
+TEST_F(HostExports, LiveBuilderRefusesMissingArgumentsAndCallsNothing)
+{
+    auto newBuilder = Find<void* (*)(void*, void*)>("CSharp_new_LiveProjectBuilder");
+    auto addFrame = Find<void (*)(void*, void*, void*)>("CSharp_LiveProjectBuilder_AddDataFrame");
+
+    // Refused before the builder or the frame would be read, so any address stands in for them.
+    int placeholder = 0;
+    EXPECT_EQ(newBuilder(nullptr, nullptr), nullptr);
+    addFrame(&placeholder, nullptr, &placeholder);
+    addFrame(&placeholder, &placeholder, nullptr);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null ProjectIO::Project");
+    EXPECT_EQ(s_errors.arguments[1], "LiveProjectBuilder::DataFrame const & is null");
+    // Without the flag the host would never learn when its voxels may go.
+    EXPECT_EQ(s_errors.arguments[2], "bool * is null");
+    EXPECT_TRUE(s_errors.exceptions.empty());
+}
