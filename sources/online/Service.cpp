@@ -40,6 +40,11 @@ void Service::Init(int workerCount, const ConnectionSettings& settings)
         m_workers.emplace_back(&Service::WorkerLoop, this, static_cast<size_t>(j));
 }
 
+UrlResponsePtr Service::AddRequest(UrlRequest request)
+{
+    return AddRequest(std::move(request), CustomPayloadPtr());
+}
+
 UrlResponsePtr Service::AddRequest(UrlRequest request, CustomPayloadPtr payload)
 {
     auto response = std::make_shared<UrlResponse>();

@@ -48,7 +48,8 @@ public:
     // is refused with a warning; after Shutdown it starts them afresh.
     void Init(int workerCount, const ConnectionSettings& settings = ConnectionSettings());
     // Queues the request and returns its response at once.
-    UrlResponsePtr AddRequest(UrlRequest request, CustomPayloadPtr payload = nullptr);
+    UrlResponsePtr AddRequest(UrlRequest request);
+    UrlResponsePtr AddRequest(UrlRequest request, CustomPayloadPtr payload);
     // The same, with the progress and size callbacks set first.
     UrlResponsePtr AddRequest(UrlRequest request, UrlRequest::ProgressCallback progress,
                               UrlRequest::SizeCallback size);

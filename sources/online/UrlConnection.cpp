@@ -85,6 +85,13 @@ void UrlConnection::Detach()
 
 bool UrlConnection::AttachRequest(UrlRequest request, UrlResponsePtr response)
 {
+    if (!response)
+    {
+        LogMessage(LogWarning, "Cannot run request without a response");
+        ZVLOG_LOCATION();
+        request.SetState(UrlRequest::StateFailed);
+        return false;
+    }
     std::lock_guard lock(m_mutex);
     if (m_state == State::RUNNING)
     {
@@ -141,6 +148,17 @@ bool UrlConnection::AttachRequest(UrlRequest request, UrlResponsePtr response)
 
 void UrlConnection::RunRequest()
 {
+    {
+        // Without an attached request the handle may still point at the body and
+        // header lines of one that is gone.
+        std::lock_guard lock(m_mutex);
+        if (!m_request)
+        {
+            LogMessage(LogWarning, "Cannot run a connection without an attached request");
+            ZVLOG_LOCATION();
+            return;
+        }
+    }
     const CURLcode result = curl_easy_perform(m_handle);
 
     std::lock_guard lock(m_mutex);

@@ -28,46 +28,7 @@ namespace
 {
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// Holds the server's answers until the test lets them go, and counts arrivals.
-class Latch
-{
-public:
-    HttpReply Hold(const HttpExchange& exchange)
-    {
-        std::unique_lock lock(m_mutex);
-        m_arrived.push_back(exchange.target);
-        m_changed.notify_all();
-        m_changed.wait_for(lock, kPatience, [this] { return m_open; });
-        return HttpReply();
-    }
-
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-    bool WaitForArrivals(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, [&] { return m_arrived.size() >= count; });
-    }
-
-    std::vector<std::string> Arrived()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_arrived;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_arrived;
-    bool m_open = false;
-};
-
-// Collects events from the workers and lets the test wait for them.
+// Collects events from the workers and the server and lets the test wait for them.
 class Journal
 {
 public:
@@ -94,6 +55,35 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_events;
+};
+
+// Holds the server's answers until the test lets them go, and notes each arrival.
+class Latch
+{
+public:
+    HttpReply Hold(const HttpExchange& exchange)
+    {
+        m_arrivals.Add(exchange.target);
+        std::unique_lock lock(m_mutex);
+        m_opened.wait_for(lock, kPatience, [this] { return m_open; });
+        return HttpReply();
+    }
+
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+    bool WaitForArrivals(size_t count) { return m_arrivals.WaitFor(count); }
+    std::vector<std::string> Arrived() { return m_arrivals.Events(); }
+
+private:
+    Journal m_arrivals;
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
 };
 
 bool WaitUntil(const std::function<bool()>& condition)
@@ -147,8 +137,11 @@ TEST_F(ServiceTest, TwoWorkersServeTheQueueInOrder)
         responses.push_back(Service::GetInstance().AddRequest(request));
     }
 
+    // The two workers take the first two entries; which one reaches the server first is theirs to race.
     ASSERT_TRUE(latch.WaitForArrivals(2));
-    EXPECT_EQ(latch.Arrived(), (std::vector<std::string>{"/held?n=0", "/held?n=1"}));
+    std::vector<std::string> arrived = latch.Arrived();
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"/held?n=0", "/held?n=1"}));
     EXPECT_FALSE(Service::GetInstance().Finished());
 
     // Both workers sit in finished callbacks: nothing further may start.
@@ -160,7 +153,11 @@ TEST_F(ServiceTest, TwoWorkersServeTheQueueInOrder)
 
     releaseFirst.store(true);
     ASSERT_TRUE(journal.WaitFor(4));
-    EXPECT_EQ(latch.Arrived(), (std::vector<std::string>{"/held?n=0", "/held?n=1", "/held?n=2", "/held?n=3"}));
+    arrived = latch.Arrived();
+    ASSERT_EQ(arrived.size(), 4u);
+    std::sort(arrived.begin(), arrived.begin() + 2);
+    std::sort(arrived.begin() + 2, arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"/held?n=0", "/held?n=1", "/held?n=2", "/held?n=3"}));
     for (const UrlResponsePtr& response : responses)
         EXPECT_TRUE(response->IsDone());
     EXPECT_TRUE(WaitUntil([] { return Service::GetInstance().Finished(); }));
@@ -243,6 +240,22 @@ TEST_F(ServiceTest, AThrowingFinishedCallbackLeavesTheWorkerServing)
     EXPECT_TRUE(log.Contains("caller's fault"));
 }
 
+TEST_F(ServiceTest, ARequestThatIsNotReadyFailsAndStillGetsItsCallback)
+{
+    UrlRequest request = Get("/never");
+    request.SetState(UrlRequest::StateDone);
+    Journal journal;
+    request.SetOnFinished([&journal](UrlResponsePtr response) {
+        journal.Add(response->HasFailed() ? "failed" : "answered");
+    });
+    ZvTest::LogCapture log;
+    Service::GetInstance().AddRequest(request);
+    ASSERT_TRUE(journal.WaitFor(1));
+    EXPECT_EQ(journal.Events()[0], "failed");
+    EXPECT_TRUE(log.Contains("W: Request is not initialized properly"));
+    EXPECT_TRUE(m_server.Received().empty());
+}
+
 TEST_F(ServiceTest, TheBearerTokenLeavesNoTraceOnStderrOrInTheLog)
 {
     m_server.Handle("/missing-token", [](const HttpExchange&) {
@@ -318,9 +331,15 @@ TEST_F(ServiceTest, CallbackOverloadsSetTheirCallbacksBeforeQueueing)
         reply.streamLength = 4096;
         return reply;
     });
+    m_server.Handle("/announced", [](const HttpExchange&) {
+        HttpReply reply;
+        reply.streamLength = 4096;
+        reply.stallAfterHeaders = true;
+        return reply;
+    });
     Journal journal;
     std::atomic<double> size{0.0};
-    UrlRequest probe = Get("/large");
+    UrlRequest probe = Get("/announced");
     probe.SetOnFinished([&journal](UrlResponsePtr response) { journal.Add(response->HasFailed() ? "probe failed" : "x"); });
     Service::GetInstance().AddRequest(probe, nullptr, [&size](double total) { size.store(total); });
     ASSERT_TRUE(journal.WaitFor(1));

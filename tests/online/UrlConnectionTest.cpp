@@ -167,8 +167,15 @@ TEST_F(UrlConnectionTest, SizeProbeStopsOnceTheLengthIsAnnounced)
         reply.contentType = "application/octet-stream";
         return reply;
     });
+    // The announced body never comes: only the probe can end this transfer early.
+    m_server.Handle("/announced", [](const HttpExchange&) {
+        HttpReply reply;
+        reply.streamLength = 1048576;
+        reply.stallAfterHeaders = true;
+        return reply;
+    });
     UrlConnection connection;
-    UrlRequest request = Get(m_server.Url("/large"));
+    UrlRequest request = Get(m_server.Url("/announced"));
     std::vector<double> sizes;
     request.SetOnSize([&sizes](double total) { sizes.push_back(total); });
     UrlResponsePtr response = RunOnce(connection, request);
@@ -176,7 +183,7 @@ TEST_F(UrlConnectionTest, SizeProbeStopsOnceTheLengthIsAnnounced)
     EXPECT_EQ(sizes[0], 1048576.0);
     EXPECT_TRUE(response->HasFailed());
     EXPECT_EQ(connection.GetLastError(), UrlConnection::ErrorType::CONNECTION_CANCELLED);
-    EXPECT_LT(connection.GetReceivedDataSize(), 1048576u);
+    EXPECT_EQ(connection.GetReceivedDataSize(), 0u);
 
     // Without a size callback the same body arrives whole, with its progress.
     UrlRequest whole = Get(m_server.Url("/large"));
@@ -204,4 +211,20 @@ TEST_F(UrlConnectionTest, HeadersThenSilenceEndCancelledAfterTheInactivityLimit)
     EXPECT_TRUE(response->HasFailed());
     EXPECT_EQ(connection.GetLastError(), UrlConnection::ErrorType::CONNECTION_CANCELLED);
     EXPECT_EQ(connection.GetState(), UrlConnection::State::ERROR);
+}
+
+TEST_F(UrlConnectionTest, RunningWithoutAnAttachedRequestSendsNothing)
+{
+    UrlConnection connection;
+    {
+        // The handle keeps pointing at this request's body after it is gone.
+        UrlRequest post = Get(m_server.Url("/ok"));
+        post.SetMethod(UrlRequest::MethodPost);
+        post.SetData(std::string(4096, 'p'));
+        EXPECT_TRUE(RunOnce(connection, post)->IsDone());
+    }
+    ZvTest::LogCapture log;
+    connection.RunRequest();
+    EXPECT_TRUE(log.Contains("W: Cannot run a connection without an attached request"));
+    EXPECT_EQ(m_server.Received().size(), 1u);
 }

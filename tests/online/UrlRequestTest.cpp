@@ -63,28 +63,33 @@ TEST(UrlRequest, EachMethodReachesTheServerAsWritten)
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target, "/echo?a=1&b=x%20y");
 
-    seen = Send(server, Make(UrlRequest::MethodPost, url, "p=1&q=2"), connection);
-    EXPECT_EQ(seen.method, "POST");
-    EXPECT_EQ(seen.target, "/echo");
-    EXPECT_EQ(seen.body, "p=1&q=2");
-
-    seen = Send(server, Make(UrlRequest::MethodGet, url, ""), connection);
-    EXPECT_EQ(seen.method, "GET");
-    EXPECT_EQ(seen.target, "/echo");
-
-    seen = Send(server, Make(UrlRequest::MethodPost, url, ""), connection);
-    EXPECT_EQ(seen.method, "POST");
-    EXPECT_EQ(seen.Header("Content-Length"), "0");
-    EXPECT_EQ(seen.body, "");
-
-    seen = Send(server, Make(UrlRequest::MethodDelete, url, "secret=1"), connection);
-    EXPECT_EQ(seen.method, "DELETE");
-    EXPECT_EQ(seen.target, "/echo");
-    EXPECT_EQ(seen.body, "");
-
-    seen = Send(server, Make(UrlRequest::MethodNone, url, "ignored"), connection);
-    EXPECT_EQ(seen.method, "GET");
-    EXPECT_EQ(seen.target, "/echo");
+    struct MethodCase
+    {
+        int method;
+        std::string data;
+        std::string seenMethod;
+        std::string seenTarget;
+        std::string seenBody;
+    };
+    // A DELETE never sends its data; a method never set is a bare GET.
+    const std::vector<MethodCase> cases = {
+        {UrlRequest::MethodPost, "p=1&q=2", "POST", "/echo", "p=1&q=2"},
+        {UrlRequest::MethodGet, "", "GET", "/echo", ""},
+        {UrlRequest::MethodPost, "", "POST", "/echo", ""},
+        {UrlRequest::MethodDelete, "secret=1", "DELETE", "/echo", ""},
+        {UrlRequest::MethodNone, "ignored", "GET", "/echo", ""},
+    };
+    for (const MethodCase& item : cases)
+    {
+        seen = Send(server, Make(item.method, url, item.data), connection);
+        EXPECT_EQ(seen.method, item.seenMethod) << item.method;
+        EXPECT_EQ(seen.target, item.seenTarget) << item.method;
+        EXPECT_EQ(seen.body, item.seenBody) << item.method;
+        if (item.seenMethod == "POST")
+        {
+            EXPECT_EQ(seen.Header("Content-Length"), std::to_string(item.data.size()));
+        }
+    }
 
     UrlRequest headers = Make(UrlRequest::MethodGet, url, "");
     headers.AddHeader("X-Twice", "1");
