@@ -171,12 +171,11 @@ void Service::Shutdown()
 bool Service::PopRequest(ResponceRequestBond& bond)
 {
     std::unique_lock lock(m_queueMutex);
-    while (m_queue.empty())
-    {
-        m_queueCondition.wait(lock);
-        if (m_stop.load())
-            return false;
-    }
+    // The stop flag is looked at before waiting too: a worker that comes back from a
+    // request after the shutdown's wake-up would otherwise sleep on the empty queue for ever.
+    m_queueCondition.wait(lock, [this] { return m_stop.load() || !m_queue.empty(); });
+    if (m_stop.load())
+        return false;
     bond = std::move(m_queue.front());
     m_queue.pop_front();
     return true;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -374,4 +375,31 @@ TEST(ServiceQueue, RequestsQueuedWithoutWorkersWaitForThem)
         EXPECT_TRUE(log.Contains("W: The HTTP service already runs 1 workers"));
     }
     Service::GetInstance().Shutdown();
+}
+
+TEST(ServiceLifetime, ShutdownNeverWaitsForAWorkerThatMissedTheWakeUp)
+{
+    // A worker that finishes a request just as the service stops must still see the
+    // stop: shutting down with requests ending all the time never hangs.
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ZvTest::LoopbackHttpServer::ClosedPort()) + "/";
+    ZvTest::LogCapture log;
+    auto cycles = std::async(std::launch::async, [&closed] {
+        for (int cycle = 0; cycle < 200; ++cycle)
+        {
+            Service::GetInstance().Init(2, ConnectionSettings());
+            for (int i = 0; i < 4; ++i)
+            {
+                UrlRequest request;
+                request.SetMethod(UrlRequest::MethodGet);
+                request.SetUrl(closed);
+                Service::GetInstance().AddRequest(request);
+            }
+            Service::GetInstance().Shutdown();
+        }
+    });
+    if (cycles.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "Shutdown waits for a worker that sleeps on the empty queue";
+        std::abort();
+    }
 }
