@@ -179,12 +179,7 @@ TEST_F(ServiceTest, CancelWithdrawsQueuedRequestsAndStopsRunningOnes)
 {
     Latch latch;
     m_server.Handle("/held", [&latch](const HttpExchange& exchange) { return latch.Hold(exchange); });
-    m_server.Handle("/stall", [](const HttpExchange&) {
-        HttpReply reply;
-        reply.streamLength = 100;
-        reply.stallAfterHeaders = true;
-        return reply;
-    });
+    m_server.Handle("/stall", [](const HttpExchange&) { return HttpReply::Stalled(100); });
     Journal journal;
     const auto track = [&journal](UrlRequest& request, const std::string& name) {
         request.SetOnFinished([&journal, name](UrlResponsePtr response) {
@@ -291,12 +286,7 @@ TEST_F(ServiceTest, TheBearerTokenLeavesNoTraceOnStderrOrInTheLog)
 
 TEST_F(ServiceTest, ShutdownWithdrawsTheQueueAndStopsAStalledTransfer)
 {
-    m_server.Handle("/stall", [](const HttpExchange&) {
-        HttpReply reply;
-        reply.streamLength = 100;
-        reply.stallAfterHeaders = true;
-        return reply;
-    });
+    m_server.Handle("/stall", [](const HttpExchange&) { return HttpReply::Stalled(100); });
     Journal journal;
     std::vector<UrlResponsePtr> responses;
     for (int i = 0; i < 3; ++i)
@@ -332,12 +322,7 @@ TEST_F(ServiceTest, CallbackOverloadsSetTheirCallbacksBeforeQueueing)
         reply.streamLength = 4096;
         return reply;
     });
-    m_server.Handle("/announced", [](const HttpExchange&) {
-        HttpReply reply;
-        reply.streamLength = 4096;
-        reply.stallAfterHeaders = true;
-        return reply;
-    });
+    m_server.Handle("/announced", [](const HttpExchange&) { return HttpReply::Stalled(4096); });
     Journal journal;
     std::atomic<double> size{0.0};
     UrlRequest probe = Get("/announced");

@@ -168,12 +168,7 @@ TEST_F(UrlConnectionTest, SizeProbeStopsOnceTheLengthIsAnnounced)
         return reply;
     });
     // The announced body never comes: only the probe can end this transfer early.
-    m_server.Handle("/announced", [](const HttpExchange&) {
-        HttpReply reply;
-        reply.streamLength = 1048576;
-        reply.stallAfterHeaders = true;
-        return reply;
-    });
+    m_server.Handle("/announced", [](const HttpExchange&) { return HttpReply::Stalled(1048576); });
     UrlConnection connection;
     UrlRequest request = Get(m_server.Url("/announced"));
     std::vector<double> sizes;
@@ -200,12 +195,7 @@ TEST_F(UrlConnectionTest, SizeProbeStopsOnceTheLengthIsAnnounced)
 
 TEST_F(UrlConnectionTest, HeadersThenSilenceEndCancelledAfterTheInactivityLimit)
 {
-    m_server.Handle("/stall", [](const HttpExchange&) {
-        HttpReply reply;
-        reply.streamLength = 100;
-        reply.stallAfterHeaders = true;
-        return reply;
-    });
+    m_server.Handle("/stall", [](const HttpExchange&) { return HttpReply::Stalled(100); });
     UrlConnection connection(ConnectionSettings(5, 1));
     UrlResponsePtr response = RunOnce(connection, Get(m_server.Url("/stall")));
     EXPECT_TRUE(response->HasFailed());

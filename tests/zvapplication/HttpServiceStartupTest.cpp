@@ -38,10 +38,7 @@ TEST(HttpServiceStartup, InitStartsTwoWorkersAndFreeStopsTransfersInFlight)
             ++arrived;
         }
         changed.notify_all();
-        ZvTest::HttpReply reply;
-        reply.streamLength = 100;
-        reply.stallAfterHeaders = true;
-        return reply;
+        return ZvTest::HttpReply::Stalled(100);
     });
 
     zvApplication app;

@@ -31,6 +31,14 @@ std::string HttpExchange::Header(const std::string& name) const
     return {};
 }
 
+HttpReply HttpReply::Stalled(size_t announcedLength)
+{
+    HttpReply reply;
+    reply.streamLength = announcedLength;
+    reply.stallAfterHeaders = true;
+    return reply;
+}
+
 struct LoopbackHttpServer::Impl
 {
     httplib::Server server;

@@ -37,6 +37,9 @@ struct HttpReply
     size_t streamLength = 0;
     // With streamLength: send the header block, then nothing until the server stops.
     bool stallAfterHeaders = false;
+
+    // A header block that announces that many body bytes, then silence.
+    static HttpReply Stalled(size_t announcedLength);
 };
 
 using HttpHandler = std::function<HttpReply(const HttpExchange&)>;
