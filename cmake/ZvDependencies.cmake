@@ -27,6 +27,9 @@ find_package(Freetype REQUIRED)
 find_package(utf8cpp CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The loopback HTTP servers of the tests.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(SWIG 4.1 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
 # The managed host's side of the host-interface test.

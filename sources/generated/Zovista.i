@@ -43,6 +43,11 @@
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
 #include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
+#include "online/ConnectionSettings.h"
+#include "online/Service.h"
+#include "online/UrlConnection.h"
+#include "online/UrlRequest.h"
+#include "online/UrlResponse.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
@@ -965,3 +970,38 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 }
 #endif
 %include "foundation/voxels/conversion/LiveProjectBuilder.h"
+
+// The HTTP layer: the service, its connection settings and connections, and the
+// request and response they carry. Callbacks, the libcurl handle and the body's
+// storage stay inside.
+%shared_ptr(WebUtils::UrlResponse)
+%shared_ptr(WebUtils::UrlConnection)
+%shared_ptr(WebUtils::Service::CustomPayload)
+%ignore WebUtils::UrlRequest::SetOnFinished;
+%ignore WebUtils::UrlRequest::SetOnProgress;
+%ignore WebUtils::UrlRequest::SetOnSize;
+%ignore WebUtils::UrlRequest::SetOnWithdrawn;
+%ignore WebUtils::UrlRequest::CallOnFinished;
+%ignore WebUtils::UrlRequest::CallOnProgress;
+%ignore WebUtils::UrlRequest::CallOnSize;
+%ignore WebUtils::UrlRequest::CallOnWithdrawn;
+%ignore WebUtils::UrlRequest::ApplyToCurl;
+%ignore WebUtils::UrlRequest::operator==;
+%ignore WebUtils::UrlResponse::GetData;
+%ignore WebUtils::UrlResponse::GetDataAsString;
+%ignore WebUtils::UrlResponse::GetHeaders;
+%ignore WebUtils::UrlResponse::GetJson;
+%ignore WebUtils::UrlResponse::GetBody;
+%ignore WebUtils::UrlConnection::WriteCallback;
+%ignore WebUtils::UrlConnection::HeaderCallback;
+%ignore WebUtils::UrlConnection::ProgressCallback;
+%ignore WebUtils::UrlConnection::ErrorTypeForCurlResult;
+%ignore WebUtils::Service::AddRequest(UrlRequest, UrlRequest::ProgressCallback, UrlRequest::SizeCallback);
+%ignore WebUtils::Service::AddRequest(UrlRequest, UrlRequest::FinishedCallback);
+%ignore WebUtils::Service::Shutdown;
+%nodefaultdtor WebUtils::Service;
+%include "online/UrlRequest.h"
+%include "online/UrlResponse.h"
+%include "online/ConnectionSettings.h"
+%include "online/UrlConnection.h"
+%include "online/Service.h"

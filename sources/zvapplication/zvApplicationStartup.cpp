@@ -7,6 +7,8 @@
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
+#include "online/ConnectionSettings.h"
+#include "online/Service.h"
 #include "platform/username/UserName.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "tqframework/camera/Camera.h"
@@ -106,6 +108,10 @@ int zvApplication::Init()
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
     }
+
+    // Two connection threads, started before Core builds the managers that queue requests.
+    WebUtils::Service::GetInstance().Init(
+        2, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
 
     m_core = new Core(m_dpi, m_hasGlfw);
 
@@ -212,6 +218,10 @@ void zvApplication::Free()
         ZVLOG_LOCATION();
         return;
     }
+
+    // No finished callback may run into a manager that is being taken down: the
+    // queue is withdrawn, running transfers stop and the workers are joined first.
+    WebUtils::Service::GetInstance().Shutdown();
 
     RenderSchemes::Free();
 

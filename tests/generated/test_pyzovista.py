@@ -820,5 +820,49 @@ class HostSurfaceTest(EngineTestCase):
         project.Close()
 
 
+class HttpServiceTest(unittest.TestCase):
+    def test_settings_connections_and_the_service_cross_the_boundary(self):
+        settings = zv.ConnectionSettings()
+        self.assertEqual((settings.m_connectTimeout, settings.m_timeout, settings.m_dumpRequest,
+                          settings.m_enableCompression, settings.m_maxConnections, settings.m_doRedirect,
+                          settings.m_userAgent), (5, 20, True, True, 1, True, "Zovista"))
+        self.assertEqual((zv.ConnectionSettings(7, 1).m_connectTimeout, zv.ConnectionSettings(7, 1).m_timeout), (7, 1))
+        settings.m_userAgent = "Probe"
+        self.assertEqual(settings.m_userAgent, "Probe")
+        self.assertEqual((zv.UrlConnection.State_ERROR, zv.UrlConnection.State_IDLE, zv.UrlConnection.State_RUNNING),
+                         (0, 1, 2))
+        self.assertEqual((zv.UrlConnection.ErrorType_SUCCESS, zv.UrlConnection.ErrorType_COULDNT_CONNECT,
+                          zv.UrlConnection.ErrorType_CONNECTION_CANCELLED), (0, 5, 8))
+
+        # Nothing listens on port 1 of the loopback address.
+        request = zv.UrlRequest()
+        request.SetMethod(1)
+        request.SetUrl("http://127.0.0.1:1/")
+        connection = zv.UrlConnection(settings)
+        self.assertEqual(connection.GetState(), zv.UrlConnection.State_ERROR)
+        self.assertFalse(connection.AttachRequest(request, None))
+        request.SetUrl("http://127.0.0.1:1/")
+        response = zv.UrlResponse()
+        self.assertTrue(connection.AttachRequest(request, response))
+        self.assertTrue(connection.HasUrlRequestAttached(request))
+        connection.RunRequest()
+        self.assertTrue(response.HasFailed())
+        self.assertEqual(connection.GetLastError(), zv.UrlConnection.ErrorType_COULDNT_CONNECT)
+
+        service = zv.Service.GetInstance()
+        service.Init(1, settings)
+        queued = service.NewRequest()
+        queued.SetUrl("http://127.0.0.1:1/")
+        answer = service.AddRequest(queued)
+        deadline = time.monotonic() + 20
+        while not (answer.HasFailed() or answer.IsDone()) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertTrue(answer.HasFailed())
+        self.assertEqual(answer.GetStatusCode(), 0)
+        service.CancelAll()
+        self.assertTrue(service.Finished())
+        with self.assertRaises((TypeError, ValueError)):
+            service.Cancel(None)
+
 if __name__ == "__main__":
     unittest.main()
