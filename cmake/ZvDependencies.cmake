@@ -27,6 +27,7 @@ find_package(Freetype REQUIRED)
 find_package(utf8cpp CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
+find_package(nng CONFIG REQUIRED)
 find_package(SWIG 4.1 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
 # The managed host's side of the host-interface test.
