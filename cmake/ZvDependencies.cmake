@@ -30,8 +30,15 @@ pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The loopback HTTP servers of the tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(nng CONFIG REQUIRED)
 find_package(SWIG 4.1 REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module Development.Embed)
+# numpy's C interface, for the bridge between rasters and arrays.
+execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy; print(numpy.get_include())"
+                OUTPUT_VARIABLE ZV_NUMPY_INCLUDE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE zv_numpy_found)
+if(NOT zv_numpy_found EQUAL 0 OR NOT EXISTS ${ZV_NUMPY_INCLUDE_DIR}/numpy/arrayobject.h)
+  message(FATAL_ERROR "numpy's C headers were not found (python3-numpy)")
+endif()
 # The managed host's side of the host-interface test.
 find_program(ZV_MCS mcs REQUIRED)
 find_program(ZV_MONO mono REQUIRED)

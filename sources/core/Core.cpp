@@ -7,6 +7,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
+#include "ipc/NNGListener.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
@@ -41,6 +42,7 @@ Core::Core()
 {
     BuildLibraries();
     m_cardManager = new CardManager();
+    m_nngListener = new NNGListener(this);
 }
 
 Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
@@ -49,7 +51,11 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
         LoadFontStyles();
     BuildLibraries();
     if (!withGraphics)
+    {
+        // The headless form is driven by scripts too; the listener thread touches no GL.
+        m_nngListener = new NNGListener(this);
         return;
+    }
 
     // The adapters read Core's slots when they are asked, so they may exist before
     // the managers they reach.
@@ -69,6 +75,7 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_cardManager = new CardManager(m_hosts);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer);
+    m_nngListener = new NNGListener(this);
 }
 
 void Core::BuildLibraries()
@@ -79,6 +86,8 @@ void Core::BuildLibraries()
 
 Core::~Core()
 {
+    // First, so that no command reaches a manager that is already gone.
+    Release(m_nngListener);
     Release(m_volumeLibrary);
     Release(m_project);
     Release(m_attachedProject);

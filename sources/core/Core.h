@@ -12,6 +12,7 @@ class IHostCallback;
 class InputManager;
 class MenuStateMachine;
 class MonitorLaser;
+class NNGListener;
 class ObjectScene;
 class VolumeLibrary;
 class VoxelProject;
@@ -33,10 +34,11 @@ class VRWorldTransform;
 class Core
 {
 public:
-    // The seven data libraries (those this build has) and the card manager.
+    // The seven data libraries (those this build has), the card manager and the IPC
+    // listener.
     Core();
     // With graphics: the font styles first, then every manager in order. Without:
-    // only the data libraries.
+    // only the data libraries and the IPC listener.
     explicit Core(const glm::ivec2& dpi, bool withGraphics = true);
     ~Core();
     Core(const Core&) = delete;
@@ -55,6 +57,9 @@ public:
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
+    // The local channel through which scripts drive the application; every form of
+    // Core has it.
+    NNGListener* GetNNGListener() const { return m_nngListener; }
     TQ::Camera* GetCamera() const { return m_camera; }
     // The adapters through which the managers reach the application (menus, card
     // restore, projects); null on a Core without graphics.
@@ -106,4 +111,5 @@ private:
     InputManager* m_inputManager = nullptr;
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;
+    NNGListener* m_nngListener = nullptr;
 };

@@ -49,6 +49,7 @@
 #include "online/UrlRequest.h"
 #include "online/UrlResponse.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "ipc/NNGDialer.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
@@ -58,6 +59,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "pythonbridge/PythonBridge.h"
 #include "startup/StateProcessorRegister.h"
 #include "tqframework/Texture.h"
 #include "tqframework/tqshader/Shader.h"
@@ -213,6 +215,16 @@ public:
 %ignore Raster::GetData() const;
 %include "foundation/voxels/raster/ProjectTypes.h"
 %include "foundation/voxels/raster/Raster.h"
+
+// Rasters and numpy arrays of an embedded interpreter, and the entry points of
+// scripted analysis. The logger module is Python's own business.
+#ifdef SWIGCSHARP
+%ignore PyInit_logger;
+#endif
+%include "pythonbridge/PythonBridge.h"
+
+// A script's end of the local channel to a running application.
+%include "ipc/NNGDialer.h"
 
 // Readers live behind shared pointers; a handle (DataProvider) is the usual way in.
 %shared_ptr(IReader)
@@ -644,6 +656,7 @@ private:
 // plain pointers; the adapters through which managers reach the application stay
 // inside.
 %ignore Core::GetHosts;
+%ignore Core::GetNNGListener;
 %include "core/Core.h"
 
 // Readers over the open projects: the two side by side as one source, and the

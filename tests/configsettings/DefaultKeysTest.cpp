@@ -39,9 +39,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"int",
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
-      "imagingPlaneFor2DSegmentation", "localUDP", "maxLevel", "ROIBrushType", "shollRadiusInterval", "skyboxID",
-      "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution", "teleprompterFontSize",
-      "videoCaptureResolution"}},
+      "imagingPlaneFor2DSegmentation", "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
+      "shollRadiusInterval", "skyboxID", "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution",
+      "teleprompterFontSize", "videoCaptureResolution"}},
     {"float",
      {"autoCountKernel", "blockStop", "cameraSmoothing", "captureBitRateMbps", "controllerSmoothing",
       "cutplaneAngleOffset", "headClippingRadius", "mcDepth", "mcSmoothness", "menuBrightness", "mirrorSize",
@@ -50,9 +50,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "nd2ReadLibrary",
-      "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey", "slideBookReadLibrary",
-      "swcTypes", "videoCaptureMode"}},
+      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "ipcFolder",
+      "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
+      "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -82,8 +82,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
         expected += names.size();
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
-    // vendor reading libraries and the two keys of sealed projects.
-    EXPECT_EQ(expected, 151u);
+    // vendor reading libraries, the two keys of sealed projects and the IPC socket's
+    // folder and reply wait.
+    EXPECT_EQ(expected, 153u);
     EXPECT_EQ(elements, expected);
 }
 

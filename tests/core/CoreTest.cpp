@@ -5,10 +5,18 @@
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "ipc/NNGDialer.h"
+#include "ipc/NNGListener.h"
 #include "menustates/MenuStateMachine.h"
+#include "platform/ipc/IpcEndpoint.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -221,4 +229,27 @@ TEST_F(CoreTest, LayoutManagerClosesThroughTheHostCallbackWhenOneIsSet)
         core.CloseZovistaFromLayoutManager();
     }
     EXPECT_EQ(callback->calls, 1) << "and Core leaves the callback to its owner";
+}
+
+TEST_F(CoreTest, HeadlessAndArgumentLessFormsListenForScriptsUntilDeleted)
+{
+    ZvTest::TempDir channel;
+    ZvTest::ScopedEnvironmentVariable folder(TQ::Platform::kIpcFolderVariable, (channel / "ipc").string());
+    for (bool headless : {true, false})
+    {
+        {
+            std::unique_ptr<Core> core = headless ? std::make_unique<Core>(glm::ivec2(96, 96), false)
+                                                  : std::make_unique<Core>();
+            ASSERT_NE(core->GetNNGListener(), nullptr);
+            EXPECT_TRUE(core->GetNNGListener()->IsListening());
+            NNGDialer dialer;
+            ASSERT_TRUE(dialer.Connect());
+            // No id has a command: the reply is the end marker alone.
+            EXPECT_EQ(dialer.SendMessage(0, std::string("x\0", 2)), 0);
+        }
+        testing::internal::CaptureStdout();
+        NNGDialer late;
+        EXPECT_FALSE(late.Connect());
+        testing::internal::GetCapturedStdout();
+    }
 }

@@ -360,6 +360,19 @@ TEST_F(HostExports, ReadersOverOpenProjectsAreExported)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
 }
 
+TEST_F(HostExports, ScriptingBridgeAndDialerAreExported)
+{
+    for (const char* name :
+         {"CSharp_GetRasterAsNumpyArray__SWIG_0", "CSharp_GetRasterAsNumpyArray__SWIG_1",
+          "CSharp_GetRasterFromNumpyArray", "CSharp_InitSkimage", "CSharp_RunPythonScript", "CSharp_SLIC",
+          "CSharp_GetPackageVersionString", "PyInit_logger", "CSharp_new_NNGDialer", "CSharp_delete_NNGDialer",
+          "CSharp_NNGDialer_Connect", "CSharp_NNGDialer_SendMessage__SWIG_0", "CSharp_NNGDialer_SendMessage__SWIG_1"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    // The listener is Core's own; the logger module is Python's.
+    for (const char* name : {"CSharp_Core_GetNNGListener", "CSharp_PyInit_logger"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
 TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
 {
     auto openTiff = Find<void* (*)(const char*)>("CSharp_OpenTIFF");

@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -863,6 +864,53 @@ class HttpServiceTest(unittest.TestCase):
         self.assertTrue(service.Finished())
         with self.assertRaises((TypeError, ValueError)):
             service.Cancel(None)
+
+class ScriptingTest(EngineTestCase):
+    def test_volumes_round_trip_through_numpy(self):
+        # Three voxels a row: the raster pads its rows, the array does not.
+        voxels = numpy.arange(2 * 2 * 3, dtype=numpy.uint8).reshape(2, 2, 3)
+        raster = zv.GetRasterFromNumpyArray(voxels)
+        self.assertEqual(raster.GetDataType(), zv.Raster.R8)
+        self.assertEqual((raster.GetSize().x, raster.GetSize().y, raster.GetSize().z), (3, 2, 2))
+        numpy.testing.assert_array_equal(zv.GetRasterAsNumpyArray(raster), voxels)
+        self.assertEqual(zv.GetRasterAsNumpyArray(raster, True).shape, (2, 2, 3, 1))
+
+        colours = numpy.random.default_rng(7).random((3, 4, 5, 3), dtype=numpy.float32)
+        raster = zv.GetRasterFromNumpyArray(colours[:, ::-1])
+        self.assertEqual(raster.GetDataType(), zv.Raster.RGBF)
+        numpy.testing.assert_array_equal(zv.GetRasterAsNumpyArray(raster, True), colours[:, ::-1])
+
+        self.assertFalse(zv.GetRasterFromNumpyArray(numpy.zeros((2, 2, 2), numpy.int64)).Valid())
+
+    def test_dialer_reaches_an_engine_started_by_the_host_stand_in(self):
+        engine_program = os.environ.get("ZV_ZOVISTA_EXE")
+        if not engine_program or not os.environ.get("DISPLAY"):
+            self.skipTest("needs the host stand-in and a display")
+        os.environ["ZV_IPC_FOLDER"] = os.path.join(self.folder, "channel")
+        volume = os.path.join(self.folder, "tiny.tif")
+        tifffile.imwrite(volume, numpy.arange(4 * 16 * 16, dtype=numpy.uint16).reshape(4, 16, 16),
+                         photometric="minisblack")
+        projects = os.path.join(self.folder, "projects")
+        subprocess.run([engine_program, "convert", volume, "--out", projects, "--name", "tiny"], check=True,
+                       stdout=subprocess.DEVNULL, timeout=600)
+
+        dialer = zv.NNGDialer()
+        self.assertEqual(dialer.SendMessage(4, ""), -1)
+        engine = subprocess.Popen([engine_program, "view", os.path.join(projects, "tiny", "tiny.zvg")],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 300
+            while not dialer.Connect():
+                self.assertIsNone(engine.poll(), "the engine ended before it listened")
+                self.assertLess(time.monotonic(), deadline, "the engine never listened")
+                time.sleep(0.2)
+            # No command has an id yet: each request is answered with the end marker.
+            self.assertEqual(dialer.SendMessage(5, "hello\0"), 0)
+            self.assertEqual(dialer.SendMessage(4, ""), 0)
+        finally:
+            engine.kill()
+            engine.wait(timeout=60)
+
 
 if __name__ == "__main__":
     unittest.main()

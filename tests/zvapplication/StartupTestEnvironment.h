@@ -13,9 +13,10 @@
 
 namespace ZvTest
 {
-// Points the home, the user's configuration, data and state folders and the
-// temporary folder into a fresh folder for the lifetime of the object, so that the
-// configuration, the libraries and the card store start empty and vanish afterwards.
+// Points the home, the user's configuration, data and state folders, the temporary
+// folder and the IPC socket's folder into a fresh folder for the lifetime of the
+// object, so that the configuration, the libraries and the card store start empty
+// and vanish afterwards, and applications of tests side by side never meet.
 class StartupTestEnvironment
 {
 public:
@@ -30,6 +31,8 @@ public:
             boost::filesystem::create_directories(m_dir / folder);
             m_variables.push_back(std::make_unique<ScopedEnvironmentVariable>(name, (m_dir / folder).string()));
         }
+        // The application's IPC socket: a folder that the listener makes for this user alone.
+        m_variables.push_back(std::make_unique<ScopedEnvironmentVariable>("ZV_IPC_FOLDER", (m_dir / "ipc").string()));
     }
 
     StartupTestEnvironment(const StartupTestEnvironment&) = delete;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The address of the local channel and the settings both of its ends read.
+namespace ChannelSettings
+{
+// The logical address scripts and the application agree on.
+constexpr const char* kAddress = "ipc:///Zovista";
+// Another folder for the channel's socket; empty for the standard per-user folder.
+constexpr const char* kFolderSetting = "ipcFolder";
+// Seconds a dialer waits for the next reply line before giving up; 0 waits as long
+// as the application is connected.
+constexpr const char* kReplyTimeoutSetting = "ipcReplyTimeout";
+
+// Both ends wait this long in one receive or send, then look again at whether to go
+// on: the listener at its stop flag, both at whether the peer is still there.
+constexpr int kReceiveTimeoutMs = 100;
+constexpr int kSendTimeoutMs = 100;
+
+// The transport address of kAddress; false with the reason when there is no usable
+// folder for it.
+bool ResolveAddress(std::string& address, std::string& error);
+int GetReplyTimeoutSeconds();
+} // namespace ChannelSettings

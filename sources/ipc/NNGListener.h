@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ipc/NNGPeers.h"
+
+#include <nng/nng.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class Core;
+class NNGCommand;
+
+// The application's end of the local channel: a pair socket at the channel address,
+// served by a thread of its own. Each request (a 32-bit little-endian command id and
+// the command's payload) becomes an NNGCommand; the thread relays the command's
+// reply lines as they appear and closes the reply with the end marker, a lone tab.
+// Only processes of the same user may connect.
+class NNGListener
+{
+public:
+    using CommandFactory = std::function<std::shared_ptr<NNGCommand>(uint32_t id, Core* core)>;
+
+    // Requests larger than this are answered with the end marker alone.
+    static constexpr size_t kMaxRequestSize = 64 * 1024;
+    // The reply's last message: a tab and its NUL.
+    static constexpr char kEndMarker[] = "\t";
+
+    explicit NNGListener(Core* core);
+    // The same with the factory that turns ids into commands in place of CreateCommand.
+    NNGListener(Core* core, CommandFactory factory);
+    // Stops the thread within one receive time-out, also in the middle of a reply.
+    ~NNGListener();
+    NNGListener(const NNGListener&) = delete;
+    NNGListener& operator=(const NNGListener&) = delete;
+
+    // A new command of the id's kind; null for an id without a command.
+    static std::shared_ptr<NNGCommand> CreateCommand(uint32_t id, Core* core);
+
+    // The socket listens and the thread serves it.
+    bool IsListening() const { return m_thread.joinable(); }
+    // The body of the listener thread.
+    void ListenLoop();
+
+private:
+    bool SetUp();
+    void Serve(const uint8_t* request, size_t size);
+    // Passes the command's lines on until it is done (true), or until the peer has
+    // gone or the listener stops (false).
+    bool Relay(NNGCommand& command);
+    // One reply message: the text and its NUL.
+    void SendLine(const std::string& line);
+
+    Core* m_core;
+    CommandFactory m_factory;
+    NNGPeers m_peers;
+    nng_socket m_socket = NNG_SOCKET_INITIALIZER;
+    bool m_socketOpen = false;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};

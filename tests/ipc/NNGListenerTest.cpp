@@ -1,0 +1,276 @@
+#include "ChannelTestSupport.h"
+
+#include "configsettings/ConfigManager.h"
+#include "ipc/NNGDialer.h"
+
+#include "support/LogCapture.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+using ZvTest::kEndMarker;
+using ZvTest::RawPeer;
+using ZvTest::ScriptedCommand;
+
+class NNGListenerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ScriptedCommand::Forget(); }
+
+    ZvTest::ChannelFolder m_folder;
+};
+
+std::string Line(const std::string& text)
+{
+    return text + std::string(1, '\0');
+}
+} // namespace
+
+TEST_F(NNGListenerTest, LinesFromSeveralThreadsArriveInPushOrderBeforeTheEndMarker)
+{
+    std::mutex orderMutex;
+    std::vector<std::string> pushed;
+    std::thread finisher;
+    NNGListener listener(nullptr, ZvTest::ScriptedCommands([&](uint32_t) {
+        return [&](ScriptedCommand& command) {
+            // The command goes on after Execute has returned, as background work does.
+            finisher = std::thread([&command, &orderMutex, &pushed]() {
+                std::vector<std::thread> workers;
+                for (int worker = 0; worker < 3; ++worker)
+                {
+                    workers.emplace_back([&, worker]() {
+                        for (int i = 0; i < 10; ++i)
+                        {
+                            std::lock_guard<std::mutex> lock(orderMutex);
+                            pushed.push_back("worker " + std::to_string(worker) + " line " + std::to_string(i));
+                            command.PushMessage(pushed.back());
+                        }
+                    });
+                }
+                for (std::thread& worker : workers)
+                    worker.join();
+                command.SetFinished();
+            });
+        };
+    }));
+    ASSERT_TRUE(listener.IsListening());
+
+    RawPeer peer;
+    const std::vector<std::string> reply = peer.Exchange(RawPeer::Request(7, Line("go")));
+    finisher.join();
+    ASSERT_EQ(reply.size(), 31u);
+    for (size_t i = 0; i < pushed.size(); ++i)
+        EXPECT_EQ(reply[i], Line(pushed[i])) << i;
+    EXPECT_EQ(reply.back(), kEndMarker);
+}
+
+TEST_F(NNGListenerTest, PayloadReachesTheCommandAsSentAndEveryRequestIsAnswered)
+{
+    NNGListener listener(nullptr, ZvTest::ScriptedCommands());
+    RawPeer peer;
+    struct Case
+    {
+        std::string request;
+        bool reachesCommand;
+        bool nullPayload;
+        std::string payload; // as the command is given it, terminator included
+    };
+    const std::vector<Case> cases = {
+        {RawPeer::Request(2, std::string("ab\0", 3)), true, false, std::string("ab\0", 3)},
+        {RawPeer::Request(2, "ab"), true, false, "ab"}, // the command drops "b" as the terminator
+        {RawPeer::Request(4, ""), true, true, ""},
+        {std::string("\x04\x00", 2), false, false, ""},                                  // shorter than an id
+        {RawPeer::Request(1000, Line("x")), false, false, ""},                           // no command has this id
+        {RawPeer::Request(3, std::string(NNGListener::kMaxRequestSize, 'x')), false, false, ""}, // too large
+        {RawPeer::Request(3, Line("after")), true, false, Line("after")},                // still serving
+    };
+    for (const Case& test : cases)
+    {
+        ScriptedCommand::Forget();
+        EXPECT_EQ(peer.Exchange(test.request), std::vector<std::string>{kEndMarker}) << test.request.size();
+        const std::vector<ScriptedCommand::Call> calls = ScriptedCommand::Calls();
+        ASSERT_EQ(calls.size(), test.reachesCommand ? 1u : 0u) << test.request.size();
+        if (test.reachesCommand)
+        {
+            EXPECT_EQ(calls[0].null, test.nullPayload);
+            EXPECT_EQ(calls[0].bytes, test.payload);
+            EXPECT_EQ(calls[0].size, test.payload.size());
+        }
+    }
+}
+
+TEST_F(NNGListenerTest, DialerPrintsTheLinesAndNothingForAnEmptyReply)
+{
+    NNGListener listener(nullptr, ZvTest::ScriptedCommands([](uint32_t id) -> ScriptedCommand::Action {
+        if (id != 1)
+            return {};
+        return [](ScriptedCommand& command) {
+            command.PushMessage("Opening project");
+            command.PushMessage("Done");
+            command.SetFinished();
+        };
+    }));
+    NNGDialer dialer;
+    ASSERT_TRUE(dialer.Connect());
+
+    testing::internal::CaptureStdout();
+    const int lines = dialer.SendMessage(1, Line("brain"));
+    const int empty = dialer.SendMessage(4, "");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(printed, "Opening project\nDone\n");
+    ASSERT_EQ(ScriptedCommand::Calls().size(), 2u);
+    EXPECT_EQ(ScriptedCommand::Calls()[0].bytes, Line("brain"));
+    EXPECT_TRUE(ScriptedCommand::Calls()[1].null);
+}
+
+TEST_F(NNGListenerTest, DialerWithoutAListenerSaysSoAndSendsNothing)
+{
+    NNGDialer dialer;
+    testing::internal::CaptureStdout();
+    const int sent = dialer.SendMessage(1, Line("x"));
+    const bool connected = dialer.Connect();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sent, -1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(printed, "ERROR: Cannot send message from invalid dialer.\n"
+                       "Attempting to connect to Zovista, please wait...\n");
+}
+
+TEST_F(NNGListenerTest, SocketIsTheUsersAloneAndGoesWithTheListener)
+{
+    const boost::filesystem::path socket = m_folder.Folder() / "Zovista";
+    {
+        NNGListener listener(nullptr, ZvTest::ScriptedCommands());
+        ASSERT_TRUE(listener.IsListening());
+        struct stat info{};
+        ASSERT_EQ(lstat(socket.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_EQ(lstat(m_folder.Folder().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(boost::filesystem::exists(socket));
+    // A second listener takes the address over.
+    NNGListener again(nullptr, ZvTest::ScriptedCommands());
+    EXPECT_TRUE(again.IsListening());
+}
+
+TEST_F(NNGListenerTest, SecondListenerOnTheSameAddressLogsAndRunsWithoutTheChannel)
+{
+    NNGListener first(nullptr, ZvTest::ScriptedCommands());
+    ZvTest::LogCapture log;
+    NNGListener second(nullptr, ZvTest::ScriptedCommands());
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_TRUE(log.Contains("E: Failed to begin listening on NNG socket.")) << log.Text();
+    EXPECT_TRUE(log.Contains("File:")) << log.Text();
+}
+
+TEST_F(NNGListenerTest, ListenerIsDestroyedPromptlyWhenIdleAndWhileRelayingACommandThatNeverEnds)
+{
+    {
+        auto listener = std::make_unique<NNGListener>(nullptr, ZvTest::ScriptedCommands());
+        const auto start = std::chrono::steady_clock::now();
+        listener.reset();
+        // One receive time-out (100 ms) and the join; the limit only guards against a hang.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    }
+
+    std::atomic<bool> executed{false};
+    auto listener = std::make_unique<NNGListener>(nullptr, ZvTest::ScriptedCommands([&](uint32_t) {
+        return [&](ScriptedCommand& command) {
+            command.PushMessage("working");
+            executed = true; // and never finished
+        };
+    }));
+    NNGDialer dialer;
+    ASSERT_TRUE(dialer.Connect());
+    int result = 0;
+    testing::internal::CaptureStdout();
+    std::thread script([&]() { result = dialer.SendMessage(9, Line("forever")); });
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (!executed && std::chrono::steady_clock::now() - waitStart < 30s)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(executed);
+    const auto start = std::chrono::steady_clock::now();
+    listener.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    script.join();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(printed.find("working\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ERROR: Zovista closed the connection before the reply ended.\n"), std::string::npos)
+        << printed;
+}
+
+TEST_F(NNGListenerTest, DialerGivesUpAfterTheSettingsSecondsWithoutAReply)
+{
+    ConfigManager::SetIntVariable(ChannelSettings::kReplyTimeoutSetting, 1);
+    NNGListener listener(nullptr, ZvTest::ScriptedCommands([](uint32_t) {
+        return [](ScriptedCommand&) {}; // never finishes
+    }));
+    NNGDialer dialer;
+    ASSERT_TRUE(dialer.Connect());
+    testing::internal::CaptureStdout();
+    const int result = dialer.SendMessage(9, Line("slow"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ConfigManager::SetIntVariable(ChannelSettings::kReplyTimeoutSetting, 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed, "ERROR: No reply from Zovista for 1 seconds.\n");
+}
+
+TEST_F(NNGListenerTest, PeerOfAnotherUserIsClosedBeforeItsRequestIsRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a peer under another user id needs root";
+    // The listener runs under another user id in a child process; this (root) process
+    // may connect to its socket, but must be turned away as a peer of another user.
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_TRUE(boost::filesystem::create_directory(m_folder.Folder()));
+    ASSERT_EQ(chmod(m_folder.Folder().c_str(), 0700), 0);
+    ASSERT_EQ(chown(m_folder.Folder().c_str(), kOtherUser, kOtherUser), 0);
+    chmod(m_folder.Dir().Path().c_str(), 0755);
+    // A fresh process (nng does not survive a fork) serves as the other user until
+    // its standard input closes.
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(stop[1]);
+        if (dup2(stop[0], STDIN_FILENO) < 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+            _exit(100);
+        execl(ZV_TEST_IPC_LISTENER, ZV_TEST_IPC_LISTENER, static_cast<char*>(nullptr));
+        _exit(102);
+    }
+    close(stop[0]);
+
+    const boost::filesystem::path socket = m_folder.Folder() / "Zovista";
+    const auto start = std::chrono::steady_clock::now();
+    while (!boost::filesystem::exists(socket) && std::chrono::steady_clock::now() - start < 30s)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(boost::filesystem::exists(socket));
+    {
+        // The request may go out before the listener drops the connection; no reply comes.
+        RawPeer peer("ipc://" + socket.string());
+        EXPECT_TRUE(peer.Exchange(RawPeer::Request(1, Line("shut down")), 2s).empty());
+    }
+    close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100, 101, 102: the child could not become the other user, listen or start";
+}
+
