@@ -50,6 +50,7 @@
 #include "online/UrlResponse.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "ipc/NNGDialer.h"
+#include "inworld/DirectoryDescription.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
@@ -324,6 +325,20 @@ public:
 %warnfilter(401) DICOMReader;
 %include "foundation/voxels/DICOMReader.h"
 %include "foundation/voxels/OpenDICOMs.h"
+
+// The files of a dataset from one reference file. The nested record keeps its outer
+// name, with the key order's accessors. A move is a copy to the host; the overloads
+// the engine's own callers use stay inside.
+%rename(DirectoryDescription_FileKeyCombo) DirectoryDescription::FileKeyCombo;
+%rename(Assign) DirectoryDescription::operator=(const DirectoryDescription&);
+%ignore DirectoryDescription::DirectoryDescription(DirectoryDescription&&);
+%ignore DirectoryDescription::operator=(DirectoryDescription&&);
+%ignore DirectoryDescription::InspectByReferenceFile(const boost::filesystem::path&, int);
+%ignore DirectoryDescription::GetFileList(std::vector<std::string>&);
+// Python has the empty type as _None.
+%warnfilter(314) DirectoryDescription::None;
+%include "inworld/DirectoryDescription.h"
+%template(SeriesDescriptionMap) std::map<uint32_t, std::string>;
 
 // Projects. The metadata database is reached through the project; the host may
 // make an empty handle and list its experiments.

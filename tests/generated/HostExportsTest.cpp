@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -675,4 +677,66 @@ TEST_F(HostExports, LiveBuilderRefusesMissingArgumentsAndCallsNothing)
     // Without the flag the host would never learn when its voxels may go.
     EXPECT_EQ(s_errors.arguments[2], "bool * is null");
     EXPECT_TRUE(s_errors.exceptions.empty());
+}
+
+// The directory description as the host drives it: a missing path is refused
+// through the argument callback, a series comes back in the order of its numbers,
+// and the key order the sort used is readable.
+TEST_F(HostExports, DirectoryDescriptionListsASeriesInOrder)
+{
+    auto create = Find<void* (*)()>("CSharp_new_DirectoryDescription__SWIG_0");
+    auto copy = Find<void* (*)(void*)>("CSharp_new_DirectoryDescription__SWIG_1");
+    auto assign = Find<void* (*)(void*, void*)>("CSharp_DirectoryDescription_Assign");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_DirectoryDescription");
+    auto inspectWithFlag = Find<void (*)(void*, const char*, unsigned)>(
+        "CSharp_DirectoryDescription_InspectByReferenceFile__SWIG_0");
+    auto inspect = Find<void (*)(void*, const char*)>("CSharp_DirectoryDescription_InspectByReferenceFile__SWIG_1");
+    auto fileType = Find<int (*)(void*)>("CSharp_DirectoryDescription_GetFileType");
+    auto fileList = Find<void* (*)(void*)>("CSharp_DirectoryDescription_GetFileList");
+    auto templateText = Find<const char* (*)(void*)>("CSharp_DirectoryDescription_GetTemplateString");
+    auto keyOrder = Find<void* (*)()>("CSharp_DirectoryDescription_FileKeyCombo_keyPosOrder_get");
+    auto vectorSize = Find<unsigned (*)(void*)>("CSharp_StringVector_size");
+    auto vectorItem = Find<const char* (*)(void*, int)>("CSharp_StringVector_getitem");
+    auto deleteVector = Find<void (*)(void*)>("CSharp_delete_StringVector");
+    for (const char* name : {"CSharp_DirectoryDescription_InspectForDicomSeriesByReferenceFile",
+                             "CSharp_DirectoryDescription_SelectDicomFilesBySeries",
+                             "CSharp_DirectoryDescription_GetKeyPosCount", "CSharp_DirectoryDescription_SetKeyPos",
+                             "CSharp_DirectoryDescription_GetNumberOfKeyPositionsWithUniqueValues",
+                             "CSharp_DirectoryDescription_GetOnlyReferenceFile",
+                             "CSharp_DirectoryDescription_FileKeyCombo_keyPosOrder_set",
+                             "CSharp_DirectoryDescription_FileKeyCombo_filename_get",
+                             "CSharp_DirectoryDescription_FileKeyCombo_keyValues_get"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+
+    char folder[] = "/tmp/zv-directory-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string base = folder;
+    for (const char* name : {"img10.tif", "img8.tif", "img9.tif"})
+        std::fclose(std::fopen((base + "/" + name).c_str(), "w"));
+
+    void* description = create();
+    inspectWithFlag(description, nullptr, 0);
+    inspect(description, nullptr);
+    ASSERT_EQ(s_errors.arguments, (std::vector<std::string>{"null string", "null string"}));
+    EXPECT_EQ(fileType(description), 14);
+
+    inspect(description, (base + "/img9.tif").c_str());
+    EXPECT_EQ(fileType(description), 3);
+    EXPECT_STREQ(templateText(description), "img<0>.tif");
+    void* same = copy(description);
+    void* other = create();
+    assign(other, same);
+    void* files = fileList(other);
+    ASSERT_EQ(vectorSize(files), 3u);
+    EXPECT_EQ(std::string(vectorItem(files, 0)), base + "/img8.tif");
+    EXPECT_EQ(std::string(vectorItem(files, 2)), base + "/img10.tif");
+    EXPECT_NE(keyOrder(), nullptr);
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteVector(files);
+    destroy(other);
+    destroy(same);
+    destroy(description);
+    for (const char* name : {"img10.tif", "img8.tif", "img9.tif"})
+        std::remove((base + "/" + name).c_str());
+    rmdir(folder);
 }

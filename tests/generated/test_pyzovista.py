@@ -430,6 +430,27 @@ class ErrorTest(EngineTestCase):
         self.assertFalse(zv.Invert(zv.DataProvider()).Valid())
 
 
+class DirectoryDescriptionTest(EngineTestCase):
+    def test_one_slice_names_its_series_in_number_order(self):
+        for number in (10, 8, 9):
+            tifffile.imwrite(os.path.join(self.folder, "img%d.tif" % number),
+                             numpy.full((4, 4), number, dtype=numpy.uint8))
+        description = zv.DirectoryDescription()
+        self.assertEqual(description.GetFileType(), zv.DirectoryDescription.NotInspected)
+        description.InspectByReferenceFile(os.path.join(self.folder, "img9.tif"))
+        self.assertEqual(description.GetFileType(), zv.DirectoryDescription.Tiff)
+        self.assertEqual(description.GetTemplateString(), "img<0>.tif")
+        self.assertEqual([os.path.basename(path) for path in description.GetFileList()],
+                         ["img8.tif", "img9.tif", "img10.tif"])
+        self.assertEqual(list(zv.DirectoryDescription_FileKeyCombo().keyPosOrder), [0])
+        # Not a DICOM image: no series.
+        self.assertEqual(dict(description.InspectForDicomSeriesByReferenceFile(
+            os.path.join(self.folder, "img9.tif"))), {})
+        self.assertEqual(description.GetFileType(), zv.DirectoryDescription._None)
+        with self.assertRaises((TypeError, ValueError)):
+            description.InspectByReferenceFile(None)
+
+
 class RenderSettingsTest(EngineTestCase):
     def make_render(self, brightness, colour):
         render = zv.RenderSchemes_Render("Volume", "volume.fs", "volume.vs", "")

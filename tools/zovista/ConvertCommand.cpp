@@ -42,9 +42,11 @@ void PrintHelp()
                 "Converts image files into a project in <folder>, named <name> (by default after the\n"
                 "first input). The input is one file, several files of one kind (the slices of a\n"
                 "stack, in the order given), or a folder: an OME-Zarr store opens as one input,\n"
-                "any other folder converts as the series of its files of one kind, in name order,\n"
-                "and its other files are skipped. Without an input, a generated 512 x 512 x 256\n"
-                "16-bit sample is converted.\n\n"
+                "any other folder converts as the series of its files of one kind, in the order of\n"
+                "the numbers in their names, and its other files are skipped. One slice of a\n"
+                "numbered TIFF, PNG or JPEG series converts the whole series: the files of its\n"
+                "folder named like it but for their numbers, in the order of those numbers.\n"
+                "Without an input, a generated 512 x 512 x 256 16-bit sample is converted.\n\n"
                 "Kinds read (told by their content; by their extension where that is said):\n%s",
                 kUsage, InputKinds::Help().c_str());
 }

@@ -2,6 +2,9 @@
 
 #include "InputKinds.h"
 
+#include "inworld/DirectoryDescription.h"
+#include "inworld/FileKeyOrder.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
@@ -33,6 +36,41 @@ struct FolderEntry
     std::string unusable;
 };
 
+// One picked slice of a numbered TIFF, PNG or JPEG series stands for the whole series:
+// the files of its folder named like it with other numbers, in the order of their
+// numbers. Files among them of another kind are skipped.
+void AddNumberedSeries(InputSelection& selection)
+{
+    // Only these kinds are numbered by name; looking further would probe vendor
+    // libraries and DICOM headers for nothing.
+    const std::string kind = selection.kind->name;
+    if (kind != "TIFF" && kind != "PNG" && kind != "JPEG")
+        return;
+    DirectoryDescription description;
+    description.InspectByReferenceFile(selection.files.front(), false);
+    const DirectoryDescription::FileType type = description.GetFileType();
+    if (type != DirectoryDescription::Tiff && type != DirectoryDescription::Png && type != DirectoryDescription::Jpeg)
+        return;
+    const std::vector<std::string> series = description.GetFileList();
+    if (series.size() < 2)
+        return;
+    std::vector<std::string> files;
+    for (const std::string& path : series)
+    {
+        const std::string name = fs::path(path).filename().string();
+        const InputKind* kind = InputKinds::OfFile(path);
+        if (kind == selection.kind)
+            files.push_back(path);
+        else if (kind)
+            selection.skipped.push_back(name + ": " + kind->name + ", not " + selection.kind->name +
+                                        " like the rest of the series");
+        else
+            selection.skipped.push_back(name + ": not a file of a kind zovista convert reads");
+    }
+    if (!files.empty())
+        selection.files = files;
+}
+
 InputSelection SelectSeries(const std::string& folder)
 {
     InputSelection selection;
@@ -46,7 +84,7 @@ InputSelection SelectSeries(const std::string& folder)
         selection.error = "cannot list " + folder + ": " + error.message();
         return selection;
     }
-    std::sort(paths.begin(), paths.end());
+    FileKeyOrder::SortPaths(paths);
 
     std::vector<FolderEntry> entries;
     std::map<const InputKind*, size_t> counts;
@@ -125,6 +163,8 @@ InputSelection SelectInput(const std::vector<std::string>& inputs)
     }
     if (selection.error.empty() && selection.kind && !selection.kind->stacks && selection.files.size() > 1)
         selection.error = std::string(selection.kind->name) + " files convert one at a time";
+    if (selection.error.empty() && inputs.size() == 1)
+        AddNumberedSeries(selection);
     if (!selection.error.empty())
     {
         selection.kind = nullptr;

@@ -20,8 +20,10 @@ struct InputSelection
     std::string error;
 };
 
-// Files name one input of a kind, or the slices of a stack; a folder is either one
-// input of a folder kind or a series of its files of one kind, in name order.
+// Files name one input of a kind, or the slices of a stack; one slice of a numbered
+// TIFF, PNG or JPEG series names the whole series. A folder is either one input of a
+// folder kind or a series of its files of one kind, in the order of the numbers in
+// their names.
 InputSelection SelectInput(const std::vector<std::string>& inputs);
 
 // Opens what was selected; without a reader, the reason is given.

@@ -2,7 +2,10 @@
 
 #include "foundation/voxels/DICOMTestWriter.h"
 #include "foundation/voxels/FormatTestWriters.h"
+#include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "projectfileio/ProjectOpening.h"
 #include "support/FileText.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -200,6 +203,32 @@ TEST_F(ConvertCommandTest, EveryReadableKindConverts)
         EXPECT_NE(log.find(std::string(" of ") + c.kind + " into "), std::string::npos) << log;
         EXPECT_TRUE(fs::exists(m_dir / "projects" / c.name / (std::string(c.name) + ".zvg")));
     }
+}
+
+// One slice of a numbered series, as Python's tifffile writes them, converts the
+// whole series in the order of its numbers: img8, img9, img10.
+TEST_F(ConvertCommandTest, OneSliceOfANumberedSeriesConvertsTheSeriesInNumberOrder)
+{
+    const fs::path folder = m_dir / "series";
+    fs::create_directories(folder);
+    const char* script = R"(import sys, numpy, tifffile
+for n in (10, 8, 9):
+    tifffile.imwrite(sys.argv[1] + '/img%d.tif' % n, numpy.full((5, 6), n, dtype=numpy.uint8))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), script, folder));
+    ZvTest::WriteFile(folder / "img8.txt", "a note");
+    ASSERT_EQ(Convert(folder / "img9.tif", "Series"), 0) << Log();
+    EXPECT_NE(Log().find("Size         6 x 5 x 3 voxels"), std::string::npos) << Log();
+
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (m_dir / "data").string());
+    ProjectIO::Project project = ProjectIO::OpenProject(m_dir / "projects" / "Series");
+    ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+    const Raster full =
+        GetCustomBlock(project, 0, project.GetPyramidHeight(), glm::vec3(0), glm::vec3(6, 5, 3), true);
+    ASSERT_TRUE(full.Valid());
+    for (int z = 0; z < 3; ++z)
+        EXPECT_EQ(full.GetScanLinePtr(2, z, true)[3], 8 + z) << "slice " << z;
+    project.Close();
 }
 
 // Files of another kind in a series' folder are named one line each; what cannot

@@ -148,6 +148,41 @@ TEST(InputSelection, AFolderIsTheSeriesOfItsFilesOfOneKind)
     EXPECT_EQ(selection.error, "");
 }
 
+// Slices numbered without leading zeros: a folder and one picked slice both give
+// them in the order of their numbers, not of their names as text.
+TEST(InputSelection, NumberedSlicesComeInTheOrderOfTheirNumbers)
+{
+    TempDir dir;
+    const fs::path folder = dir / "slices";
+    fs::create_directories(folder);
+    for (const char* name : {"img10.tif", "img8.tif", "img9.tif", "img100.tif"})
+        Write(folder / name, "II*\0", 64);
+    Write(folder / "img11.tif", "not a TIFF");
+    Write(folder / "notes8.tif", "II*\0", 64);
+    const auto at = [&](const char* name) { return (folder / name).string(); };
+
+    const InputSelection whole = SelectInput({folder.string()});
+    ASSERT_NE(whole.kind, nullptr) << whole.error;
+    EXPECT_EQ(whole.files, (std::vector<std::string>{at("img8.tif"), at("notes8.tif"), at("img9.tif"),
+                                                      at("img10.tif"), at("img100.tif")}));
+
+    const InputSelection picked = SelectInput({at("img9.tif")});
+    ASSERT_NE(picked.kind, nullptr) << picked.error;
+    EXPECT_STREQ(picked.kind->name, "TIFF");
+    EXPECT_EQ(picked.files,
+              (std::vector<std::string>{at("img8.tif"), at("img9.tif"), at("img10.tif"), at("img100.tif")}));
+    EXPECT_EQ(picked.skipped, std::vector<std::string>{"img11.tif: not a file of a kind zovista convert reads"});
+
+    // A file that is not numbered, or is of a kind that converts alone, stays alone.
+    const InputSelection alone = SelectInput({at("notes8.tif")});
+    EXPECT_EQ(alone.files, std::vector<std::string>{at("notes8.tif")});
+    Write(dir / "stack.tif", "II*\0", 64);
+    EXPECT_EQ(SelectInput({(dir / "stack.tif").string()}).files, std::vector<std::string>{(dir / "stack.tif").string()});
+    // Several files name their own order.
+    EXPECT_EQ(SelectInput({at("img10.tif"), at("img8.tif")}).files,
+              (std::vector<std::string>{at("img10.tif"), at("img8.tif")}));
+}
+
 TEST(InputSelection, WhatCannotBeReadIsRefusedInOneLine)
 {
     TempDir dir;
