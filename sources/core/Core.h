@@ -15,6 +15,7 @@ class MonitorLaser;
 class ObjectScene;
 class VolumeLibrary;
 class VoxelProject;
+class VRSelector;
 
 namespace TQ
 {
@@ -56,6 +57,8 @@ public:
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     TQ::Camera* GetCamera() const { return m_camera; }
+    // Owns the VR device in use; every headset reader and renderer asks it.
+    VRSelector* GetVRSelector() const { return m_vrSelector; }
     // The adapters through which the managers reach the application (menus, card
     // restore, projects); null on a Core without graphics.
     CoreHosts* GetHosts() const { return m_hosts; }
@@ -106,4 +109,5 @@ private:
     InputManager* m_inputManager = nullptr;
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;
+    VRSelector* m_vrSelector = nullptr;
 };
