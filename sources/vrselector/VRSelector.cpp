@@ -642,6 +642,8 @@ void VRSelector::SetAutoBindSteamVRLocal(bool on)
         return;
     CardRecord card;
     card.m_projectName = entries.front().name;
+    // No second project.
+    card.m_projectName_2 = "\n";
     card.m_currentFrame = -1;
     cards->RestoreState(card);
 }

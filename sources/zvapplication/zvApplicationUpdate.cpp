@@ -13,8 +13,6 @@
 #include "tqframework/profiler/FrameStatistics.h"
 #include "vrselector/VRSelector.h"
 
-#include <algorithm>
-
 namespace
 {
 // The device's tracking space as last seen: 0 standing, 1 seated or no device,
@@ -74,9 +72,12 @@ void zvApplication::Update(float dt)
         menus->Update(dt);
 
     if (selector)
-        selector->Update(m_screenViewport, glm::vec2(72.0f / static_cast<float>(std::max(m_dpi.x, 1)),
-                                                     72.0f / static_cast<float>(std::max(m_dpi.y, 1))),
-                         dt);
+    {
+        // Points per pixel of the screen; one where the density is not known.
+        const glm::vec2 pointsPerPixel(m_dpi.x > 0 ? 72.0f / static_cast<float>(m_dpi.x) : 1.0f,
+                                       m_dpi.y > 0 ? 72.0f / static_cast<float>(m_dpi.y) : 1.0f);
+        selector->Update(m_screenViewport, pointsPerPixel, dt);
+    }
 
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)
