@@ -19,6 +19,7 @@
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "vrselector/VRSelector.h"
 
 namespace
 {
@@ -72,9 +73,10 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_menuStateMachine->Init();
     m_vrWorldTransform = new TQ::VRWorldTransform();
     m_camera = new TQ::Camera();
+    m_vrSelector = new VRSelector(m_hosts);
     m_cardManager = new CardManager(m_hosts);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
-    m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer);
+    m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     m_nngListener = new NNGListener(this);
 }
 
@@ -99,6 +101,7 @@ Core::~Core()
     Release(m_vrWorldTransform);
     Release(m_cardManager);
     Release(m_monitorLaser);
+    Release(m_vrSelector);
     Release(m_camera);
     Release(m_eventManager);
     // Last: the projects and the menus above reach the application through it.

@@ -16,6 +16,7 @@ class NNGListener;
 class ObjectScene;
 class VolumeLibrary;
 class VoxelProject;
+class VRSelector;
 
 namespace TQ
 {
@@ -61,6 +62,8 @@ public:
     // Core has it.
     NNGListener* GetNNGListener() const { return m_nngListener; }
     TQ::Camera* GetCamera() const { return m_camera; }
+    // Owns the VR device in use; every headset reader and renderer asks it.
+    VRSelector* GetVRSelector() const { return m_vrSelector; }
     // The adapters through which the managers reach the application (menus, card
     // restore, projects); null on a Core without graphics.
     CoreHosts* GetHosts() const { return m_hosts; }
@@ -112,4 +115,5 @@ private:
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
+    VRSelector* m_vrSelector = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "vrselector/VRSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <json/json.h>
@@ -231,6 +232,32 @@ GeometryRenderer* CoreHosts::GetGeometryRenderer()
 VolumeLibrary* CoreHosts::GetVolumeLibrary()
 {
     return m_core.GetVolumeLibrary();
+}
+
+bool CoreHosts::ShouldUseVirtualDisplay() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
+}
+
+VoxelProject* CoreHosts::GetCurrentVoxelProject() const
+{
+    return BaseProject::ToVoxelProject(m_core.GetProject());
+}
+
+VoxelProject* CoreHosts::GetAttachedVoxelProject() const
+{
+    return m_core.GetAttachedProject();
+}
+
+void CoreHosts::ResetProjectSelection()
+{
+    m_core.ResetProjectSelection();
+}
+
+CardManager* CoreHosts::GetCardManager()
+{
+    return m_core.GetCardManager();
 }
 
 const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const

@@ -5,6 +5,7 @@
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
 #include "projects/IProjectHost.h"
+#include "vrselector/VRSelectorHost.h"
 
 class Core;
 
@@ -17,7 +18,8 @@ class CoreHosts : public IMenuHost,
                   public IProjectViewHost,
                   public ICardRestoreHost,
                   public ICardCaptureSource,
-                  public IProjectHost
+                  public IProjectHost,
+                  public IVRSelectorHost
 {
 public:
     explicit CoreHosts(Core& core);
@@ -67,8 +69,16 @@ public:
 
     // The projects.
     GeometryRenderer* GetGeometryRenderer() override;
+    // Also the VR selector's.
     VolumeLibrary* GetVolumeLibrary() override;
     const TQ::VRWorldTransform* GetVRWorldTransform() const override;
+    bool ShouldUseVirtualDisplay() const override;
+
+    // The VR selector.
+    VoxelProject* GetCurrentVoxelProject() const override;
+    VoxelProject* GetAttachedVoxelProject() const override;
+    void ResetProjectSelection() override;
+    CardManager* GetCardManager() override;
 
 private:
     Core& m_core;

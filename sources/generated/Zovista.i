@@ -66,6 +66,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
 #include "utilities/BuildNumber.h"
+#include "vrselector/VRSelector.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
 #include "zvapplication/zvApplication.h"
@@ -694,6 +695,23 @@ struct ScreenBufferSizes
     int32_t windowHeight;
 };
 } // namespace TQ
+
+// The VR selector: the device in use and its desktop panel. The device, the panel
+// and the managers it reaches stay inside; the host switches, times and binds.
+%warnfilter(401) VRSelector;
+%ignore VRSelector::VRSelector;
+%ignore VRSelector::kWhite;
+%ignore VRSelector::kErrorRed;
+%ignore VRSelector::SetServices;
+%ignore VRSelector::GetServices;
+%ignore VRSelector::SetHeadsetFactory;
+%ignore VRSelector::Init;
+%ignore VRSelector::GetVR;
+%ignore VRSelector::GetMessageColor;
+%ignore VRSelector::GetPanel;
+%ignore VRSelector::TrySetState(int, std::string&);
+%ignore VRSelector::EventReceiver_OnEvent;
+%include "vrselector/VRSelector.h"
 
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.

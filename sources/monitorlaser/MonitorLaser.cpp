@@ -4,24 +4,22 @@
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqvr/IVRDevice.h"
+#include "vrselector/VRSelector.h"
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
 namespace
 {
-// This build has no headset selector: the monitor shows the desktop view, one
-// unsplit eye, and no headset is in use.
-constexpr int kDesktopState = 0;
-
 bool IsHeadsetState(int state)
 {
     return state != 0 && state != 1;
 }
 } // namespace
 
-MonitorLaser::MonitorLaser(const TQ::Camera* camera, const MenuStateMachine* menus, GeometryRenderer* renderer)
-    : m_camera(camera), m_menus(menus), m_renderer(renderer)
+MonitorLaser::MonitorLaser(const TQ::Camera* camera, const MenuStateMachine* menus, GeometryRenderer* renderer,
+                           const VRSelector* selector)
+    : m_camera(camera), m_menus(menus), m_renderer(renderer), m_selector(selector)
 {
 }
 
@@ -60,7 +58,11 @@ void MonitorLaser::OnMouseMove(const glm::vec2& cursor, const TQ::ScreenBufferSi
 
 std::pair<glm::vec2, int> MonitorLaser::MapToEye(const glm::vec2& point) const
 {
-    return MapToEye(point, nullptr, kDesktopState);
+    if (!m_selector)
+        return MapToEye(point, nullptr, VRSelector::Desktop);
+    // Held for the call, so a device switch cannot free it meanwhile.
+    const TQ::VR::IVRDevicePtr device = m_selector->GetVR();
+    return MapToEye(point, device.get(), m_selector->GetCurrentState());
 }
 
 std::pair<glm::vec2, int> MonitorLaser::MapToEye(const glm::vec2& point, TQ::VR::IVRDevice* device, int selectorState)
@@ -95,7 +97,7 @@ std::pair<glm::vec2, int> MonitorLaser::MapToEye(const glm::vec2& point, TQ::VR:
 
 void MonitorLaser::Update()
 {
-    const bool headset = IsHeadsetState(kDesktopState);
+    const bool headset = m_selector && IsHeadsetState(m_selector->GetCurrentState());
     glm::vec3 start = m_origin + 0.25f * m_direction;
     if (headset)
         start += glm::vec3(0.0f, 0.0f, -0.1f);
@@ -104,6 +106,9 @@ void MonitorLaser::Update()
     if (!m_pressed || !headset || !m_renderer)
         return;
     if (m_menus && m_menus->AreMenusOpen())
+        return;
+    const ISelectorDroneCamera* drone = m_selector->GetServices().droneCamera;
+    if (drone && drone->GetIsDroneEnabled())
         return;
     const glm::ivec4 colour(m_colour, 255);
     m_renderer->AddVertex(start, 2.0f * m_beamSize, colour);

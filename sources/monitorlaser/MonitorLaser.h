@@ -10,6 +10,7 @@
 
 class GeometryRenderer;
 class MenuStateMachine;
+class VRSelector;
 
 namespace TQ
 {
@@ -33,9 +34,11 @@ public:
     static constexpr int kLensDistortedMirrorState = 2;
 
     // The desktop camera unprojects the cursor; the beam is drawn with the renderer
-    // while no menu is open. Each may be null; the owner keeps them alive.
+    // while no menu is open; the VR selector tells which mirror the window shows and
+    // whether a headset is in use. Each may be null (the desktop view, no headset);
+    // the owner keeps them alive.
     explicit MonitorLaser(const TQ::Camera* camera = nullptr, const MenuStateMachine* menus = nullptr,
-                          GeometryRenderer* renderer = nullptr);
+                          GeometryRenderer* renderer = nullptr, const VRSelector* selector = nullptr);
 
     // The frame drawing hands over each eye's camera after drawing it.
     void SetEyePosition(int eye, const glm::vec3& position);
@@ -68,4 +71,5 @@ private:
     const TQ::Camera* m_camera = nullptr;
     const MenuStateMachine* m_menus = nullptr;
     GeometryRenderer* m_renderer = nullptr;
+    const VRSelector* m_selector = nullptr;
 };

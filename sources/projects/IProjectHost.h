@@ -48,6 +48,8 @@ public:
     // The machine's project list, whose entry an opened project brings up to date; or null.
     virtual VolumeLibrary* GetVolumeLibrary() { return nullptr; }
     virtual glm::vec3 GetHeadPosition() const { return glm::vec3(0.0f); }
+    // A headset is in use: the scene is drawn for the headset's eyes.
+    virtual bool ShouldUseVirtualDisplay() const { return false; }
     virtual const TQ::VRWorldTransform* GetVRWorldTransform() const { return nullptr; }
     // The session's mirror mode: projects are placed in front of the user's chair.
     virtual bool GetMirrorMode() const { return false; }

@@ -18,7 +18,9 @@
 class AboutJSONParser;
 class Core;
 class DesktopSceneController;
+class ISelectorToolchain;
 class RenderQueue;
+class VRSelector;
 
 namespace TQ
 {
@@ -82,8 +84,7 @@ public:
     void DrawMonitorOnly();
     void DrawDebugGUI();
     void SetFOV(float left, float right, float up, float down);
-    // The VR device the frame draws through: the desktop null device while no
-    // headset selector exists.
+    // The VR device the frame draws through: the VR selector's; null without one.
     TQ::VR::IVRDevicePtr GetVRDevice();
 
     // Desktop input: each handler hands its event to the event manager's receivers;
@@ -133,13 +134,16 @@ private:
     glm::vec3 m_capturePosition{0.0f};
     glm::mat4 m_lastSharedSceneMatrix{1.0f};
     int m_lastSkyboxId = -1;
-    TQ::VR::IVRDevicePtr m_desktopDevice;
+    // Receives the headset's controller events; the device keeps its first report
+    // of the controllers until there is one.
+    std::shared_ptr<ISelectorToolchain> m_toolchain;
     PostProcessing m_postProcessing;
     // Desktop input: turns, zooms and cuts the project from the monitor.
     DesktopSceneController* m_desktopSceneController = nullptr;
 
     // Frame drawing and off-screen renders.
     bool IsHeadsetInUse() const;
+    VRSelector* GetVRSelector() const;
     void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
     // The off-screen targets as start-up creates them, when nothing has yet.
     void EnsureOffscreenTargets();

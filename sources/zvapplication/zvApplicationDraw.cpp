@@ -17,7 +17,7 @@
 #include "tqframework/tqscene/RenderQueue.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
-#include "tqframework/tqvr/NullVR.h"
+#include "vrselector/VRSelector.h"
 #include "zvapplication/DrawSceneMatrix.h"
 
 #include <epoxy/gl.h>
@@ -25,21 +25,21 @@
 
 #include <cmath>
 
+VRSelector* zvApplication::GetVRSelector() const
+{
+    return m_core ? m_core->GetVRSelector() : nullptr;
+}
+
 TQ::VR::IVRDevicePtr zvApplication::GetVRDevice()
 {
-    if (!m_desktopDevice)
-    {
-        auto device = std::make_shared<TQ::VR::NullVR>();
-        device->Init(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight);
-        m_desktopDevice = std::move(device);
-    }
-    return m_desktopDevice;
+    const VRSelector* selector = GetVRSelector();
+    return selector ? selector->GetVR() : nullptr;
 }
 
 bool zvApplication::IsHeadsetInUse() const
 {
-    // Only the desktop device exists: no headset view is ever drawn.
-    return false;
+    const VRSelector* selector = GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
 }
 
 void zvApplication::DrawAll()
@@ -56,6 +56,8 @@ void zvApplication::DrawAll()
 
     // Held for the whole frame, so a device switch cannot free it mid-frame.
     const TQ::VR::IVRDevicePtr device = GetVRDevice();
+    if (!device)
+        return;
     device->SetWindowSize(m_screenViewport);
 
     TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
@@ -238,6 +240,8 @@ void zvApplication::DrawMonitorOnly()
     TextEngine& text = TextEngine::GetInstance();
     text.SetViewportSize(glm::ivec2(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight));
     text.SetDPI(92, 92);
+    if (VRSelector* selector = GetVRSelector())
+        selector->Draw();
     CheckGLError(true);
 }
 

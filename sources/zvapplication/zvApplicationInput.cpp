@@ -10,6 +10,7 @@
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "vrselector/VRSelector.h"
 
 #include <cmath>
 
@@ -51,6 +52,15 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
             project->ResetPositionInRoom();
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->ResetPositionInRoom();
+        break;
+    case TQ::BasicEvents::KeyEscape:
+        if (VRSelector* selector = m_core->GetVRSelector(); selector && selector->GetFullscreen())
+            selector->SetFullscreen(false);
+        break;
+    case TQ::BasicEvents::KeyV:
+        // Shows or hides the VR mode panel.
+        if (VRSelector* selector = m_core->GetVRSelector())
+            selector->SetIsHidden(!selector->GetIsHidden());
         break;
     case TQ::BasicEvents::KeyO:
     {
@@ -145,6 +155,9 @@ void zvApplication::OnJoystickMove(const TQ::BasicEvents::OnJoystickMoveEvent& e
 
 void zvApplication::ResetCameraTransformation()
 {
+    // The headset places the view while one is in use.
+    if (IsHeadsetInUse())
+        return;
     SetCameraTransformation(kDefaultCameraPosition, kDefaultCameraDirection);
 }
 

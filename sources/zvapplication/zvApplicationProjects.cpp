@@ -10,6 +10,7 @@
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "vrselector/VRSelector.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -142,7 +143,14 @@ void zvApplication::OpenHelpMenu()
 
 void zvApplication::ToggleVisibleRoom() {}
 
-void zvApplication::OnShow() {}
+void zvApplication::OnShow()
+{
+    VRSelector* selector = GetVRSelector();
+    if (!selector || selector->ShouldUseVirtualDisplay() || !m_core->GetProject())
+        return;
+    if (ISelectorKeyFrames* keyFrames = selector->GetServices().keyFrames)
+        keyFrames->SetPlayIntroSequence(true);
+}
 
 void zvApplication::OnHotKey(int id)
 {

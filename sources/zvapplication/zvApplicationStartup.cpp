@@ -27,6 +27,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "vrselector/VRSelector.h"
 #include "zvapplication/StartupBuildInfo.h"
 
 #include <boost/filesystem/path.hpp>
@@ -180,6 +181,18 @@ int zvApplication::Init()
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->PushEmptyState();
 
+    if (VRSelector* selector = m_core->GetVRSelector())
+    {
+        TQ::EventManager* events = m_core->GetEventManager();
+        selector->Init(events, m_core->GetMenuStateMachine(), m_toolchain);
+        if (events)
+        {
+            events->AddReceiver<TQ::BasicEvents::OnMouseButtonEvent>(selector);
+            events->AddReceiver<TQ::BasicEvents::OnMouseMoveEvent>(selector);
+            events->AddReceiver<TQ::BasicEvents::GUIAction>(selector);
+        }
+    }
+
     SetGlobalMaterialParameter("u_sunDirection", glm::vec3(1.0f, 1.0f, 1.0f));
     SetGlobalMaterialParameter("u_sunLuminance", glm::vec3(1.0f, 1.0f, 1.0f));
     SetGlobalMaterialParameter("u_skyLuminance", glm::vec3(0.5f, 0.5f, 0.5f));
@@ -243,8 +256,9 @@ void zvApplication::Free()
     delete m_core;
     m_core = nullptr;
 
+    m_toolchain.reset();
+
     // The application's own GPU objects go while the context is still current.
-    m_desktopDevice.reset();
     m_offscreenFBO.Release();
     m_offscreenMultisampleFBO.Release();
     m_postProcessingFBO.Release();

@@ -11,6 +11,7 @@
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/profiler/FrameStatistics.h"
+#include "vrselector/VRSelector.h"
 
 namespace
 {
@@ -29,10 +30,15 @@ void zvApplication::Update(float dt)
     if (world)
         world->UpdateTransition(dt);
 
-    // Without a headset selector the desktop view is the only one: the controller
-    // keeps its keys.
+    // The headset moves the view while one is in use: the desktop keys let go.
+    VRSelector* selector = m_core->GetVRSelector();
+    const bool headset = selector && selector->ShouldUseVirtualDisplay();
     if (m_cameraController)
-        m_cameraController->SetFrozen(false);
+    {
+        m_cameraController->SetFrozen(headset);
+        if (headset)
+            m_cameraController->ReleaseKeys();
+    }
 
     if (ObjectScene* objects = m_core->GetObjectScene())
         objects->RemoveUnreferenced();
@@ -45,11 +51,10 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
-    // Without a headset selector the desktop view is always the one in use.
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)
     {
-        m_desktopSceneController->SetDisabled(project == nullptr);
+        m_desktopSceneController->SetDisabled(project == nullptr || headset);
         const MenuStateMachine* menus = m_core->GetMenuStateMachine();
         m_desktopSceneController->SetMenusOpen(menus && menus->AreMenusOpen());
     }
@@ -66,11 +71,22 @@ void zvApplication::Update(float dt)
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->Update(dt);
 
+    if (selector)
+    {
+        // Points per pixel of the screen; one where the density is not known.
+        const glm::vec2 pointsPerPixel(m_dpi.x > 0 ? 72.0f / static_cast<float>(m_dpi.x) : 1.0f,
+                                       m_dpi.y > 0 ? 72.0f / static_cast<float>(m_dpi.y) : 1.0f);
+        selector->Update(m_screenViewport, pointsPerPixel, dt);
+    }
+
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)
     {
         device->Update(dt);
-        device->PollEvents(nullptr);
+        // Controllers are reported once per device; without a listener the report
+        // waits for one.
+        if (m_toolchain)
+            device->PollEvents(m_toolchain.get());
         if (world)
             world->SetHeadPosition(device->GetHeadPosition());
     }

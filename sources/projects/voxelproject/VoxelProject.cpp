@@ -113,6 +113,9 @@ void VoxelProject::Init()
     GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});
     if (!m_host || !m_host->HasGraphics())
         return;
+    // Foveated rendering is for the headset's lenses.
+    if (!m_host->ShouldUseVirtualDisplay())
+        SetFoveated(false);
 }
 
 int VoxelProject::GetChannelCount() const

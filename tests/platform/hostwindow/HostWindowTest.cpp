@@ -89,3 +89,37 @@ TEST_F(HostWindowTest, AHostThatDoesNotExistLeavesTheWindowWhereItWas)
     // The window system still answers afterwards.
     EXPECT_TRUE(hostWindow.Attach(m_window, m_host));
 }
+
+TEST_F(HostWindowTest, DetachingCoversTheScreenAndReattachingReturnsToTheSameHost)
+{
+    TQ::Platform::X11HostWindow hostWindow;
+    const Window engine = glfwGetX11Window(m_window);
+    // A window of no host has nothing to come back to.
+    EXPECT_FALSE(hostWindow.Detach(m_window));
+    EXPECT_FALSE(hostWindow.Reattach(m_window));
+    ASSERT_TRUE(hostWindow.Attach(m_window, m_host));
+
+    ASSERT_TRUE(hostWindow.Detach(m_window));
+    EXPECT_TRUE(hostWindow.IsDetached(m_window));
+    EXPECT_EQ(ParentOf(engine), DefaultRootWindow(m_hostDisplay));
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(m_hostDisplay, engine, &attributes), 0);
+    const Screen* screen = DefaultScreenOfDisplay(m_hostDisplay);
+    EXPECT_EQ(attributes.width, WidthOfScreen(screen));
+    EXPECT_EQ(attributes.height, HeightOfScreen(screen));
+
+    ASSERT_TRUE(hostWindow.Reattach(m_window));
+    EXPECT_FALSE(hostWindow.IsDetached(m_window));
+    EXPECT_EQ(ParentOf(engine), m_host);
+    ASSERT_NE(XGetWindowAttributes(m_hostDisplay, engine, &attributes), 0);
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 360);
+
+    // A host that went while the window was out keeps it out, with a warning.
+    ASSERT_TRUE(hostWindow.Detach(m_window));
+    XDestroyWindow(m_hostDisplay, m_host);
+    XSync(m_hostDisplay, False);
+    m_host = XCreateSimpleWindow(m_hostDisplay, DefaultRootWindow(m_hostDisplay), 0, 0, 8, 8, 0, 0, 0);
+    EXPECT_FALSE(hostWindow.Reattach(m_window));
+    EXPECT_EQ(ParentOf(engine), DefaultRootWindow(m_hostDisplay));
+}
