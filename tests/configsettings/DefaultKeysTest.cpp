@@ -50,7 +50,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "nd2ReadLibrary",
+      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords",
+      "nd2ReadLibrary",
       "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey", "slideBookReadLibrary",
       "swcTypes", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
@@ -82,8 +83,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
         expected += names.size();
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
-    // vendor reading libraries and the two keys of sealed projects.
-    EXPECT_EQ(expected, 151u);
+    // vendor reading libraries and of the elastix program, and the two keys of
+    // sealed projects.
+    EXPECT_EQ(expected, 152u);
     EXPECT_EQ(elements, expected);
 }
 
