@@ -161,7 +161,8 @@ bool ElastixRegistration::AddImageSeries(const std::vector<std::string>& files)
     std::string error;
     if (!RegistrationImageFiles::ReadImageSeries(files, series.image, error))
     {
-        LogMessage(LogError, "The image series %s cannot be read: %s", series.name.c_str(), error.c_str());
+        const std::string named = series.name.empty() ? std::string() : " " + series.name;
+        LogMessage(LogError, "The image series%s cannot be read: %s", named.c_str(), error.c_str());
         ZVLOG_LOCATION();
         return false;
     }

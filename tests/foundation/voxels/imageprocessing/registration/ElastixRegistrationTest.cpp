@@ -329,7 +329,7 @@ TEST_F(ElastixRegistrationTest, SeriesThatCannotBeReadAreRefusedWithTheirPath)
     EXPECT_TRUE(log.Contains("E: The image series " + missing + " cannot be read: no known image format reads it\n"))
         << log.Text();
     EXPECT_FALSE(registration.AddImageSeries({}));
-    EXPECT_TRUE(log.Contains("the series names no file"));
+    EXPECT_TRUE(log.Contains("E: The image series cannot be read: the series names no file\n"));
     // Nothing was kept: one target is one too many.
     EXPECT_FALSE(registration.WriteRegisteredFiles({Target("x.tif")}));
 }

@@ -144,7 +144,7 @@ TEST_F(RegistrationRunTest, ShiftedSeriesRegisterIntoAlignedFilesThatConvertAsCh
     // The two files become the channels of one project.
     ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "registered");
     ConversionDriver driver;
-    driver.SetInput(Combine2(OpenTIFF(fixedOut), OpenTIFF(movingOut)));
+    driver.SetInput(Combine2(OpenTIFFs({fixedOut}, false), OpenTIFFs({movingOut}, false)));
     driver.SetOutput(project);
     driver.Start();
     ASSERT_FALSE(driver.HasFailed()) << driver.GetFailureReason();
