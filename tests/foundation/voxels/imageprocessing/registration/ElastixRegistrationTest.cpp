@@ -380,4 +380,5 @@ TEST_F(ElastixRegistrationTest, ARunThePoolDropsStillEnds)
     EXPECT_TRUE(registration.HasFailed());
     EXPECT_TRUE(log.Contains("E: The registration was dropped before it ran.\n"));
     pool.Open();
+    TaskManager::GetInstance().WaitUntilIdle();
 }
