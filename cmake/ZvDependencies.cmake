@@ -42,3 +42,11 @@ endif()
 # The managed host's side of the host-interface test.
 find_program(ZV_MCS mcs REQUIRED)
 find_program(ZV_MONO mono REQUIRED)
+# ITK 5.2, for registration: image-series reading and image files. Its package
+# loads every module it was built with; the variables that sets stay inside the
+# function, and only the modules named here are linked.
+function(zv_find_itk)
+  find_package(ITK 5.2 REQUIRED NO_MODULE COMPONENTS ITKIOImageBase ITKIOMeta ITKIOTIFF ITKIOPNG ITKIOJPEG ITKIOBMP
+    ITKIOGDCM ITKIONRRD ITKIONIFTI)
+endfunction()
+zv_find_itk()

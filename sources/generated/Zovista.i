@@ -40,6 +40,7 @@
 #include "foundation/voxels/TypeConverters.h"
 #include "foundation/voxels/ZarrReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
+#include "foundation/voxels/imageprocessing/registration/ElastixRegistration.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
 #include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
@@ -542,6 +543,30 @@ private:
 %ignore ConversionDriver::SetFreeRAMSource;
 %ignore ConversionDriver::SetBrickVoxelCeiling;
 %include "foundation/voxels/conversion/ConversionDriver.h"
+
+// Registration of up to four image series before their conversion. The backend
+// seam belongs to the tests; the program is a setting.
+%ignore ElastixRegistration::kMaxImages;
+%ignore ElastixRegistration::kProgramSetting;
+%ignore ElastixRegistration::SetBackend;
+%ignore ElastixRegistration::Impl;
+#ifdef SWIGCSHARP
+// A missing list of file names is reported as the host expects it.
+%typemap(in, canthrow=1) const std::vector<std::string>& files, const std::vector<std::string>& targets
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "std::vector< std::string > const & type is null", 0);
+        return $null;
+    }
+%}
+#endif
+%include "foundation/voxels/imageprocessing/registration/ElastixRegistration.h"
+#ifdef SWIGCSHARP
+%clear const std::vector<std::string>& files, const std::vector<std::string>& targets;
+#endif
 
 // The configuration store.
 %ignore ConfigManager::SetVariableChangedCallback;

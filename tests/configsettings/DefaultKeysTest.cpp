@@ -50,8 +50,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "exhibitModeKeywords", "ipcFolder",
-      "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
+      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords",
+      "ipcFolder", "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
       "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
@@ -82,9 +82,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
         expected += names.size();
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
-    // vendor reading libraries, the two keys of sealed projects and the IPC socket's
-    // folder and reply wait.
-    EXPECT_EQ(expected, 153u);
+    // vendor reading libraries and of the elastix program, the two keys of sealed
+    // projects and the IPC socket's folder and reply wait.
+    EXPECT_EQ(expected, 154u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -375,6 +375,33 @@ TEST_F(HostExports, ScriptingBridgeAndDialerAreExported)
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
 }
 
+// Image registration as the host drives it: a missing list of file names is
+// refused through the argument callback before anything runs.
+TEST_F(HostExports, RegistrationIsExportedAndRefusesMissingLists)
+{
+    for (const char* name :
+         {"CSharp_new_ElastixRegistration", "CSharp_delete_ElastixRegistration",
+          "CSharp_ElastixRegistration_AddImageSeries", "CSharp_ElastixRegistration_GetProgress",
+          "CSharp_ElastixRegistration_WriteRegisteredFiles", "CSharp_ElastixRegistration_HasFailed"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    EXPECT_EQ(dlsym(s_library, "CSharp_ElastixRegistration_SetBackend"), nullptr);
+
+    auto create = Find<void* (*)()>("CSharp_new_ElastixRegistration");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_ElastixRegistration");
+    auto add = Find<unsigned (*)(void*, void*)>("CSharp_ElastixRegistration_AddImageSeries");
+    auto write = Find<unsigned (*)(void*, void*)>("CSharp_ElastixRegistration_WriteRegisteredFiles");
+    auto progress = Find<float (*)(void*)>("CSharp_ElastixRegistration_GetProgress");
+    void* registration = create();
+    EXPECT_EQ(add(registration, nullptr), 0u);
+    EXPECT_EQ(write(registration, nullptr), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 2u);
+    EXPECT_EQ(s_errors.arguments[0], "std::vector< std::string > const & type is null");
+    EXPECT_EQ(s_errors.arguments[1], "std::vector< std::string > const & type is null");
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    EXPECT_EQ(progress(registration), 0.0f);
+    destroy(registration);
+}
+
 TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
 {
     auto openTiff = Find<void* (*)(const char*)>("CSharp_OpenTIFF");
