@@ -44,6 +44,7 @@
 #include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
 #include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/MaskOctreeReader.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
@@ -337,6 +338,8 @@ public:
 %ignore ProjectIO::ProjectImplInterface::GetBlockWithMask;
 %ignore ProjectIO::ProjectImplInterface::GetMaskBlock;
 %ignore ProjectIO::ProjectImplInterface::InitDB;
+%ignore ProjectIO::ProjectImplInterface::SetMaskFile;
+%ignore ProjectIO::ProjectImplInterface::GetMaskFileMutex;
 %include "projectfileio/ProjectMeta.h"
 %include "projectfileio/ProjectImplInterface.h"
 
@@ -364,6 +367,20 @@ namespace ProjectIO
 {
 Project OpenMouselight(const boost::filesystem::path& jsonFile);
 } // namespace ProjectIO
+
+// The reader of a project's mask octree file, for mask statistics and export:
+// the block of a node or of a point, with the node's origin.
+%template(RasterVec3Pair) std::pair<Raster, glm::vec3>;
+class MaskOctreeReader
+{
+public:
+    MaskOctreeReader();
+    void Init(ProjectIO::Project project, int dataType, int channels, glm::ivec3 blockSize, int frameCount,
+              int pyramidHeight);
+    Raster GetBlock(int timepoint, int node, MemoryReservation reservation);
+    std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
+    glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
+};
 
 // The point trace store: the host builds its own or reaches a project's, and
 // edits, queries, exports and imports its traces. The nested records keep their

@@ -329,6 +329,10 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_IStateProcessor_IsGlobalState", "CSharp_IStateProcessor_UpdateState", "CSharp_delete_IStateProcessor",
         "CSharp_delete_IStateProcessorGlobal", "CSharp_delete_IStateProcessorUser",
         "CSharp_IStateProcessorGlobal_SWIGUpcast", "CSharp_IStateProcessorUser_SWIGUpcast",
+        // The mask octree file reader.
+        "CSharp_new_MaskOctreeReader", "CSharp_delete_MaskOctreeReader", "CSharp_MaskOctreeReader_Init",
+        "CSharp_MaskOctreeReader_GetBlock", "CSharp_MaskOctreeReader_GetBlockByPoint",
+        "CSharp_MaskOctreeReader_GetBlockOffset",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
@@ -338,7 +342,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
                              "CSharp_GetBuildNumber", "CSharp_Project_ApplyContrastDefaults",
                              "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage",
-                             "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV"})
+                             "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV",
+                             "CSharp_ProjectImplInterface_SetMaskFile",
+                             "CSharp_ProjectImplInterface_GetMaskFileMutex"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
