@@ -181,6 +181,12 @@ public:
 %template(IntVector) std::vector<int>;
 %template(IVec2Vector) std::vector<glm::ivec2>;
 
+// Coordinate frames: both hosts make them and convert points and lengths.
+%{
+#include "projectfileio/metadata/CoordinateFrame.h"
+%}
+%include "projectfileio/metadata/CoordinateFrame.h"
+
 // Utility functions.
 %apply const char* name { const char* text, const char* pattern };
 #ifdef SWIGCSHARP
@@ -289,6 +295,16 @@ public:
 %include "foundation/voxels/IIIReader.h"
 %include "foundation/voxels/OlympusReader.h"
 %include "foundation/voxels/Nd2Reader.h"
+// A DICOM file's summary and one decoded plane, as plain values the host reads and
+// writes; the pixel bytes of a file come back in a byte vector.
+%{
+#include "foundation/voxels/DICOMDescription.h"
+#include "foundation/voxels/DICOMFileInfo.h"
+%}
+%template(ByteVector) std::vector<unsigned char>;
+%include "foundation/voxels/DICOMFileInfo.h"
+%rename(DICOMReader_Description) DICOMDescription;
+%include "foundation/voxels/DICOMDescription.h"
 %warnfilter(401) DICOMReader;
 %include "foundation/voxels/DICOMReader.h"
 %include "foundation/voxels/OpenDICOMs.h"
@@ -330,6 +346,72 @@ public:
 // skeleton records that it hands out.
 %include "foundation/voxels/HDF5Reader.h"
 
+// A project's RAM budget, reached through GetReserver, and shares of it. Sizes
+// cross as unsigned 32-bit integers and are widened inside; figures beyond that
+// range read as the largest it holds.
+%{
+#include "foundation/memorymanagement/MemoryReserver.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+uint32_t HostSize(uint64_t bytes)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
+}
+} // namespace
+%}
+%shared_ptr(IMemoryReserverImpl)
+class IMemoryReserverImpl
+{
+private:
+    IMemoryReserverImpl();
+};
+%extend IMemoryReserverImpl
+{
+    // Blocks until the bytes fit the budget.
+    void Reserve(uint32_t size) { $self->Reserve(size); }
+    void SetLimit(uint32_t bytes) { $self->SetLimit(bytes); }
+    void Release(uint32_t size) { $self->Release(size); }
+    uint32_t GetLimit() { return HostSize($self->GetLimit()); }
+    uint32_t GetUsed() { return HostSize($self->GetUsed()); }
+}
+class MemoryReservation
+{
+public:
+    MemoryReservation();
+};
+%extend MemoryReservation
+{
+    MemoryReservation MakeAReservation(uint32_t size) { return $self->MakeAReservation(size); }
+    MemoryReservation SplitOff(uint32_t size) { return $self->SplitOff(size); }
+}
+// A reserver handle crosses as its budget.
+%typemap(out) MemoryReserver
+%{
+    $result = $1.GetImpl() ? new std::shared_ptr<IMemoryReserverImpl>($1.GetImpl()) : 0;
+%}
+#ifdef SWIGCSHARP
+%typemap(cstype) MemoryReserver "IMemoryReserverImpl"
+%typemap(csout, excode=SWIGEXCODE) MemoryReserver
+{
+    global::System.IntPtr cPtr = $imcall;
+    IMemoryReserverImpl ret = (cPtr == global::System.IntPtr.Zero) ? null : new IMemoryReserverImpl(cPtr, true);$excode
+    return ret;
+}
+#endif
+#ifdef SWIGPYTHON
+%typemap(out) MemoryReserver
+{
+    std::shared_ptr<IMemoryReserverImpl>* budget =
+        $1.GetImpl() ? new std::shared_ptr<IMemoryReserverImpl>($1.GetImpl()) : 0;
+    $result = SWIG_NewPointerObj(SWIG_as_voidptr(budget), $descriptor(std::shared_ptr<IMemoryReserverImpl>*),
+                                 SWIG_POINTER_OWN);
+}
+#endif
+
 %shared_ptr(ProjectMeta)
 %shared_ptr(ProjectIO::ProjectImplInterface)
 %ignore ProjectMeta::GetCoordinateFrame;
@@ -348,7 +430,6 @@ public:
 %ignore ProjectIO::Project::operator=;
 %ignore ProjectIO::Project::GetBlock(int, int, bool, std::function<bool()>);
 %ignore ProjectIO::Project::GetBlockWithMask;
-%ignore ProjectIO::Project::SetCoordinateFrame;
 #ifdef SWIGCSHARP
 // These reach Python only.
 %ignore ProjectIO::Project::ApplyContrastDefaults;
@@ -640,3 +721,264 @@ struct ScreenBufferSizes
 %include "startup/IStateProcessor.h"
 %include "startup/StateProcessorRegister.h"
 #endif
+
+// The octree driver: a host makes its own on a project, samples voxels, streams
+// and trims or clears the brick cache, draws and edits cut planes. The project's
+// placement, its GPU renderer and the application around the driver cross as the
+// engine's own narrow interfaces, opaque to the host (null: none). The
+// still-wanted predicates, the draw list and the tree internals stay inside.
+%{
+#include "foundation/voxels/octree/OctreeDriver.h"
+
+#include <set>
+#include <stdexcept>
+%}
+%include <std_set.i>
+%template(UInt64Set) std::set<uint64_t>;
+#ifdef SWIGCSHARP
+// The host has always been told of these missing arguments in these words.
+%typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
+                         const std::set<uint64_t>& keepIds
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+#endif
+class OctreeDriver
+{
+public:
+    OctreeDriver();
+    ~OctreeDriver();
+    bool Init(ProjectIO::Project project, IVolumePlacement* transformation, RenderSchemes* renderSchemes,
+              IOctreeRenderer* renderer, IOctreeHost* core, bool attached);
+    // By value, so that a missing position is refused in the words of a value.
+    int GetValueAtPosition(int frame, int channel, glm::vec3 position);
+
+    // Level of detail and streaming.
+    void Update();
+    void SetFrame(int frame);
+    void SetResolutionMode(int mode);
+    int GetResolutionMode() const;
+    bool GetIsLevelFixed() const;
+    int GetFixedLevel() const;
+    void UpdateFixedLevel(int level, bool clampToMax);
+    int GetMaxFixedLevel() const;
+    void UpdateMaxFixedLevelByRoi(const glm::vec3& roiMin, const glm::vec3& roiMax);
+    void SetForceHighRes(bool on);
+    void SetRoi(glm::vec3 min, glm::vec3 max);
+    void SetFakeHeadPosition(const glm::vec3& fakeHeadPosition);
+    void SetUseFakeHeadPosition(bool use);
+    void SetUseHeadClipping(bool use);
+    int GetCountOfMissingBlock() const;
+    bool CanKeyFramingProceed() const;
+
+    // Brick cache.
+    void ClearCache();
+    void ReduceCacheByIDs(const std::set<uint64_t>& keepIds);
+    int GetMaxCachedBlockCount() const;
+
+    // Drawing.
+    void OnDrawFinish();
+    bool GetUseHeadClipping() const;
+
+    // Cut planes.
+    int GetCutPlaneCount() const;
+    int GetCutplaneIndex() const;
+    void SelectCutplaneIndex(int index);
+    void NextCutplane();
+    void PreviousCutplane();
+    void SetCutPlaneObject(const glm::vec4& plane, bool notify = true);
+    void RemoveCutplane(int index);
+    void ResetCutplane(bool notify = true);
+};
+%extend OctreeDriver
+{
+    // A node's grid; an id outside the tree is the host's error, not a read past the table.
+    VoxelGrid* GetNodeByID(int id)
+    {
+        if (id < 0 || id >= $self->GetNodeCount())
+            throw std::out_of_range("OctreeDriver::GetNodeByID: no node " + std::to_string(id));
+        return &$self->GetNodeByID(id);
+    }
+    // The host's GL context is current; the multisampled flag arrives as an int,
+    // non-zero meaning true.
+    void Draw(unsigned int depthTexture, int multisampled, const TQ::Camera* camera)
+    {
+        $self->Draw(depthTexture, multisampled != 0, camera);
+    }
+    // All ten entries, the unused ones zero.
+    std::vector<glm::vec4> GetCutPlaneList()
+    {
+        const auto planes = $self->GetCutPlaneList();
+        return std::vector<glm::vec4>(planes.begin(), planes.end());
+    }
+}
+
+// Files by location kind, SHA-256 digests and project sealing, for both hosts.
+%{
+#include "misc/SHA256.h"
+#include "projectfileio/ProjectSigning.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
+#include <climits>
+%}
+// The open modes of a file; the file behind a handle and the archives stay inside.
+namespace TQ
+{
+class FileHandle;
+class ZipReader;
+typedef std::shared_ptr<ZipReader> ZipReaderPtr;
+class IFile
+{
+public:
+    enum MODE
+    {
+        FILE_READ = 0,
+        FILE_WRITE = 1,
+        FILE_APPEND = 2,
+        FILE_APPEND_PLUS = 3,
+        FILE_READ_UPDATE = 4,
+        FILE_WRITE_UPDATE = 5,
+        FILE_APPEND_UPDATE = 6,
+    };
+
+private:
+    IFile();
+    ~IFile();
+};
+} // namespace TQ
+%include <typemaps.i>
+// A file's three times come back as outputs, in seconds since 1970.
+%apply int64_t& OUTPUT { std::time_t& t1, std::time_t& t2, std::time_t& t3 };
+%apply const char* name { const char* bytes };
+// A C string path is a string path to both hosts.
+%ignore TQ::FileSystem::OpenFile(const char*, IFile::MODE, Location::Type);
+%ignore TQ::FileSystem::OpenFile(const char*, IFile::MODE);
+%ignore TQ::FileSystem::OpenFile(const char*);
+%ignore TQ::FileSystem::OpenFileByName;
+%include "tqframework/tqfilesystem/FileSystem.h"
+
+// Digests: the incremental hasher takes byte arrays and gives the 32 digest bytes.
+#ifdef SWIGCSHARP
+%include <arrays_csharp.i>
+%apply unsigned char INPUT[] { const unsigned char* message };
+%apply unsigned char OUTPUT[] { unsigned char* digest };
+#endif
+#ifdef SWIGPYTHON
+// Any bytes-like object goes in; the digest comes back as bytes.
+%typemap(in) (const unsigned char* message, unsigned int length) (Py_buffer view = {})
+{
+    if (PyObject_GetBuffer($input, &view, PyBUF_SIMPLE) != 0)
+        SWIG_fail;
+    if (view.len > static_cast<Py_ssize_t>(UINT_MAX))
+    {
+        PyBuffer_Release(&view);
+        SWIG_exception_fail(SWIG_OverflowError, "more bytes than one update takes");
+    }
+    $1 = static_cast<$1_ltype>(view.buf);
+    $2 = static_cast<unsigned int>(view.len);
+}
+%typemap(freearg) (const unsigned char* message, unsigned int length)
+{
+    if (view$argnum.obj)
+        PyBuffer_Release(&view$argnum);
+}
+%typemap(in, numinputs=0) unsigned char* digest (unsigned char bytes[SHA256::DIGEST_SIZE])
+{
+    $1 = bytes;
+}
+%typemap(argout) unsigned char* digest
+{
+    Py_DECREF($result);
+    $result = PyBytes_FromStringAndSize(reinterpret_cast<const char*>($1), SHA256::DIGEST_SIZE);
+}
+#endif
+%include "misc/SHA256.h"
+
+// Sealing a project and the state of the user's key file.
+%include "projectfileio/ProjectSigning.h"
+
+// The brick table of a conversion: leaf positions in bricks to node paths. The
+// sibling that fills a node table follows, so the two cross as overloads.
+%{
+#include "foundation/voxels/conversion/BrickTable.h"
+#include "projectfileio/FillTable.h"
+%}
+%ignore comparator;
+%include "foundation/voxels/conversion/BrickTable.h"
+%template(BrickTable) std::map<glm::ivec3, int, comparator>;
+void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int depth, glm::ivec3 position, int limit);
+
+// A live project fed by the host, frame by frame. The builder drops the bricks of
+// the driver it is given after a frame has been pasted.
+%{
+#include "foundation/voxels/conversion/LiveProjectBuilder.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+%}
+%rename(LiveProjectBuilder_DataFrame) LiveProjectBuilder::DataFrame;
+%ignore LiveProjectBuilder::LiveProjectBuilder(ProjectIO::Project, IOctreeCache*);
+%ignore LiveProjectBuilder::LiveProjectBuilder(const LiveProjectBuilder&);
+%ignore LiveProjectBuilder::operator=;
+%ignore LiveProjectBuilder::SetFileReadiness;
+%ignore LiveProjectBuilder::IsBusy;
+%ignore LiveProjectBuilder::State;
+%extend LiveProjectBuilder
+{
+    LiveProjectBuilder(ProjectIO::Project project, OctreeDriver* octreeDriver)
+    {
+        return new LiveProjectBuilder(project, octreeDriver);
+    }
+}
+#ifdef SWIGCSHARP
+// The flag the builder sets once it has copied a frame's voxels.
+%typemap(check, canthrow=1) bool* copied
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "bool * is null", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+// A script hands the voxels as a bytes-like object; the frame keeps it while the
+// frame lives, and AddDataFrame returns once the builder has copied them.
+%rename(_data) LiveProjectBuilder::DataFrame::data;
+%typemap(in) uint8_t* data (Py_buffer view = {})
+{
+    if (PyObject_GetBuffer($input, &view, PyBUF_SIMPLE) != 0)
+        SWIG_fail;
+    $1 = static_cast<uint8_t*>(view.buf);
+    PyBuffer_Release(&view);
+}
+%extend LiveProjectBuilder::DataFrame
+{
+%pythoncode %{
+    def _set_voxels(self, voxels):
+        self._data = voxels
+        self.dataByteSize = memoryview(voxels).nbytes
+        self._voxels = voxels
+
+    data = property(lambda self: getattr(self, "_voxels", None), _set_voxels)
+%}
+}
+%typemap(in, numinputs=0) bool* copied (bool flag = false)
+{
+    $1 = &flag;
+}
+%typemap(argout) bool* copied
+{
+    Py_BEGIN_ALLOW_THREADS
+    while (!std::atomic_ref<bool>(*$1).load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Py_END_ALLOW_THREADS
+}
+#endif
+%include "foundation/voxels/conversion/LiveProjectBuilder.h"

@@ -2,6 +2,7 @@
 
 #include "projectfileio/metadata/UtcTimestamp.h"
 
+#include <ctime>
 #include <string>
 
 namespace
@@ -15,9 +16,20 @@ bool ProjectMeta::CreateLabel(const std::string& experiment, const std::string& 
         return false;
     // At most one label carries a given text.
     DeleteLabel(experiment, text);
+    // Keys are stamped to the second: a label made in a second that already has one
+    // takes the next free second, so that neither replaces the other and the keys
+    // still sort in the order of creation.
+    std::time_t time = ProjectIO::UtcNow();
     std::string key;
-    if (m_dbAccessor.MakeKey(kLabelsName + ProjectIO::UtcTimestamp(), key))
-        m_dbAccessor.WriteString(key, text);
+    while (m_dbAccessor.MakeKey(kLabelsName + ProjectIO::UtcTimestamp(time), key))
+    {
+        if (!m_dbAccessor.Get(key, nullptr))
+        {
+            m_dbAccessor.WriteString(key, text);
+            break;
+        }
+        ++time;
+    }
     return true;
 }
 

@@ -531,3 +531,141 @@ TEST_F(HostExports, StateRegisterGivesItsHashAndRefusesMissingRecords)
     deleteRegister(stateRegister);
     EXPECT_EQ(hash(), loaded);
 }
+
+TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
+{
+    const char* names[] = {
+        // The octree driver.
+        "CSharp_new_OctreeDriver", "CSharp_delete_OctreeDriver", "CSharp_OctreeDriver_Init",
+        "CSharp_OctreeDriver_GetNodeByID", "CSharp_OctreeDriver_GetValueAtPosition", "CSharp_OctreeDriver_Update",
+        "CSharp_OctreeDriver_SetFrame", "CSharp_OctreeDriver_SetResolutionMode", "CSharp_OctreeDriver_GetResolutionMode",
+        "CSharp_OctreeDriver_GetIsLevelFixed", "CSharp_OctreeDriver_GetFixedLevel", "CSharp_OctreeDriver_UpdateFixedLevel",
+        "CSharp_OctreeDriver_GetMaxFixedLevel", "CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi",
+        "CSharp_OctreeDriver_SetForceHighRes", "CSharp_OctreeDriver_SetRoi", "CSharp_OctreeDriver_SetFakeHeadPosition",
+        "CSharp_OctreeDriver_SetUseFakeHeadPosition", "CSharp_OctreeDriver_SetUseHeadClipping",
+        "CSharp_OctreeDriver_GetCountOfMissingBlock", "CSharp_OctreeDriver_CanKeyFramingProceed",
+        "CSharp_OctreeDriver_ClearCache", "CSharp_OctreeDriver_ReduceCacheByIDs",
+        "CSharp_OctreeDriver_GetMaxCachedBlockCount", "CSharp_OctreeDriver_Draw", "CSharp_OctreeDriver_OnDrawFinish",
+        "CSharp_OctreeDriver_GetUseHeadClipping", "CSharp_OctreeDriver_GetCutPlaneCount",
+        "CSharp_OctreeDriver_GetCutPlaneList", "CSharp_OctreeDriver_GetCutplaneIndex",
+        "CSharp_OctreeDriver_SelectCutplaneIndex", "CSharp_OctreeDriver_NextCutplane",
+        "CSharp_OctreeDriver_PreviousCutplane", "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_0",
+        "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1", "CSharp_OctreeDriver_RemoveCutplane",
+        "CSharp_OctreeDriver_ResetCutplane__SWIG_0", "CSharp_OctreeDriver_ResetCutplane__SWIG_1",
+        "CSharp_new_UInt64Set__SWIG_0", "CSharp_UInt64Set_Add", "CSharp_delete_UInt64Set",
+        // Files by location kind.
+        "CSharp_FileSystem_AddArchive", "CSharp_FileSystem_AddResourcesSearchPath", "CSharp_FileSystem_OpenFile__SWIG_0",
+        "CSharp_FileSystem_OpenFile__SWIG_3", "CSharp_FileSystem_OpenFileAuto__SWIG_0", "CSharp_FileSystem_GetAbsolutePath",
+        "CSharp_FileSystem_IsFile__SWIG_0", "CSharp_FileSystem_IsDirectory__SWIG_0", "CSharp_FileSystem_IsNonEmptyFile__SWIG_0",
+        "CSharp_FileSystem_IsLocal__SWIG_0", "CSharp_FileSystem_GetFileList__SWIG_0", "CSharp_FileSystem_Copy__SWIG_0",
+        "CSharp_FileSystem_Delete", "CSharp_FileSystem_Rename", "CSharp_FileSystem_MkDir", "CSharp_FileSystem_GetTimes",
+        "CSharp_FileSystem_GrantAllUsersFilePermission", "CSharp_FileSystem_DumpSystemPaths",
+        "CSharp_FileSystem_GenDateTimeSecStr", "CSharp_FileSystem_GetNativePathString",
+        "CSharp_FileSystem_GetNativeParentPathString", "CSharp_FileSystem_GetPathFromBytes",
+        // Digests.
+        "CSharp_new_SHA256", "CSharp_delete_SHA256", "CSharp_SHA256_init", "CSharp_SHA256_update", "CSharp_SHA256_final",
+        "CSharp_sha256__SWIG_0", "CSharp_sha256__SWIG_1", "CSharp_sha256__SWIG_2",
+        // DICOM file summaries and decoded planes.
+        "CSharp_new_DICOMFileInfo__SWIG_0", "CSharp_new_DICOMFileInfo__SWIG_1", "CSharp_delete_DICOMFileInfo",
+        "CSharp_DICOMFileInfo_GetDataSize", "CSharp_DICOMFileInfo_GetOffsetToData", "CSharp_DICOMFileInfo_SetOffsetToData",
+        "CSharp_DICOMFileInfo_GetData__SWIG_0", "CSharp_DICOMFileInfo_GetData__SWIG_1", "CSharp_DICOMFileInfo_GetJ2kData",
+        "CSharp_DICOMFileInfo_m_fvPatientPosition_set", "CSharp_DICOMFileInfo_m_ivSize_get",
+        "CSharp_DICOMFileInfo_m_strSeriesDesc_set", "CSharp_DICOMFileInfo_m_iDataSize_get",
+        "CSharp_new_DICOMReader_Description", "CSharp_delete_DICOMReader_Description",
+        "CSharp_DICOMReader_Description_m_pData_get", "CSharp_DICOMReader_Description_m_windowCenter_set",
+        // Sealing.
+        "CSharp_GenerateKey", "CSharp_Sign__SWIG_0", "CSharp_Sign__SWIG_1", "CSharp_SignWithCustomKey",
+        "CSharp_IsProjectSigned", "CSharp_IsCustomKeyFileValid",
+        // Coordinate frames.
+        "CSharp_new_CoordinateFrame__SWIG_0", "CSharp_new_CoordinateFrame__SWIG_1", "CSharp_delete_CoordinateFrame",
+        "CSharp_CoordinateFrame_SetOrigin", "CSharp_CoordinateFrame_SetUnits", "CSharp_CoordinateFrame_ToCustomFrame__SWIG_0",
+        "CSharp_CoordinateFrame_ToCustomFrame__SWIG_1", "CSharp_CoordinateFrame_FromCustomFrame__SWIG_0",
+        "CSharp_CoordinateFrame_FromCustomFrame__SWIG_1", "CSharp_Project_SetCoordinateFrame",
+        // Conversion tables, live projects and the RAM budget.
+        "CSharp_FillTable__SWIG_0", "CSharp_new_BrickTable__SWIG_0", "CSharp_delete_BrickTable",
+        "CSharp_new_LiveProjectBuilder", "CSharp_delete_LiveProjectBuilder", "CSharp_LiveProjectBuilder_Update",
+        "CSharp_LiveProjectBuilder_AddDataFrame", "CSharp_LiveProjectBuilder_GetLastFrameSeconds",
+        "CSharp_new_LiveProjectBuilder_DataFrame", "CSharp_delete_LiveProjectBuilder_DataFrame",
+        "CSharp_LiveProjectBuilder_DataFrame_timepointIndex_get", "CSharp_LiveProjectBuilder_DataFrame_timepointIndex_set",
+        "CSharp_LiveProjectBuilder_DataFrame_channels_set", "CSharp_LiveProjectBuilder_DataFrame_dataSize_set",
+        "CSharp_LiveProjectBuilder_DataFrame_transformation_get",
+        "CSharp_LiveProjectBuilder_DataFrame_transformation_set", "CSharp_LiveProjectBuilder_DataFrame_data_set",
+        "CSharp_LiveProjectBuilder_DataFrame_dataByteSize_set",
+        "CSharp_IMemoryReserverImpl_Reserve", "CSharp_IMemoryReserverImpl_SetLimit", "CSharp_IMemoryReserverImpl_Release",
+        "CSharp_IMemoryReserverImpl_GetLimit", "CSharp_IMemoryReserverImpl_GetUsed", "CSharp_delete_IMemoryReserverImpl",
+        "CSharp_new_MemoryReservation", "CSharp_MemoryReservation_MakeAReservation", "CSharp_MemoryReservation_SplitOff",
+        "CSharp_delete_MemoryReservation", "CSharp_Project_GetReserver",
+    };
+    for (const char* name : names)
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+}
+
+TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
+{
+    auto newDriver = Find<void* (*)()>("CSharp_new_OctreeDriver");
+    auto deleteDriver = Find<void (*)(void*)>("CSharp_delete_OctreeDriver");
+    auto init = Find<unsigned (*)(void*, void*, void*, void*, void*, void*, unsigned)>("CSharp_OctreeDriver_Init");
+    auto valueAt = Find<int (*)(void*, int, int, void*)>("CSharp_OctreeDriver_GetValueAtPosition");
+    auto setRoi = Find<void (*)(void*, void*, void*)>("CSharp_OctreeDriver_SetRoi");
+    auto setFakeHead = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_SetFakeHeadPosition");
+    auto maxLevelByRoi = Find<void (*)(void*, void*, void*)>("CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi");
+    auto reduce = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_ReduceCacheByIDs");
+    auto nodeById = Find<void* (*)(void*, int)>("CSharp_OctreeDriver_GetNodeByID");
+    auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
+    auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
+
+    void* driver = newDriver();
+    ASSERT_NE(driver, nullptr);
+    void* position = newVec3(1.0f, 2.0f, 3.0f);
+    const struct
+    {
+        const char* what;
+        bool returnedEmpty;
+        const char* message;
+    } cases[] = {
+        {"Init without a project", init(driver, nullptr, nullptr, nullptr, nullptr, nullptr, 0) == 0,
+         "Attempt to dereference null ProjectIO::Project"},
+        {"value without a position", valueAt(driver, 0, 0, nullptr) == 0, "Attempt to dereference null glm::vec3"},
+        {"region without a minimum", (setRoi(driver, nullptr, position), true), "Attempt to dereference null glm::vec3"},
+        {"region without a maximum", (setRoi(driver, position, nullptr), true), "Attempt to dereference null glm::vec3"},
+        {"fake head without a position", (setFakeHead(driver, nullptr), true), "glm::vec3 const & type is null"},
+        {"fixed level without a minimum", (maxLevelByRoi(driver, nullptr, position), true),
+         "glm::vec3 const & type is null"},
+        {"fixed level without a maximum", (maxLevelByRoi(driver, position, nullptr), true),
+         "glm::vec3 const & type is null"},
+        {"cache without a set", (reduce(driver, nullptr), true), "std::set< uint64_t > const & type is null"},
+    };
+    ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_TRUE(cases[i].returnedEmpty) << cases[i].what;
+        EXPECT_EQ(s_errors.arguments[i], cases[i].message) << cases[i].what;
+    }
+    EXPECT_TRUE(s_errors.exceptions.empty());
+
+    // A node outside the tree (here: no tree at all) is an error for the host, not a read past the table.
+    EXPECT_EQ(nodeById(driver, 0), nullptr);
+    EXPECT_EQ(nodeById(driver, -1), nullptr);
+    ASSERT_EQ(s_errors.exceptions.size(), 2u);
+    EXPECT_EQ(s_errors.exceptions[0], "OctreeDriver::GetNodeByID: no node 0");
+    deleteVec3(position);
+    deleteDriver(driver);
+}
+
+TEST_F(HostExports, LiveBuilderRefusesMissingArgumentsAndCallsNothing)
+{
+    auto newBuilder = Find<void* (*)(void*, void*)>("CSharp_new_LiveProjectBuilder");
+    auto addFrame = Find<void (*)(void*, void*, void*)>("CSharp_LiveProjectBuilder_AddDataFrame");
+
+    // Refused before the builder or the frame would be read, so any address stands in for them.
+    int placeholder = 0;
+    EXPECT_EQ(newBuilder(nullptr, nullptr), nullptr);
+    addFrame(&placeholder, nullptr, &placeholder);
+    addFrame(&placeholder, &placeholder, nullptr);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null ProjectIO::Project");
+    EXPECT_EQ(s_errors.arguments[1], "LiveProjectBuilder::DataFrame const & is null");
+    // Without the flag the host would never learn when its voxels may go.
+    EXPECT_EQ(s_errors.arguments[2], "bool * is null");
+    EXPECT_TRUE(s_errors.exceptions.empty());
+}

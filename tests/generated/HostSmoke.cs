@@ -46,6 +46,58 @@ static class HostSmoke
     [DllImport(Engine)] static extern int CSharp_Project_GetStatus(IntPtr project);
     [DllImport(Engine)] static extern void CSharp_delete_Project(IntPtr project);
     [DllImport(Engine)] static extern IntPtr CSharp_new_Core__SWIG_2(IntPtr dpi);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_vec3__SWIG_1(float x, float y, float z);
+    [DllImport(Engine)] static extern void CSharp_delete_vec3(IntPtr vector);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_vec4__SWIG_1(float x, float y, float z, float w);
+    [DllImport(Engine)] static extern void CSharp_delete_vec4(IntPtr vector);
+    [DllImport(Engine)] static extern float CSharp_vec4_x_get(IntPtr vector);
+    [DllImport(Engine)] static extern float CSharp_vec4_w_get(IntPtr vector);
+    [DllImport(Engine)] static extern int CSharp_ivec3_x_get(IntPtr vector);
+    [DllImport(Engine)] static extern int CSharp_ivec3_y_get(IntPtr vector);
+    [DllImport(Engine)] static extern int CSharp_ivec3_z_get(IntPtr vector);
+    [DllImport(Engine)] static extern void CSharp_delete_ivec3(IntPtr vector);
+    [DllImport(Engine)] static extern ulong CSharp_Vec4Vector_size(IntPtr list);
+    [DllImport(Engine)] static extern IntPtr CSharp_Vec4Vector_getitem(IntPtr list, int index);
+    [DllImport(Engine)] static extern void CSharp_delete_Vec4Vector(IntPtr list);
+    [DllImport(Engine)] static extern void CSharp_delete_DataProvider(IntPtr provider);
+    [DllImport(Engine)] static extern void CSharp_ConversionDriver_SetInput(IntPtr driver, IntPtr input);
+    [DllImport(Engine)] static extern void CSharp_ConversionDriver_SetOutput(IntPtr driver, IntPtr project);
+    [DllImport(Engine)] static extern IntPtr CSharp_CreateProject__SWIG_1(IntPtr parent, string name);
+    [DllImport(Engine)] static extern IntPtr CSharp_OpenProject(IntPtr path);
+    [DllImport(Engine)] static extern void CSharp_Project_Close(IntPtr project);
+    [DllImport(Engine)] static extern IntPtr CSharp_Project_GetBlockSize(IntPtr project);
+    [DllImport(Engine)] static extern int CSharp_Project_GetPyramidHeight(IntPtr project);
+    [DllImport(Engine)] static extern int CSharp_Project_GetTreeK(IntPtr project);
+    [DllImport(Engine)] static extern uint CSharp_Sign__SWIG_1(IntPtr projectPath);
+    [DllImport(Engine)] static extern uint CSharp_IsProjectSigned(IntPtr projectPath);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_OctreeDriver();
+    [DllImport(Engine)] static extern void CSharp_delete_OctreeDriver(IntPtr driver);
+    [DllImport(Engine)] static extern uint CSharp_OctreeDriver_Init(IntPtr driver, IntPtr project, IntPtr placement,
+        IntPtr renderSchemes, IntPtr renderer, IntPtr host, uint attached);
+    [DllImport(Engine)] static extern int CSharp_OctreeDriver_GetValueAtPosition(IntPtr driver, int frame, int channel,
+        IntPtr position);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_Update(IntPtr driver);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_ClearCache(IntPtr driver);
+    [DllImport(Engine)] static extern int CSharp_OctreeDriver_GetCountOfMissingBlock(IntPtr driver);
+    [DllImport(Engine)] static extern int CSharp_OctreeDriver_GetMaxCachedBlockCount(IntPtr driver);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_SetRoi(IntPtr driver, IntPtr min, IntPtr max);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_SetFakeHeadPosition(IntPtr driver, IntPtr position);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi(IntPtr driver, IntPtr min,
+        IntPtr max);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_ReduceCacheByIDs(IntPtr driver, IntPtr keep);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1(IntPtr driver, IntPtr plane);
+    [DllImport(Engine)] static extern int CSharp_OctreeDriver_GetCutPlaneCount(IntPtr driver);
+    [DllImport(Engine)] static extern IntPtr CSharp_OctreeDriver_GetCutPlaneList(IntPtr driver);
+
+    // The host's own GL context, as its window gives one to the engine.
+    const string Glfw = "libglfw.so.3";
+    [DllImport(Glfw)] static extern int glfwInit();
+    [DllImport(Glfw)] static extern void glfwWindowHint(int hint, int value);
+    [DllImport(Glfw)] static extern IntPtr glfwCreateWindow(int width, int height, string title, IntPtr monitor,
+        IntPtr share);
+    [DllImport(Glfw)] static extern void glfwMakeContextCurrent(IntPtr window);
+    [DllImport(Glfw)] static extern void glfwDestroyWindow(IntPtr window);
+    [DllImport(Glfw)] static extern void glfwTerminate();
 
     // Kept alive for as long as the engine may call them.
     static readonly ExceptionDelegate s_onException = message => s_exceptions.Add(message);
@@ -68,6 +120,168 @@ static class HostSmoke
         Expect(seen.Count == 1 && seen[0] == message,
             what + ": saw [" + string.Join(", ", seen) + "], expected [" + message + "]");
         seen.Clear();
+    }
+
+    // A sample's value in the test volume: every voxel differs from its neighbours.
+    static byte SampleAt(int x, int y, int z)
+    {
+        return (byte)((x + 3 * y + 7 * z) % 251 + 1);
+    }
+
+    // An uncompressed 8-bit TIFF of one page per z plane, as a microscope writes it.
+    static void WriteTiff(string path, int width, int height, int depth)
+    {
+        using (var file = new System.IO.BinaryWriter(System.IO.File.Create(path)))
+        {
+            const uint Short = 3, Long = 4;
+            file.Write((byte)'I'); file.Write((byte)'I'); file.Write((ushort)42);
+            uint plane = (uint)(width * height);
+            uint ifdSize = 2 + 8 * 12 + 4;
+            file.Write((uint)8);
+            for (int z = 0; z < depth; ++z)
+            {
+                uint ifd = 8 + (uint)z * (ifdSize + plane);
+                uint pixels = ifd + ifdSize;
+                uint next = z + 1 < depth ? pixels + plane : 0;
+                // Tag, type and value of each entry, in tag order.
+                uint[,] entries = {
+                    { 256, Long, (uint)width }, { 257, Long, (uint)height }, { 258, Short, 8 }, { 259, Short, 1 },
+                    { 262, Short, 1 }, { 273, Long, pixels }, { 278, Long, (uint)height }, { 279, Long, plane } };
+                file.Write((ushort)entries.GetLength(0));
+                for (int i = 0; i < entries.GetLength(0); ++i)
+                {
+                    file.Write((ushort)entries[i, 0]); file.Write((ushort)entries[i, 1]); file.Write((uint)1);
+                    if (entries[i, 1] == Short) { file.Write((ushort)entries[i, 2]); file.Write((ushort)0); }
+                    else file.Write(entries[i, 2]);
+                }
+                file.Write(next);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        file.Write(SampleAt(x, y, z));
+            }
+        }
+    }
+
+    // The octree driver refuses missing arguments before it does anything.
+    static void OctreeDriverRefusesMissingArguments()
+    {
+        IntPtr driver = CSharp_new_OctreeDriver();
+        IntPtr position = CSharp_new_vec3__SWIG_1(1, 2, 3);
+        Expect(CSharp_OctreeDriver_Init(driver, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, 0) == 0,
+            "no driver without a project");
+        ExpectOnly(s_arguments, "Attempt to dereference null ProjectIO::Project", "null project");
+        Expect(CSharp_OctreeDriver_GetValueAtPosition(driver, 0, 0, IntPtr.Zero) == 0, "no value without a position");
+        ExpectOnly(s_arguments, "Attempt to dereference null glm::vec3", "null position");
+        CSharp_OctreeDriver_SetRoi(driver, IntPtr.Zero, position);
+        ExpectOnly(s_arguments, "Attempt to dereference null glm::vec3", "null region corner");
+        CSharp_OctreeDriver_SetFakeHeadPosition(driver, IntPtr.Zero);
+        ExpectOnly(s_arguments, "glm::vec3 const & type is null", "null head");
+        CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi(driver, position, IntPtr.Zero);
+        ExpectOnly(s_arguments, "glm::vec3 const & type is null", "null region for the fixed level");
+        CSharp_OctreeDriver_ReduceCacheByIDs(driver, IntPtr.Zero);
+        ExpectOnly(s_arguments, "std::set< uint64_t > const & type is null", "null node set");
+        // Still unbound: nothing ran.
+        Expect(CSharp_OctreeDriver_GetMaxCachedBlockCount(driver) == 0, "the refused driver holds no tree");
+        CSharp_delete_vec3(position);
+        CSharp_delete_OctreeDriver(driver);
+    }
+
+    // Converts, signs, opens and samples a project through the exports alone, and
+    // drives an octree driver of the host's own on it.
+    static void ConvertSignOpenAndSample()
+    {
+        string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "zovista-host-" + Guid.NewGuid());
+        System.IO.Directory.CreateDirectory(folder);
+        const int width = 24, height = 20, depth = 12;
+        string tiff = System.IO.Path.Combine(folder, "stack.tif");
+        WriteTiff(tiff, width, height, depth);
+
+        IntPtr parent = CSharp_new_path__SWIG_1(folder);
+        IntPtr project = CSharp_CreateProject__SWIG_1(parent, "Sample");
+        IntPtr reader = CSharp_OpenTIFF(tiff);
+        IntPtr conversion = CSharp_new_ConversionDriver__SWIG_1();
+        CSharp_ConversionDriver_SetInput(conversion, reader);
+        CSharp_ConversionDriver_SetOutput(conversion, project);
+        CSharp_ConversionDriver_Start(conversion);
+        Expect(CSharp_ConversionDriver_HasFailed(conversion) == 0, "the sample converts");
+        CSharp_delete_ConversionDriver(conversion);
+        CSharp_delete_DataProvider(reader);
+        CSharp_Project_Close(project);
+        CSharp_delete_Project(project);
+
+        IntPtr projectPath = CSharp_new_path__SWIG_1(System.IO.Path.Combine(folder, "Sample"));
+        Expect(CSharp_IsProjectSigned(projectPath) == 0, "a new project is not signed");
+        Expect(CSharp_Sign__SWIG_1(projectPath) != 0, "the project signs itself");
+        Expect(CSharp_IsProjectSigned(projectPath) != 0, "the signed project says so");
+
+        project = CSharp_OpenProject(projectPath);
+        Expect(CSharp_Project_GetStatus(project) == 5, "the signed project opens"); // PS_VALID
+        IntPtr blockSize = CSharp_Project_GetBlockSize(project);
+        int extent = 1 << CSharp_Project_GetPyramidHeight(project);
+        int[] padded = { CSharp_ivec3_x_get(blockSize) * extent, CSharp_ivec3_y_get(blockSize) * extent,
+            CSharp_ivec3_z_get(blockSize) * (CSharp_Project_GetTreeK(project) == 8 ? extent : 1) };
+        CSharp_delete_ivec3(blockSize);
+
+        glfwWindowHint(0x00020004, 0); // not visible
+        glfwWindowHint(0x00022002, 4); // OpenGL 4.5
+        glfwWindowHint(0x00022003, 5);
+        IntPtr window = glfwInit() != 0 ? glfwCreateWindow(64, 64, "host", IntPtr.Zero, IntPtr.Zero) : IntPtr.Zero;
+        Expect(window != IntPtr.Zero, "the host has a GL context (run under Xvfb)");
+        if (window != IntPtr.Zero)
+        {
+            glfwMakeContextCurrent(window);
+            IntPtr driver = CSharp_new_OctreeDriver();
+            Expect(CSharp_OctreeDriver_Init(driver, project, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, 0) != 0,
+                "the driver binds to the project");
+            int[,] voxels = { { 0, 0, 0 }, { 5, 7, 3 }, { width - 1, height - 1, depth - 1 }, { 13, 2, 9 } };
+            for (int i = 0; i < voxels.GetLength(0); ++i)
+            {
+                int x = voxels[i, 0], y = voxels[i, 1], z = voxels[i, 2];
+                // Positions count from the centre of the padded volume.
+                IntPtr position = CSharp_new_vec3__SWIG_1(x - padded[0] / 2.0f, y - padded[1] / 2.0f, z - padded[2] / 2.0f);
+                int value = CSharp_OctreeDriver_GetValueAtPosition(driver, 0, 0, position);
+                Expect(value == SampleAt(x, y, z),
+                    "the stored voxel at (" + x + ", " + y + ", " + z + "): " + value + ", expected " + SampleAt(x, y, z));
+                CSharp_delete_vec3(position);
+            }
+
+            // Streaming settles with nothing missing; a cleared cache reads the same and
+            // fills again on the next frame.
+            int missing = -1;
+            for (int frame = 0; frame < 2000 && missing != 0; ++frame)
+            {
+                CSharp_OctreeDriver_Update(driver);
+                missing = CSharp_OctreeDriver_GetCountOfMissingBlock(driver);
+                if (missing != 0)
+                    System.Threading.Thread.Sleep(5);
+            }
+            Expect(missing == 0, "streaming settles, " + missing + " blocks missing");
+            CSharp_OctreeDriver_ClearCache(driver);
+            Expect(CSharp_OctreeDriver_GetCountOfMissingBlock(driver) == 0, "clearing the cache loses no count");
+            CSharp_OctreeDriver_Update(driver);
+            Expect(CSharp_OctreeDriver_GetCountOfMissingBlock(driver) == 0, "the cleared root returns in one frame");
+
+            IntPtr plane = CSharp_new_vec4__SWIG_1(0.0f, 0.0f, 1.0f, -0.25f);
+            CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1(driver, plane);
+            CSharp_delete_vec4(plane);
+            Expect(CSharp_OctreeDriver_GetCutPlaneCount(driver) == 1, "one cut plane");
+            IntPtr planes = CSharp_OctreeDriver_GetCutPlaneList(driver);
+            Expect(CSharp_Vec4Vector_size(planes) == 10, "ten plane entries");
+            IntPtr first = CSharp_Vec4Vector_getitem(planes, 0);
+            IntPtr second = CSharp_Vec4Vector_getitem(planes, 1);
+            Expect(CSharp_vec4_w_get(first) == -0.25f && CSharp_vec4_x_get(second) == 0.0f &&
+                CSharp_vec4_w_get(second) == 0.0f, "the plane reads back in the first entry");
+            CSharp_delete_Vec4Vector(planes);
+            CSharp_delete_OctreeDriver(driver);
+            glfwMakeContextCurrent(IntPtr.Zero);
+            glfwDestroyWindow(window);
+        }
+        glfwTerminate();
+        CSharp_Project_Close(project);
+        CSharp_delete_Project(project);
+        CSharp_delete_path(projectPath);
+        CSharp_delete_path(parent);
+        System.IO.Directory.Delete(folder, true);
     }
 
     static int Main()
@@ -113,6 +327,9 @@ static class HostSmoke
 
         Expect(CSharp_new_Core__SWIG_2(IntPtr.Zero) == IntPtr.Zero, "no Core without a screen density");
         ExpectOnly(s_arguments, "Attempt to dereference null glm::ivec2", "null screen density");
+
+        OctreeDriverRefusesMissingArguments();
+        ConvertSignOpenAndSample();
 
         Expect(s_exceptions.Count == 0 && s_arguments.Count == 0, "no further errors");
         Console.WriteLine(s_failures == 0 ? "host smoke test passed" : s_failures + " failures");

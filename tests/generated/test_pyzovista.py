@@ -646,5 +646,179 @@ class ApplicationTest(EngineTestCase):
                           zv.ExecutionDriver.GoingToExit), (1, 4, 5))
 
 
+class HostSurfaceTest(EngineTestCase):
+    """Files, digests, coordinate frames and sealing, as a script reaches them."""
+
+    def convert(self, name, volume):
+        """A project converted from a 16-bit volume (z, y, x), closed again; its folder."""
+        path = os.path.join(self.folder, name + ".tif")
+        tifffile.imwrite(path, volume, photometric="minisblack")
+        project = self.create_project(name)
+        driver = zv.ConversionDriver()
+        driver.SetInput(zv.OpenTIFF(path))
+        driver.SetOutput(project)
+        driver.Start()
+        self.assertFalse(driver.HasFailed(), driver.GetFailureReason())
+        del driver
+        project.Close()
+        return os.path.join(self.folder, "projects", name)
+
+    def test_sha256_gives_the_standard_digest(self):
+        expected = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+        self.assertEqual(zv.sha256("abc"), expected)
+        hasher = zv.SHA256()
+        hasher.init()
+        hasher.update(b"a")
+        hasher.update(bytearray(b"bc"))
+        self.assertEqual(hasher.final().hex(), expected)
+        self.assertEqual(zv.SHA256.DIGEST_SIZE, 32)
+
+    def test_coordinate_frames_convert_points_and_lengths_both_ways(self):
+        frame = zv.CoordinateFrame(zv.vec3(0.5, 0.5, 2), zv.vec3(100, 200, 10))
+        frame.SetOrigin(zv.CoordinateFrame.BottomLeft)
+        frame.SetUnits(zv.CoordinateFrame.PhysicalUnits)
+        physical = frame.ToCustomFrame(zv.vec3(0, 0, 0), zv.CoordinateFrame.Center, zv.CoordinateFrame.Voxels)
+        self.assertEqual((physical.x, physical.y, physical.z), (25, 50, 10))
+        back = frame.FromCustomFrame(physical, zv.CoordinateFrame.Center, zv.CoordinateFrame.Voxels)
+        self.assertEqual((back.x, back.y, back.z), (0, 0, 0))
+        lengths = zv.CoordinateFrame(zv.vec3(1, 2, 3), zv.vec3(10, 10, 10))
+        self.assertAlmostEqual(lengths.ToCustomFrame(3.0, zv.CoordinateFrame.Voxels), 6.0, places=5)
+        self.assertAlmostEqual(lengths.FromCustomFrame(6.0, zv.CoordinateFrame.Voxels), 3.0, places=5)
+        # The enumerations as the extension module publishes them.
+        self.assertEqual((_pyzovista.CoordinateFrame_Center, _pyzovista.CoordinateFrame_BottomLeft,
+                          _pyzovista.CoordinateFrame_Voxels, _pyzovista.CoordinateFrame_PhysicalUnits), (0, 1, 0, 1))
+        # A project takes a frame for its imports and exports.
+        project = self.create_project("Framed")
+        project.SetCoordinateFrame(frame)
+        with self.assertRaises((TypeError, ValueError)):
+            project.SetCoordinateFrame(None)
+        project.Close()
+
+    def test_file_system_lists_copies_and_deletes_under_the_users_folders(self):
+        self.assertEqual((_pyzovista.Location_Resources, _pyzovista.Location_Documents,
+                          _pyzovista.Location_WorkingDir, _pyzovista.Location_InstallationDir), (0, 7, 9, 12))
+        source = os.path.join(self.folder, "notes.txt")
+        with open(source, "w") as file:
+            file.write("a note")
+        FS, Location = zv.FileSystem, zv.Location
+        FS.Copy(zv.path(source), Location.WorkingDir, zv.path("notes.txt"), Location.Documents)
+        self.assertTrue(FS.IsFile(zv.path("notes.txt"), Location.Documents))
+        copied = FS.GetAbsolutePath(zv.path("notes.txt"), Location.Documents).string()
+        self.assertTrue(copied.startswith(os.environ["HOME"]), copied)
+        self.assertEqual(os.path.basename(os.path.dirname(copied)), "Zovista")
+        with open(copied) as file:
+            self.assertEqual(file.read(), "a note")
+
+        names = zv.StringVector()
+        self.assertTrue(FS.GetFileList(os.path.join(os.path.dirname(copied), "*.txt"), names, True))
+        self.assertEqual(list(names), ["notes.txt"])
+        FS.Delete(zv.path("notes.txt"), Location.Documents)
+        self.assertFalse(FS.IsFile(zv.path("notes.txt"), Location.Documents))
+        self.assertFalse(os.path.exists(copied))
+        self.assertTrue(os.path.exists(source))
+        self.assertEqual(len(FS.GenDateTimeSecStr()), len("2024-01-02_03-04-05"))
+
+    def test_dicom_file_summaries_are_values_with_their_pixel_bytes(self):
+        path = os.path.join(self.folder, "plane.bin")
+        with open(path, "wb") as file:
+            file.write(bytes(range(10)) + bytes(range(100, 148)))
+        info = zv.DICOMFileInfo(path)
+        self.assertEqual(info.m_strFileName, path)
+        size = info.m_ivSize
+        self.assertEqual((size.x, size.y, size.z), (0, 0, 1))
+        info.m_ivSize = zv.ivec3(4, 3, 2)
+        info.m_iAllocated = 16
+        # Moving the pixel data recomputes its decoded size from the geometry.
+        info.SetOffsetToData(10)
+        self.assertEqual((info.GetOffsetToData(), info.GetDataSize()), (10, 48))
+        pixels = zv.ByteVector()
+        self.assertTrue(info.GetData(pixels))
+        self.assertEqual(bytes(pixels), bytes(range(100, 148)))
+        # Not a DICOM file: the parser says so.
+        self.assertFalse(zv.DICOMReader().GetDICOMFileInfo(path, zv.DICOMFileInfo()))
+        plane = zv.DICOMReader_Description()
+        self.assertEqual((plane.m_width, plane.m_height, plane.m_windowWidth), (0, 0, 0))
+
+    def test_signing_a_converted_project_marks_it_signed(self):
+        folder = self.convert("Sealed", numpy.arange(16 * 16 * 4, dtype=numpy.uint16).reshape(4, 16, 16))
+        self.assertFalse(zv.IsProjectSigned(zv.path(folder)))
+        request = zv.GenerateKey(zv.path(folder), zv.path(self.folder))
+        self.assertEqual(request.count(":"), 1)
+        with open(os.path.join(self.folder, "Sealed_request.txt")) as file:
+            self.assertEqual(file.read(), request)
+        self.assertTrue(zv.Sign(zv.path(folder)))
+        self.assertTrue(zv.IsProjectSigned(zv.path(folder)))
+        # No key file in the temporary machine folders.
+        self.assertFalse(zv.IsCustomKeyFileValid())
+
+    def test_fill_table_maps_leaf_positions_to_their_paths(self):
+        cases = [
+            # (blocks per frame, scale): the expected table
+            ((1, 1), {(0, 0, 0): 0}),
+            ((9, 2), {(i & 1, (i >> 1) & 1, (i >> 2) & 1): 1 + i for i in range(8)}),
+        ]
+        for (count, scale), expected in cases:
+            with self.subTest(count=count):
+                table = zv.BrickTable()
+                zv.FillTable(8, table, 0, 0, zv.ivec3(0, 0, 0), count, scale)
+                self.assertEqual({(key.x, key.y, key.z): path for key, path in table.items()}, expected)
+
+    def test_live_builder_pastes_a_pushed_frame_into_the_project(self):
+        volume = numpy.zeros((4, 16, 16), dtype=numpy.uint16)
+        folder = self.convert("Live", volume)
+        project = zv.OpenProject(zv.path(folder))
+        self.assertEqual(project.GetStatus(), zv.PS_VALID)
+        builder = zv.LiveProjectBuilder(project, None)
+        self.assertEqual(builder.GetLastFrameSeconds(), -1)
+
+        frame = zv.LiveProjectBuilder_DataFrame()
+        frame.dataSize = zv.ivec3(16, 16, 4)
+        frame.timepointIndex = 0
+        frame.channels = zv.IntVector([0])
+        pushed = (numpy.arange(16 * 16 * 4, dtype=numpy.uint16) + 1).reshape(4, 16, 16)
+        frame.data = pushed.tobytes()
+        self.assertEqual(frame.dataByteSize, pushed.nbytes)
+        builder.AddDataFrame(frame)
+        deadline = time.monotonic() + 120
+        while builder.GetLastFrameSeconds() < 0:
+            self.assertLess(time.monotonic(), deadline, "the pushed frame is never pasted")
+            time.sleep(0.01)
+
+        block = zv.GetCustomBlock(project, 0, 0, zv.vec3(0, 0, 0), zv.vec3(16, 16, 4), True)
+        read = numpy.frombuffer(block.GetData(), dtype=numpy.uint16).reshape(4, 16, 16)
+        numpy.testing.assert_array_equal(read, pushed)
+
+        # A frame whose bytes do not cover its size is refused and changes nothing.
+        short = zv.LiveProjectBuilder_DataFrame()
+        short.dataSize = zv.ivec3(16, 16, 4)
+        short.channels = zv.IntVector([0])
+        short.data = bytes(16)
+        builder.AddDataFrame(short)
+        block = zv.GetCustomBlock(project, 0, 0, zv.vec3(0, 0, 0), zv.vec3(16, 16, 4), True)
+        numpy.testing.assert_array_equal(numpy.frombuffer(block.GetData(), dtype=numpy.uint16).reshape(4, 16, 16), pushed)
+        del builder
+        project.Close()
+
+    def test_a_projects_reserver_counts_what_is_reserved_and_released(self):
+        folder = self.convert("Budget", numpy.ones((4, 16, 16), dtype=numpy.uint16))
+        project = zv.OpenProject(zv.path(folder))
+        reserver = project.GetReserver()
+        self.assertGreater(reserver.GetLimit(), 0)
+        # The budget is half the available memory; beyond 32 bits it reads as the largest 32-bit size.
+        with open("/proc/meminfo") as meminfo:
+            available = next(int(line.split()[1]) * 1024 for line in meminfo if line.startswith("MemAvailable:"))
+        if available // 2 > 5 << 30:
+            self.assertEqual(reserver.GetLimit(), 0xFFFFFFFF)
+        before = reserver.GetUsed()
+        reserver.Reserve(4096)
+        self.assertEqual(reserver.GetUsed(), before + 4096)
+        reserver.Release(4096)
+        self.assertEqual(reserver.GetUsed(), before)
+        # A share carved out of an empty reservation holds nothing.
+        self.assertIsNotNone(zv.MemoryReservation().SplitOff(0))
+        del reserver
+        project.Close()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,12 +2,14 @@
 
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "projectfileio/metadata/ColorPoint.h"
+#include "projectfileio/metadata/UtcTimestamp.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <json/value.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -162,6 +164,36 @@ TEST(AnnotationRecords, LabelsAreUniqueByTextOrderedByTimeAndDeletedByStampOrTex
     db.WriteString("other::labels::old", "legacy");
     EXPECT_TRUE(f.meta.DeleteLabel("other", "legacy"));
     EXPECT_EQ(db.ReadString("other::labels::old", "gone"), "gone");
+}
+
+TEST(AnnotationRecords, LabelsMadeWithinOneSecondAreAllKeptInOrder)
+{
+    MetaFixture f;
+    std::time_t now = 1704067200; // 2024-01-01T00:00:00Z
+    ProjectIO::SetUtcClock([&now] { return now; });
+    struct SystemClockAgain
+    {
+        ~SystemClockAgain() { ProjectIO::SetUtcClock({}); }
+    } systemClockAgain;
+
+    for (const char* text : {"first", "second", "third"})
+        ASSERT_TRUE(f.meta.CreateLabel("other", text));
+    // The same text again is still one label.
+    ASSERT_TRUE(f.meta.CreateLabel("other", "second"));
+    EXPECT_EQ(f.meta.GetLabels("other"), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(f.meta.Keys("other::labels::"),
+              (std::vector<std::string>{"other::labels::2024-01-01T00:00:00Z", "other::labels::2024-01-01T00:00:01Z",
+                                        "other::labels::2024-01-01T00:00:02Z"}));
+
+    // A second later the seconds already taken are skipped, so the newest stays last.
+    now += 1;
+    ASSERT_TRUE(f.meta.CreateLabel("other", "fourth"));
+    EXPECT_EQ(f.meta.GetLabels("other"), (std::vector<std::string>{"first", "second", "third", "fourth"}));
+    EXPECT_EQ(f.meta.DB().ReadString("other::labels::2024-01-01T00:00:03Z", ""), "fourth");
+
+    // A label moved to a later second is deleted by the stamp it was given.
+    EXPECT_TRUE(f.meta.DeleteLabel("other", "2024-01-01T00:00:02Z"));
+    EXPECT_EQ(f.meta.GetLabels("other"), (std::vector<std::string>{"first", "second", "fourth"}));
 }
 
 TEST(AnnotationRecords, ReviewedMeshesCountGoodAndBadGrades)

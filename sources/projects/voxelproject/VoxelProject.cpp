@@ -2,7 +2,6 @@
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
-#include "foundation/voxels/conversion/IOctreeCache.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -74,20 +73,8 @@ private:
     VoxelProject& m_project;
 };
 
-// The live builder drops the driver's bricks after it replaced voxels.
-class VoxelProject::OctreeCache : public IOctreeCache
-{
-public:
-    explicit OctreeCache(OctreeDriver& octree) : m_octree(octree) {}
-    void ClearCache() override { m_octree.ClearCache(); }
-
-private:
-    OctreeDriver& m_octree;
-};
-
 VoxelProject::VoxelProject(IProjectHost* host, bool attached)
-    : BaseProject(host, attached), m_octreeCache(std::make_unique<OctreeCache>(m_octree)),
-      m_playback(*this, host, attached)
+    : BaseProject(host, attached), m_playback(*this, host, attached)
 {
 }
 
@@ -365,7 +352,8 @@ void VoxelProject::MakeLiveProject()
 {
     if (!m_opened)
         return;
-    m_liveBuilder = std::make_shared<LiveProjectBuilder>(m_project, m_octreeCache.get());
+    // The builder drops the driver's bricks after it replaced voxels.
+    m_liveBuilder = std::make_shared<LiveProjectBuilder>(m_project, &m_octree);
 }
 
 std::vector<glm::vec4> VoxelProject::GetPlaneList()

@@ -132,7 +132,6 @@ public:
 
 private:
     class OctreeHost;
-    class OctreeCache;
 
     void SetColorForChannel(int channel, const glm::vec3& rgb);
     void ApplyColorMatrix();
@@ -153,7 +152,6 @@ private:
     std::unique_ptr<OctreeHost> m_octreeHost;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;
-    std::unique_ptr<OctreeCache> m_octreeCache;
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
     bool m_onScreenCutPlaneConfig = false;
     bool m_opened = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/conversion/IOctreeCache.h"
 #include "foundation/voxels/octree/DrawListEntry.h"
 #include "foundation/voxels/octree/MaskOctreeFile.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
@@ -34,7 +35,7 @@ class Shader;
 // blocks, uploads those that have arrived within a GPU budget and a per-frame cap,
 // and evicts the least recently used bricks. Frame thread only, except the
 // still-wanted predicates that the project's loader threads call.
-class OctreeDriver
+class OctreeDriver : public IOctreeCache
 {
 public:
     struct OctreeNodeSlot
@@ -59,7 +60,7 @@ public:
     static constexpr int kValueWaitMilliseconds = 10000;
 
     OctreeDriver() = default;
-    ~OctreeDriver();
+    ~OctreeDriver() override;
     OctreeDriver(const OctreeDriver&) = delete;
     OctreeDriver& operator=(const OctreeDriver&) = delete;
 
@@ -97,7 +98,7 @@ public:
     float GetNodeScreenResolution(const OctreeBox& box) const;
 
     // Brick cache.
-    void ClearCache();
+    void ClearCache() override;
     void ReduceCacheByIDs(const std::set<uint64_t>& keep);
     int GetMaxCachedBlockCount() const;
 
