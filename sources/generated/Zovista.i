@@ -794,6 +794,15 @@ public:
     void SetCutPlaneObject(const glm::vec4& plane, bool notify = true);
     void RemoveCutplane(int index);
     void ResetCutplane(bool notify = true);
+
+    // The mask octree file beside the project's block file.
+    void InitMaskOctreeFile();
+    void AppendMaskBlock(int id);
+    bool AppendMaskOctreeIndex(bool atIndexOffset);
+    uint64_t GetOctreeBlockOffsetByID(int id);
+    boost::filesystem::path GetMaskOctreePath() const;
+    void SetIsSavingMaskBlock(bool saving);
+    bool GetIsSavingMaskBlock();
 };
 %extend OctreeDriver
 {
