@@ -52,6 +52,7 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "ipc/NNGDialer.h"
 #include "inworld/DirectoryDescription.h"
+#include "projectfileio/MaskOctreeReader.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
@@ -453,6 +454,8 @@ public:
 %ignore ProjectIO::ProjectImplInterface::GetBlockWithMask;
 %ignore ProjectIO::ProjectImplInterface::GetMaskBlock;
 %ignore ProjectIO::ProjectImplInterface::InitDB;
+%ignore ProjectIO::ProjectImplInterface::SetMaskFile;
+%ignore ProjectIO::ProjectImplInterface::GetMaskFileMutex;
 %include "projectfileio/ProjectMeta.h"
 %include "projectfileio/ProjectImplInterface.h"
 
@@ -479,6 +482,20 @@ namespace ProjectIO
 {
 Project OpenMouselight(const boost::filesystem::path& jsonFile);
 } // namespace ProjectIO
+
+// The reader of a project's mask octree file, for mask statistics and export:
+// the block of a node or of a point, with the node's origin.
+%template(RasterVec3Pair) std::pair<Raster, glm::vec3>;
+class MaskOctreeReader
+{
+public:
+    MaskOctreeReader();
+    void Init(ProjectIO::Project project, int dataType, int channels, glm::ivec3 blockSize, int frameCount,
+              int pyramidHeight);
+    Raster GetBlock(int timepoint, int node, MemoryReservation reservation);
+    std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
+    glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
+};
 
 // The point trace store: the host builds its own or reaches a project's, and
 // edits, queries, exports and imports its traces. The nested records keep their
@@ -853,6 +870,15 @@ public:
     void SetCutPlaneObject(const glm::vec4& plane, bool notify = true);
     void RemoveCutplane(int index);
     void ResetCutplane(bool notify = true);
+
+    // The mask octree file beside the project's block file.
+    void InitMaskOctreeFile();
+    void AppendMaskBlock(int id);
+    bool AppendMaskOctreeIndex(bool atIndexOffset);
+    uint64_t GetOctreeBlockOffsetByID(int id);
+    boost::filesystem::path GetMaskOctreePath() const;
+    void SetIsSavingMaskBlock(bool saving);
+    bool GetIsSavingMaskBlock();
 };
 %extend OctreeDriver
 {

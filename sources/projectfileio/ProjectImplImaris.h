@@ -48,7 +48,8 @@ public:
     std::vector<std::vector<glm::vec3>> GetCounts() const { return m_pointLists; }
     // The file's filaments as one skeleton, read from the file on every call.
     SWCP::Graph GetSWCGraph();
-    void SetMaskFile(const TQ::FileHandle& file);
+    void SetMaskFile(const TQ::FileHandle& file) override;
+    std::mutex* GetMaskFileMutex() override { return &m_maskFileMutex; }
     boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
     // Node id -> (block x, block y, block z, depth), fixed by CreateIndex.
     const std::map<int, glm::ivec4>& GetNodeTable() const { return m_nodeTable; }

@@ -38,6 +38,13 @@ boost::filesystem::path ProjectImplInterface::GetPathToZvkFile() const
     return boost::filesystem::path();
 }
 
+void ProjectImplInterface::SetMaskFile(const TQ::FileHandle&) {}
+
+std::mutex* ProjectImplInterface::GetMaskFileMutex()
+{
+    return nullptr;
+}
+
 glm::vec3 ProjectImplInterface::GetProjectDimensions(glm::vec3 scale)
 {
     const int height = GetPyramidHeight();

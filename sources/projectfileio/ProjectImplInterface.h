@@ -12,11 +12,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace leveldb
 {
 struct Options;
+}
+
+namespace TQ
+{
+class FileHandle;
 }
 
 namespace ProjectIO
@@ -72,6 +78,11 @@ public:
     virtual DataType GetDataType() const = 0;
     virtual boost::filesystem::path GetPathToZvgFile() = 0;
     virtual boost::filesystem::path GetPathToZvkFile() const;
+    // The mask file as the octree driver keeps it: the project's mask reads go
+    // through that one handle, and the driver's writes take GetMaskFileMutex, so a
+    // record is never read while it is half written. Null without a mask file.
+    virtual void SetMaskFile(const TQ::FileHandle& file);
+    virtual std::mutex* GetMaskFileMutex();
     virtual uint64_t GetCacheSize() = 0;
     virtual void SetMinCacheSize(uint64_t size) = 0;
     virtual void SetMaxCacheSize(uint64_t size) = 0;

@@ -43,7 +43,8 @@ public:
     bool IsMaskMode() const { return m_isMaskMode; }
     void SetBlockFile(const TQ::FileHandle& file) { m_blockFile = file; }
     const TQ::FileHandle& GetBlockFile() const { return m_blockFile; }
-    void SetMaskFile(const TQ::FileHandle& file) { m_maskFile = file; }
+    void SetMaskFile(const TQ::FileHandle& file) override;
+    std::mutex* GetMaskFileMutex() override { return &m_fileMutex; }
     const FirstHeader& GetFirstHeader() const { return m_firstHeader; }
     boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
     bool IsScrambled() const { return m_scrambled; }

@@ -227,6 +227,12 @@ Raster ProjectImplStandard::GetBlockWithMask(int frame, int path, uint64_t maskR
     return Raster();
 }
 
+void ProjectImplStandard::SetMaskFile(const TQ::FileHandle& file)
+{
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    m_maskFile = file;
+}
+
 void ProjectImplStandard::OpenMaskFileIfNeeded()
 {
     // Under the file mutex.

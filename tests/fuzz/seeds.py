@@ -237,6 +237,32 @@ def seeds_block_file(folder, assets):
     pass
 
 
+# Mask octree files of blocks of 4 voxels, height 1, each after the length of its
+# index backup and the backup itself.
+def mask_file(records, stale=()):
+    head = struct.pack('<9i', 0x5EDA8A6D, 2, 4, 4, 4, 1, 1, 1, 1)
+    entries = [0] * 16
+    body = b''
+    for node in records:
+        entries[node] = len(head) + len(body)
+        payload = bytes((i * 7 + node) & 0xFF for i in range(128))
+        body += b'fvgu' + struct.pack('<4I', len(payload), 0, node, 2) + payload + b'ixhF'
+    for node in stale:
+        entries[node] |= 1
+    offset = len(head) + len(body)
+    table = struct.pack('<3i', 16, 9, 16) + struct.pack('<16Q', *entries) + struct.pack('<Q', offset) + b'INDX'
+    return head + body + table, struct.pack('<QQ', offset, offset + len(table)) + table
+
+
+def seeds_mask_file(folder, assets):
+    empty, empty_backup = mask_file([])
+    full, full_backup = mask_file([0, 1, 5, 8], stale=[2, 5])
+    write(folder, 'empty.bin', struct.pack('<H', 0) + empty)
+    write(folder, 'records.bin', struct.pack('<H', len(full_backup)) + full_backup + full)
+    # An append cut off after the backup was taken.
+    write(folder, 'cut.bin', struct.pack('<H', len(empty_backup)) + empty_backup + full[:len(full) - 30])
+
+
 def seeds_zip_archive(folder, assets):
     for name, method in (('stored.zip', zipfile.ZIP_STORED), ('deflated.zip', zipfile.ZIP_DEFLATED)):
         buffer = io.BytesIO()

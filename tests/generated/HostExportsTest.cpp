@@ -331,6 +331,10 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_IStateProcessor_IsGlobalState", "CSharp_IStateProcessor_UpdateState", "CSharp_delete_IStateProcessor",
         "CSharp_delete_IStateProcessorGlobal", "CSharp_delete_IStateProcessorUser",
         "CSharp_IStateProcessorGlobal_SWIGUpcast", "CSharp_IStateProcessorUser_SWIGUpcast",
+        // The mask octree file reader.
+        "CSharp_new_MaskOctreeReader", "CSharp_delete_MaskOctreeReader", "CSharp_MaskOctreeReader_Init",
+        "CSharp_MaskOctreeReader_GetBlock", "CSharp_MaskOctreeReader_GetBlockByPoint",
+        "CSharp_MaskOctreeReader_GetBlockOffset",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
@@ -340,7 +344,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_zvApplication_SetCore", "CSharp_ExecutionDriver_GetFrameCount",
                              "CSharp_GetBuildNumber", "CSharp_Project_ApplyContrastDefaults",
                              "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage",
-                             "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV"})
+                             "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV",
+                             "CSharp_ProjectImplInterface_SetMaskFile",
+                             "CSharp_ProjectImplInterface_GetMaskFileMutex", "CSharp_OctreeDriver_OpenMaskOctreeFile"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
@@ -589,6 +595,11 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1", "CSharp_OctreeDriver_RemoveCutplane",
         "CSharp_OctreeDriver_ResetCutplane__SWIG_0", "CSharp_OctreeDriver_ResetCutplane__SWIG_1",
         "CSharp_new_UInt64Set__SWIG_0", "CSharp_UInt64Set_Add", "CSharp_delete_UInt64Set",
+        // The octree driver's mask octree file.
+        "CSharp_OctreeDriver_InitMaskOctreeFile", "CSharp_OctreeDriver_AppendMaskBlock",
+        "CSharp_OctreeDriver_AppendMaskOctreeIndex", "CSharp_OctreeDriver_GetOctreeBlockOffsetByID",
+        "CSharp_OctreeDriver_GetMaskOctreePath", "CSharp_OctreeDriver_SetIsSavingMaskBlock",
+        "CSharp_OctreeDriver_GetIsSavingMaskBlock",
         // Files by location kind.
         "CSharp_FileSystem_AddArchive", "CSharp_FileSystem_AddResourcesSearchPath", "CSharp_FileSystem_OpenFile__SWIG_0",
         "CSharp_FileSystem_OpenFile__SWIG_3", "CSharp_FileSystem_OpenFileAuto__SWIG_0", "CSharp_FileSystem_GetAbsolutePath",
@@ -634,6 +645,30 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+}
+
+TEST_F(HostExports, TheMaskFileOperationsOfAnUnboundDriverTouchNoFile)
+{
+    auto newDriver = Find<void* (*)()>("CSharp_new_OctreeDriver");
+    auto deleteDriver = Find<void (*)(void*)>("CSharp_delete_OctreeDriver");
+    auto initFile = Find<void (*)(void*)>("CSharp_OctreeDriver_InitMaskOctreeFile");
+    auto append = Find<void (*)(void*, int)>("CSharp_OctreeDriver_AppendMaskBlock");
+    auto appendIndex = Find<unsigned (*)(void*, unsigned)>("CSharp_OctreeDriver_AppendMaskOctreeIndex");
+    auto offsetById = Find<uint64_t (*)(void*, int)>("CSharp_OctreeDriver_GetOctreeBlockOffsetByID");
+    auto setSaving = Find<void (*)(void*, unsigned)>("CSharp_OctreeDriver_SetIsSavingMaskBlock");
+    auto getSaving = Find<unsigned (*)(void*)>("CSharp_OctreeDriver_GetIsSavingMaskBlock");
+
+    void* driver = newDriver();
+    ASSERT_NE(driver, nullptr);
+    initFile(driver);
+    append(driver, 3);
+    EXPECT_EQ(appendIndex(driver, 1), 0u);
+    EXPECT_EQ(offsetById(driver, 3), 0u);
+    setSaving(driver, 1);
+    EXPECT_EQ(getSaving(driver), 1u);
+    deleteDriver(driver);
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    EXPECT_TRUE(s_errors.arguments.empty());
 }
 
 TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)

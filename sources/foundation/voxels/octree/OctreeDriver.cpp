@@ -47,6 +47,7 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
                    m_treeK, m_height, m_blockSize.x, m_blockSize.y, m_blockSize.z);
         m_nodes.clear();
         m_nodeCount = 0;
+        m_maskFile.Unbind();
         m_project = ProjectIO::Project(nullptr);
         return false;
     }
@@ -132,6 +133,11 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     m_uploadRequests.clear();
     m_view = OctreeView{};
     m_view.blockSize = m_blockSize;
+
+    // Painted masks are kept only by a driver that draws them.
+    m_maskFile.Unbind();
+    if (m_renderer != nullptr)
+        OpenMaskOctreeFile();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/voxels/conversion/IOctreeCache.h"
 #include "foundation/voxels/octree/DrawListEntry.h"
+#include "foundation/voxels/octree/MaskOctreeFile.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
 #include "foundation/voxels/octree/OctreeTree.h"
 #include "foundation/voxels/octree/OctreeViewState.h"
@@ -162,7 +163,22 @@ public:
     void ResetCutplane(bool notify = true);
     void PushCutPlanesToRenderer();
 
+    // The mask octree file beside the block file (see MaskOctreeFile). Init
+    // creates and opens it when the driver is given its renderer.
+    void InitMaskOctreeFile();
+    void AppendMaskBlock(int id);
+    bool AppendMaskOctreeIndex(bool atIndexOffset);
+    uint64_t GetOctreeBlockOffsetByID(int id);
+    boost::filesystem::path GetMaskOctreePath() const;
+    void SetIsSavingMaskBlock(bool saving);
+    bool GetIsSavingMaskBlock();
+    MaskOctreeFile& GetMaskOctreeFile() { return m_maskFile; }
+
 private:
+    void OpenMaskOctreeFile();
+    // The node's mask record as the project's masked reads take it; 0 when none.
+    uint64_t GetMaskReference(int node);
+
     DenseVoxelRenderer* GetDvr() const;
     void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
     void CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids);
@@ -251,4 +267,6 @@ private:
     std::shared_ptr<OctreeViewState> m_state;
     std::vector<BlockRequest> m_uploadRequests;
     bool m_histogramRequested = false;
+
+    MaskOctreeFile m_maskFile;
 };

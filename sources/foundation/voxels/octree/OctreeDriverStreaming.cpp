@@ -222,7 +222,9 @@ void OctreeDriver::Update()
     if (m_resolutionMode == 0 && !LoadedForFrame(0) && !m_blockAbsent[0])
     {
         // The root is always wanted and is not subject to the budget.
-        Raster root = m_project.GetBlock(m_frame, 0, true, [] { return true; });
+        const auto always = [] { return true; };
+        Raster root = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, 0, GetMaskReference(0), true, always)
+                                         : m_project.GetBlock(m_frame, 0, true, always);
         if (root.Valid())
             StoreBrick(0, root);
         else
@@ -374,7 +376,8 @@ void OctreeDriver::UploadNodeBlock(const BlockRequest& request)
     const int node = request.node;
     const OctreeBox parentBox = request.parentBox;
     auto stillWanted = [state, node, parentBox] { return state->StillWanted(node, parentBox); };
-    Raster raster = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, node, 0, true, stillWanted)
+    Raster raster = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, node, GetMaskReference(node), true,
+                                                                    stillWanted)
                                        : m_project.GetBlock(m_frame, node, true, stillWanted);
     if (!raster.Valid() || !PassesBudget())
     {

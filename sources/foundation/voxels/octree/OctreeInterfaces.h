@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <cstdint>
 
 // What the octree driver needs of the project's placement in the room.
 class IVolumePlacement
@@ -22,6 +23,16 @@ public:
     virtual float GetScale() const { return 1.0f; }
 };
 
+// What the mask octree file needs of the region store: the record of node id,
+// reserved at offset with payloadSize bytes of labels, is written there, and
+// then the driver is asked to append the index (AppendMaskOctreeIndex).
+class IMaskBlockWriter
+{
+public:
+    virtual ~IMaskBlockWriter() = default;
+    virtual void AppendMaskBlock(int id, uint64_t offset, uint64_t payloadSize) = 0;
+};
+
 // What the octree driver needs of the application around it.
 class IOctreeHost
 {
@@ -35,6 +46,9 @@ public:
     virtual bool IsTabletEnabled() const = 0;
     // A debug outline in the geometry renderer of the current (or attached) project.
     virtual void AddWireBox(bool attached, const OctreeBox& box, const glm::ivec4& colour) = 0;
+    // The writer of mask records of the current project's region store; none
+    // until a region store writes them.
+    virtual IMaskBlockWriter* GetMaskBlockWriter() { return nullptr; }
 };
 
 // What the octree driver needs of the project's GPU renderer.

@@ -128,6 +128,24 @@ TEST_F(VoxelProjectTest, OpeningBringsTheLibraryEntryUpToDateAndLeavesUnlistedPr
     }
 }
 
+TEST_F(VoxelProjectTest, AnOpenedProjectKeepsItsMasksInAFileBesideItsBlockFile)
+{
+    const auto path = WriteProject("masked", 1);
+    const boost::filesystem::path maskFile = path / "masked.zvk";
+    EXPECT_FALSE(boost::filesystem::exists(maskFile));
+    // One node: the headers, then a table of one entry.
+    const uintmax_t length = 36 + 24 + 8;
+    {
+        auto project = Open(path);
+        ASSERT_TRUE(boost::filesystem::exists(maskFile));
+        EXPECT_EQ(boost::filesystem::file_size(maskFile), length);
+        EXPECT_EQ(boost::filesystem::file_size(path / "masked.mib"), 16 + 24 + 8u);
+    }
+    // Opened again, the file is kept as it is.
+    auto project = Open(path);
+    EXPECT_EQ(boost::filesystem::file_size(maskFile), length);
+}
+
 TEST_F(VoxelProjectTest, OpeningReadsTheProjectWideCitation)
 {
     const auto path = WriteProject("cited", 1);

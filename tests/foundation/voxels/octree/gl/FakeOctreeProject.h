@@ -23,6 +23,9 @@ public:
         int path;
         bool queued;
         std::function<bool()> stillWanted;
+        // Requests for a block with its mask name the node's mask record.
+        bool withMask = false;
+        uint64_t maskReference = 0;
     };
 
     FakeOctreeProject(int k, int height, glm::ivec3 blockSize, ProjectIO::DataType type = ProjectIO::UINT8,
@@ -79,7 +82,20 @@ public:
             m_raster = Raster::ConstructEmpty(RasterTypes::Compose(m_type, 1), m_blockSize);
         return m_raster;
     }
+    Raster GetBlockWithMask(int frame, int path, uint64_t maskReference, bool request,
+                            std::function<bool()> stillWanted) override
+    {
+        Raster raster = GetBlock(frame, path, request, std::move(stillWanted));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.back().withMask = true;
+        m_requests.back().maskReference = maskReference;
+        return raster;
+    }
     bool DoesBlockExist(int, int path) override { return m_absent.count(path) == 0; }
+    boost::filesystem::path GetPathToZvkFile() const override { return maskPath; }
+
+    // Where the driver keeps the project's masks; none by default.
+    boost::filesystem::path maskPath;
 
     void InitMemoryReservation() override {}
     void Init(ProjectIO::DataType, ProjectIO::Channels, glm::ivec3, int, int) override {}
@@ -144,10 +160,12 @@ public:
     std::array<int, 4> QueryFreeVideoMemory() override { return {freeKiB, 0, 0, 0}; }
     bool IsTabletEnabled() const override { return false; }
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override { ++wireBoxes; }
+    IMaskBlockWriter* GetMaskBlockWriter() override { return writer; }
 
     glm::vec3 head{0.0f};
     int freeKiB = 4 * 1024 * 1024;
     int wireBoxes = 0;
+    IMaskBlockWriter* writer = nullptr;
 };
 
 class FakeRenderer final : public IOctreeRenderer

@@ -1,13 +1,18 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/gl/FakeOctreeProject.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/octree/TestMaskWriter.h"
+#include "support/TempDir.h"
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
 
 #include <glm/gtc/packing.hpp>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace
@@ -37,6 +42,7 @@ protected:
               int frames = 1)
     {
         m_fake = std::make_shared<FakeOctreeProject>(k, height, blockSize, type, frames);
+        m_fake->maskPath = m_maskPath;
         m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
         const bool ok =
             m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), nullptr, &m_renderer, &m_host, false);
@@ -69,6 +75,7 @@ protected:
 
     FakeHost m_host;
     FakeRenderer m_renderer;
+    boost::filesystem::path m_maskPath;
     std::shared_ptr<FakeOctreeProject> m_fake;
     std::unique_ptr<FakePlacement> m_placement;
     OctreeDriver m_driver;
@@ -407,5 +414,47 @@ TEST_F(OctreeDriverTest, TheMaskPreviewChangesTheCachedBlockCount)
     // Mask blocks round up to multiples of 4 and hold two bytes a voxel.
     EXPECT_EQ(m_driver.GetMaxCachedBlockCount(), int(m_driver.GetInitialBudget() / (216 + 8 * 8 * 8 * 2)));
     EXPECT_LT(m_driver.GetMaxCachedBlockCount(), plain);
+}
+TEST_F(OctreeDriverTest, TheMaskFileIsCreatedBesideTheProjectAndEachNodeAsksForItsRecord)
+{
+    ZvTest::TempDir dir;
+    m_maskPath = dir / "v.zvk";
+    ZvTest::TestMaskWriter writer(m_maskPath, [this](bool atIndexOffset)
+                                  { return m_driver.AppendMaskOctreeIndex(atIndexOffset); });
+    m_host.writer = &writer;
+    ASSERT_TRUE(Open(8, 1, glm::ivec3(8)));
+    ASSERT_TRUE(boost::filesystem::is_regular_file(m_maskPath));
+    EXPECT_EQ(m_driver.GetMaskOctreePath(), m_maskPath);
+    m_driver.AppendMaskBlock(0);
+    m_driver.AppendMaskBlock(3);
+    ASSERT_EQ(writer.calls.size(), 2u);
+    EXPECT_EQ(writer.calls[0].offset, 36u);
+    EXPECT_EQ(m_driver.GetOctreeBlockOffsetByID(3), writer.calls[1].offset + 20);
+    m_driver.SetIsSavingMaskBlock(true);
+    EXPECT_TRUE(m_driver.GetIsSavingMaskBlock());
+
+    // With the mask preview every request, the root's too, names the node's record; 0 without one.
+    m_renderer.maskPreview = true;
+    m_fake->SetAllPending(true);
+    m_driver.Update();
+    std::map<int, uint64_t> references;
+    for (const FakeOctreeProject::Request& request : m_fake->TakeRequests())
+    {
+        EXPECT_TRUE(request.withMask) << request.path;
+        references[request.path] = request.maskReference;
+    }
+    ASSERT_EQ(references.size(), 9u);
+    EXPECT_EQ(references[0], 36u);
+    EXPECT_EQ(references[3], writer.calls[1].offset);
+    EXPECT_EQ(references[1], 0u);
+    m_renderer.maskPreview = false;
+
+    // A driver that draws no masks keeps no mask file.
+    m_maskPath = dir / "w.zvk";
+    m_fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8));
+    m_fake->maskPath = m_maskPath;
+    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), nullptr, nullptr, &m_host, false));
+    EXPECT_FALSE(boost::filesystem::exists(m_maskPath));
+    EXPECT_TRUE(m_driver.GetMaskOctreePath().empty());
 }
 } // namespace
