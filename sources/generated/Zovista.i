@@ -16,6 +16,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/swcmanager/SWCParser.h"
+#include "foundation/voxels/BossDBReader.h"
 #include "foundation/voxels/ChannelCombiner.h"
 #include "foundation/voxels/ChannelExtracter.h"
 #include "foundation/voxels/ColorInverse.h"
@@ -255,6 +256,7 @@ public:
 %shared_ptr(Nd2Reader)
 %shared_ptr(DICOMReader)
 %shared_ptr(HDF5Reader)
+%shared_ptr(BossDBReader)
 
 // The readers take the interface's ReadBlock overloads in with a using
 // declaration, which makes them look abstract to the generator; they are not.
@@ -280,6 +282,7 @@ public:
 %feature("notabstract") Nd2Reader;
 %feature("notabstract") DICOMReader;
 %feature("notabstract") HDF5Reader;
+%feature("notabstract") BossDBReader;
 
 %ignore IReader::operator=;
 %ignore IReader::GetNativeHDF5Reader;
@@ -315,6 +318,13 @@ public:
 %include "foundation/voxels/IIIReader.h"
 %include "foundation/voxels/OlympusReader.h"
 %include "foundation/voxels/Nd2Reader.h"
+// A box of a remote BossDB volume; the settings' names stay inside.
+%ignore BossDBReader::operator=;
+%ignore BossDBReader::s_apiUrl;
+%ignore BossDBReader::s_apiToken;
+%ignore BossDBReader::kMaxAttemptsSetting;
+%ignore BossDBReader::kRetryPauseSetting;
+%include "foundation/voxels/BossDBReader.h"
 // A DICOM file's summary and one decoded plane, as plain values the host reads and
 // writes; the pixel bytes of a file come back in a byte vector.
 %{

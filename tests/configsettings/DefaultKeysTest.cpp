@@ -38,6 +38,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "useSpatialAudio", "watertight"}},
     {"int",
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
+      "bossDBMaxAttempts", "bossDBRetryPauseMs",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
       "imagingPlaneFor2DSegmentation", "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
       "shollRadiusInterval", "skyboxID", "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution",
@@ -50,6 +51,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
+      "bossDBApiToken", "bossDBApiUrl",
       "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords",
       "ipcFolder", "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
       "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
@@ -83,8 +85,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
     // vendor reading libraries and of the elastix program, the two keys of sealed
-    // projects and the IPC socket's folder and reply wait.
-    EXPECT_EQ(expected, 154u);
+    // projects, the IPC socket's folder and reply wait, and the BossDB service's
+    // address, token, attempts and pause.
+    EXPECT_EQ(expected, 158u);
     EXPECT_EQ(elements, expected);
 }
 

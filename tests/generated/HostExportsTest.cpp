@@ -202,6 +202,12 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_DataProvider__SWIG_0", "CSharp_DataProvider_ReadBlockAtResolution",
         "CSharp_OpenTIFF", "CSharp_OpenTIFFs", "CSharp_OpenJPEGs", "CSharp_OpenPNGs", "CSharp_OpenOlympus",
         "CSharp_OpenLIF", "CSharp_Open3i", "CSharp_OpenDICOMs", "CSharp_OpenEmptyReader__SWIG_0",
+        // Browsing a BossDB service and opening a box of it.
+        "CSharp_new_BossDBReader__SWIG_0", "CSharp_delete_BossDBReader", "CSharp_BossDBReader_GetCollections",
+        "CSharp_BossDBReader_GetCollectionExperiments", "CSharp_BossDBReader_GetCollectionExperimentsChannels",
+        "CSharp_BossDBReader_GetChannelBitDepth", "CSharp_BossDBReader_OpenExperiment",
+        "CSharp_BossDBReader_GetTotalSize", "CSharp_BossDBReader_SetIncludedChannels", "CSharp_GetBossDBDataProvider",
+        "CSharp_BossDBReader_SWIGSmartPtrUpcast",
         // Imaris files with their scene, and MouseLight trees.
         "CSharp_OpenHDF5", "CSharp_new_HDF5Reader", "CSharp_delete_HDF5Reader", "CSharp_HDF5Reader_OpenFile",
         "CSharp_HDF5Reader_ReadBlockOfChannel", "CSharp_HDF5Reader_GetDataRangeUsage", "CSharp_HDF5Reader_GetCounts",
