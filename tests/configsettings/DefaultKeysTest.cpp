@@ -49,10 +49,11 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "skyboxBrightness", "slabWidthL", "slabWidthR", "slicePatchSizeL", "slicePatchSizeR", "surfaceCutOffset",
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
-     {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords",
-      "ipcFolder", "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
-      "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
+     {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
+      "avatarGlbURL", "avatarName", "crashLogKey", "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr",
+      "elastixProgram", "exhibitModeKeywords", "ipcFolder", "nd2ReadLibrary", "olympusImageLibrary",
+      "projectSelfSigningKey", "projectSigningAuthorityKey", "slideBookReadLibrary", "swcTypes", "userBackendAddress",
+      "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -83,8 +84,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
     // vendor reading libraries and of the elastix program, the two keys of sealed
-    // projects and the IPC socket's folder and reply wait.
-    EXPECT_EQ(expected, 154u);
+    // projects, the IPC socket's folder and reply wait, and the addresses of the user
+    // backend and the account service with the deployment's account identifier.
+    EXPECT_EQ(expected, 157u);
     EXPECT_EQ(elements, expected);
 }
 
