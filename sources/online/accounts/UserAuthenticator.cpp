@@ -106,13 +106,13 @@ void RunExchange(WebUtils::UrlRequest request, const std::function<void(const Js
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-// 0 for a document without "errors", the code's result for a refused account, or
-// refusal for any other account-service answer.
+// An account-service answer refuses when its "errors" member is present and not empty.
 bool HasErrors(const Json::Value& answer)
 {
     return answer.isObject() && answer.isMember("errors") && !answer["errors"].empty();
 }
 
+// The "code" of the first entry of "errors"; empty when there is none.
 std::string FirstErrorCode(const Json::Value& answer)
 {
     const Json::Value& errors = answer["errors"];
