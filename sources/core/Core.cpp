@@ -10,6 +10,7 @@
 #include "ipc/NNGListener.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
@@ -72,6 +73,9 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
     m_menuStateMachine->Init();
     m_vrWorldTransform = new TQ::VRWorldTransform();
+    // The HTTP service runs by now: a remembered user's expired cloud credentials are
+    // renewed here, blocking until that exchange has ended.
+    m_userAuthenticator = new UserAuthenticator();
     m_camera = new TQ::Camera();
     m_vrSelector = new VRSelector(m_hosts);
     m_cardManager = new CardManager(m_hosts);
@@ -99,6 +103,7 @@ Core::~Core()
     Release(m_inputManager);
     Release(m_geometryRenderer);
     Release(m_vrWorldTransform);
+    Release(m_userAuthenticator);
     Release(m_cardManager);
     Release(m_monitorLaser);
     Release(m_vrSelector);

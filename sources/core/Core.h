@@ -14,6 +14,7 @@ class MenuStateMachine;
 class MonitorLaser;
 class NNGListener;
 class ObjectScene;
+class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
 class VRSelector;
@@ -56,6 +57,8 @@ public:
     MenuStateMachine* GetMenuStateMachine() const { return m_menuStateMachine; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
+    // The user's account and cloud credentials; null on a Core without graphics.
+    UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // The local channel through which scripts drive the application; every form of
@@ -101,6 +104,7 @@ private:
     MenuStateMachine* m_menuStateMachine = nullptr;
     TQ::IMaterialFactory* m_materialFactory = nullptr;
     TQ::VRWorldTransform* m_vrWorldTransform = nullptr;
+    UserAuthenticator* m_userAuthenticator = nullptr;
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;

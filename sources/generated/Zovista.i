@@ -50,6 +50,7 @@
 #include "online/UrlConnection.h"
 #include "online/UrlRequest.h"
 #include "online/UrlResponse.h"
+#include "online/accounts/UserAuthenticator.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "ipc/NNGDialer.h"
 #include "inworld/DirectoryDescription.h"
@@ -719,6 +720,36 @@ private:
 %ignore AboutJSONParser::kFileName;
 %include "aboutjsonparser/AboutJSONParser.h"
 %template(AboutLicenseList) std::vector<AboutJSONParser::AboutLicenseEntry>;
+
+// The user's account: log-in, log-out, account operations, the record and the cloud
+// credentials. The records keep their outer name (UserAuthenticator_LoginFields); the
+// file format and the expiry test stay inside.
+%rename(UserAuthenticator_AWSCredentials) UserAuthenticator::AWSCredentials;
+%rename(UserAuthenticator_UserCredentials) UserAuthenticator::UserCredentials;
+%rename(UserAuthenticator_LoginFields) UserAuthenticator::LoginFields;
+%rename(UserAuthenticator_NewUserFields) UserAuthenticator::NewUserFields;
+%rename(UserAuthenticator_UpdatePasswordFields) UserAuthenticator::UpdatePasswordFields;
+%ignore UserAuthenticator::kCredentialsFile;
+%ignore UserAuthenticator::kBackendAddressSetting;
+%ignore UserAuthenticator::kAccountServiceSetting;
+%ignore UserAuthenticator::kAccountIdSetting;
+%ignore UserAuthenticator::IsExpired;
+%ignore UserAuthenticator::ReadCredentials;
+%ignore UserAuthenticator::WriteCredentials;
+#ifdef SWIGCSHARP
+// A missing record reaches the host in the words it expects.
+%typemap(in, canthrow=1) const UserAuthenticator::LoginFields&, const UserAuthenticator::NewUserFields&,
+                         const UserAuthenticator::UpdatePasswordFields&
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+#endif
+%include "online/accounts/UserAuthenticator.h"
 
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay

@@ -50,11 +50,11 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "skyboxBrightness", "slabWidthL", "slabWidthR", "slicePatchSizeL", "slicePatchSizeR", "surfaceCutOffset",
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
-     {"activeSupplementalDirectory", "aeTitle", "avatarAffiliation", "avatarGlbURL", "avatarName", "crashLogKey",
-      "bossDBApiToken", "bossDBApiUrl",
-      "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords",
-      "ipcFolder", "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
-      "slideBookReadLibrary", "swcTypes", "videoCaptureMode"}},
+     {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
+      "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
+      "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
+      "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
+      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -85,9 +85,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
     // vendor reading libraries and of the elastix program, the two keys of sealed
-    // projects, the IPC socket's folder and reply wait, and the BossDB service's
-    // address, token, attempts and pause.
-    EXPECT_EQ(expected, 158u);
+    // projects, the IPC socket's folder and reply wait, the BossDB service's address,
+    // token, attempts and pause, and the addresses of the user backend and the
+    // account service with the deployment's account identifier.
+    EXPECT_EQ(expected, 161u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -54,6 +54,7 @@ protected:
         EXPECT_EQ(core.GetMaterialFactory(), nullptr);
         EXPECT_EQ(core.GetVRWorldTransform(), nullptr);
         EXPECT_EQ(core.GetCamera(), nullptr);
+        EXPECT_EQ(core.GetUserAuthenticator(), nullptr);
         EXPECT_EQ(core.GetHosts(), nullptr);
         EXPECT_EQ(core.GetProject(), nullptr);
         EXPECT_EQ(core.GetAttachedProject(), nullptr);

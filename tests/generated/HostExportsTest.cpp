@@ -1,3 +1,6 @@
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -385,6 +388,52 @@ TEST_F(HostExports, ScriptingBridgeAndDialerAreExported)
     // The listener is Core's own; the logger module is Python's.
     for (const char* name : {"CSharp_Core_GetNNGListener", "CSharp_PyInit_logger"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
+// The user's account as the host drives it: the operations and the records are
+// exported, and a missing record is refused through the argument callback.
+TEST_F(HostExports, UserAuthenticatorIsExportedAndRefusesMissingRecords)
+{
+    for (const char* name :
+         {"CSharp_new_UserAuthenticator", "CSharp_delete_UserAuthenticator", "CSharp_UserAuthenticator_LogIn",
+          "CSharp_UserAuthenticator_LogInWithToken__SWIG_0", "CSharp_UserAuthenticator_LogInWithToken__SWIG_1",
+          "CSharp_UserAuthenticator_LogOut", "CSharp_UserAuthenticator_CreateNewUser",
+          "CSharp_UserAuthenticator_ResetPassword", "CSharp_UserAuthenticator_UpdatePassword",
+          "CSharp_UserAuthenticator_SetLoginStatusBarCallback", "CSharp_UserAuthenticator_SetAdminID",
+          "CSharp_UserAuthenticator_IsLoggedIn", "CSharp_UserAuthenticator_GetUserToken",
+          "CSharp_UserAuthenticator_GetEmail", "CSharp_UserAuthenticator_GetFirstName",
+          "CSharp_UserAuthenticator_GetLastName", "CSharp_UserAuthenticator_GetAdminID",
+          "CSharp_UserAuthenticator_GetAwsTokenID", "CSharp_UserAuthenticator_GetAwsRoleID",
+          "CSharp_UserAuthenticator_GetAwsTokenSecret_DYDB_S3", "CSharp_UserAuthenticator_GetAwsRoleID_DYDB_S3",
+          "CSharp_new_UserAuthenticator_LoginFields", "CSharp_delete_UserAuthenticator_LoginFields",
+          "CSharp_UserAuthenticator_LoginFields_email_set", "CSharp_UserAuthenticator_LoginFields_rememberMe_get",
+          "CSharp_new_UserAuthenticator_NewUserFields", "CSharp_UserAuthenticator_NewUserFields_password_set",
+          "CSharp_new_UserAuthenticator_UpdatePasswordFields",
+          "CSharp_UserAuthenticator_UpdatePasswordFields_newPassword_get",
+          "CSharp_new_UserAuthenticator_AWSCredentials", "CSharp_UserAuthenticator_AWSCredentials_awsRoleID_get",
+          "CSharp_new_UserAuthenticator_UserCredentials", "CSharp_UserAuthenticator_UserCredentials_adminID_set",
+          "CSharp_UserAuthenticator_UserCredentials_ec2_ssm_creds_get", "CSharp_Core_GetUserAuthenticator"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_UserAuthenticator_IsExpired", "CSharp_UserAuthenticator_WriteCredentials",
+                             "CSharp_UserAuthenticator_kCredentialsFile_get"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    ZvTest::TempDir state;
+    ZvTest::ScopedEnvironmentVariable programData("XDG_STATE_HOME", state.Path().string());
+    auto create = Find<void* (*)()>("CSharp_new_UserAuthenticator");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_UserAuthenticator");
+    auto logIn = Find<int (*)(void*, void*)>("CSharp_UserAuthenticator_LogIn");
+    auto createUser = Find<int (*)(void*)>("CSharp_UserAuthenticator_CreateNewUser");
+    auto update = Find<int (*)(void*, void*)>("CSharp_UserAuthenticator_UpdatePassword");
+    void* authenticator = create();
+    EXPECT_EQ(logIn(authenticator, nullptr), 0);
+    EXPECT_EQ(createUser(nullptr), 0);
+    EXPECT_EQ(update(authenticator, nullptr), 0);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    EXPECT_EQ(s_errors.arguments[0], "UserAuthenticator::LoginFields const & type is null");
+    EXPECT_EQ(s_errors.arguments[1], "UserAuthenticator::NewUserFields const & type is null");
+    EXPECT_EQ(s_errors.arguments[2], "UserAuthenticator::UpdatePasswordFields const & type is null");
+    destroy(authenticator);
 }
 
 // Image registration as the host drives it: a missing list of file names is

@@ -8,6 +8,7 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
 #include "menustates/MenuStateMachine.h"
+#include "online/accounts/UserAuthenticator.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -82,6 +83,9 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
     EXPECT_NE(core.GetGeometryRenderer(), nullptr);
     EXPECT_NE(core.GetVRWorldTransform(), nullptr);
     EXPECT_NE(core.GetCamera(), nullptr);
+    // No remembered user in the test's program-data folder: logged out, nothing asked.
+    ASSERT_NE(core.GetUserAuthenticator(), nullptr);
+    EXPECT_FALSE(core.GetUserAuthenticator()->IsLoggedIn());
     EXPECT_NE(core.GetVolumeLibrary(), nullptr);
     ASSERT_NE(core.GetHosts(), nullptr);
     ASSERT_NE(core.GetMenuStateMachine(), nullptr);
