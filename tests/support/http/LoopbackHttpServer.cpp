@@ -47,6 +47,7 @@ struct LoopbackHttpServer::Impl
     std::condition_variable stopped;
     bool stopping = false;
     std::map<std::string, HttpHandler> handlers;
+    HttpHandler others;
     std::vector<HttpExchange> received;
 
     void Serve(const httplib::Request& request, httplib::Response& response)
@@ -65,6 +66,8 @@ struct LoopbackHttpServer::Impl
             const auto found = handlers.find(request.path);
             if (found != handlers.end())
                 handler = found->second;
+            else
+                handler = others;
         }
         if (!handler)
         {
@@ -130,6 +133,12 @@ void LoopbackHttpServer::Handle(const std::string& path, HttpHandler handler)
 {
     std::lock_guard lock(m_impl->mutex);
     m_impl->handlers[path] = std::move(handler);
+}
+
+void LoopbackHttpServer::HandleOthers(HttpHandler handler)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->others = std::move(handler);
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const

@@ -57,6 +57,8 @@ public:
 
     // Answers every method on exactly that path.
     void Handle(const std::string& path, HttpHandler handler);
+    // Answers every method on the paths that have no handler of their own.
+    void HandleOthers(HttpHandler handler);
 
     int Port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by the path.
