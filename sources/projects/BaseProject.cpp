@@ -1,6 +1,7 @@
 #include "projects/BaseProject.h"
 
 #include "projects/CutPlaneManager.h"
+#include "projects/DVIDGrabber.h"
 #include "projects/HeadSlabManager.h"
 
 #include "configsettings/ConfigManager.h"
@@ -111,6 +112,11 @@ CutPlaneManager* BaseProject::GetCutPlaneManager() const
 HeadSlabManager* BaseProject::GetSlabManager() const
 {
     return static_cast<HeadSlabManager*>(GetManager(ProjectManagerSlot::HeadSlab));
+}
+
+DVIDGrabber* BaseProject::GetDVIDGrabber() const
+{
+    return static_cast<DVIDGrabber*>(GetManager(ProjectManagerSlot::DVIDGrabber));
 }
 
 void BaseProject::InjectManager(ProjectManagerSlot slot, ProjectIO::DBAccessor& db)

@@ -16,6 +16,7 @@
 #include <string>
 
 class CutPlaneManager;
+class DVIDGrabber;
 class GeometryRenderer;
 class HeadSlabManager;
 class ITransformation;
@@ -76,6 +77,8 @@ public:
     CutPlaneManager* GetCutPlaneManager() const;
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
     HeadSlabManager* GetSlabManager() const;
+    // The live slice of the project's DVID source; null while the slot is empty.
+    DVIDGrabber* GetDVIDGrabber() const;
 
     ITransformation* GetTransformation() const { return m_transformation.get(); }
     GeometryRenderer* GetGrFront() const { return m_front.get(); }

@@ -10,6 +10,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "projects/DVIDGrabber.h"
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "tqframework/logging/Logging.h"
@@ -107,7 +108,10 @@ void VoxelProject::Init()
     m_octreeHost = std::make_unique<OctreeHost>(*this);
     m_dvr = std::make_shared<DenseVoxelRenderer>();
     if (!m_host || m_host->HasGraphics())
+    {
         m_dvr->Init(100, 100);
+        SetManager(ProjectManagerSlot::DVIDGrabber, DVIDGrabber::CreateShared());
+    }
     m_renderSchemes = std::make_unique<RenderSchemes>();
     m_playback.ResetClock();
     GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});

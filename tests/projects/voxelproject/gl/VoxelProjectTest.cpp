@@ -4,17 +4,21 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "online/Service.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "projects/DVIDGrabber.h"
 #include "projects/ITransformation.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -29,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -361,3 +366,64 @@ TEST_F(VoxelProjectTest, ReceivedCutPlanesReplaceTheListAndKeepTheSelection)
     EXPECT_EQ(project->GetPlaneCount(), 0);
 }
 } // namespace
+
+TEST_F(VoxelProjectTest, AProjectFromADVIDServerShowsItsSlices)
+{
+    // The server keeps one 4 x 2 plane at z = 5 and z = 6 of its node "n1", data "grey".
+    ZvTest::LoopbackHttpServer server;
+    const std::string plane5 = "\x01\x02\x03\x04\x05\x06\x07\x08", plane6 = "\x11\x12\x13\x14\x15\x16\x17\x18";
+    for (const auto& [z, plane] : {std::pair{5, plane5}, std::pair{6, plane6}})
+        server.Handle("/api/node/n1/grey/raw/0_1_2/4_2_1/0_0_" + std::to_string(z), [plane](const ZvTest::HttpExchange&) {
+            ZvTest::HttpReply reply;
+            reply.body = plane;
+            reply.contentType = "application/octet-stream";
+            return reply;
+        });
+    WebUtils::Service::GetInstance().Init(2);
+    struct ServiceStop
+    {
+        ~ServiceStop() { WebUtils::Service::GetInstance().Shutdown(); }
+    } stop;
+
+    const auto plain = WriteProject("plain", 1);
+    const auto remote = WriteProject("remote", 1);
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(remote);
+        ASSERT_TRUE(project.SetDVIDFields("default", server.Url(""), "n1", "grey"));
+        project.Close();
+    }
+    ASSERT_NE(Open(plain)->GetDVIDGrabber(), nullptr);
+    EXPECT_FALSE(Open(plain)->GetDVIDGrabber()->HasSource());
+
+    auto project = Open(remote);
+    DVIDGrabber* grabber = project->GetDVIDGrabber();
+    ASSERT_TRUE(grabber && grabber->HasSource());
+    DVIDSliceParams slice;
+    slice.centre = glm::vec3(2.0f, 1.0f, 5.0f);
+    slice.step = glm::vec3(0.0f, 0.0f, 1.0f);
+    slice.width = 4;
+    slice.height = 2;
+    slice.firstAxis = glm::vec3(1.0f, 0.0f, 0.0f);
+    slice.secondAxis = glm::vec3(0.0f, 1.0f, 0.0f);
+
+    const auto shown = [&](float z, const std::string& plane) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (grabber->GetCurrentSlice().centre.z != z && std::chrono::steady_clock::now() < deadline)
+        {
+            project->Update(0.016f);
+            TaskManager::GetInstance().RunMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::string read(plane.size(), '\0');
+        glBindTexture(GL_TEXTURE_2D, grabber->GetTexture()->GetName());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, read.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return grabber->GetCurrentSlice().centre.z == z && read == plane;
+    };
+    grabber->RequestSlice(slice);
+    EXPECT_TRUE(shown(5.0f, plane5));
+    grabber->StepSlice(1);
+    EXPECT_TRUE(shown(6.0f, plane6));
+}
