@@ -232,6 +232,19 @@ def seeds_cif_parser(folder, assets):
           '_audit_syntax.case_sensitive_flag Y\n_audit_syntax.fixed_width atom_site\n#\n')
 
 
+def seeds_pdb_text_parser(folder, assets):
+    atoms = ('HEADER    SEED\n'
+             'ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N\n'
+             'ATOM      2  CA  ALA A   1      11.639   6.071  -5.147  1.00  0.00           C\n'
+             'ATOM      3  CB  ALA A   1       9.000   5.000  -4.000  1.00  0.00\n'
+             'HETATM    4 MG    MG B   2       1.000   2.000   3.000  1.00  0.00          MG\n'
+             'ATOM      5  CA  ALA A   2       1.0     2.0     3.0\n'
+             'TER\nCONECT    1    2    3\nCONECT    4    1    2    3    5    1\nEND\n')
+    write(folder, 'lf.pdb', atoms)
+    write(folder, 'crlf.pdb', atoms.replace('\n', '\r\n'))
+    write(folder, 'cr.pdb', atoms.replace('\n', '\r'))
+
+
 def seeds_block_file(folder, assets):
     # Written by the engine itself: see fuzz_block_file_seed, which run-fuzz calls.
     pass

@@ -47,7 +47,7 @@ private:
     ZvTest::ScopedEnvironmentVariable m_state;
 };
 
-PDBStructure Molecule(const std::string& name)
+PDBStructure NamedStructure(const std::string& name)
 {
     PDBStructure structure;
     structure.name = name;
@@ -209,7 +209,7 @@ TEST(StoreRecords, EmbeddingCopiesCachedStructuresIntoTheProject)
     p.project.EmbedPDBs("default");
     EXPECT_TRUE(p.impl->Keys("default::embeddedPDBs::").empty());
 
-    ProgramDataFolder::Cache("1ABC.bin", Molecule("first"));
+    ProgramDataFolder::Cache("1ABC.bin", NamedStructure("first"));
     p.impl->DB().Put("default::embeddedPDBs::1ABC", "stale");
     p.project.EmbedPDBs("default");
     EXPECT_EQ(p.impl->Keys("default::embeddedPDBs::"), std::vector<std::string>{"default::embeddedPDBs::1ABC"});
@@ -217,7 +217,8 @@ TEST(StoreRecords, EmbeddingCopiesCachedStructuresIntoTheProject)
     EXPECT_EQ(embedded.name, "first");
     ASSERT_EQ(embedded.chains.size(), 1u);
     EXPECT_EQ(embedded.chains[0].atoms.at(1).serial, 7);
-    EXPECT_EQ(p.impl->DB().GetPDBStructure("default::embeddedPDBs::2XYZ", Molecule("fallback")).name, "fallback");
+    EXPECT_EQ(p.impl->DB().GetPDBStructure("default::embeddedPDBs::2XYZ", NamedStructure("fallback")).name,
+              "fallback");
 
     // A cache file that does not decode reaches the caller.
     ProgramDataFolder::Cache("2XYZ.bin", PDBStructure());
@@ -231,7 +232,7 @@ TEST(StoreRecords, EmbeddingReadsOnlyFilesInsideTheCache)
     ProgramDataFolder programData(p.dir / "state");
     // A structure file next to the cache folder, which an id from a project file
     // must not reach.
-    ProgramDataFolder::Cache("1ABC.bin", Molecule("inside"));
+    ProgramDataFolder::Cache("1ABC.bin", NamedStructure("inside"));
     const boost::filesystem::path cache = TQ::FileSystem::GetAbsolutePath("1ABC.bin", TQ::Location::ProgramData);
     boost::filesystem::copy_file(cache, cache.parent_path().parent_path() / "outside.bin");
 

@@ -61,6 +61,10 @@ struct PDBStructure
     std::vector<Chain> chains;
     std::vector<Bond> bonds; // explicit bonds of the file
 
+    // A copy of the first atom with this serial over the chains in order, or a
+    // default atom (serial 0) when there is none or the serial is 0.
+    Atom FindAtomBySerial(int64_t serial) const;
+
     // Display state of the structure manager; not stored.
     Atom activeAtom;
     Residue activeResidue;
@@ -68,3 +72,10 @@ struct PDBStructure
     bool hovered = false;
     std::string infoText;
 };
+
+// The names the structure loader and the mmCIF reader use for the same records.
+using Molecule = PDBStructure;
+using MoleculeChain = Chain;
+using MoleculeResidue = Residue;
+using MoleculeAtom = Atom;
+using MoleculeBond = Bond;
