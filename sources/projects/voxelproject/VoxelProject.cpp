@@ -13,6 +13,7 @@
 #include "projects/DVIDGrabber.h"
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
+#include "projects/voxelproject/Crosshair.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -113,6 +114,7 @@ void VoxelProject::Init()
         SetManager(ProjectManagerSlot::DVIDGrabber, DVIDGrabber::CreateShared());
     }
     m_renderSchemes = std::make_unique<RenderSchemes>();
+    m_crosshair = std::make_shared<Crosshair>(m_host, this);
     m_playback.ResetClock();
     GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});
     if (!m_host || !m_host->HasGraphics())
@@ -333,6 +335,8 @@ void VoxelProject::Update(float seconds)
         slab->Update(seconds, *GetGrFront(), *this);
     if (m_liveBuilder)
         m_liveBuilder->Update();
+    if (m_crosshair)
+        m_crosshair->Draw();
 }
 
 void VoxelProject::UpdateLiveAcquisition()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class Crosshair;
 class DenseVoxelRenderer;
 class LiveProjectBuilder;
 class RenderSchemes;
@@ -50,6 +51,8 @@ public:
     OctreeDriver& GetOctree() { return m_octree; }
     RenderSchemes* GetRenderSchemes() const { return m_renderSchemes.get(); }
     std::weak_ptr<DenseVoxelRenderer> GetDVR() const { return m_dvr; }
+    // Made by Init; empty before.
+    std::shared_ptr<Crosshair> GetCrosshair() const { return m_crosshair; }
     bool IsOpen() const { return m_opened; }
     // Why the last OpenProjectFile failed, in words; empty when it opened or has not run.
     const std::string& GetOpenError() const { return m_openError; }
@@ -148,6 +151,7 @@ private:
     ProjectIO::Project m_project;
     std::unique_ptr<RenderSchemes> m_renderSchemes;
     std::shared_ptr<DenseVoxelRenderer> m_dvr;
+    std::shared_ptr<Crosshair> m_crosshair;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;
     // Declared after what it points at, so that it goes first.

@@ -12,7 +12,9 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projects/DVIDGrabber.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
+#include "projects/voxelproject/Crosshair.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
@@ -426,4 +428,49 @@ TEST_F(VoxelProjectTest, AProjectFromADVIDServerShowsItsSlices)
     EXPECT_TRUE(shown(5.0f, plane5));
     grabber->StepSlice(1);
     EXPECT_TRUE(shown(6.0f, plane6));
+}
+
+TEST_F(VoxelProjectTest, TheCrosshairDrawsThreeRoomSizedSegmentsIntoTheApplicationGeometry)
+{
+    struct GeometryHost : Host
+    {
+        GeometryRenderer* GetGeometryRenderer() override { return &geometry; }
+        GeometryRenderer geometry{0};
+    } host;
+    auto project = Open(WriteProject("marked", 1, glm::vec3(0.5f, 1.0f, 2.0f)), &host);
+    std::shared_ptr<Crosshair> crosshair = project->GetCrosshair();
+    ASSERT_NE(crosshair, nullptr);
+    EXPECT_FALSE(crosshair->GetVisible());
+    EXPECT_EQ(crosshair->GetPosition(), glm::vec3(0.0f));
+
+    const glm::vec3 point(1.5f, -2.0f, 4.0f);
+    crosshair->SetPosition(point);
+    project->Update(0.1f);
+    EXPECT_TRUE(host.geometry.GetVertices().empty()) << "hidden";
+
+    crosshair->SetVisible(true);
+    for (float scale : {1.0f, 0.2f, 5.0f})
+    {
+        SCOPED_TRACE(scale);
+        host.geometry.Clear(false);
+        project->GetTransformation()->SetScale(scale);
+        project->GetTransformation()->SetTranslation(glm::vec3(0.3f, -0.4f, 1.1f));
+        project->Update(0.1f);
+        const glm::vec3 centre = project->GetTransformation()->TransformPointToWorld(point);
+        const std::vector<GeometryVertex>& vertices = host.geometry.GetVertices();
+        ASSERT_EQ(vertices.size(), 6u);
+        EXPECT_EQ(host.geometry.GetLineIndices().size(), 6u);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int end = 0; end < 2; ++end)
+            {
+                const GeometryVertex& v = vertices[size_t(axis * 2 + end)];
+                glm::vec3 expected = centre;
+                expected[axis] += end == 0 ? 0.025f : -0.025f;
+                EXPECT_NEAR(v.x, expected.x, 1e-5f);
+                EXPECT_NEAR(v.y, expected.y, 1e-5f);
+                EXPECT_NEAR(v.z, expected.z, 1e-5f);
+                EXPECT_FLOAT_EQ(v.size, 0.003f);
+                EXPECT_EQ(glm::ivec4(v.r, v.g, v.b, v.a), glm::ivec4(100, 10, 10, 255));
+            }
+    }
 }

@@ -28,6 +28,11 @@ struct FakeRegion : IProjectManager, IRegionBox
     void Update(float, GeometryRenderer&, BaseProject&) override {}
     glm::vec3 GetMin() const override { return minimum; }
     glm::vec3 GetROIDimensions() const override { return dimensions; }
+    void SetRoiBB(const glm::vec3& low, const glm::vec3& high, bool) override
+    {
+        minimum = low;
+        dimensions = high - low;
+    }
 
     glm::vec3 minimum;
     glm::vec3 dimensions;
