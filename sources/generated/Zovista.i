@@ -832,6 +832,7 @@ struct ScreenBufferSizes
 %ignore StateProcessorRegister::GetItems;
 %ignore StateProcessorRegister::FindProcessor;
 %ignore StateProcessorRegister::GetScratchWorldState;
+%ignore StateProcessorRegister::TryProcessState;
 %ignore StateProcessorRegister::NamesOf;
 %ignore StateProcessorRegister::HashOf;
 %ignore StateProcessorRegister::m_processors;
