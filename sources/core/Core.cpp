@@ -13,6 +13,7 @@
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
@@ -81,6 +82,8 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_cardManager = new CardManager(m_hosts);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
+    // Holds the default session state from the start; the session's managers follow it.
+    m_worldState = new StateSync::WorldState();
     m_nngListener = new NNGListener(this);
 }
 
@@ -107,6 +110,7 @@ Core::~Core()
     Release(m_cardManager);
     Release(m_monitorLaser);
     Release(m_vrSelector);
+    Release(m_worldState);
     Release(m_camera);
     Release(m_eventManager);
     // Last: the projects and the menus above reach the application through it.

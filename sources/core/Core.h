@@ -19,6 +19,11 @@ class VolumeLibrary;
 class VoxelProject;
 class VRSelector;
 
+namespace StateSync
+{
+class WorldState;
+}
+
 namespace TQ
 {
 class Camera;
@@ -70,6 +75,9 @@ public:
     // The adapters through which the managers reach the application (menus, card
     // restore, projects); null on a Core without graphics.
     CoreHosts* GetHosts() const { return m_hosts; }
+    // The live shared state of the session, which the managers read every frame;
+    // null on a Core without graphics.
+    StateSync::WorldState* GetWorldState() const { return m_worldState; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -120,4 +128,5 @@ private:
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
+    StateSync::WorldState* m_worldState = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "menustates/ProjectViewState.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "vrselector/VRSelector.h"
@@ -197,6 +198,12 @@ void CoreHosts::SetCameraDirection(const glm::vec3& direction)
 {
     if (TQ::Camera* camera = m_core.GetCamera())
         camera->SetDirection(direction);
+}
+
+void CoreHosts::SetWorldStateChanged()
+{
+    if (StateSync::WorldState* state = m_core.GetWorldState())
+        state->m_hasChanged = true;
 }
 
 bool CoreHosts::GetCurrentProject(ProjectView& view) const

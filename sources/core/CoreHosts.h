@@ -61,6 +61,8 @@ public:
     void SetWorldPosition(const glm::vec3& position) override;
     void StartWorldTransition(const glm::vec3& position) override;
     void SetCameraDirection(const glm::vec3& direction) override;
+    // Has the managers apply the live world state again on this frame.
+    void SetWorldStateChanged() override;
 
     // What a card captures.
     bool GetCurrentProject(ProjectView& view) const override;

@@ -751,6 +751,87 @@ private:
 #endif
 %include "online/accounts/UserAuthenticator.h"
 
+// Files and the shared world state. The host holds files by handle: a handle from
+// the file system, or one over a growable memory file in which it builds records.
+// The file behind a handle is shared with the handle; the raw byte and pointer
+// forms stay inside, the typed reads and writes cross.
+%{
+#include "statesync/WorldState.h"
+#include "tqframework/tqfilesystem/FileHandle.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+%}
+%shared_ptr(TQ::IFile)
+%shared_ptr(TQ::MemoryFileBase)
+%shared_ptr(TQ::MemoryFileAppenable)
+namespace TQ
+{
+class IFile
+{
+public:
+    enum MODE
+    {
+        FILE_READ = 0,
+        FILE_WRITE = 1,
+        FILE_APPEND = 2,
+        FILE_APPEND_PLUS = 3,
+        FILE_READ_UPDATE = 4,
+        FILE_WRITE_UPDATE = 5,
+        FILE_APPEND_UPDATE = 6,
+    };
+    virtual ~IFile();
+
+private:
+    IFile();
+};
+typedef std::shared_ptr<IFile> IFilePtr;
+class MemoryFileBase : public IFile
+{
+private:
+    MemoryFileBase();
+};
+class MemoryFileAppenable : public MemoryFileBase
+{
+public:
+    MemoryFileAppenable();
+};
+} // namespace TQ
+// An empty handle has no file to act on: the host's handles always have one.
+%ignore TQ::FileHandle::FileHandle();
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) TQ::IFilePtr file
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null TQ::IFile", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) TQ::IFilePtr file
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "a file handle needs a file");
+    }
+%}
+#endif
+%ignore TQ::FileHandle::Read;
+%ignore TQ::FileHandle::Write;
+%ignore TQ::FileHandle::GetPointer;
+%ignore TQ::FileHandle::GetPointerConst;
+%ignore TQ::FileHandle::GetFile;
+%ignore TQ::FileHandle::ReadCompressed;
+%ignore TQ::FileHandle::WriteCompressed;
+%include "tqframework/tqfilesystem/FileHandle.h"
+// The records' bytes are read and written through their handles.
+%ignore StateSync::WorldState::operator=;
+%ignore StateSync::WorldState::GetGlobalBytes;
+%ignore StateSync::WorldState::GetUserAudioBytes;
+%ignore StateSync::WorldState::m_dynamicState;
+%include "statesync/WorldState.h"
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.
@@ -832,6 +913,7 @@ struct ScreenBufferSizes
 %ignore StateProcessorRegister::GetItems;
 %ignore StateProcessorRegister::FindProcessor;
 %ignore StateProcessorRegister::GetScratchWorldState;
+%ignore StateProcessorRegister::TryProcessState;
 %ignore StateProcessorRegister::NamesOf;
 %ignore StateProcessorRegister::HashOf;
 %ignore StateProcessorRegister::m_processors;
@@ -952,30 +1034,11 @@ public:
 
 #include <climits>
 %}
-// The open modes of a file; the file behind a handle and the archives stay inside.
+// The archives stay inside.
 namespace TQ
 {
-class FileHandle;
 class ZipReader;
 typedef std::shared_ptr<ZipReader> ZipReaderPtr;
-class IFile
-{
-public:
-    enum MODE
-    {
-        FILE_READ = 0,
-        FILE_WRITE = 1,
-        FILE_APPEND = 2,
-        FILE_APPEND_PLUS = 3,
-        FILE_READ_UPDATE = 4,
-        FILE_WRITE_UPDATE = 5,
-        FILE_APPEND_UPDATE = 6,
-    };
-
-private:
-    IFile();
-    ~IFile();
-};
 } // namespace TQ
 %include <typemaps.i>
 // A file's three times come back as outputs, in seconds since 1970.

@@ -3,8 +3,12 @@
 #include "misc/SHA256.h"
 #include "startup/StateProcessorFactory.h"
 #include "statesync/WorldState.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <mutex>
+#include <set>
 
 // Defined in this order so that the statics exist before the register below fills them.
 std::map<uint32_t, std::unique_ptr<IStateProcessor>> StateProcessorRegister::m_processors;
@@ -162,8 +166,36 @@ void StateProcessorRegister::ProcessState(StateSync::WorldState* state, TQ::File
     ZVASSERT(it != m_processors.end(), "Unknown state processor type");
     if (it == m_processors.end())
         return;
+    Apply(it->second.get(), state, file, ignoreGlobalStates);
+}
 
-    IStateProcessor* processor = it->second.get();
+bool StateProcessorRegister::TryProcessState(StateSync::WorldState* state, TQ::FileHandle file,
+                                             bool ignoreGlobalStates)
+{
+    ZVASSERT(state != nullptr, "No world state to apply a state record to");
+    if (state == nullptr)
+        return false;
+
+    uint32_t id = 0;
+    TQSerialisation::ReadUInt(file, id);
+    IStateProcessor* processor = FindProcessor(id);
+    if (!processor)
+    {
+        // A peer can send the same stray id in every datagram: the log hears of it once.
+        static std::mutex s_mutex;
+        static std::set<uint32_t> s_reported;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_reported.insert(id).second)
+            LogMessage(LogWarning, "Unknown state processor type %u", id);
+        return false;
+    }
+    Apply(processor, state, file, ignoreGlobalStates);
+    return true;
+}
+
+void StateProcessorRegister::Apply(IStateProcessor* processor, StateSync::WorldState* state, TQ::FileHandle file,
+                                   bool ignoreGlobalStates)
+{
     if (ignoreGlobalStates && processor->IsGlobalState())
     {
         processor->UpdateState(&s_scratchWorldState, file);

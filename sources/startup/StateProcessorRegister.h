@@ -38,6 +38,11 @@ public:
     // target receives it and is marked changed. Throws std::runtime_error when the
     // record ends inside its payload.
     static void ProcessState(StateSync::WorldState* state, TQ::FileHandle file, bool ignoreGlobalStates);
+    // The same for records that come from peers and files: an unknown id is read
+    // (its 4 bytes only), logged once per id for the run, and answered with false,
+    // so that the caller abandons the rest of that message; nothing is asked of
+    // the user. True when the record was applied or swallowed.
+    static bool TryProcessState(StateSync::WorldState* state, TQ::FileHandle file, bool ignoreGlobalStates);
     // Swallows the items that must be read but not applied.
     static StateSync::WorldState& GetScratchWorldState();
 
@@ -48,6 +53,10 @@ public:
     static std::map<uint32_t, std::unique_ptr<IStateProcessor>> m_processors;
 
 private:
+    // Gives the record's payload to its processor.
+    static void Apply(IStateProcessor* processor, StateSync::WorldState* state, TQ::FileHandle file,
+                      bool ignoreGlobalStates);
+
     static std::string s_processorNames;
     static std::string s_processorHash;
 };

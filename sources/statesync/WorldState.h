@@ -21,6 +21,9 @@ public:
     // Rebuilds every member with its defaults. Copies that shared the previous
     // records keep them.
     void Initialise();
+    // The names by which the key frames and the application ask for the same.
+    void Reset() { Initialise(); }
+    void Init() { Initialise(); }
 
     // The fixed record's bytes (GlobalState layout).
     char* GetGlobalBytes() { return m_globalState.GetPointer(); }

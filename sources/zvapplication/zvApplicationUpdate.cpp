@@ -1,12 +1,14 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
+#include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "interactiveobject/ObjectScene.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -101,4 +103,13 @@ void zvApplication::Update(float dt)
 
     if (MonitorLaser* laser = m_core->GetMonitorLaser())
         laser->Update();
+
+    // Every manager has seen this frame's shared changes. A key-frame capture and a
+    // narration restoring its state need them applied again on the next frame.
+    if (StateSync::WorldState* state = m_core->GetWorldState())
+    {
+        const CoreHosts* hosts = m_core->GetHosts();
+        if (!hosts || !(hosts->IsKeyFrameCapturing() || hosts->GetNarrationRestoringState()))
+            state->m_hasChanged = false;
+    }
 }

@@ -377,6 +377,37 @@ def seeds_multivariate_csv(folder, assets):
     write(folder, 'plain.csv', b'\0 1 , 2 , 3 , text\n4,5,6,more\n')
 
 
+# World-state snapshots: a versioned fixed record, then a dynamic block of slot
+# offsets and bytes.
+def world_state_record(version):
+    record = bytearray(6556)
+    struct.pack_into('<i', record, 6552, version)
+    later = {1: 0, 3: 256, 20: 904, 29: 1428}[version]
+    return bytes(record) + bytes(later)
+
+
+def world_state_block(slots, values):
+    offsets, data = [], b''
+    for value in values[:slots]:
+        offsets.append(len(data))
+        data += value
+    return struct.pack('<Q', slots) + b''.join(struct.pack('<Q', o) for o in offsets) + \
+        struct.pack('<Q', len(data)) + data
+
+
+def seeds_world_state_snapshot(folder, assets):
+    text = struct.pack('<i', 4) + b'Mesh'
+    names = struct.pack('<i', 32) + struct.pack('<i', 3) + b'Ada' + struct.pack('<i', 0) * 31
+    arrow = struct.pack('<i', 1) + struct.pack('<8f', 1, 2, 3, 1, 4, 5, 6, 1) + struct.pack('<2f', 0, 1) + \
+        struct.pack('<8i', 255, 0, 0, 255, 0, 255, 0, 255) + struct.pack('<3f', 2, 0.1, 0.2) + struct.pack('<i', 7)
+    values = [text, b'', b'', b'', names, names, names, struct.pack('<i', 0), struct.pack('<i', 0), arrow] + \
+        [struct.pack('<i', 0)] * 19 + [text]
+    write(folder, 'current.bin', world_state_record(29) + world_state_block(30, values))
+    write(folder, 'older.bin', world_state_record(20) + world_state_block(29, values))
+    write(folder, 'oldest.bin', world_state_record(1) + world_state_block(0, values))
+    write(folder, 'third.bin', world_state_record(3) + world_state_block(10, values))
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)

@@ -296,6 +296,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_Core_LoadFontStyles", "CSharp_Core_GetHWND", "CSharp_Core_InjectHWND", "CSharp_Core_GetVRamSizeGLint",
         "CSharp_Core_SetVRamSizeGLint", "CSharp_Core_GetBuildNumber", "CSharp_Core_SetBuildNumber",
         "CSharp_Core_SetCloseZovistaFromLayoutManagerCallback", "CSharp_Core_CloseZovistaFromLayoutManager",
+        "CSharp_Core_GetWorldState",
         // The application object.
         "CSharp_new_zvApplication", "CSharp_delete_zvApplication", "CSharp_zvApplication_SetupFileSystem",
         "CSharp_zvApplication_Init", "CSharp_zvApplication_Free", "CSharp_zvApplication_SetHasGlfw",
@@ -627,6 +628,64 @@ TEST_F(HostExports, StateRegisterGivesItsHashAndRefusesMissingRecords)
     EXPECT_TRUE(s_errors.exceptions.empty());
     deleteRegister(stateRegister);
     EXPECT_EQ(hash(), loaded);
+}
+
+TEST_F(HostExports, TheHostBuildsARecordAndAppliesItToAWorldState)
+{
+    auto newState = Find<void* (*)()>("CSharp_new_WorldState__SWIG_0");
+    auto deleteState = Find<void (*)(void*)>("CSharp_delete_WorldState");
+    auto hasChanged = Find<unsigned (*)(void*)>("CSharp_WorldState_m_hasChanged_get");
+    auto globalRecord = Find<void* (*)(void*)>("CSharp_WorldState_m_globalState_get");
+    auto newMemoryFile = Find<void* (*)()>("CSharp_new_MemoryFileAppenable");
+    auto deleteMemoryFile = Find<void (*)(void*)>("CSharp_delete_MemoryFileAppenable");
+    auto asMemoryFileBase = Find<void* (*)(void*)>("CSharp_MemoryFileAppenable_SWIGSmartPtrUpcast");
+    auto deleteMemoryFileBase = Find<void (*)(void*)>("CSharp_delete_MemoryFileBase");
+    auto asFile = Find<void* (*)(void*)>("CSharp_MemoryFileBase_SWIGSmartPtrUpcast");
+    auto deleteFile = Find<void (*)(void*)>("CSharp_delete_IFile");
+    auto newPath = Find<void* (*)(const char*)>("CSharp_new_path__SWIG_1");
+    auto deletePath = Find<void (*)(void*)>("CSharp_delete_path");
+    auto newHandle = Find<void* (*)(void*, void*)>("CSharp_new_FileHandle");
+    auto deleteHandle = Find<void (*)(void*)>("CSharp_delete_FileHandle");
+    auto writeUInt = Find<unsigned (*)(void*, unsigned)>("CSharp_FileHandle_WriteUInt");
+    auto writeBool = Find<unsigned (*)(void*, unsigned)>("CSharp_FileHandle_WriteBool");
+    auto seek = Find<void (*)(void*, unsigned long)>("CSharp_FileHandle_Seek");
+    auto tell = Find<unsigned long (*)(void*)>("CSharp_FileHandle_Tell");
+    auto readBool = Find<unsigned (*)(void*, bool*)>("CSharp_FileHandle_ReadBool");
+    auto processState = Find<void (*)(void*, void*, unsigned)>("CSharp_StateProcessorRegister_ProcessState");
+
+    void* state = newState();
+    void* memoryFile = newMemoryFile();
+    void* memoryFileBase = asMemoryFileBase(memoryFile);
+    void* file = asFile(memoryFileBase);
+    void* path = newPath("");
+    void* record = newHandle(file, path);
+    ASSERT_NE(record, nullptr);
+    // The room switched off: item 224 and its bool.
+    EXPECT_TRUE(writeUInt(record, 224));
+    EXPECT_TRUE(writeBool(record, 0));
+    seek(record, 0);
+    EXPECT_FALSE(hasChanged(state));
+    processState(state, record, 0);
+    EXPECT_EQ(tell(record), 5u);
+    EXPECT_TRUE(hasChanged(state));
+    void* fixedRecord = globalRecord(state);
+    seek(fixedRecord, 7365);
+    bool roomOn = true;
+    EXPECT_TRUE(readBool(fixedRecord, &roomOn));
+    EXPECT_FALSE(roomOn);
+
+    // A handle is only ever made over a file.
+    EXPECT_EQ(newHandle(nullptr, path), nullptr);
+    ASSERT_EQ(s_errors.arguments.size(), 1u);
+    EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null TQ::IFile");
+    EXPECT_TRUE(s_errors.exceptions.empty());
+
+    deleteHandle(record);
+    deletePath(path);
+    deleteFile(file);
+    deleteMemoryFileBase(memoryFileBase);
+    deleteMemoryFile(memoryFile);
+    deleteState(state);
 }
 
 TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)

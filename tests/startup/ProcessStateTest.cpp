@@ -109,3 +109,31 @@ TEST_F(ProcessState, ARecordEndingInsideItsPayloadThrows)
     cutId.U16(3);
     EXPECT_THROW(StateProcessorRegister::ProcessState(&m_state, cutId.Stream(), false), std::runtime_error);
 }
+
+TEST_F(ProcessState, TheCheckedFormRefusesAnUnknownIdQuietlyAndLogsItOnce)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::LogCapture log;
+    StateRecordBuilder records;
+    records.Id(999).I32(1).Id(999).I32(2).Id(kFakeGlobal).I32(5);
+    TQ::FileHandle stream = records.Stream();
+
+    EXPECT_FALSE(StateProcessorRegister::TryProcessState(&m_state, stream, false));
+    EXPECT_EQ(stream.Tell(), 4u);
+    stream.Seek(8);
+    EXPECT_FALSE(StateProcessorRegister::TryProcessState(&m_state, stream, false));
+    EXPECT_EQ(stream.Tell(), 12u);
+    EXPECT_FALSE(m_state.m_hasChanged);
+    EXPECT_TRUE(boxes.Shown().empty());
+    const std::string text = log.Text();
+    const std::string line = "Unknown state processor type 999";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
+
+    // A known record is applied as ProcessState applies it.
+    stream.Seek(16);
+    EXPECT_TRUE(StateProcessorRegister::TryProcessState(&m_state, stream, false));
+    EXPECT_EQ(stream.Tell(), 24u);
+    EXPECT_EQ(m_state.GetGlobalBytes()[7370], 5);
+    EXPECT_TRUE(m_state.m_hasChanged);
+}

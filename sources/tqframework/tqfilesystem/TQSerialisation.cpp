@@ -173,6 +173,12 @@ void WriteEncoded(const TQ::FileHandle& file, std::span<const uint8_t> bytes, Pr
     WriteAll(file, bytes, operations.write, operations.writeLine);
 }
 
+void FailRead(Primitive fields)
+{
+    const Operations operations = OperationsOf(fields);
+    Fail(operations.read, operations.readLine);
+}
+
 void ReadUInt64s(const TQ::FileHandle& file, std::span<uint64_t> values)
 {
     std::vector<uint8_t> bytes(8 * std::min(values.size(), kValuesPerPiece));

@@ -93,6 +93,9 @@ enum class Primitive
 // header of int32 fields cut short fails as ReadInt.
 void ReadEncoded(const TQ::FileHandle& file, std::span<uint8_t> bytes, Primitive fields);
 void WriteEncoded(const TQ::FileHandle& file, std::span<const uint8_t> bytes, Primitive fields);
+// Throws what a failed read of such fields throws: for a record whose stored
+// lengths or offsets are refused before anything of it is read.
+[[noreturn]] void FailRead(Primitive fields);
 
 // A run of uint64 values with no count (a table of offsets), moved in a few large
 // pieces rather than one call per value. A short read or a failed write throws as

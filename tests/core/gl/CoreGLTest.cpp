@@ -12,6 +12,7 @@
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/GlobalStateBytes.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
@@ -102,6 +103,17 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
 
     EXPECT_EQ(core.GetProject(), nullptr);
     EXPECT_EQ(core.GetCurrentProject(), nullptr);
+
+    // The live shared state starts as a new session's; the card restore's host
+    // marks it changed.
+    StateSync::WorldState* state = core.GetWorldState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(ZvTest::At<int32_t>(*state, 6552), 29);
+    EXPECT_EQ(ZvTest::At<int32_t>(*state, 7366), -1);
+    EXPECT_EQ(state->m_dynamicState.m_buffer.GetSize(), 2512u);
+    EXPECT_FALSE(state->m_hasChanged);
+    core.GetHosts()->SetWorldStateChanged();
+    EXPECT_TRUE(state->m_hasChanged);
 }
 
 TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
