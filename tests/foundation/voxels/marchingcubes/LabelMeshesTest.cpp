@@ -3,6 +3,8 @@
 #include "foundation/voxels/marchingcubes/LabelMeshes.h"
 #include "foundation/voxels/marchingcubes/MarchingCubes.h"
 
+#include "support/ScriptedMessageBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,4 +222,31 @@ TEST(LabelMeshes, SimplificationAimsAtAThirdOfTheTriangles)
     }
     EXPECT_TRUE(std::all_of(used.begin(), used.end(), [](bool u) { return u; }));
     EXPECT_TRUE(ZvTest::ClosedAndWound(ZvTest::MeshTriangles(*mesh)));
+}
+
+TEST(LabelMeshes, MisuseIsReportedAndBuildsNothingBroken)
+{
+    LabelResults results;
+    results.Reset(false);
+    // A deposit whose second triangle names a key that no vertex map holds.
+    DepositRasterResult(results, {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {0, 1, 0}}}, {{1, 2, 3}, {1, 2, 9}}, 1);
+    {
+        ZvTest::ScriptedMessageBoxes boxes;
+        const auto mesh = BuildLabelMesh(results, false, 1);
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(mesh->triangleCount, 1u);
+        EXPECT_EQ(mesh->indices, (std::vector<uint64_t>{0, 1, 2}));
+    }
+    {
+        ZvTest::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(BuildLabelMesh(results, false, 2)->vertexCount, 0u) << "no slot for label 2";
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    {
+        // Components were never labelled (the weld reports the stray key again).
+        ZvTest::ScriptedMessageBoxes boxes;
+        const auto mesh = BuildLabelMesh(results, false, 1);
+        EXPECT_TRUE(SplitConnectedComponents(*mesh).empty());
+        EXPECT_EQ(boxes.Shown().size(), 2u);
+    }
 }
