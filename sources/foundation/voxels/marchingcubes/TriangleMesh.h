@@ -32,8 +32,7 @@ struct TriangleMesh
     std::vector<uint64_t> componentRoots;
     // The component root of every triangle, kept or not.
     std::vector<uint64_t> triangleComponents;
-    // The maximum starts far lower than the minimum is high: placement relies on
-    // these exact starting values.
+    // Empty bounds: any position lowers the minimum and raises the maximum.
     glm::vec3 boundsMin{1e12f};
     glm::vec3 boundsMax{-1e24f};
     // Parallel to componentRoots.
