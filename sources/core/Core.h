@@ -9,6 +9,7 @@ class CardManager;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
+class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
 class MonitorLaser;
@@ -70,6 +71,10 @@ public:
     // The adapters through which the managers reach the application (menus, card
     // restore, projects); null on a Core without graphics.
     CoreHosts* GetHosts() const { return m_hosts; }
+    // The running learning-module exercise's input; null while none runs. Core does not
+    // own it.
+    ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
+    void SetLearningModuleState(ILearningModuleState* state) { m_learningModuleState = state; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -120,4 +125,5 @@ private:
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
+    ILearningModuleState* m_learningModuleState = nullptr;
 };
