@@ -9,6 +9,7 @@ class CardManager;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
+class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
 class MonitorLaser;
@@ -78,6 +79,10 @@ public:
     // The live shared state of the session, which the managers read every frame;
     // null on a Core without graphics.
     StateSync::WorldState* GetWorldState() const { return m_worldState; }
+    // The running learning-module exercise's input; null while none runs. Core does not
+    // own it.
+    ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
+    void SetLearningModuleState(ILearningModuleState* state) { m_learningModuleState = state; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -129,4 +134,5 @@ private:
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
+    ILearningModuleState* m_learningModuleState = nullptr;
 };

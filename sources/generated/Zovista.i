@@ -837,6 +837,8 @@ public:
 // inside.
 %ignore Core::GetHosts;
 %ignore Core::GetNNGListener;
+%ignore Core::GetLearningModuleState;
+%ignore Core::SetLearningModuleState;
 %include "core/Core.h"
 
 // Readers over the open projects: the two side by side as one source, and the

@@ -27,6 +27,10 @@ inline constexpr glm::mat3 ControllerTilt3(glm::vec3(1.0f, 0.0f, 0.0f),
 // The pointer tip: controller position + (controller rotation * ControllerTilt3) * offset.
 inline constexpr glm::vec3 ControllerTipOffset(0.0f, -0.0380413607f, 0.0703765154f);
 
+// How far a tool's working point lies ahead of the controller, along its pointing
+// direction (the controller's negative z axis).
+inline constexpr float ControllerTipDistance = 0.07f;
+
 // Tracking space is y-up: +90 degrees about x takes its +y to the world's +z and
 // its +z to the world's -y.
 inline constexpr glm::mat4 TrackingToWorld(glm::vec4(1.0f, 0.0f, 0.0f, 0.0f),

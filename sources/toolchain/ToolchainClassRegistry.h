@@ -9,32 +9,32 @@ class Tool;
 class ToolComponent;
 
 // Builds one component class for a tool: stores it in the tool's slot for the
-// class's component type index and returns it.
-class ToolchainClassCreator
+// class's component type index and returns it, valid while the slot holds it.
+class IToolComponentCreator
 {
 public:
-    virtual ~ToolchainClassCreator() = default;
-    virtual std::shared_ptr<ToolComponent> Create(Tool& tool) const = 0;
+    virtual ~IToolComponentCreator() = default;
+    virtual ToolComponent* Create(Tool* tool) const = 0;
 };
 
-using ToolchainClassMap = std::map<std::string, std::unique_ptr<ToolchainClassCreator>>;
+using ToolchainClassMap = std::map<std::string, std::unique_ptr<IToolComponentCreator>>;
 
 // Every component class a tool can be built from, by class name. Filled at load,
 // only read afterwards.
 ToolchainClassMap& ToolchainClassRegistry();
 
 // Logs the registration and stores the creator, replacing an earlier one.
-void RegisterToolchainClass(const std::string& name, std::unique_ptr<ToolchainClassCreator> creator);
+void RegisterToolchainClass(const std::string& name, std::unique_ptr<IToolComponentCreator> creator);
 // The registered creator, or null.
-const ToolchainClassCreator* FindToolchainClass(const std::string& name);
+const IToolComponentCreator* FindToolchainClass(const std::string& name);
 
-using ToolchainClassCreatorFactory = std::unique_ptr<ToolchainClassCreator> (*)();
+using ToolComponentCreatorFactory = std::unique_ptr<IToolComponentCreator> (*)();
 
 struct ToolchainClassEntry
 {
     const char* name;
     // Null until the class is part of the build.
-    ToolchainClassCreatorFactory factory;
+    ToolComponentCreatorFactory factory;
 };
 
 // The component classes in registration order.

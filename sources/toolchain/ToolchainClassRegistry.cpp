@@ -1,5 +1,8 @@
-#include "startup/ToolchainClassRegistry.h"
+#include "toolchain/ToolchainClassRegistry.h"
 
+#include "toolchain/ToolComponentCreator.h"
+#include "toolchain/components/ControllerExerciseComponent.h"
+#include "toolchain/components/LinePointerComponent.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -13,13 +16,13 @@ ToolchainClassMap& ToolchainClassRegistry()
     return s_toolchainClasses;
 }
 
-void RegisterToolchainClass(const std::string& name, std::unique_ptr<ToolchainClassCreator> creator)
+void RegisterToolchainClass(const std::string& name, std::unique_ptr<IToolComponentCreator> creator)
 {
     LogMessage(LogInfo, "Registered toolchain class: %s", name.c_str());
     s_toolchainClasses[name] = std::move(creator);
 }
 
-const ToolchainClassCreator* FindToolchainClass(const std::string& name)
+const IToolComponentCreator* FindToolchainClass(const std::string& name)
 {
     const auto found = s_toolchainClasses.find(name);
     return found == s_toolchainClasses.end() ? nullptr : found->second.get();
@@ -33,7 +36,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DefaultToolMenuAction", nullptr},
         {"DefaultToolObjectMover", nullptr},
         {"TeleportComponent", nullptr},
-        {"LinePointerComponent", nullptr},
+        {"LinePointerComponent", &MakeToolComponentCreator<LinePointerComponent>},
         {"TransformationTool", nullptr},
         {"CutPlane", nullptr},
         {"CutPlaneToolScene", nullptr},
@@ -102,7 +105,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DrawingToolLogic", nullptr},
         {"DrawingToolMenuHandler", nullptr},
         {"MovementComponent", nullptr},
-        {"ControllerExerciseComponent", nullptr},
+        {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
         {"MeshMover", nullptr},
     };
     return s_entries;

@@ -1,0 +1,72 @@
+#include "toolchain/ToolComponent.h"
+
+#include "core/Core.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "sharedconstants/ControllerConstants.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "toolchain/Tool.h"
+#include "toolchain/components/LinePointerComponent.h"
+
+bool ToolComponent::ButtonPressed(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
+{
+    return false;
+}
+
+bool ToolComponent::ButtonReleased(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
+{
+    return false;
+}
+
+bool ToolComponent::ButtonTouched(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
+{
+    return false;
+}
+
+bool ToolComponent::ButtonUntouched(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
+{
+    return false;
+}
+
+void ToolComponent::ControllersChanged(TQ::VR::TrackedDeviceList&, TQ::VR::IControllerPtr, TQ::VR::IControllerPtr)
+{
+}
+
+void ToolComponent::Init(const pugi::xml_node&)
+{
+}
+
+void ToolComponent::Update(float)
+{
+}
+
+LinePointerComponent* ToolComponent::GetLinePointer() const
+{
+    return m_tool->GetComponent<LinePointerComponent>();
+}
+
+glm::vec3 ToolComponent::GetControllerTip(const TQ::VR::IControllerPtr& controller) const
+{
+    if (!controller)
+        return glm::vec3(0.0f);
+    // The position travels through SetPosition and the rotation through SetTransform,
+    // whose fourth column is therefore zero for every device.
+    const glm::mat4& transform = controller->GetOrientation();
+    const glm::vec3 tip =
+        controller->GetPosition() + glm::vec3(transform[3]) - ControllerTipDistance * glm::vec3(transform[2]);
+    // A Core without graphics has no world transform: the room is the world then.
+    const Core* core = m_tool->GetCore();
+    const TQ::VRWorldTransform* world = core ? core->GetVRWorldTransform() : nullptr;
+    return world ? world->TransformPoint(tip) : tip;
+}
+
+glm::vec3 ToolComponent::GetControllerTipInProject(const TQ::VR::IControllerPtr& controller) const
+{
+    const Core* core = m_tool->GetCore();
+    const BaseProject* project = core ? core->GetCurrentProject() : nullptr;
+    // A project is placed when it is initialised; before that it has no frame.
+    const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
+    if (!transformation)
+        return glm::vec3(0.0f);
+    return transformation->TransformPointToLocal(GetControllerTip(controller));
+}

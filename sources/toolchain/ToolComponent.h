@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tqframework/tqvr/IController.h"
+
+#include <glm/vec3.hpp>
+
+class LinePointerComponent;
+class Tool;
+
+namespace pugi
+{
+class xml_node;
+}
+
+// One part of a tool: its logic, its scene, its menu handler or a shared ability.
+// The owning tool's slot holds it; the tool hands it controller events in dispatch
+// order (Tool::SortComponents).
+class ToolComponent
+{
+public:
+    enum InputMode : int
+    {
+        Queue = 0,
+        Always = 1,
+    };
+
+    explicit ToolComponent(Tool* tool) : m_tool(tool) {}
+    ToolComponent(const ToolComponent&) = delete;
+    ToolComponent& operator=(const ToolComponent&) = delete;
+
+    // Each answers whether the component consumed the event.
+    virtual bool ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
+                               TQ::VR::IController::Button button);
+    virtual bool ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
+                                TQ::VR::IController::Button button);
+    virtual bool ButtonTouched(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
+                               TQ::VR::IController::Button button);
+    virtual bool ButtonUntouched(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
+                                 TQ::VR::IController::Button button);
+    virtual void ControllersChanged(TQ::VR::TrackedDeviceList& devices, TQ::VR::IControllerPtr first,
+                                    TQ::VR::IControllerPtr second);
+    virtual ~ToolComponent() = default;
+    // Reads the component's element of the tool list.
+    virtual void Init(const pugi::xml_node& element);
+    virtual void Update(float seconds);
+    virtual bool IsHidden() const { return true; }
+    virtual bool IsRestricted() const { return false; }
+
+    Tool* GetTool() const { return m_tool; }
+    int GetInputMode() const { return m_inputMode; }
+    void SetInputMode(int mode) { m_inputMode = mode; }
+    int GetPriority() const { return m_priority; }
+    void SetPriority(int priority) { m_priority = priority; }
+
+    // The sibling that draws the controller's pointing ray; null when the tool has none.
+    LinePointerComponent* GetLinePointer() const;
+
+    // The point 0.07 ahead of the controller along its pointing direction, in the world.
+    glm::vec3 GetControllerTip(const TQ::VR::IControllerPtr& controller) const;
+    // The same point in the current project's own coordinates; the origin without a
+    // current project.
+    glm::vec3 GetControllerTipInProject(const TQ::VR::IControllerPtr& controller) const;
+
+private:
+    int m_inputMode = Always;
+    // Among the queue components, the higher is asked first.
+    int m_priority = 0;
+    Tool* m_tool = nullptr;
+};
