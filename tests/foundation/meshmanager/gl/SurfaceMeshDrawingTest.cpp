@@ -126,6 +126,18 @@ TEST_F(SurfaceMeshDrawingTest, VertexColoursAreDrawn)
     EXPECT_EQ(PixelAt(0.5f, 0.0f), kBlue);
     EXPECT_EQ(PixelAt(0.0f, 0.0f), kBlack);
     EXPECT_EQ(PixelAt(0.5f, 0.95f), kBlack);
+
+    // Layout flags taken from a mesh with colours and texture coordinates do not
+    // make a position-only mesh read beyond its vertices.
+    const Grid plain(2, 2, 4, -0.5f, 0.5f, -0.5f, 0.5f);
+    auto source = std::make_shared<SurfaceMesh>(MakeRecord(Grid(2, 2, 7).vertices, 7, plain.indices, 2), "s", nullptr);
+    SurfaceMesh copy(MakeRecord(plain.vertices, 4, plain.indices, 2), "copy", nullptr);
+    copy.ShareMaterialOf(source);
+    EXPECT_TRUE(copy.HasColors());
+    copy.Upload(true);
+    glClear(GL_COLOR_BUFFER_BIT);
+    copy.Draw(&SurfaceProgram(false, false));
+    EXPECT_EQ(PixelAt(0.0f, 0.0f), kWhite);
 }
 
 TEST_F(SurfaceMeshDrawingTest, EachVertexShowsItsMaterialSlice)
