@@ -15,7 +15,8 @@ template <typename Index>
 bool CopyIndices(const std::vector<uint8_t>& bytes, int32_t vertexCount, std::vector<Index>& out)
 {
     std::vector<Index> indices(bytes.size() / sizeof(Index));
-    std::memcpy(indices.data(), bytes.data(), indices.size() * sizeof(Index));
+    if (!indices.empty())
+        std::memcpy(indices.data(), bytes.data(), indices.size() * sizeof(Index));
     for (const Index index : indices)
         if (static_cast<int64_t>(index) >= vertexCount)
             return false;
@@ -84,7 +85,8 @@ bool SurfaceMesh::DecodeRecord(const MeshRecord& record, const bool* stopFlag, s
         return false;
     }
     m_vertices.resize(bytes.size() / sizeof(float));
-    std::memcpy(m_vertices.data(), bytes.data(), m_vertices.size() * sizeof(float));
+    if (!m_vertices.empty())
+        std::memcpy(m_vertices.data(), bytes.data(), m_vertices.size() * sizeof(float));
 
     if (Stopped(stopFlag))
         return true;

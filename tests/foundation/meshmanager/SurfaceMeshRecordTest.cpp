@@ -125,6 +125,18 @@ TEST(SurfaceMeshRecord, DamagedRecordsAreRefusedAndLeaveTheMeshEmpty)
     EXPECT_FALSE(intact.IsRecordRefused());
 }
 
+TEST(SurfaceMeshRecord, AnEmptyMeshDecodesToNoGeometry)
+{
+    for (const int indexSize : {2, 4})
+    {
+        SurfaceMesh mesh(MakeRecord({}, 4, {}, indexSize), "empty", nullptr);
+        EXPECT_FALSE(mesh.IsRecordRefused());
+        EXPECT_EQ(mesh.GetVertexCount(), 0);
+        EXPECT_EQ(mesh.GetIndexCount(), 0);
+        EXPECT_EQ(mesh.RayCastDistance(glm::vec3(0, 0, 5), glm::vec3(0, 0, -1)), kMiss);
+    }
+}
+
 TEST(SurfaceMeshRecord, AStopFlagEndsTheDecodingEarly)
 {
     const Grid grid(3, 3, 4);
