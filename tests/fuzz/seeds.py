@@ -221,6 +221,36 @@ def seeds_obj_reader(folder, assets):
           'bump b.png\nrefl sky.png\n')
 
 
+# A stored mesh record: LZ4 blocks of literals only, so that no compressor is needed.
+def lz4_literals(data):
+    n = len(data)
+    token, extra = (n, b'') if n < 15 else (15, b'\xff' * ((n - 15) // 255) + bytes([(n - 15) % 255]))
+    return bytes([token << 4]) + extra + data
+
+
+def mesh_record(stride, vertices, index_size, indices, box=(0, 0, 0, 1, 1, 1)):
+    vertex_bytes = b''.join(struct.pack('<%df' % stride, *v) for v in vertices)
+    index_bytes = struct.pack('<%d%s' % (len(indices), 'H' if index_size == 2 else 'I'), *indices)
+
+    def block(raw):
+        packed = lz4_literals(raw)
+        return struct.pack('<i', len(packed)) + packed
+
+    return block(vertex_bytes) + struct.pack('<ii', len(vertex_bytes), stride) + block(index_bytes) + \
+        struct.pack('<ii', len(index_bytes), index_size) + struct.pack('<6f', *box)
+
+
+def seeds_mesh_record(folder, assets):
+    normal = struct.unpack('<f', bytes([0, 0, 127, 1]))[0]
+    colour = struct.unpack('<f', bytes([255, 128, 0, 1]))[0]
+    for stride in (4, 5, 6, 7):
+        extra = {4: [], 5: [colour], 6: [0.5, 0.25], 7: [colour, 0.5, 0.25]}[stride]
+        vertices = [[x, y, 0, normal] + extra for x, y in ((0, 0), (1, 0), (1, 1), (0, 1))]
+        for index_size in (2, 4):
+            write(folder, 'mesh%d_%d.bin' % (stride, index_size),
+                  mesh_record(stride, vertices, index_size, [0, 1, 2, 0, 2, 3]))
+
+
 def seeds_cif_parser(folder, assets):
     write(folder, 'plain.cif', 'data_x\n_entry.id 1ABC\nloop_\n_struct_conn.id\n_struct_conn.ptnr1_label_atom_id\n'
           'c1 "O5\'"\n;text\nfield\n;\nN\nloop_\n_atom_site.id\n_atom_site.label_atom_id\n'

@@ -1,6 +1,14 @@
 #include "foundation/meshmanager/SurfaceMesh.h"
 
+#include "tqframework/logging/Logging.h"
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -20,6 +28,7 @@ SurfaceMesh::SurfaceMesh(uint64_t idSuffix, const std::string& name, uint64_t id
 {
 }
 
+// The base releases the GPU buffers and the collider.
 SurfaceMesh::~SurfaceMesh() = default;
 
 void SurfaceMesh::SetBoundingBox(const glm::vec3& min, const glm::vec3& max)
@@ -88,4 +97,132 @@ void SurfaceMesh::FreeCpuData()
     m_vertices = {};
     m_indices32 = {};
     m_indices16 = {};
+}
+
+int SurfaceMesh::CpuIndexSize() const
+{
+    const size_t count = static_cast<size_t>(std::max(m_indexCount, 0));
+    if (!m_indices16.empty() && m_indices16.size() >= count)
+        return 2;
+    if (!m_indices32.empty() && m_indices32.size() >= count)
+        return 4;
+    return 0;
+}
+
+bool SurfaceMesh::HoldsGeometry() const
+{
+    if (m_vertexCount < 0 || m_indexCount < 0)
+        return false;
+    const size_t floats = static_cast<size_t>(m_vertexCount) * static_cast<size_t>(m_floatsPerVertex);
+    return m_vertices.size() >= floats && (m_indexCount == 0 || CpuIndexSize() != 0);
+}
+
+bool SurfaceMesh::FillFromSurface(const GeneratedSurface& surface, const bool* stopFlag)
+{
+    constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+    bool fits = surface.vertexCount >= 0 && surface.vertexCount <= kMaxCount && surface.triangleCount >= 0 &&
+                surface.triangleCount <= kMaxCount / 3 && (surface.vertexCount == 0 || surface.vertices) &&
+                (surface.triangleCount == 0 || surface.indices);
+    const size_t indexCount = fits ? static_cast<size_t>(surface.triangleCount) * 3u : 0u;
+    // Checked before narrowing, which would turn a bad index into a plausible one.
+    for (size_t i = 0; fits && i < indexCount; ++i)
+        fits = surface.indices[i] >= 0 && surface.indices[i] < surface.vertexCount;
+    if (!fits)
+    {
+        LogMessage(LogError, "Mesh %s not filled: the generated surface's triangles do not match its vertices",
+                   m_name.c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+
+    m_indexCount = static_cast<int32_t>(indexCount);
+    m_vertexCount = static_cast<int32_t>(surface.vertexCount);
+    FreeCpuData();
+    if (m_vertexCount > kMaxShortIndexVertices)
+        m_indices32.assign(surface.indices, surface.indices + indexCount);
+    else
+        m_indices16.assign(surface.indices, surface.indices + indexCount);
+    m_floatsPerVertex = 4;
+    m_hasColors = false;
+    m_hasTexCoords = false;
+    m_vertices.assign(surface.vertices, surface.vertices + static_cast<size_t>(m_vertexCount) * 4u);
+    SetBoundingBox(surface.boxMin, surface.boxMax);
+    BuildCollider(stopFlag && *stopFlag);
+    return true;
+}
+
+void SurfaceMesh::BuildCollider(bool cancelled)
+{
+    if (cancelled)
+        return;
+    // A read-back of positions only keeps four floats per vertex.
+    const size_t count = static_cast<size_t>(std::max(m_vertexCount, 0));
+    size_t stride = static_cast<size_t>(m_floatsPerVertex);
+    if (m_vertices.size() < count * stride)
+        stride = 4;
+    const int indexSize = CpuIndexSize();
+    if (m_vertices.size() < count * stride || (m_indexCount > 0 && indexSize == 0))
+    {
+        LogMessage(LogWarning, "No collider for mesh %s: its geometry is not in memory", m_name.c_str());
+        return;
+    }
+
+    std::vector<float> positions(count * 3);
+    for (size_t v = 0; v < count; ++v)
+        for (size_t axis = 0; axis < 3; ++axis)
+            positions[3 * v + axis] = m_vertices[v * stride + axis];
+    std::vector<uint32_t> indices(static_cast<size_t>(m_indexCount));
+    if (indexSize == 2)
+        std::copy(m_indices16.begin(), m_indices16.begin() + m_indexCount, indices.begin());
+    else if (indexSize == 4)
+        std::copy(m_indices32.begin(), m_indices32.begin() + m_indexCount, indices.begin());
+    auto collider = new MeshCollider();
+    collider->SetGeometry(positions, indices);
+    SetCollider(collider);
+}
+
+void SurfaceMesh::RebuildCollider()
+{
+    SetCollider(nullptr);
+    BuildCollider(false);
+}
+
+float SurfaceMesh::RayCastDistance(const glm::vec3& origin, const glm::vec3& direction)
+{
+    float distance = std::numeric_limits<float>::max();
+    if (!m_collider || !m_collider->RayCastDistance(origin, direction, distance))
+        return std::numeric_limits<float>::max();
+    return distance;
+}
+
+bool SurfaceMesh::IntersectsBox(const glm::vec3& cornerA, const glm::vec3& cornerB)
+{
+    return m_collider && !m_collider->IsOutsideBox(cornerA, cornerB);
+}
+
+void SurfaceMesh::UpdateBounds(const glm::vec3& referencePoint, const glm::mat4& model)
+{
+    const glm::vec3 toCentre = referencePoint - m_boxCentre;
+    m_distanceToCentreSq = glm::dot(toCentre, toCentre);
+    const glm::vec3 outside = glm::max(glm::abs(toCentre) - m_boxHalfExtent, glm::vec3(0.0f));
+    m_distanceToBoxSq = glm::dot(outside, outside);
+
+    const glm::vec3 centre = glm::vec3(model * glm::vec4(m_boxCentre, 1.0f));
+    glm::vec3 extent(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            extent[i] += std::fabs(model[j][i]) * m_boxHalfExtent[j];
+    m_worldBoxMin = centre - extent;
+    m_worldBoxMax = centre + extent;
+}
+
+void SurfaceMesh::ShareMaterialOf(const std::shared_ptr<SurfaceMesh>& other)
+{
+    if (!other)
+        return;
+    m_materialLayerCount = other->m_materialLayerCount;
+    m_materialTexture = other->m_materialTexture;
+    m_materialIs3D = other->m_materialIs3D;
+    m_hasColors = other->m_hasColors;
+    m_hasTexCoords = other->m_hasTexCoords;
 }

@@ -7,10 +7,13 @@
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace
@@ -138,12 +141,28 @@ bool SurfaceMesh::StoreGeometry(ProjectIO::DBAccessor& db, const glm::vec3& boxM
     const size_t vertexBytes = static_cast<size_t>(m_vertexCount) * static_cast<size_t>(m_floatsPerVertex) * 4u;
     const size_t indexBytes = static_cast<size_t>(m_indexCount) * (wide ? 4u : 2u);
 
+    // A mesh read from its record keeps the stored index width, which the rule may
+    // not give: the other array is converted.
+    const size_t indexCount = static_cast<size_t>(m_indexCount);
+    std::vector<uint32_t> widened;
+    std::vector<uint16_t> narrowed;
+    const void* indices = wide ? static_cast<const void*>(m_indices32.data()) : m_indices16.data();
+    if (wide && m_indices32.size() < indexCount)
+    {
+        widened.assign(m_indices16.begin(), m_indices16.begin() + m_indexCount);
+        indices = widened.data();
+    }
+    else if (!wide && m_indices16.size() < indexCount)
+    {
+        narrowed.assign(m_indices32.begin(), m_indices32.begin() + m_indexCount);
+        indices = narrowed.data();
+    }
+
     MeshRecord record;
     record.vertexData = MeshBlock::Compress(m_vertices.data(), vertexBytes);
     record.vertexDataSize = static_cast<int32_t>(vertexBytes);
     record.vertexStride = m_floatsPerVertex;
-    record.indexData = wide ? MeshBlock::Compress(m_indices32.data(), indexBytes)
-                            : MeshBlock::Compress(m_indices16.data(), indexBytes);
+    record.indexData = MeshBlock::Compress(indices, indexBytes);
     record.indexDataSize = static_cast<int32_t>(indexBytes);
     record.indexSize = wide ? 4 : 2;
     record.boxMin = boxMin;
@@ -160,6 +179,52 @@ bool SurfaceMesh::StoreGeometry(ProjectIO::DBAccessor& db, const glm::vec3& boxM
     db.Delete(MeshKeys::Of(MeshKeys::kMeshBoundingBoxes, m_name));
     stored = Put(db, MeshKeys::kMeshBoundingBoxes, m_name, Box(boxMin, boxMax)) && stored;
     return Put(db, MeshKeys::kMeshMeta, m_name, glm::ivec2(m_vertexCount, m_indexCount / 3)) && stored;
+}
+
+bool SurfaceMesh::SaveToProject(ProjectIO::DBAccessor& db, const glm::vec3& color, const glm::mat4& transform)
+{
+    return SaveGeometry(db, {m_boxMin, m_boxMax}, color, transform);
+}
+
+bool SurfaceMesh::SaveGeometry(ProjectIO::DBAccessor& db, const std::pair<glm::vec3, glm::vec3>& box,
+                               const glm::vec3& color, const glm::mat4& transform)
+{
+    if (!HoldsGeometry())
+    {
+        LogMessage(LogError, "Mesh %s not stored: its vertices or indices are not in memory", m_name.c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    Box written = box;
+    if (transform != glm::mat4(1.0f))
+    {
+        // Baked into the vertices in memory; the mesh's own box and transform stay.
+        constexpr float kLargest = std::numeric_limits<float>::max();
+        written = Box(glm::vec3(kLargest), glm::vec3(-kLargest));
+        const glm::mat3 linear(transform);
+        const size_t stride = static_cast<size_t>(m_floatsPerVertex);
+        for (size_t v = 0; v < static_cast<size_t>(m_vertexCount); ++v)
+        {
+            float* vertex = m_vertices.data() + v * stride;
+            const glm::vec3 p = glm::vec3(transform * glm::vec4(vertex[0], vertex[1], vertex[2], 1.0f));
+            vertex[0] = p.x;
+            vertex[1] = p.y;
+            vertex[2] = p.z;
+            written.first = glm::min(written.first, p);
+            written.second = glm::max(written.second, p);
+
+            int8_t normal[4];
+            std::memcpy(normal, &vertex[3], sizeof(normal));
+            const glm::vec3 turned = linear * glm::vec3(normal[0], normal[1], normal[2]);
+            const float length = glm::length(turned);
+            // A vertex of degenerate triangles only has no direction to turn.
+            for (int axis = 0; axis < 3; ++axis)
+                normal[axis] = length > 0.0f ? static_cast<int8_t>(std::trunc(127.0f * turned[axis] / length)) : 0;
+            std::memcpy(&vertex[3], normal, sizeof(normal));
+        }
+    }
+    const bool stored = StoreGeometry(db, written.first, written.second);
+    return Put(db, MeshKeys::kMeshColors, m_name, color) && stored;
 }
 
 bool SurfaceMesh::SaveMaterials(const Raster& combined, ProjectIO::DBAccessor& db)
