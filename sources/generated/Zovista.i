@@ -936,10 +936,16 @@ struct ScreenBufferSizes
 %}
 %include <std_set.i>
 %template(UInt64Set) std::set<uint64_t>;
+%template(UInt16Vector) std::vector<uint16_t>;
+#ifdef SWIGPYTHON
+%include <std_unordered_set.i>
+%template(IntUnorderedSet) std::unordered_set<int>;
+#endif
 #ifdef SWIGCSHARP
 // The host has always been told of these missing arguments in these words.
 %typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
-                         const std::set<uint64_t>& keepIds
+                         const std::set<uint64_t>& keepIds, const std::vector<int>& maskIds,
+                         const std::unordered_set<int>& maskIds
 %{
     $1 = ($1_ltype)$input;
     if (!$1)
@@ -1004,6 +1010,24 @@ public:
     boost::filesystem::path GetMaskOctreePath() const;
     void SetIsSavingMaskBlock(bool saving);
     bool GetIsSavingMaskBlock();
+
+    // The mask pyramid on the GPU.
+    VoxelGrid GetMaskBlockFromFile(int id);
+    void UpSampleMaskBlocks(const std::vector<int>& maskIds);
+    void DownSampleMaskBlocks(const std::unordered_set<int>& maskIds);
+    void SaveUpdatedMaskBlocks(bool brushMode);
+    int GetNextMaskBlockToSave();
+    void ResetMaskRasterUpdated(bool value);
+    uint16_t GetNextUnusedMaskID(int after);
+    uint16_t GetMaskIDCount();
+    std::vector<uint16_t> GetMaskedTags() const;
+    float GetMaskedVolumeByID(uint16_t id) const;
+    void ResetMaskedVolume();
+    void SetMaskID(uint16_t id);
+    VoxelGrid GetMaskOctreeVoxelGrid(int id);
+    void ToggleMaskPreviewMode(bool on);
+    bool GetIsMaskPreviewEnabled() const;
+    void ClearMaskNodes(bool keepRoot = false);
 };
 %extend OctreeDriver
 {

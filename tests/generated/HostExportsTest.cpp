@@ -356,7 +356,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_Project_GetLiveFilesPerImage", "CSharp_Project_SetLiveFilesPerImage",
                              "CSharp_Project_ImportTraceCSV", "CSharp_Project_ExportSkeletonCSV",
                              "CSharp_ProjectImplInterface_SetMaskFile",
-                             "CSharp_ProjectImplInterface_GetMaskFileMutex", "CSharp_OctreeDriver_OpenMaskOctreeFile"})
+                             "CSharp_ProjectImplInterface_GetMaskFileMutex", "CSharp_OctreeDriver_OpenMaskOctreeFile",
+                             "CSharp_OctreeDriver_LoadMaskBlocks", "CSharp_OctreeDriver_LoadMaskBlockFromFile",
+                             "CSharp_OctreeDriver_EnsureMaskBlockLoaded", "CSharp_OctreeDriver_BindNearestMaskBlock"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
 }
@@ -714,6 +716,16 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_OctreeDriver_AppendMaskOctreeIndex", "CSharp_OctreeDriver_GetOctreeBlockOffsetByID",
         "CSharp_OctreeDriver_GetMaskOctreePath", "CSharp_OctreeDriver_SetIsSavingMaskBlock",
         "CSharp_OctreeDriver_GetIsSavingMaskBlock",
+        // The octree driver's mask pyramid.
+        "CSharp_OctreeDriver_GetMaskBlockFromFile", "CSharp_OctreeDriver_UpSampleMaskBlocks",
+        "CSharp_OctreeDriver_DownSampleMaskBlocks", "CSharp_OctreeDriver_SaveUpdatedMaskBlocks",
+        "CSharp_OctreeDriver_GetNextMaskBlockToSave", "CSharp_OctreeDriver_ResetMaskRasterUpdated",
+        "CSharp_OctreeDriver_GetNextUnusedMaskID", "CSharp_OctreeDriver_GetMaskIDCount",
+        "CSharp_OctreeDriver_GetMaskedTags", "CSharp_OctreeDriver_GetMaskedVolumeByID",
+        "CSharp_OctreeDriver_ResetMaskedVolume", "CSharp_OctreeDriver_SetMaskID",
+        "CSharp_OctreeDriver_GetMaskOctreeVoxelGrid", "CSharp_OctreeDriver_ToggleMaskPreviewMode",
+        "CSharp_OctreeDriver_GetIsMaskPreviewEnabled", "CSharp_OctreeDriver_ClearMaskNodes__SWIG_0",
+        "CSharp_OctreeDriver_ClearMaskNodes__SWIG_1",
         // Files by location kind.
         "CSharp_FileSystem_AddArchive", "CSharp_FileSystem_AddResourcesSearchPath", "CSharp_FileSystem_OpenFile__SWIG_0",
         "CSharp_FileSystem_OpenFile__SWIG_3", "CSharp_FileSystem_OpenFileAuto__SWIG_0", "CSharp_FileSystem_GetAbsolutePath",
@@ -795,6 +807,8 @@ TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
     auto setFakeHead = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_SetFakeHeadPosition");
     auto maxLevelByRoi = Find<void (*)(void*, void*, void*)>("CSharp_OctreeDriver_UpdateMaxFixedLevelByRoi");
     auto reduce = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_ReduceCacheByIDs");
+    auto upSample = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_UpSampleMaskBlocks");
+    auto downSample = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_DownSampleMaskBlocks");
     auto nodeById = Find<void* (*)(void*, int)>("CSharp_OctreeDriver_GetNodeByID");
     auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
     auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
@@ -819,6 +833,9 @@ TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
         {"fixed level without a maximum", (maxLevelByRoi(driver, position, nullptr), true),
          "glm::vec3 const & type is null"},
         {"cache without a set", (reduce(driver, nullptr), true), "std::set< uint64_t > const & type is null"},
+        {"up-sampling without ids", (upSample(driver, nullptr), true), "std::vector< int > const & type is null"},
+        {"down-sampling without ids", (downSample(driver, nullptr), true),
+         "std::unordered_set< int > const & type is null"},
     };
     ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)

@@ -1,6 +1,7 @@
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/logging/Logging.h"
@@ -144,7 +145,9 @@ void DenseVoxelRenderer::Init(int columns, int rows)
 {
     ShaderCache& cache = ShaderCache::GetInstance();
     m_blitProgram = cache.GetProgram("DVR/voxelBlit.fs", "DVR/voxelBlit.vs", "");
-    m_placeholderGrid.Create();
+    m_maskOctreeProgram = cache.GetComputeProgram("MaskOctree.cs");
+    // The empty mask: 16-bit labels, all 0.
+    m_placeholderGrid.Upload(Raster::ConstructEmpty(Raster::R16, glm::ivec3(VoxelGrid::kPlaceholderSize)));
     m_passBlendMode = 0;
     m_compositeBlendMode = 4;
     // 16-bit indices address the grid: at most 256 x 256 vertices.
@@ -382,9 +385,9 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetMat4(program, "u_roiITransform", m_roiInverseTransform);
     SetMat4(program, "u_maskSampleTransform", m_maskSampleTransform);
     SetFloat(program, "u_maskBlank", ConfigManager::GetBoolVariable("showThresholdedMasks") ? 1e-11f : 0.0f);
-    SetUint(program, "u_showMaskedVoxels", 1);
-    SetUint(program, "u_showUnmaskedVoxels", 1);
-    SetUint(program, "u_showMaskLayer", 0);
+    SetUint(program, "u_showMaskedVoxels", m_showMaskedVoxels ? 1 : 0);
+    SetUint(program, "u_showUnmaskedVoxels", m_showUnmaskedVoxels ? 1 : 0);
+    SetUint(program, "u_showMaskLayer", m_showMaskLayer ? 1 : 0);
     SetInt(program, "u_distanceFade", ConfigManager::GetBoolVariable("distanceFade") ? 1 : 0);
     SetInt(program, "u_planeSize", m_clipPlaneCount);
     const int planes = Location(program, "u_planeList[0]");

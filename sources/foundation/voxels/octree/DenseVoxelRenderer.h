@@ -70,6 +70,18 @@ public:
     void SetEditDone(bool on) { m_editDone = on; }
 
     bool GetShowMaskPreview() const override { return m_showMaskPreview; }
+    void SetMaskPreviewMode(bool on) override { m_showMaskPreview = on; }
+    bool IsMaskPreviewMode() const { return m_showMaskPreview; }
+    void SetMaskModified(bool modified) override { m_maskModified = modified; }
+    bool GetMaskModified() const { return m_maskModified; }
+    void SetShowMaskedVoxels(bool show) { m_showMaskedVoxels = show; }
+    void SetShowUnmaskedVoxels(bool show) { m_showUnmaskedVoxels = show; }
+    void SetShowMaskLayer(bool show) { m_showMaskLayer = show; }
+    bool GetShowMaskedVoxels() const { return m_showMaskedVoxels; }
+    bool GetShowUnmaskedVoxels() const { return m_showUnmaskedVoxels; }
+    bool GetShowMaskLayer() const { return m_showMaskLayer; }
+    // The mask pyramid's compute program (from the shader cache, not owned).
+    TQ::Shader* GetMaskOctreeProgram() const { return m_maskOctreeProgram; }
 
     // Grid building, shared with tests: row-major vertices for the coefficient, and
     // the triangle list over them.
@@ -140,6 +152,11 @@ private:
     bool m_wholeVolume = false;
     bool m_editDone = false;
     bool m_showMaskPreview = false;
+    bool m_maskModified = false;
+    bool m_showMaskedVoxels = true;
+    bool m_showUnmaskedVoxels = true;
+    bool m_showMaskLayer = true;
+    TQ::Shader* m_maskOctreeProgram = nullptr;
     glm::ivec3 m_brickSize{0};
     glm::vec3 m_objectDimensions{1.0f};
     bool m_initialised = false;

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/MaskFileLayout.h"
 #include "projectfileio/Record.h"
 #include "tqframework/logging/Logging.h"
@@ -11,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace fs = boost::filesystem;
@@ -268,7 +270,10 @@ void MaskOctreeFile::AppendBlock(int id, IMaskBlockWriter* writer)
         }
         offset = m_index.indexOffset;
         LogMessage(LogInfo, "Offset for block %d set to %llu.", id, static_cast<unsigned long long>(offset));
-        m_index.offsets[static_cast<size_t>(id)] = offset;
+        // A stale node keeps its stale bit: the new record holds nothing yet, and its
+        // content is still to be rebuilt from its ancestor.
+        uint64_t& entry = m_index.offsets[static_cast<size_t>(id)];
+        entry = offset | (entry & 1);
         m_index.indexOffset = offset + payload + ProjectIO::Record::kFramingLength;
     }
     writer->AppendMaskBlock(id, offset, payload);
@@ -350,4 +355,63 @@ bool MaskOctreeFile::GetIsSaving()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_isSaving;
+}
+
+uint64_t MaskOctreeFile::GetCapacity()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_index.offsets.size();
+}
+
+void MaskOctreeFile::SetStale(int id, bool stale)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (id < 0 || static_cast<uint64_t>(id) >= m_index.offsets.size())
+        return;
+    uint64_t& entry = m_index.offsets[static_cast<size_t>(id)];
+    entry = stale ? (entry | uint64_t{1}) : (entry & ~uint64_t{1});
+}
+
+bool MaskOctreeFile::ReadBlock(int id, Raster& raster)
+{
+    uint64_t entry = 0;
+    TQ::FileHandle file;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (id < 0 || static_cast<uint64_t>(id) >= m_index.offsets.size())
+            return false;
+        entry = m_index.offsets[static_cast<size_t>(id)];
+        file = m_file;
+    }
+    if (entry < 2 || !file.Valid())
+        return false;
+    const uint64_t offset = entry & ~uint64_t{1};
+    const uint64_t expected = Raster::StandardByteSize(Raster::R16, m_maskBlockSize);
+    ProjectIO::Record record;
+    bool headerRead = false;
+    bool payloadRead = false;
+    {
+        std::unique_lock<std::mutex> io = LockIO();
+        // The region store writes records through a handle of its own: what this
+        // handle buffered from an earlier read may be out of date.
+        file.Flush();
+        file.Seek(offset);
+        headerRead = record.ReadHeader(file);
+        // Nothing from the file is allocated or uploaded unless it is exactly one mask block.
+        payloadRead = headerRead && static_cast<uint64_t>(record.dataSize) == expected && record.ReadData(file);
+    }
+    if (!headerRead)
+    {
+        ZVASSERT(false, "Failed to read block %d at %lld", id, static_cast<long long>(entry));
+        return false;
+    }
+    if (!payloadRead)
+    {
+        ZVASSERT(false, "Failed to read block %lld", static_cast<long long>(entry));
+        return false;
+    }
+    std::shared_ptr<uint8_t> bytes(new uint8_t[expected], std::default_delete<uint8_t[]>());
+    std::memcpy(bytes.get(), record.data.get(), expected);
+    raster = Raster::ConstructFromData(Raster::R16, m_maskBlockSize, std::move(bytes));
+    return raster.Valid();
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 class IMaskBlockWriter;
+class Raster;
 
 // The painted masks of a project on disk: the mask octree file (".zvk") with one
 // uncompressed record per octree node and the index table at its end, and the
@@ -31,6 +32,9 @@ class MaskOctreeFile
 public:
     // The length of a record's header: the payload starts this far after it.
     static constexpr uint64_t kRecordHeaderLength = 20;
+
+    // An entry naming a record whose content is current.
+    static bool IsUpToDateRecord(uint64_t entry) { return entry >= 2 && (entry & 1) == 0; }
 
     MaskOctreeFile() = default;
     MaskOctreeFile(const MaskOctreeFile&) = delete;
@@ -58,6 +62,14 @@ public:
     uint64_t GetBlockOffsetByID(int id);
     // Node id's entry, as the project's masked reads take it (0 outside the index).
     uint64_t GetBlockReference(int id);
+    // The number of entries in the index.
+    uint64_t GetCapacity();
+    // Sets or clears the stale bit of node id's entry; nothing outside the index.
+    void SetStale(int id, bool stale);
+    // Reads node id's record into an R16 raster of the mask block size. False
+    // (logged) when the node has no record, the record cannot be read or its
+    // payload is not one mask block.
+    bool ReadBlock(int id, Raster& raster);
 
     boost::filesystem::path GetPath() const { return m_path; }
     void SetIsSaving(bool saving);

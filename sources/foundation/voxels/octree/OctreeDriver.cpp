@@ -1,6 +1,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/RasterTypeTable.h"
@@ -17,6 +18,8 @@
 
 OctreeDriver::~OctreeDriver()
 {
+    if (HasMaskGrids())
+        ClearMaskNodes(false);
     ClearCache();
     m_nodes.clear();
 }
@@ -47,6 +50,8 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
                    m_treeK, m_height, m_blockSize.x, m_blockSize.y, m_blockSize.z);
         m_nodes.clear();
         m_nodeCount = 0;
+        m_maskGrids.clear();
+        m_maskRasterUpdated.clear();
         m_maskFile.Unbind();
         m_project = ProjectIO::Project(nullptr);
         return false;
@@ -83,10 +88,23 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     m_renderSchemes = renderSchemes;
     m_renderer = renderer;
     m_maskBrickBytes = 0;
+    m_maskBlockSize = glm::ivec3(0);
+    m_maskGrids.clear();
+    m_maskRasterUpdated.clear();
+    m_paintedMaskNodes.clear();
+    m_maskBlocksToSave.clear();
+    m_maskBlocksToDownSample.clear();
+    m_fullMaskGrid = VoxelGrid();
     if (m_renderer != nullptr)
     {
-        const glm::ivec3 maskBlock = (m_blockSize + 3) / 4 * 4;
-        m_maskBrickBytes = uint64_t(maskBlock.x) * uint64_t(maskBlock.y) * uint64_t(maskBlock.z) * 2;
+        m_maskBlockSize = (m_blockSize + 3) / 4 * 4;
+        m_maskBrickBytes =
+            uint64_t(m_maskBlockSize.x) * uint64_t(m_maskBlockSize.y) * uint64_t(m_maskBlockSize.z) * 2;
+        if (DenseVoxelRenderer* dvr = GetDvr())
+            dvr->SetBrickSize(m_blockSize);
+        // Textures are made when a node's mask is first used.
+        m_maskGrids.assign(n, VoxelGrid());
+        m_maskRasterUpdated.assign(n, false);
     }
     m_loadedMaskGrids = 0;
 
@@ -121,6 +139,8 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
         m_cutPlanes.fill(glm::vec4(0.0f));
     }
     m_roiActive = false;
+    m_maskedVolume.assign(65536, 0.0f);
+    m_maskID = 1;
     m_forceHighRes = false;
     m_resolutionMode = 0;
     m_savedResolutionMode = 0;
@@ -137,7 +157,12 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     // Painted masks are kept only by a driver that draws them.
     m_maskFile.Unbind();
     if (m_renderer != nullptr)
+    {
         OpenMaskOctreeFile();
+        Raster full = Raster::ConstructEmpty(Raster::R16, m_maskBlockSize);
+        std::fill_n(reinterpret_cast<uint16_t*>(full.GetData()), full.GetDataSize() / 2, uint16_t{0xFFFF});
+        m_fullMaskGrid.Upload(full);
+    }
     return true;
 }
 

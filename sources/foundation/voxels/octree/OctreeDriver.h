@@ -11,6 +11,7 @@
 #include "projectfileio/Project.h"
 #include "tqframework/camera/Camera.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -20,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class DenseVoxelRenderer;
@@ -174,6 +177,49 @@ public:
     bool GetIsSavingMaskBlock();
     MaskOctreeFile& GetMaskOctreeFile() { return m_maskFile; }
 
+    // The mask pyramid on the GPU: one 16-bit mask block per node beside its
+    // brick while the mask preview is on. Edits fold up to the root
+    // (down-sampling); the finer blocks under an edit turn stale and are rebuilt
+    // from their nearest up-to-date ancestor when drawn (up-sampling).
+    VoxelGrid GetMaskBlockFromFile(int id);
+    void LoadMaskBlocks(const std::vector<int>& ids);
+    void LoadMaskBlockFromFile(int id);
+    // Makes node id's own mask current and binds it to texture unit 6.
+    void EnsureMaskBlockLoaded(int id);
+    // Binds the nearest up-to-date mask of node id to unit 6 and returns the
+    // transform from the node's unit box into the bound block's, which the
+    // renderer is also given.
+    glm::mat4 BindNearestMaskBlock(int id);
+    void UpSampleMaskBlocks(const std::vector<int>& ids);
+    void DownSampleMaskBlocks(const std::unordered_set<int>& ids);
+    void SaveUpdatedMaskBlocks(bool brushMode);
+    int GetNextMaskBlockToSave();
+    void ResetMaskRasterUpdated(bool value);
+    bool GetMaskRasterUpdated(int id) const { return m_maskRasterUpdated[static_cast<size_t>(id)]; }
+    // Recorded by the paint passes during a frame.
+    void AddPaintedMaskNode(const OctreeBox& box, int id);
+    const std::unordered_set<int>& GetMaskBlocksToSave() const { return m_maskBlocksToSave; }
+    const std::unordered_set<int>& GetMaskBlocksToDownSample() const { return m_maskBlocksToDownSample; }
+
+    // Mask ids: the root block lists the ids in use.
+    uint16_t GetNextUnusedMaskID(int after);
+    uint16_t GetMaskIDCount();
+    std::vector<uint16_t> GetMaskedTags() const;
+    float GetMaskedVolumeByID(uint16_t id) const;
+    void ResetMaskedVolume();
+    // Filled by the volume-count pass, one entry per mask id.
+    std::vector<float>& GetMaskedVolumeTable() { return m_maskedVolume; }
+    void SetMaskID(uint16_t id) { m_maskID = id; }
+    uint16_t GetMaskID() const { return m_maskID; }
+
+    VoxelGrid GetMaskOctreeVoxelGrid(int id);
+    void ToggleMaskPreviewMode(bool on);
+    bool GetIsMaskPreviewEnabled() const;
+    void ClearMaskNodes(bool keepRoot = false);
+    uint64_t GetLoadedMaskGridCount() const { return m_loadedMaskGrids; }
+    glm::ivec3 GetMaskBlockSize() const { return m_maskBlockSize; }
+    const VoxelGrid& GetFullMaskGrid() const { return m_fullMaskGrid; }
+
 private:
     void OpenMaskOctreeFile();
     // The node's mask record as the project's masked reads take it; 0 when none.
@@ -196,6 +242,16 @@ private:
     void EvictToBudget();
     void EvictOne();
     void UnloadNode(uint64_t node);
+    bool HasMaskGrids() const { return !m_maskGrids.empty(); }
+    VoxelGrid& MaskGrid(int id);
+    // Puts a mask raster into node id's grid, counting a grid that was empty.
+    void StoreMaskGrid(int id, const Raster& raster);
+    void UnloadMaskGrid(int id);
+    void LoadMaskWithBrick(int id);
+    void SaveWaitingMaskBlocks();
+    IMaskRegionStore* GetRegionStore() const;
+    // The ids the root's mask holds; false (logged) while the root has no data.
+    bool ReadMaskIdsInUse(std::vector<bool>& used, int& count);
     void QueryVideoMemory();
     uint64_t FreeVideoBytes() const;
     void OutlineDrawList();
@@ -269,4 +325,14 @@ private:
     bool m_histogramRequested = false;
 
     MaskOctreeFile m_maskFile;
+    glm::ivec3 m_maskBlockSize{0};
+    std::vector<VoxelGrid> m_maskGrids;
+    std::vector<bool> m_maskRasterUpdated;
+    std::unordered_map<int, OctreeBox> m_paintedMaskNodes;
+    std::unordered_set<int> m_maskBlocksToSave;
+    std::unordered_set<int> m_maskBlocksToDownSample;
+    std::vector<float> m_maskedVolume;
+    uint16_t m_maskID = 1;
+    // All 0xFFFF: drawn in place of the image while masked and unmasked voxels are hidden.
+    VoxelGrid m_fullMaskGrid;
 };

@@ -23,6 +23,9 @@ void OctreeDriver::EvictOne()
         m_lruHeap.Pop();
     }
     UnloadNode(node);
+    // The mask block goes with its brick; the cache's other ways of emptying keep it.
+    if (ShowsMaskPreview() && HasMaskGrids())
+        UnloadMaskGrid(static_cast<int>(node));
     if (m_loadedCount.load() > 0)
         --m_loadedCount;
 }

@@ -153,7 +153,10 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     if (!frustum.IntersectsBox(entry.boxMin, entry.boxMax))
         return;
 
-    VoxelGrid& grid = m_nodes[size_t(n)].grid;
+    // With masked and unmasked voxels both hidden only the mask layer is left to show.
+    const bool maskOnly = dvr->GetShowMaskPreview() && HasMaskGrids() && !dvr->GetShowMaskedVoxels() &&
+                          !dvr->GetShowUnmaskedVoxels();
+    VoxelGrid& grid = maskOnly ? m_fullMaskGrid : m_nodes[size_t(n)].grid;
     grid.Bind(0);
     const OctreeBox volume = m_transformation->GetBoundingBox();
     const glm::vec3 c = (entry.boxMin + entry.boxMax) * 0.5f;
@@ -197,7 +200,23 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
 
 void OctreeDriver::DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry)
 {
+    DenseVoxelRenderer* dvr = GetDvr();
+    const bool masksShown = dvr != nullptr && dvr->GetShowMaskPreview() && HasMaskGrids() &&
+                            !(dvr->GetShowMaskedVoxels() && dvr->GetShowUnmaskedVoxels() && !dvr->GetShowMaskLayer());
+    if (!masksShown)
+    {
+        DrawNode(camera, entry.node, entry, nullptr);
+        return;
+    }
+    // Edits of earlier frames reach the coarser blocks before anything is drawn from them.
+    if (!m_maskBlocksToDownSample.empty())
+    {
+        DownSampleMaskBlocks(m_maskBlocksToDownSample);
+        m_maskBlocksToDownSample.clear();
+    }
+    EnsureMaskBlockLoaded(entry.node);
     DrawNode(camera, entry.node, entry, nullptr);
+    m_maskGrids[size_t(entry.node)].Unbind();
 }
 
 void OctreeDriver::DrawFixedLevel(const TQ::Camera& camera)
@@ -255,6 +274,9 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
             }
             if (!m_nodes[size_t(entry.node)].grid.IsLoaded())
                 break;
+            // A capture samples the nearest up-to-date mask instead of rebuilding stale ones.
+            if (ShowsMaskPreview() && HasMaskGrids())
+                BindNearestMaskBlock(entry.node);
             DrawNode(camera, entry.node, entry, nullptr);
             m_drawnNodes.insert(entry.node);
         }
@@ -334,6 +356,9 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
                 DrawEntry(*camera, entry);
     }
     SetDrawList(m_drawList);
+    // Nothing more is painted this frame.
+    if (HasMaskGrids())
+        ResetMaskRasterUpdated(true);
 
     dvr->EndVolumePass();
     glActiveTexture(GL_TEXTURE4);
@@ -348,9 +373,14 @@ void OctreeDriver::OnDrawFinish()
         return;
     if (dvr->IsEditDone())
     {
+        // The next frame paints every visible node.
         dvr->SetEditDone(false);
         dvr->SetWholeVolume(true);
+        ResetMaskRasterUpdated(false);
     }
     else if (dvr->IsWholeVolume())
+    {
         dvr->SetWholeVolume(false);
+        SaveUpdatedMaskBlocks(false);
+    }
 }

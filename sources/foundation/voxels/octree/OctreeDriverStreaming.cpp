@@ -127,8 +127,13 @@ void OctreeDriver::SetForceHighRes(bool on)
         m_resolutionMode = m_savedResolutionMode;
         m_fixedLevel = m_savedFixedLevel;
         ClearCache();
+        if (HasMaskGrids())
+            ClearMaskNodes(false);
         return;
     }
+    // The capture draws from the file's blocks: what was edited goes there first.
+    if (ShowsMaskPreview() && !m_maskBlocksToSave.empty())
+        SaveWaitingMaskBlocks();
     m_savedResolutionMode = m_resolutionMode;
     m_savedFixedLevel = m_fixedLevel;
     m_resolutionMode = 1;
@@ -400,6 +405,9 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     Stamp(node);
     slot.grid.Upload(raster);
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
+    // While masks are edited every brick on the GPU carries its mask block.
+    if (ShowsMaskPreview())
+        LoadMaskWithBrick(static_cast<int>(node));
     if (m_core != nullptr && m_core->IsTabletEnabled())
         m_histogramRequested = true;
     ++m_uploadsThisFrame;

@@ -33,6 +33,25 @@ public:
     virtual void AppendMaskBlock(int id, uint64_t offset, uint64_t payloadSize) = 0;
 };
 
+// What the mask pyramid needs of the current project's region store: besides
+// writing new records, it saves changed blocks and follows the mask preview
+// (while masks are edited the region spans the whole volume and is locked).
+class IMaskRegionStore : public IMaskBlockWriter
+{
+public:
+    // Reads node id's mask texture back and writes it over its record, on the
+    // store's worker or at once.
+    virtual void SaveMaskBlock(int id, bool async) = 0;
+    virtual void SetAreMenusDirty() = 0;
+    virtual void SelectRoiByID(int id) = 0;
+    virtual void SetIsRoiDrawn(bool drawn) = 0;
+    virtual void SetRoiBB(const glm::vec3& min, const glm::vec3& max, bool notify) = 0;
+    virtual void SetMaskEditMode(int mode) = 0;
+    virtual void SetEnableResizingForMaskOctree(bool enable) = 0;
+    virtual void SetLocked(bool locked) = 0;
+    virtual void SetShowRoi(bool show) = 0;
+};
+
 // What the octree driver needs of the application around it.
 class IOctreeHost
 {
@@ -48,7 +67,9 @@ public:
     virtual void AddWireBox(bool attached, const OctreeBox& box, const glm::ivec4& colour) = 0;
     // The writer of mask records of the current project's region store; none
     // until a region store writes them.
-    virtual IMaskBlockWriter* GetMaskBlockWriter() { return nullptr; }
+    virtual IMaskBlockWriter* GetMaskBlockWriter() { return GetMaskRegionStore(); }
+    // The current project's region store; none until one is built.
+    virtual IMaskRegionStore* GetMaskRegionStore() { return nullptr; }
 };
 
 // What the octree driver needs of the project's GPU renderer.
@@ -57,4 +78,7 @@ class IOctreeRenderer
 public:
     virtual ~IOctreeRenderer() = default;
     virtual bool GetShowMaskPreview() const = 0;
+    // The preview switch, and the flag that tells the region tools that masks changed.
+    virtual void SetMaskPreviewMode(bool on) = 0;
+    virtual void SetMaskModified(bool modified) = 0;
 };

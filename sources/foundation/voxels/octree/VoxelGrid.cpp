@@ -133,3 +133,19 @@ void VoxelGrid::Unbind()
     if (m_texture)
         m_texture->texture->Unbind3D();
 }
+
+Raster VoxelGrid::ReadLabels() const
+{
+    if (!IsLoaded() || !m_texture)
+        return Raster();
+    Raster raster = Raster::ConstructEmpty(Raster::R16, m_size);
+    glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT);
+    GLint savedAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &savedAlignment);
+    // Raster rows are padded to 4 bytes.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTextureImage(GetTextureID(), 0, GL_RED, GL_UNSIGNED_SHORT, static_cast<GLsizei>(raster.GetDataSize()),
+                      raster.GetData());
+    glPixelStorei(GL_PACK_ALIGNMENT, savedAlignment);
+    return raster;
+}

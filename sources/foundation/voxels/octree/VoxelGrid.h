@@ -27,6 +27,10 @@ public:
     // Back to the placeholder.
     void Clear();
 
+    // The red channel as 16-bit labels, after any image stores of compute passes:
+    // an R16 raster of the grid's size, empty while the grid holds no data.
+    Raster ReadLabels() const;
+
     bool IsLoaded() const { return m_size != glm::ivec3(kPlaceholderSize); }
     glm::ivec3 GetSize() const { return m_size; }
     uint32_t GetTextureID() const;

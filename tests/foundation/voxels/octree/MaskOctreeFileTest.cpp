@@ -158,6 +158,7 @@ TEST_F(MaskOctreeFileTest, StaleEntriesKeepTheirRecordAndPositionsSkipTheFlag)
     m_file.AppendBlock(6, m_writer.get());
     ASSERT_EQ(m_writer->calls.size(), 1u);
     EXPECT_EQ(m_writer->calls[0].offset, 8192u);
+    EXPECT_EQ(m_file.GetBlockReference(6), 8193u) << "the new record stays stale until it is rebuilt";
 
     ZvTest::LogCapture log;
     EXPECT_EQ(m_file.GetBlockOffsetByID(7), 0u);

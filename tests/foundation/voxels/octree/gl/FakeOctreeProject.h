@@ -91,6 +91,18 @@ public:
         m_requests.back().maskReference = maskReference;
         return raster;
     }
+    // The node's mask as the project's masked reads left it: set per node, else
+    // zeros of the mask block size.
+    void SetMaskRaster(int path, Raster raster) { m_masks[path] = std::move(raster); }
+    Raster GetMaskBlockRaster(int path) override
+    {
+        const auto it = m_masks.find(path);
+        if (it != m_masks.end())
+            return it->second;
+        return Raster::ConstructEmpty(Raster::R16, (m_blockSize + 3) / 4 * 4);
+    }
+    void DeleteAllMaskBlocks() override { ++maskCacheResets; }
+    int maskCacheResets = 0;
     bool DoesBlockExist(int, int path) override { return m_absent.count(path) == 0; }
     boost::filesystem::path GetPathToZvkFile() const override { return maskPath; }
 
@@ -132,6 +144,7 @@ private:
     int m_frames;
     Raster m_raster;
     std::map<int, Raster> m_perBlock;
+    std::map<int, Raster> m_masks;
     std::set<int> m_pending;
     std::set<int> m_absent;
     std::set<int> m_damaged;
@@ -160,18 +173,26 @@ public:
     std::array<int, 4> QueryFreeVideoMemory() override { return {freeKiB, 0, 0, 0}; }
     bool IsTabletEnabled() const override { return false; }
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override { ++wireBoxes; }
-    IMaskBlockWriter* GetMaskBlockWriter() override { return writer; }
+    IMaskBlockWriter* GetMaskBlockWriter() override
+    {
+        return writer != nullptr ? writer : static_cast<IMaskBlockWriter*>(store);
+    }
+    IMaskRegionStore* GetMaskRegionStore() override { return store; }
 
     glm::vec3 head{0.0f};
     int freeKiB = 4 * 1024 * 1024;
     int wireBoxes = 0;
     IMaskBlockWriter* writer = nullptr;
+    IMaskRegionStore* store = nullptr;
 };
 
 class FakeRenderer final : public IOctreeRenderer
 {
 public:
     bool GetShowMaskPreview() const override { return maskPreview; }
+    void SetMaskPreviewMode(bool on) override { maskPreview = on; }
+    void SetMaskModified(bool modified) override { maskModified = modified; }
     bool maskPreview = false;
+    bool maskModified = false;
 };
 } // namespace ZvTest
