@@ -138,6 +138,13 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     m_maskFile.Unbind();
     if (m_renderer != nullptr)
         OpenMaskOctreeFile();
+
+    m_orthogonalPatches = false;
+    m_patchSize = 0.0f;
+    m_patchRotation = glm::mat4(1.0f);
+    m_patchCentre = glm::vec3(0.0f);
+    m_reportedNoSliceRender = false;
+    CreatePatchTargets();
     return true;
 }
 
