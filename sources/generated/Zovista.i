@@ -945,7 +945,9 @@ struct ScreenBufferSizes
 // The host has always been told of these missing arguments in these words.
 %typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
                          const std::set<uint64_t>& keepIds, const std::vector<int>& maskIds,
-                         const std::unordered_set<int>& maskIds
+                         const std::unordered_set<int>& maskIds,
+                         const glm::mat4& view, const glm::mat4& projection,
+                         const glm::vec3& centre, const glm::mat4& rotation
 %{
     $1 = ($1_ltype)$input;
     if (!$1)
@@ -991,6 +993,13 @@ public:
     // Drawing.
     void OnDrawFinish();
     bool GetUseHeadClipping() const;
+
+    // Slices into an off-screen picture, and the orthogonal patches shown in the room.
+    FBO* RenderSlice(const glm::mat4& view, const glm::mat4& projection, bool applyBrightness);
+    void RenderOrthogonalPatches();
+    void EnableOrthogonalPatches(bool on);
+    void SetOrthogonalPatches(const glm::vec3& centre, const glm::mat4& rotation, float size);
+    bool GetIsOrthogonalPatchesEnabled() const;
 
     // Cut planes.
     int GetCutPlaneCount() const;

@@ -145,6 +145,8 @@ private:
     bool IsHeadsetInUse() const;
     VRSelector* GetVRSelector() const;
     void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
+    // The current project's orthogonal patches, then the attached project's.
+    void DrawOrthogonalPatches();
     // The off-screen targets as start-up creates them, when nothing has yet.
     void EnsureOffscreenTargets();
 

@@ -59,6 +59,7 @@ void zvApplication::DrawAll()
     if (!device)
         return;
     device->SetWindowSize(m_screenViewport);
+    DrawOrthogonalPatches();
 
     TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
     TQ::VRWorldTransform* world = m_core ? m_core->GetVRWorldTransform() : nullptr;
@@ -105,6 +106,17 @@ void zvApplication::DrawAll()
         DrawMonitorOnly();
     DrawDebugGUI();
     TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+}
+
+void zvApplication::DrawOrthogonalPatches()
+{
+    // Once per frame, before the eyes: the eyes show the patches' pictures.
+    if (!m_core || !m_core->GetProject())
+        return;
+    if (VoxelProject* project = BaseProject::ToVoxelProject(m_core->GetProject()))
+        project->GetOctree().RenderOrthogonalPatches();
+    if (VoxelProject* attached = m_core->GetAttachedProject())
+        attached->GetOctree().RenderOrthogonalPatches();
 }
 
 void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool offScreen, bool cameraCapture,

@@ -710,6 +710,9 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_OctreeDriver_PreviousCutplane", "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_0",
         "CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1", "CSharp_OctreeDriver_RemoveCutplane",
         "CSharp_OctreeDriver_ResetCutplane__SWIG_0", "CSharp_OctreeDriver_ResetCutplane__SWIG_1",
+        "CSharp_OctreeDriver_RenderSlice", "CSharp_OctreeDriver_RenderOrthogonalPatches",
+        "CSharp_OctreeDriver_EnableOrthogonalPatches", "CSharp_OctreeDriver_SetOrthogonalPatches",
+        "CSharp_OctreeDriver_GetIsOrthogonalPatchesEnabled",
         "CSharp_new_UInt64Set__SWIG_0", "CSharp_UInt64Set_Add", "CSharp_delete_UInt64Set",
         // The octree driver's mask octree file.
         "CSharp_OctreeDriver_InitMaskOctreeFile", "CSharp_OctreeDriver_AppendMaskBlock",

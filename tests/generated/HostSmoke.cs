@@ -88,6 +88,15 @@ static class HostSmoke
     [DllImport(Engine)] static extern void CSharp_OctreeDriver_SetCutPlaneObject__SWIG_1(IntPtr driver, IntPtr plane);
     [DllImport(Engine)] static extern int CSharp_OctreeDriver_GetCutPlaneCount(IntPtr driver);
     [DllImport(Engine)] static extern IntPtr CSharp_OctreeDriver_GetCutPlaneList(IntPtr driver);
+    [DllImport(Engine)] static extern IntPtr CSharp_OctreeDriver_RenderSlice(IntPtr driver, IntPtr view,
+        IntPtr projection, uint applyBrightness);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_EnableOrthogonalPatches(IntPtr driver, uint on);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_SetOrthogonalPatches(IntPtr driver, IntPtr centre,
+        IntPtr rotation, float size);
+    [DllImport(Engine)] static extern uint CSharp_OctreeDriver_GetIsOrthogonalPatchesEnabled(IntPtr driver);
+    [DllImport(Engine)] static extern void CSharp_OctreeDriver_RenderOrthogonalPatches(IntPtr driver);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_mat4();
+    [DllImport(Engine)] static extern void CSharp_delete_mat4(IntPtr matrix);
 
     // The host's own GL context, as its window gives one to the engine.
     const string Glfw = "libglfw.so.3";
@@ -180,6 +189,22 @@ static class HostSmoke
         ExpectOnly(s_arguments, "glm::vec3 const & type is null", "null region for the fixed level");
         CSharp_OctreeDriver_ReduceCacheByIDs(driver, IntPtr.Zero);
         ExpectOnly(s_arguments, "std::set< uint64_t > const & type is null", "null node set");
+        IntPtr matrix = CSharp_new_mat4();
+        Expect(CSharp_OctreeDriver_RenderSlice(driver, IntPtr.Zero, matrix, 1) == IntPtr.Zero, "no slice without a view");
+        ExpectOnly(s_arguments, "glm::mat4 const & type is null", "null view");
+        Expect(CSharp_OctreeDriver_RenderSlice(driver, matrix, IntPtr.Zero, 0) == IntPtr.Zero,
+            "no slice without a projection");
+        ExpectOnly(s_arguments, "glm::mat4 const & type is null", "null projection");
+        CSharp_OctreeDriver_EnableOrthogonalPatches(driver, 1);
+        Expect(CSharp_OctreeDriver_GetIsOrthogonalPatchesEnabled(driver) != 0, "the patches switch on");
+        CSharp_OctreeDriver_SetOrthogonalPatches(driver, IntPtr.Zero, matrix, 2);
+        ExpectOnly(s_arguments, "glm::vec3 const & type is null", "null patch centre");
+        CSharp_OctreeDriver_SetOrthogonalPatches(driver, position, IntPtr.Zero, 2);
+        ExpectOnly(s_arguments, "glm::mat4 const & type is null", "null patch rotation");
+        // An unbound driver has nothing to draw its patches with.
+        CSharp_OctreeDriver_RenderOrthogonalPatches(driver);
+        Expect(CSharp_OctreeDriver_RenderSlice(driver, matrix, matrix, 0) == IntPtr.Zero, "no slice while unbound");
+        CSharp_delete_mat4(matrix);
         // Still unbound: nothing ran.
         Expect(CSharp_OctreeDriver_GetMaxCachedBlockCount(driver) == 0, "the refused driver holds no tree");
         CSharp_delete_vec3(position);

@@ -147,7 +147,7 @@ bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
     return tFar > tNear;
 }
 
-#if defined(MAXPROJECTION)
+#if defined(MAXPROJECTION) || defined(MODE_SLICE)
 // The brightest sample of the ray's span in this brick; -1 when none is shown.
 float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool applyContrast,
               out vec3 bestColour)
@@ -169,7 +169,8 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
     }
     return best;
 }
-#elif !defined(MODE_SURFACE)
+#endif
+#if !defined(MAXPROJECTION) && !defined(MODE_SLICE) && !defined(MODE_SURFACE)
 // Front-to-back compositing of the ray's span in this brick onto what the nearer
 // bricks left; stops once the ray is nearly opaque.
 vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, float perStep,
@@ -204,11 +205,18 @@ void main()
     vec2 screen = gl_FragCoord.xy / vec2(textureSize(u_texture, 0));
     vec4 previous = texture(u_texture, screen);
     o_color = previous;
-#ifndef MAXPROJECTION
+#if !defined(MAXPROJECTION) && !defined(MODE_SLICE)
     if (previous.a >= 0.99)
         return;
 #endif
+#if defined(MODE_SLICE)
+    // A slice is seen through any projection, orthographic ones included: the ray
+    // runs from this pixel's point on the near plane to its point on the far plane.
+    vec4 near = u_IWVP * vec4(v_uv, -1.0, 1.0);
+    vec3 origin = near.xyz / near.w;
+#else
     vec3 origin = u_cameraTransform[3].xyz;
+#endif
     vec4 far = u_IWVP * vec4(v_uv, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - origin);
     dir = mix(dir, vec3(1e-7), equal(dir, vec3(0.0)));
@@ -220,12 +228,21 @@ void main()
     ClipToPlanes(origin, dir, tNear, tFar);
     if (tFar <= tNear)
         return;
+#if defined(MODE_SLICE)
+    // A slice has no scene in front of it; it ends at the far plane.
+    tFar = min(tFar, length(far.xyz / far.w - origin));
+#else
     tFar = min(tFar, textureLod(u_depth, screen, 0.0).r);
+#endif
     if (tFar <= tNear)
         return;
     vec2 head = HeadSpan(origin, dir);
     vec3 voxelCount = vec3(textureSize(u_voxels, 0));
     float step = length(2.0 * u_map / voxelCount) * 0.577;
+#if defined(MODE_SLICE)
+    // The slab of a slice may be thinner than a voxel: at least eight samples across it.
+    step = min(step, (tFar - tNear) / 8.0);
+#endif
     float jitter = texture(u_noise, gl_FragCoord.xy / 64.0 + u_noise_vec2).r;
     float t = tNear + jitter * step;
     // The march runs in texture coordinates: one add per sample.
@@ -254,7 +271,7 @@ void main()
             return;
         }
     }
-#elif defined(MAXPROJECTION)
+#elif defined(MAXPROJECTION) || defined(MODE_SLICE)
     vec3 bestColour;
     float best;
     if (ContrastIsLinear())
@@ -263,7 +280,13 @@ void main()
         best = Maximum(t, tFar, step, q, qStep, head, true, bestColour);
     if (best > 0.0)
     {
+#if defined(MODE_SLICE)
+        // A section shows the brightest value within its slab at full strength,
+        // whatever the slab's depth.
+        vec4 sampleColour = vec4(bestColour * best, best);
+#else
         vec4 sampleColour = vec4(bestColour * best, best * clamp(u_opacity, 0.0, 1.0));
+#endif
         o_color = max(previous, sampleColour);
     }
 #else

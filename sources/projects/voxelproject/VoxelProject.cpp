@@ -52,6 +52,7 @@ public:
         return Platform::VideoMemoryQuery::Default().QueryFreeKiB();
     }
     bool IsTabletEnabled() const override { return false; }
+    IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }
     void AddWireBox(bool /*attached*/, const OctreeBox& box, const glm::ivec4& colour) override
     {
         GeometryRenderer* front = m_project.GetGrFront();

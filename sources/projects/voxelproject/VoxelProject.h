@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Crosshair;
@@ -99,6 +100,11 @@ public:
     void MakeLiveProject();
     bool GetIsFoveatedEnabled() const;
     void SetFoveated(bool on);
+    // Where the orthogonal patches of the volume are shown in the room; none until one is given.
+    void SetDataSliceRenderer(std::shared_ptr<IDataSliceRenderer> renderer)
+    {
+        m_dataSliceRenderer = std::move(renderer);
+    }
 
     // Current and attached projects.
     void SetIsCurrent(bool current) { m_isCurrent = current; }
@@ -154,6 +160,7 @@ private:
     std::shared_ptr<Crosshair> m_crosshair;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;
+    std::shared_ptr<IDataSliceRenderer> m_dataSliceRenderer;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;

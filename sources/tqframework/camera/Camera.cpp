@@ -96,4 +96,21 @@ void Camera::UpdateMatrices()
     m_view = m_viewRotation * m_viewTranslation;
     m_transform = glm::translate(glm::mat4(1.0f), m_position) * rotation;
 }
+
+void Camera::SetMatrices(const glm::mat4& view, const glm::mat4& projection)
+{
+    m_view = view;
+    m_transform = glm::inverse(view);
+    m_projection = projection;
+    m_position = glm::vec3(m_transform[3]);
+    // The placement's axes, so that a later UpdateMatrices keeps this orientation.
+    const glm::vec3 back(m_transform[2]);
+    const glm::vec3 up(m_transform[1]);
+    if (glm::length(back) > 0.0f && glm::length(up) > 0.0f)
+    {
+        m_back = glm::normalize(back);
+        m_up = glm::normalize(up);
+        m_target = m_position - m_back;
+    }
+}
 } // namespace TQ

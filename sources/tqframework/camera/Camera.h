@@ -29,6 +29,10 @@ public:
     void SetUp(const glm::vec3& up);
     void SetTargetLocked(bool locked);
     void UpdateMatrices();
+    // Takes a view and a projection as they are, for a view that is not an eye
+    // placed in the room (an off-screen slice): the placement becomes the view's
+    // inverse, the position its origin, and its axes the direction and up.
+    void SetMatrices(const glm::mat4& view, const glm::mat4& projection);
 
     const glm::vec3& GetPosition() const { return m_position; }
     glm::vec3 GetDirection() const { return -m_back; }

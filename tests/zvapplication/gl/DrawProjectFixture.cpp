@@ -83,17 +83,35 @@ void DrawProjectFixture::OpenProject()
 {
     m_app.SetCore(new Core(glm::ivec2(96, 96), true));
     ASSERT_NE(m_app.GetCore()->GetCamera(), nullptr);
-    const auto path = WriteProject("drawn");
-    auto* project = new VoxelProject(&s_host, false);
-    project->Init();
-    EXPECT_TRUE(project->OpenProjectFile(path.string().c_str(), false, true));
-    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
-    project->GetTransformation()->SetScale(1.0f / 8.0f);
-    m_app.GetCore()->SetProject(project);
-    m_project = project;
+    m_project = OpenConverted("drawn", false);
+    m_app.GetCore()->SetProject(m_project);
 
     PlaceCamera(kEye);
-    project->GetOctree().SetDrawnEye(*m_app.GetCore()->GetCamera(), kEye);
-    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    m_project->GetOctree().SetDrawnEye(*m_app.GetCore()->GetCamera(), kEye);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*m_project));
+}
+
+void DrawProjectFixture::OpenAttachedProject()
+{
+    m_attached = OpenConverted("beside", true);
+    m_app.GetCore()->SetAttachedProject(m_attached);
+    m_attached->GetOctree().SetDrawnEye(*m_app.GetCore()->GetCamera(), kEye);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*m_attached));
+}
+
+VoxelProject* DrawProjectFixture::OpenConverted(const std::string& name, bool attached)
+{
+    const auto path = WriteProject(name);
+    VoxelProject* project = MakeProject(&s_host, attached);
+    project->Init();
+    EXPECT_TRUE(project->OpenProjectFile(path.string().c_str(), attached, true));
+    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+    project->GetTransformation()->SetScale(1.0f / 8.0f);
+    return project;
+}
+
+VoxelProject* DrawProjectFixture::MakeProject(IProjectHost* host, bool attached)
+{
+    return new VoxelProject(host, attached);
 }
 } // namespace ZvTest

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class IProjectHost;
 class VoxelProject;
 
 namespace ZvTest
@@ -28,15 +29,22 @@ protected:
 
     // Builds Core, opens the project and streams its root block in.
     void OpenProject();
+    // Opens a second converted project at the same place as Core's attached project.
+    void OpenAttachedProject();
+    // The projects that open; a test may make its own kind.
+    virtual VoxelProject* MakeProject(IProjectHost* host, bool attached);
     // Places Core's camera at `position`, looking at the origin with z up.
     void PlaceCamera(const glm::vec3& position);
 
     TempDir m_dir;
     zvApplication m_app;
     VoxelProject* m_project = nullptr;
+    VoxelProject* m_attached = nullptr;
 
 private:
     boost::filesystem::path WriteProject(const std::string& name);
+    // Writes a converted project of that name and opens it, placed at the origin.
+    VoxelProject* OpenConverted(const std::string& name, bool attached);
     VolumeDrawingSetup m_setup;
 };
 } // namespace ZvTest

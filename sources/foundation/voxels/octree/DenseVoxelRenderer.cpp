@@ -299,27 +299,40 @@ void DenseVoxelRenderer::DrawGrid(const TQ::Shader* program)
         glDisableVertexAttribArray(program->a_uv.location);
 }
 
-void DenseVoxelRenderer::BeginVolumePass(const TQ::Camera& camera, bool multisampled, int requestedWidth,
-                                         int requestedHeight)
+void DenseVoxelRenderer::SaveTargetState()
 {
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     m_savedFramebuffer = static_cast<uint32_t>(framebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    m_savedReadFramebuffer = static_cast<uint32_t>(framebuffer);
     glGetIntegerv(GL_VIEWPORT, m_savedViewport.data());
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     m_savedDepthMask = depthMask == GL_TRUE;
     glGetIntegerv(GL_DEPTH_FUNC, &m_savedDepthFunc);
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    m_savedProgram = static_cast<uint32_t>(program);
+}
 
+glm::ivec2 DenseVoxelRenderer::PassTargetSize(int requestedWidth, int requestedHeight) const
+{
     glm::ivec2 size(m_savedViewport[2], m_savedViewport[3]);
     if (m_distortionEnabled && m_distortionCoefficient != 1.0f)
         size = m_fixedTargetSize;
     else if (requestedWidth != 0 || requestedHeight != 0)
         size = glm::ivec2(requestedWidth, requestedHeight);
-    size = glm::max(size, glm::ivec2(1));
+    // A target without pixels cannot be completed.
+    return glm::max(size, glm::ivec2(1));
+}
+
+void DenseVoxelRenderer::BeginVolumePass(const TQ::Camera& camera, bool multisampled, int requestedWidth,
+                                         int requestedHeight)
+{
+    SaveTargetState();
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    m_savedProgram = static_cast<uint32_t>(program);
+
+    const glm::ivec2 size = PassTargetSize(requestedWidth, requestedHeight);
     m_depthTarget.Resize(size.x, size.y);
     m_volumeTarget.Resize(size.x, size.y);
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -357,6 +370,37 @@ void DenseVoxelRenderer::BeginVolumePass(const TQ::Camera& camera, bool multisam
     ApplyBlendMode(m_passBlendMode);
     if (!m_showMaskPreview)
         m_placeholderGrid.Bind(6);
+}
+
+void DenseVoxelRenderer::BeginSliceTarget(const TQ::Camera& /*camera*/, const glm::ivec2& requested)
+{
+    SaveTargetState();
+    m_savedFramebufferSrgb = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    const glm::ivec2 size = PassTargetSize(requested.x, requested.y);
+    m_volumeTarget.Resize(size.x, size.y);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_BLEND);
+    m_volumeTarget.Bind();
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    ApplyBlendMode(m_passBlendMode);
+}
+
+void DenseVoxelRenderer::EndSliceTarget()
+{
+    // Blending and face culling stay as the slice left them.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_savedFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_savedReadFramebuffer);
+    glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+    glDepthMask(m_savedDepthMask ? GL_TRUE : GL_FALSE);
+    glDepthFunc(static_cast<GLenum>(m_savedDepthFunc));
+    glEnable(GL_DEPTH_TEST);
+    if (m_savedFramebufferSrgb)
+        glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 void DenseVoxelRenderer::BindVolumeTarget()

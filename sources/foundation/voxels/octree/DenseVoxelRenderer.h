@@ -48,6 +48,11 @@ public:
     void BeginVolumePass(const TQ::Camera& camera, bool multisampled, int requestedWidth, int requestedHeight);
     void EndVolumePass();
     void BindVolumeTarget();
+    // The off-screen form of the pass: the bricks go into the colour target, which
+    // the caller then reads as the picture; no scene depth and no composite. A
+    // requested size of (0, 0) means the viewport's.
+    void BeginSliceTarget(const TQ::Camera& camera, const glm::ivec2& requested);
+    void EndSliceTarget();
 
     void SetTransforms(const glm::mat4& inverseWorld, const glm::mat4& world);
     void SetNodeSize(const glm::vec3& size) { m_nodeSize = size; }
@@ -82,6 +87,8 @@ public:
     bool GetShowMaskLayer() const { return m_showMaskLayer; }
     // The mask pyramid's compute program (from the shader cache, not owned).
     TQ::Shader* GetMaskOctreeProgram() const { return m_maskOctreeProgram; }
+    // Init has run: the GPU objects exist.
+    bool IsInitialised() const { return m_initialised; }
 
     // Grid building, shared with tests: row-major vertices for the coefficient, and
     // the triangle list over them.
@@ -107,6 +114,10 @@ public:
 
 private:
     static float ReadDistortionCoefficient();
+    // Remembers the framebuffer bindings, viewport and depth state that a pass restores.
+    void SaveTargetState();
+    // The size of the pass's targets from the saved viewport and the requested size.
+    glm::ivec2 PassTargetSize(int requestedWidth, int requestedHeight) const;
     void DrawGrid(const TQ::Shader* program);
     void UploadDistortedGrid();
     // Limits the next grid draw to the brick's projected rectangle; false when the
@@ -129,6 +140,8 @@ private:
     float m_time = 0.0f;
     glm::ivec2 m_fixedTargetSize{512, 512};
     uint32_t m_savedFramebuffer = 0;
+    uint32_t m_savedReadFramebuffer = 0;
+    bool m_savedFramebufferSrgb = false;
     std::array<int32_t, 4> m_savedViewport{};
     bool m_savedDepthMask = true;
     int32_t m_savedDepthFunc = 0;

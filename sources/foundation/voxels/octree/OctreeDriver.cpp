@@ -163,6 +163,13 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
         std::fill_n(reinterpret_cast<uint16_t*>(full.GetData()), full.GetDataSize() / 2, uint16_t{0xFFFF});
         m_fullMaskGrid.Upload(full);
     }
+
+    m_orthogonalPatches = false;
+    m_patchSize = 0.0f;
+    m_patchRotation = glm::mat4(1.0f);
+    m_patchCentre = glm::vec3(0.0f);
+    m_reportedNoSliceRender = false;
+    CreatePatchTargets();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "projectfileio/MinHeap.h"
 #include "projectfileio/Project.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/tqfbo.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -151,8 +152,23 @@ public:
     float GetNodeDistance(const DrawListEntry& box) const;
     void DrawFixedLevel(const TQ::Camera& camera);
     void DrawForcedHighRes(const TQ::Camera& camera);
-    void SetOrthogonalPatchesEnabled(bool on) { m_orthogonalPatches = on; }
     const glm::vec3& GetEyeInVolume() const { return m_eyeInVolume; }
+
+    // Slices: the volume seen through any view and projection, drawn with the
+    // slice render (the fourth of the render list) into the renderer's colour
+    // target of kSliceSize squared, which is returned; null when nothing could be
+    // drawn. Replaces the draw list and the eye position until the next Draw.
+    static constexpr int kSliceSize = 512;
+    FBO* RenderSlice(const glm::mat4& view, const glm::mat4& projection, bool applyBrightness);
+    // The three orthogonal patches: squares of the given side through the centre
+    // (both in the volume's local units), turned by the rotation, each rendered as
+    // a thin slab into a target of its own and handed to the project's data slice
+    // renderer. While they are on, Draw draws nothing; once per frame before the eyes.
+    void RenderOrthogonalPatches();
+    // Switching them on or off forgets the size until the next SetOrthogonalPatches.
+    void EnableOrthogonalPatches(bool on);
+    void SetOrthogonalPatches(const glm::vec3& centre, const glm::mat4& rotation, float size);
+    bool GetIsOrthogonalPatchesEnabled() const { return m_orthogonalPatches; }
 
     // Cut planes, in volume-local coordinates (a, b, c, d): a*x + b*y + c*z + d < 0 is cut away.
     int GetCutPlaneCount() const { return m_cutPlaneCount; }
@@ -226,6 +242,10 @@ private:
     uint64_t GetMaskReference(int node);
 
     DenseVoxelRenderer* GetDvr() const;
+    // The renderer when it can draw; null without one or before its Init.
+    DenseVoxelRenderer* GetDrawingDvr() const;
+    void CreatePatchTargets();
+    void SetSliceUniforms(bool applyBrightness);
     void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
     void CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids);
 
@@ -313,6 +333,12 @@ private:
     int m_cutPlaneCount = 0;
     int m_selectedCutPlane = 0;
     bool m_orthogonalPatches = false;
+    float m_patchSize = 0.0f;
+    glm::mat4 m_patchRotation{1.0f};
+    glm::vec3 m_patchCentre{0.0f};
+    std::array<FBO, 3> m_patchTargets;
+    // A render list without the slice render is reported once per binding.
+    bool m_reportedNoSliceRender = false;
     // Built by Draw, published to the streaming side through SetDrawList.
     std::vector<DrawListEntry> m_drawList;
     std::set<int> m_drawnNodes;

@@ -8,6 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+namespace TQ
+{
+class Texture;
+}
 
 // What the octree driver needs of the project's placement in the room.
 class IVolumePlacement
@@ -52,6 +58,18 @@ public:
     virtual void SetShowRoi(bool show) = 0;
 };
 
+// Where the octree driver hands its orthogonal patches to be shown in the room:
+// each patch is three corners of a square (near left, near right, far left),
+// queued one by one, then the texture they show, then the commit.
+class IDataSliceRenderer
+{
+public:
+    virtual ~IDataSliceRenderer() = default;
+    virtual void AddSlice(const glm::vec3& position, float value, const glm::ivec4& colour) = 0;
+    virtual void SetSource(const std::shared_ptr<TQ::Texture>& texture) = 0;
+    virtual void CommitSlices() = 0;
+};
+
 // What the octree driver needs of the application around it.
 class IOctreeHost
 {
@@ -70,6 +88,9 @@ public:
     virtual IMaskBlockWriter* GetMaskBlockWriter() { return GetMaskRegionStore(); }
     // The current project's region store; none until one is built.
     virtual IMaskRegionStore* GetMaskRegionStore() { return nullptr; }
+    // The data slice renderer of the project this driver draws; none while the
+    // project has none.
+    virtual IDataSliceRenderer* GetDataSliceRenderer() { return nullptr; }
 };
 
 // What the octree driver needs of the project's GPU renderer.

@@ -4,6 +4,8 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/ProjectImplInterface.h"
 
+#include <glm/matrix.hpp>
+
 #include <functional>
 #include <map>
 #include <mutex>
@@ -153,14 +155,17 @@ private:
     std::vector<Request> m_requests;
 };
 
-// The volume placed at the world origin without scaling: model space is world space.
+// The volume placed at the world origin without scaling, unless a test places it:
+// model space is world space.
 class FakePlacement final : public IVolumePlacement
 {
 public:
     explicit FakePlacement(OctreeBox box) : m_box(box) {}
     OctreeBox GetBoundingBox() const override { return m_box; }
-    glm::mat4 GetCorrectedTransform() const override { return glm::mat4(1.0f); }
-    glm::mat4 GetCorrectedInverseTransform() const override { return glm::mat4(1.0f); }
+    glm::mat4 GetCorrectedTransform() const override { return transform; }
+    glm::mat4 GetCorrectedInverseTransform() const override { return glm::inverse(transform); }
+
+    glm::mat4 transform{1.0f};
 
 private:
     OctreeBox m_box;
@@ -178,12 +183,14 @@ public:
         return writer != nullptr ? writer : static_cast<IMaskBlockWriter*>(store);
     }
     IMaskRegionStore* GetMaskRegionStore() override { return store; }
+    IDataSliceRenderer* GetDataSliceRenderer() override { return slices; }
 
     glm::vec3 head{0.0f};
     int freeKiB = 4 * 1024 * 1024;
     int wireBoxes = 0;
     IMaskBlockWriter* writer = nullptr;
     IMaskRegionStore* store = nullptr;
+    IDataSliceRenderer* slices = nullptr;
 };
 
 class FakeRenderer final : public IOctreeRenderer

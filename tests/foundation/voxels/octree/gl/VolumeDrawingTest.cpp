@@ -1,4 +1,5 @@
 #include "FakeOctreeProject.h"
+#include "VolumeDrawingFixture.h"
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -7,10 +8,7 @@
 #include "support/gl/GLTest.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
-#include "tqframework/tqshader/ShaderCache.h"
-#include "tqframework/tqtexture/TextureManager.h"
 
 #include <epoxy/gl.h>
 
@@ -26,31 +24,12 @@ constexpr int kSize = 64;
 
 // A driver over the box [-1, 1]^3 with a real renderer and the project's render
 // schemes, seen by a camera on the z axis into a 64 x 64 target with depth.
-class VolumeDrawingTest : public ZvTest::GLTest
+class VolumeDrawingTest : public ZvTest::VolumeDrawingFixture
 {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        ConfigManager::SetIntVariable("maxLevel", 0);
-        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
-        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
-        ConfigManager::SetBoolVariable("interpolateVoxels", false);
-        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
-        RenderSchemes::SchemeRenders().clear();
-        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
-        m_schemes = std::make_unique<RenderSchemes>();
-        m_renderer.Init(100, 100);
-
+        VolumeDrawingFixture::SetUp();
         m_camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
         m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
         m_camera.LookAt(glm::vec3(0.0f));
@@ -64,9 +43,7 @@ protected:
     void TearDown() override
     {
         m_target.Unbind();
-        RenderSchemes::SchemeRenders().clear();
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        GLTest::TearDown();
+        VolumeDrawingFixture::TearDown();
     }
 
     // One brick of constant value (or the given raster) as the whole tree.
@@ -110,8 +87,6 @@ protected:
         m_schemes->GetCurrentRender().EnableOption(name, on, true);
     }
 
-    std::unique_ptr<RenderSchemes> m_schemes;
-    DenseVoxelRenderer m_renderer;
     FakeHost m_host;
     std::shared_ptr<FakeOctreeProject> m_fake;
     std::unique_ptr<FakePlacement> m_placement;

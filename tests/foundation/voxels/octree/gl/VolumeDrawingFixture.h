@@ -1,0 +1,58 @@
+#pragma once
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "support/gl/GLTest.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+namespace ZvTest
+{
+// What the tests that draw volumes through a driver share: the assets with the
+// generated shader variants as resources, the shipped render schemes, a real
+// renderer, and settings that keep one small brick drawn exactly.
+class VolumeDrawingFixture : public GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        static const bool s_assets = [] {
+            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
+            return true;
+        }();
+        (void)s_assets;
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TextureManager::GetInstance().SetSearchPath("Textures/");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        ConfigManager::SetIntVariable("maxLevel", 0);
+        ConfigManager::SetFloatVariable("blockStop", 1000.0f);
+        ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
+        ConfigManager::SetBoolVariable("interpolateVoxels", false);
+        ConfigManager::SetFloatVariable("voxelDistortionCoeff", 1.0f);
+        RenderSchemes::SchemeRenders().clear();
+        RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
+        m_schemes = std::make_unique<RenderSchemes>();
+        m_renderer.Init(100, 100);
+    }
+
+    void TearDown() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        RenderSchemes::SchemeRenders().clear();
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        GLTest::TearDown();
+    }
+
+    std::unique_ptr<RenderSchemes> m_schemes;
+    DenseVoxelRenderer m_renderer;
+};
+} // namespace ZvTest
