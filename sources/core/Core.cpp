@@ -22,6 +22,8 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
 
+#include <utility>
+
 namespace
 {
 // The GUI actors are registered when the library loads, before the host's first call.
@@ -163,6 +165,7 @@ void Core::SetProject(BaseProject* project)
         delete m_attachedProject;
     m_attachedProject = nullptr;
     m_project = project;
+    PublishSnapshots();
 }
 
 void Core::SetAttachedProject(VoxelProject* project)
@@ -177,6 +180,21 @@ void Core::CloseProjects()
 {
     Release(m_project);
     Release(m_attachedProject);
+    PublishSnapshots();
+}
+
+std::string Core::GetProjectNameSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    return m_projectNameSnapshot;
+}
+
+void Core::PublishSnapshots()
+{
+    // The name is read here, on the frame thread that changes it.
+    std::string name = m_project ? m_project->GetProjectName() : std::string();
+    std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    m_projectNameSnapshot = std::move(name);
 }
 
 void Core::CloseZovistaFromLayoutManager()

@@ -3,6 +3,8 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <mutex>
+#include <string>
 
 class BaseProject;
 class CardManager;
@@ -82,6 +84,12 @@ public:
     void SetProject(BaseProject* project);
     void SetAttachedProject(VoxelProject* project);
     void CloseProjects();
+    // The current project's name as last published, for threads other than the frame
+    // thread; empty without a project.
+    std::string GetProjectNameSnapshot() const;
+    // Publishes what other threads read of the frame thread's state; frame thread,
+    // once per frame and whenever the projects change.
+    void PublishSnapshots();
 
     void LoadFontStyles();
 
@@ -120,4 +128,6 @@ private:
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
+    mutable std::mutex m_snapshotMutex;
+    std::string m_projectNameSnapshot;
 };

@@ -756,6 +756,8 @@ private:
 // inside.
 %ignore Core::GetHosts;
 %ignore Core::GetNNGListener;
+%ignore Core::GetProjectNameSnapshot;
+%ignore Core::PublishSnapshots;
 %include "core/Core.h"
 
 // Readers over the open projects: the two side by side as one source, and the
