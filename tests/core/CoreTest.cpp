@@ -262,8 +262,10 @@ TEST_F(CoreTest, HeadlessAndArgumentLessFormsListenForScriptsUntilDeleted)
             EXPECT_TRUE(core->GetNNGListener()->IsListening());
             NNGDialer dialer;
             ASSERT_TRUE(dialer.Connect());
-            // No id has a command: the reply is the end marker alone.
+            // Core's own commands answer.
+            testing::internal::CaptureStdout();
             EXPECT_EQ(dialer.SendMessage(0, std::string("x\0", 2)), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "No project named x was found.\n");
         }
         testing::internal::CaptureStdout();
         NNGDialer late;

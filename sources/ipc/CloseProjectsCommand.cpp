@@ -1,0 +1,12 @@
+#include "ipc/CloseProjectsCommand.h"
+
+#include "ipc/CommandHost.h"
+
+void CloseProjectsCommand::Execute(const void* /*data*/, size_t /*size*/)
+{
+    RunAsCompletion([](IpcCommand& command) {
+        auto& self = static_cast<CloseProjectsCommand&>(command);
+        self.Host().CloseProjectsAndResetMenus();
+        self.ReplyAndFinish("Closed opened projects.");
+    });
+}
