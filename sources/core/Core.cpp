@@ -1,6 +1,7 @@
 #include "core/Core.h"
 
 #include "core/CoreHosts.h"
+#include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -22,8 +23,6 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
 
-#include <utility>
-
 namespace
 {
 // The GUI actors are registered when the library loads, before the host's first call.
@@ -42,7 +41,7 @@ void Release(T*& slot)
 }
 } // namespace
 
-Core::Core()
+Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     BuildLibraries();
     m_cardManager = new CardManager();
@@ -50,6 +49,7 @@ Core::Core()
 }
 
 Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
+    : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     if (withGraphics)
         LoadFontStyles();
@@ -185,16 +185,13 @@ void Core::CloseProjects()
 
 std::string Core::GetProjectNameSnapshot() const
 {
-    std::lock_guard<std::mutex> lock(m_snapshotMutex);
-    return m_projectNameSnapshot;
+    return m_projectNameSnapshot->Get();
 }
 
 void Core::PublishSnapshots()
 {
     // The name is read here, on the frame thread that changes it.
-    std::string name = m_project ? m_project->GetProjectName() : std::string();
-    std::lock_guard<std::mutex> lock(m_snapshotMutex);
-    m_projectNameSnapshot = std::move(name);
+    m_projectNameSnapshot->Set(m_project ? m_project->GetProjectName() : std::string());
 }
 
 void Core::CloseZovistaFromLayoutManager()

@@ -3,7 +3,6 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 class BaseProject;
@@ -16,6 +15,7 @@ class MenuStateMachine;
 class MonitorLaser;
 class NNGListener;
 class ObjectScene;
+class ProjectNameSnapshot;
 class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
@@ -87,6 +87,8 @@ public:
     // The current project's name as last published, for threads other than the frame
     // thread; empty without a project.
     std::string GetProjectNameSnapshot() const;
+    // The same for a holder that may outlive Core.
+    std::shared_ptr<const ProjectNameSnapshot> ShareProjectNameSnapshot() const { return m_projectNameSnapshot; }
     // Publishes what other threads read of the frame thread's state; frame thread,
     // once per frame and whenever the projects change.
     void PublishSnapshots();
@@ -128,6 +130,5 @@ private:
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
-    mutable std::mutex m_snapshotMutex;
-    std::string m_projectNameSnapshot;
+    std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };

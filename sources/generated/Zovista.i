@@ -757,6 +757,7 @@ private:
 %ignore Core::GetHosts;
 %ignore Core::GetNNGListener;
 %ignore Core::GetProjectNameSnapshot;
+%ignore Core::ShareProjectNameSnapshot;
 %ignore Core::PublishSnapshots;
 %include "core/Core.h"
 

@@ -1,6 +1,7 @@
 #include "ipc/CoreCommandHost.h"
 
 #include "core/Core.h"
+#include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -23,7 +24,8 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 }
 } // namespace
 
-CoreCommandHost::CoreCommandHost(Core& core) : m_core(core), m_logIn(core)
+CoreCommandHost::CoreCommandHost(Core& core)
+    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core)
 {
 }
 
@@ -41,7 +43,7 @@ bool CoreCommandHost::HasLibraryEntry(const std::string& name)
 
 std::string CoreCommandHost::GetCurrentProjectName()
 {
-    return m_core.GetProjectNameSnapshot();
+    return m_projectName->Get();
 }
 
 bool CoreCommandHost::RestoreCard(const CardRecord& card, const std::string& attachedProject)

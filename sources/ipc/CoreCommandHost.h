@@ -2,7 +2,10 @@
 
 #include "ipc/CommandHost.h"
 
+#include <memory>
+
 class Core;
+class ProjectNameSnapshot;
 
 // The commands' host in the running application: every answer comes from Core's
 // managers. Managers that Core does not hold are answered as missing.
@@ -52,5 +55,7 @@ private:
     };
 
     Core& m_core;
+    // Read by waits on background workers, which may end after Core has gone.
+    std::shared_ptr<const ProjectNameSnapshot> m_projectName;
     AuthenticatorLogIn m_logIn;
 };
