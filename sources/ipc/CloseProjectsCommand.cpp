@@ -4,8 +4,7 @@
 
 void CloseProjectsCommand::Execute(const void* /*data*/, size_t /*size*/)
 {
-    RunAsCompletion([](IpcCommand& command) {
-        auto& self = static_cast<CloseProjectsCommand&>(command);
+    RunAsCompletion([](IpcCommand& self) {
         self.Host().CloseProjectsAndResetMenus();
         self.ReplyAndFinish("Closed opened projects.");
     });

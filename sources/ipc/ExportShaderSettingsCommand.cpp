@@ -34,8 +34,7 @@ void ExportShaderSettingsCommand::Execute(const void* data, size_t size)
 {
     const std::string path = PayloadText(data, size);
     // On the frame thread, which draws with the same settings.
-    RunAsFrameJob([path](IpcCommand& command) {
-        auto& self = static_cast<ExportShaderSettingsCommand&>(command);
+    RunAsFrameJob([path](IpcCommand& self) {
         Json::Value settings;
         if (!self.Host().GetRenderSettings(settings))
             return self.ReplyAndFinish("Cannot export shader settings because no project is open.");

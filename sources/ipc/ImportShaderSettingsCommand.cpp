@@ -28,8 +28,7 @@ void ImportShaderSettingsCommand::Execute(const void* data, size_t size)
 {
     const std::string path = PayloadText(data, size);
     // On the frame thread, which draws with the same settings.
-    RunAsFrameJob([path](IpcCommand& command) {
-        auto& self = static_cast<ImportShaderSettingsCommand&>(command);
+    RunAsFrameJob([path](IpcCommand& self) {
         if (!self.Host().HasCurrentProject())
             return self.ReplyAndFinish("Cannot import shader settings because no project is open.");
         if (!TQ::FileSystem::IsFile(path, TQ::Location::WorkingDir))

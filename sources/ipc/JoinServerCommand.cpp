@@ -23,8 +23,7 @@ void JoinServerCommand::Execute(const void* data, size_t size)
             return ReplyAndFinish("This version of Zovista is not compatible with the selected server.");
     }
 
-    RunAsCompletion([leave, server](IpcCommand& command) {
-        auto& self = static_cast<JoinServerCommand&>(command);
+    RunAsCompletion([leave, server](IpcCommand& self) {
         IMultiplayerSession& client = *self.Host().GetMultiplayerSession();
         if (client.GetState() != 0)
         {

@@ -10,8 +10,7 @@ void LogInWithTokenCommand::Execute(const void* data, size_t size)
     if (!Host().GetTokenLogIn())
         return ReplyMissing("a user authenticator");
 
-    RunAsCompletion([words](IpcCommand& command) {
-        auto& self = static_cast<LogInWithTokenCommand&>(command);
+    RunAsCompletion([words](IpcCommand& self) {
         ITokenLogIn& accounts = *self.Host().GetTokenLogIn();
         const bool succeeded = accounts.LogInWithToken(words[0], words[1]) == 0;
         self.Reply(succeeded ? "Authentication has succeeded." : "Authentication has failed.");

@@ -24,8 +24,7 @@ void OpenProjectsCommand::Execute(const void* data, size_t size)
     if (!Host().RestoreCard(card, second))
         return ReplyMissing("menus that open projects");
 
-    RunInBackground([first, second, hasSecond](IpcCommand& command) {
-        auto& self = static_cast<OpenProjectsCommand&>(command);
+    RunInBackground([first, second, hasSecond](IpcCommand& self) {
         const std::chrono::seconds limit(ChannelSettings::GetWaitSeconds(
             ChannelSettings::kOpenProjectWaitSetting, ChannelSettings::kDefaultOpenProjectWaitSeconds));
         const bool opened = WaitUntil([&self, &first]() { return self.Host().GetCurrentProjectName() == first; },

@@ -11,8 +11,7 @@ void PlayPresentationCommand::Execute(const void* data, size_t size)
     if (!stopOnly && !Host().GetPresentationLibrary()->HasFile(name + ".zvp"))
         return ReplyAndFinish("No presentation named " + name + " was found.");
 
-    RunAsCompletion([name, stopOnly](IpcCommand& command) {
-        auto& self = static_cast<PlayPresentationCommand&>(command);
+    RunAsCompletion([name, stopOnly](IpcCommand& self) {
         IPresentationPlayer& player = *self.Host().GetPresentationPlayer();
         if (player.GetState() != 0)
         {

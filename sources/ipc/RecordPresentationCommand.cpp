@@ -31,8 +31,7 @@ void RecordPresentationCommand::Execute(const void* data, size_t size)
         return ReplyAndFinish("No presentation named " + name + " was found.");
 
     auto start = std::make_shared<RecordingStart>();
-    const bool pushed = RunAsFrameJob([name, start](IpcCommand& command) {
-        auto& self = static_cast<RecordPresentationCommand&>(command);
+    const bool pushed = RunAsFrameJob([name, start](IpcCommand& self) {
         ICommandHost& host = self.Host();
         IPresentationPlayer& player = *host.GetPresentationPlayer();
         if (host.GetCaptureManager()->IsCapturing())

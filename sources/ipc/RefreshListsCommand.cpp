@@ -4,8 +4,7 @@
 
 void RefreshListsCommand::Execute(const void* /*data*/, size_t /*size*/)
 {
-    RunAsCompletion([](IpcCommand& command) {
-        auto& self = static_cast<RefreshListsCommand&>(command);
+    RunAsCompletion([](IpcCommand& self) {
         self.Host().RefreshProjectList();
         self.Host().RefreshPresentationList();
         if (self.Host().IsMainMenuOnTop())

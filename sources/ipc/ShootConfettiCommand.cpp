@@ -31,8 +31,7 @@ void ShootConfettiCommand::Execute(const void* data, size_t size)
     if (!Host().GetConfettiShooter())
         return ReplyMissing("confetti");
 
-    RunAsCompletion([count](IpcCommand& command) {
-        auto& self = static_cast<ShootConfettiCommand&>(command);
+    RunAsCompletion([count](IpcCommand& self) {
         for (int burst = 0; burst < count; ++burst)
             self.Host().GetConfettiShooter()->ShootConfetti();
         self.ReplyAndFinish("Shooting confetti.");

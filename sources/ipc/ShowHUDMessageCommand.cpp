@@ -14,8 +14,7 @@ void ShowHUDMessageCommand::Execute(const void* data, size_t size)
     if (!Host().GetHeadUpDisplay())
         return ReplyMissing("a head-up display");
 
-    RunAsCompletion([text](IpcCommand& command) {
-        auto& self = static_cast<ShowHUDMessageCommand&>(command);
+    RunAsCompletion([text](IpcCommand& self) {
         const std::string wrapped = self.Host().WrapText(text, kWrapWidth, "Large");
         self.Host().GetHeadUpDisplay()->ShowMessage(wrapped, kShownMilliseconds);
         self.ReplyAndFinish("Message displayed.");

@@ -4,8 +4,7 @@
 
 void ShutDownCommand::Execute(const void* /*data*/, size_t /*size*/)
 {
-    RunAsFrameJob([](IpcCommand& command) {
-        auto& self = static_cast<ShutDownCommand&>(command);
+    RunAsFrameJob([](IpcCommand& self) {
         // The reply goes out while the host closes the application.
         self.ReplyAndFinish("Zovista is shutting down.");
         self.Host().CloseApplication();
