@@ -1,6 +1,7 @@
 #include "core/Core.h"
 
 #include "core/CoreHosts.h"
+#include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -41,7 +42,7 @@ void Release(T*& slot)
 }
 } // namespace
 
-Core::Core()
+Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     BuildLibraries();
     m_cardManager = new CardManager();
@@ -49,6 +50,7 @@ Core::Core()
 }
 
 Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
+    : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     if (withGraphics)
         LoadFontStyles();
@@ -167,6 +169,7 @@ void Core::SetProject(BaseProject* project)
         delete m_attachedProject;
     m_attachedProject = nullptr;
     m_project = project;
+    PublishSnapshots();
 }
 
 void Core::SetAttachedProject(VoxelProject* project)
@@ -181,6 +184,18 @@ void Core::CloseProjects()
 {
     Release(m_project);
     Release(m_attachedProject);
+    PublishSnapshots();
+}
+
+std::string Core::GetProjectNameSnapshot() const
+{
+    return m_projectNameSnapshot->Get();
+}
+
+void Core::PublishSnapshots()
+{
+    // The name is read here, on the frame thread that changes it.
+    m_projectNameSnapshot->Set(m_project ? m_project->GetProjectName() : std::string());
 }
 
 void Core::CloseZovistaFromLayoutManager()

@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <string>
 
 class BaseProject;
 class CardManager;
@@ -15,6 +16,7 @@ class MenuStateMachine;
 class MonitorLaser;
 class NNGListener;
 class ObjectScene;
+class ProjectNameSnapshot;
 class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
@@ -95,6 +97,14 @@ public:
     void SetProject(BaseProject* project);
     void SetAttachedProject(VoxelProject* project);
     void CloseProjects();
+    // The current project's name as last published, for threads other than the frame
+    // thread; empty without a project.
+    std::string GetProjectNameSnapshot() const;
+    // The same for a holder that may outlive Core.
+    std::shared_ptr<const ProjectNameSnapshot> ShareProjectNameSnapshot() const { return m_projectNameSnapshot; }
+    // Publishes what other threads read of the frame thread's state; frame thread,
+    // once per frame and whenever the projects change.
+    void PublishSnapshots();
 
     void LoadFontStyles();
 
@@ -135,4 +145,5 @@ private:
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
+    std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };

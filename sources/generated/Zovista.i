@@ -839,6 +839,9 @@ public:
 %ignore Core::GetNNGListener;
 %ignore Core::GetLearningModuleState;
 %ignore Core::SetLearningModuleState;
+%ignore Core::GetProjectNameSnapshot;
+%ignore Core::ShareProjectNameSnapshot;
+%ignore Core::PublishSnapshots;
 %include "core/Core.h"
 
 // Readers over the open projects: the two side by side as one source, and the

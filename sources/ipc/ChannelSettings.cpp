@@ -34,4 +34,10 @@ int GetReplyTimeoutSeconds()
     const int seconds = ReadIfPresent<int>(kReplyTimeoutSetting, ConfigManager::m_variables.m_ints, 0);
     return seconds > 0 ? seconds : 0;
 }
+
+int GetWaitSeconds(const char* setting, int defaultSeconds)
+{
+    const int seconds = ReadIfPresent<int>(setting, ConfigManager::m_variables.m_ints, defaultSeconds);
+    return seconds > 0 ? seconds : defaultSeconds;
+}
 } // namespace ChannelSettings

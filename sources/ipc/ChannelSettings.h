@@ -12,6 +12,12 @@ constexpr const char* kFolderSetting = "ipcFolder";
 // Seconds a dialer waits for the next reply line before giving up; 0 waits as long
 // as the application is connected.
 constexpr const char* kReplyTimeoutSetting = "ipcReplyTimeout";
+// Seconds a request to open projects waits for the project to become current.
+constexpr const char* kOpenProjectWaitSetting = "ipcOpenProjectWait";
+constexpr int kDefaultOpenProjectWaitSeconds = 120;
+// Seconds a request to record a presentation waits for the recording to begin.
+constexpr const char* kRecordingStartWaitSetting = "ipcRecordingStartWait";
+constexpr int kDefaultRecordingStartWaitSeconds = 60;
 
 // Both ends wait this long in one receive or send, then look again at whether to go
 // on: the listener at its stop flag, both at whether the peer is still there.
@@ -22,4 +28,6 @@ constexpr int kSendTimeoutMs = 100;
 // folder for it.
 bool ResolveAddress(std::string& address, std::string& error);
 int GetReplyTimeoutSeconds();
+// The named wait in seconds; the default where the setting is missing or not positive.
+int GetWaitSeconds(const char* setting, int defaultSeconds);
 } // namespace ChannelSettings

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,7 +13,7 @@ class Core;
 // listener thread and may hand the rest to background tasks or frame-thread jobs;
 // every part talks back through PushMessage and, once, SetFinished. The listener
 // relays the lines in push order and closes the reply when IsDone.
-class NNGCommand
+class NNGCommand : public std::enable_shared_from_this<NNGCommand>
 {
 public:
     explicit NNGCommand(Core* core) : m_core(core) {}
@@ -33,6 +34,7 @@ public:
     // Called after the command's last PushMessage: the release store makes every line
     // pushed before it visible to the listener before it sees the flag.
     void SetFinished() { m_finished.store(true, std::memory_order_release); }
+    bool IsFinished() const { return m_finished.load(std::memory_order_acquire); }
 
 protected:
     Core* m_core;

@@ -1,6 +1,8 @@
 #include "ipc/NNGListener.h"
 
 #include "ipc/ChannelSettings.h"
+#include "ipc/CoreCommandHost.h"
+#include "ipc/IpcCommandFactory.h"
 #include "ipc/NNGCommand.h"
 #include "tqframework/logging/Logging.h"
 
@@ -78,9 +80,12 @@ NNGListener::~NNGListener()
         nng_close(m_socket);
 }
 
-std::shared_ptr<NNGCommand> NNGListener::CreateCommand(uint32_t /*id*/, Core* /*core*/)
+std::shared_ptr<NNGCommand> NNGListener::CreateCommand(uint32_t id, Core* core)
 {
-    return nullptr;
+    // The commands drive the application; without one there is nothing to drive.
+    if (!core)
+        return nullptr;
+    return IpcCommandFactory::Create(id, core, std::make_shared<CoreCommandHost>(*core));
 }
 
 void NNGListener::ListenLoop()

@@ -37,6 +37,7 @@ public:
     // Every panel channel but the opted-in tool menus.
     static constexpr uint64_t kPanelActionMask = 3994;
 
+    static constexpr uint8_t kMainMenuType = 1;
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
     static constexpr uint8_t kHelpType = 6;

@@ -2,6 +2,7 @@
 
 #include "projectfileio/BlockFileConstants.h"
 #include "projectfileio/ProjectImplStandard.h"
+#include "projectfileio/ProjectReplacement.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -15,41 +16,6 @@ namespace ProjectIO
 {
 namespace fs = boost::filesystem;
 
-namespace
-{
-// A project name becomes a folder and file names in the parent folder and in the
-// local application data: it must be one plain component.
-bool IsPlainName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-bool StartsWithMagic(const fs::path& file, int32_t magic)
-{
-    TQ::FileHandle handle = TQ::FileSystem::OpenFile(file, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
-    int32_t first = 0;
-    return handle.Valid() && handle.GetSize() >= sizeof(first) && handle.ReadInt(first) && first == magic;
-}
-
-// Only an empty entry or an earlier project of the same name may be replaced.
-bool MayReplace(const fs::path& target, const std::string& name, bool maskMode)
-{
-    boost::system::error_code error;
-    if (!fs::exists(fs::symlink_status(target, error)))
-        return true;
-    if (fs::is_symlink(fs::symlink_status(target, error)))
-        return false;
-    if (maskMode)
-        return fs::is_regular_file(target, error) &&
-               (fs::file_size(target, error) == 0 || StartsWithMagic(target, IO_MAGIC_INT_MASK));
-    if (!fs::is_directory(target, error))
-        return false;
-    return fs::is_empty(target, error) || fs::exists(target / (name + ".zvg"), error);
-}
-} // namespace
-
 fs::path GetWorkingDatabaseFolder(const std::string& name)
 {
     return TQ::FileSystem::GetAbsolutePath("." + name + "_meta", TQ::Location::LocalAppData);
@@ -60,12 +26,12 @@ Project CreateProject(const fs::path& parent, const std::string& name, bool mask
     Project project;
     auto impl = std::static_pointer_cast<ProjectImplStandard>(project.GetImplementation());
     const fs::path target = parent / name;
-    if (!IsPlainName(name) || parent.empty())
+    if (!IsPlainProjectName(name) || parent.empty())
     {
         ZVASSERT(false, "Can not create a project named \"%s\" in \"%s\".", name.c_str(), parent.string().c_str());
         return project;
     }
-    if (!MayReplace(target, name, maskMode))
+    if (!MayReplaceProject(target, name, maskMode))
     {
         ZVASSERT(false, "%s exists and is not a project; it is left as it is.", target.string().c_str());
         return project;
@@ -179,7 +145,7 @@ bool IsAProjectFile(const fs::path& path, bool* isImaris)
     std::string name;
     if (!FindProjectFile(path, folder, name, isImaris))
         return false;
-    if (StartsWithMagic(folder / (name + ".zvg"), IO_MAGIC_INT))
+    if (FileStartsWithMagic(folder / (name + ".zvg"), IO_MAGIC_INT))
         return true;
     TQ::FileHandle imaris =
         TQ::FileSystem::OpenFile(folder / (name + ".ims"), TQ::IFile::FILE_READ, TQ::Location::WorkingDir);

@@ -49,6 +49,8 @@ void zvApplication::Update(float dt)
 
     // Completions of background work, including the opening of requested projects.
     TaskManager::GetInstance().RunMainThreadJobs();
+    // What the completions opened or closed, for the local channel's waits.
+    m_core->PublishSnapshots();
 
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);

@@ -40,7 +40,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
       "bossDBMaxAttempts", "bossDBRetryPauseMs",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
-      "imagingPlaneFor2DSegmentation", "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
+      "imagingPlaneFor2DSegmentation", "ipcOpenProjectWait", "ipcRecordingStartWait",
+      "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
       "shollRadiusInterval", "skyboxID", "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution",
       "teleprompterFontSize", "videoCaptureResolution"}},
     {"float",
@@ -85,10 +86,11 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     }
     // 145 settings of the engine, the key of the crash log dump, the paths of three
     // vendor reading libraries and of the elastix program, the two keys of sealed
-    // projects, the IPC socket's folder and reply wait, the BossDB service's address,
-    // token, attempts and pause, and the addresses of the user backend and the
-    // account service with the deployment's account identifier.
-    EXPECT_EQ(expected, 161u);
+    // projects, the IPC socket's folder and reply wait, the IPC commands' waits for a
+    // project to open and a recording to begin, the BossDB service's address, token,
+    // attempts and pause, and the addresses of the user backend and the account
+    // service with the deployment's account identifier.
+    EXPECT_EQ(expected, 163u);
     EXPECT_EQ(elements, expected);
 }
 

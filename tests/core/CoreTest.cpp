@@ -192,6 +192,23 @@ TEST_F(CoreTest, ReplacingAndClosingProjectsDeletesEachOnce)
     EXPECT_EQ(m_deletions, 5);
 }
 
+TEST_F(CoreTest, ProjectNameSnapshotFollowsTheMainProjectWhenPublished)
+{
+    Core core(glm::ivec2(96, 96), false);
+    EXPECT_EQ(core.GetProjectNameSnapshot(), "");
+    auto* project = new TrackedProject(false, m_deletions);
+    core.SetProject(project);
+    project->SetProjectName("brain");
+    EXPECT_EQ(core.GetProjectNameSnapshot(), "") << "other threads see the name once it is published";
+    core.PublishSnapshots();
+    EXPECT_EQ(core.GetProjectNameSnapshot(), "brain");
+    core.SetAttachedProject(new TrackedProject(true, m_deletions));
+    core.PublishSnapshots();
+    EXPECT_EQ(core.GetProjectNameSnapshot(), "brain") << "the main project names it";
+    core.CloseProjects();
+    EXPECT_EQ(core.GetProjectNameSnapshot(), "");
+}
+
 TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
 {
     Core core(glm::ivec2(96, 96), false);
@@ -246,8 +263,10 @@ TEST_F(CoreTest, HeadlessAndArgumentLessFormsListenForScriptsUntilDeleted)
             EXPECT_TRUE(core->GetNNGListener()->IsListening());
             NNGDialer dialer;
             ASSERT_TRUE(dialer.Connect());
-            // No id has a command: the reply is the end marker alone.
+            // Core's own commands answer.
+            testing::internal::CaptureStdout();
             EXPECT_EQ(dialer.SendMessage(0, std::string("x\0", 2)), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "No project named x was found.\n");
         }
         testing::internal::CaptureStdout();
         NNGDialer late;

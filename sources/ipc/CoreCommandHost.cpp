@@ -1,0 +1,159 @@
+#include "ipc/CoreCommandHost.h"
+
+#include "core/Core.h"
+#include "core/ProjectNameSnapshot.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "menustates/MenuStateMachine.h"
+#include "online/accounts/UserAuthenticator.h"
+#include "projects/BaseProject.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+
+#include <json/json.h>
+
+namespace
+{
+RenderSchemes* CurrentRenderSchemes(Core& core)
+{
+    VoxelProject* project = BaseProject::ToVoxelProject(core.GetProject());
+    return project ? project->GetRenderSchemes() : nullptr;
+}
+} // namespace
+
+CoreCommandHost::CoreCommandHost(Core& core)
+    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core)
+{
+}
+
+bool CoreCommandHost::HasFrameThread()
+{
+    // Only the engine with a window runs frames.
+    return m_core.GetHosts() != nullptr;
+}
+
+bool CoreCommandHost::HasLibraryEntry(const std::string& name)
+{
+    VolumeLibrary* library = m_core.GetVolumeLibrary();
+    return library && library->HasEntry(name);
+}
+
+std::string CoreCommandHost::GetCurrentProjectName()
+{
+    return m_projectName->Get();
+}
+
+bool CoreCommandHost::RestoreCard(const CardRecord& card, const std::string& attachedProject)
+{
+    // Without menus a card manager has nothing to restore into.
+    CardManager* cards = m_core.GetCardManager();
+    if (!cards || !m_core.GetMenuStateMachine())
+        return false;
+    cards->RestoreState(card, attachedProject);
+    return true;
+}
+
+void CoreCommandHost::AddLibraryEntry(const std::string& name, const std::string& path, const std::string& dataType)
+{
+    VolumeLibrary* library = m_core.GetVolumeLibrary();
+    if (!library)
+        return;
+    VolumeLibrary::LibraryEntry entry;
+    entry.type = VolumeLibrary::LibraryEntry::DENSE;
+    entry.path = path;
+    entry.name = name;
+    entry.dataType = dataType;
+    library->PutEntry(entry, "", true);
+}
+
+void CoreCommandHost::RefreshProjectList()
+{
+    if (CardManager* cards = m_core.GetCardManager())
+        cards->RefreshProjectTreeView();
+}
+
+void CoreCommandHost::RefreshPresentationList()
+{
+    if (CardManager* cards = m_core.GetCardManager())
+        cards->RefreshPresentationTreeView();
+}
+
+bool CoreCommandHost::IsMainMenuOnTop()
+{
+    const MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    return menus && menus->IsTopStateOfType(MenuStateMachine::kMainMenuType);
+}
+
+void CoreCommandHost::SendGUIAction(const std::string& action)
+{
+    TQ::EventManager* events = m_core.GetEventManager();
+    if (!events)
+        return;
+    TQ::BasicEvents::GUIAction event;
+    event.action = action;
+    events->SendEvent(event);
+}
+
+void CoreCommandHost::CloseProjectsAndResetMenus()
+{
+    m_core.CloseProjects();
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+    {
+        menus->ClearStates();
+        menus->PushEmptyState();
+    }
+}
+
+bool CoreCommandHost::HasCurrentProject()
+{
+    return m_core.GetProject() != nullptr;
+}
+
+bool CoreCommandHost::GetRenderSettings(Json::Value& settings)
+{
+    RenderSchemes* schemes = CurrentRenderSchemes(m_core);
+    if (!schemes)
+        return false;
+    settings = schemes->Serialize();
+    return true;
+}
+
+bool CoreCommandHost::SetRenderSettings(const Json::Value& settings)
+{
+    RenderSchemes* schemes = CurrentRenderSchemes(m_core);
+    if (!schemes)
+        return false;
+    schemes->Deserialize(settings);
+    return true;
+}
+
+std::string CoreCommandHost::WrapText(const std::string& text, int width, const std::string& style)
+{
+    TextEngine& engine = TextEngine::GetInstance();
+    return engine.GetWordWrappedString(text, width, engine.GetFontStyleIndex(style));
+}
+
+void CoreCommandHost::CloseApplication()
+{
+    m_core.CloseZovistaFromLayoutManager();
+}
+
+ITokenLogIn* CoreCommandHost::GetTokenLogIn()
+{
+    return m_core.GetUserAuthenticator() ? &m_logIn : nullptr;
+}
+
+int CoreCommandHost::AuthenticatorLogIn::LogInWithToken(const std::string& userToken, const std::string& userId)
+{
+    UserAuthenticator* accounts = m_core.GetUserAuthenticator();
+    return accounts ? accounts->LogInWithToken(userToken, userId) : -1;
+}
+
+void CoreCommandHost::AuthenticatorLogIn::SetAdminID(const std::string& adminID)
+{
+    if (UserAuthenticator* accounts = m_core.GetUserAuthenticator())
+        accounts->SetAdminID(adminID);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ipc/CommandHost.h"
+
+#include <memory>
+
+class Core;
+class ProjectNameSnapshot;
+
+// The commands' host in the running application: every answer comes from Core's
+// managers. Managers that Core does not hold are answered as missing.
+class CoreCommandHost : public ICommandHost
+{
+public:
+    explicit CoreCommandHost(Core& core);
+
+    bool HasFrameThread() override;
+    bool HasLibraryEntry(const std::string& name) override;
+    std::string GetCurrentProjectName() override;
+    bool RestoreCard(const CardRecord& card, const std::string& attachedProject) override;
+
+    void AddLibraryEntry(const std::string& name, const std::string& path, const std::string& dataType) override;
+    void RefreshProjectList() override;
+    void RefreshPresentationList() override;
+    bool IsMainMenuOnTop() override;
+    void SendGUIAction(const std::string& action) override;
+    void CloseProjectsAndResetMenus() override;
+    bool HasCurrentProject() override;
+    bool GetRenderSettings(Json::Value& settings) override;
+    bool SetRenderSettings(const Json::Value& settings) override;
+    std::string WrapText(const std::string& text, int width, const std::string& style) override;
+    void CloseApplication() override;
+
+    IPresentationLibrary* GetPresentationLibrary() override { return nullptr; }
+    IPresentationPlayer* GetPresentationPlayer() override { return nullptr; }
+    INarrationPlayer* GetNarrationPlayer() override { return nullptr; }
+    ICaptureManager* GetCaptureManager() override { return nullptr; }
+    IConfettiShooter* GetConfettiShooter() override { return nullptr; }
+    IHeadUpDisplay* GetHeadUpDisplay() override { return nullptr; }
+    IPrivateRoomDirectory* GetPrivateRoomDirectory() override { return nullptr; }
+    IMultiplayerSession* GetMultiplayerSession() override { return nullptr; }
+    ITokenLogIn* GetTokenLogIn() override;
+
+private:
+    // The user authenticator's token log-in.
+    class AuthenticatorLogIn : public ITokenLogIn
+    {
+    public:
+        explicit AuthenticatorLogIn(Core& core) : m_core(core) {}
+        int LogInWithToken(const std::string& userToken, const std::string& userId) override;
+        void SetAdminID(const std::string& adminID) override;
+
+    private:
+        Core& m_core;
+    };
+
+    Core& m_core;
+    // Read by waits on background workers, which may end after Core has gone.
+    std::shared_ptr<const ProjectNameSnapshot> m_projectName;
+    AuthenticatorLogIn m_logIn;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ipc/IpcCommand.h"
+
+// Answers, then asks the host to close the application.
+class ShutDownCommand : public IpcCommand
+{
+public:
+    using IpcCommand::IpcCommand;
+    void Execute(const void* data, size_t size) override;
+};
