@@ -1,5 +1,6 @@
 #include "foundation/meshmanager/SurfaceMesh.h"
 
+#include "foundation/voxels/marchingcubes/TriangleMesh.h"
 #include "tqframework/logging/Logging.h"
 
 #include <glm/common.hpp>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -117,16 +119,17 @@ bool SurfaceMesh::HoldsGeometry() const
     return m_vertices.size() >= floats && (m_indexCount == 0 || CpuIndexSize() != 0);
 }
 
-bool SurfaceMesh::FillFromSurface(const GeneratedSurface& surface, const bool* stopFlag)
+bool SurfaceMesh::FillFromSurface(const MarchingCubes::TriangleMesh& surface, const bool* stopFlag)
 {
-    constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
-    bool fits = surface.vertexCount >= 0 && surface.vertexCount <= kMaxCount && surface.triangleCount >= 0 &&
-                surface.triangleCount <= kMaxCount / 3 && (surface.vertexCount == 0 || surface.vertices) &&
-                (surface.triangleCount == 0 || surface.indices);
+    static_assert(sizeof(MarchingCubes::MeshVertex) == 4 * sizeof(float), "a generated vertex is four words");
+    constexpr uint64_t kMaxCount = std::numeric_limits<int32_t>::max();
+    bool fits = surface.vertexCount <= kMaxCount && surface.triangleCount <= kMaxCount / 3 &&
+                surface.vertices.size() >= surface.vertexCount &&
+                surface.indices.size() / 3 >= surface.triangleCount;
     const size_t indexCount = fits ? static_cast<size_t>(surface.triangleCount) * 3u : 0u;
     // Checked before narrowing, which would turn a bad index into a plausible one.
     for (size_t i = 0; fits && i < indexCount; ++i)
-        fits = surface.indices[i] >= 0 && surface.indices[i] < surface.vertexCount;
+        fits = surface.indices[i] < surface.vertexCount;
     if (!fits)
     {
         LogMessage(LogError, "Mesh %s not filled: the generated surface's triangles do not match its vertices",
@@ -139,14 +142,21 @@ bool SurfaceMesh::FillFromSurface(const GeneratedSurface& surface, const bool* s
     m_vertexCount = static_cast<int32_t>(surface.vertexCount);
     FreeCpuData();
     if (m_vertexCount > kMaxShortIndexVertices)
-        m_indices32.assign(surface.indices, surface.indices + indexCount);
+        m_indices32.assign(surface.indices.begin(), surface.indices.begin() + static_cast<ptrdiff_t>(indexCount));
     else
-        m_indices16.assign(surface.indices, surface.indices + indexCount);
+        m_indices16.assign(surface.indices.begin(), surface.indices.begin() + static_cast<ptrdiff_t>(indexCount));
     m_floatsPerVertex = 4;
     m_hasColors = false;
     m_hasTexCoords = false;
-    m_vertices.assign(surface.vertices, surface.vertices + static_cast<size_t>(m_vertexCount) * 4u);
-    SetBoundingBox(surface.boxMin, surface.boxMax);
+    // Position and packed normal word by word, as the vertex layout has them.
+    m_vertices.resize(static_cast<size_t>(m_vertexCount) * 4u);
+    if (m_vertexCount > 0)
+        std::memcpy(m_vertices.data(), surface.vertices.data(), m_vertices.size() * sizeof(float));
+    // A surface without vertices keeps its "empty" bounds, which are inverted.
+    if (m_vertexCount > 0)
+        SetBoundingBox(surface.boundsMin, surface.boundsMax);
+    else
+        SetBoundingBox(glm::vec3(0.0f), glm::vec3(0.0f));
     BuildCollider(stopFlag && *stopFlag);
     return true;
 }

@@ -23,6 +23,11 @@ namespace ProjectIO
 class DBAccessor;
 }
 
+namespace MarchingCubes
+{
+struct TriangleMesh;
+}
+
 // One triangle surface of a project: an interleaved vertex array and a 16- or
 // 32-bit index array on the CPU, their GPU mirror, a 3-D material texture and a
 // collider for ray and box queries. Every vertex holds its position (three floats)
@@ -38,18 +43,6 @@ class DBAccessor;
 class SurfaceMesh : public TQ::Mesh
 {
 public:
-    // What mesh generation hands over: vertexCount vertices of four 4-byte words
-    // (position, packed normal), three 64-bit indices per triangle, and the box.
-    struct GeneratedSurface
-    {
-        const float* vertices = nullptr;
-        int64_t vertexCount = 0;
-        const int64_t* indices = nullptr;
-        int64_t triangleCount = 0;
-        glm::vec3 boxMin{0.0f};
-        glm::vec3 boxMax{0.0f};
-    };
-
     // A stored mesh, decoded on a worker. The stop flag is polled between the steps
     // and leaves the mesh part filled. A damaged record is refused with a log line:
     // the mesh stays empty and IsRecordRefused tells the caller to leave it unloaded.
@@ -95,7 +88,7 @@ public:
 
     // Replaces the geometry by a generated surface; false, and nothing changed, when
     // its counts or indices do not fit.
-    bool FillFromSurface(const GeneratedSurface& surface, const bool* stopFlag);
+    bool FillFromSurface(const MarchingCubes::TriangleMesh& surface, const bool* stopFlag);
     // Drops the vertices that painting hid and every triangle that uses one; needs
     // the painted CPU arrays (ReadBackFromGpu(false)). False when they are missing.
     bool RemovePaintedVertices();

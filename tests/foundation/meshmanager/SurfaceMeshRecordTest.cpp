@@ -2,12 +2,14 @@
 #include "SurfaceMeshGeometry.h"
 
 #include "foundation/meshmanager/SurfaceMesh.h"
+#include "foundation/voxels/marchingcubes/TriangleMesh.h"
 #include "support/LogCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <limits>
@@ -389,36 +391,55 @@ TEST(SurfaceMeshQueries, BoundsDistancesAndWorldBox)
     }
 }
 
+namespace
+{
+MarchingCubes::TriangleMesh GeneratedSurface(uint64_t vertexCount, std::vector<uint64_t> indices)
+{
+    MarchingCubes::TriangleMesh surface;
+    surface.vertexCount = vertexCount;
+    surface.vertices.resize(vertexCount);
+    for (uint64_t v = 0; v < vertexCount; ++v)
+    {
+        surface.vertices[v].x = float(v);
+        surface.vertices[v].normal = 0x00007F00u; // +y
+    }
+    surface.triangleCount = indices.size() / 3;
+    surface.indices = std::move(indices);
+    surface.boundsMin = glm::vec3(0.0f);
+    surface.boundsMax = glm::vec3(float(vertexCount - 1), 0.0f, 0.0f);
+    return surface;
+}
+} // namespace
+
 TEST(SurfaceMeshGeneration, GeneratedSurfacesChooseTheirIndexWidth)
 {
-    for (const int64_t count : {int64_t(65535), int64_t(65536)})
+    for (const uint64_t count : {uint64_t(65535), uint64_t(65536)})
     {
-        std::vector<float> vertices(size_t(count) * 4, 0.0f);
-        for (int64_t v = 0; v < count; ++v)
-            vertices[size_t(v) * 4] = float(v);
-        const std::vector<int64_t> indices = {0, 1, count - 1};
-        SurfaceMesh::GeneratedSurface surface{vertices.data(), count, indices.data(), 1, glm::vec3(0),
-                                              glm::vec3(float(count - 1), 0, 0)};
+        const auto surface = GeneratedSurface(count, {0, 1, count - 1});
         SurfaceMesh mesh("generated");
         ASSERT_TRUE(mesh.FillFromSurface(surface, nullptr));
-        EXPECT_EQ(mesh.GetVertexCount(), count);
+        EXPECT_EQ(mesh.GetVertexCount(), int64_t(count));
         EXPECT_EQ(mesh.GetIndexCount(), 3);
         EXPECT_EQ(mesh.GetFloatsPerVertex(), 4);
         EXPECT_EQ(IndicesOf(mesh), std::vector<uint32_t>({0, 1, uint32_t(count - 1)}));
         EXPECT_EQ(count > 65535, !mesh.GetIndices32().empty());
         EXPECT_EQ(mesh.GetBoundingBox().second.x, float(count - 1));
         EXPECT_NE(mesh.GetCollider(), nullptr);
+        // The packed normal word travels unchanged.
+        uint32_t normal = 0;
+        std::memcpy(&normal, &mesh.GetVertices()[size_t(count - 1) * 4 + 3], sizeof(normal));
+        EXPECT_EQ(normal, 0x00007F00u);
     }
 
-    const std::vector<float> vertices(12, 0.0f);
-    const std::vector<int64_t> outside = {0, 1, 3};
     SurfaceMesh mesh("generated");
     ZvTest::LogCapture log;
-    EXPECT_FALSE(mesh.FillFromSurface({vertices.data(), 3, outside.data(), 1, {}, {}}, nullptr));
+    EXPECT_FALSE(mesh.FillFromSurface(GeneratedSurface(3, {0, 1, 3}), nullptr));
     EXPECT_EQ(mesh.GetVertexCount(), 0);
+    auto shortIndices = GeneratedSurface(3, {0, 1, 2});
+    shortIndices.triangleCount = 2;
+    EXPECT_FALSE(mesh.FillFromSurface(shortIndices, nullptr));
     const bool stop = true;
-    const std::vector<int64_t> inside = {0, 1, 2};
-    EXPECT_TRUE(mesh.FillFromSurface({vertices.data(), 3, inside.data(), 1, {}, {}}, &stop));
+    EXPECT_TRUE(mesh.FillFromSurface(GeneratedSurface(3, {0, 1, 2}), &stop));
     EXPECT_EQ(mesh.GetCollider(), nullptr);
 }
 
