@@ -5,6 +5,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -12,6 +13,7 @@
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/swcgraph/SWCP.h"
@@ -132,6 +134,15 @@ struct ivec3
     int x;
     int y;
     int z;
+};
+struct ivec4
+{
+    ivec4();
+    ivec4(int x, int y, int z, int w);
+    int x;
+    int y;
+    int z;
+    int w;
 };
 struct vec2
 {
@@ -545,11 +556,57 @@ public:
 %template(Int64Int64Map) std::map<int64_t, int64_t>;
 %include "foundation/swcmanager/SWCManager.h"
 
+// The decoration store: the host builds its own or reaches a project's, and edits
+// its arrows and boxes. The records keep the store's name (DecoratorToolManager_Arrow);
+// the store reaches the session through the host's Core.
+%rename(DecoratorToolManager_Arrow) StateSync::ArrowRecord;
+%rename(DecoratorToolManager_Box) StateSync::BoxRecord;
+namespace StateSync
+{
+struct ArrowRecord
+{
+    glm::vec4 a;
+    glm::vec4 b;
+    glm::vec2 threshold_along;
+    glm::ivec4 color;
+    glm::ivec4 alternativeColor;
+    float length;
+    float aRadius;
+    float bRadius;
+    bool isSelected;
+    int32_t id;
+};
+struct BoxRecord
+{
+    glm::vec4 min;
+    glm::vec4 max;
+    glm::ivec4 color;
+    glm::ivec4 alternativeColor;
+    float edgeRadius;
+    bool isSelected;
+    int32_t id;
+};
+} // namespace StateSync
+class Core;
+%shared_ptr(DecoratorToolManager)
+%ignore DecoratorToolManager::InjectCore(IProjectHost*);
+%extend DecoratorToolManager
+{
+    void InjectCore(Core* core)
+    {
+        $self->InjectCore(core ? core->GetHosts() : nullptr);
+    }
+}
+%include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+%template(ArrowList) std::vector<StateSync::ArrowRecord>;
+%template(BoxList) std::vector<StateSync::BoxRecord>;
+
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
 {
 public:
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const;
+    std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
 
 private:
     BaseProject();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class ILineSharer;
+
 namespace TQ
 {
 class Camera;
@@ -79,6 +81,18 @@ public:
     void CommitPlanes();
     void CommitAlphaPlanes(bool ignoreDepth);
 
+    // The twelve edges of the box between two opposite corners (in any order), each
+    // corner mapped by the transform. A dash above 0 draws every edge dashed (see
+    // AddBoxEdge); otherwise the edges are solid lines. Lines go to the sharer, when
+    // one is given, before they are committed.
+    void AddWireBox(ILineSharer* sync, const glm::vec3& corner0, const glm::vec3& corner1, const glm::mat4& transform,
+                    float dash, float thickness, const glm::ivec4& rgba);
+    // Dashes of length dash with gaps of the same length from one point towards the
+    // other, the last one cut at the end point; each is its own line. The dash must
+    // be positive and finite.
+    void AddBoxEdge(ILineSharer* sync, const glm::vec3& from, const glm::vec3& to, float dash, float thickness,
+                    const glm::ivec4& rgba);
+
     void AddBox(const glm::mat4& placement, const glm::ivec3& rgb);
     void AddBoxWithAlpha(const glm::mat4& placement, const glm::ivec4& rgba);
     void CommitBoxes();
@@ -116,6 +130,7 @@ private:
     void AppendPairs(std::vector<uint32_t>& pairs);
     void AppendStripWithPoints(std::vector<uint32_t>& points, std::vector<uint32_t>& pairs);
     TexturedItem MakeItem(int32_t vertex) const;
+    void CommitSharedLines(ILineSharer* sync);
 
     std::vector<GeometryVertex> m_vertices;
     std::vector<GeometryBox> m_boxes;

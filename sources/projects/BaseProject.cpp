@@ -5,6 +5,7 @@
 #include "projects/HeadSlabManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
@@ -41,12 +42,30 @@ public:
 private:
     std::shared_ptr<PointTraceManager> m_store;
 };
+
+// The decoration store as one of the project's managers.
+class DecoratorToolSlot final : public IProjectManager
+{
+public:
+    explicit DecoratorToolSlot(std::shared_ptr<DecoratorToolManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float seconds, GeometryRenderer& front, BaseProject& project) override
+    {
+        m_store->Update(&front, &project, seconds);
+    }
+
+private:
+    std::shared_ptr<DecoratorToolManager> m_store;
+};
 } // namespace
 
 BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_attached(attached)
 {
     m_pointTraceManager = std::make_shared<PointTraceManager>();
     SetManager(ProjectManagerSlot::PointTrace, std::make_shared<PointTraceSlot>(m_pointTraceManager));
+    m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
+    m_decoratorToolManager->InjectCore(m_host);
+    SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
     if (m_host)
     {
         int i = 0;
@@ -76,6 +95,12 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
 BaseProject::~BaseProject()
 {
     StopRefill();
+    // The world state stops showing this project's decorations.
+    if (IProjectSharing* sharing = m_host ? m_host->GetSharing() : nullptr)
+    {
+        sharing->UpdateArrowDecorations({});
+        sharing->UpdateBoxDecorations({});
+    }
 }
 
 void BaseProject::StopRefill()

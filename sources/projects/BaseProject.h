@@ -16,6 +16,7 @@
 #include <string>
 
 class CutPlaneManager;
+class DecoratorToolManager;
 class DVIDGrabber;
 class GeometryRenderer;
 class HeadSlabManager;
@@ -76,6 +77,7 @@ public:
     IProjectManager* GetManager(ProjectManagerSlot slot) const;
     CutPlaneManager* GetCutPlaneManager() const;
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
+    std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const { return m_decoratorToolManager; }
     HeadSlabManager* GetSlabManager() const;
     // The live slice of the project's DVID source; null while the slot is empty.
     DVIDGrabber* GetDVIDGrabber() const;
@@ -151,6 +153,7 @@ private:
 
     std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
+    std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

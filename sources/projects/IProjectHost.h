@@ -13,6 +13,13 @@ class GeometryRenderer;
 class ITransformation;
 class VolumeLibrary;
 
+namespace StateSync
+{
+struct ArrowRecord;
+struct BoxRecord;
+class WorldState;
+} // namespace StateSync
+
 namespace TQ
 {
 class VRWorldTransform;
@@ -33,6 +40,10 @@ public:
     virtual void UpdateShaderVariant(bool /*attached*/, int /*variant*/) {}
     virtual void UpdateShaderPreset(bool /*attached*/, int /*preset*/) {}
     virtual void UpdateChannelSwitches(bool /*attached*/, const glm::ivec4& /*switches*/) {}
+    // An annotation store's whole list after every change: sent to the session, or
+    // written into the local world state outside one.
+    virtual void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& /*arrows*/) {}
+    virtual void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& /*boxes*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
@@ -64,6 +75,11 @@ public:
     // The GUI accent colour (components 0..1).
     virtual glm::vec4 GetAccentColour() const { return glm::vec4(1.0f); }
     virtual IProjectSharing* GetSharing() { return nullptr; }
+    // The shared world state that the annotation stores follow, or null.
+    virtual StateSync::WorldState* GetWorldState() { return nullptr; }
+    // The multiplayer client takes part in a session: the annotation stores then
+    // leave the project database alone.
+    virtual bool IsClientActive() const { return false; }
     virtual bool GetRoomVisible() const { return true; }
     virtual void SetRoomVisible(bool /*visible*/) {}
 };

@@ -3,6 +3,7 @@
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -15,31 +16,34 @@
 // same bytes are what the dynamic block stores.
 namespace StateSync
 {
+// An arrow decoration (88 bytes): tip a, tail b, the along-axis range in which a
+// point selects it, its colour and highlight colour (RGBA 0..255), length and radii.
 struct ArrowRecord
 {
-    float a[4] = {};
-    float b[4] = {};
-    float thresholdAlong[2] = {};
-    int32_t color[4] = {};
-    int32_t alternativeColor[4] = {};
+    glm::vec4 a{0.0f};
+    glm::vec4 b{0.0f};
+    glm::vec2 threshold_along{0.0f};
+    glm::ivec4 color{0};
+    glm::ivec4 alternativeColor{0};
     float length = 0.0f;
     float aRadius = 0.0f;
     float bRadius = 0.0f;
-    int32_t id = 0;
     // Local only; never sent.
     bool isSelected = false;
+    int32_t id = 0;
 };
 
+// A box decoration (72 bytes): its corners, colours and edge thickness.
 struct BoxRecord
 {
-    float min[4] = {};
-    float max[4] = {};
-    int32_t color[4] = {};
-    int32_t alternativeColor[4] = {};
+    glm::vec4 min{0.0f};
+    glm::vec4 max{0.0f};
+    glm::ivec4 color{0};
+    glm::ivec4 alternativeColor{0};
     float edgeRadius = 0.0f;
-    int32_t id = 0;
     // Local only; never sent.
     bool isSelected = false;
+    int32_t id = 0;
 };
 
 // One whiteboard segment in whiteboard pixels, its RGBA colour (0..255) and radius.
@@ -84,7 +88,7 @@ inline void Transfer(Stream& stream, StateSync::ArrowRecord& arrow)
 {
     Transfer(stream, arrow.a);
     Transfer(stream, arrow.b);
-    Transfer(stream, arrow.thresholdAlong);
+    Transfer(stream, arrow.threshold_along);
     Transfer(stream, arrow.color);
     Transfer(stream, arrow.alternativeColor);
     Transfer(stream, arrow.length);

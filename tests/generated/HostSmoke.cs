@@ -46,6 +46,14 @@ static class HostSmoke
     [DllImport(Engine)] static extern int CSharp_Project_GetStatus(IntPtr project);
     [DllImport(Engine)] static extern void CSharp_delete_Project(IntPtr project);
     [DllImport(Engine)] static extern IntPtr CSharp_new_Core__SWIG_2(IntPtr dpi);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_DecoratorToolManager();
+    [DllImport(Engine)] static extern void CSharp_delete_DecoratorToolManager(IntPtr store);
+    [DllImport(Engine)] static extern void CSharp_DecoratorToolManager_InjectDB(IntPtr store, IntPtr db);
+    [DllImport(Engine)] static extern void CSharp_DecoratorToolManager_PushArrow(IntPtr store, IntPtr a, IntPtr b,
+        float bRadius, IntPtr color);
+    [DllImport(Engine)] static extern IntPtr CSharp_DecoratorToolManager_GetArrowContainer(IntPtr store);
+    [DllImport(Engine)] static extern int CSharp_ArrowList_size(IntPtr list);
+    [DllImport(Engine)] static extern void CSharp_delete_ArrowList(IntPtr list);
     [DllImport(Engine)] static extern IntPtr CSharp_new_vec3__SWIG_1(float x, float y, float z);
     [DllImport(Engine)] static extern void CSharp_delete_vec3(IntPtr vector);
     [DllImport(Engine)] static extern IntPtr CSharp_new_vec4__SWIG_1(float x, float y, float z, float w);
@@ -352,6 +360,18 @@ static class HostSmoke
 
         Expect(CSharp_new_Core__SWIG_2(IntPtr.Zero) == IntPtr.Zero, "no Core without a screen density");
         ExpectOnly(s_arguments, "Attempt to dereference null glm::ivec2", "null screen density");
+
+        IntPtr decorations = CSharp_new_DecoratorToolManager();
+        CSharp_DecoratorToolManager_InjectDB(decorations, IntPtr.Zero);
+        ExpectOnly(s_arguments, "Attempt to dereference null ProjectIO::DBAccessor", "null decoration database");
+        IntPtr tip = CSharp_new_vec4__SWIG_1(0, 0, 0, 1);
+        CSharp_DecoratorToolManager_PushArrow(decorations, tip, tip, 0.1f, IntPtr.Zero);
+        ExpectOnly(s_arguments, "Attempt to dereference null glm::ivec4", "null arrow colour");
+        IntPtr arrows = CSharp_DecoratorToolManager_GetArrowContainer(decorations);
+        Expect(CSharp_ArrowList_size(arrows) == 0, "refused calls add no arrow");
+        CSharp_delete_ArrowList(arrows);
+        CSharp_delete_vec4(tip);
+        CSharp_delete_DecoratorToolManager(decorations);
 
         OctreeDriverRefusesMissingArguments();
         ConvertSignOpenAndSample();

@@ -2,6 +2,7 @@
 #include "projects/UserCoordinateFrameTransformation.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
@@ -192,5 +193,54 @@ TEST(BaseProject, ThePointTracesLoadWithTheDatabaseAndDrawEveryFrame)
     for (const GeometryVertex& vertex : project.GetGrFront()->GetVertices())
         drawn = drawn || (vertex.x == 0.5f && vertex.r == 240 && vertex.b == 15);
     EXPECT_TRUE(drawn);
+}
+
+// Counts the decoration lists a project hands to the session.
+struct DecorationSharing : IProjectSharing
+{
+    void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& arrows) override
+    {
+        arrowSizes.push_back(arrows.size());
+    }
+    void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& boxes) override
+    {
+        boxSizes.push_back(boxes.size());
+    }
+    std::vector<size_t> arrowSizes;
+    std::vector<size_t> boxSizes;
+};
+
+struct SharingHost : TestHost
+{
+    IProjectSharing* GetSharing() override { return &sharing; }
+    DecorationSharing sharing;
+};
+
+TEST(BaseProject, DecorationsLoadDrawAtTheProjectScaleAndLeaveTheSessionOnClose)
+{
+    ZvTest::TempDir dir;
+    ProjectIO::DBAccessor db;
+    ZvTest::OpenMetadataDatabase(db, dir / "db");
+    db.SetExperiment("default");
+    ConfigManager::SetBoolVariable("demoMode", false);
+
+    SharingHost host;
+    {
+        TestProject project(&host, false);
+        const std::shared_ptr<DecoratorToolManager> decorations = project.GetDecoratorToolManager();
+        ASSERT_NE(decorations, nullptr);
+        project.InjectManager(ProjectManagerSlot::DecoratorTool, db);
+        decorations->PushArrow({0, 0, 0, 1}, {0.5f, 0, 0, 1}, 0.01f, {9, 9, 9, 255});
+        project.GetTransformation()->SetScale(2.0f);
+
+        project.Update(0.0f);
+        bool drawn = false;
+        for (const GeometryVertex& vertex : project.GetGrFront()->GetVertices())
+            drawn = drawn || (vertex.x == 0.5f && vertex.r == 9 && vertex.size == 0.02f);
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(host.sharing.arrowSizes, std::vector<size_t>{1});
+    }
+    EXPECT_EQ(host.sharing.arrowSizes, (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(host.sharing.boxSizes, std::vector<size_t>{0});
 }
 } // namespace

@@ -61,15 +61,12 @@ glm::vec3 MeasuringToolManager::GetVoxelSize() const
 
 int32_t MeasuringToolManager::GetInt(const std::string& name, int32_t fallback) const
 {
-    std::string key;
-    return m_db.MakeKey(name, key) ? m_db.ReadRawInt(key, fallback) : fallback;
+    return m_db.GetInt(name, fallback);
 }
 
 void MeasuringToolManager::PutInt(const std::string& name, int32_t value)
 {
-    std::string key;
-    if (m_db.MakeKey(name, key))
-        m_db.WriteRawInt(key, value);
+    m_db.PutInt(name, value);
 }
 
 void MeasuringToolManager::PutAnchor(int measurement, int anchor, const Anchor& stored)

@@ -12,6 +12,11 @@
 glm::vec3 GetIndexedColor(int index);
 // Alpha is 255.
 glm::vec4 GetIndexedColorWithAlpha(int index);
+// The name the mask and skeleton palettes use for the same colours.
+inline glm::vec4 GetPaletteColor(int index)
+{
+    return GetIndexedColorWithAlpha(index);
+}
 glm::ivec3 GetIndexedColorInt(int index);
 glm::ivec4 GetIndexedColorIntWithAlpha(int index);
 // Eight lowercase hex digits, red, green, blue then "ff", as the text markup's

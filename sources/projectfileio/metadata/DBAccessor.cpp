@@ -338,4 +338,16 @@ bool DBAccessor::WriteRawInt(const std::string& key, int32_t value)
 {
     return Put(key, DBValueCodec::EncodeRawInt(value));
 }
+
+int32_t DBAccessor::GetInt(const std::string& name, int32_t fallback) const
+{
+    std::string key;
+    return MakeKey(name, key) ? ReadRawInt(key, fallback) : fallback;
+}
+
+bool DBAccessor::PutInt(const std::string& name, int32_t value)
+{
+    std::string key;
+    return MakeKey(name, key) && WriteRawInt(key, value);
+}
 } // namespace ProjectIO

@@ -96,6 +96,9 @@ public:
     // Counters stored as four raw bytes.
     int32_t ReadRawInt(const std::string& key, int32_t fallback) const;
     bool WriteRawInt(const std::string& key, int32_t value);
+    // The same counters under "experiment::name" of the in-memory experiment.
+    int32_t GetInt(const std::string& name, int32_t fallback) const;
+    bool PutInt(const std::string& name, int32_t value);
 
     // Calls visit with every key under the prefix and its stored bytes, in key order.
     bool ForEachWithPrefix(const std::string& prefix,

@@ -26,6 +26,7 @@ TEST(IndexedColor, IndicesWrapAroundTheCycle)
         EXPECT_EQ(GetIndexedColorWithAlpha(c.index), glm::vec4(glm::vec3(c.color), 255.0f)) << c.index;
     }
     EXPECT_EQ(GetIndexedColorWithAlpha(4), glm::vec4(255, 111, 63, 255));
+    EXPECT_EQ(GetPaletteColor(28), glm::vec4(255, 111, 63, 255));
 
     // The 24 entries are distinct, so consecutive indices never repeat a colour.
     std::set<std::tuple<int, int, int>> seen;

@@ -186,6 +186,15 @@ TEST_F(DBAccessorTest, ValueKindsHaveTheirGoldenEncodings)
     EXPECT_EQ(Raw("numberOfMeasurements"), Le32(258));
     EXPECT_EQ(m_db.ReadRawInt("numberOfMeasurements", 0), 258);
     EXPECT_EQ(m_db.ReadRawInt("absent", -4), -4);
+
+    // The named counters live under the in-memory experiment.
+    m_db.SetExperiment("default");
+    EXPECT_TRUE(m_db.PutInt("m_box_count", -3));
+    EXPECT_EQ(Raw("default::m_box_count"), Le32(0xFFFFFFFDu));
+    EXPECT_EQ(m_db.GetInt("m_box_count", 0), -3);
+    EXPECT_EQ(m_db.GetInt("m_arrow_count", 7), 7);
+    m_db.Put("default::short", "ab");
+    EXPECT_EQ(m_db.GetInt("short", 9), 9);
 }
 
 TEST_F(DBAccessorTest, TypedReadsOfMissingAndShortValues)
