@@ -2,6 +2,7 @@
 
 #include "network/PacketBody.h"
 #include "startup/StateProcessorRegister.h"
+#include "statesync/GlobalState.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <algorithm>
@@ -50,8 +51,9 @@ std::optional<std::vector<char>> RecordJoiner::Add(const char* data, size_t size
     const size_t prefix = payload.Tell();
     const size_t room = kMaxPacketSize - prefix;
     CheckFragment(size, header, prefix, MaxGroupSize(room, room));
-    // Only the items this build knows can be held, so a peer cannot open groups without end.
-    if (!StateProcessorRegister::FindProcessor(static_cast<uint32_t>(stateId)))
+    // Only the items this build knows and the user slots that exist can be held, so
+    // a peer cannot open groups without end.
+    if (!StateProcessorRegister::FindProcessor(static_cast<uint32_t>(stateId)) || slot >= StateSync::kUserSlots)
         TQSerialisation::FailRead(TQSerialisation::Primitive::Int);
 
     Group& group = m_groups[{stateId, slot}];

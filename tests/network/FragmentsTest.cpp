@@ -164,6 +164,8 @@ TEST(RecordFragments, RefusesFragmentsThatCannotBelongToAGroup)
         {"longer than a datagram", Network::RecordJoiner::Form::FromClient, Concat({group[0], Bytes(1)})},
         {"unknown state id", Network::RecordJoiner::Form::FromClient,
          Network::SplitRecord(Header(4), Int(99999), Bytes(3000))[1]},
+        {"relayed voice of a slot that does not exist", Network::RecordJoiner::Form::Relayed,
+         Network::SplitRecord(Header(5), Concat({Int(kVoice), Int(32)}), Bytes(3000))[1]},
         {"another groupSize in the same group", Network::RecordJoiner::Form::FromClient, withHeader(group[1], 1, 4)},
     };
     for (const Case& c : cases)
