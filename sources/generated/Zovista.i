@@ -983,6 +983,18 @@ struct ScreenBufferSizes
 %include "startup/StateProcessorRegister.h"
 #endif
 
+// The session datagram: its header record, the description of a server, and the
+// start of a datagram in a byte buffer the host owns (the handle views that buffer
+// and must not outlive it).
+%{
+#include "network/PacketBody.h"
+#include "network/ServerInfo.h"
+%}
+%template(CharVector) std::vector<char>;
+%include "network/UDPPacketHeader.h"
+%include "network/ServerInfo.h"
+TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader header);
+
 // The octree driver: a host makes its own on a project, samples voxels, streams
 // and trims or clears the brick cache, draws and edits cut planes. The project's
 // placement, its GPU renderer and the application around the driver cross as the

@@ -438,6 +438,42 @@ def seeds_world_state_snapshot(folder, assets):
     write(folder, 'third.bin', world_state_record(3) + world_state_block(10, values))
 
 
+def session_datagram(sequence, kind, payload, group_id=0, group_size=1):
+    header = struct.pack('<IIIBBQIHH', sequence, 0, 0, ord(kind), 0, 0, 0, group_id, group_size)
+    return b'zv01' + header + payload
+
+
+def framed(*datagrams):
+    return b''.join(struct.pack('<H', len(d)) + d for d in datagrams)
+
+
+def seeds_bdelta(folder, assets):
+    old = bytes(range(200))
+    new = old[:50] + b'\xf0\xf1\xf2\xf3' + old[54:150]
+    write(folder, 'script.bin', struct.pack('<H', len(old)) + old + b'\x0b\x05\x32\x06\x04\x07\x04\xf0\xf1\xf2\xf3'
+          b'\x05\x60')
+    write(folder, 'verbatim.bin', struct.pack('<H', 3) + b'abc' + b'\x0aabXc')
+    write(folder, 'edited.bin', struct.pack('<H', len(old)) + old + new)
+
+
+def seeds_session_datagram(folder, assets):
+    head = struct.pack('<i', 204) + struct.pack('<i', 1) + struct.pack('<16f', *range(16))
+    write(folder, 'records.bin', framed(session_datagram(1, 'h', head + head)))
+    body = bytes(range(256)) * 12
+    room = 1400 - 38
+    pieces = [body[i:i + room] for i in range(0, len(body), room)]
+    fragments = [session_datagram(2, 'h', struct.pack('<i', 400) + piece, i, len(pieces)) for i, piece in enumerate(pieces)]
+    write(folder, 'fragments.bin', framed(*reversed(fragments)))
+    message = struct.pack('<III', 3, 9, 0) + struct.pack('<I', 3000) + bytes(3000) + struct.pack('<I', 0)
+    parts = [message[:1366]] + [message[:8] + message[i:i + 1358] for i in range(1366, len(message), 1358)]
+    write(folder, 'world_state.bin', framed(*[session_datagram(10 + i, 'g', part, i, len(parts))
+                                            for i, part in enumerate(parts)]))
+    text = lambda t: struct.pack('<i', len(t)) + t
+    write(folder, 'discovery.bin', framed(session_datagram(0, 'f', text(b'Lab') + text(b'') + text(b'0' * 64), 0, 0)))
+    record = struct.pack('<i', 700) + text(b'slide.png') + struct.pack('<Q', 4) + b'\x89PNG'
+    write(folder, 'tcp.bin', struct.pack('<Q', 8 + len(record)) + record + bytes(8))
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)

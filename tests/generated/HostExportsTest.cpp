@@ -960,3 +960,39 @@ TEST_F(HostExports, DirectoryDescriptionListsASeriesInOrder)
         std::remove((base + "/" + name).c_str());
     rmdir(folder);
 }
+
+// A session datagram started by the host in a buffer of its own: the tag and the
+// header land in that buffer and the handle stands after them; a buffer too short
+// for the header raises the write error in the host.
+TEST_F(HostExports, ThePacketBodyIsStartedInTheHostsBuffer)
+{
+    auto repeat = Find<void* (*)(char, int)>("CSharp_CharVector_Repeat");
+    auto newBuffer = [&](int size) { return repeat(0, size); };
+    auto deleteBuffer = Find<void (*)(void*)>("CSharp_delete_CharVector");
+    auto byteAt = Find<char (*)(void*, int)>("CSharp_CharVector_getitem");
+    auto newHeader = Find<void* (*)()>("CSharp_new_UDPPacketHeader");
+    auto deleteHeader = Find<void (*)(void*)>("CSharp_delete_UDPPacketHeader");
+    auto setType = Find<void (*)(void*, unsigned char)>("CSharp_UDPPacketHeader_type_set");
+    auto start = Find<void* (*)(void*, void*)>("CSharp_ConstructPacketBody");
+    auto tell = Find<unsigned long (*)(void*)>("CSharp_FileHandle_Tell");
+    auto deleteHandle = Find<void (*)(void*)>("CSharp_delete_FileHandle");
+
+    void* header = newHeader();
+    setType(header, 'd');
+    void* buffer = newBuffer(1400);
+    void* handle = start(buffer, header);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(tell(handle), 34u);
+    EXPECT_EQ(std::string({byteAt(buffer, 0), byteAt(buffer, 1), byteAt(buffer, 2), byteAt(buffer, 3)}), "zv01");
+    EXPECT_EQ(byteAt(buffer, 16), 'd');
+    EXPECT_EQ(byteAt(buffer, 32), 1);
+    deleteHandle(handle);
+
+    void* shortBuffer = newBuffer(10);
+    EXPECT_EQ(start(shortBuffer, header), nullptr);
+    ASSERT_EQ(s_errors.exceptions.size(), 1u);
+    EXPECT_EQ(s_errors.exceptions[0].rfind("IO Error. Failed on WriteUInt in TQSerialisation.h line ", 0), 0u);
+    deleteBuffer(shortBuffer);
+    deleteBuffer(buffer);
+    deleteHeader(header);
+}

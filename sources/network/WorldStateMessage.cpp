@@ -1,0 +1,145 @@
+#include "network/WorldStateMessage.h"
+
+#include "network/PacketBody.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace Network
+{
+namespace
+{
+// The slot and snapshot id that open the payload and every further fragment.
+constexpr size_t kRepeated = 8;
+constexpr size_t kFragmentPrefix = kPacketHeaderSize + kRepeated;
+constexpr size_t kFirstRoom = kMaxPacketSize - kPacketHeaderSize;
+constexpr size_t kFurtherRoom = kMaxPacketSize - kFragmentPrefix;
+
+void WritePart(const TQ::FileHandle& file, const std::vector<char>& part)
+{
+    if (part.size() > UINT32_MAX)
+        throw std::length_error("A world-state part is too large for its length field");
+    TQSerialisation::WriteUInt(file, static_cast<uint32_t>(part.size()));
+    TQSerialisation::WriteEncoded(
+        file, std::span(reinterpret_cast<const uint8_t*>(part.data()), part.size()), TQSerialisation::Primitive::Byte);
+}
+
+void ReadPart(const TQ::FileHandle& file, std::vector<char>& part)
+{
+    uint32_t length = 0;
+    TQSerialisation::ReadUInt(file, length);
+    if (length > file.GetRemaining())
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+    part.resize(length);
+    if (!file.Read(part.data(), length))
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+}
+} // namespace
+
+std::vector<char> WriteWorldStateMessage(const WorldStateMessage& message)
+{
+    auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
+    TQ::FileHandle file(buffer, {});
+    TQSerialisation::WriteUInt(file, message.clientSlot);
+    TQSerialisation::WriteUInt(file, message.snapshotId);
+    TQSerialisation::WriteUInt(file, message.baseId);
+    WritePart(file, message.record);
+    WritePart(file, message.block);
+    return std::vector<char>(buffer->GetPointerConst(), buffer->GetPointerConst() + buffer->GetSize());
+}
+
+WorldStateMessage ReadWorldStateMessage(const char* data, size_t size)
+{
+    WorldStateMessage message;
+    TQ::FileHandle file = OpenPacketPayload(data, size);
+    TQSerialisation::ReadUInt(file, message.clientSlot);
+    TQSerialisation::ReadUInt(file, message.snapshotId);
+    TQSerialisation::ReadUInt(file, message.baseId);
+    ReadPart(file, message.record);
+    ReadPart(file, message.block);
+    return message;
+}
+
+std::vector<Datagram> SplitWorldStateMessage(const std::function<UDPPacketHeader()>& nextHeader,
+                                             std::span<const char> payload)
+{
+    if (payload.size() < kRepeated)
+        throw std::invalid_argument("A world-state message starts with the slot and snapshot id");
+    size_t count = 1;
+    if (payload.size() > kFirstRoom)
+        count += (payload.size() - kFirstRoom + kFurtherRoom - 1) / kFurtherRoom;
+    if (count > UINT16_MAX)
+        throw std::length_error("A world-state message is too large for a fragment group");
+
+    std::vector<Datagram> datagrams;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        UDPPacketHeader header = nextHeader();
+        header.type = WorldStateUpdate;
+        header.groupID = static_cast<uint16_t>(i);
+        header.groupSize = static_cast<uint16_t>(count);
+        Datagram datagram(kMaxPacketSize);
+        TQ::FileHandle file = ConstructPacketBody(datagram, header);
+        size_t room = kFirstRoom;
+        if (i > 0)
+        {
+            file.Write(payload.data(), kRepeated);
+            room = kFurtherRoom;
+        }
+        const size_t piece = std::min(room, payload.size() - at);
+        file.Write(payload.data() + at, piece);
+        at += piece;
+        datagram.resize(file.Tell());
+        datagrams.push_back(std::move(datagram));
+    }
+    return datagrams;
+}
+
+std::optional<Datagram> WorldStateJoiner::Add(const char* data, size_t size)
+{
+    const UDPPacketHeader header = ReadPacketHeader(data, size);
+    if (header.groupSize <= 1 && header.groupID == 0)
+        return Datagram(data, data + size);
+    CheckFragment(size, header, kFragmentPrefix, MaxGroupSize(kFirstRoom, kFurtherRoom));
+
+    uint32_t snapshotId = 0;
+    TQ::FileHandle payload = OpenPacketPayload(data, size);
+    payload.Seek(kPacketHeaderSize + 4);
+    TQSerialisation::ReadUInt(payload, snapshotId);
+
+    Group& group = m_groups[snapshotId];
+    if (group.size == 0)
+        group.size = header.groupSize;
+    if (header.groupSize != group.size)
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+    // A repeated fragment changes nothing.
+    group.fragments.try_emplace(header.groupID, data, data + size);
+    if (group.fragments.size() < group.size)
+        return std::nullopt;
+
+    // Every fragment after the first loses its tag, header, slot and snapshot id.
+    size_t joinedSize = 0;
+    for (const auto& [groupID, fragment] : group.fragments)
+        joinedSize += fragment.size() - (groupID ? kFragmentPrefix : 0);
+    if (joinedSize > kMaxJoinedSize)
+    {
+        m_groups.erase(snapshotId);
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+    }
+    Datagram joined = std::move(group.fragments.begin()->second);
+    joined.reserve(joinedSize);
+    for (auto it = std::next(group.fragments.begin()); it != group.fragments.end(); ++it)
+        joined.insert(joined.end(), it->second.begin() + kFragmentPrefix, it->second.end());
+    m_groups.erase(snapshotId);
+    return joined;
+}
+
+void WorldStateJoiner::Applied(uint32_t snapshotId)
+{
+    m_groups.erase(m_groups.begin(), m_groups.upper_bound(snapshotId));
+}
+} // namespace Network

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "network/Fragments.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace Network
+{
+// What the server sends each client every tick: the client's slot, the snapshot
+// this message describes and the world state, whole (baseId 0) or as deltas
+// against the snapshot baseId.
+struct WorldStateMessage
+{
+    uint32_t clientSlot = 0;
+    uint32_t snapshotId = 0;
+    uint32_t baseId = 0;
+    // The fixed record's raw bytes, or its delta.
+    std::vector<char> record;
+    // The serialised dynamic block, or its delta.
+    std::vector<char> block;
+};
+
+// The payload: slot, snapshot id, base id, then each part as a u32 length and its bytes.
+std::vector<char> WriteWorldStateMessage(const WorldStateMessage& message);
+// Reads a message from a whole datagram (one that stood alone or a joined one).
+// Part lengths beyond the datagram throw the serialisation read error before
+// anything is allocated.
+WorldStateMessage ReadWorldStateMessage(const char* data, size_t size);
+
+// Splits a payload into WorldStateUpdate datagrams. nextHeader gives each its own
+// sequence; every fragment after the first repeats the slot and snapshot id before
+// the next bytes of the payload.
+std::vector<Datagram> SplitWorldStateMessage(const std::function<UDPPacketHeader()>& nextHeader,
+                                             std::span<const char> payload);
+
+// Joins world-state fragments by snapshot id and groupID. A group is held until a
+// message of a later snapshot has been applied.
+class WorldStateJoiner
+{
+public:
+    // Takes one WorldStateUpdate datagram and returns the whole message as one
+    // datagram (the first fragment whole, then every further one from its byte 42
+    // on) once its group is complete; a datagram that stands alone comes back as
+    // it is. Throws the serialisation read error for a fragment that cannot belong
+    // to a group of at most 8 MiB.
+    std::optional<Datagram> Add(const char* data, size_t size);
+    // A message of this snapshot was applied: groups of it and earlier ones go.
+    void Applied(uint32_t snapshotId);
+    size_t GetHeldGroups() const { return m_groups.size(); }
+
+private:
+    struct Group
+    {
+        uint16_t size = 0;
+        std::map<uint16_t, Datagram> fragments;
+    };
+
+    std::map<uint32_t, Group> m_groups;
+};
+} // namespace Network
