@@ -1,5 +1,6 @@
 #include "geometryrenderer/GeometryRenderer.h"
 
+#include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/Texture.h"
 #include "tqframework/camera/Camera.h"
@@ -19,14 +20,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        // The fixture unbinds programs behind the shader layer's back.
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
         m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
         m_camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
         m_camera.LookAt(glm::vec3(0.0f));

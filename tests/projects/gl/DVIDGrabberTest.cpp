@@ -6,6 +6,7 @@
 #include "projects/BaseProject.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
+#include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/Texture.h"
@@ -119,13 +120,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
     }
 
     // A grabber whose source is the service; the config it was made with is kept.

@@ -7,6 +7,7 @@
 #include "support/GeometryOnlyProject.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
@@ -39,13 +40,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
         ConfigManager::SetIntVariable("maxLevel", 0);
         ConfigManager::SetFloatVariable("blockStop", 1000.0f);
         ConfigManager::SetBoolVariable("showSubBoundBoxs", false);
