@@ -99,8 +99,8 @@ public:
     bool DumpAdjListCSV(const boost::filesystem::path& path);
 
     // NEURON hoc files. The import reads the files in order and replaces the
-    // skeleton, in memory (as read) and in the database (converted from the user
-    // frame); earlier section numbers stay stored. False, with nothing changed,
+    // skeleton and its section numbers, in memory (as read) and in the database
+    // (converted from the user frame). False, with nothing changed,
     // when a file cannot be read or holds a number that does not convert.
     bool IngestHOCs(const std::vector<std::string>& files, const std::string& projectName,
                     const ProjectIO::CoordinateFrame& frame);
