@@ -54,7 +54,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
-      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode"}},
+      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -87,8 +87,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // vendor reading libraries and of the elastix program, the two keys of sealed
     // projects, the IPC socket's folder and reply wait, the BossDB service's address,
     // token, attempts and pause, and the addresses of the user backend and the
-    // account service with the deployment's account identifier.
-    EXPECT_EQ(expected, 161u);
+    // account service with the deployment's account identifier, and the folder of
+    // the skeleton's voltage series.
+    EXPECT_EQ(expected, 162u);
     EXPECT_EQ(elements, expected);
 }
 
