@@ -50,3 +50,13 @@ std::string TrimWhiteSpace(const std::string& text)
         return std::string();
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
+
+std::string WithoutLineBreaks(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text)
+        if (c != '\r' && c != '\n')
+            line += c;
+    return line;
+}

@@ -19,3 +19,6 @@ std::optional<float> ParseFiniteFloat(const std::string& field);
 // The text without the white space (space, tab, line breaks, vertical tab, form
 // feed) at either end.
 std::string TrimWhiteSpace(const std::string& text);
+
+// The text with every CR and LF removed, for text that must stay on one line.
+std::string WithoutLineBreaks(const std::string& text);

@@ -55,7 +55,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
-      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode"}},
+      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -88,9 +88,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // vendor reading libraries and of the elastix program, the two keys of sealed
     // projects, the IPC socket's folder and reply wait, the IPC commands' waits for a
     // project to open and a recording to begin, the BossDB service's address, token,
-    // attempts and pause, and the addresses of the user backend and the account
-    // service with the deployment's account identifier.
-    EXPECT_EQ(expected, 163u);
+    // attempts and pause, the addresses of the user backend and the account service
+    // with the deployment's account identifier, and the folder of the skeleton's
+    // voltage series.
+    EXPECT_EQ(expected, 164u);
     EXPECT_EQ(elements, expected);
 }
 

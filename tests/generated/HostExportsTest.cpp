@@ -151,6 +151,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ProjectMeta_ExportSkeletonHOC", "CSharp_ProjectMeta_ImportSkeletonHOC",
         "CSharp_Project_ExportSkeletonHOC", "CSharp_Project_ImportSkeletonHOC",
         "CSharp_SWCManager_IngestHOCs", "CSharp_SWCManager_DumpHOC",
+        "CSharp_SWCManager_ImportDragAndDroppedMouseLightJSON", "CSharp_SWCManager_ImportVoltageData",
         // The point trace store and its records.
         "CSharp_new_PointTraceManager", "CSharp_delete_PointTraceManager", "CSharp_PointTraceManager_GetTraces",
         "CSharp_PointTraceManager_GetShowPoints", "CSharp_PointTraceManager_SetShowPoints",

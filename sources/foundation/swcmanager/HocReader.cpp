@@ -2,6 +2,7 @@
 
 #include "foundation/swcmanager/HocReaderLines.h"
 #include "foundation/swcmanager/HocTypeNames.h"
+#include "foundation/swcmanager/SkeletonNumbers.h"
 #include "misc/TextFile.h"
 #include "tqframework/logging/Logging.h"
 
@@ -15,7 +16,7 @@
 HocReader::HocReader(SWCP::Graph& graph) : m_graph(&graph)
 {
     for (const auto& [number, name] : HocTypeNames::FromSettings())
-        m_typeByName[name] = number;
+        m_typeByName[HocTypeNames::Identifier(name)] = number;
 }
 
 bool HocReader::Read(const std::vector<boost::filesystem::path>& files)
@@ -99,9 +100,10 @@ void HocReader::ParseFile(std::istream& file, int64_t& pointCounter, int& lineNu
             if (!values)
                 continue;
             // The fourth value is a diameter.
-            const float radius = std::stof((*values)[3]) * 0.5f;
-            section->points.emplace_back(pointCounter, section->type, double(std::stof((*values)[0])),
-                                         double(std::stof((*values)[1])), double(std::stof((*values)[2])), radius);
+            using SkeletonNumbers::ToFloat;
+            const float radius = ToFloat((*values)[3]) * 0.5f;
+            section->points.emplace_back(pointCounter, section->type, double(ToFloat((*values)[0])),
+                                         double(ToFloat((*values)[1])), double(ToFloat((*values)[2])), radius);
             ++pointCounter;
         }
         m_sections.push_back(std::move(section));

@@ -23,8 +23,8 @@ class path;
 class HocReader
 {
 public:
-    // Binds the graph to fill and reads the type names; a malformed "swcTypes"
-    // setting throws (see HocTypeNames).
+    // Binds the graph to fill and reads the type names, each under its hoc
+    // identifier (see HocTypeNames).
     explicit HocReader(SWCP::Graph& graph);
 
     // Parse, then BuildGraph. False, with the graph untouched, when a file cannot

@@ -19,6 +19,11 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool IsIdentifierCharacter(char c)
+{
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
+
 bool IsNumberCharacter(char c)
 {
     return IsDigit(c) || c == '-' || c == '.';
@@ -53,6 +58,29 @@ public:
         return m_ok;
     }
 
+    // A run of number characters with an optional exponent ("e-05", "E+06").
+    bool Number(std::string& out)
+    {
+        if (!Run(IsNumberCharacter, &out))
+            return false;
+        size_t at = m_at;
+        if (at < m_line.size() && (m_line[at] == 'e' || m_line[at] == 'E'))
+        {
+            ++at;
+            if (at < m_line.size() && (m_line[at] == '+' || m_line[at] == '-'))
+                ++at;
+            const size_t digits = at;
+            while (at < m_line.size() && IsDigit(m_line[at]))
+                ++at;
+            if (at > digits)
+            {
+                out += m_line.substr(m_at, at - m_at);
+                m_at = at;
+            }
+        }
+        return true;
+    }
+
     // The longest non-empty run of characters of the class.
     bool Run(bool (*inClass)(char), std::string* out = nullptr)
     {
@@ -84,15 +112,15 @@ std::optional<std::string> MatchTypeName(const std::string& line)
     const size_t n = line.size();
     for (size_t start = 0; start < n;)
     {
-        if (!IsLetter(line[start]))
+        if (!IsIdentifierCharacter(line[start]))
         {
             ++start;
             continue;
         }
         size_t end = start;
-        while (end < n && IsLetter(line[end]))
+        while (end < n && IsIdentifierCharacter(line[end]))
             ++end;
-        // The letters are taken greedily and given back one by one: the longest
+        // The characters are taken greedily and given back one by one: the longest
         // name whose next character is followed by "append" wins. A later start
         // inside the same run has no candidate that this one lacked.
         for (size_t cut = end; cut > start; --cut)
@@ -150,10 +178,8 @@ std::optional<std::array<std::string, 4>> MatchPoint(const std::string& line)
             continue;
         Cursor c(line, start);
         std::array<std::string, 4> values;
-        if (c.Run(IsNumberCharacter, &values[0]) && c.Literal(",") && c.Space() &&
-            c.Run(IsNumberCharacter, &values[1]) && c.Literal(",") && c.Space() &&
-            c.Run(IsNumberCharacter, &values[2]) && c.Literal(",") && c.Space() &&
-            c.Run(IsNumberCharacter, &values[3]))
+        if (c.Number(values[0]) && c.Literal(",") && c.Space() && c.Number(values[1]) && c.Literal(",") &&
+            c.Space() && c.Number(values[2]) && c.Literal(",") && c.Space() && c.Number(values[3]))
             return values;
     }
     return std::nullopt;

@@ -11,8 +11,9 @@
 // White space is space, TAB, CR, LF, vertical tab and form feed.
 namespace HocReaderLines
 {
-// "<letters><any character but CR or LF>append": the run of ASCII letters, the name
-// of a SectionList ("soma.append()" gives "soma").
+// "<identifier><any character but CR or LF>append": the run of ASCII letters,
+// digits and "_", the name of a SectionList ("basal_dendrite.append()" gives
+// "basal_dendrite").
 std::optional<std::string> MatchTypeName(const std::string& line);
 
 // "connect<ws>sections[<digits>](<digits>),<ws>sections[<digits>](<digits>)": the
@@ -28,7 +29,8 @@ std::optional<std::string> MatchSectionNumber(const std::string& line);
 // True when the first character after the leading white space is "}".
 bool ClosesSection(const std::string& line);
 
-// Four runs of "-", digits and "." separated by "," and one white-space
-// character each: x, y, z and the diameter of a point, as written.
+// Four runs of "-", digits and "." (each with an optional exponent such as
+// "e-05") separated by "," and one white-space character each: x, y, z and the
+// diameter of a point, as written.
 std::optional<std::array<std::string, 4>> MatchPoint(const std::string& line);
 } // namespace HocReaderLines

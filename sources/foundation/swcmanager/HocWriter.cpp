@@ -28,7 +28,7 @@ HocWriter::HocWriter(SWCP::Graph graph) : m_graph(std::move(graph))
 std::string HocWriter::GetTypeName(int32_t type) const
 {
     const auto found = m_typeNames.find(type);
-    return found != m_typeNames.end() ? found->second : "Unknown";
+    return found != m_typeNames.end() ? HocTypeNames::Identifier(found->second) : "Unknown";
 }
 
 void HocWriter::BuildSections()

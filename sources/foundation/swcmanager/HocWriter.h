@@ -23,13 +23,12 @@ class path;
 class HocWriter
 {
 public:
-    // Keeps the graph, reads the type names and cuts the sections; a malformed
-    // "swcTypes" setting throws (see HocTypeNames).
+    // Keeps the graph, reads the type names and cuts the sections.
     explicit HocWriter(SWCP::Graph graph);
     HocWriter(const HocWriter&) = delete;
     HocWriter& operator=(const HocWriter&) = delete;
 
-    // The type's name in "swcTypes", or "Unknown".
+    // The type's name in "swcTypes" as a hoc identifier, or "Unknown".
     std::string GetTypeName(int32_t type) const;
     // The sections in file order; every parent precedes its children.
     const std::vector<HocSectionPtr>& GetSections() const { return m_sections; }

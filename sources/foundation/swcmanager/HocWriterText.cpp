@@ -1,5 +1,6 @@
 #include "foundation/swcmanager/HocWriter.h"
 
+#include "misc/TextFields.h"
 #include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -64,7 +65,7 @@ bool HocWriter::Write(const boost::filesystem::path& path, const std::string& pr
     out << "//  \r\n"
         << "//  Exported from Zovista:\r\n"
         << "//  \r\n"
-        << "//    Project = " + projectName + "\r\n"
+        << "//    Project = " + WithoutLineBreaks(projectName) + "\r\n"
         << "//    Export Timestamp = " + ProjectIO::UtcTimestamp() + "\r\n"
         << "//  \r\n\r\n";
 

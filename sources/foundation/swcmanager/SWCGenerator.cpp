@@ -1,6 +1,8 @@
 #include "foundation/swcmanager/SWCParser.h"
 
-#include <cstdio>
+#include "foundation/swcmanager/SkeletonNumbers.h"
+
+#include <string>
 #include <fstream>
 #include <map>
 
@@ -48,15 +50,15 @@ bool Generator::Write(std::ostream& out, const Graph& graph)
 
     for (const std::string& line : graph.meta)
         out << "#" << line << "\n";
-    char buffer[4096];
+    using SkeletonNumbers::General;
     for (const Vertex& vertex : graph.vertices)
     {
         const auto it = parentOf.find(vertex.id);
-        const long long parent = it == parentOf.end() ? -1 : static_cast<long long>(it->second);
-        const int length = std::snprintf(buffer, sizeof(buffer), " %lld %d %.15g %.15g %.15g %.7g %lld\n",
-                                         static_cast<long long>(vertex.id), static_cast<int>(vertex.type), vertex.x,
-                                         vertex.y, vertex.z, static_cast<double>(vertex.radius), parent);
-        out.write(buffer, length);
+        const int64_t parent = it == parentOf.end() ? -1 : it->second;
+        const std::string line = " " + std::to_string(vertex.id) + " " + std::to_string(vertex.type) + " " +
+                                 General(vertex.x, 15) + " " + General(vertex.y, 15) + " " + General(vertex.z, 15) +
+                                 " " + General(double(vertex.radius), 7) + " " + std::to_string(parent) + "\n";
+        out.write(line.data(), std::streamsize(line.size()));
     }
     return true;
 }

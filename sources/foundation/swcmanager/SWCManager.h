@@ -99,8 +99,8 @@ public:
     bool DumpAdjListCSV(const boost::filesystem::path& path);
 
     // NEURON hoc files. The import reads the files in order and replaces the
-    // skeleton, in memory (as read) and in the database (converted from the user
-    // frame); earlier section numbers stay stored. False, with nothing changed,
+    // skeleton and its section numbers, in memory (as read) and in the database
+    // (converted from the user frame). False, with nothing changed,
     // when a file cannot be read or holds a number that does not convert.
     bool IngestHOCs(const std::vector<std::string>& files, const std::string& projectName,
                     const ProjectIO::CoordinateFrame& frame);
@@ -108,6 +108,15 @@ public:
     // file cannot be written.
     bool DumpHOC(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame,
                  const std::string& projectName);
+
+    // Replaces the skeleton on show (not the stored one) with the neurons of a
+    // MouseLight JSON file. False, with the skeleton unchanged, when the file
+    // cannot be read or parsed; samples of the wrong form are skipped.
+    bool ImportDragAndDroppedMouseLightJSON(const std::string& path);
+    // Merges the per-vertex voltage series of the folder the setting names: one
+    // file per vertex, named by its number, one voltage per time step and line.
+    void ImportVoltageData();
+    static constexpr const char* kVoltageFolderSetting = "voltageFolder";
 
 private:
     friend struct SWCManagerTestAccess;
@@ -160,6 +169,11 @@ private:
     std::map<int64_t, std::vector<int64_t>> m_componentMembers;
     std::map<int64_t, int32_t> m_sectionMapping;
     ProjectIO::DBAccessor m_db;
+    bool m_hasVoltageData = false;
+    // Element t maps vertex numbers to their voltage at time step t.
+    std::vector<std::map<int32_t, float>> m_voltageSeries;
+    float m_voltageMin = 0.0f;
+    float m_voltageMax = 0.0f;
     bool m_isDirectLinkingEnabled = false;
     int64_t m_numberOfNodesCalculated = 0;
 };

@@ -1,6 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
-#include "configsettings/ConfigManager.h"
+#include "foundation/swcmanager/HocTypeNames.h"
+#include "foundation/swcmanager/SkeletonNumbers.h"
 #include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
 #include "projectfileio/metadata/UtcTimestamp.h"
@@ -11,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
+#include <locale>
 #include <sstream>
 
 namespace
@@ -44,14 +46,11 @@ bool FinishExport(const std::string& name, boost::filesystem::ofstream& file)
     return false;
 }
 
-// "number:name;number:name..." as header lines; empty pieces are kept.
+// The type names of "swcTypes" as header lines.
 void WriteTypeMapping(std::ostream& out)
 {
-    for (const std::string& piece : SplitAt(ConfigManager::GetStringVariable("swcTypes"), ';'))
-    {
-        const std::vector<std::string> fields = SplitAt(piece, ':');
-        out << "#|    " << fields[0] << " = " << (fields.size() > 1 ? fields[1] : std::string()) << "\n";
-    }
+    for (const auto& [number, name] : HocTypeNames::FromSettings())
+        out << "#|    " << number << " = " << name << "\n";
 }
 
 // One line per listed vertex, numbered from 1, in the user's frame: number, type,
@@ -59,17 +58,16 @@ void WriteTypeMapping(std::ostream& out)
 void WriteVertexLines(std::ostream& file, const std::vector<SWCP::Vertex>& vertices,
                       const std::vector<int64_t>& parents, const Frame& frame, char separator)
 {
-    char line[4096];
+    using SkeletonNumbers::General;
+    const std::string apart(1, separator);
     for (size_t k = 0; k < vertices.size(); ++k)
     {
         const SWCP::Vertex written = SkeletonUnits::ToUserFrame(frame, vertices[k]);
-        const int length = std::snprintf(
-            line, sizeof(line),
-            separator == ',' ? "%d,%d,%.15g,%.15g,%.15g,%.7g,%lld\n" : "%d %d %.15g %.15g %.15g %.7g %lld\n",
-            static_cast<int>(k + 1), static_cast<int>(vertices[k].type), written.x, written.y, written.z,
-            double(written.radius),
-            static_cast<long long>(parents[k]));
-        file.write(line, length);
+        const std::string line = std::to_string(k + 1) + apart + std::to_string(vertices[k].type) + apart +
+                                 General(written.x, 15) + apart + General(written.y, 15) + apart +
+                                 General(written.z, 15) + apart + General(double(written.radius), 7) + apart +
+                                 std::to_string(parents[k]) + "\n";
+        file.write(line.data(), std::streamsize(line.size()));
     }
 }
 
@@ -129,12 +127,13 @@ bool SWCManager::DumpSWC(const boost::filesystem::path& path, const ProjectIO::C
             return false;
 
         std::ostringstream text;
+        text.imbue(std::locale::classic());
         for (const std::string& meta : m_graph.meta)
             text << "#" << meta << "\n";
         text << "#|\n"
              << "#|  Exported from Zovista:\n"
              << "#|\n"
-             << "#|    Project = " << projectName << "\n"
+             << "#|    Project = " << WithoutLineBreaks(projectName) << "\n"
              << "#|    Export Timestamp = " << ProjectIO::UtcTimestamp() << "\n"
              << "#|\n"
              << "#|  Type mapping:\n"
@@ -171,14 +170,13 @@ bool SWCManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::C
 bool SWCManager::DumpPositionsCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
     std::string text = "ID, X, Y, Z, Radius, Type\n";
-    char line[4096];
+    using SkeletonNumbers::Fixed;
     for (const SWCP::Vertex& vertex : m_graph.vertices)
     {
         const SWCP::Vertex written = SkeletonUnits::ToUserFrame(frame, vertex);
-        const int length = std::snprintf(line, sizeof(line), "%lld, %.4f, %.4f, %.4f, %.4f, %d\n", OneBased(vertex.id),
-                                         written.x, written.y, written.z, double(written.radius),
-                                         static_cast<int>(vertex.type));
-        text.append(line, size_t(length));
+        text += std::to_string(OneBased(vertex.id)) + ", " + Fixed(written.x, 4) + ", " + Fixed(written.y, 4) + ", " +
+                Fixed(written.z, 4) + ", " + Fixed(double(written.radius), 4) + ", " + std::to_string(vertex.type) +
+                "\n";
     }
     return WriteWhole(path, text);
 }

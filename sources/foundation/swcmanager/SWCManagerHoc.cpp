@@ -9,17 +9,7 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <stdexcept>
 #include <utility>
-
-namespace
-{
-void ReportTypeSetting(const std::exception& error)
-{
-    LogMessage(LogError, "The skeleton type names in \"swcTypes\" cannot be read (%s).", error.what());
-    ZVLOG_LOCATION();
-}
-} // namespace
 
 bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::string& /*projectName*/,
                             const ProjectIO::CoordinateFrame& frame)
@@ -29,33 +19,25 @@ bool SWCManager::IngestHOCs(const std::vector<std::string>& files, const std::st
 
     // Read into a graph of our own: a file that fails leaves the skeleton as it was.
     SWCP::Graph read;
-    std::map<int64_t, int32_t> sections;
-    try
-    {
-        HocReader reader(read);
-        if (!reader.Read(std::vector<boost::filesystem::path>(files.begin(), files.end())))
-            return false;
-        sections = reader.GetSectionMapping();
-    }
-    catch (const std::logic_error& error)
-    {
-        ReportTypeSetting(error);
+    HocReader reader(read);
+    if (!reader.Read(std::vector<boost::filesystem::path>(files.begin(), files.end())))
         return false;
-    }
+    const std::map<int64_t, int32_t> sections = reader.GetSectionMapping();
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_graph.vertices = read.vertices;
         m_graph.edges = read.edges;
-        for (const auto& [id, section] : sections)
-            m_sectionMapping[id] = section;
+        m_sectionMapping = sections;
         RebuildIndices();
     }
     LabelComponents();
 
-    // The database keeps voxels from the volume's centre. Section numbers of
-    // earlier imports stay beside the new ones.
+    // The database keeps voxels from the volume's centre. Section numbers of an
+    // earlier import go with its skeleton: left behind, one under a later key
+    // would override the new number at the next load.
     DeleteStoredSkeleton();
+    m_db.DeleteAll(SWCRecords::kSectionMappingPrefix);
     bool stored = true;
     for (const SWCP::Vertex& vertex : read.vertices)
         stored = SWCRecords::WriteVertex(m_db, SkeletonUnits::FromUserFrame(frame, vertex)) && stored;
@@ -89,14 +71,6 @@ bool SWCManager::DumpHOC(const boost::filesystem::path& path, const ProjectIO::C
     for (SWCP::Vertex& vertex : converted.vertices)
         vertex = SkeletonUnits::ToUserFrame(frame, vertex);
 
-    try
-    {
-        HocWriter writer(std::move(converted));
-        return writer.Write(path, projectName, swcIds);
-    }
-    catch (const std::logic_error& error)
-    {
-        ReportTypeSetting(error);
-        return false;
-    }
+    HocWriter writer(std::move(converted));
+    return writer.Write(path, projectName, swcIds);
 }

@@ -1,6 +1,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "foundation/swcmanager/SWCRecords.h"
+#include "foundation/swcmanager/SkeletonNumbers.h"
 #include "foundation/swcmanager/SkeletonUnits.h"
 #include "misc/TextFields.h"
 #include "misc/TextFile.h"
@@ -14,8 +15,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace
@@ -54,12 +58,12 @@ std::optional<int32_t> ParseInt32(const std::string& field)
 
 std::optional<float> ParseFloat(const std::string& field)
 {
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(field.c_str(), &end);
-    if (end == field.c_str() || errno == ERANGE)
+    double value = 0.0;
+    const char* begin = field.c_str();
+    if (SkeletonNumbers::ReadDouble(begin, begin + field.size(), value) == begin ||
+        std::fabs(value) > double(std::numeric_limits<float>::max()))
         return std::nullopt;
-    return value;
+    return float(value);
 }
 
 std::optional<Record> ParseRecord(const std::vector<std::string>& fields)
@@ -146,13 +150,34 @@ bool SWCManager::IngestSWCs(const std::vector<boost::filesystem::path>& files, c
 {
     if (!CanStore(m_db))
         return false;
+    // A file list of which nothing can be read (a mistyped name, say) leaves the
+    // stored skeleton alone; files that cannot be opened beside readable ones are
+    // passed over.
+    std::vector<std::pair<boost::filesystem::path, std::unique_ptr<boost::filesystem::ifstream>>> opened;
+    for (const boost::filesystem::path& path : files)
+    {
+        auto file = std::make_unique<boost::filesystem::ifstream>(path, std::ios::binary);
+        if (file->is_open())
+            opened.emplace_back(path, std::move(file));
+        else
+        {
+            LogMessage(LogWarning, "The skeleton file %s could not be opened and was skipped.", path.string().c_str());
+            ZVLOG_LOCATION();
+        }
+    }
+    if (!files.empty() && opened.empty())
+    {
+        LogMessage(LogError, "None of the skeleton files could be opened; the stored skeleton is kept.");
+        ZVLOG_LOCATION();
+        return false;
+    }
     DeleteStoredSkeleton();
     if (!files.empty())
         DeleteProofreadingRecord(projectName);
     int32_t offset = 0;
-    for (const boost::filesystem::path& path : files)
+    for (auto& [path, stream] : opened)
     {
-        boost::filesystem::ifstream file(path, std::ios::binary);
+        std::istream& file = *stream;
         std::string line;
         glm::vec3 shift(0.0f);
         size_t lineNumber = 0;
@@ -198,14 +223,14 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
     boost::filesystem::ifstream file;
     if (!OpenTextFile(path, "skeleton", file))
         return false;
-    DeleteProofreadingRecord(projectName);
     const glm::vec3 voxelSize = ReadVoxelSize();
     const float meanEdge = SkeletonUnits::MeanVoxelEdge(voxelSize);
 
     std::string line;
     size_t lineNumber = 0;
     bool haveLine = SkipHeader(file, line, lineNumber, nullptr);
-    DeleteStoredSkeleton();
+    // The stored skeleton goes only once the file has shown a record.
+    bool replaced = false;
 
     for (; haveLine; haveLine = static_cast<bool>(std::getline(file, line)), ++lineNumber)
     {
@@ -217,6 +242,12 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
             SkippedLine(path, lineNumber);
             continue;
         }
+        if (!replaced)
+        {
+            DeleteProofreadingRecord(projectName);
+            DeleteStoredSkeleton();
+            replaced = true;
+        }
         // Vaa3D counts voxels from the corner with y growing the other way.
         const glm::vec3 position(record->position.x / voxelSize.x - dimensions.x * 0.5f,
                                  dimensions.y * 0.5f - record->position.y / voxelSize.y,
@@ -226,7 +257,13 @@ bool SWCManager::IngestSWCFromVaa3D(const boost::filesystem::path& path, const g
         SWCRecords::WriteVertex(m_db, SWCP::Vertex(record->id, record->type, position.x, position.y, position.z,
                                                    record->radius / meanEdge));
     }
-    return true;
+    if (!replaced)
+    {
+        LogMessage(LogError, "The skeleton file %s holds no record; the stored skeleton is kept.",
+                   path.string().c_str());
+        ZVLOG_LOCATION();
+    }
+    return replaced;
 }
 
 bool SWCManager::IngestSWCGraph(const SWCP::Graph& graph, const ProjectIO::CoordinateFrame& frame)

@@ -1,5 +1,6 @@
 #include "foundation/swcmanager/SWCParser.h"
 
+#include "foundation/swcmanager/SkeletonNumbers.h"
 #include "misc/NarrowToFloat.h"
 
 #include <algorithm>
@@ -49,9 +50,17 @@ bool Parser::ReadInteger(int64_t& value)
 
 bool Parser::ReadReal(double& value)
 {
-    char* end = nullptr;
-    const double number = std::strtod(m_position, &end);
-    if (end == m_position)
+    // Like an integer, a number may follow white space and line ends; it ends at
+    // the next blank or line end at the latest.
+    const char* start = m_position;
+    while (*start == ' ' || *start == '\t' || *start == '\v' || *start == '\f' || IsLineEnd(*start))
+        ++start;
+    const char* token = start;
+    while (*token != '\0' && *token != ' ' && *token != '\t' && !IsLineEnd(*token))
+        ++token;
+    double number = 0.0;
+    const char* end = SkeletonNumbers::ReadDouble(start, token, number);
+    if (end == start)
         return false;
     value = number;
     Advance(end);

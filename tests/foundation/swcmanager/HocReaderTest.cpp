@@ -22,10 +22,11 @@ namespace
 // The line shapes as ECMAScript expressions: the matchers must find what these find.
 struct Oracle
 {
-    std::regex type{"([a-zA-Z]+).append"};
+    std::regex type{"([a-zA-Z0-9_]+).append"};
     std::regex connect{R"(connect\ssections\[[0-9]+\]\([0-9]+\),\ssections\[([0-9]+)\]\([0-9]+\))"};
     std::regex section{R"(sections\[([0-9]+)\]\s)"};
-    std::regex point{R"(([\-0-9.]+),\s([\-0-9.]+),\s([\-0-9.]+),\s([\-0-9.]+))"};
+    std::regex point{R"(([\-0-9.]+(?:[eE][+\-]?[0-9]+)?),\s([\-0-9.]+(?:[eE][+\-]?[0-9]+)?),\s)"
+                     R"(([\-0-9.]+(?:[eE][+\-]?[0-9]+)?),\s([\-0-9.]+(?:[eE][+\-]?[0-9]+)?))"};
 
     void Check(const std::string& line) const
     {
@@ -77,6 +78,7 @@ TEST(HocReaderLines, FindWhatTheLineExpressionsFind)
           "connect\tsections[12](0), sections[345](1)\r", "xconnect sections[1](0), sections[2](1) connect",
           "sections[3]{", "sections[3] {", "  sections[12]\t{", "sections[0] soma.append()", "sections[x] {",
           "\tpt3dadd(1, 2, 3, 4) // SWC ID = 7", "1.5e-05, 2, 3, 4", "1.23457e+06, 2, 3, 4", "-.5, -1, 0., 8\r",
+          "1E5, 2e+, 3e-4x, 4", "1e-5-3, 2, 3, 4", "2e5.1, 2, 3, 4",
           "1,2, 3, 4", "1, 2, 3,  4", "-, ., -., 1", "a1, 2, 3, 4, 5, 6", "}", ""})
         oracle.Check(line);
 
@@ -103,16 +105,34 @@ TEST(HocReaderLines, ALongLineIsScannedWithoutDeepRecursion)
     EXPECT_FALSE(HocReaderLines::MatchTypeName(std::string(400000, 'a') + ".appenx"));
 }
 
-TEST(HocTypeNames, PiecesAreNumberColonName)
+TEST(HocTypeNames, PiecesAreNumberColonNameAndMalformedOnesAreSkipped)
 {
     using Names = std::vector<std::pair<int32_t, std::string>>;
     EXPECT_EQ(HocTypeNames::Parse("0:undefined;3:basal dendrite;3:dendrite"),
               (Names{{0, "undefined"}, {3, "basal dendrite"}, {3, "dendrite"}}));
-    // A piece without a name names nothing; a name ends at a further ":".
-    EXPECT_EQ(HocTypeNames::Parse("5;7:a:b"), (Names{{7, "a"}}));
-    for (const char* bad : {"", "1:soma;", "x:soma", ":soma"})
-        EXPECT_THROW(HocTypeNames::Parse(bad), std::invalid_argument) << bad;
-    EXPECT_THROW(HocTypeNames::Parse("99999999999:big"), std::out_of_range);
+    // A name ends at a further ":" and loses its line breaks.
+    EXPECT_EQ(HocTypeNames::Parse("7:a:b;8:x\r\ny"), (Names{{7, "a"}, {8, "xy"}}));
+    ZvTest::LogCapture log;
+    for (const char* bad : {"", "5", "x:soma", ":soma", "3x:soma", "99999999999:big", ";"})
+        EXPECT_EQ(HocTypeNames::Parse(bad), Names()) << bad;
+    EXPECT_EQ(HocTypeNames::Parse("1:soma;;x:y;2:axon;"), (Names{{1, "soma"}, {2, "axon"}}));
+    EXPECT_TRUE(log.Contains("x:y")) << log.Text();
+}
+
+TEST(HocTypeNames, NamesBecomeHocIdentifiers)
+{
+    const struct
+    {
+        const char* name;
+        const char* identifier;
+    } cases[] = {{"soma", "soma"},
+                 {"basal dendrite", "basal_dendrite"},
+                 {"apical_dendrite2", "apical_dendrite2"},
+                 {"3rd-order", "_3rd_order"},
+                 {"caf\xc3\xa9", "caf__"},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HocTypeNames::Identifier(c.name), c.identifier) << c.name;
 }
 
 TEST(HocReader, ReadsSectionsTypesAndParentsOverSeveralFiles)
@@ -213,8 +233,8 @@ TEST(HocReader, LineRulesApplyAsWritten)
     EXPECT_EQ(unnumbered.index, 0);
     EXPECT_EQ(unnumbered.type, 4);
     ASSERT_EQ(unnumbered.points.size(), 2u);
-    EXPECT_EQ(unnumbered.points[0].x, -5.0);
-    EXPECT_EQ(unnumbered.points[1].x, 6.0);
+    EXPECT_EQ(unnumbered.points[0].x, double(1.5e-05f));
+    EXPECT_EQ(unnumbered.points[1].x, double(1.23457e+06f));
     EXPECT_EQ(sections[1]->index, 6);
     EXPECT_EQ(sections[1]->type, 1); // the soma of its own line, after the spine
     EXPECT_EQ(sections[1]->parent, nullptr); // sections[5]{ was never numbered
@@ -259,9 +279,16 @@ TEST(HocReader, AFailedReadReportsItAndLeavesTheGraph)
     }
 }
 
-TEST(HocReader, AMalformedTypeSettingStopsBeforeAnyFile)
+TEST(HocReader, TypeNamesAreReadAsIdentifiersAndMalformedPiecesSkipped)
 {
-    HocFixture f("0:undefined;1:soma;");
+    HocFixture f("0:undefined;3:basal dendrite;;4:apical dendrite;");
+    ZvTest::LogCapture log;
+    const auto path = f.Write("types.hoc", "basal_dendrite.append()\nsections[0] {\n1, 2, 3, 4\n}\n"
+                                           "apical_dendrite.append()\nsections[1] {\n5, 6, 7, 8\n}\n");
     SWCP::Graph graph;
-    EXPECT_THROW(HocReader reader(graph), std::invalid_argument);
+    HocReader reader(graph);
+    ASSERT_TRUE(reader.Read({path}));
+    ASSERT_EQ(graph.vertices.size(), 2u);
+    EXPECT_EQ(graph.vertices[0].type, 4);
+    EXPECT_EQ(graph.vertices[1].type, 3);
 }

@@ -167,8 +167,10 @@ TEST(HocWriter, NumbersUseSixSignificantDigitsAndTypesTheirNames)
     // Vertex 2 has no SWC id.
     ASSERT_TRUE(writer.Write(path, "p", {{1, 1}, {3, 1}, {4, 2}, {5, 1}, {6, 2}}));
     const std::string body = HocBody(HocFixture::Read(path));
-    EXPECT_EQ(body.substr(0, body.find("create")), "objref basal dendrite\r\n"
-                                                   "basal dendrite = new SectionList()\r\n"
+    // A name with a blank is written as an identifier.
+    EXPECT_EQ(writer.GetTypeName(3), "basal_dendrite");
+    EXPECT_EQ(body.substr(0, body.find("create")), "objref basal_dendrite\r\n"
+                                                   "basal_dendrite = new SectionList()\r\n"
                                                    "objref Unknown\r\n"
                                                    "Unknown = new SectionList()\r\n"
                                                    "objref Unknown\r\n"
@@ -195,8 +197,22 @@ TEST(HocWriter, AFileThatCannotBeCreatedIsReported)
     EXPECT_TRUE(log.Contains("could not be created"));
 }
 
-TEST(HocWriter, AMalformedTypeSettingStopsBeforeAnyFile)
+TEST(HocWriter, TheHeaderStaysCommentWhateverTheProjectNameAndTypeSetting)
 {
-    HocFixture f("");
-    EXPECT_THROW(HocWriter writer{SWCP::Graph()}, std::invalid_argument);
+    HocFixture f("1:soma;;bad;");
+    ZvTest::LogCapture log;
+    SWCP::Graph graph;
+    graph.vertices = {SWCP::Vertex(1, 1, 0, 0, 0, 1.0f), SWCP::Vertex(2, 1, 1, 0, 0, 1.0f)};
+    graph.edges = {SWCP::Edge(1, 2)};
+    HocWriter writer(graph);
+    const auto path = f.dir / "named.hoc";
+    ASSERT_TRUE(writer.Write(path, "Brain\r\nobjref evil\r\n", {}));
+    const std::string text = HocFixture::Read(path);
+    const std::string header = text.substr(0, text.find("\r\n\r\n") + 2);
+    size_t lines = 0;
+    for (size_t at = 0; at < header.size(); at = header.find("\r\n", at) + 2, ++lines)
+        EXPECT_EQ(header.compare(at, 2, "//"), 0) << header;
+    EXPECT_EQ(lines, 6u) << header;
+    EXPECT_NE(header.find("//    Project = Brainobjref evil\r\n"), std::string::npos) << header;
+    EXPECT_NE(text.find("objref soma\r\n"), std::string::npos) << text;
 }

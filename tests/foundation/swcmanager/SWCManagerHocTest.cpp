@@ -49,10 +49,10 @@ TEST(SWCManagerHoc, ImportReplacesTheStoredSkeletonAndTheOneInMemory)
     EXPECT_EQ(f.Keys("default::swcVertices::"),
               (std::vector<std::string>{"default::swcVertices::0", "default::swcVertices::1", "default::swcVertices::2"}));
     EXPECT_EQ(f.Keys("default::edge::"), (std::vector<std::string>{"default::edge::0-1", "default::edge::1-2"}));
-    // Section numbers of the earlier import stay beside the new ones.
+    // Section numbers of the earlier import go with its skeleton.
     EXPECT_EQ(f.Keys("default::sectionMapping::"),
               (std::vector<std::string>{"default::sectionMapping::0-0", "default::sectionMapping::1-0",
-                                        "default::sectionMapping::100-9", "default::sectionMapping::2-1"}));
+                                        "default::sectionMapping::2-1"}));
     const SWCP::Vertex stored = StoredVertex(f.db, 0);
     EXPECT_EQ(stored.x, 1.0);
     EXPECT_EQ(stored.y, 2.0);
@@ -67,7 +67,7 @@ TEST(SWCManagerHoc, ImportReplacesTheStoredSkeletonAndTheOneInMemory)
     EXPECT_EQ(Access::Adjacency(f.store).at(1), (std::vector<int64_t>{2, 0}));
     EXPECT_EQ(Access::ComponentCount(f.store), 1);
     EXPECT_EQ(f.Members(1), (std::vector<int64_t>{2, 1, 0}));
-    EXPECT_EQ(Access::SectionMapping(f.store), (std::map<int64_t, int32_t>{{0, 0}, {1, 0}, {2, 1}, {100, 9}}));
+    EXPECT_EQ(Access::SectionMapping(f.store), (std::map<int64_t, int32_t>{{0, 0}, {1, 0}, {2, 1}}));
 
     // Loading again gives the same skeleton in id order.
     f.Load();
@@ -95,13 +95,6 @@ TEST(SWCManagerHoc, AFailedImportChangesNothing)
     SWCManager unloaded;
     EXPECT_FALSE(unloaded.IngestHOCs({good.string()}, "p", Frame()));
     EXPECT_TRUE(log.Contains("open project")) << log.Text();
-
-    HocFixture brokenTypes("1:soma;");
-    EXPECT_FALSE(f.store.IngestHOCs({good.string()}, "p", Frame()));
-    EXPECT_FALSE(f.store.DumpHOC(files.dir / "out.hoc", Frame(), "p"));
-    EXPECT_FALSE(boost::filesystem::exists(files.dir / "out.hoc"));
-    EXPECT_TRUE(log.Contains("swcTypes")) << log.Text();
-    EXPECT_EQ(f.Snapshot(), before);
 }
 
 TEST(SWCManagerHoc, ExportNumbersEachComponentFromOneAndReadsBackToTheSameRecords)
@@ -170,4 +163,53 @@ TEST(SWCManagerHoc, ExportWritesCoordinatesBeyondSinglePrecisionAsInfinities)
     ASSERT_TRUE(f.store.DumpHOC(path, Frame(), "p"));
     EXPECT_NE(HocFixture::Read(path).find("\tpt3dadd(inf, -inf, 0, 2) // SWC ID = 1\r\n"), std::string::npos)
         << HocFixture::Read(path);
+}
+
+TEST(SWCManagerHoc, ARoundTripWithTheShippedTypeNamesKeepsTypesAndExtremeValues)
+{
+    // The shipped type names hold blanks; a trailing ";" must not matter.
+    HocFixture files("0:undefined;1:soma;2:axon;3:basal dendrite;4:apical dendrite;5:custom;");
+    SkeletonStoreFixture f;
+    f.PutVertex(1, 1234567, 1.5e-05, -0.25, 1.0f, 3);
+    f.PutVertex(2, 1234568, 0, 0, 1.5e-05f, 3);
+    f.PutVertex(3, 1234569, 0, 0, 1.0f, 4);
+    f.PutVertex(4, 1234570, 0, 0, 1.0f, 4);
+    // Two trees, one of each dendrite type.
+    f.PutEdge(1, 2);
+    f.PutEdge(3, 4);
+    SWCRecords::WriteSectionMapping(f.db, 9, 7);
+    f.Load();
+
+    const auto path = files.dir / "neuron.hoc";
+    ASSERT_TRUE(f.store.DumpHOC(path, Frame(), "Cortex"));
+    const std::string text = HocFixture::Read(path);
+    EXPECT_NE(text.find("objref basal_dendrite\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("apical_dendrite.append()\r\n"), std::string::npos) << text;
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(f.store.IngestHOCs({path.string()}, "Cortex", Frame()));
+        std::map<int32_t, int> typeCount;
+        bool small = false;
+        bool tinyRadius = false;
+        for (const SWCP::Vertex& vertex : Access::Graph(f.store).vertices)
+        {
+            ++typeCount[vertex.type];
+            // Six significant digits are written.
+            EXPECT_NEAR(vertex.x, 1234568.0, 3.0);
+            small = small || vertex.y == double(1.5e-05f);
+            tinyRadius = tinyRadius || vertex.radius == 1.5e-05f;
+        }
+        EXPECT_EQ(typeCount, (std::map<int32_t, int>{{3, 2}, {4, 2}}));
+        EXPECT_TRUE(small);
+        EXPECT_TRUE(tinyRadius);
+        // Only this import's section numbers are stored, in memory and on disk.
+        for (const std::string& key : f.Keys("default::sectionMapping::"))
+            EXPECT_EQ(key.find("default::sectionMapping::9-"), std::string::npos) << key;
+        EXPECT_EQ(f.Keys("default::sectionMapping::").size(), 4u);
+        EXPECT_EQ(Access::SectionMapping(f.store).count(9), 0u);
+        f.Load();
+        EXPECT_EQ(Access::SectionMapping(f.store).size(), 4u);
+    }
 }

@@ -37,6 +37,13 @@ struct SWCManagerTestAccess
         return store.m_sectionMapping;
     }
     static void SetLoopControl(SWCManager& store, bool on) { store.m_loopControl = on; }
+    static bool HasVoltageData(const SWCManager& store) { return store.m_hasVoltageData; }
+    static const std::vector<std::map<int32_t, float>>& VoltageSeries(const SWCManager& store)
+    {
+        return store.m_voltageSeries;
+    }
+    static float VoltageMin(const SWCManager& store) { return store.m_voltageMin; }
+    static float VoltageMax(const SWCManager& store) { return store.m_voltageMax; }
 };
 
 namespace ZvTest
