@@ -14,8 +14,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/GlobalStateBytes.h"
 #include "support/TempDir.h"
-#include "support/gl/GLTest.h"
-#include "support/gl/VolumeDrawingSetup.h"
+#include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
@@ -36,21 +35,9 @@ constexpr int kEdge = 16;
 
 // A full Core over the resources of the source tree, with the user folders in a
 // fresh temporary folder.
-class CoreGLTest : public ZvTest::GLTest
+class CoreGLTest : public ZvTest::FullCoreGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path(), {"XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"});
-    }
-
-    void TearDown() override
-    {
-        m_setup.Restore();
-        GLTest::TearDown();
-    }
-
     // A converted project of one block of constant voxels, listed in the library.
     std::string AddProject(VolumeLibrary& library, const std::string& name, int channels)
     {
@@ -71,9 +58,6 @@ protected:
     }
 
     static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }
-
-    ZvTest::TempDir m_dir;
-    ZvTest::VolumeDrawingSetup m_setup;
 };
 } // namespace
 

@@ -2,9 +2,7 @@
 
 #include "core/Core.h"
 #include "sharedconstants/ControllerConstants.h"
-#include "support/TempDir.h"
-#include "support/gl/GLTest.h"
-#include "support/gl/VolumeDrawingSetup.h"
+#include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Tool.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -18,24 +16,7 @@
 namespace
 {
 // A full Core, whose world transform places the tracked room in the world.
-class ToolComponentWorldTest : public ZvTest::GLTest
-{
-protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path(), {"XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"});
-    }
-
-    void TearDown() override
-    {
-        m_setup.Restore();
-        GLTest::TearDown();
-    }
-
-    ZvTest::TempDir m_dir;
-    ZvTest::VolumeDrawingSetup m_setup;
-};
+using ToolComponentWorldTest = ZvTest::FullCoreGLTest;
 } // namespace
 
 TEST_F(ToolComponentWorldTest, TheTipIsCarriedFromTheRoomIntoTheWorld)

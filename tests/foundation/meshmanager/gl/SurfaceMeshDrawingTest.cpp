@@ -3,6 +3,7 @@
 
 #include "foundation/meshmanager/SurfaceMesh.h"
 #include "foundation/voxels/raster/Raster.h"
+#include "support/gl/BuiltResourceArchive.h"
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/tqfilesystem/DiskFile.h"
@@ -30,16 +31,9 @@ namespace
 // The built-in shaders and textures come from the build's data.tq, added once.
 void AddResourceArchive()
 {
-    static bool s_added = [] {
-        const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
-        if (!file.Valid())
-            return false;
-        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str()));
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        return true;
-    }();
-    ASSERT_TRUE(s_added) << "data.tq is missing from the build folder";
+    ASSERT_TRUE(ZvTest::AddBuiltResourceArchive()) << "data.tq is missing from the build folder";
+    ShaderCache::GetInstance().SetFolder("shaders/");
+    TextureManager::GetInstance().SetSearchPath("Textures/");
 }
 
 const uint32_t kBlack = Rgba(0, 0, 0), kWhite = Rgba(255, 255, 255), kRed = Rgba(255, 0, 0),

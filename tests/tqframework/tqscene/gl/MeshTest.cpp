@@ -9,6 +9,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 
+#include "support/gl/BuiltResourceArchive.h"
 #include "support/LogCapture.h"
 #include "support/MemoryFiles.h"
 #include "support/gl/GLTest.h"
@@ -29,15 +30,8 @@ namespace
 // Built-in shaders and materials come from the build's data.tq, added once.
 void AddResourceArchive()
 {
-    static bool s_added = [] {
-        const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
-        if (!file.Valid())
-            return false;
-        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str()));
-        ShaderCache::GetInstance().SetFolder("shaders/");
-        return true;
-    }();
-    ASSERT_TRUE(s_added) << "data.tq is missing from the build folder";
+    ASSERT_TRUE(ZvTest::AddBuiltResourceArchive()) << "data.tq is missing from the build folder";
+    ShaderCache::GetInstance().SetFolder("shaders/");
 }
 
 // A square of side 0.4 around the origin: positions, then texture coordinates.

@@ -1,5 +1,6 @@
 #include "RenderSchemesFixture.h"
 
+#include "support/gl/BuiltResourceArchive.h"
 #include "support/RecordsOnlyProject.h"
 #include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -50,14 +51,7 @@ const char* const kScheme = R"(<Schemes>
 // The built-in colour maps come from the build's data.tq, added once.
 bool AddResourceArchive()
 {
-    static const bool s_added = [] {
-        const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
-        if (!file.Valid())
-            return false;
-        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str()));
-        return true;
-    }();
-    return s_added;
+    return ZvTest::AddBuiltResourceArchive();
 }
 
 void ClearRegistry()
