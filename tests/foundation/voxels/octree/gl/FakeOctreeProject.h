@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/ProjectImplInterface.h"
+#include "tqframework/camera/Camera.h"
 
 #include <glm/matrix.hpp>
 
@@ -202,4 +204,17 @@ public:
     bool maskPreview = false;
     bool maskModified = false;
 };
+
+// Draws the driver from an eye at `head` that looks at the origin with y up and one
+// pixel per radian.
+inline void SetEyeLookingAtOrigin(OctreeDriver& driver, const glm::vec3& head)
+{
+    TQ::Camera eye;
+    eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    eye.SetPosition(head);
+    eye.LookAt(glm::vec3(0.0f));
+    eye.SetPixelsPerRadian(1.0f);
+    eye.UpdateMatrices();
+    driver.SetDrawnEye(eye, head);
+}
 } // namespace ZvTest

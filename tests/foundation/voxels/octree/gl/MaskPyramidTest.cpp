@@ -59,13 +59,7 @@ protected:
         m_host.store = m_store.get();
         m_host.head = glm::vec3(0.0f, 0.0f, 5.0f);
         ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), &m_placement, nullptr, &m_renderer, &m_host, false));
-        TQ::Camera eye;
-        eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-        eye.SetPosition(m_host.head);
-        eye.LookAt(glm::vec3(0.0f));
-        eye.SetPixelsPerRadian(1.0f);
-        eye.UpdateMatrices();
-        m_driver.SetDrawnEye(eye, m_host.head);
+        ZvTest::SetEyeLookingAtOrigin(m_driver, m_host.head);
     }
 
     // Streams with the mask preview until every node carries its brick and mask.

@@ -47,13 +47,7 @@ protected:
         const bool ok =
             m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), nullptr, &m_renderer, &m_host, false);
         m_host.head = glm::vec3(0.0f, 0.0f, 5.0f);
-        TQ::Camera eye;
-        eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-        eye.SetPosition(m_host.head);
-        eye.LookAt(glm::vec3(0.0f));
-        eye.SetPixelsPerRadian(1.0f);
-        eye.UpdateMatrices();
-        m_driver.SetDrawnEye(eye, m_host.head);
+        ZvTest::SetEyeLookingAtOrigin(m_driver, m_host.head);
         return ok;
     }
 

@@ -150,13 +150,7 @@ protected:
         m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
         ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer,
                                   &m_host, false));
-        TQ::Camera eye;
-        eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-        eye.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
-        eye.LookAt(glm::vec3(0.0f));
-        eye.SetPixelsPerRadian(1.0f);
-        eye.UpdateMatrices();
-        m_driver.SetDrawnEye(eye, glm::vec3(0.0f, 0.0f, 4.0f));
+        ZvTest::SetEyeLookingAtOrigin(m_driver, glm::vec3(0.0f, 0.0f, 4.0f));
         m_driver.Update();
         ASSERT_TRUE(m_driver.IsNodeLoaded(0));
     }

@@ -261,13 +261,7 @@ TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)
     ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
                               false));
     m_host.head = glm::vec3(3.0f, 2.0f, 4.0f);
-    TQ::Camera eye;
-    eye.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-    eye.SetPosition(m_host.head);
-    eye.LookAt(glm::vec3(0.0f));
-    eye.SetPixelsPerRadian(1.0f);
-    eye.UpdateMatrices();
-    m_driver.SetDrawnEye(eye, m_host.head);
+    ZvTest::SetEyeLookingAtOrigin(m_driver, m_host.head);
     for (int i = 0; i < 4; ++i)
         m_driver.Update();
     ASSERT_TRUE(m_driver.IsNodeLoaded(1));
