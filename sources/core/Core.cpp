@@ -1,5 +1,6 @@
 #include "core/Core.h"
 
+#include "configsettings/ConfigManager.h"
 #include "core/CoreHosts.h"
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
@@ -11,6 +12,7 @@
 #include "ipc/NNGListener.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -86,6 +88,8 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
+    m_serverSecretaryRelay = new ServerSecretaryRelay();
+    m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
     m_nngListener = new NNGListener(this);
 }
 
@@ -113,6 +117,7 @@ Core::~Core()
     Release(m_monitorLaser);
     Release(m_vrSelector);
     Release(m_worldState);
+    Release(m_serverSecretaryRelay);
     Release(m_camera);
     Release(m_eventManager);
     // Last: the projects and the menus above reach the application through it.

@@ -17,6 +17,7 @@ class MonitorLaser;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
+class ServerSecretaryRelay;
 class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
@@ -81,6 +82,8 @@ public:
     // The live shared state of the session, which the managers read every frame;
     // null on a Core without graphics.
     StateSync::WorldState* GetWorldState() const { return m_worldState; }
+    // The room service's client; null on a Core without graphics.
+    ServerSecretaryRelay* GetServerSecretaryRelay() const { return m_serverSecretaryRelay; }
     // The running learning-module exercise's input; null while none runs. Core does not
     // own it.
     ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
@@ -144,6 +147,7 @@ private:
     NNGListener* m_nngListener = nullptr;
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
+    ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };

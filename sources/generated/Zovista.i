@@ -1313,3 +1313,20 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %include "online/ConnectionSettings.h"
 %include "online/UrlConnection.h"
 %include "online/Service.h"
+
+// The room service's client: cloud servers, access codes and private rooms. The host
+// reaches the application's own through Core::GetServerSecretaryRelay; the account
+// key, the list bound, the token file's name and the random source stay inside.
+%{
+#include "multiplayer/ServerSecretaryRelay.h"
+%}
+%ignore ServerSecretaryRelay::kMaxListLength;
+%ignore ServerSecretaryRelay::kTokenFile;
+%ignore ServerSecretaryRelay::kAccountKeySetting;
+%ignore ServerSecretaryRelay::SetAccountKey;
+%ignore ServerSecretaryRelay::GetAccountKey;
+%ignore ServerSecretaryRelay::SetRandomSource;
+%include "multiplayer/PrivateRoomInfo.h"
+%template(ServerInfoList) std::vector<ServerInfo>;
+%template(RoomInfoList) std::vector<PrivateRoomInfo>;
+%include "multiplayer/ServerSecretaryRelay.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <any>
+#include "network/ServerInfo.h"
+
 #include <string>
 
 class CardRecord;
@@ -70,23 +71,13 @@ public:
     virtual void ShowMessage(const std::string& text, int milliseconds) = 0;
 };
 
-// The server of a private room as the backend describes it.
-struct RoomServer
-{
-    // "DNE" when no room has the access code.
-    std::string name;
-    // The state-processor fingerprint of the server's build.
-    std::string procHash;
-    // The backend's whole description, handed back unchanged when connecting.
-    std::any details;
-};
-
 // The backend's directory of private rooms; blocks the calling thread.
 class IPrivateRoomDirectory
 {
 public:
     virtual ~IPrivateRoomDirectory() = default;
-    virtual RoomServer FindPrivateRoom(const std::string& accessCode) = 0;
+    // The room's server; its name is "DNE" when no room has the access code.
+    virtual ServerInfo FindPrivateRoom(const std::string& accessCode) = 0;
 };
 
 // The multiplayer client; frame thread.
@@ -99,7 +90,7 @@ public:
     virtual void Disconnect() = 0;
     virtual void Deinit() = 0;
     virtual void Init() = 0;
-    virtual void Connect(const RoomServer& server, const std::string& accessCode) = 0;
+    virtual void Connect(const ServerInfo& server, const std::string& accessCode) = 0;
 };
 
 // Logging in with a token the user's account service issued; frame thread. Tokens

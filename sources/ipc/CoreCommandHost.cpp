@@ -6,6 +6,7 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -139,6 +140,16 @@ std::string CoreCommandHost::WrapText(const std::string& text, int width, const 
 void CoreCommandHost::CloseApplication()
 {
     m_core.CloseZovistaFromLayoutManager();
+}
+
+IPrivateRoomDirectory* CoreCommandHost::GetPrivateRoomDirectory()
+{
+    return m_core.GetServerSecretaryRelay() ? &m_rooms : nullptr;
+}
+
+ServerInfo CoreCommandHost::RelayRoomDirectory::FindPrivateRoom(const std::string& accessCode)
+{
+    return ServerSecretaryRelay::FindPrivateRoom(accessCode);
 }
 
 ITokenLogIn* CoreCommandHost::GetTokenLogIn()

@@ -37,7 +37,7 @@ public:
     ICaptureManager* GetCaptureManager() override { return nullptr; }
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
     IHeadUpDisplay* GetHeadUpDisplay() override { return nullptr; }
-    IPrivateRoomDirectory* GetPrivateRoomDirectory() override { return nullptr; }
+    IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
     IMultiplayerSession* GetMultiplayerSession() override { return nullptr; }
     ITokenLogIn* GetTokenLogIn() override;
 
@@ -54,8 +54,16 @@ private:
         Core& m_core;
     };
 
+    // The room service, asked through Core's relay.
+    class RelayRoomDirectory : public IPrivateRoomDirectory
+    {
+    public:
+        ServerInfo FindPrivateRoom(const std::string& accessCode) override;
+    };
+
     Core& m_core;
     // Read by waits on background workers, which may end after Core has gone.
     std::shared_ptr<const ProjectNameSnapshot> m_projectName;
     AuthenticatorLogIn m_logIn;
+    RelayRoomDirectory m_rooms;
 };

@@ -10,7 +10,7 @@ void JoinServerCommand::Execute(const void* data, size_t size)
     if (!Host().GetMultiplayerSession())
         return ReplyMissing("a multiplayer client");
 
-    RoomServer server;
+    ServerInfo server;
     if (!leave)
     {
         IPrivateRoomDirectory* rooms = Host().GetPrivateRoomDirectory();

@@ -54,8 +54,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
-      "nd2ReadLibrary", "olympusImageLibrary", "projectSelfSigningKey", "projectSigningAuthorityKey",
-      "slideBookReadLibrary", "swcTypes", "userBackendAddress", "videoCaptureMode", "voltageFolder"}},
+      "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
+      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary", "swcTypes",
+      "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -89,9 +90,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // projects, the IPC socket's folder and reply wait, the IPC commands' waits for a
     // project to open and a recording to begin, the BossDB service's address, token,
     // attempts and pause, the addresses of the user backend and the account service
-    // with the deployment's account identifier, and the folder of the skeleton's
-    // voltage series.
-    EXPECT_EQ(expected, 164u);
+    // with the deployment's account identifier, the folder of the skeleton's voltage
+    // series, and the addresses of the backend's server application and two
+    // catalogues with the key of the user's private rooms.
+    EXPECT_EQ(expected, 168u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -57,6 +57,7 @@ protected:
         EXPECT_EQ(core.GetUserAuthenticator(), nullptr);
         EXPECT_EQ(core.GetHosts(), nullptr);
         EXPECT_EQ(core.GetWorldState(), nullptr);
+        EXPECT_EQ(core.GetServerSecretaryRelay(), nullptr);
         EXPECT_EQ(core.GetProject(), nullptr);
         EXPECT_EQ(core.GetAttachedProject(), nullptr);
         EXPECT_EQ(core.GetHWND(), nullptr);

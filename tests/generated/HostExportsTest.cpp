@@ -464,6 +464,35 @@ TEST_F(HostExports, UserAuthenticatorIsExportedAndRefusesMissingRecords)
     destroy(authenticator);
 }
 
+// The room service's client as the host drives it: the operations, the record and
+// the two lists are exported, the engine's own seams are not, and a missing room is
+// refused through the argument callback before anything is sent.
+TEST_F(HostExports, ServerSecretaryRelayIsExportedAndRefusesAMissingRoom)
+{
+    for (const char* name :
+         {"CSharp_new_ServerSecretaryRelay", "CSharp_delete_ServerSecretaryRelay",
+          "CSharp_ServerSecretaryRelay_DeleteScheduledRoom", "CSharp_ServerSecretaryRelay_DeleteTokenPath",
+          "CSharp_ServerSecretaryRelay_FindPrivateRoom", "CSharp_ServerSecretaryRelay_GetAccessCode",
+          "CSharp_ServerSecretaryRelay_GetPrivateRooms", "CSharp_ServerSecretaryRelay_GetServerInfos",
+          "CSharp_ServerSecretaryRelay_SchedulePrivateInstance", "CSharp_ServerSecretaryRelay_checkValidRoomHash",
+          "CSharp_new_PrivateRoomInfo", "CSharp_PrivateRoomInfo_duration_get", "CSharp_PrivateRoomInfo_accessCode_set",
+          "CSharp_new_ServerInfoList__SWIG_0", "CSharp_ServerInfoList_getitem", "CSharp_new_RoomInfoList__SWIG_0",
+          "CSharp_RoomInfoList_size", "CSharp_Core_GetServerSecretaryRelay"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_ServerSecretaryRelay_SetRandomSource", "CSharp_ServerSecretaryRelay_SetAccountKey",
+                             "CSharp_ServerSecretaryRelay_GenerateAccessCode"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto create = Find<void* (*)()>("CSharp_new_ServerSecretaryRelay");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_ServerSecretaryRelay");
+    auto schedule = Find<unsigned (*)(void*, void*)>("CSharp_ServerSecretaryRelay_SchedulePrivateInstance");
+    void* relay = create();
+    EXPECT_EQ(schedule(relay, nullptr), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 1u);
+    EXPECT_EQ(s_errors.arguments[0], "PrivateRoomInfo const & is null");
+    destroy(relay);
+}
+
 // Image registration as the host drives it: a missing list of file names is
 // refused through the argument callback before anything runs.
 TEST_F(HostExports, RegistrationIsExportedAndRefusesMissingLists)

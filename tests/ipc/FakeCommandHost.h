@@ -41,7 +41,7 @@ public:
     // Recording a video begins a capture, unless the test says otherwise.
     bool recordingBegins = true;
     std::atomic<bool> capturing{false};
-    std::map<std::string, RoomServer> rooms;
+    std::map<std::string, ServerInfo> rooms;
     int sessionState = 0;
     int logInResult = 0;
     // Managers the application lacks: "library", "player", "narration", "capture",
@@ -211,11 +211,15 @@ private:
     struct Rooms : IPrivateRoomDirectory
     {
         explicit Rooms(FakeCommandHost& host) : h(host) {}
-        RoomServer FindPrivateRoom(const std::string& accessCode) override
+        ServerInfo FindPrivateRoom(const std::string& accessCode) override
         {
             h.Record("find room " + accessCode);
             const auto found = h.rooms.find(accessCode);
-            return found != h.rooms.end() ? found->second : RoomServer{"DNE", "", {}};
+            if (found != h.rooms.end())
+                return found->second;
+            ServerInfo missing;
+            missing.name = "DNE";
+            return missing;
         }
         FakeCommandHost& h;
     };
@@ -226,7 +230,7 @@ private:
         void Disconnect() override { h.Record("disconnect"); }
         void Deinit() override { h.Record("deinit"); }
         void Init() override { h.Record("init"); }
-        void Connect(const RoomServer& server, const std::string& accessCode) override
+        void Connect(const ServerInfo& server, const std::string& accessCode) override
         {
             h.Record("connect " + server.name + " code '" + accessCode + "'");
         }

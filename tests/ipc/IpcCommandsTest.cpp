@@ -26,6 +26,14 @@ constexpr uint32_t Id(NNGCommandId id)
     return static_cast<uint32_t>(id);
 }
 
+ServerInfo Room(const std::string& name, const std::string& procHash)
+{
+    ServerInfo server;
+    server.name = name;
+    server.procHash = procHash;
+    return server;
+}
+
 class IpcCommandsTest : public ::testing::Test
 {
 protected:
@@ -136,11 +144,11 @@ TEST_F(IpcCommandsTest, RepliesAndEffectsOfEachCommand)
         {"6 unknown code", NNGCommandId::JoinServer, "1234", none,
          {"Could not find a server with access code: 1234"}, {"find room 1234"}},
         {"6 other build", NNGCommandId::JoinServer, "1234",
-         [](FakeCommandHost& host) { host.rooms["1234"] = RoomServer{"Lab", "0000", {}}; },
+         [](FakeCommandHost& host) { host.rooms["1234"] = Room("Lab", "0000"); },
          {"This version of Zovista is not compatible with the selected server."}, {"find room 1234"}},
         {"6 join from a session", NNGCommandId::JoinServer, "1234",
          [&ourHash](FakeCommandHost& host) {
-             host.rooms["1234"] = RoomServer{"Lab", ourHash, {}};
+             host.rooms["1234"] = Room("Lab", ourHash);
              host.sessionState = 2;
          },
          {"Connecting to the selected server."},

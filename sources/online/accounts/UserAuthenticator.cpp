@@ -5,6 +5,7 @@
 #include "misc/Base64.h"
 #include "online/JoinUrlPath.h"
 #include "online/accounts/SealedCredentialsFile.h"
+#include "online/backend/BackendService.h"
 #include "online/Service.h"
 #include "online/UrlEncode.h"
 #include "online/UrlRequest.h"
@@ -60,13 +61,6 @@ std::string Text(const Json::Value& document, const char* name)
     return member.asString();
 }
 
-std::string Compact(const Json::Value& document)
-{
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, document) + "\n";
-}
-
 WebUtils::UrlRequest Post(const std::string& address)
 {
     WebUtils::UrlRequest request;
@@ -80,7 +74,7 @@ WebUtils::UrlRequest PostDocument(const std::string& address, const Json::Value&
 {
     WebUtils::UrlRequest request = Post(address);
     request.AddHeader("Content-Type", kJsonApi);
-    request.SetData(Compact(document));
+    request.SetData(Backend::CompactJson(document));
     return request;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
@@ -63,7 +64,10 @@ protected:
 
 TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
 {
+    const std::string accountKey = ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting);
+    ConfigManager::SetStringVariable(ServerSecretaryRelay::kAccountKeySetting, "acct-42");
     Core core(glm::ivec2(96, 96));
+    ConfigManager::SetStringVariable(ServerSecretaryRelay::kAccountKeySetting, accountKey);
     EXPECT_NE(core.GetEventManager(), nullptr);
     EXPECT_NE(core.GetGeometryRenderer(), nullptr);
     EXPECT_NE(core.GetVRWorldTransform(), nullptr);
@@ -87,6 +91,9 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
 
     EXPECT_EQ(core.GetProject(), nullptr);
     EXPECT_EQ(core.GetCurrentProject(), nullptr);
+    // The room service's client carries the account key of the setting.
+    ASSERT_NE(core.GetServerSecretaryRelay(), nullptr);
+    EXPECT_EQ(core.GetServerSecretaryRelay()->GetAccountKey(), "acct-42");
 
     // The live shared state starts as a new session's; the card restore's host
     // marks it changed.
