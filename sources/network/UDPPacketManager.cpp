@@ -39,7 +39,7 @@ void UDPPacketManager::Close()
 
 uint16_t UDPPacketManager::GetLocalPort() const
 {
-    return m_socket.IsBound() ? m_socket.GetLocalPort() : 0;
+    return m_socket.GetLocalPort();
 }
 
 void UDPPacketManager::StartReceiveWorker()

@@ -17,7 +17,7 @@ public:
 
     void Start();
     void Close() override;
-    // The bound local port; 0 before the socket is bound.
+    // The local port the system bound; 0 before it is bound.
     uint16_t GetLocalPort() const;
 
 private:
