@@ -153,6 +153,13 @@ void TCPPacketManager::StartSendWorker()
     m_sendWorker = std::thread(&TCPPacketManager::SendLoop, this);
 }
 
+std::vector<SocketHandle> TCPPacketManager::GetPeers() const
+{
+    if (m_listening)
+        return m_socket.GetConnections();
+    return {m_socket.GetHandle()};
+}
+
 void TCPPacketManager::AcceptLoop()
 {
     while (!Stopping())
@@ -167,15 +174,11 @@ void TCPPacketManager::ReceiveLoop()
     uint64_t lastActivity = m_clock();
     while (!Stopping())
     {
-        std::vector<SocketHandle> connections = m_socket.GetConnections();
+        const std::vector<SocketHandle> connections = GetPeers();
         if (connections.empty())
         {
-            if (m_listening)
-            {
-                Sleep(50);
-                continue;
-            }
-            connections.push_back(m_socket.GetHandle());
+            Sleep(50);
+            continue;
         }
         for (SocketHandle connection : connections)
         {
@@ -256,16 +259,12 @@ void TCPPacketManager::SendLoop()
         }
         ReportWorking(true);
 
-        std::vector<SocketHandle> connections = m_socket.GetConnections();
+        const std::vector<SocketHandle> connections = GetPeers();
         if (connections.empty())
         {
             // The packet stays at the head of the queue until a client has connected.
-            if (m_listening)
-            {
-                Sleep(10);
-                continue;
-            }
-            connections.push_back(m_socket.GetHandle());
+            Sleep(10);
+            continue;
         }
 
         bool stopped = false;

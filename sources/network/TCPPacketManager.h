@@ -58,6 +58,8 @@ private:
     };
 
     bool Stopping() const { return m_stop.load() || m_destroying.load(); }
+    // The connections of a listener, or the own socket of a connecting side.
+    std::vector<SocketHandle> GetPeers() const;
     void AcceptLoop();
     void ReceiveLoop();
     void SendLoop();

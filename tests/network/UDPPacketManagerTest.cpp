@@ -1,5 +1,6 @@
 #include "LoopbackPeers.h"
 #include "network/UDPPacketManager.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -155,27 +156,37 @@ TEST(UDPPacketManagerTest, WaitUntilSentReturnsOnceTheQueueIsEmpty)
     EXPECT_EQ(count, 50);
 }
 
-TEST(UDPPacketManagerTest, StopsPromptlyWhileItsWorkersWait)
+TEST(UDPPacketManagerTest, AClosedManagerEndsItsReceiveWorker)
 {
-    for (bool closeFirst : {false, true})
-    {
-        auto manager = std::make_unique<UDPPacketManager>(0, kLoopback);
-        manager->Start();
-        const uint16_t port = manager->GetLocalPort();
-        UdpPeer peer;
-        peer.SendTo("ping", port);
-        ASSERT_TRUE(WaitFor([&] { return manager->GetPacketCount() == 1; }));
-        if (closeFirst)
-        {
-            manager->Close();
-            // A closed manager neither receives nor sends, and its receive worker
-            // does not spin on the failing socket.
-            peer.SendTo("late", port);
-            manager->SendPacket(TextPacket("after close", peer.Port()));
-            manager->WaitUntilSent();
-        }
-        // The receive worker is blocked waiting for a datagram; this must not hang.
-        manager.reset();
-    }
+    ZvTest::LogCapture log;
+    UDPPacketManager manager(0, kLoopback);
+    manager.Start();
+    const uint16_t port = manager.GetLocalPort();
+    UdpPeer peer;
+    peer.SendTo("ping", port);
+    ASSERT_TRUE(WaitFor([&] { return manager.GetPacketCount() == 1; }));
+
+    manager.Close();
+    peer.SendTo("late", port);
+    manager.SendPacket(TextPacket("after close", peer.Port()));
+    manager.WaitUntilSent();
+    EXPECT_TRUE(log.Contains("sendto"));
+    // Every receive on the closed socket fails at once: the worker has ended
+    // rather than going round logging failures or queuing empty packets.
+    EXPECT_FALSE(log.Contains("recvfrom"));
+    EXPECT_EQ(manager.GetPacketCount(), 1);
+}
+
+TEST(UDPPacketManagerTest, StopsPromptlyWhileItsReceiveWorkerWaits)
+{
+    auto manager = std::make_unique<UDPPacketManager>(0, kLoopback);
+    manager->Start();
+    UdpPeer peer;
+    peer.SendTo("ping", manager->GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] { return manager->GetPacketCount() == 1; }));
+    // The receive worker is blocked waiting for the next datagram.
+    manager.reset();
+
+    UDPPacketManager neverStarted(0);
 }
 } // namespace
