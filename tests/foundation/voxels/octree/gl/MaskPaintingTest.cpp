@@ -359,6 +359,10 @@ TEST_F(MaskPaintingTest, AStrokeShowsOnTheVolumeAndTheSwitchesHideIt)
 TEST_F(MaskPaintingTest, PaintUniformsFollowTheSettings)
 {
     Open();
+    // The dilation program is built, though no pass runs it.
+    ASSERT_NE(m_renderer.GetDilateProgram(), nullptr);
+    EXPECT_NE(m_renderer.GetDilateProgram()->GetProgramID(), TQ::Shader::kNoProgram);
+    EXPECT_NE(m_renderer.GetDilateProgram()->GetProgramID(), 0u);
     TQ::Shader* paint = m_renderer.GetMaskOctreeProgram();
     const GLuint id = paint->GetProgramID();
     const GLint low = paint->GetUniform("u_nativeThresholdLow").location;
