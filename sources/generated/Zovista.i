@@ -1109,6 +1109,9 @@ public:
     void ToggleMaskPreviewMode(bool on);
     bool GetIsMaskPreviewEnabled() const;
     void ClearMaskNodes(bool keepRoot = false);
+
+    // Mask painting.
+    void PushCutPlanesToRenderer();
 };
 %extend OctreeDriver
 {
@@ -1130,6 +1133,88 @@ public:
     {
         const auto planes = $self->GetCutPlaneList();
         return std::vector<glm::vec4>(planes.begin(), planes.end());
+    }
+}
+
+// The mask side of a project's volume renderer: the brush and probe of the
+// region tools, the mask ids, the region and overlap boxes, the overlap mask, the
+// display switches and the dilation request. The renderer's GPU resources need
+// the host's GL context (Init); the shared session's strokes stay inside.
+%{
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+%}
+#ifdef SWIGCSHARP
+// The host has always been told of these missing arguments in these words.
+%typemap(in, canthrow=1) const glm::vec3& brushPosition, const glm::mat4& cubeRotation, const glm::vec3& voxelSize,
+                         const glm::vec2& dilationThresholds
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+#endif
+class DenseVoxelRenderer
+{
+public:
+    DenseVoxelRenderer();
+    ~DenseVoxelRenderer();
+    void Init(int columns, int rows);
+    void SetTime(float seconds);
+    void SetPaintBrush(const glm::vec3& brushPosition, float radius, bool erase, int brushType);
+    void SetCubeRotation(const glm::mat4& cubeRotation);
+    void SetProbe(const glm::vec3& brushPosition, float radius, int type);
+    void SetBrush(const glm::vec3& brushPosition, float radius, int type);
+    void SetClearMaskID(uint16_t id);
+    void SetMaskID(uint16_t id);
+    void SetSelectedMaskID(uint16_t id);
+    void SetHoveredMaskID(uint16_t id);
+    uint16_t GetProbedMaskID() const;
+    uint16_t GetPickedMaskID() const;
+    void ResetIdPair();
+    void SetFlatStroke(bool flat);
+    bool GetFlatStroke() const;
+    void SetVoxelSize(const glm::vec3& voxelSize);
+    void SetRoiTransform(const glm::vec3& roiMin, const glm::vec3& roiMax, bool identity);
+    void SetRoiBox(const glm::vec3& roiMin, const glm::vec3& roiMax, bool identity);
+    void SetOverlapMaskBox(const glm::vec3& roiMin, const glm::vec3& roiMax, bool identity);
+    void SetMaskPreviewMode(bool on);
+    bool IsMaskPreviewMode() const;
+    void SetMaskModified(bool modified);
+    bool GetMaskModified() const;
+    bool IsWholeVolume() const;
+    void SetWholeVolume(bool on);
+    bool IsEditDone() const;
+    void SetEditDone(bool on);
+    void SetShowMaskedVoxels(bool show);
+    void SetShowUnmaskedVoxels(bool show);
+    void SetShowMaskLayer(bool show);
+    bool GetShowMaskedVoxels() const;
+    bool GetShowUnmaskedVoxels() const;
+    bool GetShowMaskLayer() const;
+    void ResetOverlapMask(bool keepRaster);
+    VoxelGrid GetOverlapMaskGrid() const;
+    glm::ivec3 GetOverlapMaskSize() const;
+    void RequestMaskDilation(int channel, const glm::vec2& dilationThresholds);
+    void ClearMaskDilationRequest();
+    void SetAllowMaskDilation(bool allow);
+    int GetDilationRequest() const;
+    int GetMaskDilationState() const;
+    void StartMaskDilation(int channel, const glm::vec2& dilationThresholds);
+    void StopMaskDilation();
+    void ClearMaskStrokes();
+    bool HasMaskStrokes() const;
+    void PopAllMaskStrokes();
+};
+%extend DenseVoxelRenderer
+{
+    // (second id, first id) of the last merge or pick.
+    std::vector<int> GetIdPair() const
+    {
+        const auto pair = $self->GetIdPair();
+        return {pair.first, pair.second};
     }
 }
 

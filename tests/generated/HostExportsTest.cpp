@@ -783,6 +783,17 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_OctreeDriver_GetMaskOctreeVoxelGrid", "CSharp_OctreeDriver_ToggleMaskPreviewMode",
         "CSharp_OctreeDriver_GetIsMaskPreviewEnabled", "CSharp_OctreeDriver_ClearMaskNodes__SWIG_0",
         "CSharp_OctreeDriver_ClearMaskNodes__SWIG_1",
+        // Mask painting and the renderer's mask side.
+        "CSharp_OctreeDriver_PushCutPlanesToRenderer", "CSharp_new_DenseVoxelRenderer",
+        "CSharp_delete_DenseVoxelRenderer", "CSharp_DenseVoxelRenderer_Init", "CSharp_DenseVoxelRenderer_SetPaintBrush",
+        "CSharp_DenseVoxelRenderer_SetCubeRotation", "CSharp_DenseVoxelRenderer_SetProbe",
+        "CSharp_DenseVoxelRenderer_SetBrush", "CSharp_DenseVoxelRenderer_SetClearMaskID",
+        "CSharp_DenseVoxelRenderer_SetMaskID", "CSharp_DenseVoxelRenderer_SetHoveredMaskID",
+        "CSharp_DenseVoxelRenderer_GetPickedMaskID", "CSharp_DenseVoxelRenderer_GetIdPair",
+        "CSharp_DenseVoxelRenderer_SetRoiBox", "CSharp_DenseVoxelRenderer_SetOverlapMaskBox",
+        "CSharp_DenseVoxelRenderer_SetShowMaskLayer", "CSharp_DenseVoxelRenderer_ResetOverlapMask",
+        "CSharp_DenseVoxelRenderer_GetMaskDilationState", "CSharp_DenseVoxelRenderer_StartMaskDilation",
+        "CSharp_DenseVoxelRenderer_StopMaskDilation", "CSharp_DenseVoxelRenderer_HasMaskStrokes",
         // Files by location kind.
         "CSharp_FileSystem_AddArchive", "CSharp_FileSystem_AddResourcesSearchPath", "CSharp_FileSystem_OpenFile__SWIG_0",
         "CSharp_FileSystem_OpenFile__SWIG_3", "CSharp_FileSystem_OpenFileAuto__SWIG_0", "CSharp_FileSystem_GetAbsolutePath",
@@ -909,6 +920,42 @@ TEST_F(HostExports, OctreeDriverRefusesMissingArgumentsAndCallsNothing)
     EXPECT_EQ(s_errors.exceptions[0], "OctreeDriver::GetNodeByID: no node 0");
     deleteVec3(position);
     deleteDriver(driver);
+}
+
+TEST_F(HostExports, MaskRendererRefusesMissingArgumentsAndKeepsItsState)
+{
+    auto newRenderer = Find<void* (*)()>("CSharp_new_DenseVoxelRenderer");
+    auto deleteRenderer = Find<void (*)(void*)>("CSharp_delete_DenseVoxelRenderer");
+    auto paintBrush = Find<void (*)(void*, void*, float, unsigned, int)>("CSharp_DenseVoxelRenderer_SetPaintBrush");
+    auto probe = Find<void (*)(void*, void*, float, int)>("CSharp_DenseVoxelRenderer_SetProbe");
+    auto cubeRotation = Find<void (*)(void*, void*)>("CSharp_DenseVoxelRenderer_SetCubeRotation");
+    auto voxelSize = Find<void (*)(void*, void*)>("CSharp_DenseVoxelRenderer_SetVoxelSize");
+    auto roiBox = Find<void (*)(void*, void*, void*, unsigned)>("CSharp_DenseVoxelRenderer_SetRoiBox");
+    auto startDilation = Find<void (*)(void*, int, void*)>("CSharp_DenseVoxelRenderer_StartMaskDilation");
+    auto dilationState = Find<int (*)(void*)>("CSharp_DenseVoxelRenderer_GetMaskDilationState");
+    auto modified = Find<unsigned (*)(void*)>("CSharp_DenseVoxelRenderer_GetMaskModified");
+    auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
+    auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
+
+    void* renderer = newRenderer();
+    ASSERT_NE(renderer, nullptr);
+    void* position = newVec3(1.0f, 2.0f, 3.0f);
+    paintBrush(renderer, nullptr, 1.0f, 0, 0);
+    probe(renderer, nullptr, 1.0f, 2);
+    cubeRotation(renderer, nullptr);
+    voxelSize(renderer, nullptr);
+    roiBox(renderer, nullptr, position, 0);
+    roiBox(renderer, position, nullptr, 0);
+    startDilation(renderer, 1, nullptr);
+    const std::vector<std::string> expected = {
+        "glm::vec3 const & type is null", "glm::vec3 const & type is null", "glm::mat4 const & type is null",
+        "glm::vec3 const & type is null", "glm::vec3 const & type is null", "glm::vec3 const & type is null",
+        "glm::vec2 const & type is null"};
+    EXPECT_EQ(s_errors.arguments, expected);
+    EXPECT_EQ(modified(renderer), 0u) << "the refused brush changed nothing";
+    EXPECT_EQ(dilationState(renderer), 0);
+    deleteVec3(position);
+    deleteRenderer(renderer);
 }
 
 TEST_F(HostExports, LiveBuilderRefusesMissingArgumentsAndCallsNothing)

@@ -18,6 +18,20 @@ uniform int u_planeSize;
 uniform vec4 u_planeList[10];
 uniform vec2 u_noise_vec2;
 uniform int u_distanceFade;
+// The node's mask ids (16-bit, normalised), reached from the brick's texture
+// coordinates through the mask sample transform, and the overlap mask, one block
+// over the region box.
+layout(binding = 6) uniform sampler3D u_mask;
+layout(binding = 7) uniform sampler3D u_overlapMask;
+uniform mat4 u_maskSampleTransform;
+uniform mat4 u_roiITransform;
+uniform vec3 u_bbMin;
+uniform vec3 u_bbMax;
+uniform uint u_showMaskedVoxels;
+uniform uint u_showUnmaskedVoxels;
+uniform uint u_showMaskLayer;
+uniform uint u_selectedMaskID;
+uniform uint u_overlapMaskID;
 
 vec3 g_rayStart;
 
@@ -135,6 +149,47 @@ bool ContrastIsLinear()
 }
 #endif
 
+uint Label(float normalised)
+{
+    return uint(round(normalised * 65535.0));
+}
+
+// A colour of its own for each mask id.
+vec3 MaskColour(uint id)
+{
+    float hue = fract(float(id) * 0.61803398875);
+    return clamp(abs(fract(hue + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+}
+
+// The masks' say over a shaded sample at q: hidden (false), or its colour tinted
+// by the mask layer, the selected id and the overlap mask.
+bool ApplyMasks(vec3 q, inout vec3 colour)
+{
+    uint id = Label(textureLod(u_mask, (u_maskSampleTransform * vec4(q, 1.0)).xyz, 0.0).r);
+    if (id == 0u)
+    {
+        if (u_showUnmaskedVoxels == 0u)
+            return false;
+    }
+    else if (u_showMaskedVoxels != 0u)
+    {
+        if (u_showMaskLayer != 0u)
+            colour = mix(colour, MaskColour(id), id == u_selectedMaskID ? 0.9 : 0.6);
+    }
+    else if (u_showMaskLayer != 0u)
+        colour = MaskColour(id);
+    else
+        return false;
+    if (u_overlapMaskID != 0u)
+    {
+        vec3 r = (u_roiITransform * vec4(mix(u_bbMin, u_bbMax, q), 1.0)).xyz;
+        if (all(greaterThanEqual(r, vec3(0.0))) && all(lessThanEqual(r, vec3(1.0))) &&
+            Label(textureLod(u_overlapMask, r, 0.0).r) == u_overlapMaskID)
+            colour = mix(colour, vec3(1.0, 0.25, 0.25), 0.5);
+    }
+    return true;
+}
+
 bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
 {
     vec3 inv = 1.0 / dir;
@@ -161,7 +216,7 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
             continue;
         vec3 colour;
         float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
-        if (w > best)
+        if (w > best && ApplyMasks(q, colour))
         {
             best = w;
             bestColour = colour;
@@ -182,7 +237,7 @@ vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 
             continue;
         vec3 colour;
         float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
-        if (w <= 0.0)
+        if (w <= 0.0 || !ApplyMasks(q, colour))
             continue;
 #ifdef EMISSION
         // Emission and absorption: light added in proportion to the value, absorbed

@@ -147,6 +147,9 @@ void VoxelProject::InitOctree()
 {
     m_octree.Init(m_project, m_placement.get(), m_renderSchemes.get(), m_dvr.get(), m_octreeHost.get(),
                   GetIsAttached());
+    // Flat mask strokes are squeezed along z by the depth of a voxel.
+    if (m_dvr)
+        m_dvr->SetVoxelSize(m_project.GetVoxelSize());
 }
 
 bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)

@@ -1,10 +1,12 @@
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/octree/ProgramUniforms.h"
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -17,60 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace
-{
-int Location(const TQ::Shader* program, const char* name)
-{
-    return program->GetUniform(name).location;
-}
-
-void SetInt(const TQ::Shader* p, const char* name, int v)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniform1i(at, v);
-}
-
-void SetUint(const TQ::Shader* p, const char* name, unsigned v)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniform1ui(at, v);
-}
-
-void SetFloat(const TQ::Shader* p, const char* name, float v)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniform1f(at, v);
-}
-
-void SetVec2(const TQ::Shader* p, const char* name, const glm::vec2& v)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniform2fv(at, 1, glm::value_ptr(v));
-}
-
-void SetVec3(const TQ::Shader* p, const char* name, const glm::vec3& v)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniform3fv(at, 1, glm::value_ptr(v));
-}
-
-void SetMat4(const TQ::Shader* p, const char* name, const glm::mat4& m)
-{
-    const int at = Location(p, name);
-    if (at >= 0)
-        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
-}
-
-bool Usable(const TQ::Shader* program)
-{
-    return program != nullptr && program->GetProgramID() != TQ::Shader::kNoProgram && program->GetProgramID() != 0;
-}
-} // namespace
+using namespace ProgramUniforms;
 
 DenseVoxelRenderer::DenseVoxelRenderer()
 {
@@ -81,8 +30,9 @@ DenseVoxelRenderer::~DenseVoxelRenderer()
 {
     if (m_initialised)
     {
-        const GLuint buffers[4] = {m_gridVertexBuffer, m_gridIndexBuffer, m_plainGridVertexBuffer, m_plainQuadBuffer};
-        glDeleteBuffers(4, buffers);
+        const GLuint buffers[6] = {m_gridVertexBuffer, m_gridIndexBuffer, m_plainGridVertexBuffer,
+                                   m_plainQuadBuffer,  m_quadMesh,        m_quadIndexBuffer};
+        glDeleteBuffers(6, buffers);
     }
 }
 
@@ -145,9 +95,17 @@ void DenseVoxelRenderer::Init(int columns, int rows)
 {
     ShaderCache& cache = ShaderCache::GetInstance();
     m_blitProgram = cache.GetProgram("DVR/voxelBlit.fs", "DVR/voxelBlit.vs", "");
+    const TQ::FileHandle dilate = TQ::FileSystem::OpenFile("shaders/Dilate.cs", TQ::IFile::FILE_READ);
+    m_dilateProgram = std::make_unique<TQ::Shader>();
+    if (dilate.Valid())
+        m_dilateProgram->BuildCompute("", "Dilate", dilate);
+    else
+        LogMessage(LogError, "Missing shader file: %s", "shaders/Dilate.cs");
     m_maskOctreeProgram = cache.GetComputeProgram("MaskOctree.cs");
-    // The empty mask: 16-bit labels, all 0.
-    m_placeholderGrid.Upload(Raster::ConstructEmpty(Raster::R16, glm::ivec3(VoxelGrid::kPlaceholderSize)));
+    // The empty mask and the overlap mask start as 16-bit labels, all 0.
+    const Raster empty = Raster::ConstructEmpty(Raster::R16, glm::ivec3(VoxelGrid::kPlaceholderSize));
+    m_placeholderGrid.Upload(empty);
+    m_overlapMaskGrid.Upload(empty);
     m_passBlendMode = 0;
     m_compositeBlendMode = 4;
     // 16-bit indices address the grid: at most 256 x 256 vertices.
@@ -191,8 +149,23 @@ void DenseVoxelRenderer::Init(int columns, int rows)
     if (m_depthTarget.Init(m_fixedTargetSize.x, m_fixedTargetSize.y) != 0)
         LogMessage(LogError, "FAILED to init float point buffer");
     m_depthBlitProgram = cache.GetProgram("DVR/depthBlit.fs", "DVR/depthBlit.vs", "");
+    BuildQuadMesh();
     m_depthBlitMSProgram = cache.GetProgram("DVR/depthBlitMS.fs", "DVR/depthBlit.vs", "");
     m_initialised = true;
+}
+
+void DenseVoxelRenderer::BuildQuadMesh()
+{
+    const float vertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    glGenBuffers(1, &m_quadMesh);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadMesh);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(vertices)), vertices, GL_STATIC_DRAW);
+    glGenBuffers(1, &m_quadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(indices)), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void DenseVoxelRenderer::UploadDistortedGrid()
@@ -370,6 +343,7 @@ void DenseVoxelRenderer::BeginVolumePass(const TQ::Camera& camera, bool multisam
     ApplyBlendMode(m_passBlendMode);
     if (!m_showMaskPreview)
         m_placeholderGrid.Bind(6);
+    m_overlapMaskGrid.Bind(kOverlapMaskUnit);
 }
 
 void DenseVoxelRenderer::BeginSliceTarget(const TQ::Camera& /*camera*/, const glm::ivec2& requested)
@@ -419,10 +393,11 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetMat4(program, "u_View", view);
     const char* units[] = {"u_voxels", "u_voxelsG", "u_noise",  "u_texture",
                            "u_depth",  "u_colormap", "u_mask", "u_overlapMask"};
-    const int unitValues[] = {0, 1, 2, 3, 4, 5, 6, 0};
+    // The overlap mask has a unit of its own: unit 0 holds the brick.
+    const int unitValues[] = {0, 1, 2, 3, 4, 5, 6, kOverlapMaskUnit};
     for (size_t i = 0; i < 8; ++i)
         SetInt(program, units[i], unitValues[i]);
-    SetUint(program, "u_overlapMaskID", 0);
+    SetUint(program, "u_overlapMaskID", m_maskID);
     SetVec3(program, "u_map", m_nodeSize * 0.5f);
     SetFloat(program, "u_time", (std::sin(4.0f * m_time) + 1.0f) * 0.5f);
     SetMat4(program, "u_colorMatrix", m_colorMatrix);
@@ -434,9 +409,7 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetUint(program, "u_showMaskLayer", m_showMaskLayer ? 1 : 0);
     SetInt(program, "u_distanceFade", ConfigManager::GetBoolVariable("distanceFade") ? 1 : 0);
     SetInt(program, "u_planeSize", m_clipPlaneCount);
-    const int planes = Location(program, "u_planeList[0]");
-    if (planes >= 0)
-        glUniform4fv(planes, kMaxClipPlanes, glm::value_ptr(m_clipPlanes[0]));
+    SetVec4Array(program, "u_planeList[0]", m_clipPlanes.data(), kMaxClipPlanes);
     SetMat4(program, "u_IWVP", glm::inverse(projection * view * m_world));
     SetMat4(program, "u_W", m_world);
     SetMat4(program, "u_IW", m_inverseWorld);
@@ -446,7 +419,7 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetFloat(program, "u_scale", scale);
     SetVec3(program, "u_headPosition", glm::vec3(m_inverseWorld * glm::vec4(headPosition, 1.0f)));
     SetFloat(program, "u_headClippingRadius", ConfigManager::GetFloatVariable("headClippingRadius"));
-    SetUint(program, "u_selectedMaskID", 0);
+    SetUint(program, "u_selectedMaskID", m_selectedMaskID);
     SetVec2(program, "u_noise_vec2",
             glm::vec2(float(std::rand() % 1024) / 1024.0f, float(std::rand() % 1024) / 1024.0f));
 
@@ -497,6 +470,7 @@ bool DenseVoxelRenderer::ScissorToBrick(const glm::mat4& worldViewProjection) co
 void DenseVoxelRenderer::EndVolumePass()
 {
     m_placeholderGrid.Unbind();
+    m_overlapMaskGrid.Unbind();
     ApplyBlendMode(m_compositeBlendMode);
     glBindFramebuffer(GL_FRAMEBUFFER, m_savedFramebuffer);
     glViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);

@@ -5,13 +5,23 @@
 #include "tqframework/tqfbo.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
+
+class Raster;
+
+namespace StateSync
+{
+struct MaskStroke;
+}
 
 namespace TQ
 {
@@ -36,6 +46,8 @@ class DenseVoxelRenderer : public IOctreeRenderer
 {
 public:
     static constexpr int kMaxClipPlanes = 10;
+    // Where the volume pass binds the overlap mask.
+    static constexpr int kOverlapMaskUnit = 7;
 
     DenseVoxelRenderer();
     ~DenseVoxelRenderer() override;
@@ -70,9 +82,85 @@ public:
     void SetBrickSize(const glm::ivec3& size);
     void SetTime(float seconds) { m_time = seconds; }
     bool IsWholeVolume() const { return m_wholeVolume; }
-    void SetWholeVolume(bool on) { m_wholeVolume = on; }
+    // Clearing it ends a delete: the id it wiped is no longer cleared.
+    void SetWholeVolume(bool on);
     bool IsEditDone() const { return m_editDone; }
     void SetEditDone(bool on) { m_editDone = on; }
+
+    // Mask painting: a brush or a probe placed by the region tools, applied to
+    // each visible node by the drawing pass (SetMaskPaintUniforms). Positions and
+    // boxes are in volume space.
+    void SetPaintBrush(const glm::vec3& position, float radius, bool erase, int brushType);
+    // Orientation of a cube brush; its last element carries the brush type.
+    void SetCubeRotation(const glm::mat4& rotation) { m_cubeRotation = rotation; }
+    const glm::mat4& GetCubeRotation() const { return m_cubeRotation; }
+    // Type 0 picks the id under the brush, 1 merges the id found into the picked
+    // one, 2 deletes the id found everywhere.
+    void SetProbe(const glm::vec3& position, float radius, int type);
+    void SetBrush(const glm::vec3& position, float radius, int type) { SetProbe(position, radius, type); }
+    bool IsProbeArmed() const { return m_probeArmed; }
+    bool IsMergeMode() const { return m_merge; }
+    bool IsDeleteMode() const { return m_delete; }
+    void SetClearMaskID(uint16_t id);
+    uint16_t GetClearMaskID() const { return m_clearMaskID; }
+    void SetMaskID(uint16_t id) { m_maskID = id; }
+    uint16_t GetMaskID() const { return m_maskID; }
+    void SetSelectedMaskID(uint16_t id) { m_selectedMaskID = id; }
+    void SetHoveredMaskID(uint16_t id) { SetSelectedMaskID(id); }
+    uint16_t GetSelectedMaskID() const { return m_selectedMaskID; }
+    uint16_t GetProbedMaskID() const { return m_idPair.first; }
+    uint16_t GetPickedMaskID() const { return GetProbedMaskID(); }
+    // (second id, first id).
+    std::pair<int, int> GetIdPair() const { return {m_idPair.second, m_idPair.first}; }
+    void ResetIdPair() { m_idPair = {0, 0}; }
+    void SetFlatStroke(bool flat) { m_flatStroke = flat; }
+    bool GetFlatStroke() const { return m_flatStroke; }
+    void SetVoxelSize(const glm::vec3& size) { m_voxelSize = size; }
+    const glm::vec3& GetVoxelSize() const { return m_voxelSize; }
+    // The region box in the unit coordinates of the volume's bounding box.
+    void SetRoiTransform(const glm::vec3& min, const glm::vec3& max, bool identity);
+    void SetRoiBox(const glm::vec3& min, const glm::vec3& max, bool identity) { SetRoiTransform(min, max, identity); }
+    void SetOverlapMaskBox(const glm::vec3& min, const glm::vec3& max, bool identity)
+    {
+        SetRoiTransform(min, max, identity);
+    }
+    const glm::mat4& GetRoiTransform() const { return m_roiTransform; }
+    bool IsBoxOutsideBrush(const OctreeBox& box) const override;
+    // Sets the paint program's uniforms for one node and dispatches it; true when
+    // the dispatch was a probe. The caller has bound the node's mask as image 0.
+    bool SetMaskPaintUniforms(int node, const OctreeBox& nodeBox, const OctreeBox& volumeBox,
+                              const OctreeBox& regionBox, bool eraseCurrent);
+    void SetMaskProofLogger(std::shared_ptr<IMaskProofLogger> logger) { m_maskProofLogger = std::move(logger); }
+    // The probe's counters (one per id) as read back: the id found, then what the
+    // merge, delete or pick makes of it; disarms the probe.
+    void FinishProbe(const std::vector<uint32_t>& counts);
+
+    // The overlap mask that other subsystems fill (points, surfaces, regions): one
+    // mask block of ids shown over the volume.
+    void ResetOverlapMask(bool keepRaster);
+    VoxelGrid GetOverlapMaskGrid() const { return m_overlapMaskGrid; }
+    std::shared_ptr<Raster> GetOverlapMaskRaster() const { return m_overlapMaskRaster; }
+    glm::ivec3 GetOverlapMaskSize() const { return m_brickSize; }
+
+    // Dilation is requested and reported; no pass dilates.
+    void RequestMaskDilation(int channel, const glm::vec2& thresholds);
+    void ClearMaskDilationRequest() { m_dilationRequest = 0; }
+    int GetDilationRequest() const { return m_dilationRequest; }
+    int GetDilationChannel() const { return m_dilationChannel; }
+    const glm::vec2& GetDilationThresholds() const { return m_dilationThresholds; }
+    void SetAllowMaskDilation(bool allow) { m_allowMaskDilation = allow; }
+    bool GetAllowMaskDilation() const { return m_allowMaskDilation; }
+    int GetMaskDilationState() const { return GetDilationRequest(); }
+    void StartMaskDilation(int channel, const glm::vec2& thresholds) { RequestMaskDilation(channel, thresholds); }
+    void StopMaskDilation() { ClearMaskDilationRequest(); }
+
+    // The shared session's strokes, queued by the region store and dropped by the
+    // drawing pass, which then runs its analysis again.
+    void PushMaskStroke(std::shared_ptr<const StateSync::MaskStroke> stroke);
+    void QueueMaskStroke(std::shared_ptr<const StateSync::MaskStroke> stroke) { PushMaskStroke(std::move(stroke)); }
+    void ClearMaskStrokes() { m_maskStrokes.clear(); }
+    bool HasMaskStrokes() const { return !m_maskStrokes.empty(); }
+    void PopAllMaskStrokes() { m_maskStrokes.clear(); }
 
     bool GetShowMaskPreview() const override { return m_showMaskPreview; }
     void SetMaskPreviewMode(bool on) override { m_showMaskPreview = on; }
@@ -87,6 +175,7 @@ public:
     bool GetShowMaskLayer() const { return m_showMaskLayer; }
     // The mask pyramid's compute program (from the shader cache, not owned).
     TQ::Shader* GetMaskOctreeProgram() const { return m_maskOctreeProgram; }
+    TQ::Shader* GetDilateProgram() const { return m_dilateProgram.get(); }
     // Init has run: the GPU objects exist.
     bool IsInitialised() const { return m_initialised; }
 
@@ -123,6 +212,9 @@ private:
     // Limits the next grid draw to the brick's projected rectangle; false when the
     // whole target must be drawn.
     bool ScissorToBrick(const glm::mat4& worldViewProjection) const;
+    void BuildQuadMesh();
+    // How far the brush reaches from its position along any axis.
+    float BrushReach() const;
 
     uint32_t m_gridVertexBuffer = 0;
     uint32_t m_gridIndexBuffer = 0;
@@ -133,6 +225,7 @@ private:
     int m_gridIndexCount = 0;
     glm::vec3 m_nodeSize{1.0f};
     glm::mat4 m_roiInverseTransform{1.0f};
+    glm::mat4 m_roiTransform{1.0f};
     glm::mat4 m_maskSampleTransform{1.0f};
     int m_clipPlaneCount = 0;
     std::array<glm::vec4, kMaxClipPlanes> m_clipPlanes{};
@@ -173,4 +266,31 @@ private:
     glm::ivec3 m_brickSize{0};
     glm::vec3 m_objectDimensions{1.0f};
     bool m_initialised = false;
+
+    // The unit quad, two floats per vertex, and its six indices.
+    uint32_t m_quadMesh = 0;
+    uint32_t m_quadIndexBuffer = 0;
+    std::unique_ptr<TQ::Shader> m_dilateProgram;
+    glm::mat4 m_cubeRotation{1.0f};
+    glm::vec3 m_voxelSize{1.0f};
+    VoxelGrid m_overlapMaskGrid;
+    std::shared_ptr<Raster> m_overlapMaskRaster;
+    bool m_flatStroke = false;
+    glm::vec3 m_brushPosition{0.0f};
+    float m_brushRadius = 0.0f;
+    bool m_erase = false;
+    uint16_t m_maskID = 1;
+    uint16_t m_clearMaskID = 0;
+    uint16_t m_selectedMaskID = 0;
+    // The id found by the last probe, and the second id of a merge.
+    std::pair<uint16_t, uint16_t> m_idPair{0, 0};
+    bool m_probeArmed = false;
+    bool m_merge = false;
+    bool m_delete = false;
+    bool m_allowMaskDilation = false;
+    glm::vec2 m_dilationThresholds{0.0f, 1.0f};
+    int m_dilationChannel = 0;
+    int m_dilationRequest = 0;
+    std::shared_ptr<IMaskProofLogger> m_maskProofLogger;
+    std::deque<std::shared_ptr<const StateSync::MaskStroke>> m_maskStrokes;
 };

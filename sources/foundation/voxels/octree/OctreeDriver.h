@@ -182,6 +182,11 @@ public:
     void ResetCutplane(bool notify = true);
     void PushCutPlanesToRenderer();
 
+    // Mask painting: the brush or probe of the renderer applied to one node of
+    // the drawing pass, limited to the region box (volume space).
+    void PaintMaskNode(int node, const OctreeBox& nodeBox, const OctreeBox& volumeBox, const OctreeBox& regionBox,
+                       bool eraseCurrent);
+
     // The mask octree file beside the block file (see MaskOctreeFile). Init
     // creates and opens it when the driver is given its renderer.
     void InitMaskOctreeFile();

@@ -1,3 +1,4 @@
+#include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/meshset/Frustum.h"
@@ -195,7 +196,11 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
         shader->Use();
     dvr->BindVolumeTarget();
     dvr->SetRayCastUniforms(camera, shader, m_core != nullptr ? m_core->GetHeadPosition() : glm::vec3(0.0f));
+    if (dvr->GetShowMaskPreview() && HasMaskGrids())
+        PaintMaskNode(n, OctreeBox{entry.boxMin, entry.boxMax}, volume, OctreeBox{m_roiMin, m_roiMax},
+                      ConfigManager::GetBoolVariable("eraseCurrentMask"));
     grid.Unbind();
+    m_nodes[size_t(n)].grid.Unbind();
 }
 
 void OctreeDriver::DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry)
@@ -337,6 +342,13 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
     dvr->SetTransforms(mInverse, m_transformation->GetCorrectedTransform());
     if (!dvr->GetShowMaskPreview())
         PushCutPlanesToRenderer();
+    // Strokes of the shared session have changed the masks: the analysis sees them anew.
+    if (dvr->HasMaskStrokes())
+    {
+        PushCutPlanesToRenderer();
+        dvr->PopAllMaskStrokes();
+        m_histogramRequested = true;
+    }
     dvr->BeginVolumePass(*camera, multisampled, 0, 0);
 
     m_drawList.clear();

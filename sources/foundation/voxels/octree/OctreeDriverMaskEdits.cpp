@@ -63,9 +63,10 @@ void OctreeDriver::SaveUpdatedMaskBlocks(bool brushMode)
                 if (c >= gridCount)
                     break;
                 const OctreeBox child = OctreeTree::ChildBox(m_treeK, parentBox, i);
-                // Without a brush to test against, every child under a brush edit
-                // counts: a block marked stale needlessly is only rebuilt unchanged.
-                const bool counts = brushMode || Overlaps(child, m_roiMin, m_roiMax);
+                // A brush edit reaches the children the brush can touch; any other
+                // edit those that meet the region of interest.
+                const bool counts = brushMode ? m_renderer == nullptr || !m_renderer->IsBoxOutsideBrush(child)
+                                              : Overlaps(child, m_roiMin, m_roiMax);
                 if (!counts)
                     continue;
                 m_maskFile.SetStale(int(c), true);

@@ -53,9 +53,23 @@ public:
     virtual void SetIsRoiDrawn(bool drawn) = 0;
     virtual void SetRoiBB(const glm::vec3& min, const glm::vec3& max, bool notify) = 0;
     virtual void SetMaskEditMode(int mode) = 0;
+    // 0 while the tools paint; other modes leave the paint program's
+    // visibility settings alone.
+    virtual int GetMaskEditMode() const = 0;
     virtual void SetEnableResizingForMaskOctree(bool enable) = 0;
     virtual void SetLocked(bool locked) = 0;
     virtual void SetShowRoi(bool show) = 0;
+};
+
+// What the renderer needs of the region store's mask proofreading log (the
+// MaskProofLogger): a merge of id a into id b, and the deletion of an id, each a
+// line of the running session; false (and logged by the logger) without one.
+class IMaskProofLogger
+{
+public:
+    virtual ~IMaskProofLogger() = default;
+    virtual bool LogMerge(uint16_t a, uint16_t b) = 0;
+    virtual bool LogDelete(uint16_t id) = 0;
 };
 
 // Where the octree driver hands its orthogonal patches to be shown in the room:
@@ -102,4 +116,6 @@ public:
     // The preview switch, and the flag that tells the region tools that masks changed.
     virtual void SetMaskPreviewMode(bool on) = 0;
     virtual void SetMaskModified(bool modified) = 0;
+    // Whether the current brush can reach no voxel of the box (volume space).
+    virtual bool IsBoxOutsideBrush(const OctreeBox& box) const = 0;
 };

@@ -201,8 +201,18 @@ public:
     bool GetShowMaskPreview() const override { return maskPreview; }
     void SetMaskPreviewMode(bool on) override { maskPreview = on; }
     void SetMaskModified(bool modified) override { maskModified = modified; }
+    // The brush is the box brushMin..brushMax: a box that does not meet it is outside.
+    bool IsBoxOutsideBrush(const OctreeBox& box) const override
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            if (box.max[axis] <= brushMin[axis] || box.min[axis] >= brushMax[axis])
+                return true;
+        return false;
+    }
     bool maskPreview = false;
     bool maskModified = false;
+    glm::vec3 brushMin{-1e30f};
+    glm::vec3 brushMax{1e30f};
 };
 
 // Draws the driver from an eye at `head` that looks at the origin with y up and one

@@ -47,7 +47,12 @@ public:
         roiMax = max;
         calls.push_back("box");
     }
-    void SetMaskEditMode(int mode) override { calls.push_back("edit mode " + std::to_string(mode)); }
+    void SetMaskEditMode(int mode) override
+    {
+        editMode = mode;
+        calls.push_back("edit mode " + std::to_string(mode));
+    }
+    int GetMaskEditMode() const override { return editMode; }
     void SetEnableResizingForMaskOctree(bool enable) override { calls.push_back(enable ? "resizing" : "no resizing"); }
     void SetLocked(bool locked) override { calls.push_back(locked ? "locked" : "unlocked"); }
     void SetShowRoi(bool show) override { calls.push_back(show ? "shown" : "hidden"); }
@@ -56,6 +61,7 @@ public:
     glm::vec3 roiMin{0.0f};
     glm::vec3 roiMax{0.0f};
     bool saved = true;
+    int editMode = 0;
     TestMaskWriter& Writer() { return m_writer; }
 
 private:

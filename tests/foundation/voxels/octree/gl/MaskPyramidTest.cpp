@@ -342,10 +342,13 @@ TEST_F(MaskPyramidTest, EditsMarkTheirSubtreeStaleAndOnlyUpToDateBlocksAreSaved)
     EXPECT_EQ(toSave, (std::set<int>{0, 1})) << "node 1 is not stale: its box misses the region";
     EXPECT_EQ(m_driver.GetNextMaskBlockToSave(), -1);
 
-    // With the brush every child counts.
+    // With the brush, the children it can reach, whatever the region.
+    m_renderer.brushMin = glm::vec3(-1.0f);
+    m_renderer.brushMax = glm::vec3(-0.5f);
     m_driver.AddPaintedMaskNode(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)}, 0);
     m_driver.SaveUpdatedMaskBlocks(true);
     EXPECT_EQ(Entry(1), 1u);
+    EXPECT_EQ(Entry(3), 0u) << "the brush does not reach the upper half in y";
     m_driver.AddPaintedMaskNode(OctreeBox{glm::vec3(-1.0f), glm::vec3(0.0f)}, 1);
     m_driver.SaveUpdatedMaskBlocks(true);
     EXPECT_EQ(m_driver.GetNextMaskBlockToSave(), 0);

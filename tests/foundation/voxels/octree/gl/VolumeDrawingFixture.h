@@ -4,6 +4,7 @@
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "support/gl/GLTest.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -42,6 +43,17 @@ protected:
         RenderSchemes::OpenSchemeFile("shaders/RenderSchemes.xml");
         m_schemes = std::make_unique<RenderSchemes>();
         m_renderer.Init(100, 100);
+    }
+
+    // An eye on the z axis at 4 looking at the origin with y up, 45 degrees wide.
+    static void AimDownZ(TQ::Camera& camera)
+    {
+        camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+        camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+        camera.LookAt(glm::vec3(0.0f));
+        camera.SetPerspective(45.0f, 1.0f);
+        camera.SetNearFar(0.1f, 100.0f);
+        camera.SetFrustum();
     }
 
     void TearDown() override

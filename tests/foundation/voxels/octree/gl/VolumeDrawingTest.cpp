@@ -30,12 +30,7 @@ protected:
     void SetUp() override
     {
         VolumeDrawingFixture::SetUp();
-        m_camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-        m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
-        m_camera.LookAt(glm::vec3(0.0f));
-        m_camera.SetPerspective(45.0f, 1.0f);
-        m_camera.SetNearFar(0.1f, 100.0f);
-        m_camera.SetFrustum();
+        AimDownZ(m_camera);
         m_host.head = glm::vec3(0.0f, 0.0f, 4.0f);
         ASSERT_EQ(m_target.Init(kSize, kSize, true, false, true, false), 0);
     }
