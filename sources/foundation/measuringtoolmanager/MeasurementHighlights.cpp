@@ -76,6 +76,7 @@ void MeasuringToolManager::DeleteHighlighted(uint8_t hand)
 {
     using namespace MeasurementKeys;
     const HighlightSlot slot = m_highlights[HandIndex(hand)];
+    BringStoredNumbersInStep();
     if (slot.kind == 1 && slot.measurement >= 0 && static_cast<size_t>(slot.measurement) < m_distances.size())
     {
         const size_t index = static_cast<size_t>(slot.measurement);

@@ -50,6 +50,9 @@ void MeasuringToolManager::FollowWorldState()
         return;
     m_angles = std::move(angles);
     m_distances = std::move(distances);
+    // The lists no longer stand for the stored records.
+    m_renumberPending = false;
+    m_storedNumbers.clear();
     ClearHighlights();
     // The labels come back with the stored records.
     RemoveLabels();

@@ -169,6 +169,7 @@ void MeasuringToolManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
     m_distances.clear();
+    m_storedNumbers.clear();
     ClearHighlights();
     RemoveLabels();
     const glm::vec3 voxelSize = GetVoxelSize();
@@ -233,10 +234,43 @@ void MeasuringToolManager::LoadDistances(const glm::vec3& voxelSize)
         if (points.size() > 1)
         {
             m_distances.push_back(MakeMeasurement(points));
+            m_storedNumbers.push_back(number);
             CreateLoadedLabel(number, m_distances.back(), voxelSize);
         }
     }
     m_db.DeleteAll(kLegacyDistancePrefix);
+
+    m_renumberPending = count != static_cast<int32_t>(m_distances.size());
+    for (size_t i = 0; i < m_storedNumbers.size(); ++i)
+        m_renumberPending = m_renumberPending || m_storedNumbers[i] != static_cast<int32_t>(i) + 1;
+}
+
+void MeasuringToolManager::BringStoredNumbersInStep()
+{
+    if (!m_renumberPending || !CanWrite())
+        return;
+    m_renumberPending = false;
+    // Each loaded measurement's label position moves with it to its new number.
+    std::vector<std::pair<size_t, std::string>> positions;
+    for (size_t i = 0; i < m_storedNumbers.size(); ++i)
+    {
+        std::string key, bytes;
+        if (m_db.MakeKey(kLabelPrefix + std::to_string(m_storedNumbers[i]), key) && m_db.Get(key, &bytes))
+            positions.emplace_back(i, std::move(bytes));
+    }
+    m_db.DeleteAll(kLabelPrefix);
+    for (const auto& [index, bytes] : positions)
+    {
+        std::string key;
+        if (m_db.MakeKey(kLabelPrefix + std::to_string(index + 1), key))
+            m_db.Put(key, bytes);
+    }
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        m_labels[i]->SetNumber(static_cast<int32_t>(i) + 1);
+    m_db.DeleteAll(kDistancePrefix);
+    PutInt(kMeasurementCount, 0);
+    StoreMeasurements(std::move(m_distances));
+    m_storedNumbers.clear();
 }
 
 void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
@@ -287,6 +321,7 @@ void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
 
 void MeasuringToolManager::AddMeasurement(const std::vector<glm::vec3>& points, const std::vector<float>& lengths)
 {
+    BringStoredNumbersInStep();
     const bool write = CanWrite();
     const int number = static_cast<int>(m_distances.size()) + 1;
     const glm::vec3 voxelSize = write ? GetVoxelSize() : glm::vec3(1.0f);
@@ -333,6 +368,7 @@ void MeasuringToolManager::AddAngle(glm::vec3 ref1, glm::vec3 vertex, glm::vec3 
 void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measurements)
 {
     m_distances.clear();
+    m_renumberPending = false;
     const glm::vec3 voxelSize = GetVoxelSize();
     for (Measurement& measurement : measurements)
     {
@@ -350,6 +386,7 @@ void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measuremen
 
 void MeasuringToolManager::RewriteDB()
 {
+    BringStoredNumbersInStep();
     if (CanWrite())
     {
         m_db.DeleteAll(kDistancePrefix);
@@ -381,6 +418,7 @@ void MeasuringToolManager::RewriteDB()
 
 void MeasuringToolManager::DeleteLastMeasurement()
 {
+    BringStoredNumbersInStep();
     if (CanWrite())
     {
         const int count = static_cast<int>(m_distances.size());
@@ -417,6 +455,8 @@ void MeasuringToolManager::DeleteLastAngle()
 void MeasuringToolManager::ClearDistances()
 {
     m_distances.clear();
+    m_renumberPending = false;
+    m_storedNumbers.clear();
     RemoveLabels();
     ClearHighlights();
     if (CanWrite())

@@ -177,6 +177,10 @@ private:
     // Anchors through the points with their segment lengths and running totals.
     static Measurement MakeMeasurement(const std::vector<glm::vec3>& points);
     void LoadDistances(const glm::vec3& voxelSize);
+    // After a load that left stored measurements out, writes the list as numbers
+    // 1.. (label positions moving along) before the first change is stored, so that
+    // no new record takes the number of a stored one.
+    void BringStoredNumbersInStep();
     void LoadAngles(const glm::vec3& voxelSize);
 
     IMeasurementHost* m_host = nullptr;
@@ -194,6 +198,9 @@ private:
     uint8_t m_menuRefreshFlags[2] = {0, 0};
     // Label i belongs to distance measurement i.
     std::vector<std::shared_ptr<InteractivePointDualTransformation>> m_labels;
+    // The stored number of each loaded measurement, and whether they differ from 1..n.
+    std::vector<int32_t> m_storedNumbers;
+    bool m_renumberPending = false;
     glm::ivec2 m_scaleBarTextSize{0, 0};
     std::shared_ptr<TQ::Texture> m_scaleBarTexture;
 };

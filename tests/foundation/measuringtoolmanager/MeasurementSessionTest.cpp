@@ -138,7 +138,7 @@ TEST(MeasurementLabels, SetLabelPositionLabelsOnlyTheNewestMeasurementOutsideASe
     EXPECT_EQ(f.host.scene.FindNearest({0, 0, -0.012f}, 0.0f), nullptr);
 }
 
-TEST(MeasurementLabels, LoadingLabelsEachMeasurementUnderItsStoredNumber)
+TEST(MeasurementLabels, LoadingLabelsEachMeasurementUnderItsStoredNumberAndNothingIsOverwritten)
 {
     HostedMeasurementFixture f;
     f.db.Write("voxelSize", glm::vec3(2, 2, 2));
@@ -163,6 +163,19 @@ TEST(MeasurementLabels, LoadingLabelsEachMeasurementUnderItsStoredNumber)
     f.store.InjectDB(f.db);
     EXPECT_EQ(f.LabelNumbers(), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(f.Snapshot(), before);
+
+    // The next measurement does not take the number of stored measurement 3: the
+    // loaded ones are numbered 1 and 2 first, their labels with them.
+    f.store.AddMeasurement({{0, 0, 8}, {2, 0, 8}}, {0, 2});
+    EXPECT_EQ(f.Count("numberOfMeasurements"), 3);
+    ExpectVec3(f.StoredAnchor(2, 2).position, {1, 3, 0});
+    ExpectVec3(f.StoredAnchor(3, 2).position, {1, 0, 4});
+    EXPECT_EQ(f.Keys("distanceMeasurements::").size(), 6u);
+    EXPECT_EQ(f.LabelNumbers(), (std::vector<int32_t>{1, 2}));
+    ExpectVec3(StoredLabel(f, 2), {4, 4, 4});
+    EXPECT_EQ(f.Keys("measurementsLabelPos::").size(), 1u);
+    f.store.SetLabelPosition({1, 0, 8});
+    EXPECT_EQ(f.LabelNumbers(), (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST(MeasurementLabels, AStoreWithoutAHostMakesNoLabels)
