@@ -133,6 +133,7 @@ public:
 
     const std::vector<std::shared_ptr<InteractivePointDualTransformation>>& GetLabels() const { return m_labels; }
     std::shared_ptr<InteractiveCuboidDualTransformation> GetScaleBar() const { return m_scaleBar; }
+    std::shared_ptr<InteractiveCuboidDualTransformation> GetScaleBarObject() const { return GetScaleBar(); }
     // Places the scale bar 0.1 room units long at the data's lower corner.
     void PlaceScaleBar();
     // The scale bar's placement hook: rounds its length to a plain number of a unit,
