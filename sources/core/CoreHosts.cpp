@@ -241,6 +241,11 @@ VolumeLibrary* CoreHosts::GetVolumeLibrary()
     return m_core.GetVolumeLibrary();
 }
 
+ObjectScene* CoreHosts::GetObjectScene()
+{
+    return m_core.GetObjectScene();
+}
+
 bool CoreHosts::ShouldUseVirtualDisplay() const
 {
     const VRSelector* selector = m_core.GetVRSelector();

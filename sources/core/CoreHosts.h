@@ -33,6 +33,8 @@ public:
     // The menus and the card restore both ask for the client's state; with both
     // neutral answers inherited, the menus' one is the name callers of CoreHosts see.
     using IMenuHost::GetClientState;
+    // The card restore and the projects both ask for the narration's state.
+    using ICardRestoreHost::GetNarrationState;
 
     // The menus.
     bool HasCurrentProject() const override;
@@ -75,6 +77,7 @@ public:
     VolumeLibrary* GetVolumeLibrary() override;
     const TQ::VRWorldTransform* GetVRWorldTransform() const override;
     bool ShouldUseVirtualDisplay() const override;
+    ObjectScene* GetObjectScene() override;
 
     // The VR selector.
     VoxelProject* GetCurrentVoxelProject() const override;

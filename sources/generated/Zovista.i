@@ -14,6 +14,7 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/swcgraph/SWCP.h"
@@ -601,12 +602,21 @@ class Core;
 %template(ArrowList) std::vector<StateSync::ArrowRecord>;
 %template(BoxList) std::vector<StateSync::BoxRecord>;
 
+// The measurement store is handed to the host whole; none of its operations is exported.
+%shared_ptr(MeasuringToolManager)
+class MeasuringToolManager
+{
+private:
+    MeasuringToolManager();
+};
+
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
 {
 public:
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const;
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
+    std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;
 
 private:
     BaseProject();

@@ -95,7 +95,7 @@ public:
 };
 
 // A box spanning 0 to its size on each axis of its frame, before its scale.
-class InteractiveBox final : public InteractiveObject
+class InteractiveBox : public InteractiveObject
 {
 public:
     InteractiveBox() : InteractiveObject(glm::vec3(0.0f)) {}

@@ -6,10 +6,12 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projects/ITransformation.h"
+#include "projects/MeasuringToolSlot.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 
@@ -66,6 +68,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
     m_decoratorToolManager->InjectCore(m_host);
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
+    m_measuringToolManager = std::make_shared<MeasuringToolManager>();
+    SetManager(ProjectManagerSlot::MeasuringTool, std::make_shared<MeasuringToolSlot>(m_measuringToolManager, *this));
     if (m_host)
     {
         int i = 0;

@@ -21,6 +21,7 @@ class DVIDGrabber;
 class GeometryRenderer;
 class HeadSlabManager;
 class ITransformation;
+class MeasuringToolManager;
 class PointTraceManager;
 class VoxelProject;
 
@@ -66,6 +67,8 @@ public:
     // time points shows its one frame.
     virtual int GetCurrentFrameId() const { return 0; }
     virtual int GetFrameCount() const { return 1; }
+    // Whether the tools work on this project.
+    virtual bool GetIsCurrent() const { return true; }
 
     static VoxelProject* ToVoxelProject(BaseProject* project)
     {
@@ -78,6 +81,7 @@ public:
     CutPlaneManager* GetCutPlaneManager() const;
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const { return m_decoratorToolManager; }
+    std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const { return m_measuringToolManager; }
     HeadSlabManager* GetSlabManager() const;
     // The live slice of the project's DVID source; null while the slot is empty.
     DVIDGrabber* GetDVIDGrabber() const;
@@ -116,6 +120,9 @@ public:
     void RenderFrustum();
     void ResetPositionInRoom();
     void ToggleRoom();
+    // Puts the scale bar into the room, placed afresh, while "scaleBar" is on, the
+    // project is current and no session is connected; takes it out otherwise.
+    void RefreshScaleBar();
 
 protected:
     void SetTransformation(std::unique_ptr<ITransformation> transformation);
@@ -154,6 +161,7 @@ private:
     std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
+    std::shared_ptr<MeasuringToolManager> m_measuringToolManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

@@ -11,7 +11,11 @@
 
 class GeometryRenderer;
 class ITransformation;
+class LabelTextureFactory;
+class ObjectScene;
 class VolumeLibrary;
+struct MeasurementAnchor;
+struct MeasurementAngle;
 
 namespace StateSync
 {
@@ -44,6 +48,8 @@ public:
     // written into the local world state outside one.
     virtual void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& /*arrows*/) {}
     virtual void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& /*boxes*/) {}
+    virtual void UpdateAngleMeasurements(const std::vector<MeasurementAngle>& /*angles*/) {}
+    virtual void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& /*measurements*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
@@ -71,6 +77,8 @@ public:
     virtual int GetKeyFrameEndTime() const { return 0; }
     virtual void SetKeyFrameTime(int /*milliseconds*/) {}
     virtual bool IsNarrationPlaying() const { return false; }
+    // The narration player's state: 0 idle, 1 recording, 2 playing, 3 paused.
+    virtual int GetNarrationState() const { return 0; }
     virtual bool IsMultiplayerConnected() const { return false; }
     // The GUI accent colour (components 0..1).
     virtual glm::vec4 GetAccentColour() const { return glm::vec4(1.0f); }
@@ -80,6 +88,10 @@ public:
     // The multiplayer client takes part in a session: the annotation stores then
     // leave the project database alone.
     virtual bool IsClientActive() const { return false; }
+    // The room's grabbable objects, or null.
+    virtual ObjectScene* GetObjectScene() { return nullptr; }
+    // Renders the texts of labels in the room, or null.
+    virtual LabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
     virtual bool GetRoomVisible() const { return true; }
     virtual void SetRoomVisible(bool /*visible*/) {}
 };

@@ -1073,3 +1073,12 @@ TEST_F(HostExports, ThePacketBodyIsStartedInTheHostsBuffer)
     deleteBuffer(buffer);
     deleteHeader(header);
 }
+
+// The project hands its measurement store to the host, whose operations stay inside.
+TEST_F(HostExports, TheMeasurementStoreIsReachedOnlyAsAHandle)
+{
+    EXPECT_NE(dlsym(s_library, "CSharp_BaseProject_GetMeasuringToolManager"), nullptr);
+    for (const char* name : {"CSharp_new_MeasuringToolManager", "CSharp_MeasuringToolManager_InjectDB",
+                             "CSharp_MeasuringToolManager_AddMeasurement", "CSharp_MeasuringToolManager_Update"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}

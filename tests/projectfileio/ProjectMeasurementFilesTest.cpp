@@ -82,3 +82,21 @@ TEST(ProjectMeasurementFiles, TheProjectHandleForwardsToItsImplementation)
     ASSERT_TRUE(p.project.ExportMeasurementCSV("default", csv));
     EXPECT_EQ(ReadFile(csv), "x1,y1,z1,...,xn,yn,zn\n0.000000,0.000000,0.000000,1.000000,1.000000,1.000000,\n");
 }
+
+TEST(ProjectMeasurementFiles, ADamagedRecordDoesNotStopAnImport)
+{
+    MetaFixture f;
+    f.meta.DB().Write("default::distanceMeasurements::1::1", Anchor{{1, 2, 3}, 0, 0});
+    f.meta.DB().Put("default::distanceMeasurements::1::2", std::string(12, '\0'));
+    f.meta.DB().Write("default::distanceMeasurements::2::1", Anchor{{4, 5, 6}, 0, 0});
+    f.meta.DB().Write("default::distanceMeasurements::2::2", Anchor{{7, 8, 9}, 0, 0});
+    f.meta.DB().WriteRawInt("default::numberOfMeasurements", 2);
+    const auto csv = (f.dir / "m.csv").string();
+    ZvTest::WriteFile(csv, "header\n0,0,0,1,1,1,\n");
+
+    ASSERT_TRUE(f.meta.ImportMeasurementCSV("default", csv));
+    EXPECT_EQ(f.meta.GetNumberOfMeasurements("default"), 1);
+    // The damaged record is replaced by the file's.
+    EXPECT_NO_THROW(f.meta.DB().Read("default::distanceMeasurements::1::2", Anchor{}));
+    EXPECT_FALSE(f.meta.DB().Get("default::distanceMeasurements::2::1", nullptr));
+}

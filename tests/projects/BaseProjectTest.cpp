@@ -3,10 +3,16 @@
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "interactiveobject/InteractiveCuboidDualTransformation.h"
+#include "interactiveobject/InteractivePointDualTransformation.h"
+#include "interactiveobject/ObjectScene.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "statesync/WorldState.h"
 #include "support/MetadataDatabase.h"
+#include "support/StoreDatabase.h"
 #include "support/TempDir.h"
 #include "taskmanager/taskmanager.h"
 
@@ -243,4 +249,83 @@ TEST(BaseProject, DecorationsLoadDrawAtTheProjectScaleAndLeaveTheSessionOnClose)
     EXPECT_EQ(host.sharing.arrowSizes, (std::vector<size_t>{1, 0}));
     EXPECT_EQ(host.sharing.boxSizes, std::vector<size_t>{0});
 }
+
+struct MeasurementSharing : IProjectSharing
+{
+    void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& list) override
+    {
+        lengthSizes.push_back(list.size());
+    }
+    std::vector<size_t> lengthSizes;
+};
+
+struct RoomHost : TestHost
+{
+    IProjectSharing* GetSharing() override { return &sharing; }
+    StateSync::WorldState* GetWorldState() override { return &world; }
+    ObjectScene* GetObjectScene() override { return &scene; }
+    bool IsMultiplayerConnected() const override { return connected; }
+    MeasurementSharing sharing;
+    StateSync::WorldState world;
+    ObjectScene scene;
+    bool connected = false;
+};
+
+TEST(BaseProject, MeasurementsReachTheSessionTheWorldStateAndTheRoomThroughTheHost)
+{
+    ZvTest::StoreDatabase database;
+    ProjectIO::DBAccessor& db = database.db;
+    ConfigManager::SetBoolVariable("demoMode", false);
+
+    RoomHost host;
+    std::shared_ptr<InteractivePointDualTransformation> label;
+    std::shared_ptr<InteractiveCuboidDualTransformation> scaleBar;
+    {
+        TestProject project(&host, false);
+        const std::shared_ptr<MeasuringToolManager> measurements = project.GetMeasuringToolManager();
+        ASSERT_NE(measurements, nullptr);
+        project.InjectManager(ProjectManagerSlot::MeasuringTool, db);
+        measurements->AddMeasurement({{0, 0, 0}, {1, 0, 0}}, {0, 1});
+        EXPECT_EQ(host.sharing.lengthSizes, std::vector<size_t>{1});
+        measurements->SetLabelPosition({0.5f, 0, 0});
+        ASSERT_EQ(measurements->GetLabels().size(), 1u);
+        label = measurements->GetLabels()[0];
+        EXPECT_EQ(host.scene.FindNearest(label->GetPosition(), 0.0f), label);
+
+        // A list that arrived in the world state replaces the project's.
+        host.world.m_dynamicState.SetEntry(15, std::vector<MeasuringToolManager::Measurement>(2, {{}, {}}));
+        host.world.m_hasChanged = true;
+        project.Update(0.0f);
+        EXPECT_EQ(measurements->GetMeasurements().size(), 2u);
+        EXPECT_EQ(host.scene.FindNearest(label->GetPosition(), 0.0f), nullptr);
+        host.world.m_hasChanged = false;
+
+        // The scale bar is in the room while switched on outside a session.
+        const auto bar = measurements->GetScaleBar();
+        ConfigManager::SetBoolVariable("scaleBar", true);
+        project.RefreshScaleBar();
+        project.RefreshScaleBar();
+        EXPECT_TRUE(host.scene.Remove(bar, "Default"));
+        EXPECT_FALSE(host.scene.Remove(bar, "Default"));
+        host.connected = true;
+        project.RefreshScaleBar();
+        EXPECT_FALSE(host.scene.Remove(bar, "Default"));
+        host.connected = false;
+        project.RefreshScaleBar();
+        ConfigManager::SetBoolVariable("scaleBar", false);
+        scaleBar = bar;
+
+        // The stored measurement and its label come back with the next load.
+        project.InjectManager(ProjectManagerSlot::MeasuringTool, db);
+        ASSERT_EQ(measurements->GetLabels().size(), 1u);
+        label = measurements->GetLabels()[0];
+        EXPECT_EQ(host.scene.FindNearest(label->GetPosition(), 0.0f), label);
+    }
+    // A closed project leaves nothing of its measurements in the room.
+    EXPECT_EQ(host.scene.FindNearest(label->GetPosition(), 0.0f), nullptr);
+    EXPECT_FALSE(host.scene.Remove(scaleBar, "Default"));
+    EXPECT_NO_THROW(label->SetTransform(glm::mat4(1.0f)));
+    EXPECT_NO_THROW(scaleBar->SetTransform(glm::mat4(1.0f)));
+}
 } // namespace
+

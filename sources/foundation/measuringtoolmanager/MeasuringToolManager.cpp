@@ -1,13 +1,18 @@
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/measuringtoolmanager/MeasurementHost.h"
 #include "foundation/measuringtoolmanager/MeasurementKeys.h"
+#include "interactiveobject/InteractiveCuboidDualTransformation.h"
+#include "interactiveobject/InteractivePointDualTransformation.h"
+#include "tqframework/logging/Logging.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,15 +48,67 @@ std::set<int32_t> StoredNumbers(const ProjectIO::DBAccessor& db, const std::stri
     });
     return numbers;
 }
+
+// The records under the full prefix that decode, by full key. A record too short
+// for its layout is logged and its key put into damaged instead.
+template <typename Record>
+std::map<std::string, Record> ReadRecords(const ProjectIO::DBAccessor& db, const std::string& prefix,
+                                          std::set<std::string>& damaged)
+{
+    std::map<std::string, Record> records;
+    db.ForEachWithPrefix(prefix, [&](const std::string& key, const char* bytes, size_t size) {
+        if (size == 0)
+            return;
+        Record record{};
+        try
+        {
+            ProjectIO::DBValueCodec::Decode(bytes, size, record);
+        }
+        catch (const std::exception& e)
+        {
+            LogMessage(2, "Measurement record \"%s\" is damaged (%s); it is not loaded", key.c_str(), e.what());
+            damaged.insert(key);
+            return;
+        }
+        records.emplace(key, record);
+    });
+    return records;
+}
 } // namespace
 
-MeasuringToolManager::MeasuringToolManager() = default;
+MeasuringToolManager::MeasuringToolManager() : m_scaleBar(std::make_shared<InteractiveCuboidDualTransformation>())
+{
+}
 
-MeasuringToolManager::~MeasuringToolManager() = default;
+MeasuringToolManager::~MeasuringToolManager()
+{
+    RemoveLabels();
+    // The bar may be held on elsewhere; it no longer reaches the store.
+    m_scaleBar->SetPlacementHook(nullptr);
+}
+
+void MeasuringToolManager::InjectCore(IMeasurementHost* host)
+{
+    if (!host)
+        RemoveLabels();
+    m_host = host;
+}
 
 bool MeasuringToolManager::CanWrite() const
 {
-    return m_db.IsOpen() && !ConfigManager::GetBoolVariable("demoMode");
+    return m_db.IsOpen() && !ConfigManager::GetBoolVariable("demoMode") && !(m_host && m_host->IsClientActive());
+}
+
+void MeasuringToolManager::ShareAngles()
+{
+    if (m_host)
+        m_host->ShareAngles(m_angles);
+}
+
+void MeasuringToolManager::ShareLengths()
+{
+    if (m_host)
+        m_host->ShareLengths(m_distances);
 }
 
 glm::vec3 MeasuringToolManager::GetVoxelSize() const
@@ -112,6 +169,9 @@ void MeasuringToolManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
     m_distances.clear();
+    m_storedNumbers.clear();
+    ClearHighlights();
+    RemoveLabels();
     const glm::vec3 voxelSize = GetVoxelSize();
     LoadDistances(voxelSize);
     LoadAngles(voxelSize);
@@ -148,30 +208,69 @@ void MeasuringToolManager::LoadDistances(const glm::vec3& voxelSize)
     {
         const std::string suffix = std::to_string(number) + "::";
 
-        std::vector<std::pair<std::string, Anchor>> legacy;
-        m_db.ReadAll(legacyPrefix + suffix, legacy);
-        for (auto& [key, anchor] : legacy)
+        std::set<std::string> damaged;
+        for (const auto& [key, stored] : ReadRecords<Anchor>(m_db, legacyPrefix + suffix, damaged))
         {
+            Anchor anchor = stored;
             anchor.position /= voxelSize;
             std::string newKey;
             if (m_db.MakeKey(kDistancePrefix + key.substr(legacyPrefix.size()), newKey))
                 m_db.Write(newKey, anchor);
         }
 
-        std::vector<std::pair<std::string, Anchor>> records;
-        m_db.ReadAll(prefix + suffix, records);
-        const std::map<std::string, Anchor> byKey(records.begin(), records.end());
+        damaged.clear();
+        const std::map<std::string, Anchor> byKey = ReadRecords<Anchor>(m_db, prefix + suffix, damaged);
         std::vector<glm::vec3> points;
-        for (size_t index = 1; index <= records.size(); ++index)
+        for (size_t index = 1; index <= byKey.size() + damaged.size(); ++index)
         {
-            // A missing anchor inside the measurement reads as all zeros.
-            const auto found = byKey.find(prefix + suffix + std::to_string(index));
+            // A missing anchor inside the measurement reads as all zeros; a damaged
+            // one is left out.
+            const std::string key = prefix + suffix + std::to_string(index);
+            if (damaged.count(key))
+                continue;
+            const auto found = byKey.find(key);
             points.push_back((found == byKey.end() ? glm::vec3(0.0f) : found->second.position) * voxelSize);
         }
         if (points.size() > 1)
+        {
             m_distances.push_back(MakeMeasurement(points));
+            m_storedNumbers.push_back(number);
+            CreateLoadedLabel(number, m_distances.back(), voxelSize);
+        }
     }
     m_db.DeleteAll(kLegacyDistancePrefix);
+
+    m_renumberPending = count != static_cast<int32_t>(m_distances.size());
+    for (size_t i = 0; i < m_storedNumbers.size(); ++i)
+        m_renumberPending = m_renumberPending || m_storedNumbers[i] != static_cast<int32_t>(i) + 1;
+}
+
+void MeasuringToolManager::BringStoredNumbersInStep()
+{
+    if (!m_renumberPending || !CanWrite())
+        return;
+    m_renumberPending = false;
+    // Each loaded measurement's label position moves with it to its new number.
+    std::vector<std::pair<size_t, std::string>> positions;
+    for (size_t i = 0; i < m_storedNumbers.size(); ++i)
+    {
+        std::string key, bytes;
+        if (m_db.MakeKey(kLabelPrefix + std::to_string(m_storedNumbers[i]), key) && m_db.Get(key, &bytes))
+            positions.emplace_back(i, std::move(bytes));
+    }
+    m_db.DeleteAll(kLabelPrefix);
+    for (const auto& [index, bytes] : positions)
+    {
+        std::string key;
+        if (m_db.MakeKey(kLabelPrefix + std::to_string(index + 1), key))
+            m_db.Put(key, bytes);
+    }
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        m_labels[i]->SetNumber(static_cast<int32_t>(i) + 1);
+    m_db.DeleteAll(kDistancePrefix);
+    PutInt(kMeasurementCount, 0);
+    StoreMeasurements(std::move(m_distances));
+    m_storedNumbers.clear();
 }
 
 void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
@@ -182,10 +281,10 @@ void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
     if (!m_db.MakeKey(kAnglePrefix, prefix) || !m_db.MakeKey(kLegacyAnglePrefix, legacyPrefix))
         return;
 
-    std::vector<std::pair<std::string, AngleAnchor>> legacy;
-    m_db.ReadAll(legacyPrefix, legacy);
-    for (auto& [key, angle] : legacy)
+    std::set<std::string> damaged;
+    for (const auto& [key, stored] : ReadRecords<AngleAnchor>(m_db, legacyPrefix, damaged))
     {
+        AngleAnchor angle = stored;
         angle.position /= voxelSize;
         angle.ref1 /= voxelSize;
         angle.ref2 /= voxelSize;
@@ -195,15 +294,19 @@ void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
     }
     m_db.DeleteAll(kLegacyAnglePrefix);
 
-    std::vector<std::pair<std::string, AngleAnchor>> records;
-    m_db.ReadAll(prefix, records);
-    // Missing records below the count read as all zeros; numbers above the
-    // highest stored one hold nothing, so a damaged count stops there.
+    damaged.clear();
+    const std::map<std::string, AngleAnchor> byKey = ReadRecords<AngleAnchor>(m_db, prefix, damaged);
+    // Missing records below the count read as all zeros, and so do damaged ones, so
+    // that every later angle keeps its number; numbers above the highest stored one
+    // hold nothing, so a damaged count stops there.
     int32_t last = 0;
-    for (const auto& record : records)
-        if (const std::optional<int32_t> number = LeadingNumber(record.first.substr(prefix.size())))
+    std::vector<std::string> keys;
+    for (const auto& record : byKey)
+        keys.push_back(record.first);
+    keys.insert(keys.end(), damaged.begin(), damaged.end());
+    for (const std::string& key : keys)
+        if (const std::optional<int32_t> number = LeadingNumber(key.substr(prefix.size())))
             last = std::max(last, std::min(*number, count));
-    const std::map<std::string, AngleAnchor> byKey(records.begin(), records.end());
     for (int32_t number = 1; number <= last; ++number)
     {
         const auto found = byKey.find(prefix + std::to_string(number));
@@ -218,6 +321,7 @@ void MeasuringToolManager::LoadAngles(const glm::vec3& voxelSize)
 
 void MeasuringToolManager::AddMeasurement(const std::vector<glm::vec3>& points, const std::vector<float>& lengths)
 {
+    BringStoredNumbersInStep();
     const bool write = CanWrite();
     const int number = static_cast<int>(m_distances.size()) + 1;
     const glm::vec3 voxelSize = write ? GetVoxelSize() : glm::vec3(1.0f);
@@ -238,29 +342,33 @@ void MeasuringToolManager::AddMeasurement(const std::vector<glm::vec3>& points, 
     m_distances.push_back(std::move(measurement));
     if (write)
         PutInt(kMeasurementCount, number);
+    ShareLengths();
 }
 
 void MeasuringToolManager::AddAngle(glm::vec3 ref1, glm::vec3 vertex, glm::vec3 ref2)
 {
     m_angles.push_back({vertex, ref1, ref2, ComputeAngle(ref1, vertex, ref2)});
-    if (!CanWrite())
-        return;
-    const int number = static_cast<int>(m_angles.size());
-    const glm::vec3 voxelSize = GetVoxelSize();
-    // The stored angle is that of the voxel-unit points: with unequal voxel
-    // sides it differs from the one shown.
-    AngleAnchor stored = m_angles.back();
-    stored.position /= voxelSize;
-    stored.ref1 /= voxelSize;
-    stored.ref2 /= voxelSize;
-    stored.angle = ComputeAngle(stored.ref1, stored.position, stored.ref2);
-    PutAngleAnchor(number, stored);
-    PutInt(kAngleCount, number);
+    if (CanWrite())
+    {
+        const int number = static_cast<int>(m_angles.size());
+        const glm::vec3 voxelSize = GetVoxelSize();
+        // The stored angle is that of the voxel-unit points: with unequal voxel
+        // sides it differs from the one shown.
+        AngleAnchor stored = m_angles.back();
+        stored.position /= voxelSize;
+        stored.ref1 /= voxelSize;
+        stored.ref2 /= voxelSize;
+        stored.angle = ComputeAngle(stored.ref1, stored.position, stored.ref2);
+        PutAngleAnchor(number, stored);
+        PutInt(kAngleCount, number);
+    }
+    ShareAngles();
 }
 
 void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measurements)
 {
     m_distances.clear();
+    m_renumberPending = false;
     const glm::vec3 voxelSize = GetVoxelSize();
     for (Measurement& measurement : measurements)
     {
@@ -278,34 +386,39 @@ void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measuremen
 
 void MeasuringToolManager::RewriteDB()
 {
-    if (!CanWrite())
-        return;
-    m_db.DeleteAll(kDistancePrefix);
-    PutInt(kMeasurementCount, 0);
-    std::vector<Measurement> distances = std::move(m_distances);
-    m_distances.clear();
-    for (const Measurement& measurement : distances)
+    BringStoredNumbersInStep();
+    if (CanWrite())
     {
-        std::vector<glm::vec3> points;
-        std::vector<float> lengths;
-        for (const Anchor& anchor : measurement)
+        m_db.DeleteAll(kDistancePrefix);
+        PutInt(kMeasurementCount, 0);
+        std::vector<Measurement> distances = std::move(m_distances);
+        m_distances.clear();
+        for (const Measurement& measurement : distances)
         {
-            points.push_back(anchor.position);
-            lengths.push_back(anchor.segmentLength);
+            std::vector<glm::vec3> points;
+            std::vector<float> lengths;
+            for (const Anchor& anchor : measurement)
+            {
+                points.push_back(anchor.position);
+                lengths.push_back(anchor.segmentLength);
+            }
+            AddMeasurement(points, lengths);
         }
-        AddMeasurement(points, lengths);
-    }
 
-    m_db.DeleteAll(kAnglePrefix);
-    PutInt(kAngleCount, 0);
-    std::vector<AngleAnchor> angles = std::move(m_angles);
-    m_angles.clear();
-    for (const AngleAnchor& angle : angles)
-        AddAngle(angle.ref1, angle.position, angle.ref2);
+        m_db.DeleteAll(kAnglePrefix);
+        PutInt(kAngleCount, 0);
+        std::vector<AngleAnchor> angles = std::move(m_angles);
+        m_angles.clear();
+        for (const AngleAnchor& angle : angles)
+            AddAngle(angle.ref1, angle.position, angle.ref2);
+    }
+    ShareAngles();
+    ShareLengths();
 }
 
 void MeasuringToolManager::DeleteLastMeasurement()
 {
+    BringStoredNumbersInStep();
     if (CanWrite())
     {
         const int count = static_cast<int>(m_distances.size());
@@ -315,6 +428,13 @@ void MeasuringToolManager::DeleteLastMeasurement()
     }
     if (!m_distances.empty())
         m_distances.pop_back();
+    if (!m_labels.empty())
+    {
+        RemoveLabel(m_labels.back());
+        m_labels.pop_back();
+    }
+    ClearHighlights();
+    ShareLengths();
 }
 
 void MeasuringToolManager::DeleteLastAngle()
@@ -328,23 +448,34 @@ void MeasuringToolManager::DeleteLastAngle()
     }
     if (!m_angles.empty())
         m_angles.pop_back();
+    ClearHighlights();
+    ShareAngles();
 }
 
 void MeasuringToolManager::ClearDistances()
 {
     m_distances.clear();
-    if (!CanWrite())
-        return;
-    m_db.DeleteAll(kDistancePrefix);
-    PutInt(kMeasurementCount, 0);
-    m_db.DeleteAll(kLabelPrefix);
+    m_renumberPending = false;
+    m_storedNumbers.clear();
+    RemoveLabels();
+    ClearHighlights();
+    if (CanWrite())
+    {
+        m_db.DeleteAll(kDistancePrefix);
+        PutInt(kMeasurementCount, 0);
+        m_db.DeleteAll(kLabelPrefix);
+    }
+    ShareLengths();
 }
 
 void MeasuringToolManager::ClearAngles()
 {
     m_angles.clear();
-    if (!CanWrite())
-        return;
-    m_db.DeleteAll(kAnglePrefix);
-    PutInt(kAngleCount, 0);
+    ClearHighlights();
+    if (CanWrite())
+    {
+        m_db.DeleteAll(kAnglePrefix);
+        PutInt(kAngleCount, 0);
+    }
+    ShareAngles();
 }

@@ -1,14 +1,26 @@
 #pragma once
 
+#include "foundation/measuringtoolmanager/MeasurementRecords.h"
 #include "projectfileio/metadata/DBAccessor.h"
-#include "tqframework/tqfilesystem/TQSerialisation.h"
-#include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class GeometryRenderer;
+class IMeasurementHost;
+class InteractiveCuboidDualTransformation;
+class InteractivePointDualTransformation;
+
+namespace TQ
+{
+class Texture;
+}
 
 namespace boost::filesystem
 {
@@ -30,40 +42,53 @@ class CoordinateFrame;
 //   "experiment::measurementsLabelPos::i"     the label of measurement i (vec3)
 //   "experiment::angleMeasurements::i"        angle i (from 1)
 //   "experiment::numberOfAngles"              int32, four raw bytes
-// Every edit is written through at once unless "demoMode" is on; loading and the
-// file imports write regardless.
+// Every edit is written through at once unless "demoMode" is on or the multiplayer
+// client takes part in a session; loading and the file imports write regardless.
+// After every edit the changed list goes whole to the host's sharing. The project's
+// own store (the one with a host) has a grabbable label per distance measurement and
+// a grabbable scale bar.
 class MeasuringToolManager
 {
 public:
-    struct Anchor
-    {
-        glm::vec3 position{0.0f};
-        // Distance from the previous anchor; 0 for the first.
-        float segmentLength = 0.0f;
-        // Sum of the segment lengths up to this anchor; the last one's is the
-        // measurement's length.
-        float totalLength = 0.0f;
-    };
+    using Anchor = MeasurementAnchor;
+    using AngleAnchor = MeasurementAngle;
 
-    struct AngleAnchor
+    // What one hand points at. The indices are into the lists as they were when the
+    // slot was filled, and are checked again before use.
+    struct HighlightSlot
     {
-        glm::vec3 position{0.0f}; // the vertex
-        glm::vec3 ref1{0.0f};
-        glm::vec3 ref2{0.0f};
-        // Degrees between the arms at the vertex.
-        float angle = 0.0f;
+        // 0 nothing, 1 an anchor of a distance measurement, 2 a point of an angle.
+        int32_t kind = 0;
+        // Kind 1: the measurement's index.
+        int32_t measurement = -1;
+        // Kind 1: the anchor's index in its measurement; kind 2: the angle's index.
+        int32_t item = -1;
+        // Kind 2: 1 the vertex, 2 ref1, 3 ref2.
+        int32_t point = 0;
     };
 
     using Measurement = std::vector<Anchor>;
 
     MeasuringToolManager();
     ~MeasuringToolManager();
+    MeasuringToolManager(const MeasuringToolManager&) = delete;
+    MeasuringToolManager& operator=(const MeasuringToolManager&) = delete;
+
+    // The application around the project's own store; null (the default) leaves the
+    // store on its own, without labels or sharing. Clearing it removes the labels.
+    void InjectCore(IMeasurementHost* host);
 
     // Keeps the database and loads both lists from it. Records of the older
     // "measurements::" and "angles::" forms (project-local positions) are brought
     // forward and removed. Stored lengths and angles are recomputed; measurements
-    // of fewer than two anchors are not loaded.
+    // of fewer than two anchors are not loaded. A record too short for its layout is
+    // logged and left out. Each loaded measurement gets a label under its stored number.
     void InjectDB(ProjectIO::DBAccessor db);
+
+    // Once per frame: takes over the lists shared in the world state, reloads the
+    // stored ones when a session or a narration playback ends, and draws the scale
+    // bar while it is switched on for the current project outside a session.
+    void Update(GeometryRenderer& renderer);
 
     // Appends a measurement through the points; lengths[j] is the distance of
     // points[j] from the previous point (a missing length counts as 0).
@@ -72,6 +97,20 @@ public:
     // Degrees between vertex->a and vertex->b; not a number when a point
     // coincides with the vertex.
     static float ComputeAngle(glm::vec3 a, glm::vec3 vertex, glm::vec3 b);
+
+    // The label of the newest measurement, at the point given (project-local) moved a
+    // little towards the viewer; nothing unless that measurement alone has no label.
+    void SetLabelPosition(glm::vec3 point);
+    // Takes every label out of the room and drops them.
+    void RemoveLabels();
+
+    // The anchor or angle point nearest to the room point, closer than 0.01, as the
+    // hand's highlight (hand 0 or 1; any other value is 1).
+    const HighlightSlot* UpdateHighlight(glm::vec3 roomPoint, uint8_t hand);
+    void ClearHighlight(uint8_t hand);
+    bool GetAnyHighlight() const { return m_anyHighlight; }
+    // Deletes the measurement or angle the hand highlights; later labels move down.
+    void DeleteHighlighted(uint8_t hand);
 
     // Renumbers every stored measurement and angle from 1 in list order.
     void RewriteDB();
@@ -92,6 +131,16 @@ public:
     uint16_t GetMenuRefreshFlags() const;
     void SetMenuRefreshFlags(uint16_t flags);
 
+    const std::vector<std::shared_ptr<InteractivePointDualTransformation>>& GetLabels() const { return m_labels; }
+    std::shared_ptr<InteractiveCuboidDualTransformation> GetScaleBar() const { return m_scaleBar; }
+    std::shared_ptr<InteractiveCuboidDualTransformation> GetScaleBarObject() const { return GetScaleBar(); }
+    // Places the scale bar 0.1 room units long at the data's lower corner.
+    void PlaceScaleBar();
+    // The scale bar's placement hook: rounds its length to a plain number of a unit,
+    // renders that text and snaps the bar to the length it states.
+    void UpdateScaleBarLabel();
+    void DrawScaleBar(GeometryRenderer& renderer);
+
     // The distance measurements as CSV (one line of x,y,z triples each) and both
     // lists as JSON, in the user's coordinate frame. False when the file cannot
     // be written.
@@ -108,6 +157,15 @@ public:
 private:
     // Whether edits reach the database.
     bool CanWrite() const;
+    void ShareAngles();
+    void ShareLengths();
+    void ClearHighlights();
+    void FollowWorldState();
+    void ReloadAfterSessionOrNarration();
+    // A label in the room at room and project-local positions, under the number.
+    void CreateLabel(int32_t number, const glm::vec3& room, const glm::vec3& local);
+    void CreateLoadedLabel(int32_t number, const Measurement& measurement, const glm::vec3& voxelSize);
+    void RemoveLabel(const std::shared_ptr<InteractivePointDualTransformation>& label);
     glm::vec3 GetVoxelSize() const;
     int32_t GetInt(const std::string& name, int32_t fallback) const;
     void PutInt(const std::string& name, int32_t value);
@@ -120,34 +178,30 @@ private:
     // Anchors through the points with their segment lengths and running totals.
     static Measurement MakeMeasurement(const std::vector<glm::vec3>& points);
     void LoadDistances(const glm::vec3& voxelSize);
+    // After a load that left stored measurements out, writes the list as numbers
+    // 1.. (label positions moving along) before the first change is stored, so that
+    // no new record takes the number of a stored one.
+    void BringStoredNumbersInStep();
     void LoadAngles(const glm::vec3& voxelSize);
 
+    IMeasurementHost* m_host = nullptr;
     std::vector<Measurement> m_distances;
     std::vector<AngleAnchor> m_angles;
+    std::shared_ptr<InteractiveCuboidDualTransformation> m_scaleBar;
     bool m_showMeasurements = true;
     ProjectIO::DBAccessor m_db;
     bool m_angleMode = false;
+    std::array<HighlightSlot, 2> m_highlights{};
+    bool m_anyHighlight = false;
+    bool m_wasConnected = false;
+    bool m_wasNarrating = false;
     bool m_followWorldState = true;
     uint8_t m_menuRefreshFlags[2] = {0, 0};
+    // Label i belongs to distance measurement i.
+    std::vector<std::shared_ptr<InteractivePointDualTransformation>> m_labels;
+    // The stored number of each loaded measurement, and whether they differ from 1..n.
+    std::vector<int32_t> m_storedNumbers;
+    bool m_renumberPending = false;
+    glm::ivec2 m_scaleBarTextSize{0, 0};
+    std::shared_ptr<TQ::Texture> m_scaleBarTexture;
 };
-
-// The stored and shared forms (the world state carries the same bytes).
-namespace TQSerialisation
-{
-// 20 bytes: x, y, z, segment length, total length (float32 each).
-inline void Transfer(Stream& stream, MeasuringToolManager::Anchor& anchor)
-{
-    Transfer(stream, anchor.position);
-    Transfer(stream, anchor.segmentLength);
-    Transfer(stream, anchor.totalLength);
-}
-
-// 40 bytes: vertex, ref1, ref2 (three floats each), then the angle.
-inline void Transfer(Stream& stream, MeasuringToolManager::AngleAnchor& angle)
-{
-    Transfer(stream, angle.position);
-    Transfer(stream, angle.ref1);
-    Transfer(stream, angle.ref2);
-    Transfer(stream, angle.angle);
-}
-} // namespace TQSerialisation

@@ -5,6 +5,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include <functional>
 #include <map>
@@ -85,6 +86,8 @@ public:
     T Read(const std::string& key, const T& fallback) const;
     template <typename T>
     bool Write(const std::string& key, const T& value);
+    // A vec3 (three float32) under the key as given.
+    bool PutVec3(const std::string& key, const glm::vec3& value) { return Write(key, value); }
     // Every non-empty value under the prefix, decoded, with its key, in key order.
     template <typename T>
     bool ReadAll(const std::string& prefix, std::vector<std::pair<std::string, T>>& out) const;

@@ -262,6 +262,7 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
     m_currentExperiment = db.IsOpen() ? db.ReadString("currentExp", "default") : std::string("default");
     if (m_host)
         GetTransformation()->SetUsePosition(m_host->GetMirrorMode());
+    RefreshScaleBar();
     return true;
 }
 

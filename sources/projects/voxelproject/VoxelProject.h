@@ -107,8 +107,12 @@ public:
     }
 
     // Current and attached projects.
-    void SetIsCurrent(bool current) { m_isCurrent = current; }
-    bool GetIsCurrent() const { return m_isCurrent; }
+    void SetIsCurrent(bool current)
+    {
+        m_isCurrent = current;
+        RefreshScaleBar();
+    }
+    bool GetIsCurrent() const override { return m_isCurrent; }
     void SetIsBound(bool bound) { m_isBound = bound; }
     bool GetIsBound() const { return m_isBound; }
 

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/measuringtoolmanager/LabelTextureFactory.h"
+#include "foundation/measuringtoolmanager/MeasurementHost.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "interactiveobject/InteractivePointDualTransformation.h"
+#include "interactiveobject/ObjectScene.h"
+#include "projectfileio/metadata/DBValueCodec.h"
 #include "support/StoreDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ZvTest
 {
@@ -51,6 +58,82 @@ struct MeasurementStoreFixture : StoreDatabase
         return keys;
     }
 };
+
+// Remembers every text it is asked to render.
+struct RecordingLabelTextures : LabelTextureFactory
+{
+    std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, const glm::vec4&, const glm::vec4&, int32_t,
+                                                 glm::ivec2&, bool) override
+    {
+        texts.push_back(text);
+        return nullptr;
+    }
+    std::vector<std::string> texts;
+};
+
+// The application around a project's store: a placement, a room of objects, the
+// shared lists it hands out and the world state's bytes it is given.
+struct FakeMeasurementHost : IMeasurementHost
+{
+    bool IsClientActive() const override { return clientActive; }
+    bool IsSessionConnected() const override { return connected; }
+    bool IsNarrating() const override { return narrating; }
+    bool IsCurrentProject() const override { return current; }
+    bool GetPlacement(MeasurementPlacement& out) const override
+    {
+        out = placement;
+        return hasPlacement;
+    }
+    bool GetChangedSharedLists(std::string& angles, std::string& lengths) const override
+    {
+        angles = sharedAngles;
+        lengths = sharedLengths;
+        return worldChanged;
+    }
+    void ShareAngles(const std::vector<MeasurementAngle>& list) override { angleSends.push_back(list); }
+    void ShareLengths(const std::vector<std::vector<MeasurementAnchor>>& list) override { lengthSends.push_back(list); }
+    ObjectScene* GetObjectScene() override { return &scene; }
+    LabelTextureFactory* GetLabelTextureFactory() override { return &textures; }
+
+    bool clientActive = false;
+    bool connected = false;
+    bool narrating = false;
+    bool current = true;
+    bool hasPlacement = true;
+    MeasurementPlacement placement;
+    bool worldChanged = false;
+    std::string sharedAngles;
+    std::string sharedLengths;
+    std::vector<std::vector<MeasurementAngle>> angleSends;
+    std::vector<std::vector<std::vector<MeasurementAnchor>>> lengthSends;
+    ObjectScene scene;
+    RecordingLabelTextures textures;
+};
+
+// A project's own store: the measurement fixture with a host.
+struct HostedMeasurementFixture : MeasurementStoreFixture
+{
+    FakeMeasurementHost host;
+
+    HostedMeasurementFixture() { store.InjectCore(&host); }
+    ~HostedMeasurementFixture() { store.InjectCore(nullptr); }
+
+    // The numbers of the store's labels in list order.
+    std::vector<int32_t> LabelNumbers() const
+    {
+        std::vector<int32_t> numbers;
+        for (const auto& label : store.GetLabels())
+            numbers.push_back(label->GetNumber());
+        return numbers;
+    }
+};
+
+// One frame of the store, drawing into a renderer without graphics.
+inline void UpdateStore(MeasuringToolManager& store)
+{
+    GeometryRenderer renderer(10);
+    store.Update(renderer);
+}
 
 inline void ExpectVec3(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
 {

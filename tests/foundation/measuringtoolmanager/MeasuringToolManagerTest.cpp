@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 using ZvTest::ExpectVec3;
 using ZvTest::MeasurementStoreFixture;
@@ -134,9 +133,42 @@ TEST(MeasuringToolManager, DamagedRecordsAreBoundedOrReported)
     EXPECT_EQ(f.store.GetMeasurements().size(), 1u);
     // The missing angle 1 below the last stored one still reads as zeros.
     EXPECT_EQ(f.store.GetAngles().size(), 2u);
+}
 
+TEST(MeasuringToolManager, TruncatedRecordsAreLeftOutAndTheRestLoads)
+{
+    MeasurementStoreFixture f;
+    f.PutAnchor("distanceMeasurements::1::1", {{0, 0, 0}, 0, 0});
     f.db.Put("default::distanceMeasurements::1::2", std::string(12, '\0'));
-    EXPECT_THROW(f.store.InjectDB(f.db), std::runtime_error);
+    f.PutAnchor("distanceMeasurements::1::3", {{3, 0, 0}, 0, 0});
+    f.PutAnchor("distanceMeasurements::2::1", {{0, 1, 0}, 0, 0});
+    f.PutAnchor("distanceMeasurements::2::2", {{0, 2, 0}, 0, 0});
+    f.PutCount("numberOfMeasurements", 2);
+    f.PutAngle("angleMeasurements::1", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0});
+    f.db.Put("default::angleMeasurements::2", std::string(8, '\0'));
+    f.PutAngle("angleMeasurements::3", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, 0});
+    f.PutCount("numberOfAngles", 3);
+
+    ASSERT_NO_THROW(f.store.InjectDB(f.db));
+    const auto measurements = f.store.GetMeasurements();
+    ASSERT_EQ(measurements.size(), 2u);
+    ASSERT_EQ(measurements[0].size(), 2u);
+    ExpectVec3(measurements[0][1].position, {3, 0, 0});
+    EXPECT_FLOAT_EQ(measurements[0][1].totalLength, 3.0f);
+    // A damaged angle keeps its number as a gap, so the later ones keep theirs.
+    const auto angles = f.store.GetAngles();
+    ASSERT_EQ(angles.size(), 3u);
+    EXPECT_NEAR(angles[2].angle, 45.0f, 1e-3f);
+
+    // New records go after the stored ones.
+    f.store.AddMeasurement({{5, 5, 5}, {6, 5, 5}}, {0, 1});
+    f.store.AddAngle({1, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(f.Count("numberOfMeasurements"), 3);
+    EXPECT_EQ(f.Count("numberOfAngles"), 4);
+    ExpectVec3(f.StoredAnchor(1, 3).position, {3, 0, 0});
+    ExpectVec3(f.StoredAnchor(2, 2).position, {0, 2, 0});
+    ExpectVec3(f.StoredAnchor(3, 1).position, {5, 5, 5});
+    ExpectVec3(f.StoredAngle(3).ref2, {1, 1, 0});
 }
 
 TEST(MeasuringToolManager, EditsWriteThroughInVoxels)
