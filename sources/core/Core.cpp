@@ -1,6 +1,8 @@
 #include "core/Core.h"
 
+#include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
+#include "core/CardPictureWriter.h"
 #include "core/CoreHosts.h"
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
@@ -47,7 +49,8 @@ void Release(T*& slot)
 Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     BuildLibraries();
-    m_cardManager = new CardManager();
+    m_cardPictures = new CardPictureWriter();
+    m_cardManager = new CardManager(nullptr, m_cardPictures);
     m_nngListener = new NNGListener(this);
 }
 
@@ -83,13 +86,15 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_userAuthenticator = new UserAuthenticator();
     m_camera = new TQ::Camera();
     m_vrSelector = new VRSelector(m_hosts);
-    m_cardManager = new CardManager(m_hosts);
+    m_cardPictures = new CardPictureWriter();
+    m_cardManager = new CardManager(m_hosts, m_cardPictures);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
+    m_captureManager = new CaptureManager(m_hosts);
     m_nngListener = new NNGListener(this);
 }
 
@@ -114,12 +119,17 @@ Core::~Core()
     Release(m_vrWorldTransform);
     Release(m_userAuthenticator);
     Release(m_cardManager);
+    // After the card store, whose saves in flight still write pictures.
+    Release(m_cardPictures);
     Release(m_monitorLaser);
     Release(m_vrSelector);
     Release(m_worldState);
     Release(m_serverSecretaryRelay);
     Release(m_camera);
     Release(m_eventManager);
+    // After the projects and menus that install receivers; the receiver it still
+    // holds goes with it.
+    Release(m_captureManager);
     // Last: the projects and the menus above reach the application through it.
     Release(m_hosts);
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 class BaseProject;
+class CaptureManager;
 class CardManager;
+class CardPictureWriter;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
@@ -70,6 +72,8 @@ public:
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
+    // Every picture and video frame that is captured; null on a Core without graphics.
+    CaptureManager* GetCaptureManager() const { return m_captureManager; }
     // The local channel through which scripts drive the application; every form of
     // Core has it.
     NNGListener* GetNNGListener() const { return m_nngListener; }
@@ -135,6 +139,8 @@ private:
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
+    CardPictureWriter* m_cardPictures = nullptr;
+    CaptureManager* m_captureManager = nullptr;
     TQ::Camera* m_camera = nullptr;
     CoreHosts* m_hosts = nullptr;
     void* m_hwnd = nullptr;

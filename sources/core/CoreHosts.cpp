@@ -9,13 +9,18 @@
 #include "menustates/ProjectViewState.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "vrselector/VRSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <json/json.h>
+
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -270,6 +275,31 @@ void CoreHosts::ResetProjectSelection()
 CardManager* CoreHosts::GetCardManager()
 {
     return m_core.GetCardManager();
+}
+
+glm::mat4 CoreHosts::GetFirstUserHeadTransform() const
+{
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    const char* bytes = state ? state->GetGlobalBytes() : nullptr;
+    if (!bytes)
+        return glm::mat4(0.0f);
+    float values[16];
+    std::memcpy(values, bytes + offsetof(StateSync::GlobalState, headTransforms), sizeof(values));
+    return glm::make_mat4(values);
+}
+
+void CoreHosts::SetForceHighResData(bool on)
+{
+    VoxelProject* projects[] = {BaseProject::ToVoxelProject(m_core.GetProject()), m_core.GetAttachedProject()};
+    for (VoxelProject* project : projects)
+    {
+        if (!project)
+            continue;
+        project->GetOctree().SetForceHighRes(on);
+        project->GetOctree().Update();
+        // The render's stride and foveation for the photo are switched here once
+        // KeyFrameManager (SaveStrideAndFoveation, RecoverStrideAndFoveation) arrives.
+    }
 }
 
 const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const

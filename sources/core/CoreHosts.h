@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureHost.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
@@ -9,7 +10,7 @@
 
 class Core;
 
-// How the menus, the card manager and the projects reach the application: every
+// How the menus, the card manager, the capture manager and the projects reach the application: every
 // answer here comes from Core's managers. What no manager of Core answers keeps the
 // interface's neutral answer.
 //
@@ -19,7 +20,8 @@ class CoreHosts : public IMenuHost,
                   public ICardRestoreHost,
                   public ICardCaptureSource,
                   public IProjectHost,
-                  public IVRSelectorHost
+                  public IVRSelectorHost,
+                  public ICaptureHost
 {
 public:
     explicit CoreHosts(Core& core);
@@ -84,6 +86,11 @@ public:
     VoxelProject* GetAttachedVoxelProject() const override;
     void ResetProjectSelection() override;
     CardManager* GetCardManager() override;
+
+    // The capture manager. The key-frame manager, narration and presentation players,
+    // room, studio camera and menu prompt keep the interface's neutral answers.
+    glm::mat4 GetFirstUserHeadTransform() const override;
+    void SetForceHighResData(bool on) override;
 
 private:
     Core& m_core;

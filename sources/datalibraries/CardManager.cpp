@@ -231,26 +231,17 @@ ProjectCards CardManager::GetProjectCards(const std::string& project)
     ProjectCards cards;
     if (!m_db)
         return cards;
+    // A key is the project's name, "::" and the card id; the name itself may hold ':'.
+    const std::string prefix = project + "::";
     std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
     for (it->Seek(project); it->Valid(); it->Next())
     {
-        // The key's parts between runs of ':'.
         const std::string key = it->key().ToString();
-        std::vector<std::string> parts;
-        size_t start = 0;
-        while (start <= key.size())
-        {
-            const size_t end = std::min(key.find(':', start), key.size());
-            if (end > start)
-                parts.push_back(key.substr(start, end - start));
-            start = end + 1;
-        }
-        const std::string first = parts.empty() ? std::string() : parts.front();
-        if (first == project && !parts.empty())
+        if (key.compare(0, prefix.size(), prefix) == 0)
         {
             try
             {
-                cards[parts.back()] = ReadCard(it->value().ToString());
+                cards[key.substr(prefix.size())] = ReadCard(it->value().ToString());
             }
             catch (const std::exception& error)
             {
@@ -260,7 +251,9 @@ ProjectCards CardManager::GetProjectCards(const std::string& project)
         }
         if (!cards.empty())
             break;
-        if (first.compare(0, project.size(), project) != 0)
+        // Keys of longer names that begin with this one sort before this project's
+        // keys when the next byte is below ':'.
+        if (key.compare(0, project.size(), project) != 0)
             break;
     }
     return cards;

@@ -1,5 +1,7 @@
 #include "ipc/CoreCommandHost.h"
 
+#include "capture/CaptureManager.h"
+#include "capture/CaptureReciever.h"
 #include "core/Core.h"
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
@@ -26,7 +28,7 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 } // namespace
 
 CoreCommandHost::CoreCommandHost(Core& core)
-    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core)
+    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core)
 {
 }
 
@@ -155,6 +157,24 @@ ServerInfo CoreCommandHost::RelayRoomDirectory::FindPrivateRoom(const std::strin
 ITokenLogIn* CoreCommandHost::GetTokenLogIn()
 {
     return m_core.GetUserAuthenticator() ? &m_logIn : nullptr;
+}
+
+ICaptureManager* CoreCommandHost::GetCaptureManager()
+{
+    return m_core.GetCaptureManager() ? &m_capture : nullptr;
+}
+
+bool CoreCommandHost::CaptureCommands::IsCapturing()
+{
+    const CaptureManager* capture = m_core.GetCaptureManager();
+    return capture && capture->HasCaptureReceiver();
+}
+
+void CoreCommandHost::CaptureCommands::EndCapture()
+{
+    CaptureManager* capture = m_core.GetCaptureManager();
+    if (const std::shared_ptr<CaptureReciever> receiver = capture ? capture->GetCaptureReceiver() : nullptr)
+        receiver->SetEndTime(0);
 }
 
 int CoreCommandHost::AuthenticatorLogIn::LogInWithToken(const std::string& userToken, const std::string& userId)

@@ -34,7 +34,7 @@ public:
     IPresentationLibrary* GetPresentationLibrary() override { return nullptr; }
     IPresentationPlayer* GetPresentationPlayer() override { return nullptr; }
     INarrationPlayer* GetNarrationPlayer() override { return nullptr; }
-    ICaptureManager* GetCaptureManager() override { return nullptr; }
+    ICaptureManager* GetCaptureManager() override;
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
     IHeadUpDisplay* GetHeadUpDisplay() override { return nullptr; }
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
@@ -42,6 +42,19 @@ public:
     ITokenLogIn* GetTokenLogIn() override;
 
 private:
+    // Core's capture manager: a capture runs while it holds a receiver.
+    class CaptureCommands : public ICaptureManager
+    {
+    public:
+        explicit CaptureCommands(Core& core) : m_core(core) {}
+        bool IsCapturing() override;
+        // Asks the receiver to end its capture now.
+        void EndCapture() override;
+
+    private:
+        Core& m_core;
+    };
+
     // The user authenticator's token log-in.
     class AuthenticatorLogIn : public ITokenLogIn
     {
@@ -66,4 +79,5 @@ private:
     std::shared_ptr<const ProjectNameSnapshot> m_projectName;
     AuthenticatorLogIn m_logIn;
     RelayRoomDirectory m_rooms;
+    CaptureCommands m_capture;
 };

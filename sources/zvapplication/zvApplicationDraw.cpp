@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -18,6 +19,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
+#include "zvapplication/ApplicationCaptureRenderer.h"
 #include "zvapplication/DrawSceneMatrix.h"
 
 #include <epoxy/gl.h>
@@ -50,6 +52,12 @@ void zvApplication::DrawAll()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     PreDrawGUI();
+
+    // A pending capture is rendered before the visible frame.
+    CaptureManager* capture = m_core ? m_core->GetCaptureManager() : nullptr;
+    ApplicationCaptureRenderer renderer(*this);
+    if (capture)
+        capture->DoOffScreenRender(&renderer);
 
     if (m_iconified && !IsHeadsetInUse())
         return;
@@ -98,6 +106,8 @@ void zvApplication::DrawAll()
     }
 
     device->SubmitFrame(m_screenViewport);
+    if (capture)
+        capture->OnScreenRenderDone(&renderer);
 
     if (m_core && m_core->GetGeometryRenderer())
         m_core->GetGeometryRenderer()->Clear(false);

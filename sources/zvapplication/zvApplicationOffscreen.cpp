@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 #include "zvapplication/DrawSceneMatrix.h"
 
+#include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
@@ -137,7 +138,8 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
     }
     m_vrViewport = {width, height, width, height};
 
-    const bool cameraCapture = false;
+    const CaptureManager* capture = m_core ? m_core->GetCaptureManager() : nullptr;
+    const bool cameraCapture = capture && capture->IsCameraCapture();
     const auto& depth = target->GetDepthTexture();
     NonGUIDraw(depth ? int(depth->GetName()) : 0, msaa, true, true, cameraCapture, fieldOfView);
     if (msaa)

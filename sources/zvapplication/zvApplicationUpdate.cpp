@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "capture/CaptureManager.h"
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
@@ -54,6 +55,9 @@ void zvApplication::Update(float dt)
 
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
+
+    if (CaptureManager* capture = m_core->GetCaptureManager())
+        capture->Update(dt);
 
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)

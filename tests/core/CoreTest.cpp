@@ -8,10 +8,14 @@
 #include "ipc/NNGDialer.h"
 #include "ipc/NNGListener.h"
 #include "menustates/MenuStateMachine.h"
+#include "misc/Base64.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
+#include "taskmanager/taskmanager.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,7 @@ protected:
         EXPECT_EQ(core.GetHosts(), nullptr);
         EXPECT_EQ(core.GetWorldState(), nullptr);
         EXPECT_EQ(core.GetServerSecretaryRelay(), nullptr);
+        EXPECT_EQ(core.GetCaptureManager(), nullptr);
         EXPECT_EQ(core.GetProject(), nullptr);
         EXPECT_EQ(core.GetAttachedProject(), nullptr);
         EXPECT_EQ(core.GetHWND(), nullptr);
@@ -274,4 +279,43 @@ TEST_F(CoreTest, HeadlessAndArgumentLessFormsListenForScriptsUntilDeleted)
         EXPECT_FALSE(late.Connect());
         testing::internal::GetCapturedStdout();
     }
+}
+
+namespace
+{
+// Width and height from a PNG file's header; (0, 0) when it is not one.
+glm::ivec2 PngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return glm::ivec2(0);
+    auto at = [&bytes](size_t i) {
+        return int(uint8_t(bytes[i])) << 24 | int(uint8_t(bytes[i + 1])) << 16 | int(uint8_t(bytes[i + 2])) << 8 |
+               int(uint8_t(bytes[i + 3]));
+    };
+    return {at(16), at(20)};
+}
+} // namespace
+
+TEST_F(CoreTest, SavedCardsCarryTheirPictureFileFullPictureAndThumbnail)
+{
+    ZvTest::ScopedEnvironmentVariable pictures("XDG_PICTURES_DIR", (m_dir / "pictures").string());
+    Core core;
+    CardRecord card;
+    card.m_projectName = "p";
+    const Raster picture = Raster::ConstructEmpty(Raster::RGB8, glm::ivec3(100, 60, 1));
+    const std::string name = core.GetCardManager()->SaveCard(card, picture);
+    // The save job and the file write it queues.
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+
+    ASSERT_EQ(name.compare(0, 2, "p\\"), 0) << name;
+    const boost::filesystem::path file = m_dir / "pictures" / "Zovista" / "p" / name.substr(2);
+    ASSERT_TRUE(boost::filesystem::exists(file)) << file;
+    EXPECT_EQ(PngSize(ReadText(file)), glm::ivec2(100, 60));
+
+    const ProjectCards stored = core.GetCardManager()->GetProjectCards("p");
+    ASSERT_EQ(stored.size(), 1u);
+    const CardRecord& saved = stored.begin()->second;
+    EXPECT_EQ(PngSize(Base64Decode(saved.m_imageDataFull)), glm::ivec2(100, 60));
+    EXPECT_EQ(PngSize(Base64Decode(saved.m_imageDataThumbnail)), glm::ivec2(12, 7));
 }

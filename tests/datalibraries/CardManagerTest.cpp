@@ -140,6 +140,29 @@ TEST_F(CardManagerTest, ListsTheCardsOfOneProjectOnly)
     EXPECT_EQ(cards.GetCard("p", "id2").m_title, "");
 }
 
+TEST_F(CardManagerTest, ANameHoldingColonsListsItsOwnCards)
+{
+    CardManager cards;
+    ASSERT_TRUE(cards.IsStoreOpen());
+    EXPECT_TRUE(cards.SaveCardToDB("a:b", "id1", Titled("one")));
+    EXPECT_TRUE(cards.SaveCardToDB("a", "id2", Titled("two")));
+    EXPECT_TRUE(cards.SaveCardToDB("a:b:c", "id3", Titled("three")));
+
+    struct Case
+    {
+        const char* project;
+        const char* id;
+        const char* title;
+    };
+    for (const Case& c : {Case{"a:b", "id1", "one"}, Case{"a", "id2", "two"}, Case{"a:b:c", "id3", "three"}})
+    {
+        const ProjectCards listed = cards.GetProjectCards(c.project);
+        ASSERT_EQ(listed.size(), 1u) << c.project;
+        EXPECT_EQ(listed.begin()->first, c.id) << c.project;
+        EXPECT_EQ(listed.begin()->second.m_title, c.title) << c.project;
+    }
+}
+
 TEST_F(CardManagerTest, OpensTheStoreOnAMachineWithoutAnApplicationDataFolder)
 {
     boost::filesystem::remove_all(m_dir / "data");
