@@ -22,6 +22,7 @@
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "tutorial/Tutorial.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -86,6 +87,8 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
+    // Reads its script when the application initialises.
+    m_tutorial = new Tutorial();
     m_nngListener = new NNGListener(this);
 }
 
@@ -99,6 +102,7 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    Release(m_tutorial);
     Release(m_volumeLibrary);
     Release(m_project);
     Release(m_attachedProject);

@@ -17,6 +17,7 @@ class MonitorLaser;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
+class Tutorial;
 class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
@@ -85,6 +86,9 @@ public:
     // own it.
     ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
     void SetLearningModuleState(ILearningModuleState* state) { m_learningModuleState = state; }
+    // The one tutorial, whose events and variables the tools use; null on a Core
+    // without graphics.
+    Tutorial* GetTutorial() const { return m_tutorial; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -145,5 +149,6 @@ private:
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
+    Tutorial* m_tutorial = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };
