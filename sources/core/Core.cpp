@@ -26,6 +26,7 @@
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "tutorial/Tutorial.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -95,6 +96,8 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
     m_captureManager = new CaptureManager(m_hosts);
+    // Reads its script when the application initialises.
+    m_tutorial = new Tutorial();
     m_nngListener = new NNGListener(this);
 }
 
@@ -108,6 +111,7 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    Release(m_tutorial);
     Release(m_volumeLibrary);
     Release(m_project);
     Release(m_attachedProject);

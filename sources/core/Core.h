@@ -20,6 +20,7 @@ class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
 class ServerSecretaryRelay;
+class Tutorial;
 class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
@@ -92,6 +93,9 @@ public:
     // own it.
     ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
     void SetLearningModuleState(ILearningModuleState* state) { m_learningModuleState = state; }
+    // The one tutorial, whose events and variables the tools use; null on a Core
+    // without graphics.
+    Tutorial* GetTutorial() const { return m_tutorial; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -155,5 +159,6 @@ private:
     StateSync::WorldState* m_worldState = nullptr;
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
+    Tutorial* m_tutorial = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };

@@ -27,6 +27,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "tutorial/Tutorial.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/StartupBuildInfo.h"
 
@@ -154,6 +155,9 @@ int zvApplication::Init()
     m_lastSkyboxId = skyboxId;
 
     m_cameraReset = false;
+
+    if (Tutorial* tutorial = m_core->GetTutorial())
+        tutorial->Init(m_core);
 
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
     if (world)

@@ -14,6 +14,7 @@
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/profiler/FrameStatistics.h"
+#include "tutorial/Tutorial.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -42,6 +43,9 @@ void zvApplication::Update(float dt)
         if (headset)
             m_cameraController->ReleaseKeys();
     }
+
+    if (Tutorial* tutorial = m_core->GetTutorial())
+        tutorial->Update(dt);
 
     if (ObjectScene* objects = m_core->GetObjectScene())
         objects->RemoveUnreferenced();

@@ -1,7 +1,7 @@
 #include "tqframework/tqmaterials/MaterialFactory.h"
 
 #include "tqframework/logging/Logging.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ResourceXml.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <pugixml.hpp>
@@ -9,22 +9,9 @@
 MaterialFactory::MaterialFactory(const char* listFile) : m_listFile(listFile)
 {
     LogMessage(LogInfo, "Reading material list: %s", listFile);
-    const TQ::FileHandle file = TQ::FileSystem::OpenFileByName(listFile, TQ::IFile::FILE_READ, TQ::Location::Resources);
-    if (!file.Valid())
-    {
-        LogMessage(LogError, "Missing file: %s", listFile);
-        ZVLOG_LOCATION();
-        return;
-    }
-    const std::string text = file.ReadAll();
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
-    if (!parsed)
-    {
-        LogMessage(LogError, "Could not parse %s: %s", listFile, parsed.description());
-        ZVLOG_LOCATION();
+    if (ZV_LOAD_RESOURCE_XML(listFile, document) != TQ::ResourceXmlResult::Read)
         return;
-    }
     for (pugi::xml_node element : document.child("materials").children("material"))
         m_materials[element.attribute("name").as_string("")] = TQ::MaterialLibrary::GetInstance().LoadMaterial(element);
 }

@@ -7,6 +7,7 @@
 #include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
+#include "tutorial/Tutorial.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,11 @@ TEST_F(StartupWithWindow, InitAndFreeWithAContext)
         EXPECT_FLOAT_EQ(camera->GetFar(), 100.0f);
     }
     EXPECT_EQ(m_app.GetCameraController() != nullptr, core->GetVRWorldTransform() != nullptr);
+    // The tutorial's script is read; nothing starts it.
+    const Tutorial* tutorial = core->GetTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(tutorial->GetSteps().empty());
+    EXPECT_FALSE(tutorial->IsActive());
 
     // A frame runs the work queued for the frame thread.
     int runs = 0;

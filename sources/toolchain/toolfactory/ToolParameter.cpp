@@ -1,0 +1,3 @@
+#include "toolchain/toolfactory/ToolParameter.h"
+
+constinit const ToolParameter s_emptyParameter;
