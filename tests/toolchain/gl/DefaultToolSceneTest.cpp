@@ -503,6 +503,12 @@ TEST_F(DefaultToolSceneTest, TheShippedModelsCarryEveryNodeTheToolListNames)
     ToolFactory factory(m_core.get());
     factory.LoadToolchain(nullptr);
     const std::shared_ptr<ScriptedVRDevice> device = UseHeadset(TQ::VR::Vive);
+    const auto controllers = device->AddHandControllers();
+    const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(0.0f, 1.0f, 0.0f));
+    controllers.first->SetPose(glm::vec3(-0.2f, 0.4f, 1.1f), turn);
+    controllers.second->SetPose(glm::vec3(0.2f, 0.4f, 1.2f), glm::transpose(turn));
+    TQ::Camera camera;
+    RenderQueue queue;
     for (int family = 0; family <= 5; ++family)
         for (bool right : {false, true})
         {
@@ -523,5 +529,12 @@ TEST_F(DefaultToolSceneTest, TheShippedModelsCarryEveryNodeTheToolListNames)
                 EXPECT_NE(part.node, nullptr) << part.nodeName;
             EXPECT_FALSE(Find(scene, "display")->IsVisible());
             EXPECT_FALSE(Find(scene, family == TQ::VR::Reverb ? "cutplane_group1" : "Plane001")->IsVisible());
+
+            // Drawn on the pose of the hand's controller.
+            const std::shared_ptr<ScriptedController>& controller = right ? controllers.second : controllers.first;
+            tool->SetController(controller);
+            scene.Draw(queue, camera);
+            ExpectMatrixNear(scene.GetControllerModel()->GetLocalMatrices().front(),
+                             glm::translate(glm::mat4(1.0f), controller->GetPosition()) * controller->GetOrientation());
         }
 }
