@@ -83,8 +83,9 @@ TEST(ControllerModelDescription, EachPartTakesItsMotionAndInputFromItsParameters
     };
     const glm::vec3 zero(0.0f);
     const std::vector<Case> cases = {
-        {"exactly rotate turns", Parameter("transformType", "rotate", "string") + Parameter("input", "axis1", "string") +
-                                     Parameter("scale", "0.5", "float") + Parameter("axis", "1 0 0", "vec3"),
+        {"exactly rotate turns",
+         Parameter("transformType", "rotate", "string") + Parameter("input", "axis1", "string") +
+             Parameter("scale", "0.5", "float") + Parameter("axis", "1 0 0", "vec3"),
          MovingPart::Rotate, MovingPart::AnalogueAxis, 1, 0, 0.5f, {1, 0, 0}, zero},
         {"a capital R slides", Parameter("transformType", "Rotate", "string"), MovingPart::Translate,
          MovingPart::NoInput, 0, 0, 0.0f, zero, zero},
@@ -94,8 +95,8 @@ TEST(ControllerModelDescription, EachPartTakesItsMotionAndInputFromItsParameters
          MovingPart::Translate, MovingPart::AnalogueAxis, 0, 0, 0.0f, {0, 1, 0}, {0, 0, 1}},
         {"axis wins over axis_x", Parameter("axis", "1 0 0", "vec3") + Parameter("axis_x", "0 1 0", "vec3"),
          MovingPart::Translate, MovingPart::NoInput, 0, 0, 0.0f, {1, 0, 0}, zero},
-        {"the trigger", Parameter("input", "buttonTrigger", "string"), MovingPart::Translate, MovingPart::ButtonInput, 0,
-         TQ::VR::IController::Trigger, 0.0f, zero, zero},
+        {"the trigger", Parameter("input", "buttonTrigger", "string"), MovingPart::Translate,
+         MovingPart::ButtonInput, 0, TQ::VR::IController::Trigger, 0.0f, zero, zero},
         {"the menu button", Parameter("input", "buttonMenu", "string"), MovingPart::Translate, MovingPart::ButtonInput,
          0, TQ::VR::IController::Menu, 0.0f, zero, zero},
         {"the grip", Parameter("input", "buttonGrip", "string"), MovingPart::Translate, MovingPart::ButtonInput, 0,
@@ -110,8 +111,8 @@ TEST(ControllerModelDescription, EachPartTakesItsMotionAndInputFromItsParameters
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const pugi::xml_document document =
-            Parse("<component><handlePrimary><MovingParts>" + Part(c.parameters) + "</MovingParts></handlePrimary></component>");
+        const pugi::xml_document document = Parse("<component><handlePrimary><MovingParts>" + Part(c.parameters) +
+                                                  "</MovingParts></handlePrimary></component>");
         ControllerModel model;
         EXPECT_TRUE(ControllerModelDescription::Read(document.first_child(), model).empty());
         ASSERT_EQ(model.parts.size(), 1u);

@@ -84,10 +84,14 @@ public:
             boost::filesystem::create_directories(*folder / kFixtures);
             for (const char* name : {"vive", "oculus_left", "oculus_right", "windows_left", "windows_right",
                                      "reverb_left", "reverb_right"})
-                EXPECT_TRUE(ModelFile::WriteFile(FixtureModel(name, {{"body", kSmall, glm::vec3(0.0f), kBlue},
-                                                                     {"Plane001", kSmall, glm::vec3(0.0f), kBlue},
-                                                                     {"cutplane_group1", kSmall, glm::vec3(0.0f), kBlue}}),
-                                                 (*folder / kFixtures / (std::string(name) + ".bdae")).string()));
+            {
+                const glm::vec3 origin(0.0f);
+                const ModelFile::Model model = FixtureModel(name, {{"body", kSmall, origin, kBlue},
+                                                                   {"Plane001", kSmall, origin, kBlue},
+                                                                   {"cutplane_group1", kSmall, origin, kBlue}});
+                const std::string file = (*folder / kFixtures / (std::string(name) + ".bdae")).string();
+                EXPECT_TRUE(ModelFile::WriteFile(model, file));
+            }
             EXPECT_TRUE(ModelFile::WriteFile(
                 FixtureModel("parts", {{"body", glm::vec3(0.3f), glm::vec3(0.0f), kBlue},
                                        {"body_highlight", glm::vec3(0.35f), glm::vec3(0.0f), kBlue},
@@ -425,8 +429,9 @@ TEST_F(DefaultToolSceneTest, MissingNodesAndFilesAreReportedOnceAndDrawNothingWr
     auto controller = std::make_shared<TQ::VR::NullController>("right_controller", 1);
     {
         ZvTest::LogCapture log;
-        DefaultToolScene* bare = LoadedScene(FamilyFiles("bare") + PartsDescription() + Parameter("indicator", std::string(kFixtures) + "arrow.bdae") +
-                                             "<node_to_hide name=\"logo\"/>");
+        const std::string indicatorFile = Parameter("indicator", std::string(kFixtures) + "arrow.bdae");
+        DefaultToolScene* bare =
+            LoadedScene(FamilyFiles("bare") + PartsDescription() + indicatorFile + "<node_to_hide name=\"logo\"/>");
         EXPECT_EQ(log.Text(), "W: Controller model 'controllerfixtures/bare.bdae' lacks the nodes 'rotor', 'Rotor2', "
                               "'slider', 'still', 'logo', 'Plane001'; they are left out.\n");
         // The indicator model hangs under the controller model and shows when asked to.
