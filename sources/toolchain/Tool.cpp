@@ -1,5 +1,8 @@
 #include "toolchain/Tool.h"
 
+#include "core/Core.h"
+#include "toolchain/components/DefaultToolScene.h"
+
 #include <algorithm>
 
 namespace
@@ -97,9 +100,15 @@ void Tool::InitScene()
 {
     if (!m_scenePending)
         return;
-    const size_t index = size_t(ComponentTypeIndex<DefaultToolScene>());
-    if (index >= m_components.size() || !m_components[index] || m_components[index]->IsHidden())
+    DefaultToolScene* scene = GetScene();
+    if (!scene || scene->IsHidden())
         return;
-    // Handing the visible scene its material factory and controller model comes with
-    // the scene class; until then the scene stays pending.
+    scene->SetMaterialFactory(m_core ? m_core->GetMaterialFactory() : nullptr);
+    scene->LoadControllerModel(m_handFlag);
+    m_scenePending = false;
+}
+
+DefaultToolScene* Tool::GetScene() const
+{
+    return GetComponent<DefaultToolScene>();
 }

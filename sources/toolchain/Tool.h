@@ -49,6 +49,9 @@ public:
     int GetLabelState() const { return m_labelState; }
     void SetLabelState(int state) { m_labelState = state; }
     bool IsScenePending() const { return m_scenePending; }
+    // Set again when the VR mode changes: the next InitScene reloads the controller
+    // model of the then connected family.
+    void SetScenePending(bool pending) { m_scenePending = pending; }
 
     // New slots are empty; slots beyond count are released.
     void ResizeComponentSlots(size_t count);
@@ -93,8 +96,11 @@ public:
     // component is asked, a "queue" component only while nothing before it consumed
     // the event. Answers whether any consumed it; an empty handle answers false.
     static bool DispatchInput(const std::shared_ptr<Tool>& tool, const ComponentHandler& handler);
-    // Prepares a visible scene once; stays pending while the tool has none.
+    // Prepares a visible scene once: hands it the Core's material factory and loads
+    // the controller model of the tool's hand. Stays pending while the tool has none.
     void InitScene();
+    // The scene, whatever its class; null when the tool has none.
+    DefaultToolScene* GetScene() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

@@ -6,6 +6,8 @@
 #include "sharedconstants/ControllerConstants.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "toolchain/Tool.h"
+#include "toolchain/components/DefaultToolDevices.h"
+#include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 
 bool ToolComponent::ButtonPressed(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
@@ -38,6 +40,16 @@ void ToolComponent::Init(const pugi::xml_node&)
 
 void ToolComponent::Update(float)
 {
+}
+
+DefaultToolScene* ToolComponent::GetScene() const
+{
+    return m_tool->GetScene();
+}
+
+DefaultToolDevices* ToolComponent::GetDevices() const
+{
+    return m_tool->GetComponent<DefaultToolDevices>();
 }
 
 LinePointerComponent* ToolComponent::GetLinePointer() const

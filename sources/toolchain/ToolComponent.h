@@ -4,6 +4,8 @@
 
 #include <glm/vec3.hpp>
 
+class DefaultToolDevices;
+class DefaultToolScene;
 class LinePointerComponent;
 class Tool;
 
@@ -52,6 +54,10 @@ public:
     int GetPriority() const { return m_priority; }
     void SetPriority(int priority) { m_priority = priority; }
 
+    // The owning tool's scene, whatever its class; null when the tool has none.
+    DefaultToolScene* GetScene() const;
+    // The sibling that knows both hand controllers; null when the tool has none.
+    DefaultToolDevices* GetDevices() const;
     // The sibling that draws the controller's pointing ray; null when the tool has none.
     LinePointerComponent* GetLinePointer() const;
 

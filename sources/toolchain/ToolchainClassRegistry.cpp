@@ -2,6 +2,8 @@
 
 #include "toolchain/ToolComponentCreator.h"
 #include "toolchain/components/ControllerExerciseComponent.h"
+#include "toolchain/components/DefaultToolDevices.h"
+#include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "tqframework/logging/Logging.h"
 
@@ -31,8 +33,8 @@ const IToolComponentCreator* FindToolchainClass(const std::string& name)
 const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
 {
     static const std::vector<ToolchainClassEntry> s_entries = {
-        {"DefaultToolScene", nullptr},
-        {"DefaultToolDevices", nullptr},
+        {"DefaultToolScene", &MakeToolComponentCreator<DefaultToolScene>},
+        {"DefaultToolDevices", &MakeToolComponentCreator<DefaultToolDevices>},
         {"DefaultToolMenuAction", nullptr},
         {"DefaultToolObjectMover", nullptr},
         {"TeleportComponent", nullptr},

@@ -64,6 +64,25 @@ const glm::vec4 kDark(0.15f, 0.15f, 0.17f, 1.0f);
 const glm::vec4 kWood(0.55f, 0.4f, 0.25f, 1.0f);
 const glm::vec4 kRed(0.8f, 0.1f, 0.1f, 1.0f);
 const glm::vec4 kGreen(0.1f, 0.7f, 0.2f, 1.0f);
+
+// A hand controller pointing along -z: the body with its glow shell, the parts that
+// the tool list moves (trigger, thumbstick, menu button, grip), the touchpad contact
+// marker, the small screen the coordinate reader writes on, and the cut plane that
+// the cut-plane tool shows at the tip under the family's node name.
+ModelFile::Model ControllerModel(const std::string& topName, const glm::vec4& bodyColor, const std::string& cutPlane)
+{
+    const glm::vec3 bodyHalf(0.02f, 0.015f, 0.07f);
+    const glm::vec3 bodyCentre(0.0f, 0.0f, 0.03f);
+    return BoxModel(topName, {{"body", bodyHalf, bodyCentre, bodyColor},
+                              {"body_highlight", bodyHalf + glm::vec3(0.002f), bodyCentre, bodyColor},
+                              {"trigger", {0.006f, 0.012f, 0.008f}, {0.0f, -0.025f, -0.02f}, kDark},
+                              {"thumbstick", {0.008f, 0.004f, 0.008f}, {0.0f, 0.019f, 0.0f}, kGrey},
+                              {"track_pip_group1", {0.003f, 0.003f, 0.003f}, {0.0f, 0.025f, 0.0f}, kGreen},
+                              {"button_menu", {0.004f, 0.002f, 0.004f}, {0.0f, 0.016f, 0.03f}, kGrey},
+                              {"grip", {0.003f, 0.01f, 0.03f}, {0.021f, 0.0f, 0.05f}, kDark},
+                              {"display", {0.014f, 0.001f, 0.02f}, {0.0f, 0.016f, 0.07f}, kGreen},
+                              {cutPlane, {0.05f, 0.05f, 0.0005f}, {0.0f, 0.0f, -0.09f}, kGrey}});
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +132,13 @@ int main(int argc, char** argv)
          BoxModel("OfficeChair", {{"Seat", {0.25f, 0.04f, 0.25f}, {0, 0.45f, 0}, kDark},
                                   {"Back", {0.25f, 0.3f, 0.03f}, {0, 0.8f, -0.22f}, kDark},
                                   {"Stem", {0.03f, 0.2f, 0.03f}, {0, 0.2f, 0}, kGrey}})},
+        {"models/Controllers/vive_controller.bdae", ControllerModel("ViveController", kDark, "Plane001")},
+        {"models/Controllers/oculus_controller_left.bdae", ControllerModel("OculusLeft", kDark, "Plane001")},
+        {"models/Controllers/oculus_controller_right.bdae", ControllerModel("OculusRight", kDark, "Plane001")},
+        {"models/Controllers/windows_controller_left.bdae", ControllerModel("WindowsLeft", kGrey, "Plane001")},
+        {"models/Controllers/windows_controller_right.bdae", ControllerModel("WindowsRight", kGrey, "Plane001")},
+        {"models/Controllers/reverb_controller_left.bdae", ControllerModel("ReverbLeft", kGrey, "cutplane_group1")},
+        {"models/Controllers/reverb_controller_right.bdae", ControllerModel("ReverbRight", kGrey, "cutplane_group1")},
         {"models/room/room_0_windows.bdae",
          BoxModel("Room", {{"Floor", {6.0f, 0.05f, 6.0f}, {0, -0.05f, 0}, kGrey},
                            {"Windows", {6.0f, 1.0f, 0.02f}, {0, 1.5f, -6.0f}, glm::vec4(0.7f, 0.8f, 0.9f, 1.0f)},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tqframework/tqvr/NullVR.h"
+#include "support/ScriptedVRDevice.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelectorServices.h"
 
@@ -13,22 +13,19 @@ namespace ZvTest
 {
 // A headset that starts or not, as told; it renders like the desktop device but
 // in two eyes, and reports whether a user wears it.
-class FakeHeadset : public TQ::VR::NullVR
+class FakeHeadset : public ScriptedVRDevice
 {
 public:
-    FakeHeadset(bool ready, TQ::VR::ControllerHardware hardware) : m_ready(ready), m_hardware(hardware) {}
-    bool Init(int width, int height) override
+    FakeHeadset(bool ready, TQ::VR::ControllerHardware hardware) : ScriptedVRDevice(hardware)
     {
-        NullVR::Init(width, height);
-        return m_ready;
+        this->ready = ready;
+        eyes = 2;
     }
-    bool IsReady() override { return m_ready; }
     void CreateRenderTargets() override
     {
         ++renderTargets;
         NullVR::CreateRenderTargets();
     }
-    int GetEyeCount() override { return 2; }
     void BeginEye(int eye, TQ::VR::EyeView& out) override
     {
         eyesBegun.push_back(eye);
@@ -36,18 +33,11 @@ public:
     }
     void SetSplitEyeDisplay(bool split) override { m_split = split; }
     bool GetSplitEyeDisplay() override { return m_split; }
-    TQ::VR::ControllerHardware GetControllerHardwareType() override { return m_hardware; }
-    bool GetUserPresent() override { return userPresent; }
-    bool GetUserPresentPrevious() override { return userPresentPrevious; }
 
     int renderTargets = 0;
     std::vector<int> eyesBegun;
-    bool userPresent = false;
-    bool userPresentPrevious = false;
 
 private:
-    bool m_ready;
-    TQ::VR::ControllerHardware m_hardware;
     bool m_split = false;
 };
 
