@@ -69,6 +69,7 @@ const glm::vec3 kRotorAt(0.1f, 0.0f, 0.0f);
 const glm::vec3 kUpperRotorAt(0.0f, 0.1f, 0.0f);
 const glm::vec3 kSliderAt(0.0f, 0.0f, 0.1f);
 const glm::vec3 kStillAt(0.1f, 0.1f, 0.0f);
+const glm::vec3 kAxislessAt(0.0f, 0.1f, 0.1f);
 
 // Model files of one folder of the resources, written once per process (before a
 // test points TMPDIR into its own folder, which goes with the test): one per
@@ -101,6 +102,7 @@ public:
                                        {"Rotor2", kSmall, kUpperRotorAt, kBlue},
                                        {"slider", kSmall, kSliderAt, kBlue},
                                        {"still", kSmall, kStillAt, kBlue},
+                                       {"axisless", kSmall, kAxislessAt, kBlue},
                                        {"Plane001", kSmall, glm::vec3(0.0f), kBlue}}),
                 (*folder / kFixtures / "parts.bdae").string()));
             EXPECT_TRUE(ModelFile::WriteFile(FixtureModel("bare", {{"body", kSmall, glm::vec3(0.0f), kBlue}}),
@@ -143,6 +145,8 @@ std::string PartsDescription()
                 Parameter("scale", "0.5", "float")) +
            part(Parameter("node", "still") + Parameter("transformType", "rotate") + Parameter("input", "axis0") +
                 Parameter("axis", "0 0 1", "vec3")) +
+           part(Parameter("node", "axisless") + Parameter("transformType", "rotate") + Parameter("input", "axis1") +
+                Parameter("scale", "2", "float")) +
            "</MovingParts>";
 }
 
@@ -300,6 +304,7 @@ TEST_F(DefaultToolSceneTest, PartsFollowTheirInputFromTheControllersPose)
     const glm::mat4 upperRest = glm::translate(glm::mat4(1.0f), kUpperRotorAt);
     const glm::mat4 sliderRest = glm::translate(glm::mat4(1.0f), kSliderAt);
     const glm::mat4 stillRest = glm::translate(glm::mat4(1.0f), kStillAt);
+    const glm::mat4 axislessRest = glm::translate(glm::mat4(1.0f), kAxislessAt);
 
     // A controller that reports no axes and no buttons leaves every part at rest.
     ExpectMatrixNear(drawn("rotor"), rotorRest);
@@ -316,6 +321,8 @@ TEST_F(DefaultToolSceneTest, PartsFollowTheirInputFromTheControllersPose)
     ExpectMatrixNear(drawn("Rotor2"), glm::translate(upperRest, glm::vec3(1.0f, 0.0f, 0.0f)));
     // Without a scale a part never moves, whatever its input.
     ExpectMatrixNear(drawn("still"), stillRest);
+    // A turning part without an axis stays at rest instead of taking a matrix of NaN.
+    ExpectMatrixNear(drawn("axisless"), axislessRest);
 
     // The trigger moves its part only when pressed, and only along its axis.
     controller->SetButton(TQ::VR::IController::Trigger, TQ::VR::IController::kTouched);
