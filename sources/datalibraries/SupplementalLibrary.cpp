@@ -253,7 +253,8 @@ bool SupplementalLibrary::IsLibraryPath(const fs::path& path, const char* operat
     for (const fs::path& component : path)
     {
         ++components;
-        if (component == "..")
+        // "." would let "supplemental/." stand for the library's root.
+        if (component == ".." || component == "." || component.empty())
             inside = false;
     }
     if (inside && (allowRoot || components > 1))

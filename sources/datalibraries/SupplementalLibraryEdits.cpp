@@ -67,13 +67,9 @@ void SupplementalLibrary::AddFile(const fs::path& source, const std::string& pre
 {
     const fs::path name(prefix + source.filename().string());
     const fs::path destination = fs::path(kFolderName) / name;
-    if (name.has_root_path() || !IsLibraryPath(destination, "AddFile", false))
-    {
-        if (name.has_root_path())
-            LogMessage(LogError, "AddFile: the name %s is not a path inside the supplemental library; refused.",
-                       name.string().c_str());
+    // An absolute prefix would be swallowed by the join; it is judged on its own.
+    if (!IsLibraryPath(name.has_root_path() ? name : destination, "AddFile", false))
         return;
-    }
     const SupplementalFileFormat kind = GetFileFormat(source);
     const int32_t count = static_cast<int32_t>(ListEntries(kFolderName).size());
     if (!IsDirectory(kFolderName))

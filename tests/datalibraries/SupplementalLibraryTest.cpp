@@ -339,6 +339,8 @@ TEST_F(SupplementalLibraryTest, PathsOutsideTheLibraryAreRefused)
         [&] { library.RemoveFile("supplemental/../beside.txt"); },
         [&] { library.RemoveFile((m_dir / "outside.txt").string()); },
         [&] { library.RemoveFile("supplemental"); },
+        [&] { library.RemoveFile("supplemental/"); },
+        [&] { library.RemoveFile("supplemental/F/../.."); },
         [&] { library.RenameFile("supplemental/a.png", "supplemental/../../moved.png"); },
         [&] { library.RenameFile("beside.txt", "supplemental/beside.txt"); },
         [&] { library.MoveFilePath("supplemental/a.png", "../x.png", 0); },
