@@ -30,8 +30,8 @@ bool ReplaceIndexFile(const std::string& indexName, const std::string& text, boo
     }
     FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(temporary, Location::ProgramData));
 
-    const bool hadIndex =
-        FileSystem::IsFile(indexName, Location::ProgramData) || FileSystem::IsDirectory(indexName, Location::ProgramData);
+    const bool hadIndex = FileSystem::IsFile(indexName, Location::ProgramData) ||
+                          FileSystem::IsDirectory(indexName, Location::ProgramData);
     const bool backedUp = hadIndex && FileSystem::Rename(indexName, backup, Location::ProgramData);
     if (hadIndex && !backedUp)
         LogMessage(LogWarning, "The %s index could not be moved to %s", label, backup.c_str());

@@ -767,7 +767,8 @@ private:
 %ignore SupplementalLibrary::kFolderName;
 %ignore SupplementalLibrary::kActiveFolderSetting;
 %include "datalibraries/SupplementalLibrary.h"
-%template(SupplementalFileMap) std::map<SupplementalLibrary::SupplementalFileFormat, std::vector<boost::filesystem::path>>;
+%template(SupplementalFileMap)
+    std::map<SupplementalLibrary::SupplementalFileFormat, std::vector<boost::filesystem::path>>;
 %template(SupplementalIndexMap) std::map<boost::filesystem::path, int32_t>;
 
 // Cards. A manager the host builds has no capture source and no picture writer;

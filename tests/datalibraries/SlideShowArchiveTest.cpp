@@ -184,6 +184,36 @@ TEST_F(SlideShowArchiveTest, ImportedShowKeepsItsOrderOnAnotherMachine)
     EXPECT_EQ(library.GetFiles()[SupplementalLibrary::PNG].size(), 4u);
 }
 
+TEST_F(SlideShowArchiveTest, ImportsAShowThatPythonZipped)
+{
+    if (!fs::exists(kPython))
+        GTEST_SKIP() << "no Python";
+    // Deflated members, as a general ZIP tool writes them; the folder member comes first,
+    // as in the archives of the engine.
+    const fs::path script = m_dir / "zip.py";
+    std::ofstream(script.string()) << R"(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo("part/"), "")
+    z.writestr("one.png", "first")
+    z.writestr("part/two.zvc", "second")
+    z.writestr("indices.json", json.dumps([{"index": 1, "path": "one.png"}, {"index": 0, "path": "part/two.zvc"},
+                                           {"index": 0, "path": "part"}]))
+)";
+    const fs::path archive = m_dir / "Theirs.zvSlides";
+    ASSERT_EQ(std::system((std::string(kPython) + " " + script.string() + " " + archive.string()).c_str()), 0);
+
+    SupplementalLibrary library;
+    library.ReloadLibrary();
+    EXPECT_EQ(Texts(library.ImportSlideShow(archive)),
+              (std::vector<std::string>{"supplemental/Theirs", "supplemental/Theirs/one.png",
+                                        "supplemental/Theirs/part/two.zvc", "supplemental/Theirs/part"}));
+    EXPECT_EQ(ReadText(OnDisk("supplemental/Theirs/part/two.zvc")), "second");
+    library.SetActiveFilesList("Theirs");
+    EXPECT_EQ(Texts(library.GetActiveFilesList()),
+              (std::vector<std::string>{"supplemental/Theirs/part/two.zvc", "supplemental/Theirs/one.png"}));
+}
+
 TEST_F(SlideShowArchiveTest, BadArchivesChangeNothingOutsideTheLibrary)
 {
     Place({"supplemental/a.png"});

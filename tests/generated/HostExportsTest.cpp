@@ -310,7 +310,8 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_SupplementalLibrary_GetPath", "CSharp_SupplementalLibrary_HasFile",
         "CSharp_SupplementalLibrary_GetIsActiveDirectoryDirty", "CSharp_SupplementalLibrary_SetIsActiveDirectoryDirty",
         "CSharp_SupplementalLibrary_ExportSlideShow", "CSharp_SupplementalLibrary_ImportSlideShow",
-        "CSharp_new_SupplementalLibrary_SupplementalFileEntry", "CSharp_SupplementalLibrary_SupplementalFileEntry_path_get",
+        "CSharp_new_SupplementalLibrary_SupplementalFileEntry",
+        "CSharp_SupplementalLibrary_SupplementalFileEntry_path_get",
         "CSharp_SupplementalLibrary_SupplementalFileEntry_index_get", "CSharp_new_SupplementalFileMap__SWIG_0",
         "CSharp_new_SupplementalIndexMap__SWIG_0", "CSharp_Core_GetSupplementalLibrary",
         // Cards.
