@@ -7,6 +7,7 @@
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
+#include "datalibraries/SupplementalLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
@@ -105,6 +106,8 @@ void Core::BuildLibraries()
 {
     m_volumeLibrary = new VolumeLibrary();
     m_volumeLibrary->ReloadLibrary();
+    m_supplementalLibrary = new SupplementalLibrary();
+    m_supplementalLibrary->ReloadLibrary();
 }
 
 Core::~Core()
@@ -128,6 +131,7 @@ Core::~Core()
     Release(m_monitorLaser);
     Release(m_vrSelector);
     Release(m_worldState);
+    Release(m_supplementalLibrary);
     Release(m_serverSecretaryRelay);
     Release(m_camera);
     Release(m_eventManager);

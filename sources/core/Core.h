@@ -20,6 +20,7 @@ class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
 class ServerSecretaryRelay;
+class SupplementalLibrary;
 class Tutorial;
 class UserAuthenticator;
 class VolumeLibrary;
@@ -72,6 +73,8 @@ public:
     // The user's account and cloud credentials; null on a Core without graphics.
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
+    // The presenter's slides; every form of Core has it.
+    SupplementalLibrary* GetSupplementalLibrary() const { return m_supplementalLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -142,6 +145,7 @@ private:
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;
+    SupplementalLibrary* m_supplementalLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;

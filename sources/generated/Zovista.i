@@ -8,6 +8,7 @@
 #include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
+#include "datalibraries/SupplementalLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
@@ -759,6 +760,16 @@ private:
 %ignore VolumeLibrary::kIndexName;
 %include "datalibraries/VolumeLibrary.h"
 %template(VolumeLibraryList) std::vector<VolumeLibrary::LibraryEntry>;
+
+// The supplemental library of slides with its slide-show archives.
+%rename(SupplementalLibrary_SupplementalFileEntry) SupplementalLibrary::SupplementalFileEntry;
+%ignore SupplementalLibrary::kIndexName;
+%ignore SupplementalLibrary::kFolderName;
+%ignore SupplementalLibrary::kActiveFolderSetting;
+%include "datalibraries/SupplementalLibrary.h"
+%template(SupplementalFileMap)
+    std::map<SupplementalLibrary::SupplementalFileFormat, std::vector<boost::filesystem::path>>;
+%template(SupplementalIndexMap) std::map<boost::filesystem::path, int32_t>;
 
 // Cards. A manager the host builds has no capture source and no picture writer;
 // the restore wiring and the pending shared card belong to the application.

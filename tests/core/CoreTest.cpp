@@ -4,6 +4,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
+#include "datalibraries/SupplementalLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "ipc/NNGDialer.h"
 #include "ipc/NNGListener.h"
@@ -93,6 +94,22 @@ TEST_F(CoreTest, ArgumentLessHoldsTheLibraryAndTheCardManager)
     ASSERT_NE(core.GetCardManager(), nullptr);
     EXPECT_TRUE(core.GetCardManager()->IsStoreOpen());
     ExpectNoGraphicsManagers(core);
+}
+
+TEST_F(CoreTest, EveryFormReloadsTheSupplementalLibrary)
+{
+    WriteText(ProgramData() / "supplemental" / "slide.png", "x");
+    const auto expectSlides = [this](const Core& core) {
+        ASSERT_NE(core.GetSupplementalLibrary(), nullptr);
+        EXPECT_EQ(core.GetSupplementalLibrary()->GetIndexMap().count("supplemental/slide.png"), 1u);
+        EXPECT_TRUE(boost::filesystem::exists(ProgramData() / SupplementalLibrary::kIndexName));
+    };
+    {
+        Core core(glm::ivec2(96, 96), false);
+        expectSlides(core);
+    }
+    Core core;
+    expectSlides(core);
 }
 
 TEST_F(CoreTest, ProjectSelectionFollowsTheCurrentAndBoundFlags)

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zipfile
 
 import h5py
 import numpy
@@ -576,6 +577,40 @@ class LibraryAndCardsTest(EngineTestCase):
         self.assertTrue(manager.GetIsRestoringSharedCard()[0])
         del manager
 
+    def test_slides_travel_as_an_archive_with_their_order(self):
+        # The machine-wide program-data folder of the engine.
+        state = os.environ.get("XDG_STATE_HOME") or os.path.join(os.environ["HOME"], ".local", "state")
+        slides = os.path.join(state, "Zovista", "supplemental")
+        os.makedirs(os.path.join(slides, "Show"))
+        for name in ("a.zvc", "b.zvc"):
+            with open(os.path.join(slides, "Show", name), "w") as f:
+                f.write(name)
+        library = zv.SupplementalLibrary()
+        library.ReloadLibrary()
+        self.assertEqual(zv.SupplementalLibrary.GetFileFormat(zv.path("x.Png")), zv.SupplementalLibrary.PNG)
+        show = zv.path("supplemental/Show")
+        b = zv.path("supplemental/Show/b.zvc")
+        library.UpdateIndex(0, library.GetIndexByPath(b), b)
+        self.assertEqual(library.GetIndexByPath(b), 0)
+        self.assertEqual(library.GetIndexByPath(zv.path("supplemental/Show/a.zvc")), 1)
+
+        library.ExportSlideShow(show, zv.path(os.path.join(self.folder, "Lesson")))
+        archive = os.path.join(self.folder, "Lesson.zvSlides")
+        with zipfile.ZipFile(archive) as z:
+            self.assertEqual(sorted(z.namelist()), ["a.zvc", "b.zvc", "indices.json"])
+        added = library.ImportSlideShow(zv.path(archive))
+        self.assertEqual([p.string() for p in added][0], "supplemental/Lesson")
+        self.assertEqual(len(added), 3)
+        library.SetActiveFilesList(zv.path("Lesson"))
+        self.assertEqual([p.string() for p in library.GetActiveFilesList()],
+                         ["supplemental/Lesson/b.zvc", "supplemental/Lesson/a.zvc"])
+        self.assertEqual(library.GetActivePath().string(), "Lesson")
+        self.assertEqual(len(library.GetFiles()[zv.SupplementalLibrary.ZVC]), 4)
+        self.assertIn("supplemental/Lesson", [p.string() for p in library.GetFolders()])
+        # A path outside the library is refused.
+        library.RemoveFile(zv.path("../.."))
+        self.assertTrue(os.path.isdir(self.folder))
+
 
 class ApplicationTest(EngineTestCase):
     def setUp(self):
@@ -599,6 +634,7 @@ class ApplicationTest(EngineTestCase):
         library = core.GetVolumeLibrary()
         self.assertIsNotNone(library)
         self.assertEqual(len(library.GetLibraryEntries()), 0)
+        self.assertIsNotNone(core.GetSupplementalLibrary())
         for accessor in (core.GetEventManager, core.GetGeometryRenderer, core.GetMenuStateMachine,
                          core.GetCamera, core.GetCurrentProject):
             with self.subTest(accessor=accessor.__name__):
