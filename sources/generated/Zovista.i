@@ -1436,3 +1436,29 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %template(ServerInfoList) std::vector<ServerInfo>;
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
 %include "multiplayer/ServerSecretaryRelay.h"
+
+// The PACS client: the server list and the study search with their records and
+// lists; the names of its settings stay inside.
+%{
+#include "pacs/DICOMQuery.h"
+%}
+%ignore DICOMQuery::kServerListSetting;
+%ignore DICOMQuery::kAETitleSetting;
+%ignore DICOMQuery::kDimseTimeoutSetting;
+%include "pacs/DicomServerInfo.h"
+%include "pacs/DicomEntry.h"
+%template(DicomServerList) std::vector<DicomServerInfo>;
+%template(DicomEntryList) std::vector<DicomEntry>;
+#ifdef SWIGCSHARP
+// A missing filter reaches the host in the words it expects.
+%typemap(in, canthrow=1) const DicomEntry& filter
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+#endif
+%include "pacs/DICOMQuery.h"

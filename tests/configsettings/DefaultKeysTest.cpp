@@ -39,6 +39,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"int",
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
       "bossDBMaxAttempts", "bossDBRetryPauseMs",
+      "dicomDimseTimeout",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
       "imagingPlaneFor2DSegmentation", "ipcOpenProjectWait", "ipcRecordingStartWait",
       "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
@@ -92,8 +93,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // attempts and pause, the addresses of the user backend and the account service
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
-    // catalogues with the key of the user's private rooms.
-    EXPECT_EQ(expected, 168u);
+    // catalogues with the key of the user's private rooms, and the time a PACS server
+    // may take to answer.
+    EXPECT_EQ(expected, 169u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1099,3 +1099,77 @@ TEST_F(HostExports, TheMeasurementStoreIsReachedOnlyAsAHandle)
                              "CSharp_MeasuringToolManager_AddMeasurement", "CSharp_MeasuringToolManager_Update"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
 }
+
+// The PACS client as the host drives it: records and lists built field by field,
+// the server list saved and read back, and missing arguments refused through the
+// argument callback before anything runs.
+TEST_F(HostExports, PacsServerListRoundTripsAndMissingArgumentsAreRefused)
+{
+    for (const char* name :
+         {"CSharp_new_DICOMQuery", "CSharp_delete_DICOMQuery", "CSharp_DICOMQuery_LoadServers",
+          "CSharp_DICOMQuery_SaveServers", "CSharp_DICOMQuery_Query", "CSharp_new_DicomServerInfo",
+          "CSharp_delete_DicomServerInfo", "CSharp_DicomServerInfo_aeTitle_get", "CSharp_DicomServerInfo_port_set",
+          "CSharp_new_DicomEntry", "CSharp_DicomEntry_studyDescription_get", "CSharp_DicomEntry_modality_set",
+          "CSharp_new_DicomServerList__SWIG_0", "CSharp_new_DicomServerList__SWIG_1",
+          "CSharp_new_DicomServerList__SWIG_2", "CSharp_DicomServerList_AddRange", "CSharp_DicomServerList_Repeat",
+          "CSharp_DicomServerList_Reverse__SWIG_1", "CSharp_DicomServerList_getitemcopy",
+          "CSharp_new_DicomEntryList__SWIG_0", "CSharp_DicomEntryList_InsertRange", "CSharp_DicomEntryList_size"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_DICOMQuery_kServerListSetting_get", "CSharp_DICOMQuery_kDimseTimeoutSetting_get",
+                             "CSharp_QueryImpl"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    ZvTest::TempDir data;
+    ZvTest::ScopedEnvironmentVariable userData("XDG_DATA_HOME", data.Path().string());
+    auto newQuery = Find<void* (*)()>("CSharp_new_DICOMQuery");
+    auto deleteQuery = Find<void (*)(void*)>("CSharp_delete_DICOMQuery");
+    auto loadServers = Find<void* (*)(void*)>("CSharp_DICOMQuery_LoadServers");
+    auto saveServers = Find<void (*)(void*, void*)>("CSharp_DICOMQuery_SaveServers");
+    auto query = Find<void* (*)(void*, void*, void*)>("CSharp_DICOMQuery_Query");
+    auto newServer = Find<void* (*)()>("CSharp_new_DicomServerInfo");
+    auto deleteServer = Find<void (*)(void*)>("CSharp_delete_DicomServerInfo");
+    auto setName = Find<void (*)(void*, const char*)>("CSharp_DicomServerInfo_name_set");
+    auto setPort = Find<void (*)(void*, const char*)>("CSharp_DicomServerInfo_port_set");
+    auto getName = Find<char* (*)(void*)>("CSharp_DicomServerInfo_name_get");
+    auto getPort = Find<char* (*)(void*)>("CSharp_DicomServerInfo_port_get");
+    auto newEntry = Find<void* (*)()>("CSharp_new_DicomEntry");
+    auto deleteEntry = Find<void (*)(void*)>("CSharp_delete_DicomEntry");
+    auto newList = Find<void* (*)()>("CSharp_new_DicomServerList__SWIG_0");
+    auto deleteList = Find<void (*)(void*)>("CSharp_delete_DicomServerList");
+    auto add = Find<void (*)(void*, void*)>("CSharp_DicomServerList_Add");
+    auto size = Find<int (*)(void*)>("CSharp_DicomServerList_size");
+    auto item = Find<void* (*)(void*, int)>("CSharp_DicomServerList_getitem");
+
+    void* pacs = newQuery();
+    void* server = newServer();
+    setName(server, "Main archive");
+    setPort(server, "104");
+    setName(server, nullptr);
+    void* servers = newList();
+    add(servers, server);
+    saveServers(pacs, servers);
+    void* loaded = loadServers(pacs);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(size(loaded), 1);
+    EXPECT_STREQ(getName(item(loaded, 0)), "Main archive");
+    EXPECT_STREQ(getPort(item(loaded, 0)), "104");
+
+    void* filter = newEntry();
+    saveServers(pacs, nullptr);
+    EXPECT_EQ(query(pacs, nullptr, filter), nullptr);
+    EXPECT_EQ(query(pacs, server, nullptr), nullptr);
+    EXPECT_EQ(s_errors.arguments,
+              (std::vector<std::string>{"null string", "Attempt to dereference null std::vector< DicomServerInfo >",
+                                        "Attempt to dereference null DicomServerInfo",
+                                        "DicomEntry const & type is null"}));
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    void* stillSaved = loadServers(pacs);
+    EXPECT_EQ(size(stillSaved), 1);
+
+    deleteList(stillSaved);
+    deleteEntry(filter);
+    deleteList(loaded);
+    deleteList(servers);
+    deleteServer(server);
+    deleteQuery(pacs);
+}
