@@ -19,7 +19,10 @@ class MonitorLaser;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
+class PythonScriptLibrary;
 class ServerSecretaryRelay;
+class ShaderSettingLibrary;
+class TeleprompterScriptLibrary;
 class Tutorial;
 class UserAuthenticator;
 class VolumeLibrary;
@@ -72,6 +75,9 @@ public:
     // The user's account and cloud credentials; null on a Core without graphics.
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
+    PythonScriptLibrary* GetPythonScriptLibrary() const { return m_pythonScriptLibrary; }
+    TeleprompterScriptLibrary* GetTeleprompterScriptLibrary() const { return m_teleprompterScriptLibrary; }
+    ShaderSettingLibrary* GetShaderSettingLibrary() const { return m_shaderSettingLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -142,6 +148,9 @@ private:
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;
+    PythonScriptLibrary* m_pythonScriptLibrary = nullptr;
+    TeleprompterScriptLibrary* m_teleprompterScriptLibrary = nullptr;
+    ShaderSettingLibrary* m_shaderSettingLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;
