@@ -2,10 +2,13 @@
 
 #include "datalibraries/ShaderSettingLibrary.h"
 #include "projectfileio/Project.h"
+#include "projectfileio/ProjectOpening.h"
 #include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
 #include "support/MetadataDatabase.h"
 #include "support/RecordsOnlyProject.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "zvapplication/ProjectsTestFiles.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -92,6 +95,40 @@ TEST_F(ShaderSettingLibraryTest, ASnapshotOfOneProjectIsWrittenUnderTheOthersExp
     ShaderSettingLibrary reloaded;
     reloaded.ReloadLibrary();
     EXPECT_EQ(reloaded.GetShaderSettingNames(), std::vector<std::string>{"look"});
+}
+
+// Two converted projects on disk: the look saved from one is in the other's store
+// once that is closed and opened again.
+TEST_F(ShaderSettingLibraryTest, ALookSavedFromOneConvertedProjectAppliesToAnother)
+{
+    ZvTest::ScopedEnvironmentVariable temporary("TMPDIR", m_dir.Path().string());
+    const fs::path first = ZvTest::WriteTinyProject(m_dir.Path(), "first");
+    const fs::path second = ZvTest::WriteTinyProject(m_dir.Path(), "second");
+    ShaderSettingLibrary library;
+    library.ReloadLibrary();
+    {
+        ProjectIO::Project source = ProjectIO::OpenProject(first);
+        DBAccessor db = source.GetDBAccessor();
+        ASSERT_TRUE(db.IsOpen());
+        const std::string experiment = db.GetExperiment();
+        db.WriteString(experiment + "::activeRenderer", "Isosurface");
+        db.WriteRawInt(experiment + "::palette", 5);
+        db.WriteString(experiment + "::renders::Isosurface::threshold", "0.42000");
+        db.WriteIntVector(experiment + "::colorSwitch::", {3});
+        ASSERT_TRUE(library.AddShaderSetting("iso look", source));
+    }
+    {
+        ProjectIO::Project target = ProjectIO::OpenProject(second);
+        ASSERT_TRUE(target.GetDBAccessor().IsOpen());
+        library.LoadShaderSetting("iso look", target);
+    }
+    ProjectIO::Project reopened = ProjectIO::OpenProject(second);
+    DBAccessor db = reopened.GetDBAccessor();
+    const std::string experiment = db.GetExperiment();
+    EXPECT_EQ(db.ReadString(experiment + "::activeRenderer", ""), "Isosurface");
+    EXPECT_EQ(db.ReadRawInt(experiment + "::palette", 0), 5);
+    EXPECT_EQ(db.ReadString(experiment + "::renders::Isosurface::threshold", ""), "0.42000");
+    EXPECT_EQ(db.ReadIntVector(experiment + "::colorSwitch::", {}), std::vector<int>{3});
 }
 
 TEST_F(ShaderSettingLibraryTest, AProjectWithoutValuesGivesAnEmptySnapshotThatStillWrites)
