@@ -7,7 +7,10 @@
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
+#include "datalibraries/PythonScriptLibrary.h"
+#include "datalibraries/ShaderSettingLibrary.h"
 #include "datalibraries/SupplementalLibrary.h"
+#include "datalibraries/TeleprompterScriptLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
@@ -108,6 +111,13 @@ void Core::BuildLibraries()
     m_volumeLibrary->ReloadLibrary();
     m_supplementalLibrary = new SupplementalLibrary();
     m_supplementalLibrary->ReloadLibrary();
+    // A damaged record file leaves its library empty and logged; the reloads never throw.
+    m_pythonScriptLibrary = new PythonScriptLibrary();
+    m_pythonScriptLibrary->ReloadLibrary();
+    m_teleprompterScriptLibrary = new TeleprompterScriptLibrary();
+    m_teleprompterScriptLibrary->ReloadLibrary();
+    m_shaderSettingLibrary = new ShaderSettingLibrary();
+    m_shaderSettingLibrary->ReloadLibrary();
 }
 
 Core::~Core()
@@ -133,6 +143,9 @@ Core::~Core()
     Release(m_worldState);
     Release(m_supplementalLibrary);
     Release(m_serverSecretaryRelay);
+    Release(m_pythonScriptLibrary);
+    Release(m_teleprompterScriptLibrary);
+    Release(m_shaderSettingLibrary);
     Release(m_camera);
     Release(m_eventManager);
     // After the projects and menus that install receivers; the receiver it still

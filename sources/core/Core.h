@@ -19,8 +19,11 @@ class MonitorLaser;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
+class PythonScriptLibrary;
 class ServerSecretaryRelay;
+class ShaderSettingLibrary;
 class SupplementalLibrary;
+class TeleprompterScriptLibrary;
 class Tutorial;
 class UserAuthenticator;
 class VolumeLibrary;
@@ -75,6 +78,9 @@ public:
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     // The presenter's slides; every form of Core has it.
     SupplementalLibrary* GetSupplementalLibrary() const { return m_supplementalLibrary; }
+    PythonScriptLibrary* GetPythonScriptLibrary() const { return m_pythonScriptLibrary; }
+    TeleprompterScriptLibrary* GetTeleprompterScriptLibrary() const { return m_teleprompterScriptLibrary; }
+    ShaderSettingLibrary* GetShaderSettingLibrary() const { return m_shaderSettingLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -146,6 +152,9 @@ private:
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;
     SupplementalLibrary* m_supplementalLibrary = nullptr;
+    PythonScriptLibrary* m_pythonScriptLibrary = nullptr;
+    TeleprompterScriptLibrary* m_teleprompterScriptLibrary = nullptr;
+    ShaderSettingLibrary* m_shaderSettingLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;

@@ -1462,3 +1462,31 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %}
 #endif
 %include "pacs/DICOMQuery.h"
+
+// The script and shader-setting libraries. The host reaches the application's own
+// through Core::GetPythonScriptLibrary and its siblings; a script's text arrives as a
+// C string.
+%{
+#include "datalibraries/PythonScriptLibrary.h"
+#include "datalibraries/ShaderSettingLibrary.h"
+#include "datalibraries/TeleprompterScriptLibrary.h"
+%}
+%include "datalibraries/PythonScriptLibrary.h"
+%include "datalibraries/TeleprompterScriptLibrary.h"
+// The managed host learns of a missing project in the words its shader-setting
+// calls have always used.
+#ifdef SWIGCSHARP
+%typemap(in, canthrow=1) ProjectIO::Project& project
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "ProjectIO::Project & type is null", 0);
+        return $null;
+    }
+%}
+#endif
+%include "datalibraries/ShaderSettingLibrary.h"
+#ifdef SWIGCSHARP
+%clear ProjectIO::Project& project;
+#endif

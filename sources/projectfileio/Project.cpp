@@ -1,6 +1,7 @@
 #include "projectfileio/Project.h"
 
 #include "misc/SHA256.h"
+#include "projectfileio/metadata/ShaderSettingKeys.h"
 #include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
 
@@ -147,16 +148,9 @@ void Project::CopyShaderSettingsFromProject(Project& source)
     DBAccessor from = source.GetDBAccessor();
     DBAccessor to = GetDBAccessor();
 
-    std::string sourceKey, targetKey;
-    if (DBAccessor::ComposeKey(from.GetExperiment(), "activeRenderer", sourceKey) &&
-        DBAccessor::ComposeKey(to.GetExperiment(), "activeRenderer", targetKey))
-        to.WriteString(targetKey, from.ReadString(sourceKey, ""));
-
-    if (DBAccessor::ComposeKey(from.GetExperiment(), "palette", sourceKey) &&
-        DBAccessor::ComposeKey(to.GetExperiment(), "palette", targetKey))
-        to.WriteRawInt(targetKey, from.ReadRawInt(sourceKey, 0));
-
-    to.CopyPrefixFrom("renders", to.GetCurrentExperiment(), from);
+    ShaderSettingKeys::WriteActiveRenderer(to, ShaderSettingKeys::ReadActiveRenderer(from));
+    ShaderSettingKeys::WritePalette(to, ShaderSettingKeys::ReadPalette(from));
+    to.CopyPrefixFrom(ShaderSettingKeys::kRenders, to.GetCurrentExperiment(), from);
 }
 
 void Project::CreateBlockHash()

@@ -4,7 +4,10 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
+#include "datalibraries/PythonScriptLibrary.h"
+#include "datalibraries/ShaderSettingLibrary.h"
 #include "datalibraries/SupplementalLibrary.h"
+#include "datalibraries/TeleprompterScriptLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "ipc/NNGDialer.h"
 #include "ipc/NNGListener.h"
@@ -12,6 +15,8 @@
 #include "misc/Base64.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/LittleEndianText.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "taskmanager/taskmanager.h"
@@ -335,4 +340,56 @@ TEST_F(CoreTest, SavedCardsCarryTheirPictureFileFullPictureAndThumbnail)
     const CardRecord& saved = stored.begin()->second;
     EXPECT_EQ(PngSize(Base64Decode(saved.m_imageDataFull)), glm::ivec2(100, 60));
     EXPECT_EQ(PngSize(Base64Decode(saved.m_imageDataThumbnail)), glm::ivec2(12, 7));
+}
+
+TEST_F(CoreTest, BothFormsReloadTheScriptAndShaderSettingLibraries)
+{
+    const std::string one = ZvTest::Le32(1) + ZvTest::Le32(1) + "a";
+    WriteText(ProgramData() / "pythonScripts" / "PythonScriptRecords.bin", one + ZvTest::Le32(0));
+    WriteText(ProgramData() / "scripts" / "ScriptRecords.bin", one + ZvTest::Le32(0) + ZvTest::Le32(0));
+    WriteText(ProgramData() / "shaderSettings" / "ShaderSettingRecords.bin",
+              ZvTest::Le32(1) + ZvTest::Le32(1) + ZvTest::Le32(1) + "a" + ZvTest::Le32(0) + ZvTest::Le32(0) +
+                  ZvTest::Le32(0));
+    for (const bool argumentLess : {true, false})
+    {
+        SCOPED_TRACE(argumentLess ? "argument-less" : "without graphics");
+        std::unique_ptr<Core> core = argumentLess ? std::make_unique<Core>() : std::make_unique<Core>(glm::ivec2(96), false);
+        ASSERT_NE(core->GetPythonScriptLibrary(), nullptr);
+        ASSERT_NE(core->GetTeleprompterScriptLibrary(), nullptr);
+        ASSERT_NE(core->GetShaderSettingLibrary(), nullptr);
+        EXPECT_TRUE(core->GetPythonScriptLibrary()->HasScript("a"));
+        EXPECT_TRUE(core->GetTeleprompterScriptLibrary()->HasScript("a"));
+        EXPECT_TRUE(core->GetShaderSettingLibrary()->HasShaderSetting("a"));
+    }
+}
+
+TEST_F(CoreTest, DamagedRecordFilesStartWithEmptyListsAndALogLine)
+{
+    const boost::filesystem::path files[] = {ProgramData() / "pythonScripts" / "PythonScriptRecords.bin",
+                                             ProgramData() / "scripts" / "ScriptRecords.bin",
+                                             ProgramData() / "shaderSettings" / "ShaderSettingRecords.bin"};
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } damages[] = {
+        {"truncated", ZvTest::Le32(3) + ZvTest::Le32(5) + "ab"},
+        {"count of 2^30", ZvTest::Le32(1u << 30) + std::string(16, 'x')},
+    };
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE(damage.what);
+        for (const auto& file : files)
+            WriteText(file, damage.bytes);
+        ZvTest::LogCapture log;
+        Core core(glm::ivec2(96, 96), false);
+        EXPECT_TRUE(core.GetPythonScriptLibrary()->GetScriptNames().empty());
+        EXPECT_TRUE(core.GetTeleprompterScriptLibrary()->GetScriptNames().empty());
+        EXPECT_TRUE(core.GetShaderSettingLibrary()->GetShaderSettingNames().empty());
+        for (const auto& file : files)
+        {
+            EXPECT_TRUE(log.Contains(file.string())) << log.Text();
+            EXPECT_EQ(ReadText(file), damage.bytes) << "the damaged file is left for the user";
+        }
+    }
 }

@@ -1173,3 +1173,66 @@ TEST_F(HostExports, PacsServerListRoundTripsAndMissingArgumentsAreRefused)
     deleteServer(server);
     deleteQuery(pacs);
 }
+
+// The script and shader-setting libraries as the host drives them: missing names are
+// refused through the argument callback, and a script file that cannot be read
+// reaches the exception callback with the reader's text.
+TEST_F(HostExports, ScriptAndShaderSettingLibrariesAreExported)
+{
+    for (const char* name :
+         {"CSharp_new_PythonScriptLibrary", "CSharp_delete_PythonScriptLibrary",
+          "CSharp_PythonScriptLibrary_ReloadLibrary", "CSharp_PythonScriptLibrary_AddScript",
+          "CSharp_PythonScriptLibrary_RemoveScript", "CSharp_PythonScriptLibrary_HasScript",
+          "CSharp_PythonScriptLibrary_GetScriptNames", "CSharp_PythonScriptLibrary_IncreasePosition",
+          "CSharp_PythonScriptLibrary_DecreasePosition", "CSharp_PythonScriptLibrary_GetIsDirty",
+          "CSharp_PythonScriptLibrary_SetIsDirty", "CSharp_new_TeleprompterScriptLibrary",
+          "CSharp_delete_TeleprompterScriptLibrary", "CSharp_TeleprompterScriptLibrary_ReloadLibrary",
+          "CSharp_TeleprompterScriptLibrary_CreateScript", "CSharp_TeleprompterScriptLibrary_GetScript",
+          "CSharp_TeleprompterScriptLibrary_ReplaceScriptText", "CSharp_TeleprompterScriptLibrary_RenameScript",
+          "CSharp_TeleprompterScriptLibrary_RemoveScript", "CSharp_TeleprompterScriptLibrary_HasScript",
+          "CSharp_TeleprompterScriptLibrary_GetScriptNames", "CSharp_TeleprompterScriptLibrary_IncreasePosition",
+          "CSharp_TeleprompterScriptLibrary_DecreasePosition", "CSharp_TeleprompterScriptLibrary_GetIsDirty",
+          "CSharp_TeleprompterScriptLibrary_SetIsDirty", "CSharp_new_ShaderSettingLibrary",
+          "CSharp_delete_ShaderSettingLibrary", "CSharp_ShaderSettingLibrary_ReloadLibrary",
+          "CSharp_ShaderSettingLibrary_AddShaderSetting", "CSharp_ShaderSettingLibrary_LoadShaderSetting",
+          "CSharp_ShaderSettingLibrary_RemoveShaderSetting", "CSharp_ShaderSettingLibrary_HasShaderSetting",
+          "CSharp_ShaderSettingLibrary_GetShaderSettingNames", "CSharp_ShaderSettingLibrary_IncreasePosition",
+          "CSharp_ShaderSettingLibrary_DecreasePosition", "CSharp_Core_GetPythonScriptLibrary",
+          "CSharp_Core_GetTeleprompterScriptLibrary", "CSharp_Core_GetShaderSettingLibrary"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+
+    ZvTest::TempDir state;
+    ZvTest::ScopedEnvironmentVariable programData("XDG_STATE_HOME", state.Path().string());
+    auto newPython = Find<void* (*)()>("CSharp_new_PythonScriptLibrary");
+    auto deletePython = Find<void (*)(void*)>("CSharp_delete_PythonScriptLibrary");
+    auto addScript = Find<unsigned (*)(void*, const char*, const char*)>("CSharp_PythonScriptLibrary_AddScript");
+    auto newTeleprompter = Find<void* (*)()>("CSharp_new_TeleprompterScriptLibrary");
+    auto deleteTeleprompter = Find<void (*)(void*)>("CSharp_delete_TeleprompterScriptLibrary");
+    auto reload = Find<void (*)(void*)>("CSharp_TeleprompterScriptLibrary_ReloadLibrary");
+    auto createScript =
+        Find<unsigned (*)(void*, const char*, const char*)>("CSharp_TeleprompterScriptLibrary_CreateScript");
+    auto getScript = Find<const char* (*)(void*, const char*)>("CSharp_TeleprompterScriptLibrary_GetScript");
+    auto newShaders = Find<void* (*)()>("CSharp_new_ShaderSettingLibrary");
+    auto deleteShaders = Find<void (*)(void*)>("CSharp_delete_ShaderSettingLibrary");
+    auto addSetting = Find<unsigned (*)(void*, const char*, void*)>("CSharp_ShaderSettingLibrary_AddShaderSetting");
+
+    void* python = newPython();
+    void* teleprompter = newTeleprompter();
+    void* shaders = newShaders();
+    reload(teleprompter);
+    EXPECT_EQ(addScript(python, nullptr, "p"), 0u);
+    EXPECT_EQ(addSetting(shaders, "look", nullptr), 0u);
+    EXPECT_EQ(s_errors.arguments, (std::vector<std::string>{"null string", "ProjectIO::Project & type is null"}));
+    EXPECT_TRUE(s_errors.exceptions.empty());
+
+    EXPECT_EQ(createScript(teleprompter, "intro", nullptr), 0u) << "a missing text is refused, not read";
+    ASSERT_EQ(createScript(teleprompter, "intro", "Hello"), 1u);
+    EXPECT_STREQ(getScript(teleprompter, "intro"), "Hello");
+    getScript(teleprompter, "missing");
+    ASSERT_EQ(s_errors.exceptions.size(), 1u);
+    EXPECT_EQ(s_errors.exceptions[0], "IO Error. Failed on ReadInt in TQSerialisation.h line 191");
+
+    deleteShaders(shaders);
+    deleteTeleprompter(teleprompter);
+    deletePython(python);
+}

@@ -18,4 +18,10 @@ inline std::string Le64(uint64_t v)
 {
     return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
 }
+
+// A serialised string: the 32-bit byte count, then the bytes.
+inline std::string LeString(const std::string& text)
+{
+    return Le32(static_cast<uint32_t>(text.size())) + text;
+}
 } // namespace ZvTest

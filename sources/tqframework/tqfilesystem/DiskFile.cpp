@@ -43,19 +43,25 @@ bool DiskFile::Open(const boost::filesystem::path& path, MODE mode)
     return m_file != nullptr;
 }
 
+// A file that could not be opened reads and writes nothing, at position and size 0.
 void DiskFile::Seek(size_t position) const
 {
-    std::fseek(m_file, static_cast<long>(position), SEEK_SET);
+    if (m_file)
+        std::fseek(m_file, static_cast<long>(position), SEEK_SET);
 }
 
 size_t DiskFile::Tell() const
 {
+    if (!m_file)
+        return 0;
     const long position = std::ftell(m_file);
     return position < 0 ? 0 : static_cast<size_t>(position);
 }
 
 size_t DiskFile::GetSize() const
 {
+    if (!m_file)
+        return 0;
     const long saved = std::ftell(m_file);
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);
@@ -65,7 +71,7 @@ size_t DiskFile::GetSize() const
 
 bool DiskFile::Read(char* destination, size_t n, size_t* got) const
 {
-    const size_t count = std::fread(destination, 1, n, m_file);
+    const size_t count = m_file ? std::fread(destination, 1, n, m_file) : 0;
     if (got)
         *got = count;
     return count == n;
@@ -73,16 +79,17 @@ bool DiskFile::Read(char* destination, size_t n, size_t* got) const
 
 bool DiskFile::Write(const wchar_t* source, size_t n)
 {
-    return std::fwrite(source, 1, n, m_file) == n;
+    return m_file && std::fwrite(source, 1, n, m_file) == n;
 }
 
 bool DiskFile::Write(const char* source, size_t n)
 {
-    return std::fwrite(source, 1, n, m_file) == n;
+    return m_file && std::fwrite(source, 1, n, m_file) == n;
 }
 
 void DiskFile::Flush()
 {
-    std::fflush(m_file);
+    if (m_file)
+        std::fflush(m_file);
 }
 } // namespace TQ

@@ -1,5 +1,6 @@
 #include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/VfsFile.h"
 
 #include "ZipTestSupport.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <cctype>
 #include <optional>
+#include <stdexcept>
 
 using namespace TQ;
 using namespace ZvTest;
@@ -141,6 +143,30 @@ TEST(FileSystem, OpeningUnderKnownLocationsCreatesTheFolders)
     EXPECT_TRUE(FileSystem::OpenFile(relative, IFile::FILE_READ, Location::WorkingDir).Valid());
     EXPECT_EQ(FileSystem::GetAbsolutePath(relative, Location::WorkingDir), fs::absolute(relative));
     EXPECT_TRUE(FileSystem::GetAbsolutePath("no-such-file.txt", Location::WorkingDir).empty());
+}
+
+// A handle on a file that could not be opened is returned all the same; every read
+// and write through it fails and the typed reads report it.
+TEST(FileSystem, AFileThatCannotBeOpenedFailsEveryAccess)
+{
+    Profile profile;
+    FileHandle missing = FileSystem::OpenFile("missing.bin", IFile::FILE_READ, Location::ProgramData);
+    ASSERT_FALSE(missing.Valid());
+    char byte = 0;
+    EXPECT_FALSE(missing.Read(&byte, 1));
+    EXPECT_FALSE(missing.Write("x", 1));
+    missing.Seek(4);
+    missing.Flush();
+    EXPECT_EQ(missing.Tell(), 0u);
+    EXPECT_EQ(missing.GetSize(), 0u);
+    int32_t value = 0;
+    EXPECT_THROW(TQSerialisation::ReadInt(missing, value), std::runtime_error);
+
+    // A folder in the file's place cannot be written.
+    fs::create_directories(profile.Home() / ".local/state/Zovista/taken.bin");
+    FileHandle taken = FileSystem::OpenFile("taken.bin", IFile::FILE_WRITE, Location::ProgramData);
+    EXPECT_FALSE(taken.Valid());
+    EXPECT_THROW(TQSerialisation::WriteInt(taken, 1), std::runtime_error);
 }
 
 TEST(FileSystem, ResourcesComeFromArchivesFirstThenSearchFolders)
