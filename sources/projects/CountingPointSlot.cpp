@@ -16,14 +16,6 @@ namespace
 constexpr int kPointSlot = 7;
 constexpr int kCountSlot = 8;
 
-std::string SlotBytes(const StateSync::DynamicStateBlock& block, int slot)
-{
-    const size_t size = block.GetSlotLength(slot);
-    if (size == 0)
-        return {};
-    return std::string(block.m_buffer.GetPointerConst() + block.m_offsets[size_t(slot)], size);
-}
-
 CountProofreader* ProofreaderOf(BaseProject* project)
 {
     return project ? project->GetCountProofreader().get() : nullptr;
@@ -90,8 +82,8 @@ bool CountingPointSlot::GetChangedSharedCounts(std::string& points, std::string&
     const StateSync::WorldState* state = m_project.GetHost() ? m_project.GetHost()->GetWorldState() : nullptr;
     if (!state || !state->m_hasChanged)
         return false;
-    points = SlotBytes(state->m_dynamicState, kPointSlot);
-    counts = SlotBytes(state->m_dynamicState, kCountSlot);
+    points = state->m_dynamicState.GetSlotBytes(kPointSlot);
+    counts = state->m_dynamicState.GetSlotBytes(kCountSlot);
     std::memcpy(&nextID, state->GetGlobalBytes() + offsetof(StateSync::GlobalState, countingPointUniqueID),
                 sizeof(nextID));
     return true;
