@@ -552,7 +552,7 @@ public:
 %ignore CountingPointManager::kLastTempPointsName;
 %ignore CountingPointManager::kSendLimit;
 %ignore CountingPointManager::InjectCore;
-%ignore CountingPointManager::CreateMaskRasterWithPoints;
+%ignore CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask&);
 %ignore CountingPointManager::MaskInvocationGrid;
 %ignore CountingPointManager::MaskWorkGroups;
 %template(Vec3Pair) std::pair<glm::vec3, glm::vec3>;

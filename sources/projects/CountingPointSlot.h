@@ -32,6 +32,7 @@ public:
     bool GetChangedSharedCounts(std::string& points, std::string& counts, int32_t& nextID) const override;
     CountProofreader* GetCurrentProofreader() override;
     CountProofreader* GetMainProofreader() override;
+    CountProofreader* GetProjectProofreader() override { return m_proofreader.get(); }
     ICountRegionBox* GetRegionBox() override;
     bool GetDataBoundingBox(glm::vec3& corner0, glm::vec3& corner1) const override;
     void ShowOnlyBox(const glm::vec3& min, const glm::vec3& max) override;

@@ -74,6 +74,8 @@ public:
     // it is current), and that of the main project.
     virtual CountProofreader* GetCurrentProofreader() { return nullptr; }
     virtual CountProofreader* GetMainProofreader() { return nullptr; }
+    // The proofreader of the store's own project, whose last session the store shows.
+    virtual CountProofreader* GetProjectProofreader() { return GetCurrentProofreader(); }
     // The project's region box; null while the project has none.
     virtual ICountRegionBox* GetRegionBox() { return nullptr; }
     // The data bounding box of the project's placement, corners in any order; false

@@ -157,16 +157,11 @@ void CountingPointManager::BringLegacyPointsForward(glm::vec3 voxelSize)
 {
     std::vector<int64_t> skipped;
     const std::vector<ProjectIO::ColorPoint> legacy = ReadPointRecords(ExperimentKey(kLegacyPointsName), skipped);
-    // Damaged older records stay where they are; nothing of them is lost by a delete.
-    if (legacy.empty() || !skipped.empty())
-    {
-        for (const ProjectIO::ColorPoint& point : legacy)
-            PutPoint(point.position / voxelSize, point.colorIndex, static_cast<uint32_t>(point.id));
-        return;
-    }
     for (const ProjectIO::ColorPoint& point : legacy)
         PutPoint(point.position / voxelSize, point.colorIndex, static_cast<uint32_t>(point.id));
-    m_db.DeleteAll(kLegacyPointsName);
+    // Damaged older records stay where they are: a delete would lose them.
+    if (!legacy.empty() && skipped.empty())
+        m_db.DeleteAll(kLegacyPointsName);
 }
 
 void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)

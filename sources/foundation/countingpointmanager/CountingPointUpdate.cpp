@@ -52,7 +52,7 @@ void CountingPointManager::Update(float dt, GeometryRenderer* renderer, ITextLin
     if (m_resultsTimer < kResultsSeconds)
         m_resultsTimer += dt;
     if (m_state != 1 && (m_resultsTimer < kResultsSeconds || m_showLastProofOutput) && room)
-        if (CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr)
+        if (CountProofreader* proofreader = m_host ? m_host->GetProjectProofreader() : nullptr)
             proofreader->PrintResults(*room);
 
     if (!m_showCount)
