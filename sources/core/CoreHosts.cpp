@@ -251,6 +251,16 @@ ObjectScene* CoreHosts::GetObjectScene()
     return m_core.GetObjectScene();
 }
 
+BaseProject* CoreHosts::GetToolProject()
+{
+    return m_core.GetCurrentProject();
+}
+
+BaseProject* CoreHosts::GetMainProject()
+{
+    return m_core.GetProject();
+}
+
 bool CoreHosts::ShouldUseVirtualDisplay() const
 {
     const VRSelector* selector = m_core.GetVRSelector();

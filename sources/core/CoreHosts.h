@@ -80,6 +80,8 @@ public:
     const TQ::VRWorldTransform* GetVRWorldTransform() const override;
     bool ShouldUseVirtualDisplay() const override;
     ObjectScene* GetObjectScene() override;
+    BaseProject* GetToolProject() override;
+    BaseProject* GetMainProject() override;
 
     // The VR selector.
     VoxelProject* GetCurrentVoxelProject() const override;

@@ -13,6 +13,7 @@
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/oniontrackingmanager/OnionColorTable.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "foundation/countingpointmanager/CountingHost.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
@@ -387,7 +388,8 @@ public:
 %template(PathList) std::vector<boost::filesystem::path>;
 // Counting-point lists and cut planes.
 %template(Vec3Vector) std::vector<glm::vec3>;
-%template(Vec3VectorVector) std::vector<std::vector<glm::vec3>>;
+// Lists of point lists, as counting series cross into a project.
+%template(CountVector) std::vector<std::vector<glm::vec3>>;
 %template(Vec4Vector) std::vector<glm::vec4>;
 
 // Skeleton records and the SWC text reader and writer; graphs cross into projects.
@@ -545,9 +547,27 @@ public:
 // The counting point store: the host builds its own, edits and queries its points
 // and moves them through files.
 %rename(CountingPointManager_ColorPoint) CountingPointManager::ColorPoint;
+%rename(CountingPointManager_ProofPoint) CountingPointManager::ProofPoint;
 %shared_ptr(CountingPointManager)
 %ignore CountingPointManager::kPointsName;
+%ignore CountingPointManager::kLastTempPointsName;
+%ignore CountingPointManager::kSendLimit;
+%ignore CountingPointManager::InjectCore;
+%ignore CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask&);
+%ignore CountingPointManager::MaskInvocationGrid;
+%ignore CountingPointManager::MaskWorkGroups;
+%template(Vec3Pair) std::pair<glm::vec3, glm::vec3>;
 %include "foundation/countingpointmanager/CountingPointManager.h"
+// The mask pass on a project's overlap mask; a project without one is left alone.
+class BaseProject;
+%extend CountingPointManager
+{
+    void CreateMaskRasterWithPoints(BaseProject* project)
+    {
+        if (IOverlapMask* mask = project ? project->GetOverlapMask() : nullptr)
+            $self->CreateMaskRasterWithPoints(*mask);
+    }
+}
 %template(ColorPointList) std::vector<CountingPointManager::ColorPoint>;
 %template(IntIntMap) std::map<int, int>;
 %template(BoolPair) std::pair<bool, bool>;
@@ -618,6 +638,7 @@ public:
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const;
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;
+    std::shared_ptr<CountingPointManager> GetCountingPointManager() const;
 
 private:
     BaseProject();

@@ -5,11 +5,14 @@
 #include "projects/HeadSlabManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/countingpointmanager/CountProofreader.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "projects/CountingPointSlot.h"
 #include "projects/ITransformation.h"
 #include "projects/MeasuringToolSlot.h"
 #include "taskmanager/taskmanager.h"
@@ -65,6 +68,11 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
 {
     m_pointTraceManager = std::make_shared<PointTraceManager>();
     SetManager(ProjectManagerSlot::PointTrace, std::make_shared<PointTraceSlot>(m_pointTraceManager));
+    m_countingPointManager = std::make_shared<CountingPointManager>();
+    m_countProofreader = std::make_shared<CountProofreader>();
+    SetManager(ProjectManagerSlot::CountingPoint,
+               std::make_shared<CountingPointSlot>(m_countingPointManager, m_countProofreader, *this));
+    SetManager(ProjectManagerSlot::CountProofreader, std::make_shared<CountProofreaderSlot>(m_countProofreader));
     m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
     m_decoratorToolManager->InjectCore(m_host);
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));

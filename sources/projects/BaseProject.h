@@ -15,8 +15,12 @@
 #include <mutex>
 #include <string>
 
+class CountingPointManager;
+class CountProofreader;
 class CutPlaneManager;
 class DecoratorToolManager;
+class ICountRegionBox;
+class IOverlapMask;
 class DVIDGrabber;
 class GeometryRenderer;
 class HeadSlabManager;
@@ -82,6 +86,16 @@ public:
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const { return m_decoratorToolManager; }
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const { return m_measuringToolManager; }
+    std::shared_ptr<CountingPointManager> GetCountingPointManager() const { return m_countingPointManager; }
+    std::shared_ptr<CountProofreader> GetCountProofreader() const { return m_countProofreader; }
+    // The region box the counting points are shown and proofread in; null until the
+    // project has a region store.
+    virtual ICountRegionBox* GetCountRegionBox() { return nullptr; }
+    // The volume renderer's overlap mask; null for a project without a volume renderer.
+    virtual IOverlapMask* GetOverlapMask() { return nullptr; }
+    // Restricts the volume's drawing to a box (project-local), or gives it all back.
+    virtual void ShowOnlyBox(const glm::vec3& /*min*/, const glm::vec3& /*max*/) {}
+    virtual void ShowWholeVolume() {}
     HeadSlabManager* GetSlabManager() const;
     // The live slice of the project's DVID source; null while the slot is empty.
     DVIDGrabber* GetDVIDGrabber() const;
@@ -162,6 +176,8 @@ private:
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;
+    std::shared_ptr<CountingPointManager> m_countingPointManager;
+    std::shared_ptr<CountProofreader> m_countProofreader;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

@@ -6,16 +6,24 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+class BaseProject;
 class GeometryRenderer;
+class ITextLineSink;
 class ITransformation;
 class LabelTextureFactory;
 class ObjectScene;
 class VolumeLibrary;
 struct MeasurementAnchor;
 struct MeasurementAngle;
+
+namespace ProjectIO
+{
+struct ColorPoint;
+}
 
 namespace StateSync
 {
@@ -50,6 +58,11 @@ public:
     virtual void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& /*boxes*/) {}
     virtual void UpdateAngleMeasurements(const std::vector<MeasurementAngle>& /*angles*/) {}
     virtual void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& /*measurements*/) {}
+    // The counting points (item 506, positions project-local), the points per class
+    // (item 507) and the next point id (item 214).
+    virtual void UpdateCountingPoints(const std::vector<ProjectIO::ColorPoint>& /*points*/) {}
+    virtual void UpdateCountingPointColorMap(const std::map<int, int>& /*counts*/) {}
+    virtual void UpdateCountingPointUniqueID(int32_t /*nextID*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
@@ -94,4 +107,10 @@ public:
     virtual LabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
     virtual bool GetRoomVisible() const { return true; }
     virtual void SetRoomVisible(bool /*visible*/) {}
+    // The project the tools work on (the attached one while it is current) and the
+    // main project; null without a project.
+    virtual BaseProject* GetToolProject() { return nullptr; }
+    virtual BaseProject* GetMainProject() { return nullptr; }
+    // The room's text lines under its progress bar; null until the room shows them.
+    virtual ITextLineSink* GetRoomTextLines() { return nullptr; }
 };

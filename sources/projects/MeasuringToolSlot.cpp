@@ -14,14 +14,6 @@ constexpr char kSceneKey[] = "Default";
 // The world-state slots of the angle and length lists.
 constexpr int kAngleSlot = 14;
 constexpr int kLengthSlot = 15;
-
-std::string SlotBytes(const StateSync::DynamicStateBlock& block, int slot)
-{
-    const size_t size = block.GetSlotLength(slot);
-    if (size == 0)
-        return {};
-    return std::string(block.m_buffer.GetPointerConst() + block.m_offsets[size_t(slot)], size);
-}
 } // namespace
 
 MeasuringToolSlot::MeasuringToolSlot(std::shared_ptr<MeasuringToolManager> store, BaseProject& project)
@@ -86,8 +78,8 @@ bool MeasuringToolSlot::GetChangedSharedLists(std::string& angles, std::string& 
     const StateSync::WorldState* state = m_project.GetHost() ? m_project.GetHost()->GetWorldState() : nullptr;
     if (!state || !state->m_hasChanged)
         return false;
-    angles = SlotBytes(state->m_dynamicState, kAngleSlot);
-    lengths = SlotBytes(state->m_dynamicState, kLengthSlot);
+    angles = state->m_dynamicState.GetSlotBytes(kAngleSlot);
+    lengths = state->m_dynamicState.GetSlotBytes(kLengthSlot);
     return true;
 }
 

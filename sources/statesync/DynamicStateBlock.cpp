@@ -97,6 +97,14 @@ size_t DynamicStateBlock::GetSlotLength(int slot) const
     return end > start ? static_cast<size_t>(end - start) : 0;
 }
 
+std::string DynamicStateBlock::GetSlotBytes(int slot) const
+{
+    const size_t size = GetSlotLength(slot);
+    if (size == 0)
+        return {};
+    return std::string(m_buffer.GetPointerConst() + m_offsets[static_cast<size_t>(slot)], size);
+}
+
 void DynamicStateBlock::SetEntryBytes(int slot, const char* bytes, size_t n)
 {
     ZVASSERT(IsValidSlot(slot), "Dynamic state slot %d does not exist", slot);

@@ -46,6 +46,8 @@ public:
     }
 
     size_t GetSlotLength(int slot) const;
+    // One slot's serialised bytes; empty for an empty or unknown slot.
+    std::string GetSlotBytes(int slot) const;
     // Replaces one slot's bytes with n bytes already in serialised form.
     void SetEntryBytes(int slot, const char* bytes, size_t n);
 

@@ -106,3 +106,17 @@ TEST(ProjectCountFiles, TheHandlePlacesVaa3DMarkersInTheProjectsOwnExtent)
     EXPECT_EQ(p.project.GetNumberOfCounts("default"), 1);
     EXPECT_FALSE(p.project.ImportCountCSV("missing", csv.string()));
 }
+
+TEST(ProjectCountFiles, AnImportReplacesRecordsAmongWhichOneIsDamaged)
+{
+    CountMetaFixture f;
+    ZvTest::LogCapture log;
+    f.meta.DB().Write("default::countingPoints::0", ProjectIO::ColorPoint{{1, 2, 3}, 0, 0});
+    f.meta.DB().Put("default::countingPoints::1", std::string(7, '\0'));
+    const auto csv = f.dir / "count.csv";
+    WriteFile(csv, "color,x,y,z\nGreen,1,1,1\n");
+    ASSERT_TRUE(f.meta.ImportCountCSV("default", csv.string()));
+    EXPECT_EQ(f.meta.GetNumberOfCounts("default"), 1);
+    EXPECT_EQ(Stored(f.meta.DB(), "default::countingPoints::0").colorIndex, 3);
+    EXPECT_FALSE(f.meta.DB().Get("default::countingPoints::1", nullptr));
+}

@@ -1,9 +1,21 @@
 #include "foundation/countingpointmanager/CountProofreader.h"
 
+#include "tqframework/logging/Logging.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
 namespace
 {
 const char kSessionName[] = "proofSession";
 } // namespace
+
+CountProofreader::CountProofreader()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    m_random = [] { return std::rand(); };
+}
 
 void CountProofreader::InjectDB(ProjectIO::DBAccessor db)
 {
@@ -22,7 +34,15 @@ CountProofreader::SessionRecord CountProofreader::GetProofSession(const ProjectI
     std::string key;
     if (!db.MakeKey(kSessionName, key))
         return SessionRecord();
-    return db.Read(key, SessionRecord());
+    try
+    {
+        return db.Read(key, SessionRecord());
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(2, "The stored proofreading session is damaged (%s); it reads as none", e.what());
+        return SessionRecord();
+    }
 }
 
 bool CountProofreader::PutProofSession(ProjectIO::DBAccessor& db, const SessionRecord& session)

@@ -3,11 +3,15 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/countingpointmanager/AnnotationPalette.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
+#include "foundation/countingpointmanager/CountingHost.h"
 #include "projectfileio/metadata/ColorPoint.h"
+#include "tqframework/logging/Logging.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <limits>
 
 namespace
@@ -20,11 +24,28 @@ std::string PointName(uint32_t uniqueID)
 {
     return CountingPointManager::kPointsName + std::to_string(static_cast<int32_t>(uniqueID));
 }
+
+// The id a point key ends with, when it is a decimal number.
+bool IDFromKey(const std::string& key, int64_t& id)
+{
+    const size_t colon = key.rfind(':');
+    const std::string digits = colon == std::string::npos ? key : key.substr(colon + 1);
+    if (digits.empty() || digits.size() > 11)
+        return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(digits.c_str(), &end, 10);
+    if (end != digits.c_str() + digits.size())
+        return false;
+    id = value;
+    return true;
+}
 } // namespace
 
 CountingPointManager::CountingPointManager()
 {
     ResetCountMap();
+    for (int color = 0; color < AnnotationPalette::kColorCount; ++color)
+        m_colorVisibility[color] = true;
     // A new store starts the automated counter on the first channel again.
     ConfigManager::SetIntVariable("autoCountChn", 0);
     ConfigManager::SaveConfig();
@@ -44,14 +65,14 @@ std::string CountingPointManager::GetColorNameByID(int id)
     return AnnotationPalette::GetColorNameByID(id);
 }
 
-bool CountingPointManager::CanWrite()
+bool CountingPointManager::CanWrite() const
 {
-    return !ConfigManager::GetBoolVariable("demoMode");
+    return !ConfigManager::GetBoolVariable("demoMode") && !(m_host && m_host->IsClientActive());
 }
 
 glm::vec3 CountingPointManager::GetVoxelSize() const
 {
-    return m_db.Read(kVoxelSizeKey, glm::vec3(1.0f));
+    return m_db.GetVec3(kVoxelSizeKey, glm::vec3(1.0f));
 }
 
 std::string CountingPointManager::ExperimentKey(const std::string& name) const
@@ -77,6 +98,10 @@ void CountingPointManager::PutNextUniqueID()
 
 bool CountingPointManager::DiscardProofSession()
 {
+    // The session of the project the tools work on; a store on its own discards the
+    // one stored beside its points.
+    if (CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr)
+        return proofreader->DiscardSession();
     return CountProofreader::DeleteProofSession(m_db);
 }
 
@@ -86,15 +111,57 @@ void CountingPointManager::ResetCountMap()
         m_countMap[color] = 0;
 }
 
+bool CountingPointManager::GetColorVisibility(int color)
+{
+    return m_colorVisibility[color];
+}
+
+void CountingPointManager::SetAreMenusDirty(std::pair<bool, bool> dirty)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_menusDirty = dirty;
+}
+
+std::pair<bool, bool> CountingPointManager::GetAreMenusDirty() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_menusDirty;
+}
+
+std::vector<ProjectIO::ColorPoint> CountingPointManager::ReadPointRecords(const std::string& prefix,
+                                                                          std::vector<int64_t>& skippedIDs) const
+{
+    std::vector<ProjectIO::ColorPoint> points;
+    m_db.ForEachWithPrefix(prefix, [&](const std::string& key, const char* value, size_t size) {
+        if (size == 0)
+            return;
+        ProjectIO::ColorPoint point;
+        try
+        {
+            ProjectIO::DBValueCodec::Decode(value, size, point);
+        }
+        catch (const std::exception& e)
+        {
+            LogMessage(2, "The counting point record \"%s\" is damaged (%s); it is not loaded", key.c_str(), e.what());
+            int64_t id = 0;
+            if (IDFromKey(key, id))
+                skippedIDs.push_back(id);
+            return;
+        }
+        points.push_back(point);
+    });
+    return points;
+}
+
 void CountingPointManager::BringLegacyPointsForward(glm::vec3 voxelSize)
 {
-    std::vector<std::pair<std::string, ProjectIO::ColorPoint>> legacy;
-    m_db.ReadAll(ExperimentKey(kLegacyPointsName), legacy);
-    if (legacy.empty())
-        return;
-    for (auto& [key, point] : legacy)
+    std::vector<int64_t> skipped;
+    const std::vector<ProjectIO::ColorPoint> legacy = ReadPointRecords(ExperimentKey(kLegacyPointsName), skipped);
+    for (const ProjectIO::ColorPoint& point : legacy)
         PutPoint(point.position / voxelSize, point.colorIndex, static_cast<uint32_t>(point.id));
-    m_db.DeleteAll(kLegacyPointsName);
+    // Damaged older records stay where they are: a delete would lose them.
+    if (!legacy.empty() && skipped.empty())
+        m_db.DeleteAll(kLegacyPointsName);
 }
 
 void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
@@ -114,16 +181,19 @@ void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
     const glm::vec3 voxelSize = GetVoxelSize();
     BringLegacyPointsForward(voxelSize);
 
-    std::vector<std::pair<std::string, ProjectIO::ColorPoint>> stored;
-    m_db.ReadAll(prefix, stored);
+    std::vector<int64_t> skipped;
+    const std::vector<ProjectIO::ColorPoint> stored = ReadPointRecords(prefix, skipped);
     int64_t largestID = -1;
-    for (const auto& [key, point] : stored)
+    for (const ProjectIO::ColorPoint& point : stored)
     {
         m_points.push_back({point.position * voxelSize, point.colorIndex, static_cast<uint32_t>(point.id)});
         ++m_countMap[point.colorIndex];
         ++m_totalCount;
         largestID = std::max<int64_t>(largestID, point.id);
     }
+    // A damaged record keeps its key: a new point must not take it over.
+    for (int64_t id : skipped)
+        largestID = std::max(largestID, id);
 
     // Ids continue after the largest stored one even when the stored counter lags
     // behind it (lists imported through the project handle leave it as it was), so
@@ -132,8 +202,35 @@ void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
     const int64_t next = std::max<int64_t>(storedNext == -1 ? 0 : storedNext, largestID + 1);
     m_nextUniqueID = static_cast<uint32_t>(next);
 
+    std::vector<glm::vec3> last;
+    try
+    {
+        last = m_db.Read(ExperimentKey(kLastTempPointsName), std::vector<glm::vec3>());
+    }
+    catch (const std::exception& e)
+    {
+        LogMessage(2, "The last automated count is damaged (%s); it is not loaded", e.what());
+        last.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastTempPoints = std::move(last);
+        m_menusDirty = {true, true};
+    }
     m_showCount = true;
-    m_menusDirty = {true, true};
+}
+
+void CountingPointManager::SendPoints()
+{
+    if (!m_host)
+        return;
+    m_host->ShareCountingPoints(m_points);
+    m_host->ShareCountMap(m_countMap);
+}
+
+void CountingPointManager::SyncCountingPoints()
+{
+    SendPoints();
 }
 
 void CountingPointManager::InsertPoint(glm::vec3 position, int32_t color)
@@ -147,10 +244,11 @@ void CountingPointManager::InsertPoint(glm::vec3 position, int32_t color)
         PutPoint(position / GetVoxelSize(), color, id);
         PutNextUniqueID();
     }
+    SendPoints();
     // The stored proofreading statistics no longer describe the points.
     DiscardProofSession();
     m_showCount = true;
-    m_menusDirty = {true, true};
+    SetAreMenusDirty({true, true});
 }
 
 void CountingPointManager::ErasePoint(ColorPoint point)
@@ -168,8 +266,9 @@ void CountingPointManager::ErasePoint(ColorPoint point)
         if (CanWrite() && m_db.IsOpen())
             m_db.Delete(PointName(point.uniqueID));
     }
+    SendPoints();
     DiscardProofSession();
-    m_menusDirty = {true, true};
+    SetAreMenusDirty({true, true});
 }
 
 bool CountingPointManager::EraseAllPoints()
@@ -180,8 +279,9 @@ bool CountingPointManager::EraseAllPoints()
     m_points.clear();
     m_totalCount = 0;
     m_nextUniqueID = 0;
+    SendPoints();
     const bool discarded = DiscardProofSession();
-    m_menusDirty = {true, true};
+    SetAreMenusDirty({true, true});
     return discarded;
 }
 
@@ -204,11 +304,11 @@ CountingPointManager::ColorPoint CountingPointManager::GetNearestPoint(glm::vec3
 void CountingPointManager::SetShowCount(bool show, std::pair<bool, bool> menusDirty)
 {
     m_showCount = show;
-    m_menusDirty = menusDirty;
+    SetAreMenusDirty(menusDirty);
 }
 
 void CountingPointManager::SetShowOutsideROI(bool show, std::pair<bool, bool> menusDirty)
 {
     m_showOutsideROI = show;
-    m_menusDirty = menusDirty;
+    SetAreMenusDirty(menusDirty);
 }

@@ -86,6 +86,9 @@ public:
     T Read(const std::string& key, const T& fallback) const;
     template <typename T>
     bool Write(const std::string& key, const T& value);
+    // A vec3 (three float32) under the key as given, without an experiment prefix
+    // ("voxelSize"); the fallback when the key is absent.
+    glm::vec3 GetVec3(const std::string& key, const glm::vec3& fallback) const { return Read(key, fallback); }
     // A vec3 (three float32) under the key as given.
     bool PutVec3(const std::string& key, const glm::vec3& value) { return Write(key, value); }
     // Every non-empty value under the prefix, decoded, with its key, in key order.

@@ -18,6 +18,7 @@
 
 class Crosshair;
 class DenseVoxelRenderer;
+class VolumeOverlapMask;
 class LiveProjectBuilder;
 class RenderSchemes;
 class IVolumePlacement;
@@ -52,6 +53,13 @@ public:
     OctreeDriver& GetOctree() { return m_octree; }
     RenderSchemes* GetRenderSchemes() const { return m_renderSchemes.get(); }
     std::weak_ptr<DenseVoxelRenderer> GetDVR() const { return m_dvr; }
+    // The renderer's overlap mask, its cells the voxels of one block; null before the
+    // project file opens.
+    IOverlapMask* GetOverlapMask() override;
+    // The region the volume is drawn in: the octree's region, the render's "ROI"
+    // option and the renderer's region box.
+    void ShowOnlyBox(const glm::vec3& min, const glm::vec3& max) override;
+    void ShowWholeVolume() override;
     // Made by Init; empty before.
     std::shared_ptr<Crosshair> GetCrosshair() const { return m_crosshair; }
     bool IsOpen() const { return m_opened; }
@@ -161,6 +169,7 @@ private:
     ProjectIO::Project m_project;
     std::unique_ptr<RenderSchemes> m_renderSchemes;
     std::shared_ptr<DenseVoxelRenderer> m_dvr;
+    std::shared_ptr<VolumeOverlapMask> m_overlapMask;
     std::shared_ptr<Crosshair> m_crosshair;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;

@@ -143,8 +143,13 @@ TEST(CountingPointFiles, TheSessionRecordKeepsItsByteLayout)
     EXPECT_EQ(back.regionTimes, SampleSession().regionTimes);
     EXPECT_EQ(back.regionCounts, SampleSession().regionCounts);
     EXPECT_EQ(back.regionOrigins, SampleSession().regionOrigins);
+    // A record cut short reads as no session, in the exports' statistics block too.
     f.db.Put("default::proofSession", bytes.substr(0, 40));
-    EXPECT_THROW(CountProofreader::GetProofSession(f.db), std::runtime_error);
+    EXPECT_EQ(CountProofreader::GetProofSession(f.db).regionCount, 0);
+    f.store.InjectDB(f.db);
+    const auto csv = f.dir / "cut.csv";
+    ASSERT_TRUE(f.store.DumpCSV(csv, kCentred));
+    EXPECT_EQ(ZvTest::ReadFile(csv).rfind("color,x,y,z\n", 0), 0u);
 }
 
 TEST(CountingPointFiles, JsonListsEveryClassAndThePoints)

@@ -139,11 +139,23 @@ TEST(CountingPointManager, LoadingBringsOlderRecordsForwardInVoxels)
     EXPECT_EQ(f.store.GetCountPointList()[0].uniqueID, 7u);
 }
 
-TEST(CountingPointManager, ARecordTooShortAbortsTheLoad)
+TEST(CountingPointManager, ARecordTooShortIsSkippedAndItsIDNeverReused)
 {
     CountStoreFixture f;
-    f.db.Put("default::countingPoints::0", std::string(12, '\0'));
-    EXPECT_THROW(f.store.InjectDB(f.db), std::runtime_error);
+    f.PutPoint(0, {1, 1, 1}, 0);
+    f.db.Put("default::countingPoints::1", std::string(12, '\0'));
+    f.PutPoint(2, {2, 2, 2}, 4);
+    f.db.Put("default::proofSession", std::string(10, '\0'));
+    EXPECT_NO_THROW(f.store.InjectDB(f.db));
+    EXPECT_EQ(IDs(f.store.GetCountPointList()), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(f.store.GetTotalCount(), 2);
+
+    // The damaged record keeps its key; the next point takes a fresh one.
+    f.db.Put("default::countingPoints::7", std::string(3, '\0'));
+    f.store.InjectDB(f.db);
+    f.store.InsertPoint({0, 0, 0}, 1);
+    EXPECT_EQ(f.store.GetCountPointList().back().uniqueID, 8u);
+    EXPECT_EQ(f.Stored(0).position, glm::vec3(1, 1, 1));
 }
 
 TEST(CountingPointManager, ErasingRemovesByIDFromTheStoredPointsClass)

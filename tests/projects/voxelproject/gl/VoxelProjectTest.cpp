@@ -2,6 +2,8 @@
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "foundation/countingpointmanager/CountProofreader.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "online/Service.h"
@@ -473,4 +475,38 @@ TEST_F(VoxelProjectTest, TheCrosshairDrawsThreeRoomSizedSegmentsIntoTheApplicati
                 EXPECT_EQ(glm::ivec4(v.r, v.g, v.b, v.a), glm::ivec4(100, 10, 10, 255));
             }
     }
+}
+
+TEST_F(VoxelProjectTest, CountsAndTheirProofreadingSessionSurviveARestartAndAreDrawn)
+{
+    const auto path = WriteProject("counted", 1, glm::vec3(2.0f));
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (m_dir / "data").string());
+    ConfigManager::SetBoolVariable("demoMode", false);
+    {
+        auto project = Open(path);
+        CountingPointManager& store = *project->GetCountingPointManager();
+        store.InsertPoint({2, 2, 2}, 0);
+        store.InsertPoint({-2, 4, 6}, 3);
+        store.SetupProofreading();
+        store.StartProofreading();
+        store.AddTempPoint({1, 1, 1});
+        project->Update(1.5f);
+        store.StopProofreading();
+    }
+    auto project = Open(path);
+    const CountingPointManager& store = *project->GetCountingPointManager();
+    ASSERT_EQ(store.GetTotalCount(), 3);
+    EXPECT_EQ(store.GetCountPointList()[1].position, glm::vec3(-2, 4, 6));
+    const CountProofreader::SessionRecord session = project->GetCountProofreader()->GetSessionRecord();
+    EXPECT_EQ(session.originalCount, 2);
+    EXPECT_EQ(session.finalCount, 3);
+    EXPECT_FLOAT_EQ(session.proofreadingTime, 1.5f);
+
+    project->Update(0.016f);
+    std::vector<glm::vec3> drawn;
+    const GeometryRenderer& front = *project->GetGrFront();
+    for (uint32_t index : front.GetPointIndices())
+        drawn.emplace_back(front.GetVertices()[index].x, front.GetVertices()[index].y, front.GetVertices()[index].z);
+    EXPECT_EQ(drawn, (std::vector<glm::vec3>{{2, 2, 2}, {-2, 4, 6}, {1, 1, 1}}));
+    EXPECT_NE(project->GetOverlapMask(), nullptr);
 }
