@@ -43,19 +43,26 @@ bool DiskFile::Open(const boost::filesystem::path& path, MODE mode)
     return m_file != nullptr;
 }
 
+// A file that failed to open acts as an empty one whose reads and writes fail.
 void DiskFile::Seek(size_t position) const
 {
+    if (!m_file)
+        return;
     std::fseek(m_file, static_cast<long>(position), SEEK_SET);
 }
 
 size_t DiskFile::Tell() const
 {
+    if (!m_file)
+        return 0;
     const long position = std::ftell(m_file);
     return position < 0 ? 0 : static_cast<size_t>(position);
 }
 
 size_t DiskFile::GetSize() const
 {
+    if (!m_file)
+        return 0;
     const long saved = std::ftell(m_file);
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);
@@ -65,6 +72,12 @@ size_t DiskFile::GetSize() const
 
 bool DiskFile::Read(char* destination, size_t n, size_t* got) const
 {
+    if (!m_file)
+    {
+        if (got)
+            *got = 0;
+        return n == 0;
+    }
     const size_t count = std::fread(destination, 1, n, m_file);
     if (got)
         *got = count;
@@ -73,16 +86,21 @@ bool DiskFile::Read(char* destination, size_t n, size_t* got) const
 
 bool DiskFile::Write(const wchar_t* source, size_t n)
 {
+    if (!m_file)
+        return n == 0;
     return std::fwrite(source, 1, n, m_file) == n;
 }
 
 bool DiskFile::Write(const char* source, size_t n)
 {
+    if (!m_file)
+        return n == 0;
     return std::fwrite(source, 1, n, m_file) == n;
 }
 
 void DiskFile::Flush()
 {
-    std::fflush(m_file);
+    if (m_file)
+        std::fflush(m_file);
 }
 } // namespace TQ
