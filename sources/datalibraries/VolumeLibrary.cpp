@@ -1,4 +1,5 @@
 #include "datalibraries/VolumeLibrary.h"
+#include "datalibraries/IndexFileRotation.h"
 #include "datalibraries/ProjectSignature.h"
 
 #include "projectfileio/ProjectCreation.h"
@@ -278,41 +279,8 @@ void VolumeLibrary::SaveLibrary()
     const std::string text = Json::StyledWriter().write(root);
 #pragma GCC diagnostic pop
 
-    const std::string temporary = Companion(".tmp");
-    const std::string backup = Companion(".bak");
-    TQ::FileHandle file = FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, Location::ProgramData);
-    if (!file.Valid())
-        return;
-    const bool written = file.Write(text.data(), text.size());
-    file.Close();
-    if (!written)
-    {
-        FileSystem::Delete(temporary, Location::ProgramData);
-        return;
-    }
-    FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(temporary, Location::ProgramData));
-    // Each step is checked: whatever fails, the last good index keeps a name that the
-    // next load reads, the index's own or the backup's.
-    const bool hadIndex =
-        FileSystem::IsFile(kIndexName, Location::ProgramData) || FileSystem::IsDirectory(kIndexName, Location::ProgramData);
-    const bool backedUp = hadIndex && FileSystem::Rename(kIndexName, backup, Location::ProgramData);
-    if (hadIndex && !backedUp)
-        LogMessage(LogWarning, "The volume library index could not be moved to %s", backup.c_str());
-    if (!FileSystem::Rename(temporary, kIndexName, Location::ProgramData))
-    {
-        LogMessage(LogError, "The volume library could not be saved: %s did not take the name %s", temporary.c_str(),
-                   kIndexName);
-        ZVLOG_LOCATION();
-        if (backedUp && !FileSystem::Rename(backup, kIndexName, Location::ProgramData))
-            LogMessage(LogError, "The last saved volume library is kept as %s", backup.c_str());
-        FileSystem::Delete(temporary, Location::ProgramData);
-        return;
-    }
-    // An index that failed to load stays beside the new one as the backup, and so
-    // does whatever held the backup's name when the index could not move there.
-    if (!m_loadFailed && (backedUp || !hadIndex))
-        FileSystem::Delete(backup, Location::ProgramData);
-    m_loadFailed = false;
+    if (DataLibraries::ReplaceIndexFile(kIndexName, text, m_loadFailed, "volume library"))
+        m_loadFailed = false;
 }
 
 std::string VolumeLibrary::GetFilePath()
