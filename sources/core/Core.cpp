@@ -7,6 +7,7 @@
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
+#include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
@@ -105,6 +106,9 @@ void Core::BuildLibraries()
 {
     m_volumeLibrary = new VolumeLibrary();
     m_volumeLibrary->ReloadLibrary();
+    // Its reload logs what it cannot read and lets no exception out.
+    m_narrationLibrary = new NarrationLibrary();
+    m_narrationLibrary->ReloadLibrary();
 }
 
 Core::~Core()
@@ -128,6 +132,7 @@ Core::~Core()
     Release(m_monitorLaser);
     Release(m_vrSelector);
     Release(m_worldState);
+    Release(m_narrationLibrary);
     Release(m_serverSecretaryRelay);
     Release(m_camera);
     Release(m_eventManager);

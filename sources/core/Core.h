@@ -16,6 +16,7 @@ class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
 class MonitorLaser;
+class NarrationLibrary;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
@@ -72,6 +73,8 @@ public:
     // The user's account and cloud credentials; null on a Core without graphics.
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
+    // The narration recordings and their order.
+    NarrationLibrary* GetNarrationLibrary() const { return m_narrationLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -142,6 +145,7 @@ private:
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;
+    NarrationLibrary* m_narrationLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;

@@ -480,6 +480,18 @@ TEST_F(NarrationLibraryTest, FailedIndexSaveKeepsTheLastGoodIndex)
     EXPECT_EQ(IndexOnDisk(), (Indices{{"narration/A.zvn", 1}}));
 }
 
+TEST_F(NarrationLibraryTest, ReloadWithoutAProgramDataFolderOnlyLogs)
+{
+    // The program-data folder cannot be made: a file stands where its parent should be.
+    WriteText(m_dir / "blocked", "file");
+    ZvTest::ScopedEnvironmentVariable state("XDG_STATE_HOME", (m_dir / "blocked" / "state").string());
+    ZvTest::LogCapture log;
+    NarrationLibrary library;
+    EXPECT_NO_THROW(library.ReloadLibrary());
+    EXPECT_TRUE(log.Contains("The narration library could not be loaded"));
+    EXPECT_TRUE(library.GetFiles().empty());
+}
+
 TEST_F(NarrationLibraryTest, UnknownPathsGetIndexZeroAndCallbacksFireWhenSet)
 {
     NarrationLibrary library;
