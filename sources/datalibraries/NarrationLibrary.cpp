@@ -120,6 +120,13 @@ Path RecordingPath(const std::string& stem)
     return Path(kNarrationFolder) / (stem + ".zvn");
 }
 
+// Removes a file left half-written; a failure here changes nothing for the caller.
+void RemoveQuietly(const Path& libraryPath)
+{
+    boost::system::error_code error;
+    fs::remove(Absolute(libraryPath), error);
+}
+
 // Writes the record beside the file and moves it over the file, so that a write
 // that fails leaves the previous recording in place.
 void RewriteNarrationFile(const NarrationFile& file, const Path& libraryPath)
@@ -131,12 +138,12 @@ void RewriteNarrationFile(const NarrationFile& file, const Path& libraryPath)
     }
     catch (...)
     {
-        FileSystem::Delete(temporary, Location::ProgramData);
+        RemoveQuietly(temporary);
         throw;
     }
     if (!FileSystem::Rename(temporary, libraryPath, Location::ProgramData))
     {
-        FileSystem::Delete(temporary, Location::ProgramData);
+        RemoveQuietly(temporary);
         throw std::runtime_error("The narration file " + libraryPath.string() + " could not be replaced");
     }
 }
@@ -343,8 +350,16 @@ Path NarrationLibrary::CreateNarrationFile(int minBuildNumber, const std::string
         chosen = stem + std::to_string(counter);
     const Path libraryPath = RecordingPath(chosen);
 
-    SaveNewNarrationFile(minBuildNumber, chosen, std::move(recording), durationSeconds, projectNames,
-                         supplementaryFilePaths, std::move(preview));
+    try
+    {
+        SaveNewNarrationFile(minBuildNumber, chosen, std::move(recording), durationSeconds, projectNames,
+                             supplementaryFilePaths, std::move(preview));
+    }
+    catch (...)
+    {
+        RemoveQuietly(libraryPath);
+        throw;
+    }
     m_files.push_back(libraryPath);
     // The new recording comes first; everything else in the folder moves down one.
     const int count = static_cast<int>(Entries(kNarrationFolder).size());

@@ -6,6 +6,7 @@
 #include "support/JsonText.h"
 #include "support/LogCapture.h"
 #include "support/MemoryFiles.h"
+#include "tqframework/tqfilesystem/DiskFile.h"
 
 #include <json/json.h>
 
@@ -425,6 +426,28 @@ TEST_F(NarrationLibraryTest, RedubbedRecordingKeepsItsPlace)
     NarrationFile file;
     TQSerialisation::DeserialiseNarrationFile(ZvTest::TextHandle(ReadText(OnDisk("narration/Tour.zvn"))), file);
     EXPECT_EQ(file.narration.narrationDurationSeconds, 5);
+    EXPECT_FALSE(fs::exists(OnDisk("narration/Tour.zvn.tmp")));
+}
+
+TEST_F(NarrationLibraryTest, SavesThatFailLeaveNoPartOfAFile)
+{
+    NarrationLibrary library;
+    library.ReloadLibrary();
+    // A stream whose bytes cannot be read back fails the write of its blob.
+    TQ::FileHandle unreadable(std::make_shared<TQ::DiskFile>(m_dir / "rec.bin", TQ::IFile::FILE_WRITE), "");
+    ASSERT_TRUE(unreadable.Write("abc", 3));
+    EXPECT_THROW(library.CreateNarrationFile(1, "Tour", unreadable, 1, {}, {}, Picture(2)), std::runtime_error);
+    EXPECT_FALSE(fs::exists(OnDisk("narration/Tour.zvn")));
+    EXPECT_TRUE(library.GetFiles().empty());
+    EXPECT_EQ(ReadText(Index()), "null\n");
+
+    // A rewrite that fails keeps the previous recording.
+    library.CreateNarrationFile(1, "Tour", Stream("abc"), 1, {}, {}, Picture(2));
+    const std::string before = ReadText(OnDisk("narration/Tour.zvn"));
+    NarrationFile broken;
+    broken.narration.recording = unreadable;
+    EXPECT_THROW(library.UpdateNarrationFile(broken, "Tour"), std::runtime_error);
+    EXPECT_EQ(ReadText(OnDisk("narration/Tour.zvn")), before);
     EXPECT_FALSE(fs::exists(OnDisk("narration/Tour.zvn.tmp")));
 }
 
