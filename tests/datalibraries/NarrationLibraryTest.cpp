@@ -122,6 +122,10 @@ TEST_F(NarrationLibraryTest, FirstStartWithoutATreeWritesNull)
     EXPECT_EQ(ReadText(Index()), "null\n");
     EXPECT_TRUE(library.GetFiles().empty());
     EXPECT_TRUE(library.GetFolders().empty());
+    // Shared with the other users of the machine's group, never writable by all.
+    const fs::perms permissions = fs::status(Index()).permissions();
+    EXPECT_TRUE(permissions & fs::group_write);
+    EXPECT_FALSE(permissions & fs::others_write);
     EXPECT_FALSE(fs::exists(Index().string() + ".tmp"));
     EXPECT_FALSE(fs::exists(Index().string() + ".bak"));
 }
