@@ -7,6 +7,7 @@
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
+#include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PythonScriptLibrary.h"
 #include "datalibraries/ShaderSettingLibrary.h"
 #include "datalibraries/SupplementalLibrary.h"
@@ -118,6 +119,9 @@ void Core::BuildLibraries()
     m_teleprompterScriptLibrary->ReloadLibrary();
     m_shaderSettingLibrary = new ShaderSettingLibrary();
     m_shaderSettingLibrary->ReloadLibrary();
+    // Its reload logs what it cannot read and lets no exception out.
+    m_narrationLibrary = new NarrationLibrary();
+    m_narrationLibrary->ReloadLibrary();
 }
 
 Core::~Core()
@@ -142,6 +146,7 @@ Core::~Core()
     Release(m_vrSelector);
     Release(m_worldState);
     Release(m_supplementalLibrary);
+    Release(m_narrationLibrary);
     Release(m_serverSecretaryRelay);
     Release(m_pythonScriptLibrary);
     Release(m_teleprompterScriptLibrary);

@@ -16,6 +16,7 @@ class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
 class MonitorLaser;
+class NarrationLibrary;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
@@ -81,6 +82,8 @@ public:
     PythonScriptLibrary* GetPythonScriptLibrary() const { return m_pythonScriptLibrary; }
     TeleprompterScriptLibrary* GetTeleprompterScriptLibrary() const { return m_teleprompterScriptLibrary; }
     ShaderSettingLibrary* GetShaderSettingLibrary() const { return m_shaderSettingLibrary; }
+    // The narration recordings and their order.
+    NarrationLibrary* GetNarrationLibrary() const { return m_narrationLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -155,6 +158,7 @@ private:
     PythonScriptLibrary* m_pythonScriptLibrary = nullptr;
     TeleprompterScriptLibrary* m_teleprompterScriptLibrary = nullptr;
     ShaderSettingLibrary* m_shaderSettingLibrary = nullptr;
+    NarrationLibrary* m_narrationLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;

@@ -46,8 +46,15 @@ bool ReplaceIndexFile(const std::string& indexName, const std::string& text, boo
         return false;
     }
     // Whatever held the backup's name when the index could not move there stays.
-    if (!keepBackup && (backedUp || !hadIndex))
+    if (keepBackup)
+    {
+        if (backedUp)
+            LogMessage(LogError, "The unreadable %s index is kept as %s", label, backup.c_str());
+    }
+    else if (backedUp || !hadIndex)
+    {
         FileSystem::Delete(backup, Location::ProgramData);
+    }
     return true;
 }
 } // namespace DataLibraries

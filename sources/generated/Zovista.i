@@ -931,6 +931,21 @@ public:
 %ignore StateSync::WorldState::m_dynamicState;
 %include "statesync/WorldState.h"
 
+// Narration files and the narration library. The host reads and writes every
+// member of the record (its streams are file handles) and saves records; the
+// binary form stays inside. Host callbacks cross as plain pointers.
+%{
+#include "datalibraries/NarrationLibrary.h"
+#include "narration/NarrationFile.h"
+#include "narration/NarrationFileSaving.h"
+%}
+%rename(NarrationFile_NarrationFileHeader) NarrationFile::NarrationFileHeader;
+%rename(NarrationFile_Narration) NarrationFile::Narration;
+%ignore NarrationFile::NewStream;
+%include "narration/NarrationFile.h"
+%include "narration/NarrationFileSaving.h"
+%ignore NarrationLibrary::kIndexName;
+%include "datalibraries/NarrationLibrary.h"
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

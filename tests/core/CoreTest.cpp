@@ -4,6 +4,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
+#include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PythonScriptLibrary.h"
 #include "datalibraries/ShaderSettingLibrary.h"
 #include "datalibraries/SupplementalLibrary.h"
@@ -88,6 +89,26 @@ TEST_F(CoreTest, WithoutGraphicsHoldsOnlyTheReloadedVolumeLibrary)
     EXPECT_TRUE(core.GetVolumeLibrary()->HasEntry("brain"));
     EXPECT_EQ(core.GetCardManager(), nullptr);
     ExpectNoGraphicsManagers(core);
+}
+
+TEST_F(CoreTest, EveryFormBuildsAndReloadsTheNarrationLibrary)
+{
+    WriteText(ProgramData() / "narration" / "Tour.zvn", std::string(34, '\0'));
+    for (const bool headless : {true, false})
+    {
+        std::unique_ptr<Core> core =
+            headless ? std::make_unique<Core>(glm::ivec2(96, 96), false) : std::make_unique<Core>();
+        ASSERT_NE(core->GetNarrationLibrary(), nullptr);
+        ASSERT_EQ(core->GetNarrationLibrary()->GetFiles().size(), 1u);
+        EXPECT_EQ(core->GetNarrationLibrary()->GetFiles()[0].generic_string(), "narration/Tour.zvn");
+        EXPECT_TRUE(boost::filesystem::is_regular_file(ProgramData() / "narrationLibrary.json"));
+    }
+
+    // An index that does not parse is logged; Core is built all the same.
+    WriteText(ProgramData() / "narrationLibrary.json", "[{");
+    Core core(glm::ivec2(96, 96), false);
+    ASSERT_NE(core.GetNarrationLibrary(), nullptr);
+    EXPECT_TRUE(core.GetNarrationLibrary()->GetFiles().empty());
 }
 
 TEST_F(CoreTest, ArgumentLessHoldsTheLibraryAndTheCardManager)

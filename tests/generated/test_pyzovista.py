@@ -612,6 +612,69 @@ class LibraryAndCardsTest(EngineTestCase):
         self.assertTrue(os.path.isdir(self.folder))
 
 
+class NarrationTest(EngineTestCase):
+    def setUp(self):
+        super().setUp()
+        # The program-data folder holds the narration tree.
+        self.previous_state = os.environ.get("XDG_STATE_HOME")
+        os.environ["XDG_STATE_HOME"] = os.path.join(self.folder, "state")
+        self.narration = os.path.join(self.folder, "state", "Zovista", "narration")
+
+    def tearDown(self):
+        if self.previous_state is None:
+            del os.environ["XDG_STATE_HOME"]
+        else:
+            os.environ["XDG_STATE_HOME"] = self.previous_state
+        super().tearDown()
+
+    @staticmethod
+    def stream():
+        return zv.FileHandle(zv.MemoryFileAppenable(), zv.path(""))
+
+    def test_recordings_are_saved_listed_rewritten_and_removed(self):
+        library = zv.NarrationLibrary()
+        library.ReloadLibrary()
+        recording = self.stream()
+        recording.WriteInt(7)
+        path = library.CreateNarrationFile(3, "Tour", recording, 12, ["Brain"], [], self.stream())
+        self.assertEqual(path.string(), "narration/Tour.zvn")
+        self.assertEqual(list(library.GetFileNames()), ["Tour"])
+        self.assertTrue(library.HasCollision("Tour.zvn"))
+        tour = os.path.join(self.narration, "Tour.zvn")
+        # The empty record's 34 bytes, one name and four recorded bytes.
+        self.assertEqual(os.path.getsize(tour), 34 + 4 + 5 + 4)
+
+        record = zv.NarrationFile()
+        record.header.formatVersion = 1
+        record.header.minBuildNumber = 3
+        record.projectNames = zv.StringVector(["Brain", "Heart"])
+        record.narration.narrationDurationSeconds = 5
+        self.assertEqual((record.header.formatVersion, record.narration.narrationDurationSeconds), (1, 5))
+        library.UpdateNarrationFile(record, "Tour")
+        self.assertEqual(os.path.getsize(tour), 34 + 2 * (4 + 5))
+        self.assertEqual(library.GetIndexByPath(path), 0)
+        self.assertEqual(library.GetThumbnailImage(path).GetDataSize(), 0)
+
+        zv.SaveNarrationFile(record, zv.path("narration/Copy.zvn"))
+        zv.SaveNewNarrationFile(1, "../New", self.stream(), 1, [], [], self.stream())
+        self.assertEqual(sorted(os.listdir(self.narration)), [".._New.zvn", "Copy.zvn", "Tour.zvn"])
+        with self.assertRaises(RuntimeError):
+            zv.SaveNarrationFile(record, zv.path("narration/../Out.zvn"))
+
+        self.assertTrue(library.RemoveFile(path))
+        self.assertFalse(os.path.exists(tour))
+        self.assertEqual(len(library.GetFiles()), 0)
+
+    def test_a_headless_core_holds_the_reloaded_narration_library(self):
+        core = zv.Core(zv.ivec2(96, 96), False)
+        library = core.GetNarrationLibrary()
+        self.assertIsNotNone(library)
+        self.assertEqual(len(library.GetFiles()), 0)
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "state", "Zovista", "narrationLibrary.json")))
+        del library
+        del core
+
+
 class ApplicationTest(EngineTestCase):
     def setUp(self):
         super().setUp()

@@ -105,6 +105,18 @@ TEST(DiskFile, ModesMapToTheirCLettersAndInvalidModesFail)
     EXPECT_FALSE(invalid.Valid());
     DiskFile missing(dir / "missing.bin", IFile::FILE_READ);
     EXPECT_FALSE(missing.Valid());
+
+    // A file that did not open fails its reads and writes instead of crashing.
+    char byte = 0;
+    size_t got = 1;
+    EXPECT_FALSE(missing.Read(&byte, 1, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(missing.Write("x", 1));
+    EXPECT_FALSE(missing.Write(L"x", sizeof(wchar_t)));
+    missing.Seek(3);
+    missing.Flush();
+    EXPECT_EQ(missing.Tell(), 0u);
+    EXPECT_EQ(missing.GetSize(), 0u);
 }
 
 TEST(DiskFile, WritesReadsSizesAndAppendsKeepContent)
