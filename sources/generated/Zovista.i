@@ -971,6 +971,11 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %ignore VirtualDisplay::SetHandleObject;
 %ignore VirtualDisplay::GetHandleObject;
 %include "virtualdisplay/VirtualDisplay.h"
+// Other classes' arguments of these names keep their own words.
+%clear const glm::vec3& origin;
+%clear const glm::vec3& direction;
+%clear const MenuViewIntersection& hit;
+%clear const TQ::VR::IControllerPtr& controller;
 
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
