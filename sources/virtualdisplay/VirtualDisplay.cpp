@@ -5,8 +5,11 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfbo.h"
+#include "tqframework/tqscene/QuadProxy.h"
+#include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/Clock.h"
+#include "tqframework/tqtexture/TextureManager.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "virtualdisplay/ViewSizes.h"
 
@@ -46,6 +49,27 @@ glm::mat4 S(float s)
 {
     return glm::scale(glm::mat4(1.0f), glm::vec3(s));
 }
+
+// The quad from (0, 0) to (1, 1), texture coordinates alike, so that a sprite
+// transform places its corner.
+class UnitQuad : public QuadProxy
+{
+public:
+    std::unique_ptr<float[]> MakeVertices(const glm::vec2& origin, const glm::vec2& size, int32_t& count) const override
+    {
+        count = 4;
+        const float u0 = origin.x;
+        const float v0 = origin.y;
+        const float u1 = origin.x + size.x;
+        const float v1 = origin.y + size.y;
+        return std::unique_ptr<float[]>(new float[16]{
+            0.0f, 0.0f, u0, v0, //
+            0.0f, 1.0f, u0, v1, //
+            1.0f, 1.0f, u1, v1, //
+            1.0f, 0.0f, u1, v0, //
+        });
+    }
+};
 } // namespace
 
 VirtualDisplay::VirtualDisplay() : m_self(std::make_shared<VirtualDisplay*>(this))
@@ -102,7 +126,11 @@ void VirtualDisplay::Init(IVirtualDisplayHost* host, TQ::IMaterialFactory* /*mat
     }
     ResetSize();
     m_dpi = glm::ivec2(72, 72);
+    m_spriteShader = ShaderCache::GetInstance().GetProgram("SpriteTextured.fs", "SpriteTextured.vs", "");
+    m_spriteQuad = std::make_unique<UnitQuad>();
+    m_spriteQuad->Build(glm::vec2(0.0f), glm::vec2(1.0f));
     m_repositionRequested = true;
+    m_laserTexture = TextureManager::GetInstance().GetTexture("LaserPointer.pvr", false);
 
     const float h = m_panelSize.y;
     m_handleOffset = T(0.0f, -h - 0.12f, -0.9f) * R(-0.1308997f, kX) * R(kPi, kY);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sharedconstants/VirtualDisplayViews.h"
+#include "tqframework/Texture.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqvr/IController.h"
 #include "tqframework/tqvr/VRTypes.h"
@@ -19,11 +20,13 @@
 class FBO;
 class IVirtualDisplayHost;
 class InteractiveObject;
+class QuadProxy;
 
 namespace TQ
 {
 class Camera;
 class IMaterialFactory;
+class Shader;
 } // namespace TQ
 
 // The in-world screen on which every VR menu is drawn: fourteen views (see
@@ -117,8 +120,8 @@ public:
     void SetHandleObjectTransform(const glm::mat4& transform);
     void SetIsHandleObjectDragged(bool dragged);
 
-    // The first is the one whose wrist wears view 9 and whose radial menus are views
-    // 11 and 13; either may be empty.
+    // The first (the hand-1 controller, as the toolchain passes them) wears the wrist
+    // view 9 and owns the radial views 11 and 13; either may be empty.
     void SetControllers(TQ::VR::IControllerPtr first, TQ::VR::IControllerPtr second);
     void SetRadialTransform(const glm::mat4& transform, bool first);
     glm::mat4 GetRadialTransform(bool first) const { return m_radialTransform[first ? 0 : 1]; }
@@ -148,6 +151,9 @@ public:
     void CursorScroll(const MenuViewIntersection& hit, float amount);
     void ReleaseCursor(int controller);
     void HideCursor(int controller);
+    // Draws both controllers' laser dots, 10 by 10 pixels from their cursor, into the
+    // view bound by Bind.
+    void DrawCursor(int view);
     // The rectangle test of one view: the view faces its local +z, spans x from -hw
     // to hw and y from -hh to hh; the edges count. A miss has distance kMiss.
     static MenuViewIntersection IntersectViewRect(const glm::mat4& view, float halfWidth, float halfHeight,
@@ -236,6 +242,11 @@ private:
     bool m_enabled = true;
     int m_boundView = -1;
     int m_savedFramebuffer = 0;
+
+    // The laser dot: a textured unit quad.
+    TQ::Shader* m_spriteShader = nullptr;
+    std::unique_ptr<QuadProxy> m_spriteQuad;
+    TQ::TexturePtr m_laserTexture;
 
     TQ::ScreenBufferSizes m_screenSizes;
     Clock m_clock;

@@ -3,10 +3,16 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqassert.h"
+#include "tqframework/tqfbo.h"
 #include "tqframework/tqgui/GUIEvents.h"
+#include "tqframework/tqscene/QuadProxy.h"
+#include "tqframework/tqshader/Shader.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 
+#include <epoxy/gl.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <cfloat>
@@ -316,4 +322,53 @@ glm::vec2 VirtualDisplay::GetCursor(int view, int controller) const
 bool VirtualDisplay::IsCursorHidden(int view, int controller) const
 {
     return !IsView(view) || !IsController(controller) || m_cursorHidden[view][controller];
+}
+
+void VirtualDisplay::DrawCursor(int view)
+{
+    const FBO* target = GetFrameBuffer(view);
+    if (!target || !m_spriteShader || !m_spriteQuad)
+        return;
+    const glm::ivec2 size = target->GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    TQ::Shader& shader = *m_spriteShader;
+    shader.Use();
+    if (m_laserTexture)
+        m_laserTexture->Bind(0);
+    if (shader.u_texture.location != -1)
+        glUniform1i(shader.u_texture.location, 0);
+    const glm::mat4 model(1.0f);
+    if (shader.u_W.location != -1)
+        glUniformMatrix4fv(shader.u_W.location, 1, GL_FALSE, glm::value_ptr(model));
+    if (shader.u_color.location != -1)
+        glUniform4f(shader.u_color.location, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (const char* flag : {"u_flipVertical", "u_alphaOnly"})
+        if (const int location = shader.GetUniform(flag).location; location != -1)
+            glUniform1i(location, 0);
+
+    // The dot's soft edge blends over the document under it.
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    GLint source = GL_ONE;
+    GLint destination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int c = 0; c < 2; ++c)
+    {
+        if (m_cursorHidden[view][c])
+            continue;
+        // 20 / size of the device range -1..1 is 10 pixels.
+        glm::mat3 sprite(1.0f);
+        sprite[0][0] = 20.0f / static_cast<float>(size.x);
+        sprite[1][1] = 20.0f / static_cast<float>(size.y);
+        sprite[2] = glm::vec3(m_cursor[view][c], 1.0f);
+        if (shader.u_local2dTransform.location != -1)
+            glUniformMatrix3fv(shader.u_local2dTransform.location, 1, GL_FALSE, glm::value_ptr(sprite));
+        m_spriteQuad->Draw(&shader);
+    }
+    glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+    if (!blending)
+        glDisable(GL_BLEND);
 }

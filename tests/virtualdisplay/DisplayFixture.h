@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqgui/GUIEvents.h"
+#include "tqframework/tqtexture/TextureManager.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 
@@ -85,6 +87,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
+        UseAssetShaders(ZV_ASSETS_DIR);
+        TextureManager::GetInstance().SetSearchPath("Textures/");
         Rebuild();
         for (uint64_t channel : VirtualDisplayViews::kChannels)
             m_recorders.push_back(std::make_unique<ChannelRecorder>(*m_host.events, channel, m_log));

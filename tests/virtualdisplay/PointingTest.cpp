@@ -363,3 +363,24 @@ TEST_F(DisplayTest, WristHitHidesTheOtherHandsDots)
         EXPECT_TRUE(m_display->IsCursorHidden(view, 0));
 }
 } // namespace
+
+namespace
+{
+// A miss names the last view it tried; when that is the hovered view, the view still
+// hears that the pointer left, so that no hover stays behind.
+TEST_F(DisplayTest, AMissThatNamesTheHoveredViewStillLeavesIt)
+{
+    const Ray onWrist = Toward(kWrist);
+    const MenuViewIntersection hit = Hit(onWrist, false);
+    ASSERT_EQ(hit.view, kWrist);
+    m_display->CursorMove(hit);
+    const MenuViewIntersection miss = Hit(kAway, false);
+    ASSERT_EQ(miss.view, kWrist);
+    ASSERT_FALSE(miss.IsHit());
+    m_log.clear();
+    m_display->CursorMove(miss);
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_EQ(m_log[0].channel, 32u);
+    EXPECT_EQ(m_log[0].x, FLT_MAX);
+}
+} // namespace

@@ -108,6 +108,30 @@ TEST_F(DisplayTest, BindDrawsIntoTheViewAndUnBindRestoresTheCallersTarget)
     }
 }
 
+// The laser dot is 10 by 10 pixels with one corner at the cursor, and only a
+// controller whose dot shows on the view draws one.
+TEST_F(DisplayTest, LaserDotsAreDrawnAtTheCursor)
+{
+    ASSERT_TRUE(Hit(Toward(kMainScreen)).IsHit()); // controller 0's cursor at the centre
+    m_display->Bind(kMainScreen);
+    m_display->DrawCursor(kMainScreen);
+    // The centre of the target is pixel (751.5, 512): the dot spans x 751.5..761.5 and y 512..522.
+    const uint32_t inside = ReadPixel(756, 517);
+    EXPECT_GT(inside & 0xFF, 200u) << std::hex << inside;
+    EXPECT_GT(inside >> 24, 200u) << std::hex << inside;
+    EXPECT_EQ(ReadPixel(746, 517), 0u);
+    EXPECT_EQ(ReadPixel(756, 507), 0u);
+    EXPECT_EQ(ReadPixel(766, 517), 0u);
+    m_display->UnBind();
+
+    m_display->HideCursor(0);
+    m_display->Bind(kMainScreen);
+    m_display->DrawCursor(kMainScreen);
+    EXPECT_EQ(ReadPixel(756, 517), 0u);
+    m_display->UnBind();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
 // One table of views and channels, read by the display and the menus alike.
 TEST(VirtualDisplayViews, ChannelsOfTheViewsAreTheMenusChannels)
 {
