@@ -16,6 +16,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VirtualDisplayViews;
@@ -256,13 +257,13 @@ bool VirtualDisplay::FrameInFrontOfCamera(bool levelled, glm::mat4& frame) const
         return false;
     const glm::vec3 eye = camera->GetPosition();
     glm::vec3 direction = camera->GetDirection();
+    // Looking straight up or down gives no upright frame: the display waits until the
+    // view turns.
+    const glm::vec3 flat(direction.x, direction.y, 0.0f);
+    if (!(glm::dot(flat, flat) > 1e-12f))
+        return false;
     if (levelled)
-    {
-        const glm::vec3 flat(direction.x, direction.y, 0.0f);
-        // Looking straight up or down has no level heading: keep the direction.
-        if (glm::dot(flat, flat) > 0.0f)
-            direction = glm::normalize(flat);
-    }
+        direction = glm::normalize(flat);
     glm::mat4 view = glm::lookAt(eye, eye + direction, glm::vec3(0.0f, 0.0f, 1.0f));
     view = glm::translate(view, glm::vec3(-kDistanceAhead * direction.x, -kDistanceAhead * direction.y,
                                           -kDistanceAhead * direction.z + kDrop));

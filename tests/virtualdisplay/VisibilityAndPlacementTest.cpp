@@ -194,6 +194,22 @@ TEST_F(DisplayTest, ResetPositionPlacesTheDisplayInFrontOfTheCamera)
     ExpectNear(glm::vec3(m_display->GetAnchor()[3]), ahead, 1e-4f);
 }
 
+// Looking straight down there is no upright frame: the display stays where it is
+// until the view turns.
+TEST_F(DisplayTest, ReplacementWaitsWhileTheCameraLooksStraightDown)
+{
+    m_host.camera->SetPosition(glm::vec3(0.0f, 0.0f, 1.5f));
+    m_host.camera->SetDirection(glm::vec3(0.0f, 0.0f, -1.0f));
+    m_display->ResetPosition(true);
+    m_display->UpdatePlacement(true);
+    EXPECT_EQ(m_display->GetAnchor(), glm::mat4(1.0f));
+    EXPECT_TRUE(m_display->IsRepositionRequested());
+    m_host.camera->SetDirection(glm::vec3(1.0f, 0.0f, -1.0f));
+    m_display->UpdatePlacement(true);
+    EXPECT_FALSE(m_display->IsRepositionRequested());
+    ExpectNear(glm::vec3(m_display->GetAnchor()[3]), glm::vec3(1.25f, 0.0f, 1.4f), 1e-5f);
+}
+
 // The prompt is resized at once and re-placed by a frame-thread job; until then it
 // counts as pending.
 TEST_F(DisplayTest, PromptHeightReplacesThePromptOnTheFrameThread)
