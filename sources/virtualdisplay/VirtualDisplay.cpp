@@ -5,11 +5,13 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfbo.h"
+#include "tqframework/tqscene/MeshBuffers.h"
 #include "tqframework/tqscene/QuadProxy.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/Clock.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "virtualdisplay/PanelGrid.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "virtualdisplay/ViewSizes.h"
 
@@ -85,6 +87,8 @@ VirtualDisplay::VirtualDisplay() : m_self(std::make_shared<VirtualDisplay*>(this
 
 VirtualDisplay::~VirtualDisplay()
 {
+    if (m_panelMesh)
+        m_panelMesh->Release();
     // A queued prompt re-placement that runs later finds no display.
     *m_self = nullptr;
 }
@@ -99,8 +103,8 @@ uint64_t VirtualDisplay::Now() const
     return m_clock ? m_clock() : TQ::GetTimeMilliseconds();
 }
 
-void VirtualDisplay::Init(IVirtualDisplayHost* host, TQ::IMaterialFactory* /*materials*/, int /*columns*/,
-                          int /*rows*/, const glm::vec2& panelSize, float angle, const glm::ivec2& /*dpi*/)
+void VirtualDisplay::Init(IVirtualDisplayHost* host, TQ::IMaterialFactory* /*materials*/, int columns, int rows,
+                          const glm::vec2& panelSize, float angle, const glm::ivec2& /*dpi*/)
 {
     m_host = host;
     m_panelSize = panelSize;
@@ -136,6 +140,18 @@ void VirtualDisplay::Init(IVirtualDisplayHost* host, TQ::IMaterialFactory* /*mat
     const float h = m_panelSize.y;
     m_handleOffset = T(0.0f, -h - 0.12f, -0.9f) * R(-0.1308997f, kX) * R(kPi, kY);
     m_handleOffsetInverse = glm::inverse(m_handleOffset);
+
+    const PanelGrid grid = PanelGrid::Make(columns, rows);
+    if (m_panelMesh)
+        m_panelMesh->Release();
+    m_panelMesh = std::make_unique<MeshBuffers>();
+    if (!grid.indices.empty())
+    {
+        m_panelMesh->Create();
+        m_panelMesh->Upload(grid.vertices.data(), static_cast<int32_t>(grid.vertices.size()),
+                            static_cast<int32_t>(sizeof(glm::vec2)), grid.indices.data(),
+                            static_cast<int32_t>(grid.indices.size()), 4);
+    }
     ComputeViewPlacements();
 }
 

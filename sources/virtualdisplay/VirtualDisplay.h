@@ -21,6 +21,7 @@ class FBO;
 class IVirtualDisplayHost;
 class InteractiveObject;
 class QuadProxy;
+struct MeshBuffers;
 
 namespace TQ
 {
@@ -174,6 +175,8 @@ public:
     // Index 0 is the left tool menu (view 5), 1 the right (view 4).
     float GetToolMenuProgress(int index) const { return m_toolMenuProgress[index & 1]; }
     glm::vec2 GetCursor(int view, int controller) const;
+    // The panel mesh every view is drawn with; null before Init.
+    const MeshBuffers* GetPanelMesh() const { return m_panelMesh.get(); }
     bool IsCursorHidden(int view, int controller) const;
 
 private:
@@ -243,6 +246,7 @@ private:
     int m_boundView = -1;
     int m_savedFramebuffer = 0;
 
+    std::unique_ptr<MeshBuffers> m_panelMesh;
     // The laser dot: a textured unit quad.
     TQ::Shader* m_spriteShader = nullptr;
     std::unique_ptr<QuadProxy> m_spriteQuad;

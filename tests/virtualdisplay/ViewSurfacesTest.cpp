@@ -2,12 +2,15 @@
 
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/tqfbo.h"
+#include "tqframework/tqscene/MeshBuffers.h"
+#include "virtualdisplay/PanelGrid.h"
 #include "virtualdisplay/ViewSizes.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace
 {
@@ -130,6 +133,40 @@ TEST_F(DisplayTest, LaserDotsAreDrawnAtTheCursor)
     EXPECT_EQ(ReadPixel(756, 517), 0u);
     m_display->UnBind();
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST(PanelGrid, VerticesInRowOrderAndTwoTrianglesPerCell)
+{
+    const struct
+    {
+        int columns, rows;
+        std::vector<glm::vec2> vertices;
+        std::vector<uint32_t> indices;
+    } cases[] = {
+        {2, 2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 1, 2, 1, 3, 2}},
+        {3, 2, {{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}}, {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4}},
+        {1, 2, {}, {}},
+        {2, 0, {}, {}},
+        {-3, 2, {}, {}},
+        {PanelGrid::kMaxSide + 1, 2, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const PanelGrid grid = PanelGrid::Make(c.columns, c.rows);
+        EXPECT_EQ(grid.vertices, c.vertices) << c.columns << " x " << c.rows;
+        EXPECT_EQ(grid.indices, c.indices) << c.columns << " x " << c.rows;
+    }
+}
+
+TEST_F(DisplayTest, ThePanelMeshIsUploadedOnce)
+{
+    const MeshBuffers* mesh = m_display->GetPanelMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->indexCount, 6);
+    EXPECT_EQ(mesh->vertexCount, 4);
+    std::vector<uint32_t> indices(6);
+    mesh->ReadIndices(indices.data(), 6);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
 }
 
 // One table of views and channels, read by the display and the menus alike.
