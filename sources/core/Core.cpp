@@ -32,6 +32,7 @@
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -60,7 +61,7 @@ Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
     m_nngListener = new NNGListener(this);
 }
 
-Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
+Core::Core(const glm::ivec2& dpi, bool withGraphics)
     : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     if (withGraphics)
@@ -84,6 +85,8 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     // Reads "Materials.xml".
     m_materialFactory = new MaterialFactory();
     m_objectScene = new ObjectScene();
+    m_virtualDisplay = BuildVirtualDisplay(dpi);
+    m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
     m_menuStateMachine->Init();
     m_vrWorldTransform = new TQ::VRWorldTransform();
@@ -104,6 +107,16 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
     m_nngListener = new NNGListener(this);
+}
+
+VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
+{
+    auto* display = new VirtualDisplay();
+    display->Init(m_hosts, m_materialFactory, 2, 2, glm::vec2(1.175f, 0.4f), 0.5f, dpi);
+    auto handle = std::make_shared<InteractiveSphere>();
+    m_objectScene->Add(handle, "Default");
+    display->SetHandleObject(handle);
+    return display;
 }
 
 void Core::BuildLibraries()
@@ -133,6 +146,8 @@ Core::~Core()
     Release(m_project);
     Release(m_attachedProject);
     Release(m_menuStateMachine);
+    Release(m_virtualDisplay);
+    Release(m_secondVirtualDisplay);
     Release(m_objectScene);
     Release(m_materialFactory);
     Release(m_inputManager);

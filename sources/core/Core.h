@@ -30,6 +30,7 @@ class UserAuthenticator;
 class VolumeLibrary;
 class VoxelProject;
 class VRSelector;
+class VirtualDisplay;
 
 namespace StateSync
 {
@@ -72,6 +73,9 @@ public:
     // The desktop mouse as a ray into the scene.
     MonitorLaser* GetMonitorLaser() const { return m_monitorLaser; }
     MenuStateMachine* GetMenuStateMachine() const { return m_menuStateMachine; }
+    // The screen of the user's VR menus, and the second one that mirrors a presenter's.
+    VirtualDisplay* GetVirtualDisplay() const { return m_virtualDisplay; }
+    VirtualDisplay* GetSecondVirtualDisplay() const { return m_secondVirtualDisplay; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
@@ -144,6 +148,8 @@ public:
 
 private:
     void BuildLibraries();
+    // A display with its grab handle in the object scene.
+    VirtualDisplay* BuildVirtualDisplay(const glm::ivec2& dpi);
 
     TQ::EventManager* m_eventManager = nullptr;
     GeometryRenderer* m_geometryRenderer = nullptr;
@@ -177,5 +183,7 @@ private:
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
+    VirtualDisplay* m_virtualDisplay = nullptr;
+    VirtualDisplay* m_secondVirtualDisplay = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
 };

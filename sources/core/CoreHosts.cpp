@@ -13,6 +13,8 @@
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/tqfbo.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -313,6 +315,116 @@ void CoreHosts::SetForceHighResData(bool on)
 }
 
 const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const
+{
+    return m_core.GetVRWorldTransform();
+}
+
+void CoreHosts::ResetVirtualDisplayPosition()
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->ResetPosition();
+}
+
+void CoreHosts::HideVirtualDisplayView(int view)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetViewVisible(view, false);
+}
+
+void CoreHosts::ShowVirtualDisplayView(int view)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetViewVisible(view, true);
+}
+
+void CoreHosts::SetVirtualDisplayScreenRect(int x, int y, int width, int height)
+{
+    // The display keeps the four numbers for the host, in their order.
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetScreenSize(TQ::ScreenBufferSizes{x, y, width, height});
+}
+
+void CoreHosts::SetVirtualDisplayEnabled(bool enabled)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetEnabled(enabled);
+}
+
+bool CoreHosts::IsVirtualDisplayViewVisible(int view) const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display && display->IsViewVisible(view);
+}
+
+bool CoreHosts::IsVirtualDisplayViewLocked(int view) const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display && display->IsViewLocked(view);
+}
+
+bool CoreHosts::IsVirtualDisplayLocationLocked() const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display && display->GetIsLocationLocked();
+}
+
+bool CoreHosts::IsToolListPrimary() const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display && display->GetIsToolListPrimary();
+}
+
+glm::ivec2 CoreHosts::GetVirtualDisplaySurfaceSize(int view) const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    const FBO* target = display ? display->GetFrameBuffer(view) : nullptr;
+    return target ? target->GetSize() : glm::ivec2(0, 0);
+}
+
+float CoreHosts::GetVirtualDisplayPixelDensity() const
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display ? static_cast<float>(display->GetDPI().x) : 72.0f;
+}
+
+void CoreHosts::SetToolListDropdownReset(std::function<void()> reset)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetToolListDropdownReset(std::move(reset));
+}
+
+void CoreHosts::SetNarrationDisplayViewVisible(int view, bool visible)
+{
+    if (VirtualDisplay* display = m_core.GetSecondVirtualDisplay())
+        display->SetViewVisible(view, visible);
+}
+
+void CoreHosts::SetNarrationToolListPrimary(bool primary)
+{
+    if (VirtualDisplay* display = m_core.GetSecondVirtualDisplay())
+        display->SetToolListPrimary(primary);
+}
+
+void CoreHosts::HideMenuView()
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+    {
+        display->SetViewVisible(VirtualDisplayViews::kMainScreen, false);
+        display->ResetPosition(true);
+    }
+}
+
+TQ::EventManager* CoreHosts::GetDisplayEventManager() const
+{
+    return m_core.GetEventManager();
+}
+
+const TQ::Camera* CoreHosts::GetDisplayCamera() const
+{
+    return m_core.GetCamera();
+}
+
+const TQ::VRWorldTransform* CoreHosts::GetDisplayWorldTransform() const
 {
     return m_core.GetVRWorldTransform();
 }

@@ -6,6 +6,7 @@
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
 #include "projects/IProjectHost.h"
+#include "virtualdisplay/VirtualDisplayHost.h"
 #include "vrselector/VRSelectorHost.h"
 
 class Core;
@@ -21,7 +22,8 @@ class CoreHosts : public IMenuHost,
                   public ICardCaptureSource,
                   public IProjectHost,
                   public IVRSelectorHost,
-                  public ICaptureHost
+                  public ICaptureHost,
+                  public IVirtualDisplayHost
 {
 public:
     explicit CoreHosts(Core& core);
@@ -47,6 +49,22 @@ public:
     bool IsDemoMode() const override;
     // The empty root and the project view; null for the menus this build lacks.
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override;
+    // The user's virtual display (Core's first); neutral answers without one.
+    void ResetVirtualDisplayPosition() override;
+    void HideVirtualDisplayView(int view) override;
+    void SetVirtualDisplayScreenRect(int x, int y, int width, int height) override;
+    void SetVirtualDisplayEnabled(bool enabled) override;
+    bool IsVirtualDisplayViewVisible(int view) const override;
+    void ShowVirtualDisplayView(int view) override;
+    bool IsVirtualDisplayViewLocked(int view) const override;
+    bool IsVirtualDisplayLocationLocked() const override;
+    bool IsToolListPrimary() const override;
+    glm::ivec2 GetVirtualDisplaySurfaceSize(int view) const override;
+    float GetVirtualDisplayPixelDensity() const override;
+    void SetToolListDropdownReset(std::function<void()> reset) override;
+    // The presenter's mirror (Core's second display).
+    void SetNarrationDisplayViewVisible(int view, bool visible) override;
+    void SetNarrationToolListPrimary(bool primary) override;
 
     // The project view state.
     void CreateCurrentProject() override;
@@ -67,6 +85,8 @@ public:
     void SetCameraDirection(const glm::vec3& direction) override;
     // Has the managers apply the live world state again on this frame.
     void SetWorldStateChanged() override;
+    // Hides the menu view and has the display placed again in front of the user.
+    void HideMenuView() override;
 
     // What a card captures.
     bool GetCurrentProject(ProjectView& view) const override;
@@ -93,6 +113,11 @@ public:
     // room, studio camera and menu prompt keep the interface's neutral answers.
     glm::mat4 GetFirstUserHeadTransform() const override;
     void SetForceHighResData(bool on) override;
+
+    // The virtual displays.
+    TQ::EventManager* GetDisplayEventManager() const override;
+    const TQ::Camera* GetDisplayCamera() const override;
+    const TQ::VRWorldTransform* GetDisplayWorldTransform() const override;
 
 private:
     Core& m_core;

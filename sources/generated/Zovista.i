@@ -75,6 +75,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
 #include "utilities/BuildNumber.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
@@ -946,6 +947,83 @@ public:
 %include "narration/NarrationFileSaving.h"
 %ignore NarrationLibrary::kIndexName;
 %include "datalibraries/NarrationLibrary.h"
+// The virtual display, as Core::GetVirtualDisplay hands it out. Controllers cross as
+// opaque shared handles; the display's set-up, its clock, its targets and its grab
+// handle stay inside. A missing hit, controller or vector is refused before the
+// display is asked.
+%shared_ptr(TQ::VR::IController)
+namespace TQ
+{
+namespace VR
+{
+%nodefaultctor IController;
+class IController
+{
+public:
+    virtual ~IController();
+};
+typedef std::shared_ptr<IController> IControllerPtr;
+} // namespace VR
+} // namespace TQ
+#ifdef SWIGCSHARP
+%typemap(in, canthrow=1) const MenuViewIntersection& hit
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null MenuViewIntersection", 0);
+        return $null;
+    }
+%}
+%typemap(in, canthrow=1) const glm::vec3& origin, const glm::vec3& direction
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null glm::vec3", 0);
+        return $null;
+    }
+%}
+%typemap(check, canthrow=1) const TQ::VR::IControllerPtr& controller
+%{
+    if (!$1 || !*$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null TQ::VR::IControllerPtr", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) const TQ::VR::IControllerPtr& controller
+%{
+    if (!$1 || !*$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null TQ::VR::IControllerPtr");
+    }
+%}
+#endif
+%ignore MenuViewIntersection::kMiss;
+%include "virtualdisplay/MenuViewIntersection.h"
+%ignore VirtualDisplay::kMiss;
+%ignore VirtualDisplay::Init;
+%ignore VirtualDisplay::SetClock;
+%ignore VirtualDisplay::SetToolListDropdownReset;
+%ignore VirtualDisplay::GetFrameBuffer;
+%ignore VirtualDisplay::GetSurface;
+%ignore VirtualDisplay::SetScreenSize;
+%ignore VirtualDisplay::GetScreenSize;
+%ignore VirtualDisplay::SetHandleObject;
+%ignore VirtualDisplay::GetHandleObject;
+%include "virtualdisplay/VirtualDisplay.h"
+// Other classes' arguments of these names keep their own words.
+%clear const glm::vec3& origin;
+%clear const glm::vec3& direction;
+%clear const MenuViewIntersection& hit;
+%clear const TQ::VR::IControllerPtr& controller;
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

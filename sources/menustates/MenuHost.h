@@ -71,6 +71,8 @@ public:
     // Pixel size of a view's surface; zero when the view has none.
     virtual glm::ivec2 GetVirtualDisplaySurfaceSize(int /*view*/) const { return {0, 0}; }
     virtual float GetVirtualDisplayPixelDensity() const { return 72.0f; }
+    // Called by the display whenever it hides the tool list (view 8); empty for none.
+    virtual void SetToolListDropdownReset(std::function<void()> /*reset*/) {}
 
     // The display that mirrors the presenter's panels.
     virtual void SetNarrationDisplayViewVisible(int /*view*/, bool /*visible*/) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menustates/MenuState.h"
+#include "sharedconstants/VirtualDisplayViews.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqgui/GUIEvents.h"
@@ -25,15 +26,15 @@ class MenuStateMachine : public TQ::EventReceiver<TQ::BasicEvents::GUIAction>, p
 {
 public:
     // GUI event channels.
-    static constexpr uint64_t kMenuStateChannel = 1;
-    static constexpr uint64_t kNavigationBarChannel = 2;
-    static constexpr uint64_t kToolmenuRightChannel = 8;
-    static constexpr uint64_t kToolmenuLeftChannel = 16;
-    static constexpr uint64_t kPromptChannel = 128;
-    static constexpr uint64_t kToolbarRightChannel = 256;
-    static constexpr uint64_t kToolbarLeftChannel = 512;
-    static constexpr uint64_t kToolListChannel = 1024;
-    static constexpr uint64_t kViewerPodiumChannel = 2048;
+    static constexpr uint64_t kMenuStateChannel = VirtualDisplayViews::kMainScreenChannel;
+    static constexpr uint64_t kNavigationBarChannel = VirtualDisplayViews::kStripChannel;
+    static constexpr uint64_t kToolmenuRightChannel = VirtualDisplayViews::kToolMenuRightChannel;
+    static constexpr uint64_t kToolmenuLeftChannel = VirtualDisplayViews::kToolMenuLeftChannel;
+    static constexpr uint64_t kPromptChannel = VirtualDisplayViews::kPromptChannel;
+    static constexpr uint64_t kToolbarRightChannel = VirtualDisplayViews::kStripRightChannel;
+    static constexpr uint64_t kToolbarLeftChannel = VirtualDisplayViews::kStripLeftChannel;
+    static constexpr uint64_t kToolListChannel = VirtualDisplayViews::kToolListChannel;
+    static constexpr uint64_t kViewerPodiumChannel = VirtualDisplayViews::kSpareChannel;
     // Every panel channel but the opted-in tool menus.
     static constexpr uint64_t kPanelActionMask = 3994;
 
@@ -43,15 +44,15 @@ public:
     static constexpr uint8_t kHelpType = 6;
 
     // Views of the virtual display.
-    static constexpr int kMenuView = 0;
-    static constexpr int kNavigationBarView = 1;
-    static constexpr int kToolbarRightView = 2;
-    static constexpr int kToolbarLeftView = 3;
-    static constexpr int kToolmenuRightView = 4;
-    static constexpr int kToolmenuLeftView = 5;
-    static constexpr int kViewerPodiumView = 6;
-    static constexpr int kPromptView = 7;
-    static constexpr int kToolListView = 8;
+    static constexpr int kMenuView = VirtualDisplayViews::kMainScreen;
+    static constexpr int kNavigationBarView = VirtualDisplayViews::kStrip;
+    static constexpr int kToolbarRightView = VirtualDisplayViews::kStripRight;
+    static constexpr int kToolbarLeftView = VirtualDisplayViews::kStripLeft;
+    static constexpr int kToolmenuRightView = VirtualDisplayViews::kToolMenuRight;
+    static constexpr int kToolmenuLeftView = VirtualDisplayViews::kToolMenuLeft;
+    static constexpr int kViewerPodiumView = VirtualDisplayViews::kSpare;
+    static constexpr int kPromptView = VirtualDisplayViews::kPrompt;
+    static constexpr int kToolListView = VirtualDisplayViews::kToolList;
     static constexpr int kPanelViewCount = 12;
 
     // Desktop key codes of the two Control keys.

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -10,6 +11,7 @@
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
 #include <cmath>
@@ -24,6 +26,15 @@ void Dispatch(Core* core, const Event& event)
 {
     if (TQ::EventManager* events = core ? core->GetEventManager() : nullptr)
         events->SendEvent(event);
+}
+
+// The desktop mouse is the display's controller 0; its ray is the one the monitor
+// laser last placed.
+MenuViewIntersection HitDisplay(Core& core, VirtualDisplay& display, const MonitorLaser& laser)
+{
+    const MenuStateMachine* menus = core.GetMenuStateMachine();
+    return display.GetIntersection(laser.GetPosition(), laser.GetDirection(), 0, menus && menus->AreMenusOpen(),
+                                   false);
 }
 } // namespace
 
@@ -120,8 +131,12 @@ void zvApplication::OnMouseMove(const TQ::BasicEvents::OnMouseMoveEvent& event)
     if (height <= 0.0f)
         return;
     m_mousePosition = glm::vec2((2.0f * event.x - width) / height, 1.0f - 2.0f * event.y / height);
-    if (MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr)
-        laser->OnMouseMove(m_mousePosition, m_screenViewport);
+    MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr;
+    if (!laser)
+        return;
+    laser->OnMouseMove(m_mousePosition, m_screenViewport);
+    if (VirtualDisplay* display = m_core->GetVirtualDisplay())
+        display->CursorMove(HitDisplay(*m_core, *display, *laser));
 }
 
 void zvApplication::OnMousePressed(const TQ::BasicEvents::OnMouseButtonEvent& event)
@@ -132,15 +147,40 @@ void zvApplication::OnMousePressed(const TQ::BasicEvents::OnMouseButtonEvent& ev
     MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr;
     if (!laser)
         return;
+    if (event.action != TQ::BasicEvents::ButtonPressed && event.action != TQ::BasicEvents::ButtonReleased)
+        return;
+    // The display takes what meets it, and every button while the tool list shows
+    // (a press and release beside it close the list); the rest goes on to the laser.
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    bool toDisplay = false;
+    MenuViewIntersection hit;
+    if (display)
+    {
+        hit = HitDisplay(*m_core, *display, *laser);
+        toDisplay = hit.IsHit() || display->IsViewVisible(VirtualDisplayViews::kToolList);
+    }
     if (event.action == TQ::BasicEvents::ButtonPressed)
-        laser->SetPressed(true);
-    else if (event.action == TQ::BasicEvents::ButtonReleased)
+    {
+        if (toDisplay)
+            display->CursorDown(hit);
+        else
+            laser->SetPressed(true);
+    }
+    else
+    {
+        if (toDisplay)
+            display->CursorUp(hit);
         laser->SetPressed(false);
+    }
 }
 
 void zvApplication::OnScrollEvent(const TQ::BasicEvents::OnScrollEvent& event)
 {
     Dispatch(m_core, event);
+    MonitorLaser* laser = m_core ? m_core->GetMonitorLaser() : nullptr;
+    VirtualDisplay* display = m_core ? m_core->GetVirtualDisplay() : nullptr;
+    if (laser && display)
+        display->CursorScroll(HitDisplay(*m_core, *display, *laser), event.offset);
 }
 
 void zvApplication::OnCharEvent(const TQ::BasicEvents::OnCharEvent& event)

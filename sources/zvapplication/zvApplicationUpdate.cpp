@@ -15,6 +15,7 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/profiler/FrameStatistics.h"
 #include "tutorial/Tutorial.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -78,6 +79,13 @@ void zvApplication::Update(float dt)
             attached->Update(dt);
         if (m_desktopSceneController)
             m_desktopSceneController->Update();
+    }
+
+    if (VirtualDisplay* display = m_core->GetVirtualDisplay())
+    {
+        display->Update(dt);
+        const MenuStateMachine* menus = m_core->GetMenuStateMachine();
+        display->UpdatePlacement(menus && menus->AreMenusOpen());
     }
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())

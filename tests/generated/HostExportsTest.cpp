@@ -1271,3 +1271,45 @@ TEST_F(HostExports, ScriptAndShaderSettingLibrariesAreExported)
     deleteTeleprompter(teleprompter);
     deletePython(python);
 }
+
+// The virtual display as the host drives it: reached through Core, its set-up and
+// targets kept inside, and a missing hit, controller or vector refused before the
+// display is asked.
+TEST_F(HostExports, TheVirtualDisplayRefusesMissingArguments)
+{
+    for (const char* name :
+         {"CSharp_Core_GetVirtualDisplay", "CSharp_new_VirtualDisplay", "CSharp_delete_VirtualDisplay",
+          "CSharp_VirtualDisplay_IsViewVisible", "CSharp_VirtualDisplay_SetViewVisible",
+          "CSharp_VirtualDisplay_CursorDown", "CSharp_VirtualDisplay_CursorUp", "CSharp_VirtualDisplay_CursorMove",
+          "CSharp_VirtualDisplay_CursorScroll", "CSharp_VirtualDisplay_GetMask", "CSharp_VirtualDisplay_SetControllers",
+          "CSharp_VirtualDisplay_SetPromptHeight", "CSharp_VirtualDisplay_ChangeWristMenuWidthHeight",
+          "CSharp_new_MenuViewIntersection", "CSharp_MenuViewIntersection_distance_get"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_VirtualDisplay_Init", "CSharp_VirtualDisplay_SetClock",
+                             "CSharp_VirtualDisplay_SetToolListDropdownReset", "CSharp_VirtualDisplay_GetFrameBuffer"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto create = Find<void* (*)()>("CSharp_new_VirtualDisplay");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_VirtualDisplay");
+    auto cursorDown = Find<void (*)(void*, void*)>("CSharp_VirtualDisplay_CursorDown");
+    auto scroll = Find<void (*)(void*, void*, float)>("CSharp_VirtualDisplay_CursorScroll");
+    auto byController = Find<void* (*)(void*, void*, unsigned)>("CSharp_VirtualDisplay_GetIntersection__SWIG_0");
+    auto byRay = Find<void* (*)(void*, void*, void*, int, unsigned, unsigned)>(
+        "CSharp_VirtualDisplay_GetIntersection__SWIG_2");
+    auto getMask = Find<int (*)(int)>("CSharp_VirtualDisplay_GetMask");
+    void* display = create();
+    cursorDown(display, nullptr);
+    scroll(display, nullptr, 1.0f);
+    EXPECT_EQ(byController(display, nullptr, 1), nullptr);
+    float origin[3] = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(byRay(display, origin, nullptr, 0, 1, 0), nullptr);
+    EXPECT_EQ(byRay(display, nullptr, origin, 0, 1, 0), nullptr);
+    ASSERT_EQ(s_errors.arguments.size(), 5u);
+    EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null MenuViewIntersection");
+    EXPECT_EQ(s_errors.arguments[1], "Attempt to dereference null MenuViewIntersection");
+    EXPECT_EQ(s_errors.arguments[2], "Attempt to dereference null TQ::VR::IControllerPtr");
+    EXPECT_EQ(s_errors.arguments[3], "Attempt to dereference null glm::vec3");
+    EXPECT_EQ(s_errors.arguments[4], "Attempt to dereference null glm::vec3");
+    EXPECT_EQ(getMask(9), 32);
+    destroy(display);
+}

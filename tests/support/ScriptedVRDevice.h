@@ -2,8 +2,12 @@
 
 #include "tqframework/tqvr/NullVR.h"
 
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,7 +17,9 @@ namespace ZvTest
 {
 // A controller whose state the test writes: pose (taken as is, without smoothing),
 // analogue axes, button states and kind. Every vibration asked of it is recorded.
-// Header-only, so that it links with whatever the test already links.
+// An aimed controller answers its transform and tip exactly as aimed, without the
+// tilt a hand controller's transform carries. Header-only, so that it links with
+// whatever the test already links.
 class ScriptedController : public TQ::VR::IController
 {
 public:
@@ -23,7 +29,7 @@ public:
         int axis;
     };
 
-    ScriptedController(std::string name, int index, int kind = HandController)
+    explicit ScriptedController(std::string name = "scripted", int index = 0, int kind = HandController)
         : IController(std::move(name), index), kind(kind)
     {
     }
@@ -33,7 +39,27 @@ public:
     const std::vector<int32_t>& GetButtonStates() const override { return buttons; }
     void SetVibration(float strength, int axis) override { vibrations.push_back({strength, axis}); }
     void SetPosition(const glm::vec3& position) override { m_position = position; }
-    void SetTransform(const glm::mat4& transform) override { m_transform = transform; }
+    void SetTransform(const glm::mat4& transform) override
+    {
+        m_transform = transform;
+        m_aimedTransform = transform;
+    }
+    glm::mat4 GetTransform() const override { return m_aimed ? m_aimedTransform : IController::GetTransform(); }
+    glm::vec3 GetTipPosition() const override { return m_aimed ? m_aimedTip : IController::GetTipPosition(); }
+
+    // Points the controller from the tip along the direction (its negated z axis).
+    void Aim(const glm::vec3& tip, const glm::vec3& direction)
+    {
+        const glm::vec3 back = -glm::normalize(direction);
+        const glm::vec3 helper = std::abs(back.z) < 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::vec3 right = glm::normalize(glm::cross(helper, back));
+        const glm::vec3 up = glm::cross(back, right);
+        m_aimedTransform = glm::mat4(glm::vec4(right, 0), glm::vec4(up, 0), glm::vec4(back, 0), glm::vec4(tip, 1));
+        m_aimedTip = tip;
+        m_position = tip;
+        m_transform = m_aimedTransform;
+        m_aimed = true;
+    }
 
     void SetPose(const glm::vec3& position, const glm::mat4& rotation)
     {
@@ -58,7 +84,17 @@ public:
     std::vector<glm::vec2> axes;
     std::vector<int32_t> buttons;
     std::vector<Vibration> vibrations;
+
+private:
+    bool m_aimed = false;
+    glm::mat4 m_aimedTransform{1.0f};
+    glm::vec3 m_aimedTip{0.0f};
 };
+
+inline std::shared_ptr<ScriptedController> MakeScriptedController(const std::string& name = "scripted")
+{
+    return std::make_shared<ScriptedController>(name);
+}
 
 // A VR device that reports what the test sets: the controller family (0 to 5, or any
 // other value), the controller model strings, whether it starts, and the tracked

@@ -7,6 +7,8 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
+#include "interactiveobject/ObjectScene.h"
+#include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
@@ -23,6 +25,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "virtualdisplay/VirtualDisplay.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -59,6 +62,19 @@ protected:
     }
 
     static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }
+};
+
+// A menu state whose document fills the view it is laid out on.
+class FillingState : public MenuState
+{
+public:
+    using MenuState::MenuState;
+    void Enter() override
+    {
+        m_document = std::make_unique<GUIElement>();
+        for (int kind : {LayoutAnchor::Left, LayoutAnchor::Right, LayoutAnchor::Top, LayoutAnchor::Bottom})
+            m_document->AddLayoutAnchor(kind, LayoutAnchor::Abs, 0.0f);
+    }
 };
 } // namespace
 
@@ -170,4 +186,63 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     for (const auto& [code, listeners] : core.GetInputManager()->GetListeners())
         for (const auto& listener : listeners)
             EXPECT_EQ(listener->GetOwner(), static_cast<const void*>(&menus));
+}
+
+// Core builds two displays with their handles in the object scene; the menus reach
+// the first through Core's adapters, lay their panels out on its real surfaces and
+// show and hide its views.
+TEST_F(CoreGLTest, TheMenusDriveTheFirstVirtualDisplay)
+{
+    Core core(glm::ivec2(96, 96));
+    VirtualDisplay* display = core.GetVirtualDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(core.GetSecondVirtualDisplay(), nullptr);
+    EXPECT_NE(core.GetSecondVirtualDisplay(), display);
+    ASSERT_NE(display->GetHandleObject(), nullptr);
+    EXPECT_FLOAT_EQ(display->GetHandleObject()->GetRadius(), 0.1f);
+    EXPECT_FLOAT_EQ(display->GetPanelSize().x, 1.175f);
+    EXPECT_FLOAT_EQ(display->GetAngle(), 0.5f);
+
+    CoreHosts& hosts = *core.GetHosts();
+    EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(0), glm::ivec2(1503, 1024));
+    EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(8), glm::ivec2(989, 1295));
+    EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(14), glm::ivec2(0, 0));
+    EXPECT_FLOAT_EQ(hosts.GetVirtualDisplayPixelDensity(), 72.0f);
+
+    MenuStateMachine& menus = *core.GetMenuStateMachine();
+    auto* state = menus.PushState<FillingState>();
+    menus.Update(0.016f);
+    EXPECT_EQ(state->GetDocument()->GetHalfSizeInPixels(), glm::vec2(1503.0f / 2.0f, 1024.0f / 2.0f));
+
+    // Showing and hiding through the menus' host.
+    hosts.ShowVirtualDisplayView(8);
+    EXPECT_TRUE(display->IsViewVisible(8));
+    EXPECT_TRUE(hosts.IsVirtualDisplayViewVisible(8));
+    int resets = 0;
+    hosts.SetToolListDropdownReset([&resets] { ++resets; });
+    menus.SetMenusOpen(true);
+    EXPECT_FALSE(display->IsViewVisible(8)) << "opening the menus hides the tool list";
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(display->IsRepositionRequested());
+    display->SetViewLocked(4, true);
+    EXPECT_TRUE(hosts.IsVirtualDisplayViewLocked(4));
+    display->SetToolListPrimary(true);
+    EXPECT_TRUE(hosts.IsToolListPrimary());
+    display->SetIsLocationLocked(true);
+    EXPECT_TRUE(hosts.IsVirtualDisplayLocationLocked());
+    hosts.SetVirtualDisplayEnabled(false);
+    EXPECT_FALSE(display->GetEnabled());
+
+    // The card restore's hide asks for a new placement as well.
+    display->SetIsLocationLocked(false);
+    hosts.HideMenuView();
+    EXPECT_FALSE(display->IsViewVisible(0));
+    EXPECT_TRUE(display->IsRepositionRequested());
+
+    // The presenter's mirror is the second display.
+    hosts.SetNarrationDisplayViewVisible(7, true);
+    EXPECT_TRUE(core.GetSecondVirtualDisplay()->IsViewVisible(7));
+    EXPECT_FALSE(display->IsViewVisible(7));
+    hosts.SetToolListDropdownReset(nullptr);
+    menus.ClearStates();
 }

@@ -3,17 +3,26 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
+#include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/ResourceFolder.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
+#include <epoxy/gl.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,6 +166,66 @@ TEST_F(InputWithWindow, TheMouseIsNormalisedByTheWindowHeightAndAimsTheLaser)
     EXPECT_TRUE(laser->GetPressed());
     m_app.OnMousePressed(OnMouseButtonEvent{0, 2});
     EXPECT_FALSE(laser->GetPressed());
+}
+
+// The GUI actions that reach one channel.
+struct ActionRecorder : TQ::EventReceiver<TQ::BasicEvents::GUIAction>
+{
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { actions.push_back(event.action); }
+    std::vector<std::string> actions;
+};
+
+// The desktop mouse is the display's controller 0: a button drawn into the main
+// screen's target is pressed through the mouse ray, and its action arrives.
+TEST_F(InputWithWindow, TheMousePressesAButtonOnTheVirtualDisplay)
+{
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    ASSERT_NE(display, nullptr);
+    ZvTest::ResourceFolder folder;
+    folder.Write("Menus/DisplayMouseTest.xml", R"(<body name="root">
+  <element name="ok" class="Button" action="display_ok">
+    <proxy shader="GUIQuad" color="255,0,0,255" />
+    <position left.abs="0.9687" top.abs="0.25" width.abs="1.0" height.abs="1.5" />
+  </element>
+</body>)");
+    const std::unique_ptr<GUIElement> document(GUILoader::GetInstance().LoadDOC("DisplayMouseTest.xml"));
+    ASSERT_NE(document, nullptr);
+    ActionRecorder recorder;
+    m_core->GetEventManager()->AddReceiver<TQ::BasicEvents::GUIAction>(&recorder, 1);
+    document->RegisterEvents(m_core->GetEventManager(), VirtualDisplay::GetMask(VirtualDisplayViews::kMainScreen));
+
+    // Drawn into view 0: red where the button is.
+    document->UpdateLayout(display->GetSurface(0), 0.016f, true);
+    display->Bind(0);
+    document->Draw(display->GetProjectionMatrix(0), true);
+    EXPECT_EQ(ReadPixel(1503 / 2, 1024 / 2), ZvTest::Rgba(255, 0, 0));
+    EXPECT_EQ(ReadPixel(10, 10), 0u);
+    display->UnBind();
+
+    // The display stands at the origin facing +z; the mouse ray comes straight at it
+    // from 1 m in front, 0.1 m above its centre.
+    m_core->GetMenuStateMachine()->SetMenusOpen(true);
+    m_core->GetCamera()->SetMatrices(glm::mat4(1.0f), glm::mat4(1.0f));
+    MonitorLaser* laser = m_core->GetMonitorLaser();
+    laser->SetEyeProjection(0, glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)));
+    laser->SetEyePosition(0, glm::vec3(0.0f, 0.1f, 1.0f));
+    m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{800, 600, 800, 600});
+    m_app.OnMouseMove(OnMouseMoveEvent{400.0f, 300.0f, 800, 600});
+    ASSERT_EQ(display->GetPrevIntersection(0), VirtualDisplayViews::kMainScreen);
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 1});
+    EXPECT_FALSE(laser->GetPressed()) << "the display took the press";
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 2});
+    ASSERT_EQ(recorder.actions.size(), 1u);
+    EXPECT_EQ(recorder.actions[0], "display_ok");
+
+    // Beside the display the press goes on to the laser.
+    laser->SetEyePosition(0, glm::vec3(5.0f, 0.0f, 1.0f));
+    m_app.OnMouseMove(OnMouseMoveEvent{400.0f, 300.0f, 800, 600});
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 1});
+    EXPECT_TRUE(laser->GetPressed());
+    m_app.OnMousePressed(OnMouseButtonEvent{0, 2});
+    EXPECT_EQ(recorder.actions.size(), 1u);
+    document->UnregisterEvents();
 }
 
 TEST_F(InputWithWindow, TheWheelZoomsTheProjectOneStepAFrame)
