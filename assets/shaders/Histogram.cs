@@ -1,8 +1,9 @@
 #version 450 compatibility
 // Histogram of one brick of the draw list (texture unit 0): every voxel adds one
 // to counts[(u_listItem * C + c) * B + bin] for each channel c below
-// u_channelCount, the bin being its displayed value (threshold, window, contrast
-// and intensity applied) scaled to 0..B-1; a voxel that channel 0 shows as 0 (a
+// u_channelCount, the bin being its value after threshold, window and contrast,
+// scaled to 0..B-1 (brightness is a gain of the picture, not of the value, and
+// leaves the bins alone); a voxel that channel 0 shows as 0 (a
 // pore) adds one to counts[u_offset + u_listItem]. With u_useMask only voxels
 // holding u_maskID in the mask (unit 6) count; voxels outside the region box
 // (u_roiITransform) never do.
@@ -16,7 +17,6 @@ layout(std430, binding = 4) buffer HistogramCounts
 
 uniform sampler3D u_voxels;
 uniform sampler3D u_mask;
-uniform vec4 u_intensity;
 uniform vec4 u_contrast;
 uniform vec4 u_threshold_low;
 uniform vec4 u_threshold_high;
@@ -40,8 +40,6 @@ float Displayed(float x, int c)
     float y = clamp((x - u_window_low[c]) / span, 0.0, 1.0);
     if (u_contrast[c] != 1.0)
         y = clamp((y - 0.5) * u_contrast[c] + 0.5, 0.0, 1.0);
-    if (u_intensity[c] != 1.0)
-        y = clamp(y * u_intensity[c], 0.0, 1.0);
     return y;
 }
 
