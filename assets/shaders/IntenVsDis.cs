@@ -1,8 +1,8 @@
 #version 450 compatibility
-// Intensity profiles along the ray caster's rays: the ray plane of
-// u_planeRes.x x u_planeRes.y rays spans the unit square of the ray frame
-// (u_boxITransform takes volume positions there, z along the rays in 0..1, cut
-// into u_disIntervalCount intervals). Every voxel of one brick (texture unit 0)
+// Intensity profiles along the ray caster's rays: u_boxITransform takes volume
+// positions into the ray frame, whose unit cube centred on the origin holds
+// u_planeRes.x (along x) by u_planeRes.y (along z) rays running along y, cut
+// into u_disIntervalCount intervals. Every voxel of one brick (texture unit 0)
 // inside that frame adds to its ray's interval, each addition times
 // u_voxelWeight: [0] the channel-weighted intensity (u_weights) in 1/255 steps,
 // [1] one per voxel, [2] one per voxel whose weighted intensity is not 0.
@@ -37,9 +37,9 @@ void main()
         return;
     const ivec2 plane = ivec2(max(u_planeRes, vec2(1.0)));
     const int rx = min(int(r.x * float(plane.x)), plane.x - 1);
-    const int ry = min(int(r.y * float(plane.y)), plane.y - 1);
+    const int ry = min(int(r.z * float(plane.y)), plane.y - 1);
     const int n = max(u_disIntervalCount, 1);
-    const int k = min(int(r.z * float(n)), n - 1);
+    const int k = min(int(r.y * float(n)), n - 1);
     const float intensity = dot(texelFetch(u_voxels, voxel, 0), u_weights);
     const uint at = uint(((ry * plane.x + rx) * n + k) * 3);
     atomicAdd(values[at], uint(round(intensity * 255.0)) * u_voxelWeight);

@@ -8,6 +8,7 @@
 #include "tqframework/tqfbo.h"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <functional>
@@ -20,6 +21,7 @@ using ZvTest::FakeAnalysisHost;
 using ZvTest::FakeHost;
 using ZvTest::FakeOctreeProject;
 using ZvTest::FakePlacement;
+using ZvTest::FakeRayCaster;
 
 constexpr int kBlock = 16;
 constexpr int kTarget = 32;
@@ -300,5 +302,68 @@ TEST_F(AnalysisPassTest, MaskVolumeReadBackFillsTheTableAndTellsTheProject)
     m_driver.SetCreateHistogram(true);
     m_driver.ReadBackHistogram(std::vector<uint32_t>(3, 1u), {1.0f});
     EXPECT_TRUE(m_driver.GetHistogramRequested());
+}
+
+TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
+{
+    FakeRayCaster rays;
+    rays.model = glm::scale(glm::mat4(1.0f), glm::vec3(32.0f));
+    m_host.rays = &rays;
+    // The first channel is 254 in the upper half of z, the second always 0.
+    const Channels upper = [](glm::ivec3 v) { return glm::ivec2(v.z < 16 ? 0 : 254, 0); };
+
+    Open(upper, true);
+    m_fake->SetAllPending(true);
+    m_driver.ClearCache();
+    m_driver.Update();
+    m_driver.SetGetIntenVsDis(true);
+    Draw();
+    EXPECT_TRUE(m_driver.GetGetIntenVsDis()) << "nothing drawn";
+
+    m_fake->SetAllPending(false);
+    for (int i = 0; i < 3; ++i)
+        m_driver.Update();
+    Draw();
+    ASSERT_EQ(m_driver.GetDrawList().size(), 8u);
+    EXPECT_FALSE(m_driver.GetGetIntenVsDis());
+    ASSERT_EQ(rays.deliveries, 1);
+    // A plane of 4 x 4 rays is widened by 24 rays either way.
+    EXPECT_EQ(rays.widenedSamples, glm::ivec2(28, 28));
+    EXPECT_NEAR(rays.widenedModel[0][0], 32.0f * 7.0f, 1e-3f);
+    EXPECT_NEAR(rays.widenedModel[1][1], 32.0f, 1e-3f);
+    ASSERT_EQ(rays.ranges[1].size(), 28u * 28u);
+    // 64 steps per voxel along the rays' second axis, 32 voxels deep.
+    ASSERT_EQ(rays.ranges[1][0].size(), 256u);
+    double voxels = 0.0, bright = 0.0, intensity = 0.0;
+    for (size_t r = 0; r < rays.ranges[1].size(); ++r)
+        for (size_t k = 0; k < 256; ++k)
+        {
+            intensity += rays.ranges[0][r][k];
+            voxels += rays.ranges[1][r][k];
+            bright += rays.ranges[2][r][k];
+        }
+    EXPECT_EQ(voxels, 32.0 * 32.0 * 32.0);
+    EXPECT_EQ(bright, 32.0 * 32.0 * 16.0);
+    // Two channels weigh one half each.
+    EXPECT_EQ(intensity, 32.0 * 32.0 * 16.0 * 127.0);
+}
+
+TEST_F(AnalysisPassTest, MaskPassMarksTheVoxelsOverTheThresholdInTheOverlapMask)
+{
+    const Channels half = [](glm::ivec3 v) { return glm::ivec2(v.x < 16 ? 0 : 200, 0); };
+    Open(half, false, ProjectIO::SingleChannel);
+    m_renderer.ResetOverlapMask(false);
+    m_driver.SetMaskID(9);
+    m_driver.SetCullMask(true);
+    Draw();
+    EXPECT_FALSE(m_driver.GetCullMask());
+    const Raster labels = m_renderer.GetOverlapMaskGrid().ReadLabels();
+    ASSERT_EQ(labels.GetSize(), glm::ivec3(kBlock));
+    const uint16_t* ids = reinterpret_cast<const uint16_t*>(labels.GetData());
+    // The root brick holds every second voxel: its lower half in x is the empty one.
+    for (int z = 0; z < kBlock; ++z)
+        for (int y = 0; y < kBlock; ++y)
+            for (int x = 0; x < kBlock; ++x)
+                ASSERT_EQ(ids[(z * kBlock + y) * kBlock + x], x < 8 ? 0 : 9) << x << " " << y << " " << z;
 }
 } // namespace
