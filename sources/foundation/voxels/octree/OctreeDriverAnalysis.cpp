@@ -51,7 +51,16 @@ GLuint CreateResultBuffer(size_t count, GLuint binding)
     glCreateBuffers(1, &buffer);
     if (buffer == 0)
         return 0;
+    // Earlier errors are not this allocation's; a failed one must not read back as zeros.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
     glNamedBufferData(buffer, GLsizeiptr(count * sizeof(uint32_t)), nullptr, GL_DYNAMIC_READ);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        glDeleteBuffers(1, &buffer);
+        return 0;
+    }
     const uint32_t zero = 0;
     glClearNamedBufferData(buffer, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer);
