@@ -13,6 +13,7 @@
 #include "tqframework/tqfbo.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -289,7 +290,7 @@ private:
     void CreatePatchTargets();
     void SetSliceUniforms(bool applyBrightness);
     void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
-    // Step 13 of Draw: one analysis pass over the draw list.
+    // After drawing: one analysis pass over the draw list.
     void RunAnalysisPass();
     bool AnyAnalysisRequested() const;
     int AnalysisChannelCount() const;
