@@ -1154,7 +1154,7 @@ TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader he
                          const std::set<uint64_t>& keepIds, const std::vector<int>& maskIds,
                          const std::unordered_set<int>& maskIds,
                          const glm::mat4& view, const glm::mat4& projection,
-                         const glm::vec3& centre, const glm::mat4& rotation
+                         const glm::vec3& centre, const glm::mat4& rotation, const glm::vec2& fractions
 %{
     $1 = ($1_ltype)$input;
     if (!$1)
@@ -1247,6 +1247,29 @@ public:
 
     // Mask painting.
     void PushCutPlanesToRenderer();
+
+    // Analysis passes on the GPU.
+    void SetCreateHistogram(bool request, int type = 0, bool updateMaskStatistics = false);
+    void ResetHistogram();
+    std::vector<glm::vec4> GetHistogram() const;
+    bool GetIsHistogramReady() const;
+    void SetIsHistogramReady(bool ready);
+    glm::vec4 GetAverageIntensities() const;
+    float GetPorosity() const;
+    void SetAutoWindowSaturatedPercentage(const glm::vec2& fractions);
+    std::vector<uint16_t> GetIntensityList() const;
+    bool GetIsIntensityListReady() const;
+    void SetIsIntensityListReady(bool ready);
+    void SetCalculateColoc(bool request);
+    bool GetCalculateColoc() const;
+    bool GetIsColocReady() const;
+    void SetIsColocReady(bool ready);
+    glm::vec2 GetColocCoeff() const;
+    void SetCountVolume(bool request);
+    void SetGetIntenVsDis(bool request);
+    bool GetGetIntenVsDis() const;
+    void SetCullMask(bool request);
+    glm::mat4 GetColorMatrix() const;
 };
 %extend OctreeDriver
 {

@@ -1313,3 +1313,37 @@ TEST_F(HostExports, TheVirtualDisplayRefusesMissingArguments)
     EXPECT_EQ(getMask(9), 32);
     destroy(display);
 }
+
+TEST_F(HostExports, AnalysisRequestsCrossToAFreshDriver)
+{
+    auto create = Find<void* (*)()>("CSharp_new_OctreeDriver");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_OctreeDriver");
+    auto request = Find<void (*)(void*, unsigned, int, unsigned)>("CSharp_OctreeDriver_SetCreateHistogram__SWIG_0");
+    auto ready = Find<unsigned (*)(void*)>("CSharp_OctreeDriver_GetIsHistogramReady");
+    auto porosity = Find<float (*)(void*)>("CSharp_OctreeDriver_GetPorosity");
+    auto setColoc = Find<void (*)(void*, unsigned)>("CSharp_OctreeDriver_SetCalculateColoc");
+    auto getColoc = Find<unsigned (*)(void*)>("CSharp_OctreeDriver_GetCalculateColoc");
+    auto fractions = Find<void (*)(void*, void*)>("CSharp_OctreeDriver_SetAutoWindowSaturatedPercentage");
+    for (const char* name :
+         {"CSharp_OctreeDriver_SetCreateHistogram__SWIG_1", "CSharp_OctreeDriver_SetCreateHistogram__SWIG_2",
+          "CSharp_OctreeDriver_ResetHistogram", "CSharp_OctreeDriver_GetHistogram",
+          "CSharp_OctreeDriver_SetIsHistogramReady", "CSharp_OctreeDriver_GetAverageIntensities",
+          "CSharp_OctreeDriver_GetIntensityList", "CSharp_OctreeDriver_GetIsIntensityListReady",
+          "CSharp_OctreeDriver_SetIsIntensityListReady", "CSharp_OctreeDriver_GetIsColocReady",
+          "CSharp_OctreeDriver_SetIsColocReady", "CSharp_OctreeDriver_GetColocCoeff",
+          "CSharp_OctreeDriver_SetCountVolume", "CSharp_OctreeDriver_SetGetIntenVsDis",
+          "CSharp_OctreeDriver_GetGetIntenVsDis", "CSharp_OctreeDriver_SetCullMask",
+          "CSharp_OctreeDriver_GetColorMatrix"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+
+    void* driver = create();
+    request(driver, 1, 0, 0);
+    EXPECT_EQ(ready(driver), 0u);
+    EXPECT_EQ(porosity(driver), 0.0f);
+    setColoc(driver, 1);
+    EXPECT_EQ(getColoc(driver), 1u);
+    fractions(driver, nullptr);
+    ASSERT_EQ(s_errors.arguments.size(), 1u);
+    EXPECT_EQ(s_errors.arguments[0], "glm::vec2 const & type is null");
+    destroy(driver);
+}

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 using namespace ProgramUniforms;
 
@@ -91,16 +92,33 @@ std::vector<uint16_t> DenseVoxelRenderer::BuildGridIndices(int columns, int rows
     return indices;
 }
 
+namespace
+{
+// One of the renderer's own compute programs from "shaders/<name>.cs"; a missing
+// file is logged and leaves the program empty.
+std::unique_ptr<TQ::Shader> BuildOwnedCompute(const std::string& name)
+{
+    const std::string path = "shaders/" + name + ".cs";
+    const TQ::FileHandle file = TQ::FileSystem::OpenFile(path.c_str(), TQ::IFile::FILE_READ);
+    auto program = std::make_unique<TQ::Shader>();
+    if (file.Valid())
+        program->BuildCompute("", name, file);
+    else
+        LogMessage(LogError, "Missing shader file: %s", path.c_str());
+    return program;
+}
+} // namespace
+
 void DenseVoxelRenderer::Init(int columns, int rows)
 {
     ShaderCache& cache = ShaderCache::GetInstance();
     m_blitProgram = cache.GetProgram("DVR/voxelBlit.fs", "DVR/voxelBlit.vs", "");
-    const TQ::FileHandle dilate = TQ::FileSystem::OpenFile("shaders/Dilate.cs", TQ::IFile::FILE_READ);
-    m_dilateProgram = std::make_unique<TQ::Shader>();
-    if (dilate.Valid())
-        m_dilateProgram->BuildCompute("", "Dilate", dilate);
-    else
-        LogMessage(LogError, "Missing shader file: %s", "shaders/Dilate.cs");
+    m_maskProgram = BuildOwnedCompute("Mask");
+    m_countProgram = BuildOwnedCompute("Count");
+    m_histogramProgram = BuildOwnedCompute("Histogram");
+    m_colocalProgram = BuildOwnedCompute("Colocal");
+    m_intenVsDisProgram = BuildOwnedCompute("IntenVsDis");
+    m_dilateProgram = BuildOwnedCompute("Dilate");
     m_maskOctreeProgram = cache.GetComputeProgram("MaskOctree.cs");
     // The empty mask and the overlap mask start as 16-bit labels, all 0.
     const Raster empty = Raster::ConstructEmpty(Raster::R16, glm::ivec3(VoxelGrid::kPlaceholderSize));

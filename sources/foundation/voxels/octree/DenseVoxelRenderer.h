@@ -176,6 +176,12 @@ public:
     // The mask pyramid's compute program (from the shader cache, not owned).
     TQ::Shader* GetMaskOctreeProgram() const { return m_maskOctreeProgram; }
     TQ::Shader* GetDilateProgram() const { return m_dilateProgram.get(); }
+    // The analysis passes' compute programs, owned by the renderer.
+    TQ::Shader* GetMaskProgram() const { return m_maskProgram.get(); }
+    TQ::Shader* GetCountProgram() const { return m_countProgram.get(); }
+    TQ::Shader* GetHistogramProgram() const { return m_histogramProgram.get(); }
+    TQ::Shader* GetColocalProgram() const { return m_colocalProgram.get(); }
+    TQ::Shader* GetIntenVsDisProgram() const { return m_intenVsDisProgram.get(); }
     // Init has run: the GPU objects exist.
     bool IsInitialised() const { return m_initialised; }
 
@@ -271,6 +277,11 @@ private:
     uint32_t m_quadMesh = 0;
     uint32_t m_quadIndexBuffer = 0;
     std::unique_ptr<TQ::Shader> m_dilateProgram;
+    std::unique_ptr<TQ::Shader> m_maskProgram;
+    std::unique_ptr<TQ::Shader> m_countProgram;
+    std::unique_ptr<TQ::Shader> m_histogramProgram;
+    std::unique_ptr<TQ::Shader> m_colocalProgram;
+    std::unique_ptr<TQ::Shader> m_intenVsDisProgram;
     glm::mat4 m_cubeRotation{1.0f};
     glm::vec3 m_voxelSize{1.0f};
     VoxelGrid m_overlapMaskGrid;

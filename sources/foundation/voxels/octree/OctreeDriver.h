@@ -13,6 +13,7 @@
 #include "tqframework/tqfbo.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -134,7 +135,6 @@ public:
     const glm::vec3& GetHeadInVolume() const { return m_headInVolume; }
     const Frustum& GetFrustum() const { return m_view.frustum; }
     bool GetHistogramRequested() const { return m_histogramRequested; }
-    void SetHistogramRequested(bool requested) { m_histogramRequested = requested; }
     size_t GetCachedNodeCount();
 
     // Drawing: ray-casts the resident bricks nearest first into the current
@@ -222,6 +222,44 @@ public:
     const std::unordered_set<int>& GetMaskBlocksToSave() const { return m_maskBlocksToSave; }
     const std::unordered_set<int>& GetMaskBlocksToDownSample() const { return m_maskBlocksToDownSample; }
 
+    // Analysis on the GPU with the bricks of the draw list: after drawing, Draw
+    // serves one raised request per frame (histogram, colocalisation, count,
+    // intensity versus distance, thresholded mask, in that order) and reads its
+    // result back at once. Histogram types: 0 plain, 1 automatic window, 2
+    // automatic threshold, 3 intensity list. A histogram request made while one
+    // is pending is dropped.
+    void SetCreateHistogram(bool request, int type = 0, bool updateMaskStatistics = false);
+    int GetHistogramType() const { return m_histogramType; }
+    void ResetHistogram();
+    std::vector<glm::vec4> GetHistogram() const { return m_histogram; }
+    bool GetIsHistogramReady() const { return m_histogramReady; }
+    void SetIsHistogramReady(bool ready) { m_histogramReady = ready; }
+    glm::vec4 GetAverageIntensities() const { return m_averageIntensities; }
+    float GetPorosity() const { return m_porosity; }
+    void SetAutoWindowSaturatedPercentage(const glm::vec2& fractions);
+    glm::vec2 GetAutoWindowSaturatedPercentage() const { return m_saturatedFractions; }
+    std::vector<uint16_t> GetIntensityList() const { return m_intensityList; }
+    bool GetIsIntensityListReady() const { return m_intensityListReady; }
+    void SetIsIntensityListReady(bool ready) { m_intensityListReady = ready; }
+    void SetCalculateColoc(bool request) { m_colocRequested = request; }
+    bool GetCalculateColoc() const { return m_colocRequested; }
+    bool GetIsColocReady() const { return m_colocReady; }
+    void SetIsColocReady(bool ready) { m_colocReady = ready; }
+    glm::vec2 GetColocCoeff() const { return m_colocCoefficients; }
+    void SetCountVolume(bool request) { m_countRequested = request; }
+    bool GetCountVolume() const { return m_countRequested; }
+    void SetGetIntenVsDis(bool request) { m_intenVsDisRequested = request; }
+    bool GetGetIntenVsDis() const { return m_intenVsDisRequested; }
+    void SetCullMask(bool request) { m_maskPassRequested = request; }
+    bool GetCullMask() const { return m_maskPassRequested; }
+    glm::mat4 GetColorMatrix() const;
+    // The read-backs of the passes, given the buffer as read and one weight per
+    // draw-list entry; a buffer of the wrong size is discarded and the request
+    // stays raised.
+    void ReadBackHistogram(const std::vector<uint32_t>& values, const std::vector<float>& weights);
+    void ReadBackColoc(const std::vector<uint32_t>& values, const std::vector<float>& weights);
+    void ReadBackCount(const std::vector<uint32_t>& values, const std::vector<float>& weights);
+
     // Mask ids: the root block lists the ids in use.
     uint16_t GetNextUnusedMaskID(int after);
     uint16_t GetMaskIDCount();
@@ -252,6 +290,13 @@ private:
     void CreatePatchTargets();
     void SetSliceUniforms(bool applyBrightness);
     void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
+    // After drawing: one analysis pass over the draw list.
+    void RunAnalysisPass();
+    bool AnyAnalysisRequested() const;
+    int AnalysisChannelCount() const;
+    IVolumeAnalysisHost* GetAnalysisHost() const;
+    // Tells the menus and the session that an automatic window or threshold changed the render.
+    void PublishAutoRender();
     void CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids);
 
     bool ShowsMaskPreview() const { return m_renderer != nullptr && m_renderer->GetShowMaskPreview(); }
@@ -354,6 +399,22 @@ private:
     std::shared_ptr<OctreeViewState> m_state;
     std::vector<BlockRequest> m_uploadRequests;
     bool m_histogramRequested = false;
+    int m_histogramType = 0;
+    bool m_updateMaskStatistics = false;
+    bool m_histogramReady = false;
+    glm::vec2 m_saturatedFractions{0.0f, 0.0f};
+    std::vector<glm::vec4> m_histogram = std::vector<glm::vec4>(256, glm::vec4(0.0f));
+    glm::vec4 m_averageIntensities{0.0f};
+    float m_porosity = 0.0f;
+    std::vector<uint16_t> m_intensityList;
+    bool m_intensityListReady = false;
+    bool m_colocRequested = false;
+    bool m_colocReady = false;
+    glm::vec2 m_colocCoefficients{0.0f};
+    bool m_countRequested = false;
+    bool m_intenVsDisRequested = false;
+    int m_distanceIntervalCount = 0;
+    bool m_maskPassRequested = false;
 
     MaskOctreeFile m_maskFile;
     glm::ivec3 m_maskBlockSize{0};

@@ -348,6 +348,8 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
         PushCutPlanesToRenderer();
         dvr->PopAllMaskStrokes();
         m_histogramRequested = true;
+        m_colocRequested = true;
+        m_countRequested = true;
     }
     dvr->BeginVolumePass(*camera, multisampled, 0, 0);
 
@@ -371,6 +373,7 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
     // Nothing more is painted this frame.
     if (HasMaskGrids())
         ResetMaskRasterUpdated(true);
+    RunAnalysisPass();
 
     dvr->EndVolumePass();
     glActiveTexture(GL_TEXTURE4);

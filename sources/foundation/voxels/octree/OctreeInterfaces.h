@@ -3,12 +3,15 @@
 #include "foundation/voxels/octree/OctreeTree.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace TQ
 {
@@ -84,6 +87,50 @@ public:
     virtual void CommitSlices() = 0;
 };
 
+// Where the octree driver's analysis passes take their settings from and hand
+// their results to: the current project's region store, masks and meshes, the
+// menus, the narration player and the shared session.
+class IVolumeAnalysisHost
+{
+public:
+    virtual ~IVolumeAnalysisHost() = default;
+    // The region store limits the passes to the current mask while it is locked.
+    virtual bool IsRoiLocked() const = 0;
+    // The two channels (0-based) that colocalisation compares.
+    virtual glm::ivec2 GetColocChannels() const = 0;
+    virtual void SetRoiMenusDirty() = 0;
+    // The project's statistics of mask id from a plain histogram.
+    virtual void UpdateMaskMVD(uint16_t maskId, const std::vector<glm::vec4>& histogram) = 0;
+    // The project rebuilds its statistics stack from the masked volumes.
+    virtual void CreateStackForMaskMVD() = 0;
+    // The project builds one mesh per intensity of the driver's intensity list.
+    virtual void CreateMeshByIntensity() = 0;
+    // The volume-action menu rebuilds its channel controls when it is on top.
+    virtual void RebuildChannelControls() = 0;
+    virtual bool IsNarrationPlaying() const = 0;
+    // The render's sliders as JSON text, for the attached or the current project.
+    virtual void ShareShaderUniforms(const std::string& json, bool attached) = 0;
+};
+
+// What the intensity-versus-distance pass needs of the current project's ray
+// caster: its rays (a plane of s0 x s1 rays placed by the model matrix), and
+// where the profiles go. Sample counts are computed for a voxel size.
+class IRayCasterProfiles
+{
+public:
+    virtual ~IRayCasterProfiles() = default;
+    virtual void ComputeSampleCount(const glm::vec3& voxelSize) = 0;
+    virtual glm::ivec2 GetSampleCount() const = 0;
+    virtual int GetMaxSampleCount() const = 0;
+    virtual glm::mat4 GetModelMatrix() const = 0;
+    // Pass 1 with a widened plane of rays.
+    virtual void SetWidenedPass(const glm::mat4& modelMatrix, const glm::ivec2& sampleCount) = 0;
+    virtual int GetMedianFilterSize() const = 0;
+    // Per ray and interval: the three summed quantities of the profile.
+    virtual void SetBlockRanges(std::vector<std::vector<float>> a, std::vector<std::vector<float>> b,
+                                std::vector<std::vector<float>> c) = 0;
+};
+
 // What the octree driver needs of the application around it.
 class IOctreeHost
 {
@@ -105,6 +152,10 @@ public:
     // The data slice renderer of the project this driver draws; none while the
     // project has none.
     virtual IDataSliceRenderer* GetDataSliceRenderer() { return nullptr; }
+    // Where the analysis passes report; none until the project's masks take them.
+    virtual IVolumeAnalysisHost* GetAnalysisHost() { return nullptr; }
+    // The current project's ray caster; none until one is built.
+    virtual IRayCasterProfiles* GetRayCasterProfiles() { return nullptr; }
 };
 
 // What the octree driver needs of the project's GPU renderer.

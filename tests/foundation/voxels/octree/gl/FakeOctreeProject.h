@@ -110,6 +110,8 @@ public:
     bool DoesBlockExist(int, int path) override { return m_absent.count(path) == 0; }
     boost::filesystem::path GetPathToZvkFile() const override { return maskPath; }
 
+    ProjectIO::Channels channels = ProjectIO::SingleChannel;
+
     // Where the driver keeps the project's masks; none by default.
     boost::filesystem::path maskPath;
 
@@ -128,7 +130,7 @@ public:
     int GetPyramidHeight() const override { return m_height; }
     int GetTreeK() const override { return m_k; }
     glm::ivec3 GetBlockSize() override { return m_blockSize; }
-    ProjectIO::Channels GetChannelCount() const override { return ProjectIO::SingleChannel; }
+    ProjectIO::Channels GetChannelCount() const override { return channels; }
     ProjectIO::DataType GetDataType() const override { return m_type; }
     boost::filesystem::path GetPathToZvgFile() override { return "fake.zvg"; }
     uint64_t GetCacheSize() override { return 0; }
@@ -186,6 +188,8 @@ public:
     }
     IMaskRegionStore* GetMaskRegionStore() override { return store; }
     IDataSliceRenderer* GetDataSliceRenderer() override { return slices; }
+    IVolumeAnalysisHost* GetAnalysisHost() override { return analysis; }
+    IRayCasterProfiles* GetRayCasterProfiles() override { return rays; }
 
     glm::vec3 head{0.0f};
     int freeKiB = 4 * 1024 * 1024;
@@ -193,6 +197,8 @@ public:
     IMaskBlockWriter* writer = nullptr;
     IMaskRegionStore* store = nullptr;
     IDataSliceRenderer* slices = nullptr;
+    IVolumeAnalysisHost* analysis = nullptr;
+    IRayCasterProfiles* rays = nullptr;
 };
 
 class FakeRenderer final : public IOctreeRenderer

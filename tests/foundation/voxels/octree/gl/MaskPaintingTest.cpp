@@ -428,7 +428,7 @@ TEST_F(MaskPaintingTest, ASharedStrokeMakesTheNextDrawPassThePlanesAndRunTheAnal
     m_renderer.SetMaskPreviewMode(true);
     m_driver.SetCutPlaneObject(glm::vec4(0.0f, 1.0f, 0.0f, 0.5f), false);
     m_renderer.ResetClipPlanes();
-    m_driver.SetHistogramRequested(false);
+    m_driver.SetCreateHistogram(false);
 
     DrawEye();
     EXPECT_EQ(m_renderer.GetClipPlaneCount(), 0) << "the preview keeps the planes out";
@@ -441,7 +441,10 @@ TEST_F(MaskPaintingTest, ASharedStrokeMakesTheNextDrawPassThePlanesAndRunTheAnal
     EXPECT_FALSE(m_renderer.HasMaskStrokes());
     EXPECT_EQ(m_renderer.GetClipPlaneCount(), 1);
     EXPECT_EQ(m_renderer.GetClipPlanes()[0], glm::vec4(0.0f, 1.0f, 0.0f, 0.5f));
-    EXPECT_TRUE(m_driver.GetHistogramRequested());
+    // The histogram is served in the same frame; the other two wait their turn.
+    EXPECT_TRUE(m_driver.GetHistogramRequested() || m_driver.GetIsHistogramReady());
+    EXPECT_TRUE(m_driver.GetCalculateColoc());
+    EXPECT_TRUE(m_driver.GetCountVolume());
     EXPECT_EQ(m_renderer.GetMaskID(), 8) << "the strokes themselves change nothing";
 }
 
