@@ -12,6 +12,9 @@ class CardPictureWriter;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
+class CoreKeyFrameHost;
+class KeyFrameManager;
+class SelectorKeyFrames;
 class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
@@ -99,6 +102,9 @@ public:
     // The one tutorial, whose events and variables the tools use; null on a Core
     // without graphics.
     Tutorial* GetTutorial() const { return m_tutorial; }
+    // The key-frame time line: the intro and the user's key frames; null on a Core
+    // without graphics.
+    KeyFrameManager* GetKeyFrameManager() const { return m_keyFrameManager; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -165,4 +171,7 @@ private:
     ILearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
+    CoreKeyFrameHost* m_keyFrameHost = nullptr;
+    KeyFrameManager* m_keyFrameManager = nullptr;
+    SelectorKeyFrames* m_selectorKeyFrames = nullptr;
 };
