@@ -61,6 +61,9 @@ void DrawCameraMarker(IKeyFrameHost& host, const glm::vec3& position, const glm:
     if (label.empty())
         return;
     const std::shared_ptr<TQ::Texture> texture = host.GetLabelTexture(label, 40, 32);
+    // Without a picture of the number the label would be a blank card.
+    if (!texture)
+        return;
     const glm::vec3 anchor = Unproject(projection, placement, glm::vec3(0.825f, -0.75f, -1.0f));
     renderer->AddVertex(anchor, 0.0012f, glm::ivec4(0, 0, 0, 255));
     renderer->SetTexture(texture, glm::ivec2(40, 32), glm::ivec2(20, 16));

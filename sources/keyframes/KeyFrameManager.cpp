@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -27,6 +28,13 @@ size_t Slot(bool attached)
 int32_t RoundDownToTenthSecond(int32_t time)
 {
     return time - time % 100;
+}
+
+// Times near the end of the range stay on it instead of wrapping.
+int32_t ClampToTime(int64_t time)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(time, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 } // namespace
 
@@ -74,9 +82,13 @@ void KeyFrameManager::Update(float dt)
     {
         ApplyTracks();
         const float x = dt * 1000.0f + m_remainder;
-        const int32_t whole = static_cast<int32_t>(x);
-        m_time += whole;
-        m_remainder = x - static_cast<float>(whole);
+        // A frame time that is no number, or longer than the time line, moves nothing.
+        if (std::isfinite(x) && std::abs(x) < 1.0e9f)
+        {
+            const int32_t whole = static_cast<int32_t>(x);
+            m_time = ClampToTime(int64_t(m_time) + whole);
+            m_remainder = x - static_cast<float>(whole);
+        }
         if (m_host && m_host->ShouldUseVirtualDisplay() && !m_playIntroSequence)
             DrawKeyFrames();
         const int32_t end = m_playIntroSequence ? m_cameraTrack->GetEndTime() : m_worldStateTrack->GetEndTime();
@@ -120,10 +132,12 @@ void KeyFrameManager::UpdateRotationHandle()
             renderer->CommitCylinders();
             int width = 0;
             int height = 0;
-            const std::shared_ptr<TQ::Texture> label = m_host->GetPivotLabel(width, height);
-            renderer->SetTexture(label, glm::ivec2(width, height), glm::ivec2(width / 2, height / 2));
-            renderer->AddVertex(p - 0.025f * d, 0.00025f, glm::ivec4(255, 255, 255, 255));
-            renderer->CommitBillboards();
+            if (const std::shared_ptr<TQ::Texture> label = m_host->GetPivotLabel(width, height))
+            {
+                renderer->SetTexture(label, glm::ivec2(width, height), glm::ivec2(width / 2, height / 2));
+                renderer->AddVertex(p - 0.025f * d, 0.00025f, glm::ivec4(255, 255, 255, 255));
+                renderer->CommitBillboards();
+            }
         }
     }
 
@@ -155,8 +169,9 @@ void KeyFrameManager::UpdateRotationHandle()
 
 void KeyFrameManager::UpdateTotalTime()
 {
-    const int32_t margin = static_cast<int32_t>(static_cast<float>(m_totalTime) * 0.05f);
-    m_totalTime = std::max({kMinimumTotalTime, m_time + margin, m_worldStateTrack->GetEndTime() + margin});
+    const int64_t margin = static_cast<int64_t>(static_cast<double>(m_totalTime) * 0.05);
+    m_totalTime = ClampToTime(std::max<int64_t>(
+        {kMinimumTotalTime, int64_t(m_time) + margin, int64_t(m_worldStateTrack->GetEndTime()) + margin}));
 }
 
 void KeyFrameManager::SetTime(int32_t time, bool apply)
@@ -198,11 +213,16 @@ void KeyFrameManager::SetTimeAndMoveKeyFrame(int32_t track, int32_t newTime)
     const std::shared_ptr<ITrack> keys = GetKeyFrameTrack(track);
     if (!keys)
         return;
-    const int32_t delta = newTime - m_time;
     const KeyFrameSpan span = keys->GetKeyFrameTime(m_time);
-    const int32_t movedStart = span.start + delta;
+    const int64_t target = int64_t(span.start) + (int64_t(newTime) - m_time);
+    // A key moved off the time line is refused like a move before 0.
+    if (target != ClampToTime(target))
+        return;
+    const int32_t movedStart = static_cast<int32_t>(target);
     if (!keys->MoveKeyFrame(span.start, movedStart, span.hold))
         return;
+    // Accepted moves start at 0 or later, so the shift fits the time line.
+    const int32_t delta = movedStart - span.start;
     if (newTime >= 0)
     {
         m_lastTime = m_time;
@@ -220,7 +240,7 @@ void KeyFrameManager::SetTimeAndMoveKeyFrame(int32_t track, int32_t newTime)
     if (delta > 0)
         std::reverse(later.begin(), later.end());
     for (const auto& [start, hold] : later)
-        keys->MoveKeyFrame(start, start + delta, hold);
+        keys->MoveKeyFrame(start, ClampToTime(int64_t(start) + delta), hold);
 }
 
 KeyFrameSpan KeyFrameManager::GetKeyFrameTime(int32_t track) const
@@ -338,6 +358,7 @@ void KeyFrameManager::SaveStrideAndFoveation(bool attached)
         m_host->SetPerformance(attached, alternative);
     }
     m_savedDistortion[Slot(attached)] = m_host->GetDistortion(attached);
+    m_hasSavedDistortion[Slot(attached)] = true;
 }
 
 void KeyFrameManager::RecoverStrideAndFoveation(bool attached)
@@ -350,7 +371,12 @@ void KeyFrameManager::RecoverStrideAndFoveation(bool attached)
         m_host->SetPerformance(attached, saved);
         saved = -1.0f;
     }
-    m_host->SetDistortion(attached, m_savedDistortion[Slot(attached)]);
+    // A capture that saved nothing leaves the user's distortion setting alone.
+    if (m_hasSavedDistortion[Slot(attached)])
+    {
+        m_host->SetDistortion(attached, m_savedDistortion[Slot(attached)]);
+        m_hasSavedDistortion[Slot(attached)] = false;
+    }
 }
 
 glm::vec3 KeyFrameManager::GetRotationDirection() const

@@ -98,6 +98,8 @@ private:
     float m_remainder = 0.0f;
     std::array<float, 2> m_savedPerformance{-1.0f, -1.0f};
     std::array<bool, 2> m_savedDistortion{false, false};
+    // Whether the slot's distortion was saved, so that only a saved setting is put back.
+    std::array<bool, 2> m_hasSavedDistortion{false, false};
     std::pair<bool, bool> m_menusDirty{false, false};
     bool m_handleWasHeld = false;
     bool m_showRotationHandle = false;

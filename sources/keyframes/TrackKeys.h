@@ -2,7 +2,9 @@
 
 #include "keyframes/ITrack.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -102,7 +104,8 @@ public:
         if (m_keys.empty())
             return 0;
         const auto& last = *m_keys.rbegin();
-        return last.first + last.second.hold;
+        const int64_t end = static_cast<int64_t>(last.first) + last.second.hold;
+        return static_cast<int32_t>(std::min<int64_t>(end, std::numeric_limits<int32_t>::max()));
     }
 
     std::map<int32_t, int32_t> GetKeyFrames() const

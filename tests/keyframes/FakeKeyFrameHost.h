@@ -25,6 +25,11 @@ public:
     ITransformation* GetProjectTransformation() override { return transformation; }
     void SetFakeHeadPosition(const glm::vec3& position) override { fakeHead = position; }
     void ResetROI() override { ++roiResets; }
+    std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, int, int) override
+    {
+        labels.push_back(text);
+        return nullptr;
+    }
 
     bool HasVolumeProject(bool attached) const override { return attached ? hasAttached : hasProject; }
     float GetFrameHz(bool attached) const override { return attached ? attachedHz : hz; }
@@ -61,6 +66,7 @@ public:
     bool hasAttached = false;
     glm::vec3 fakeHead{0.0f};
     int roiResets = 0;
+    std::vector<std::string> labels;
     float hz = 0.0f;
     float attachedHz = 0.0f;
     int frames = 0;

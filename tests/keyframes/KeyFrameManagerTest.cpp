@@ -11,6 +11,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace KeyFrames;
 
 namespace
@@ -68,6 +70,11 @@ TEST(KeyFrameManager, TotalTimeGrowsWithTheTimeAndTheTrack)
     EXPECT_EQ(manager.GetLastTime(), 0);
     manager.SetTime(-5, true);
     EXPECT_EQ(manager.GetTime(), 12000);
+    // The end of the range holds without wrapping.
+    manager.SetTime(std::numeric_limits<int32_t>::max(), false);
+    EXPECT_EQ(manager.GetTotalTime(), std::numeric_limits<int32_t>::max());
+    manager.ResetUserKeyFrames();
+    manager.SetTime(12000, false);
 
     AddKeys(manager, {{0, 0}, {20000, 0}});
     manager.SetTime(0, false);
@@ -152,6 +159,11 @@ TEST(KeyFrameManager, DraggingAKeyMovesTheLaterOnes)
     manager.SetTimeAndMoveKeyFrame(1, 0);
     EXPECT_EQ(manager.GetTime(), 1100);
     EXPECT_EQ(manager.GetWorldStateTrack().GetKeyFrames(), before);
+    // Far past the end of the time line: refused, nothing wraps.
+    manager.SetTimeAndMoveKeyFrame(1, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(manager.GetWorldStateTrack().GetKeyFrames(), before);
+    manager.SetTimeAndMoveKeyFrame(1, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(manager.GetWorldStateTrack().GetKeyFrames(), before);
     manager.SetTime(500, false);
     EXPECT_EQ(manager.GetKeyFrameTime(1).start, -1);
     EXPECT_EQ(manager.GetKeyFrameTime(1).hold, -1);
@@ -216,13 +228,17 @@ TEST(KeyFrameManager, HighQualityCaptureSavesAndRestoresEachProject)
     EXPECT_TRUE(host.distortion[0]);
     EXPECT_FALSE(host.distortion[1]);
 
-    // Without the setting the quality stays as it is.
+    // Without the setting the quality stays as it is, and ending the capture keeps the
+    // distortion the user has.
     ConfigManager::SetBoolVariable("useHighDataQuality", false);
     host.vrState = -1;
+    host.distortion[1] = true;
     manager.SetIsCapturing(true);
     EXPECT_FALSE(host.forceHighRes[0]);
     EXPECT_EQ(host.vrState, -1);
     manager.SetIsCapturing(false);
+    EXPECT_TRUE(host.distortion[0]);
+    EXPECT_TRUE(host.distortion[1]);
 }
 
 TEST(KeyFrameManager, ReleasingThePivotRecordsTheSpinIntoTheKey)

@@ -350,8 +350,9 @@ TEST(KeyFrameTracks, WorldStateTrackAppliesAndDrawsOnlyWhenTheTimeMoves)
     EXPECT_FLOAT_EQ(HeadX(host.worldState), 3.0f);
     EXPECT_TRUE(host.worldState.m_hasChanged);
     EXPECT_FLOAT_EQ(host.fakeHead.x, 3.0f);
-    // Two numbered markers and the current one: five lines each.
-    EXPECT_EQ(host.renderer.GetBillboards().size(), 2u);
+    // Two numbered markers and the current one, five lines each.
+    EXPECT_EQ(host.labels, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(host.renderer.GetLineIndices().size(), 3u * (8 + 4 * 2));
 
     host.worldState.m_hasChanged = false;
     states.Draw(2000);
