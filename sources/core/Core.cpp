@@ -4,7 +4,9 @@
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreHosts.h"
+#include "core/CoreKeyFrameHost.h"
 #include "core/ProjectNameSnapshot.h"
+#include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
@@ -17,6 +19,7 @@
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
 #include "ipc/NNGListener.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/ServerSecretaryRelay.h"
@@ -107,6 +110,12 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
     m_nngListener = new NNGListener(this);
+    m_keyFrameHost = new CoreKeyFrameHost(*this);
+    m_keyFrameManager = new KeyFrameManager(m_keyFrameHost);
+    m_selectorKeyFrames = new SelectorKeyFrames(*m_keyFrameManager);
+    VRSelectorServices services = m_vrSelector->GetServices();
+    services.keyFrames = m_selectorKeyFrames;
+    m_vrSelector->SetServices(services);
 }
 
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
@@ -157,6 +166,15 @@ Core::~Core()
     Release(m_cardManager);
     // After the card store, whose saves in flight still write pictures.
     Release(m_cardPictures);
+    if (m_vrSelector)
+    {
+        VRSelectorServices services = m_vrSelector->GetServices();
+        services.keyFrames = nullptr;
+        m_vrSelector->SetServices(services);
+    }
+    Release(m_selectorKeyFrames);
+    Release(m_keyFrameManager);
+    Release(m_keyFrameHost);
     Release(m_monitorLaser);
     Release(m_vrSelector);
     Release(m_worldState);

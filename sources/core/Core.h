@@ -12,6 +12,9 @@ class CardPictureWriter;
 class CoreHosts;
 class GeometryRenderer;
 class IHostCallback;
+class CoreKeyFrameHost;
+class KeyFrameManager;
+class SelectorKeyFrames;
 class ILearningModuleState;
 class InputManager;
 class MenuStateMachine;
@@ -112,6 +115,9 @@ public:
     // The one tutorial, whose events and variables the tools use; null on a Core
     // without graphics.
     Tutorial* GetTutorial() const { return m_tutorial; }
+    // The key-frame time line: the intro and the user's key frames; null on a Core
+    // without graphics.
+    KeyFrameManager* GetKeyFrameManager() const { return m_keyFrameManager; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -186,4 +192,7 @@ private:
     VirtualDisplay* m_virtualDisplay = nullptr;
     VirtualDisplay* m_secondVirtualDisplay = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
+    CoreKeyFrameHost* m_keyFrameHost = nullptr;
+    KeyFrameManager* m_keyFrameManager = nullptr;
+    SelectorKeyFrames* m_selectorKeyFrames = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
 #include "menustates/EmptyMenuState.h"
@@ -114,6 +115,9 @@ void CoreHosts::CreateCurrentProject()
 {
     auto* project = new VoxelProject(this, false);
     project->Init();
+    // Opening the project hands its store to the key frames.
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        project->SetManager(ProjectManagerSlot::KeyFrame, std::make_shared<KeyFrameSlot>(keyFrames));
     m_core.SetProject(project);
     project->ResetFrameHz();
 }
@@ -303,14 +307,21 @@ glm::mat4 CoreHosts::GetFirstUserHeadTransform() const
 void CoreHosts::SetForceHighResData(bool on)
 {
     VoxelProject* projects[] = {BaseProject::ToVoxelProject(m_core.GetProject()), m_core.GetAttachedProject()};
+    KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
     for (VoxelProject* project : projects)
     {
         if (!project)
             continue;
         project->GetOctree().SetForceHighRes(on);
         project->GetOctree().Update();
-        // The render's stride and foveation for the photo are switched here once
-        // KeyFrameManager (SaveStrideAndFoveation, RecoverStrideAndFoveation) arrives.
+        // The render's stride and foveation for the photo.
+        if (!keyFrames)
+            continue;
+        const bool attached = project == m_core.GetAttachedProject();
+        if (on)
+            keyFrames->SaveStrideAndFoveation(attached);
+        else
+            keyFrames->RecoverStrideAndFoveation(attached);
     }
 }
 
@@ -427,4 +438,74 @@ const TQ::Camera* CoreHosts::GetDisplayCamera() const
 const TQ::VRWorldTransform* CoreHosts::GetDisplayWorldTransform() const
 {
     return m_core.GetVRWorldTransform();
+}
+
+bool CoreHosts::IsKeyFrameCapturing() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames && keyFrames->GetIsCapturing();
+}
+
+int CoreHosts::GetKeyFrameTime() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames ? keyFrames->GetTime() : 0;
+}
+
+int CoreHosts::GetKeyFrameEndTime() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames ? keyFrames->GetEndTime() : 0;
+}
+
+// A project's time point moves the time line, unless the time line drives itself.
+void CoreHosts::SetKeyFrameTime(int milliseconds)
+{
+    KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    if (!keyFrames || keyFrames->GetPlayIntroSequence() || keyFrames->GetPlayKeyFrameSequence() ||
+        keyFrames->GetIsCapturing())
+        return;
+    keyFrames->SetTime(milliseconds, false);
+    keyFrames->SetAreMenusDirty(true);
+}
+
+void CoreHosts::StopIntroSequence()
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetPlayIntroSequence(false);
+}
+
+bool CoreHosts::GetIsKeyFrameCapturing() const
+{
+    return IsKeyFrameCapturing();
+}
+
+void CoreHosts::SetIsKeyFrameCapturing(bool capturing)
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetIsCapturing(capturing);
+}
+
+bool CoreHosts::GetShouldStartKeyFrameCapture() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames && keyFrames->GetShouldStartCapture();
+}
+
+void CoreHosts::SetShouldStartKeyFrameCapture(bool start)
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetShouldStartCapture(start);
+}
+
+void CoreHosts::SetKeyFrameMenusDirty(bool first, bool second)
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetAreMenusDirty(first, second);
+}
+
+void CoreHosts::SetKeyFrameCaptureTime(int32_t milliseconds, bool apply)
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetTime(milliseconds, apply);
 }

@@ -118,6 +118,19 @@ public:
     TQ::EventManager* GetDisplayEventManager() const override;
     const TQ::Camera* GetDisplayCamera() const override;
     const TQ::VRWorldTransform* GetDisplayWorldTransform() const override;
+    // The key-frame manager, for the projects' time points, the card restore and the
+    // capture manager.
+    bool IsKeyFrameCapturing() const override;
+    int GetKeyFrameTime() const override;
+    int GetKeyFrameEndTime() const override;
+    void SetKeyFrameTime(int milliseconds) override;
+    void StopIntroSequence() override;
+    bool GetIsKeyFrameCapturing() const override;
+    void SetIsKeyFrameCapturing(bool capturing) override;
+    bool GetShouldStartKeyFrameCapture() const override;
+    void SetShouldStartKeyFrameCapture(bool start) override;
+    void SetKeyFrameMenusDirty(bool first, bool second) override;
+    void SetKeyFrameCaptureTime(int32_t milliseconds, bool apply) override;
 
 private:
     Core& m_core;

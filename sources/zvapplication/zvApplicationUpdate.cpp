@@ -5,6 +5,7 @@
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "interactiveobject/ObjectScene.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
@@ -63,6 +64,8 @@ void zvApplication::Update(float dt)
 
     if (CaptureManager* capture = m_core->GetCaptureManager())
         capture->Update(dt);
+    if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+        keyFrames->Update(dt);
 
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)

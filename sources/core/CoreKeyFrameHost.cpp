@@ -1,0 +1,213 @@
+#include "core/CoreKeyFrameHost.h"
+
+#include "core/Core.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "interactiveobject/InteractiveObject.h"
+#include "interactiveobject/ObjectScene.h"
+#include "keyframes/WorldStateSnapshot.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/CutPlaneManager.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "vrselector/VRSelector.h"
+
+namespace
+{
+constexpr const char* kPerformance = "Performance";
+
+RenderSchemes::Render::Parameter* FindPerformance(VoxelProject* project)
+{
+    RenderSchemes* schemes = project ? project->GetRenderSchemes() : nullptr;
+    if (!schemes)
+        return nullptr;
+    return schemes->GetRender(schemes->GetCurrentRenderID()).FindFloatParameter(kPerformance);
+}
+} // namespace
+
+CoreKeyFrameHost::CoreKeyFrameHost(Core& core) : m_core(core), m_handle(std::make_shared<InteractiveSphere>())
+{
+    m_handle->m_enabled = false;
+    if (ObjectScene* scene = m_core.GetObjectScene())
+        scene->Add(m_handle, "Default");
+}
+
+CoreKeyFrameHost::~CoreKeyFrameHost() = default;
+
+VoxelProject* CoreKeyFrameHost::Project(bool attached) const
+{
+    return attached ? m_core.GetAttachedProject() : BaseProject::ToVoxelProject(m_core.GetProject());
+}
+
+StateSync::WorldState* CoreKeyFrameHost::GetWorldState()
+{
+    return m_core.GetWorldState();
+}
+
+TQ::Camera* CoreKeyFrameHost::GetCamera()
+{
+    return m_core.GetCamera();
+}
+
+TQ::VRWorldTransform* CoreKeyFrameHost::GetVRWorldTransform()
+{
+    return m_core.GetVRWorldTransform();
+}
+
+GeometryRenderer* CoreKeyFrameHost::GetGeometryRenderer()
+{
+    return m_core.GetGeometryRenderer();
+}
+
+GeometryRenderer* CoreKeyFrameHost::GetProjectGeometryRenderer()
+{
+    BaseProject* project = m_core.GetProject();
+    return project ? project->GetGrFront() : nullptr;
+}
+
+bool CoreKeyFrameHost::HasProject() const
+{
+    return m_core.GetProject() != nullptr;
+}
+
+glm::mat4 CoreKeyFrameHost::GetProjectProjection() const
+{
+    BaseProject* project = m_core.GetProject();
+    return project ? project->GetProjection() : glm::mat4(1.0f);
+}
+
+ITransformation* CoreKeyFrameHost::GetProjectTransformation()
+{
+    BaseProject* project = m_core.GetProject();
+    return project ? project->GetTransformation() : nullptr;
+}
+
+void CoreKeyFrameHost::SetFakeHeadPosition(const glm::vec3& position)
+{
+    if (VoxelProject* project = m_core.GetCurrentProject())
+        project->GetOctree().SetFakeHeadPosition(position);
+}
+
+void CoreKeyFrameHost::SetCutPlaneHandsActive()
+{
+    VoxelProject* project = m_core.GetCurrentProject();
+    if (CutPlaneManager* planes = project ? project->GetCutPlaneManager() : nullptr)
+        planes->SetActiveHands(0x0101);
+}
+
+bool CoreKeyFrameHost::ShouldUseVirtualDisplay() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
+}
+
+int CoreKeyFrameHost::GetVRDeviceState() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector ? selector->GetCurrentState() : 0;
+}
+
+void CoreKeyFrameHost::TrySetVRState(int state)
+{
+    if (VRSelector* selector = m_core.GetVRSelector())
+        selector->TrySetState(state);
+}
+
+void CoreKeyFrameHost::CloseMenus()
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SetMenusOpen(false);
+}
+
+// Without the session's client the spin goes straight into the live state, as the
+// client's senders would put it there.
+void CoreKeyFrameHost::UpdateRotationPoint(const glm::vec3& point)
+{
+    if (StateSync::WorldState* state = m_core.GetWorldState())
+        KeyFrames::WriteGlobal(*state, KeyFrames::kRotationPointOffset, point);
+}
+
+void CoreKeyFrameHost::UpdateRotationDirection(const glm::vec3& direction)
+{
+    if (StateSync::WorldState* state = m_core.GetWorldState())
+        KeyFrames::WriteGlobal(*state, KeyFrames::kRotationDirectionOffset, direction);
+}
+
+bool CoreKeyFrameHost::HasVolumeProject(bool attached) const
+{
+    return Project(attached) != nullptr;
+}
+
+float CoreKeyFrameHost::GetFrameHz(bool attached) const
+{
+    VoxelProject* project = Project(attached);
+    return project ? project->GetPlayback().GetFrameHzValue() : 0.0f;
+}
+
+int CoreKeyFrameHost::GetFrameCount(bool attached) const
+{
+    VoxelProject* project = Project(attached);
+    return project ? project->GetFrameCount() : 0;
+}
+
+void CoreKeyFrameHost::LoadFrame(bool attached, int frame)
+{
+    if (VoxelProject* project = Project(attached))
+        project->LoadFrame(frame, true);
+}
+
+void CoreKeyFrameHost::SetForceHighRes(bool attached, bool on)
+{
+    if (VoxelProject* project = Project(attached))
+        project->GetOctree().SetForceHighRes(on);
+}
+
+// The render keeps the finest setting of "Performance" as its lower bound.
+bool CoreKeyFrameHost::GetPerformance(bool attached, float& current, float& alternative) const
+{
+    const RenderSchemes::Render::Parameter* parameter = FindPerformance(Project(attached));
+    if (!parameter)
+        return false;
+    current = parameter->value;
+    alternative = parameter->min;
+    return true;
+}
+
+void CoreKeyFrameHost::SetPerformance(bool attached, float value)
+{
+    if (RenderSchemes::Render::Parameter* parameter = FindPerformance(Project(attached)))
+        parameter->value = value;
+}
+
+bool CoreKeyFrameHost::GetDistortion(bool attached) const
+{
+    VoxelProject* project = Project(attached);
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project ? project->GetDVR().lock() : nullptr;
+    return renderer && renderer->GetDistortionEnabled();
+}
+
+void CoreKeyFrameHost::SetDistortion(bool attached, bool on)
+{
+    VoxelProject* project = Project(attached);
+    if (const std::shared_ptr<DenseVoxelRenderer> renderer = project ? project->GetDVR().lock() : nullptr)
+        renderer->SetDistortion(on);
+}
+
+glm::mat4 CoreKeyFrameHost::GetHandleTransform() const
+{
+    return m_handle->GetTransform();
+}
+
+void CoreKeyFrameHost::SetHandleTransform(const glm::mat4& transform)
+{
+    m_handle->SetTransform(transform);
+}
+
+bool CoreKeyFrameHost::IsHandleHeld() const
+{
+    return m_handle->m_grabbed;
+}
+
+void CoreKeyFrameHost::SetHandleVisible(bool visible)
+{
+    m_handle->m_enabled = visible;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "keyframes/KeyFrameHost.h"
+
+#include <memory>
+
+class Core;
+class InteractiveSphere;
+class VoxelProject;
+
+// The key frames' view of Core: the live state, the camera and room, the projects
+// and the pivot handle, which it owns and registers with the object scene.
+class CoreKeyFrameHost : public IKeyFrameHost
+{
+public:
+    explicit CoreKeyFrameHost(Core& core);
+    ~CoreKeyFrameHost() override;
+    CoreKeyFrameHost(const CoreKeyFrameHost&) = delete;
+    CoreKeyFrameHost& operator=(const CoreKeyFrameHost&) = delete;
+
+    StateSync::WorldState* GetWorldState() override;
+    TQ::Camera* GetCamera() override;
+    TQ::VRWorldTransform* GetVRWorldTransform() override;
+    GeometryRenderer* GetGeometryRenderer() override;
+    GeometryRenderer* GetProjectGeometryRenderer() override;
+
+    bool HasProject() const override;
+    glm::mat4 GetProjectProjection() const override;
+    ITransformation* GetProjectTransformation() override;
+    void SetFakeHeadPosition(const glm::vec3& position) override;
+    void SetCutPlaneHandsActive() override;
+
+    bool ShouldUseVirtualDisplay() const override;
+    int GetVRDeviceState() const override;
+    void TrySetVRState(int state) override;
+    void CloseMenus() override;
+
+    void UpdateRotationPoint(const glm::vec3& point) override;
+    void UpdateRotationDirection(const glm::vec3& direction) override;
+
+    bool HasVolumeProject(bool attached) const override;
+    float GetFrameHz(bool attached) const override;
+    int GetFrameCount(bool attached) const override;
+    void LoadFrame(bool attached, int frame) override;
+
+    void SetForceHighRes(bool attached, bool on) override;
+    bool GetPerformance(bool attached, float& current, float& alternative) const override;
+    void SetPerformance(bool attached, float value) override;
+    bool GetDistortion(bool attached) const override;
+    void SetDistortion(bool attached, bool on) override;
+
+    glm::mat4 GetHandleTransform() const override;
+    void SetHandleTransform(const glm::mat4& transform) override;
+    bool IsHandleHeld() const override;
+    void SetHandleVisible(bool visible) override;
+
+private:
+    VoxelProject* Project(bool attached) const;
+
+    Core& m_core;
+    std::shared_ptr<InteractiveSphere> m_handle;
+};

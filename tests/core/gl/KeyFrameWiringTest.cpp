@@ -1,0 +1,203 @@
+#include "core/Core.h"
+
+#include "capture/CaptureManager.h"
+#include "capture/CaptureReciever.h"
+#include "capture/CaptureRenderer.h"
+#include "core/CoreHosts.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "foundation/voxels/raster/RasterTypes.h"
+#include "keyframes/KeyFrameManager.h"
+#include "keyframes/WorldStateSnapshot.h"
+#include "keyframes/WorldStateTrack.h"
+#include "menustates/MenuStateMachine.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "statesync/WorldState.h"
+#include "tqframework/camera/Camera.h"
+#include "support/gl/FullCoreGLTest.h"
+#include "taskmanager/taskmanager.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// A video of ten frames a second that keeps nothing but their count.
+class TenPerSecondReceiver : public CaptureReciever
+{
+public:
+    explicit TenPerSecondReceiver(int32_t milliseconds) : m_duration(milliseconds) {}
+
+    void Update(float) override {}
+    void PushFrame(Raster) override { ++m_frames; }
+    bool IsFrameNeeded() override { return !IsDone(); }
+    bool IsDone() override { return m_frames * 100 > m_duration; }
+    bool IsOffscreen() override { return true; }
+    glm::ivec2 GetSize() override { return glm::ivec2(8, 8); }
+    bool IsAlphaNeeded() override { return false; }
+    float GetNextFrameTime() override { return float(m_frames) * 0.1f; }
+
+    int m_frames = 0;
+
+private:
+    int32_t m_duration = 0;
+};
+
+// Notes where the camera and the recorded head stand when each frame is rendered.
+class PoseRecordingRenderer : public ICaptureRenderer
+{
+public:
+    explicit PoseRecordingRenderer(Core& core) : m_core(core) {}
+
+    Raster OffScreenRender(glm::ivec2 size, bool, float) override
+    {
+        heads.push_back(KeyFrames::GetFirstHeadTransform(*m_core.GetWorldState())[3].x);
+        cameras.push_back(m_core.GetCamera()->GetPosition().x);
+        return Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 4), glm::ivec3(size, 1));
+    }
+    Raster OffScreenRenderStereoVR(glm::ivec2 size, bool alpha) override { return OffScreenRender(size, alpha, 0.0f); }
+    Raster GrabScreen(glm::ivec2 size, bool alpha) override { return OffScreenRender(size, alpha, 0.0f); }
+
+    std::vector<float> heads;
+    std::vector<float> cameras;
+
+private:
+    Core& m_core;
+};
+
+class KeyFrameWiringTest : public ZvTest::FullCoreGLTest
+{
+protected:
+    // A converted project of one block, listed in the library.
+    void AddConvertedProject(VolumeLibrary& library, const std::string& name)
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(16), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(16));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(90));
+        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        project.FinilizeConversion();
+        project.Close();
+
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = (m_dir / "projects" / name).string();
+        library.PutEntry(entry);
+    }
+
+    static void Open(Core& core, const std::string& name)
+    {
+        CardRecord card;
+        card.m_projectName = name;
+        // A posed card: restoring its view ends the intro.
+        card.m_hasPose = true;
+        core.GetCardManager()->RestoreState(card);
+        TaskManager::GetInstance().RunMainThreadJobs();
+    }
+};
+} // namespace
+
+TEST_F(KeyFrameWiringTest, AnOpenedProjectBringsItsKeysAndTheTimeLineDrivesItsTimePoints)
+{
+    Core core(glm::ivec2(96, 96));
+    KeyFrameManager* keyFrames = core.GetKeyFrameManager();
+    ASSERT_NE(keyFrames, nullptr);
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+
+    // A card restore ends the intro.
+    keyFrames->SetPlayIntroSequence(true);
+    Open(core, "brain");
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+    EXPECT_FALSE(keyFrames->GetPlayIntroSequence());
+
+    // Keys recorded now go into the project's store.
+    StateSync::WorldState& live = *core.GetWorldState();
+    KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0, 0)));
+    keyFrames->GetWorldStateTrack().AddKeyFrameWithState(0, 0, true);
+    KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, 0, 0)));
+    keyFrames->GetWorldStateTrack().AddKeyFrameWithState(4000, 0, true);
+
+    // Closing the project takes its keys off the time line but leaves them stored.
+    core.GetMenuStateMachine()->ClearStates();
+    ASSERT_EQ(core.GetProject(), nullptr);
+    EXPECT_TRUE(keyFrames->GetWorldStateTrack().GetKeyFrames().empty());
+
+    Open(core, "brain");
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+    EXPECT_EQ(keyFrames->GetWorldStateTrack().GetKeyFrames(), (std::map<int32_t, int32_t>{{0, 0}, {4000, 0}}));
+    EXPECT_FLOAT_EQ(KeyFrames::GetFirstHeadTransform(keyFrames->GetWorldStateTrack().Evaluate(4000))[3].x, -0.5f);
+
+    // The projects' time points read the time line, and move it while it does not play.
+    keyFrames->SetTime(2500, false);
+    CoreHosts& hosts = *core.GetHosts();
+    EXPECT_EQ(hosts.GetKeyFrameTime(), 2500);
+    EXPECT_EQ(hosts.GetKeyFrameEndTime(), 4000);
+    hosts.SetKeyFrameTime(1500);
+    EXPECT_EQ(keyFrames->GetTime(), 1500);
+    keyFrames->SetPlayKeyFrameSequence(true);
+    hosts.SetKeyFrameTime(3000);
+    EXPECT_EQ(keyFrames->GetTime(), 1500);
+    keyFrames->SetPlayKeyFrameSequence(false);
+
+    // The capture manager's side reaches the same manager.
+    hosts.SetShouldStartKeyFrameCapture(true);
+    EXPECT_TRUE(keyFrames->GetShouldStartCapture());
+    hosts.SetIsKeyFrameCapturing(true);
+    EXPECT_TRUE(hosts.IsKeyFrameCapturing());
+    hosts.SetKeyFrameCaptureTime(2000, true);
+    EXPECT_NEAR(KeyFrames::GetFirstHeadTransform(live)[3].x, 0.0f, 1e-4f) << "the head pose halfway";
+    hosts.SetIsKeyFrameCapturing(false);
+    core.GetMenuStateMachine()->ClearStates();
+}
+
+TEST_F(KeyFrameWiringTest, AFlyThroughIsCapturedFrameByFrameThroughTheCaptureManager)
+{
+    Core core(glm::ivec2(96, 96));
+    KeyFrameManager& keyFrames = *core.GetKeyFrameManager();
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+    Open(core, "brain");
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+
+    StateSync::WorldState& live = *core.GetWorldState();
+    for (const int32_t second : {0, 1, 2})
+    {
+        KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(float(second), 0, 0)));
+        keyFrames.GetWorldStateTrack().AddKeyFrameWithState(second * 1000, 0, true);
+    }
+
+    // What starting a key-frame video does: the receiver, then the request and time 0.
+    keyFrames.SetAreKeyFramesActive(true);
+    keyFrames.SetPlayKeyFrameSequence(false);
+    CaptureManager& capture = *core.GetCaptureManager();
+    auto receiver = std::make_shared<TenPerSecondReceiver>(keyFrames.GetEndTime());
+    capture.SetReciever(receiver);
+    keyFrames.SetShouldStartCapture(true);
+    keyFrames.SetTime(0, true);
+
+    PoseRecordingRenderer renderer(core);
+    for (int frame = 0; frame < 100 && capture.HasCaptureReceiver(); ++frame)
+    {
+        capture.Update(0.1f);
+        keyFrames.Update(0.1f);
+        capture.DoOffScreenRender(&renderer);
+    }
+
+    EXPECT_FALSE(capture.HasCaptureReceiver());
+    EXPECT_FALSE(keyFrames.GetIsCapturing());
+    EXPECT_EQ(keyFrames.GetTime(), 0);
+    ASSERT_EQ(receiver->m_frames, 21);
+    ASSERT_EQ(renderer.heads.size(), 21u);
+    EXPECT_FLOAT_EQ(renderer.heads[0], 0.0f);
+    EXPECT_FLOAT_EQ(renderer.heads[10], 1.0f);
+    EXPECT_FLOAT_EQ(renderer.heads[20], 2.0f);
+    for (size_t i = 1; i < renderer.heads.size(); ++i)
+    {
+        EXPECT_GT(renderer.heads[i], renderer.heads[i - 1]) << "frame " << i;
+        EXPECT_FLOAT_EQ(renderer.cameras[i], renderer.heads[i]) << "the camera flies the recorded head";
+    }
+    core.GetMenuStateMachine()->ClearStates();
+}
