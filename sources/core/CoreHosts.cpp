@@ -306,3 +306,27 @@ const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const
 {
     return m_core.GetVRWorldTransform();
 }
+
+int CoreHosts::GetQuickSelectSlot(bool hand) const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetActiveSlot(hand) : IMenuHost::GetQuickSelectSlot(hand);
+}
+
+void CoreHosts::RefreshRestrictedTools()
+{
+    if (const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock())
+        toolchain->RefreshRestrictedTools();
+}
+
+std::vector<std::string> CoreHosts::GetRestrictedTools() const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetRestrictedTools() : std::vector<std::string>{};
+}
+
+std::string CoreHosts::GetActiveToolName(bool hand) const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetActiveToolName(hand) : std::string();
+}

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "core/HostToolchain.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
 #include "projects/IProjectHost.h"
 #include "vrselector/VRSelectorHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class Core;
 
@@ -92,8 +97,16 @@ public:
     glm::mat4 GetFirstUserHeadTransform() const override;
     void SetForceHighResData(bool on) override;
 
+    // The toolchain's answers to the menus; neutral ones while none is set or it is gone.
+    void SetToolchain(std::weak_ptr<IHostToolchain> toolchain) { m_toolchain = std::move(toolchain); }
+    int GetQuickSelectSlot(bool hand) const override;
+    void RefreshRestrictedTools() override;
+    std::vector<std::string> GetRestrictedTools() const override;
+    std::string GetActiveToolName(bool hand) const override;
+
 private:
     Core& m_core;
+    std::weak_ptr<IHostToolchain> m_toolchain;
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
 };
