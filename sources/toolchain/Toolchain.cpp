@@ -88,7 +88,7 @@ void Toolchain::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IContro
         return component->ButtonPressed(controller, other, button);
     });
     if (IsQuickPressButton(button))
-        m_held[controller->GetIsRightHand() ? 1 : 0] = true;
+        (controller->GetIsRightHand() ? m_secondaryButtonHeld : m_primaryButtonHeld) = true;
 }
 
 void Toolchain::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
@@ -102,15 +102,15 @@ void Toolchain::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR::IContr
     if (!IsQuickPressButton(button))
         return;
     const bool hand = controller->GetIsRightHand();
-    const int h = hand ? 1 : 0;
-    if (!ConfigManager::GetBoolVariable("demoMode") && m_heldTime[h] <= kQuickPressSeconds &&
+    float& heldTime = hand ? m_secondaryHeldTime : m_primaryHeldTime;
+    if (!ConfigManager::GetBoolVariable("demoMode") && heldTime <= kQuickPressSeconds &&
         !IsTriggerPressed(*controller))
     {
         CycleToolSlot(hand);
         controller->SetVibration(kQuickPressPulse, 0);
     }
-    m_held[h] = false;
-    m_heldTime[h] = 0.0f;
+    (hand ? m_secondaryButtonHeld : m_primaryButtonHeld) = false;
+    heldTime = 0.0f;
 }
 
 void Toolchain::ButtonTouched(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
@@ -154,9 +154,9 @@ void Toolchain::ControllersChanged(TQ::VR::TrackedDeviceList& devices, TQ::VR::I
     if (m_services.virtualDisplay)
         m_services.virtualDisplay->SetControllers(m_secondaryController, m_primaryController);
 
-    if (!m_primary.slotsFilled && m_primaryController)
+    if (!m_primarySlotsFilled && m_primaryController)
         FillSlots(false);
-    if (!m_secondary.slotsFilled && m_secondaryController)
+    if (!m_secondarySlotsFilled && m_secondaryController)
         FillSlots(true);
 
     if (second)
@@ -166,10 +166,10 @@ void Toolchain::ControllersChanged(TQ::VR::TrackedDeviceList& devices, TQ::VR::I
 
     for (int slot = 0; slot < kSlotCount; ++slot)
     {
-        if (m_primary.slots[slot])
-            m_primary.slots[slot]->SetController(first);
-        if (m_secondary.slots[slot])
-            m_secondary.slots[slot]->SetController(second);
+        if (m_primarySlots[slot])
+            m_primarySlots[slot]->SetController(first);
+        if (m_secondarySlots[slot])
+            m_secondarySlots[slot]->SetController(second);
     }
 
     for (const auto& [name, order] : m_toolFactory.ListTools())
@@ -189,14 +189,14 @@ void Toolchain::ControllersChanged(TQ::VR::TrackedDeviceList& devices, TQ::VR::I
 
 void Toolchain::FillSlots(bool hand)
 {
-    Hand& slots = HandOf(hand);
-    slots.slotIndex = 2;
+    int64_t& index = SlotIndexOf(hand);
+    index = 2;
     SelectTool(hand, kNoneTool);
-    slots.slotIndex = 1;
+    index = 1;
     SelectTool(hand, kCutplaneTool);
-    slots.slotIndex = 0;
+    index = 0;
     SelectTool(hand, kTransformTool);
-    slots.slotsFilled = true;
+    (hand ? m_secondarySlotsFilled : m_primarySlotsFilled) = true;
 }
 
 void Toolchain::SelectTool(bool hand, const std::string& name)
@@ -209,8 +209,7 @@ void Toolchain::SelectTool(bool hand, const std::string& name)
 
 std::shared_ptr<Tool> Toolchain::ActiveTool(bool hand) const
 {
-    const Hand& slots = HandOf(hand);
-    return slots.slots[size_t(slots.slotIndex)];
+    return SlotsOf(hand)[size_t(SlotIndexOf(hand))];
 }
 
 std::shared_ptr<Tool> Toolchain::GetActiveTool(const TQ::VR::IControllerPtr& controller) const
@@ -222,7 +221,7 @@ std::shared_ptr<Tool> Toolchain::GetSlotTool(bool hand, int slot) const
 {
     if (slot < 0 || slot >= kSlotCount)
         return nullptr;
-    return HandOf(hand).slots[size_t(slot)];
+    return SlotsOf(hand)[size_t(slot)];
 }
 
 const std::string& Toolchain::GetPrimaryToolName() const
@@ -244,7 +243,7 @@ std::string Toolchain::GetActiveToolName(bool hand) const
 
 int Toolchain::GetActiveSlot(bool hand) const
 {
-    return int(HandOf(hand).slotIndex);
+    return int(SlotIndexOf(hand));
 }
 
 std::shared_ptr<Tool> Toolchain::SetPrimaryTool(const std::string& name)
@@ -270,8 +269,7 @@ std::shared_ptr<Tool> Toolchain::SetTool(bool hand, const std::string& name)
         WarnOnce("The tool list has no tool '" + name + "'");
         return tool;
     }
-    Hand& slots = HandOf(hand);
-    std::shared_ptr<Tool>& active = slots.slots[size_t(slots.slotIndex)];
+    std::shared_ptr<Tool>& active = SlotsOf(hand)[size_t(SlotIndexOf(hand))];
     if (active == tool)
         return tool;
     if (active && m_services.playback && active->GetDisplayTexts()[1] == kKeyFrameDisplayName)
@@ -303,12 +301,12 @@ void Toolchain::SendToolNames() const
 
 std::shared_ptr<Tool> Toolchain::SelectToolSlot(bool hand, int index)
 {
-    Hand& slots = HandOf(hand);
     if (index < 0 || index >= kSlotCount)
         return ActiveTool(hand);
-    const bool changed = slots.slotIndex != index;
-    slots.slotIndex = index;
-    std::shared_ptr<Tool> tool = slots.slots[size_t(index)];
+    int64_t& active = SlotIndexOf(hand);
+    const bool changed = active != index;
+    active = index;
+    std::shared_ptr<Tool> tool = SlotsOf(hand)[size_t(index)];
     if (tool)
         SelectTool(hand, tool->GetName());
     // The tool is already in the slot, so making it current shares nothing: the other
@@ -320,12 +318,12 @@ std::shared_ptr<Tool> Toolchain::SelectToolSlot(bool hand, int index)
 
 std::shared_ptr<Tool> Toolchain::CycleToolSlot(bool hand)
 {
-    const Hand& slots = HandOf(hand);
-    const int current = int(slots.slotIndex);
+    const Slots& slots = SlotsOf(hand);
+    const int current = int(SlotIndexOf(hand));
     for (const int step : {1, 2, 0})
     {
         const int index = (current + step) % kSlotCount;
-        const std::shared_ptr<Tool>& tool = slots.slots[size_t(index)];
+        const std::shared_ptr<Tool>& tool = slots[size_t(index)];
         if (!tool || tool->GetName() == kNoneTool)
             continue;
         if (index == current)
@@ -463,9 +461,10 @@ void Toolchain::Update(float seconds)
             SendToolNames();
     }
 
-    for (int h = 0; h < 2; ++h)
-        if (m_held[h])
-            m_heldTime[h] += seconds;
+    if (m_secondaryButtonHeld)
+        m_secondaryHeldTime += seconds;
+    if (m_primaryButtonHeld)
+        m_primaryHeldTime += seconds;
 }
 
 void Toolchain::UpdateWristHand()

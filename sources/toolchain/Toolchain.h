@@ -97,19 +97,16 @@ public:
     void NonGUIDraw(const TQ::Camera& camera);
 
     // The quick-press state of a hand.
-    bool IsButtonHeld(bool hand) const { return m_held[hand ? 1 : 0]; }
-    float GetHeldTime(bool hand) const { return m_heldTime[hand ? 1 : 0]; }
+    bool IsButtonHeld(bool hand) const { return hand ? m_secondaryButtonHeld : m_primaryButtonHeld; }
+    float GetHeldTime(bool hand) const { return hand ? m_secondaryHeldTime : m_primaryHeldTime; }
 
 private:
-    struct Hand
-    {
-        std::array<std::shared_ptr<Tool>, kSlotCount> slots;
-        int64_t slotIndex = 0;
-        bool slotsFilled = false;
-    };
+    using Slots = std::array<std::shared_ptr<Tool>, kSlotCount>;
 
-    Hand& HandOf(bool hand) { return hand ? m_secondary : m_primary; }
-    const Hand& HandOf(bool hand) const { return hand ? m_secondary : m_primary; }
+    Slots& SlotsOf(bool hand) { return hand ? m_secondarySlots : m_primarySlots; }
+    const Slots& SlotsOf(bool hand) const { return hand ? m_secondarySlots : m_primarySlots; }
+    int64_t& SlotIndexOf(bool hand) { return hand ? m_secondarySlotIndex : m_primarySlotIndex; }
+    int64_t SlotIndexOf(bool hand) const { return hand ? m_secondarySlotIndex : m_primarySlotIndex; }
     const TQ::VR::IControllerPtr& ControllerOf(bool hand) const
     {
         return hand ? m_secondaryController : m_primaryController;
@@ -131,8 +128,10 @@ private:
     glm::mat4 HandMatrix(const TQ::VR::IController& controller) const;
     void DrawOtherUser(const TQ::Camera& camera, int user, bool narrationUser, bool mirror);
 
-    Hand m_secondary;
-    Hand m_primary;
+    Slots m_secondarySlots;
+    Slots m_primarySlots;
+    int64_t m_secondarySlotIndex = 0;
+    int64_t m_primarySlotIndex = 0;
     TQ::VR::IControllerPtr m_primaryController;
     TQ::VR::IControllerPtr m_secondaryController;
     TQ::VR::IControllerPtr m_multiplayerFakeController;
@@ -143,9 +142,12 @@ private:
     Core* m_core = nullptr;
     ToolchainServices m_services;
     IToolUsageReporter* m_usageReporter = nullptr;
-    // Index 1 is hand 1.
-    bool m_held[2] = {false, false};
-    float m_heldTime[2] = {0.0f, 0.0f};
+    bool m_secondaryButtonHeld = false;
+    bool m_primaryButtonHeld = false;
+    float m_secondaryHeldTime = 0.0f;
+    float m_primaryHeldTime = 0.0f;
+    bool m_secondarySlotsFilled = false;
+    bool m_primarySlotsFilled = false;
     // What has been warned about, so each fault of the tool list is reported once.
     mutable std::vector<std::string> m_warnings;
 };

@@ -240,8 +240,8 @@ TEST_F(ToolchainTest, AQuickPressCyclesTheSlots)
         EXPECT_EQ(m_toolchain->GetActiveSlot(false), c.cycles ? 1 : 0);
         EXPECT_EQ(m_toolchain->GetActiveSlot(true), 0);
         EXPECT_EQ(m_first->vibrations.size(), c.cycles ? 1u : 0u);
-        if (c.cycles)
-            EXPECT_FLOAT_EQ(m_first->vibrations[0].strength, 0.2f);
+        for (const ScriptedController::Vibration& pulse : m_first->vibrations)
+            EXPECT_FLOAT_EQ(pulse.strength, 0.2f);
         // The held state always clears.
         EXPECT_FALSE(m_toolchain->IsButtonHeld(false));
         EXPECT_EQ(m_toolchain->GetHeldTime(false), 0.0f);
@@ -346,7 +346,8 @@ TEST_F(ToolchainTest, DefaultToolsEndOnTheMoveToolInEachReportedHand)
     m_selection.calls.clear();
     m_toolchain->SelectDefaultTools();
     EXPECT_EQ(m_selection.calls, (std::vector<std::string>{"0 CutplaneTool", "0 transformTool"}));
-    EXPECT_EQ(SlotNames(*m_toolchain, false), (std::vector<std::string>{"transformTool", "CutplaneTool", "transformTool"}));
+    EXPECT_EQ(SlotNames(*m_toolchain, false),
+              (std::vector<std::string>{"transformTool", "CutplaneTool", "transformTool"}));
 }
 
 TEST_F(ToolchainTest, RestrictedToolsAndVRModeReset)
@@ -557,4 +558,27 @@ TEST_F(ToolchainTest, AUsersToolsHideFromAHeadRightInFrontOfTheirs)
         m_toolchain->NonGUIDraw(camera);
         EXPECT_EQ(ToolchainRecord::Get().Of("draw").size(), c.drawn ? 1u : 0u);
     }
+}
+
+TEST_F(ToolchainTest, AToolListWithoutTheRequiredPartsSkipsThemWithOneWarningEach)
+{
+    // No "CutplaneTool", and "None" has neither scene nor hand devices.
+    Load("<tools><tool name=\"None\" order=\"0\"><component class=\"EventRecorder\"/></tool>" +
+         ZvTest::ToolchainListFolder::Entry("transformTool", "Move", 1) + "</tools>");
+    ZvTest::LogCapture log;
+    Report();
+    Report();
+    EXPECT_EQ(SlotNames(*m_toolchain, false), (std::vector<std::string>{"transformTool", "-", "None"}));
+    EXPECT_EQ(SlotNames(*m_toolchain, true), (std::vector<std::string>{"transformTool", "-", "None"}));
+    // Cycling passes over the empty slot and "None".
+    EXPECT_EQ(m_toolchain->CycleToolSlot(false)->GetName(), "transformTool");
+
+    m_toolchain->SelectToolSlot(false, 2);
+    const TQ::Camera camera;
+    m_toolchain->DrawToolScenes(camera);
+    m_toolchain->DrawToolScenes(camera);
+    EXPECT_EQ(ToolchainRecord::Get().Of("draw"), (std::vector<std::string>{"transformTool/1", "transformTool/1"}));
+    EXPECT_EQ(log.Text(), "W: The tool list has no tool 'CutplaneTool'\n"
+                          "W: Tool 'None' has no hand devices component\n"
+                          "W: Tool 'None' has no scene component\n");
 }
