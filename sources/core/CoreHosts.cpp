@@ -509,3 +509,27 @@ void CoreHosts::SetKeyFrameCaptureTime(int32_t milliseconds, bool apply)
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         keyFrames->SetTime(milliseconds, apply);
 }
+
+int CoreHosts::GetQuickSelectSlot(bool hand) const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetActiveSlot(hand) : IMenuHost::GetQuickSelectSlot(hand);
+}
+
+void CoreHosts::RefreshRestrictedTools()
+{
+    if (const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock())
+        toolchain->RefreshRestrictedTools();
+}
+
+std::vector<std::string> CoreHosts::GetRestrictedTools() const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetRestrictedTools() : std::vector<std::string>{};
+}
+
+std::string CoreHosts::GetActiveToolName(bool hand) const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetActiveToolName(hand) : std::string();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "core/HostToolchain.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
@@ -8,6 +9,10 @@
 #include "projects/IProjectHost.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "vrselector/VRSelectorHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class Core;
 
@@ -131,9 +136,16 @@ public:
     void SetShouldStartKeyFrameCapture(bool start) override;
     void SetKeyFrameMenusDirty(bool first, bool second) override;
     void SetKeyFrameCaptureTime(int32_t milliseconds, bool apply) override;
+    // The toolchain's answers to the menus; neutral ones while none is set or it is gone.
+    void SetToolchain(std::weak_ptr<IHostToolchain> toolchain) { m_toolchain = std::move(toolchain); }
+    int GetQuickSelectSlot(bool hand) const override;
+    void RefreshRestrictedTools() override;
+    std::vector<std::string> GetRestrictedTools() const override;
+    std::string GetActiveToolName(bool hand) const override;
 
 private:
     Core& m_core;
+    std::weak_ptr<IHostToolchain> m_toolchain;
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
 };

@@ -56,6 +56,11 @@ public:
     // New slots are empty; slots beyond count are released.
     void ResizeComponentSlots(size_t count);
     size_t GetComponentSlotCount() const { return m_components.size(); }
+    // The component in a slot by index; null when the slot is empty or out of range.
+    ToolComponent* GetComponentAt(size_t index) const
+    {
+        return index < m_components.size() ? m_components[index].get() : nullptr;
+    }
 
     // Creates a T in its slot, growing the slots as needed, and returns it. An earlier
     // occupant of the slot (the same class, or another scene or menu handler) is

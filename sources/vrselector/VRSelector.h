@@ -60,6 +60,8 @@ public:
     void SetHeadsetFactory(std::shared_ptr<HeadsetDeviceFactory> factory);
 
     void Init(TQ::EventManager* events, MenuStateMachine* menus, std::shared_ptr<ISelectorToolchain> toolchain);
+    // Replaces the toolchain given with Init; null lets go of it.
+    void SetToolchain(std::shared_ptr<ISelectorToolchain> toolchain) { m_toolchain = std::move(toolchain); }
     // The panel is laid out over the framebuffer at the screen's points per pixel
     // (72 / dpi on each axis).
     void Update(const TQ::ScreenBufferSizes& sizes, const glm::vec2& pointsPerPixel, float dt);

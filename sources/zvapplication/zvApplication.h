@@ -18,8 +18,8 @@
 class AboutJSONParser;
 class Core;
 class DesktopSceneController;
-class ISelectorToolchain;
 class RenderQueue;
+class Toolchain;
 class VRSelector;
 
 namespace TQ
@@ -134,9 +134,9 @@ private:
     glm::vec3 m_capturePosition{0.0f};
     glm::mat4 m_lastSharedSceneMatrix{1.0f};
     int m_lastSkyboxId = -1;
-    // Receives the headset's controller events; the device keeps its first report
-    // of the controllers until there is one.
-    std::shared_ptr<ISelectorToolchain> m_toolchain;
+    // The hands' tools. Receives the device's controller events; the device keeps its
+    // first report of the controllers until there is one.
+    std::shared_ptr<Toolchain> m_toolchain;
     PostProcessing m_postProcessing;
     // Desktop input: turns, zooms and cuts the project from the monitor.
     DesktopSceneController* m_desktopSceneController = nullptr;

@@ -10,6 +10,7 @@
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -233,6 +234,13 @@ void zvApplication::DrawGUI(bool, bool)
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    // The local hands first, then the other users' tools.
+    const TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (m_toolchain && camera)
+    {
+        m_toolchain->DrawToolScenes(*camera);
+        m_toolchain->NonGUIDraw(*camera);
+    }
     CheckGLError(true);
 }
 

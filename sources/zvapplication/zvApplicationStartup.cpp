@@ -3,6 +3,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -11,6 +12,7 @@
 #include "online/Service.h"
 #include "platform/username/UserName.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -185,6 +187,14 @@ int zvApplication::Init()
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->PushEmptyState();
 
+    // Created before the VR selector, which hands it the devices' events.
+    m_toolchain = std::make_shared<Toolchain>(m_core);
+    m_toolchain->Init();
+    if (CoreHosts* hosts = m_core->GetHosts())
+        hosts->SetToolchain(m_toolchain);
+    if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
+        menus->SetToolchain(m_toolchain);
+
     if (VRSelector* selector = m_core->GetVRSelector())
     {
         TQ::EventManager* events = m_core->GetEventManager();
@@ -257,10 +267,20 @@ void zvApplication::Free()
     delete m_about;
     m_about = nullptr;
 
+    // The toolchain goes before Core: its holders let go of it first.
+    if (m_toolchain)
+    {
+        if (CoreHosts* hosts = m_core->GetHosts())
+            hosts->SetToolchain({});
+        if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
+            menus->SetToolchain(nullptr);
+        if (VRSelector* selector = m_core->GetVRSelector())
+            selector->SetToolchain(nullptr);
+        m_toolchain.reset();
+    }
+
     delete m_core;
     m_core = nullptr;
-
-    m_toolchain.reset();
 
     // The application's own GPU objects go while the context is still current.
     m_offscreenFBO.Release();

@@ -14,6 +14,7 @@
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/profiler/FrameStatistics.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -94,6 +95,9 @@ void zvApplication::Update(float dt)
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->Update(dt);
 
+    if (m_toolchain)
+        m_toolchain->UpdateWristHand();
+
     if (selector)
     {
         // Points per pixel of the screen; one where the density is not known.
@@ -124,6 +128,10 @@ void zvApplication::Update(float dt)
 
     if (MonitorLaser* laser = m_core->GetMonitorLaser())
         laser->Update();
+
+    // The hands' tools run while a headset is in use.
+    if (m_toolchain && headset)
+        m_toolchain->Update(dt);
 
     // Every manager has seen this frame's shared changes. A key-frame capture and a
     // narration restoring its state need them applied again on the next frame.

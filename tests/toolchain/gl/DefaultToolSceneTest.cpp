@@ -440,7 +440,7 @@ TEST_F(DefaultToolSceneTest, MissingNodesAndFilesAreReportedOnceAndDrawNothingWr
         DefaultToolScene* bare =
             LoadedScene(FamilyFiles("bare") + PartsDescription() + indicatorFile + "<node_to_hide name=\"logo\"/>");
         EXPECT_EQ(log.Text(), "W: Controller model 'controllerfixtures/bare.bdae' lacks the nodes 'rotor', 'Rotor2', "
-                              "'slider', 'still', 'logo', 'Plane001'; they are left out.\n");
+                              "'slider', 'still', 'axisless', 'logo', 'Plane001'; they are left out.\n");
         // The indicator model hangs under the controller model and shows when asked to.
         SceneNode* indicator = Find(*bare, "indicator");
         ASSERT_NE(indicator, nullptr);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "tqframework/tqvr/IController.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Tool;
+
+// Puts a named tool into a hand and brings that hand's tool bar and tool menu up to
+// date. Hand true is hand 1.
+class IToolSelection
+{
+public:
+    virtual ~IToolSelection() = default;
+    virtual void SelectTool(bool hand, const std::string& name) = 0;
+};
+
+// The multiplayer client and the shared world state, as the hands use them. Other
+// users' entries come from peers: callers check them before use.
+class IToolchainSession
+{
+public:
+    // The client's states in which other users are drawn.
+    static constexpr int kConnected = 2;
+    static constexpr int kLocalOnly = 4;
+
+    virtual ~IToolchainSession() = default;
+    virtual bool IsActiveState() const = 0;
+    virtual int GetState() const = 0;
+    // -1 while the session has given none.
+    virtual int GetUserId() const = 0;
+    // Bit n is set while user slot n is taken.
+    virtual uint32_t GetClientSlots() const = 0;
+    virtual bool IsMirrorModeEnabled() const = 0;
+    virtual glm::vec3 GetSeatingCentre() const = 0;
+    // Moves another user's hand to where that user sits in mirror mode.
+    virtual glm::mat4 ComputeSeatTransformForTool(const glm::mat4& hand, int user, int ownUser) const = 0;
+
+    // The local hands, sent to the other users or kept in the local state.
+    virtual void UpdateToolNames(const std::string& hand0, const std::string& hand1) = 0;
+    virtual void UpdateHardwareType(uint8_t type) = 0;
+    virtual void UpdateCutplaneAngleOffset(float offset) = 0;
+    virtual void UpdateHandleTransforms(const glm::mat4& hand0, const glm::mat4& hand1) = 0;
+
+    // Every user's tool name for hand 0 or hand 1, by user slot.
+    virtual std::vector<std::string> GetToolNames(bool hand) const = 0;
+    // A user's hand matrix (hand 0 or 1), head matrix, controller family and cut-plane
+    // angle offset.
+    virtual glm::mat4 GetHandleTransform(int user, bool hand) const = 0;
+    virtual glm::mat4 GetHeadTransform(int user) const = 0;
+    virtual int GetHardwareType(int user) const = 0;
+    virtual float GetCutplaneAngleOffset(int user) const = 0;
+};
+
+// The wristwatch and the flip menu that follows it.
+class IToolchainWrist
+{
+public:
+    virtual ~IToolchainWrist() = default;
+    virtual void PlaceOnWrist(const glm::mat4& wrist) = 0;
+};
+
+// Collects how long each pair of tools is in use.
+class IToolUsageReporter
+{
+public:
+    virtual ~IToolUsageReporter() = default;
+    virtual void UpdateLogTime(const std::string& key, float seconds) = 0;
+};
+
+// The narration player and the key-frame manager.
+class IToolchainPlayback
+{
+public:
+    static constexpr int kPlaying = 2;
+    static constexpr int kPaused = 3;
+
+    virtual ~IToolchainPlayback() = default;
+    virtual int GetNarrationState() const = 0;
+    virtual bool IsKeyFrameCapturing() const = 0;
+    virtual void SetPlayIntroSequence(bool play) = 0;
+};
+
+// The virtual display's pointing controllers.
+class IToolchainVirtualDisplay
+{
+public:
+    virtual ~IToolchainVirtualDisplay() = default;
+    virtual void SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0) = 0;
+};
+
+// The button labels beside a controller.
+class IControllerLabels
+{
+public:
+    virtual ~IControllerLabels() = default;
+    virtual void LoadConstants() = 0;
+    virtual void Update(const TQ::VR::IControllerPtr& controller, const std::shared_ptr<Tool>& tool) = 0;
+};
+
+// The neighbours of the toolchain; those absent are skipped.
+struct ToolchainServices
+{
+    IToolSelection* selection = nullptr;
+    IToolchainSession* session = nullptr;
+    IToolchainWrist* wrist = nullptr;
+    IToolchainPlayback* playback = nullptr;
+    IToolchainVirtualDisplay* virtualDisplay = nullptr;
+    IControllerLabels* labels = nullptr;
+};

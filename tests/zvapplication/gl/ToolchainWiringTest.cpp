@@ -1,0 +1,76 @@
+#include "zvapplication/zvApplication.h"
+
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "support/LogCapture.h"
+#include "vrselector/VRSelector.h"
+#include "vrselector/gl/SelectorFakes.h"
+#include "zvapplication/gl/WindowedApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using TQ::VR::IController;
+
+class ToolchainWiringTest : public ZvTest::WindowedApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowedApplicationTest::SetUp();
+        m_selector = m_core->GetVRSelector();
+        m_factory->openVRReady = true;
+        m_selector->SetHeadsetFactory(m_factory);
+    }
+
+    VRSelector* m_selector = nullptr;
+    std::shared_ptr<ZvTest::FakeHeadsetFactory> m_factory = std::make_shared<ZvTest::FakeHeadsetFactory>();
+};
+} // namespace
+
+TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheToolchain)
+{
+    IMenuHost& host = *m_core->GetHosts();
+    EXPECT_EQ(host.GetActiveToolName(true), "");
+    m_app.Update(0.016f);
+    for (const bool hand : {true, false})
+    {
+        SCOPED_TRACE(hand);
+        EXPECT_EQ(host.GetActiveToolName(hand), "transformTool");
+        EXPECT_EQ(host.GetQuickSelectSlot(hand), 0);
+    }
+    host.RefreshRestrictedTools();
+    EXPECT_TRUE(host.GetRestrictedTools().empty());
+    // Drawing a frame draws the hands' tools.
+    m_app.DrawAll();
+}
+
+TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)
+{
+    m_app.Update(0.016f);
+    {
+        ZvTest::LogCapture quiet;
+        ASSERT_TRUE(m_selector->TrySetState(VRSelector::OpenVR));
+    }
+    const std::shared_ptr<ZvTest::FakeHeadset> headset = m_factory->lastOpenVR;
+    auto [left, right] = headset->AddHandControllers();
+    IMenuHost& host = *m_core->GetHosts();
+
+    // A long press on the headset does not cycle: its held time grows with the frames.
+    headset->Queue(ZvTest::ScriptedVRDevice::Pressed, right, left, IController::Secondary);
+    m_app.Update(0.2f);
+    m_app.Update(0.2f);
+    headset->Queue(ZvTest::ScriptedVRDevice::Released, right, left, IController::Secondary);
+    m_app.Update(0.016f);
+    EXPECT_EQ(host.GetQuickSelectSlot(true), 0);
+    EXPECT_TRUE(right->GetIsRightHand());
+
+    // A short one does.
+    headset->Queue(ZvTest::ScriptedVRDevice::Pressed, right, left, IController::Secondary);
+    headset->Queue(ZvTest::ScriptedVRDevice::Released, right, left, IController::Secondary);
+    m_app.Update(0.016f);
+    EXPECT_EQ(host.GetQuickSelectSlot(true), 1);
+    EXPECT_EQ(host.GetActiveToolName(true), "CutplaneTool");
+    m_app.DrawAll();
+}
