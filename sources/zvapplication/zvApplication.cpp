@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
+#include "zvapplication/ToolchainNeighbours.h"
 
 zvApplication::zvApplication() {}
 

@@ -20,6 +20,7 @@ class Core;
 class DesktopSceneController;
 class RenderQueue;
 class Toolchain;
+class ToolchainNeighbours;
 class VRSelector;
 
 namespace TQ
@@ -137,6 +138,7 @@ private:
     // The hands' tools. Receives the device's controller events; the device keeps its
     // first report of the controllers until there is one.
     std::shared_ptr<Toolchain> m_toolchain;
+    std::unique_ptr<ToolchainNeighbours> m_toolchainNeighbours;
     PostProcessing m_postProcessing;
     // Desktop input: turns, zooms and cuts the project from the monitor.
     DesktopSceneController* m_desktopSceneController = nullptr;

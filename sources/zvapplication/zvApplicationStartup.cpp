@@ -32,6 +32,7 @@
 #include "tutorial/Tutorial.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/StartupBuildInfo.h"
+#include "zvapplication/ToolchainNeighbours.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/locale/generator.hpp>
@@ -189,6 +190,8 @@ int zvApplication::Init()
 
     // Created before the VR selector, which hands it the devices' events.
     m_toolchain = std::make_shared<Toolchain>(m_core);
+    m_toolchainNeighbours = std::make_unique<ToolchainNeighbours>(*m_core);
+    m_toolchain->SetServices(m_toolchainNeighbours->Services());
     m_toolchain->Init();
     if (CoreHosts* hosts = m_core->GetHosts())
         hosts->SetToolchain(m_toolchain);
@@ -278,6 +281,7 @@ void zvApplication::Free()
             selector->SetToolchain(nullptr);
         m_toolchain.reset();
     }
+    m_toolchainNeighbours.reset();
 
     delete m_core;
     m_core = nullptr;

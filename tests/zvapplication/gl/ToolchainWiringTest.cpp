@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "support/LogCapture.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
 #include "zvapplication/gl/WindowedApplication.h"
@@ -65,6 +66,15 @@ TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOn
     m_app.Update(0.016f);
     EXPECT_EQ(host.GetQuickSelectSlot(true), 0);
     EXPECT_TRUE(right->GetIsRightHand());
+
+    // The virtual display points with the hands' controllers (an unknown one answers 255).
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    ASSERT_NE(display, nullptr);
+    const int rightAt = display->GetIntersection(right).controller;
+    const int leftAt = display->GetIntersection(left).controller;
+    EXPECT_TRUE(rightAt == 0 || rightAt == 1) << rightAt;
+    EXPECT_TRUE(leftAt == 0 || leftAt == 1) << leftAt;
+    EXPECT_NE(rightAt, leftAt);
 
     // A short one does.
     headset->Queue(ZvTest::ScriptedVRDevice::Pressed, right, left, IController::Secondary);

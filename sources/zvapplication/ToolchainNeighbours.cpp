@@ -1,0 +1,38 @@
+#include "zvapplication/ToolchainNeighbours.h"
+
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "keyframes/KeyFrameManager.h"
+#include "virtualdisplay/VirtualDisplay.h"
+
+ToolchainServices ToolchainNeighbours::Services()
+{
+    ToolchainServices services;
+    services.virtualDisplay = this;
+    services.playback = this;
+    return services;
+}
+
+void ToolchainNeighbours::SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetControllers(std::move(hand1), std::move(hand0));
+}
+
+int ToolchainNeighbours::GetNarrationState() const
+{
+    const CoreHosts* hosts = m_core.GetHosts();
+    return hosts ? hosts->GetNarrationState() : 0;
+}
+
+bool ToolchainNeighbours::IsKeyFrameCapturing() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames && keyFrames->GetIsCapturing();
+}
+
+void ToolchainNeighbours::SetPlayIntroSequence(bool play)
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetPlayIntroSequence(play);
+}
