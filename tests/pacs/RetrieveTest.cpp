@@ -1,3 +1,4 @@
+#include "CtObjects.h"
 #include "DcmnetLog.h"
 #include "PacsSettings.h"
 #include "TestPacs.h"
@@ -32,6 +33,7 @@
 #include <fstream>
 
 namespace fs = boost::filesystem;
+using ZvTest::CtDataset;
 using ZvTest::DcmnetLog;
 using ZvTest::SentObject;
 using ZvTest::TestPacs;
@@ -40,31 +42,6 @@ namespace
 {
 constexpr uint16_t kRetrievePort = DICOMQuery::kRetrievePort;
 constexpr uint16_t kUncompressed = 0;
-
-DcmDataset CtDataset(const std::string& uid, size_t pixelCount = 16 * 16)
-{
-    DcmDataset dataset;
-    dataset.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    if (!uid.empty())
-        dataset.putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
-    dataset.putAndInsertString(DCM_PatientID, "P1");
-    dataset.putAndInsertString(DCM_StudyInstanceUID, "1.2.840.1");
-    dataset.putAndInsertString(DCM_SeriesInstanceUID, "1.2.840.1.1");
-    dataset.putAndInsertString(DCM_Modality, "CT");
-    dataset.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    dataset.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    dataset.putAndInsertUint16(DCM_Rows, 16);
-    dataset.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(pixelCount / 16));
-    dataset.putAndInsertUint16(DCM_BitsAllocated, 16);
-    dataset.putAndInsertUint16(DCM_BitsStored, 12);
-    dataset.putAndInsertUint16(DCM_HighBit, 11);
-    dataset.putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::vector<Uint16> pixels(pixelCount);
-    for (size_t index = 0; index < pixels.size(); ++index)
-        pixels[index] = static_cast<Uint16>(index % 4096);
-    dataset.putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    return dataset;
-}
 
 // A CT object named by its own UIDs, or by requestUid when the request says otherwise.
 SentObject Ct(const std::string& uid, const std::string& requestUid = {}, uint16_t jpeg = kUncompressed)
@@ -253,7 +230,10 @@ TEST_F(RetrieveTest, EveryLoadStartsEmptyAndARejectedAssociationGetsNoMove)
 
 TEST_F(RetrieveTest, RetrievePortInUseEndsBeforeAnyAssociation)
 {
+    // Connections of earlier tests may still linger on the port; a listener owns it anyway.
     const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(kRetrievePort);
