@@ -1,10 +1,10 @@
 #include "pacs/RetrieveDICOM.h"
 
 #include "pacs/DICOMQuery.h"
+#include "pacs/RetrieveLog.h"
 #include "pacs/StorageSubAssociation.h"
 
 #include "configsettings/ConfigManager.h"
-#include "pacs/RetrieveLog.h"
 #include "startup/PacsRetrieveGlobals.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -12,9 +12,8 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdict.h>
-#include <dcmtk/dcmdata/dcuid.h>
-#include <dcmtk/dcmdata/dcvrat.h>
 #include <dcmtk/dcmdata/dcitem.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/oflog/oflog.h>

@@ -1,6 +1,7 @@
 #include "pacs/StorageSubAssociation.h"
 
 #include "pacs/RetrieveLog.h"
+
 #include "startup/PacsRetrieveGlobals.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -15,10 +16,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 
 namespace
 {

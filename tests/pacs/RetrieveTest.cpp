@@ -30,7 +30,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace fs = boost::filesystem;
 using ZvTest::CtDataset;
@@ -131,6 +133,7 @@ TEST_F(RetrieveTest, StoresEveryObjectAsItArrivedWithItsStatus)
 
     const TestPacs::Record record = pacs.Received();
     ASSERT_TRUE(record.stored.associated) << m_log.Text();
+    EXPECT_TRUE(record.stored.echoed);
     EXPECT_EQ(record.stored.statuses,
               (std::vector<uint16_t>{STATUS_Success, STATUS_Success, STATUS_STORE_Error_CannotUnderstand,
                                      STATUS_STORE_Error_DataSetDoesNotMatchSOPClass,
@@ -319,6 +322,33 @@ TEST_F(RetrieveTest, BadServerSettingsAreRefusedBeforeTheNetwork)
     EXPECT_TRUE(RetrieveDICOM(std::string(130, 'h'), 104, title, kRetrievePort, "ZV-TEST", "P1", "1"));
     EXPECT_TRUE(m_log.Contains(DcmnetLog::Level::Error, "peer address longer than 128 characters"));
     EXPECT_FALSE(m_log.Contains(DcmnetLog::Level::Info, "Requesting Association"));
+}
+
+TEST_F(RetrieveTest, AFolderThatCannotBeClearedEndsTheLoadWithAWarning)
+{
+    // A link to itself can be neither removed as a folder nor made into one.
+    fs::create_symlink(Folder(), Folder());
+    TestPacs pacs(MoveOptions({Ct("1.2.3")}));
+    ZvTest::LogCapture engineLog;
+    DICOMQuery().Load(RetrieveServerAt(pacs.Port()), "P1", "1.2.840.1");
+
+    EXPECT_TRUE(engineLog.Contains("Could not clear the retrieve folder TempDCM")) << engineLog.Text();
+    EXPECT_EQ(pacs.Received().associations, 0);
+}
+
+TEST_F(RetrieveTest, AServerThatStopsAnsweringIsLeftAfterTheDimseTimeOut)
+{
+    ConfigManager::SetIntVariable(DICOMQuery::kDimseTimeoutSetting, 1);
+    TestPacs::Options options = MoveOptions({Ct("1.2.3")});
+    options.beforeStore = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
+    TestPacs pacs(options);
+    DICOMQuery().Load(RetrieveServerAt(pacs.Port()), "P1", "1.2.840.1");
+
+    EXPECT_TRUE(m_log.Contains(DcmnetLog::Level::Error, "Move Request Failed: ")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(DcmnetLog::Level::Error, "timeout in non-blocking mode")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(DcmnetLog::Level::Info, "Aborting Association"));
+    EXPECT_TRUE(FolderNames(Folder()).empty());
+    EXPECT_TRUE(PortFree(kRetrievePort));
 }
 
 TEST(RetrieveFileNameTest, OnlyValidUidsNameAFile)

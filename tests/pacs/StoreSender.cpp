@@ -1,6 +1,7 @@
 #include "StoreSender.h"
 
 #include <dcmtk/dcmnet/assoc.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/ofstd/ofstd.h>
 
@@ -8,8 +9,11 @@ namespace ZvTest
 {
 namespace
 {
-constexpr int kWaitSeconds = 30;
-}
+// Long enough for a busy machine, short enough that a retrieval that went away
+// does not hold a test for long.
+constexpr int kWaitSeconds = 5;
+constexpr T_ASC_PresentationContextID kVerificationContext = 255;
+} // namespace
 
 StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const std::string& calledAETitle,
                          std::vector<SentObject>& objects)
@@ -30,11 +34,21 @@ StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const
                                    objects[index].sopClass.c_str(), syntax, 1);
     }
 
+    const char* verificationSyntax[] = {UID_LittleEndianImplicitTransferSyntax};
+    ASC_addPresentationContext(parameters, kVerificationContext, UID_VerificationSOPClass, verificationSyntax, 1);
+
     T_ASC_Association* association = nullptr;
     if (ASC_requestAssociation(network, parameters, &association).good())
     {
         outcome.associated = true;
         DIC_US messageId = 1;
+        DIC_US echoStatus = 0xffff;
+        DcmDataset* echoDetail = nullptr;
+        outcome.echoed = DIMSE_echoUser(association, messageId++, DIMSE_NONBLOCKING, kWaitSeconds, &echoStatus,
+                                        &echoDetail)
+                             .good() &&
+                         echoStatus == STATUS_Success;
+        delete echoDetail;
         for (size_t index = 0; index < objects.size(); ++index)
         {
             SentObject& object = objects[index];

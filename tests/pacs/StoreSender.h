@@ -23,12 +23,14 @@ struct SentObject
 struct StoreOutcome
 {
     bool associated = false;
+    // Whether the C-ECHO sent before the objects was answered with success.
+    bool echoed = false;
     // The status of every C-STORE response, in order.
     std::vector<uint16_t> statuses;
 };
 
-// Opens a storage association to the loopback port and sends every object with
-// its own presentation context, one C-STORE each, then releases.
+// Opens a storage association to the loopback port, sends a C-ECHO and then every
+// object with its own presentation context, one C-STORE each, and releases.
 StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const std::string& calledAETitle,
                          std::vector<SentObject>& objects);
 } // namespace ZvTest
