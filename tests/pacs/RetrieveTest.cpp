@@ -121,7 +121,7 @@ protected:
         return TQ::FileSystem::GetAbsolutePath(DICOMQuery::kRetrieveFolder, TQ::Location::LocalAppData);
     }
 
-    ZvTest::PacsSettings m_settings{10};
+    ZvTest::PacsSettings m_settings;
     DcmnetLog m_log{"dcmtk.apps.movescu"};
 };
 
@@ -341,6 +341,8 @@ TEST_F(RetrieveTest, AServerThatStopsAnsweringIsLeftAfterTheDimseTimeOut)
     ConfigManager::SetIntVariable(DICOMQuery::kDimseTimeoutSetting, 1);
     TestPacs::Options options = MoveOptions({Ct("1.2.3")});
     options.beforeStore = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
+    // The engine aborts while this server sleeps, and waits for it to hang up.
+    options.storeWaitSeconds = 2;
     TestPacs pacs(options);
     DICOMQuery().Load(RetrieveServerAt(pacs.Port()), "P1", "1.2.840.1");
 

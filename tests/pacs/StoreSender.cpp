@@ -9,18 +9,15 @@ namespace ZvTest
 {
 namespace
 {
-// Long enough for a busy machine, short enough that a retrieval that went away
-// does not hold a test for long.
-constexpr int kWaitSeconds = 5;
 constexpr T_ASC_PresentationContextID kVerificationContext = 255;
 } // namespace
 
 StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const std::string& calledAETitle,
-                         std::vector<SentObject>& objects)
+                         std::vector<SentObject>& objects, int waitSeconds)
 {
     StoreOutcome outcome;
     T_ASC_Network* network = nullptr;
-    if (ASC_initializeNetwork(NET_REQUESTOR, 0, kWaitSeconds, &network).bad())
+    if (ASC_initializeNetwork(NET_REQUESTOR, 0, waitSeconds, &network).bad())
         return outcome;
     T_ASC_Parameters* parameters = nullptr;
     ASC_createAssociationParameters(&parameters, 16384);
@@ -44,7 +41,7 @@ StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const
         DIC_US messageId = 1;
         DIC_US echoStatus = 0xffff;
         DcmDataset* echoDetail = nullptr;
-        outcome.echoed = DIMSE_echoUser(association, messageId++, DIMSE_NONBLOCKING, kWaitSeconds, &echoStatus,
+        outcome.echoed = DIMSE_echoUser(association, messageId++, DIMSE_NONBLOCKING, waitSeconds, &echoStatus,
                                         &echoDetail)
                              .good() &&
                          echoStatus == STATUS_Success;
@@ -64,7 +61,7 @@ StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const
             DcmDataset* detail = nullptr;
             const OFCondition sent = DIMSE_storeUser(association, static_cast<T_ASC_PresentationContextID>(2 * index + 1),
                                                      &request, nullptr, &object.dataset, nullptr, nullptr,
-                                                     DIMSE_NONBLOCKING, kWaitSeconds, &response, &detail);
+                                                     DIMSE_NONBLOCKING, waitSeconds, &response, &detail);
             delete detail;
             if (sent.bad())
                 break;

@@ -30,7 +30,8 @@ struct StoreOutcome
 };
 
 // Opens a storage association to the loopback port, sends a C-ECHO and then every
-// object with its own presentation context, one C-STORE each, and releases.
+// object with its own presentation context, one C-STORE each, and releases. Every
+// network wait is bounded by waitSeconds.
 StoreOutcome SendObjects(uint16_t port, const std::string& callingAETitle, const std::string& calledAETitle,
-                         std::vector<SentObject>& objects);
+                         std::vector<SentObject>& objects, int waitSeconds = 30);
 } // namespace ZvTest

@@ -96,6 +96,7 @@ private:
         uint16_t port = 0;
         uint16_t finalStatus = 0;
         std::function<void()> beforeStore;
+        int waitSeconds = 0;
         {
             std::lock_guard<std::mutex> lock(m_shared.mutex);
             m_shared.record.commands.push_back("C-MOVE");
@@ -107,12 +108,13 @@ private:
             port = m_shared.options.storePort;
             finalStatus = m_shared.options.moveFinalStatus;
             beforeStore = m_shared.options.beforeStore;
+            waitSeconds = m_shared.options.storeWaitSeconds;
         }
         delete identifier;
 
         if (beforeStore)
             beforeStore();
-        const StoreOutcome stored = SendObjects(port, "TESTPACS", called, objects);
+        const StoreOutcome stored = SendObjects(port, "TESTPACS", called, objects, waitSeconds);
         {
             std::lock_guard<std::mutex> lock(m_shared.mutex);
             m_shared.record.stored = stored;

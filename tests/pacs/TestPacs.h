@@ -40,6 +40,8 @@ public:
         uint16_t moveFinalStatus = 0x0000;
         // Runs on the server's thread just before the objects are sent.
         std::function<void()> beforeStore;
+        // Bounds each wait of the storage association.
+        int storeWaitSeconds = 30;
     };
     static Options DefaultOptions();
 
