@@ -67,11 +67,11 @@ function(zv_add_engine_library)
   target_link_options(pyZovista PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...])
+# zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
 # test helpers; each test case becomes one CTest test.
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;LOCK" "DEPS;LABELS" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -88,6 +88,10 @@ function(zv_add_test_module folder)
   set(lock "")
   if("gl" IN_LIST ARG_LABELS)
     set(lock RESOURCE_LOCK gl_context)
+  endif()
+  # A fixed resource such as a well-known port: the binary's tests never overlap.
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

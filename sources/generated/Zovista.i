@@ -1582,6 +1582,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore DICOMQuery::kServerListSetting;
 %ignore DICOMQuery::kAETitleSetting;
 %ignore DICOMQuery::kDimseTimeoutSetting;
+%ignore DICOMQuery::kRetrieveFromAnyAddressSetting;
+%ignore DICOMQuery::kRetrieveFolder;
+%ignore DICOMQuery::kRetrievePort;
 %include "pacs/DicomServerInfo.h"
 %include "pacs/DicomEntry.h"
 %template(DicomServerList) std::vector<DicomServerInfo>;

@@ -1198,6 +1198,16 @@ TEST_F(HostExports, PacsServerListRoundTripsAndMissingArgumentsAreRefused)
                                         "Attempt to dereference null DicomServerInfo",
                                         "DicomEntry const & type is null"}));
     EXPECT_TRUE(s_errors.exceptions.empty());
+
+    // A retrieval with a missing argument is refused before it empties any folder.
+    auto load = Find<void (*)(void*, void*, const char*, const char*)>("CSharp_DICOMQuery_Load");
+    s_errors.arguments.clear();
+    load(pacs, nullptr, "P1", "1.2.3");
+    load(pacs, server, nullptr, "1.2.3");
+    load(pacs, server, "P1", nullptr);
+    EXPECT_EQ(s_errors.arguments, (std::vector<std::string>{"Attempt to dereference null DicomServerInfo",
+                                                            "null string", "null string"}));
+
     void* stillSaved = loadServers(pacs);
     EXPECT_EQ(size(stillSaved), 1);
 

@@ -45,14 +45,16 @@ private:
 
 struct DcmnetLog::State
 {
-    log4cplus::Logger logger = log4cplus::Logger::getInstance("dcmtk.dcmnet");
+    explicit State(const char* loggerName) : logger(log4cplus::Logger::getInstance(loggerName)) {}
+
+    log4cplus::Logger logger;
     CollectingAppender* appender = new CollectingAppender;
     log4cplus::SharedAppenderPtr shared{appender};
     log4cplus::LogLevel level = logger.getLogLevel();
     bool additive = logger.getAdditivity();
 };
 
-DcmnetLog::DcmnetLog() : m_state(std::make_unique<State>())
+DcmnetLog::DcmnetLog(const char* loggerName) : m_state(std::make_unique<State>(loggerName))
 {
     m_state->logger.addAppender(m_state->shared);
     m_state->logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);

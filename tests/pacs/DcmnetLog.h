@@ -6,8 +6,8 @@
 
 namespace ZvTest
 {
-// Collects what reaches the toolkit's "dcmtk.dcmnet" logger at info level and
-// above while the object lives, instead of the console.
+// Collects what reaches one of the toolkit's loggers ("dcmtk.dcmnet" unless named)
+// at info level and above while the object lives, instead of the console.
 class DcmnetLog
 {
 public:
@@ -23,7 +23,7 @@ public:
         std::string text;
     };
 
-    DcmnetLog();
+    explicit DcmnetLog(const char* loggerName = "dcmtk.dcmnet");
     ~DcmnetLog();
 
     DcmnetLog(const DcmnetLog&) = delete;

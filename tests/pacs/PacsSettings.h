@@ -20,6 +20,7 @@ public:
         ConfigManager::SetStringVariable(DICOMQuery::kAETitleSetting, kAETitle);
         ConfigManager::SetStringVariable(DICOMQuery::kServerListSetting, "[]");
         ConfigManager::SetIntVariable(DICOMQuery::kDimseTimeoutSetting, dimseTimeoutSeconds);
+        ConfigManager::SetBoolVariable(DICOMQuery::kRetrieveFromAnyAddressSetting, false);
         ConfigManager::SetVariableChangedCallback(nullptr);
     }
     ~PacsSettings() { ConfigManager::SetVariableChangedCallback(nullptr); }

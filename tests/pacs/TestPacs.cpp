@@ -33,6 +33,8 @@ protected:
             Note("C-ECHO");
             return DcmSCP::handleIncomingCommand(message, context);
         }
+        if (message->CommandField == DIMSE_C_MOVE_RQ)
+            return HandleMove(message->msg.CMoveRQ, context.presentationContextID);
         if (message->CommandField != DIMSE_C_FIND_RQ)
             return DcmSCP::handleIncomingCommand(message, context);
 
@@ -82,6 +84,44 @@ protected:
     OFBool stopAfterCurrentAssociation() override { return Stopping(); }
 
 private:
+    OFCondition HandleMove(T_DIMSE_C_MoveRQ& request, T_ASC_PresentationContextID context)
+    {
+        DcmDataset* identifier = nullptr;
+        OFString destination;
+        OFCondition result = receiveMOVERequest(request, context, identifier, destination);
+        if (result.bad())
+            return result;
+        std::vector<SentObject> objects;
+        std::string called;
+        uint16_t port = 0;
+        uint16_t finalStatus = 0;
+        std::function<void()> beforeStore;
+        int waitSeconds = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_shared.mutex);
+            m_shared.record.commands.push_back("C-MOVE");
+            m_shared.record.moveIdentifiers.push_back(*identifier);
+            m_shared.record.moveDestination = destination.c_str();
+            objects = m_shared.options.moveObjects;
+            called = m_shared.options.storeCalledAETitle.empty() ? destination.c_str()
+                                                                 : m_shared.options.storeCalledAETitle;
+            port = m_shared.options.storePort;
+            finalStatus = m_shared.options.moveFinalStatus;
+            beforeStore = m_shared.options.beforeStore;
+            waitSeconds = m_shared.options.storeWaitSeconds;
+        }
+        delete identifier;
+
+        if (beforeStore)
+            beforeStore();
+        const StoreOutcome stored = SendObjects(port, "TESTPACS", called, objects, waitSeconds);
+        {
+            std::lock_guard<std::mutex> lock(m_shared.mutex);
+            m_shared.record.stored = stored;
+        }
+        return sendMOVEResponse(context, request.MessageID, request.AffectedSOPClassUID, nullptr, finalStatus);
+    }
+
     // Like a server whose search never ends: no response, but it still sees a
     // C-CANCEL or the client leaving.
     OFCondition IgnoreFind(T_ASC_PresentationContextID context, Uint16 messageId)
@@ -132,6 +172,9 @@ TestPacs::TestPacs(Options options) : m_scp(std::make_unique<Scp>(m_shared))
             syntaxes.push_back(syntax.c_str());
         m_scp->addPresentationContext(UID_FINDStudyRootQueryRetrieveInformationModel, syntaxes);
     }
+    m_scp->addPresentationContext(UID_MOVEPatientRootQueryRetrieveInformationModel,
+                                  {UID_LittleEndianExplicitTransferSyntax, UID_BigEndianExplicitTransferSyntax,
+                                   UID_LittleEndianImplicitTransferSyntax});
     m_scp->forceAssociationRefuse(options.refuseAssociations);
     // Accept and receive in short turns so that the thread sees a stop request.
     m_scp->setConnectionBlockingMode(DUL_NOBLOCK);

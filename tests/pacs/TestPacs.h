@@ -3,7 +3,10 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 
+#include "StoreSender.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,8 +16,10 @@
 namespace ZvTest
 {
 // A PACS on an ephemeral loopback port, served on a thread of its own: it answers
-// C-ECHO, and C-FIND with one pending response per canned identifier and a final
-// success, and records what it received. Peers other than the loopback are refused.
+// C-ECHO, C-FIND with one pending response per canned identifier and a final
+// success, and a Patient Root C-MOVE by storing its objects on the loopback's
+// storage port before the scripted final status; it records what it received.
+// Peers other than the loopback are refused.
 class TestPacs
 {
 public:
@@ -27,6 +32,16 @@ public:
         // abort still ends it.
         bool answerFind = true;
         bool refuseAssociations = false;
+        // What a C-MOVE sends, to 127.0.0.1 at storePort, called by storeCalledAETitle
+        // (the move destination when empty), and the final status it answers.
+        std::vector<SentObject> moveObjects;
+        uint16_t storePort = 1117;
+        std::string storeCalledAETitle;
+        uint16_t moveFinalStatus = 0x0000;
+        // Runs on the server's thread just before the objects are sent.
+        std::function<void()> beforeStore;
+        // Bounds each wait of the storage association.
+        int storeWaitSeconds = 30;
     };
     static Options DefaultOptions();
 
@@ -35,12 +50,17 @@ public:
         int associations = 0;
         std::string callingAETitle;
         std::string calledAETitle;
-        // "C-ECHO" and "C-FIND" in the order they arrived.
+        // "C-ECHO", "C-FIND" and "C-MOVE" in the order they arrived.
         std::vector<std::string> commands;
         // The identifier of every C-FIND.
         std::vector<DcmDataset> identifiers;
         // The transfer syntax of the context the last C-FIND came on.
         std::string findSyntax;
+        // The identifier and the move destination of every C-MOVE.
+        std::vector<DcmDataset> moveIdentifiers;
+        std::string moveDestination;
+        // What sending the objects of the last C-MOVE gave.
+        StoreOutcome stored;
     };
 
     explicit TestPacs(Options options = DefaultOptions());
