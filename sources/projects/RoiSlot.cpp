@@ -37,6 +37,13 @@ IRoiProject* ProjectRoiHost::GetCurrentProject()
     return current ? current->GetRoiProject() : m_project.GetRoiProject();
 }
 
+IRoiProject* ProjectRoiHost::GetMainProject()
+{
+    IProjectHost* host = m_project.GetHost();
+    BaseProject* main = host ? host->GetMainProject() : nullptr;
+    return main ? main->GetRoiProject() : m_project.GetRoiProject();
+}
+
 void ProjectRoiHost::UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks)
 {
     IProjectHost* host = m_project.GetHost();
@@ -60,6 +67,12 @@ IRoiProject* HostRoiHost::GetOwnProject()
 IRoiProject* HostRoiHost::GetCurrentProject()
 {
     BaseProject* project = m_host ? m_host->GetToolProject() : nullptr;
+    return project ? project->GetRoiProject() : nullptr;
+}
+
+IRoiProject* HostRoiHost::GetMainProject()
+{
+    BaseProject* project = m_host ? m_host->GetMainProject() : nullptr;
     return project ? project->GetRoiProject() : nullptr;
 }
 

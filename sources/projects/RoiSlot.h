@@ -32,6 +32,7 @@ public:
     explicit ProjectRoiHost(BaseProject& project) : m_project(project) {}
     IRoiProject* GetOwnProject() override;
     IRoiProject* GetCurrentProject() override;
+    IRoiProject* GetMainProject() override;
     void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override;
 
 private:
@@ -47,6 +48,7 @@ public:
     HostRoiHost(IProjectHost* host, bool attached) : m_host(host), m_attached(attached) {}
     IRoiProject* GetOwnProject() override;
     IRoiProject* GetCurrentProject() override;
+    IRoiProject* GetMainProject() override;
     void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override;
 
 private:

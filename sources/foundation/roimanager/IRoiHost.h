@@ -66,6 +66,8 @@ public:
     virtual ~IRoiHost() = default;
     virtual IRoiProject* GetOwnProject() = 0;
     virtual IRoiProject* GetCurrentProject() { return GetOwnProject(); }
+    // The main project, whose counting store follows the box.
+    virtual IRoiProject* GetMainProject() { return GetOwnProject(); }
     // The box (all zero for none), whether it is locked and whether it is an
     // overlap-mask region.
     virtual void UpdateROI(const std::pair<glm::vec3, glm::vec3>& /*box*/, bool /*locked*/, bool /*overlapMasks*/) {}

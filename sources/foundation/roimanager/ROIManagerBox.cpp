@@ -56,7 +56,7 @@ glm::vec3 ROIManager::ClampToVolume(const glm::vec3& point) const
 void ROIManager::NotifyCounting()
 {
     if (m_core)
-        if (IRoiProject* project = m_core->GetCurrentProject())
+        if (IRoiProject* project = m_core->GetMainProject())
             project->NotifyCounting();
 }
 
