@@ -659,16 +659,6 @@ private:
     {
         return new ROIManager(std::make_unique<HostRoiHost>(core ? core->GetHosts() : nullptr, isAttached), isAttached);
     }
-    // The undo pairs as two ids.
-    void PushUndoIdPair(unsigned int a, unsigned int b)
-    {
-        $self->PushUndoIdPair(glm::uvec2(a, b));
-    }
-    glm::ivec2 PopUndoIdPair()
-    {
-        const glm::uvec2 pair = $self->PopUndoIdPair();
-        return glm::ivec2(int(pair.x), int(pair.y));
-    }
 }
 
 // Projects as the host holds them: what it reaches through them.

@@ -155,7 +155,7 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ROIManager_SaveRoiMeta__SWIG_0", "CSharp_ROIManager_EraseROI", "CSharp_ROIManager_SelectRoiByID",
         "CSharp_ROIManager_GetRoiList", "CSharp_ROIManager_SetRoiBB__SWIG_0", "CSharp_ROIManager_GetROIDataSize",
         "CSharp_ROIManager_ThresholdMask", "CSharp_ROIManager_ConvertROIDataSizeToString",
-        "CSharp_ROIManager_Set2DSegmentationSlice", "CSharp_ROIManager_PushUndoIdPair", "CSharp_RoiMetaList_Add",
+        "CSharp_ROIManager_Set2DSegmentationSlice", "CSharp_RoiMetaList_Add",
         "CSharp_ROIManager_RoiMeta_id_get", "CSharp_BaseProject_GetROIManager",
         // Mesh files and the mesh I/O job.
         "CSharp_ProjectMeta_ImportMeshOBJs", "CSharp_ProjectMeta_ImportMeshOBJsSync", "CSharp_ProjectMeta_ExportMeshOBJs",

@@ -324,9 +324,6 @@ class RecordsTest(EngineTestCase):
         store.SetRoiBB(zv.vec3(5, 1, 1), zv.vec3(2, 4, 3), True)
         extent = store.GetROIDimensions()
         self.assertEqual((extent.x, extent.y, extent.z), (3, 3, 2))
-        store.PushUndoIdPair(1, 2)
-        pair = store.PopUndoIdPair()
-        self.assertEqual((pair.x, pair.y), (1, 2))
         self.assertEqual(len(store.GetRoiList()), 0)
         with self.assertRaises(Exception):
             zv.ROIManager.ThresholdMask(None, None, None)
