@@ -18,6 +18,8 @@
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/roimanager/ROIManager.h"
+#include "projects/RoiSlot.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "foundation/swcmanager/SWCParser.h"
@@ -632,6 +634,34 @@ private:
     MeasuringToolManager();
 };
 
+// The region store: the host builds its own or reaches a project's, keeps its
+// saved regions, sets and measures the box and thresholds masks.
+%rename(ROIManager_RoiMeta) ROIManager::RoiMeta;
+%shared_ptr(ROIManager)
+%ignore ROIManager::ROIManager(IRoiHost*, bool);
+%ignore ROIManager::ROIManager(std::unique_ptr<IRoiHost>, bool);
+%ignore ROIManager::MeshToMask;
+%ignore ROIManager::GetTaskManager;
+%ignore ROIManager::SetDrawnBox;
+%ignore ROIManager::BoxCorners;
+%ignore ROIManager::BoxEdges;
+%ignore ROIManager::GetRoiEdges;
+%ignore ROIManager::RunCompletions;
+%ignore ROIManager::PushUndoIdPair;
+%ignore ROIManager::PopUndoIdPair;
+%ignore ROIManager::RoiMeta::kStoredSize;
+%ignore TQSerialisation::Transfer;
+%template(IntBoolPair) std::pair<int, bool>;
+%include "foundation/roimanager/ROIManager.h"
+%template(RoiMetaList) std::vector<ROIManager::RoiMeta>;
+%extend ROIManager
+{
+    ROIManager(Core* core, bool isAttached)
+    {
+        return new ROIManager(std::make_unique<HostRoiHost>(core ? core->GetHosts() : nullptr, isAttached), isAttached);
+    }
+}
+
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
 {
@@ -640,6 +670,7 @@ public:
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const;
+    std::shared_ptr<ROIManager> GetROIManager() const;
 
 private:
     BaseProject();

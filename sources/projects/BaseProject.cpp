@@ -15,6 +15,8 @@
 #include "projects/CountingPointSlot.h"
 #include "projects/ITransformation.h"
 #include "projects/MeasuringToolSlot.h"
+#include "projects/RoiSlot.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 
@@ -66,6 +68,10 @@ private:
 
 BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_attached(attached)
 {
+    m_roiProject = std::make_unique<BaseRoiProject>(*this);
+    m_roiHost = std::make_unique<ProjectRoiHost>(*this);
+    m_roiManager = std::make_shared<ROIManager>(m_roiHost.get(), attached);
+    SetManager(ProjectManagerSlot::ROI, std::make_shared<RoiSlot>(m_roiManager));
     m_pointTraceManager = std::make_shared<PointTraceManager>();
     SetManager(ProjectManagerSlot::PointTrace, std::make_shared<PointTraceSlot>(m_pointTraceManager));
     m_countingPointManager = std::make_shared<CountingPointManager>();
@@ -113,6 +119,16 @@ BaseProject::~BaseProject()
         sharing->UpdateArrowDecorations({});
         sharing->UpdateBoxDecorations({});
     }
+}
+
+IRoiProject* BaseProject::GetRoiProject()
+{
+    return m_roiProject.get();
+}
+
+ICountRegionBox* BaseProject::GetCountRegionBox()
+{
+    return dynamic_cast<RoiSlot*>(GetManager(ProjectManagerSlot::ROI));
 }
 
 void BaseProject::StopRefill()

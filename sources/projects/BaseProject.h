@@ -24,6 +24,9 @@ class IOverlapMask;
 class DVIDGrabber;
 class GeometryRenderer;
 class HeadSlabManager;
+class IRoiHost;
+class IRoiProject;
+class ROIManager;
 class ITransformation;
 class MeasuringToolManager;
 class PointTraceManager;
@@ -88,9 +91,12 @@ public:
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const { return m_measuringToolManager; }
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const { return m_countingPointManager; }
     std::shared_ptr<CountProofreader> GetCountProofreader() const { return m_countProofreader; }
+    std::shared_ptr<ROIManager> GetROIManager() const { return m_roiManager; }
+    // This project as its region store sees it.
+    virtual IRoiProject* GetRoiProject();
     // The region box the counting points are shown and proofread in; null until the
     // project has a region store.
-    virtual ICountRegionBox* GetCountRegionBox() { return nullptr; }
+    virtual ICountRegionBox* GetCountRegionBox();
     // The volume renderer's overlap mask; null for a project without a volume renderer.
     virtual IOverlapMask* GetOverlapMask() { return nullptr; }
     // Restricts the volume's drawing to a box (project-local), or gives it all back.
@@ -172,7 +178,11 @@ private:
     glm::mat4 m_frustumProjection{1.0f};
     float m_skeletonAlpha = 1.0f;
 
+    // The region store's view of this project and of its host; they outlive the store.
+    std::unique_ptr<IRoiProject> m_roiProject;
+    std::unique_ptr<IRoiHost> m_roiHost;
     std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
+    std::shared_ptr<ROIManager> m_roiManager;
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;

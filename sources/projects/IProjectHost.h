@@ -63,6 +63,11 @@ public:
     virtual void UpdateCountingPoints(const std::vector<ProjectIO::ColorPoint>& /*points*/) {}
     virtual void UpdateCountingPointColorMap(const std::map<int, int>& /*counts*/) {}
     virtual void UpdateCountingPointUniqueID(int32_t /*nextID*/) {}
+    // The region box (all zero for none), whether it is a locked saved region and
+    // whether it is an overlap-mask region.
+    virtual void UpdateROI(const glm::vec3& /*min*/, const glm::vec3& /*max*/, bool /*locked*/, bool /*overlapMasks*/)
+    {
+    }
 };
 
 // What a project needs of the application around it. Every answer has a neutral

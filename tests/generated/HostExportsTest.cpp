@@ -150,6 +150,13 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_CountingPointManager_CreateMaskRasterWithPoints", "CSharp_CountingPointManager_Update",
         "CSharp_CountingPointManager_ProofPoint_id_get", "CSharp_BaseProject_GetCountingPointManager",
         "CSharp_new_CountVector__SWIG_0", "CSharp_CountVector_Add", "CSharp_new_Vec3Pair__SWIG_1",
+        // The region store.
+        "CSharp_new_ROIManager", "CSharp_delete_ROIManager", "CSharp_ROIManager_InjectDB",
+        "CSharp_ROIManager_SaveRoiMeta__SWIG_0", "CSharp_ROIManager_EraseROI", "CSharp_ROIManager_SelectRoiByID",
+        "CSharp_ROIManager_GetRoiList", "CSharp_ROIManager_SetRoiBB__SWIG_0", "CSharp_ROIManager_GetROIDataSize",
+        "CSharp_ROIManager_ThresholdMask", "CSharp_ROIManager_ConvertROIDataSizeToString",
+        "CSharp_ROIManager_Set2DSegmentationSlice", "CSharp_RoiMetaList_Add",
+        "CSharp_ROIManager_RoiMeta_id_get", "CSharp_BaseProject_GetROIManager",
         // Mesh files and the mesh I/O job.
         "CSharp_ProjectMeta_ImportMeshOBJs", "CSharp_ProjectMeta_ImportMeshOBJsSync", "CSharp_ProjectMeta_ExportMeshOBJs",
         "CSharp_ProjectMeta_CancelMeshIO", "CSharp_ProjectMeta_GetMeshIOPercentage", "CSharp_ProjectMeta_GetMeshIOName",

@@ -318,6 +318,16 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ImportCountCSV("missing", rows))
         project.Close()
 
+    def test_the_region_store_crosses_the_boundary(self):
+        self.assertEqual(zv.ROIManager.ConvertROIDataSizeToString(1500000), "1.50  MB")
+        store = zv.ROIManager(None, False)
+        store.SetRoiBB(zv.vec3(5, 1, 1), zv.vec3(2, 4, 3), True)
+        extent = store.GetROIDimensions()
+        self.assertEqual((extent.x, extent.y, extent.z), (3, 3, 2))
+        self.assertEqual(len(store.GetRoiList()), 0)
+        with self.assertRaises(Exception):
+            zv.ROIManager.ThresholdMask(None, None, None)
+
     def test_skeletons_cross_as_graphs_and_as_files_of_the_project(self):
         parser = zv.Parser()
         graph = zv.Graph()

@@ -154,6 +154,10 @@ TEST(StoreRecords, RegionCornersAndIds)
     EXPECT_EQ(p.project.GetMaxROIPoint("default", 4), glm::vec3(10, 20, 30));
     EXPECT_EQ(p.project.GetMinROIPoint("default", -2), glm::vec3(5));
     EXPECT_EQ(p.project.GetRoiIDList(), (std::vector<int>{-2, 4, 10}));
+
+    // A damaged record is skipped; the others are still listed.
+    db.Put("default::roiMeta::5", std::string(20, '\x01'));
+    EXPECT_EQ(p.project.GetRoiIDList(), (std::vector<int>{-2, 4, 10}));
 }
 
 TEST(StoreRecords, MaskRastersAreStoredAtTheBlockSize)

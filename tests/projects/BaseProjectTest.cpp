@@ -2,7 +2,12 @@
 #include "projects/UserCoordinateFrameTransformation.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/countingpointmanager/CountProofreader.h"
+#include "foundation/countingpointmanager/CountingHost.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/roimanager/IRegionBox.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "interactiveobject/InteractiveCuboidDualTransformation.h"
 #include "interactiveobject/InteractivePointDualTransformation.h"
@@ -329,3 +334,54 @@ TEST(BaseProject, MeasurementsReachTheSessionTheWorldStateAndTheRoomThroughTheHo
 }
 } // namespace
 
+
+TEST(BaseProject, TheRegionStoreKeepsTheBoxInTheVolumeAndReachesTheSessionAndTheCounts)
+{
+    struct Sharing : IProjectSharing
+    {
+        void UpdateROI(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) override
+        {
+            boxes.emplace_back(min, max);
+            flags.emplace_back(locked, overlapMasks);
+        }
+        std::vector<std::pair<glm::vec3, glm::vec3>> boxes;
+        std::vector<std::pair<bool, bool>> flags;
+    };
+    struct RegionHost : TestHost
+    {
+        IProjectSharing* GetSharing() override { return &sharing; }
+        Sharing sharing;
+    };
+    RegionHost host;
+    TestProject project(&host, false);
+    project.GetTransformation()->SetBoundingBox({glm::vec3(-4.0f), glm::vec3(4.0f)});
+    const std::shared_ptr<ROIManager> store = project.GetROIManager();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(project.GetCountRegionBox(), nullptr);
+    EXPECT_EQ(project.GetCountRegionBox(), dynamic_cast<ICountRegionBox*>(project.GetManager(ProjectManagerSlot::ROI)));
+
+    // While counting is idle a box change restarts the proofreading regions and the counting menus.
+    const std::shared_ptr<CountProofreader> proofreader = project.GetCountProofreader();
+    proofreader->SetBox({glm::vec3(-4.0f), glm::vec3(4.0f)});
+    proofreader->SetupRegions({glm::vec3(0.0f), glm::vec3(1.0f)});
+    ASSERT_TRUE(proofreader->HasRegions());
+    project.GetCountingPointManager()->SetAreMenusDirty({false, false});
+    auto* region = dynamic_cast<IRegionBox*>(project.GetManager(ProjectManagerSlot::ROI));
+    ASSERT_NE(region, nullptr);
+    region->SetRoiBB(glm::vec3(-10.0f), glm::vec3(2.0f, 3.0f, 10.0f), false);
+    EXPECT_EQ(store->GetMin(), glm::vec3(-4.0f));
+    EXPECT_EQ(store->GetMax(), glm::vec3(2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(region->GetROIDimensions(), glm::vec3(6.0f, 7.0f, 8.0f));
+    EXPECT_FALSE(proofreader->HasRegions());
+    EXPECT_EQ(project.GetCountingPointManager()->GetAreMenusDirty(), std::make_pair(true, true));
+
+    // Saving the box tells the session; the project's database keeps it.
+    ZvTest::StoreDatabase data;
+    ConfigManager::SetBoolVariable("demoMode", false);
+    project.InjectManager(ProjectManagerSlot::ROI, data.db);
+    store->SaveRoiMeta();
+    ASSERT_EQ(host.sharing.boxes.size(), 1u);
+    EXPECT_EQ(host.sharing.boxes[0].second, glm::vec3(2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(host.sharing.flags[0], std::make_pair(true, false));
+    EXPECT_EQ(data.db.GetVec3("default::roiMax::1", glm::vec3(0.0f)), glm::vec3(2.0f, 3.0f, 4.0f));
+}

@@ -14,6 +14,7 @@
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/VoxelProjectRoiView.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"

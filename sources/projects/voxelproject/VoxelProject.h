@@ -60,6 +60,8 @@ public:
     // option and the renderer's region box.
     void ShowOnlyBox(const glm::vec3& min, const glm::vec3& max) override;
     void ShowWholeVolume() override;
+    // The volume, its renderer, octree and render as the region store drives them.
+    IRoiProject* GetRoiProject() override;
     // Made by Init; empty before.
     std::shared_ptr<Crosshair> GetCrosshair() const { return m_crosshair; }
     bool IsOpen() const { return m_opened; }
@@ -153,6 +155,7 @@ public:
 
 private:
     class OctreeHost;
+    class RoiView;
 
     void SetColorForChannel(int channel, const glm::vec3& rgb);
     void ApplyColorMatrix();
@@ -177,6 +180,7 @@ private:
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
+    std::unique_ptr<RoiView> m_roiView;
     bool m_onScreenCutPlaneConfig = false;
     bool m_opened = false;
     std::string m_openError;

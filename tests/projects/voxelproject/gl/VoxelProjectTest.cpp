@@ -4,6 +4,8 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/roimanager/IRegionBox.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "online/Service.h"
@@ -509,4 +511,38 @@ TEST_F(VoxelProjectTest, CountsAndTheirProofreadingSessionSurviveARestartAndAreD
         drawn.emplace_back(front.GetVertices()[index].x, front.GetVertices()[index].y, front.GetVertices()[index].z);
     EXPECT_EQ(drawn, (std::vector<glm::vec3>{{2, 2, 2}, {-2, 4, 6}, {1, 1, 1}}));
     EXPECT_NE(project->GetOverlapMask(), nullptr);
+}
+
+TEST_F(VoxelProjectTest, SavedRegionsSurviveARestartThroughTheRegionSlot)
+{
+    const auto path = WriteProject("regions", 1, glm::vec3(2.0f));
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (m_dir / "data").string());
+    ConfigManager::SetBoolVariable("demoMode", false);
+    ROIManager::aabbf box;
+    {
+        auto project = Open(path);
+        const std::shared_ptr<ROIManager> store = project->GetROIManager();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetNextRoiID(), 1);
+        EXPECT_NE(dynamic_cast<IRegionBox*>(project->GetManager(ProjectManagerSlot::ROI)), nullptr);
+        EXPECT_NE(project->GetCountRegionBox(), nullptr);
+        const ROIManager::aabbf volume = project->GetRoiProject()->GetVolumeBox();
+        box = {volume.first + 0.25f * (volume.second - volume.first),
+               volume.first + 0.75f * (volume.second - volume.first)};
+        store->SetRoiBB(box.first, box.second);
+        EXPECT_TRUE(store->IsRoiValid());
+        EXPECT_TRUE(project->GetDVR().lock() != nullptr);
+        store->SaveRoiMeta();
+    }
+    auto project = Open(path);
+    const ROIManager::RoiMetaList regions = project->GetROIManager()->GetRoiList();
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].id, 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(regions[0].bb.first[k], box.first[k], 1e-4f);
+        EXPECT_NEAR(regions[0].bb.second[k], box.second[k], 1e-4f);
+    }
+    EXPECT_EQ(project->GetProjectFile().GetRoiIDList(), std::vector<int>{1});
+    EXPECT_EQ(project->GetROIManager()->GetNextRoiID(), 2);
 }

@@ -1,0 +1,92 @@
+#include "projects/voxelproject/VoxelProjectRoiView.h"
+
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/RasterTypeTable.h"
+
+namespace
+{
+// The project's volume renderer as the region store drives it.
+class RoiRenderer final : public IRoiRenderer
+{
+public:
+    explicit RoiRenderer(std::shared_ptr<DenseVoxelRenderer> renderer) : m_renderer(std::move(renderer)) {}
+
+    void SetMaskPreviewMode(bool on) override { m_renderer->SetMaskPreviewMode(on); }
+    bool GetMaskModified() const override { return m_renderer->GetMaskModified(); }
+    void SetMaskModified(bool modified) override { m_renderer->SetMaskModified(modified); }
+    void SetMaskID(uint16_t id) override { m_renderer->SetMaskID(id); }
+    void ResetIdPair() override { m_renderer->ResetIdPair(); }
+    void SetOverlapMaskBox(const glm::vec3& min, const glm::vec3& max, bool identity) override
+    {
+        m_renderer->SetOverlapMaskBox(min, max, identity);
+    }
+    void ResetOverlapMask(bool keepRaster) override { m_renderer->ResetOverlapMask(keepRaster); }
+    std::shared_ptr<Raster> GetOverlapMaskRaster() const override { return m_renderer->GetOverlapMaskRaster(); }
+    glm::ivec3 GetOverlapMaskSize() const override { return m_renderer->GetOverlapMaskSize(); }
+
+private:
+    std::shared_ptr<DenseVoxelRenderer> m_renderer;
+};
+} // namespace
+
+IRoiProject* VoxelProject::GetRoiProject()
+{
+    if (!m_roiView)
+        m_roiView = std::make_unique<RoiView>(*this);
+    return m_roiView.get();
+}
+
+glm::vec3 VoxelProject::RoiView::GetVoxelSize() const
+{
+    return m_voxelProject.m_project.GetVoxelSize();
+}
+
+uint64_t VoxelProject::RoiView::GetBytesPerVoxel(int channelCount) const
+{
+    if (channelCount < 1 || channelCount > 4)
+        return 0;
+    const Raster::DataType type = ProjectIO::DataTypeAndChannelToRasterType(
+        m_voxelProject.m_project.GetDataType(), static_cast<ProjectIO::Channels>(channelCount));
+    return int(type) < 0 ? 0 : Raster::GetBytesPerVoxel(type);
+}
+
+int VoxelProject::RoiView::GetFrameCount() const
+{
+    return m_voxelProject.m_project.GetFrameCount();
+}
+
+std::shared_ptr<IRoiRenderer> VoxelProject::RoiView::GetRenderer()
+{
+    if (!m_voxelProject.m_dvr)
+        return nullptr;
+    return std::make_shared<RoiRenderer>(m_voxelProject.m_dvr);
+}
+
+void VoxelProject::RoiView::EnableRoiOption(bool on)
+{
+    RenderSchemes* schemes = m_voxelProject.m_renderSchemes.get();
+    if (schemes && schemes->GetRenderCount() > 0)
+        schemes->GetCurrentRender().EnableOption("ROI", on, false);
+}
+
+void VoxelProject::RoiView::SetOctreeRoi(const glm::vec3& min, const glm::vec3& max)
+{
+    m_voxelProject.m_octree.SetRoi(min, max);
+}
+
+void VoxelProject::RoiView::ClearOctreeCache()
+{
+    m_voxelProject.m_octree.ClearCache();
+}
+
+void VoxelProject::RoiView::ResetMaskedVolume()
+{
+    m_voxelProject.m_octree.ResetMaskedVolume();
+}
+
+void VoxelProject::RoiView::SetResolutionMode(int mode)
+{
+    m_voxelProject.m_octree.SetResolutionMode(mode);
+}
