@@ -22,7 +22,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"bool",
      {"autoCountUseLowRes", "autoCountVROff", "cameraToolSkipConfirmation", "childWindow", "colorMeshesByLabel",
       "componentColoring", "cutMesh", "cutplaneMaskInteraction", "cutSWC", "cylinderPreviewSWC", "demoMode",
-      "dilateCurrentMask", "distanceFade", "dvrStressTest", "enablePDBInteraction", "eraseCurrentMask",
+      "dicomRetrieveFromAnyAddress", "dilateCurrentMask", "distanceFade", "dvrStressTest", "enablePDBInteraction", "eraseCurrentMask",
       "forceIsotropicity", "FXAA", "GrabMove", "grabMove", "highResCameraCapture", "interpolateVoxels",
       "isPrimaryWristHand", "lockRadiusL", "lockRadiusR", "loopControl", "maskBlank", "mcConnectedComponents",
       "mcSegmentation", "mcSimpl", "measureLineSegments", "measureWithinCutplanes", "meshTexLuminanceOn", "MSAA",
@@ -93,9 +93,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // attempts and pause, the addresses of the user backend and the account service
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
-    // catalogues with the key of the user's private rooms, and the time a PACS server
-    // may take to answer.
-    EXPECT_EQ(expected, 169u);
+    // catalogues with the key of the user's private rooms, the time a PACS server may
+    // take to answer and whether a retrieval takes studies from any address.
+    EXPECT_EQ(expected, 170u);
     EXPECT_EQ(elements, expected);
 }
 
