@@ -56,8 +56,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
-      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary", "swcTypes",
-      "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress", "voltageFolder"}},
+      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
+      "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
+      "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -94,8 +95,8 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
     // catalogues with the key of the user's private rooms, and the time a PACS server
-    // may take to answer.
-    EXPECT_EQ(expected, 169u);
+    // may take to answer, and the structure archive's download address.
+    EXPECT_EQ(expected, 170u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1032,5 +1032,59 @@ class ScriptingTest(EngineTestCase):
             engine.wait(timeout=60)
 
 
+class MolecularDownloaderTest(EngineTestCase):
+    def test_a_structure_downloads_from_a_local_archive_into_the_cache(self):
+        import http.server
+        import threading
+
+        pdb_text = "".join(
+            "ATOM  %5d  %-3s ALA A   1       1.000   2.000   3.000  1.00 20.00           %s  \n"
+            % (serial, name, element) for serial, name, element in ((1, "N", "N"), (2, "CA", "C"))) + "END\n"
+        asked = []
+
+        class Archive(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                asked.append(self.path)
+                body = pdb_text.encode() if self.path == "/download/1abc.pdb" else b""
+                self.send_response(200 if body else 404)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        for name in ("XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"):
+            os.environ[name] = os.path.join(self.folder, name.lower())
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Archive)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            zv.ConfigManager.SetStringVariable("structureArchiveAddress",
+                                               "http://127.0.0.1:%d/download/" % server.server_address[1])
+            zv.Service.GetInstance().Init(2)
+            downloader = zv.MolecularDownloader()
+            self.assertEqual(downloader.GetState(), 0)
+            self.assertTrue(downloader.DownloadPDB("1abc"))
+            self.assertEqual(downloader.GetState(), 3)
+            self.assertEqual(downloader.GetParsingPercentage(), 100)
+            self.assertFalse(downloader.DownloadPDB("../1abc"))
+            self.assertEqual(downloader.GetState(), 4)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(asked, ["/download/1abc.pdb"])
+        documents = os.environ["XDG_DOCUMENTS_DIR"]
+        with open(os.path.join(documents, "1abc.pdb")) as downloaded:
+            self.assertEqual(downloaded.read(), pdb_text)
+        cache = os.path.join(os.environ["XDG_STATE_HOME"], "Zovista", "1ABC.bin")
+        self.assertGreater(os.path.getsize(cache), 0)
+
+        project = self.create_project("Molecules")
+        self.assertTrue(project.SetPDB("default", "1abc", zv.mat4()))
+        project.EmbedPDBs("default")
+        project.Close()
+
+
 if __name__ == "__main__":
     unittest.main()
