@@ -198,9 +198,9 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        ZvTest::LoopbackHttpServer server;
-        ConfigManager::SetStringVariable(MolecularDownloader::kArchiveAddressSetting, server.Url("/download/"));
-        server.HandleOthers([&c](const HttpExchange& exchange) {
+        // One server for all cases: its kept-alive connections would hold a closing one.
+        const size_t requestsBefore = Requests().size();
+        m_server.HandleOthers([&c](const HttpExchange& exchange) {
             const auto found = c.answers.find(exchange.target);
             HttpReply reply;
             reply.status = found == c.answers.end() ? 404 : found->second.status;
@@ -216,10 +216,11 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
         MolecularDownloader downloader;
         EXPECT_EQ(downloader.DownloadPDB("1abc"), c.result);
         EXPECT_EQ(downloader.GetState(), c.result ? MolecularDownloader::StateDone : MolecularDownloader::StateFailed);
-        std::vector<std::string> targets;
-        for (const HttpExchange& exchange : server.Received())
-            targets.push_back(exchange.target);
-        EXPECT_EQ(targets, c.requests);
+        const std::vector<std::string> requests = Requests();
+        ASSERT_GE(requests.size(), requestsBefore);
+        EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(requestsBefore),
+                                           requests.end()),
+                  c.requests);
         const auto boxes = m_boxes.Shown();
         if (!c.message.empty())
         {

@@ -199,7 +199,8 @@ TEST_F(MmcifReaderTest, ConnectionsBecomeBondsWhereverTheyStand)
         {"after", "data_a\n" + atoms + after, {{12, 13}, {13, 10}}},
         {"both", "data_a\n" + before + atoms + after, {{10, 12}, {12, 13}, {13, 10}}},
         // A later block's atoms join the molecule; bonds resolved before stay single.
-        {"two blocks", "data_a\n" + before + atoms + "data_b\n" + kAtomSiteHeader + AtomRow(20, "O", "O", "D", 99, "HOH"),
+        {"two blocks",
+         "data_a\n" + before + atoms + "data_b\n" + kAtomSiteHeader + AtomRow(20, "O", "O", "D", 99, "HOH"),
          {{10, 12}}},
     };
     for (const Case& c : cases)
