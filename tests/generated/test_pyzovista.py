@@ -1055,6 +1055,10 @@ class MolecularDownloaderTest(EngineTestCase):
                 pass
 
         for name in ("XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"):
+            if name in os.environ:
+                self.addCleanup(os.environ.__setitem__, name, os.environ[name])
+            else:
+                self.addCleanup(os.environ.pop, name, None)
             os.environ[name] = os.path.join(self.folder, name.lower())
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Archive)
         thread = threading.Thread(target=server.serve_forever, daemon=True)

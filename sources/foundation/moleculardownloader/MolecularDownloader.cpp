@@ -112,10 +112,12 @@ bool MolecularDownloader::AdvanceState(int32_t expected, int32_t next)
 int MolecularDownloader::RequestFile(const std::string& fileName)
 {
     auto transfer = std::make_shared<Transfer>();
-    m_request.ClearData();
-    m_request.SetMethod(WebUtils::UrlRequest::MethodGet);
-    m_request.SetUrl(ConfigManager::GetStringVariable(kArchiveAddressSetting) + fileName);
-    m_request.SetOnFinished([transfer, fileName](WebUtils::UrlResponsePtr response) {
+    // A record of its own for each file: the worker that ran the previous one may
+    // still be returning from its completion when the next request is prepared.
+    WebUtils::UrlRequest request;
+    request.SetMethod(WebUtils::UrlRequest::MethodGet);
+    request.SetUrl(ConfigManager::GetStringVariable(kArchiveAddressSetting) + fileName);
+    request.SetOnFinished([transfer, fileName](WebUtils::UrlResponsePtr response) {
         const char* data = nullptr;
         size_t size = 0;
         response->GetData(data, size);
@@ -138,15 +140,16 @@ int MolecularDownloader::RequestFile(const std::string& fileName)
         transfer->done.store(true);
     });
     // A cancel that takes the request off the queue before a worker runs it.
-    m_request.SetOnWithdrawn([transfer] { transfer->done.store(true); });
-    m_request.SetOnProgress([percentage = m_downloadPercentage](int percent) { percentage->store(percent); });
+    request.SetOnWithdrawn([transfer] { transfer->done.store(true); });
+    request.SetOnProgress([percentage = m_downloadPercentage](int percent) { percentage->store(percent); });
     {
         std::lock_guard lock(m_mutex);
         // Cancelled before anything was asked for.
         if (m_state.load() == StateCancelled)
             return 0;
+        m_request = request;
         m_state.store(StateDownloading);
-        WebUtils::Service::GetInstance().AddRequest(m_request);
+        WebUtils::Service::GetInstance().AddRequest(request);
     }
     while (!transfer->done.load())
         std::this_thread::sleep_for(kWaitStep);

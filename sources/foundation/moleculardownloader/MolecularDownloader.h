@@ -66,6 +66,7 @@ private:
     bool AdvanceState(int32_t expected, int32_t next);
     void FailDownload(const std::string& identifier);
 
+    // The request of the running download, which Cancel withdraws or stops.
     WebUtils::UrlRequest m_request;
     // Replaced by each load; held while another thread reads its progress or cancels it.
     std::unique_ptr<StructureParser> m_parser;

@@ -149,14 +149,19 @@ PDBStructure* MmcifReader::Parse(const std::string& path)
     if (m_cancelRequested.load())
         return nullptr;
 
+    bool opened = false;
     {
         std::ifstream stream(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = stream ? static_cast<std::streamoff>(stream.tellg()) : 0;
+        opened = static_cast<bool>(stream);
+        const std::streamoff size = opened ? static_cast<std::streamoff>(stream.tellg()) : 0;
         m_fileSize = size > 0 ? static_cast<int64_t>(size) : 0;
     }
 
     try
     {
+        // An empty file, such as an empty answer of the archive, holds no structure.
+        if (opened && m_fileSize == 0)
+            throw std::runtime_error("File size is 0");
         ParseFile(path);
         // Connections listed after the last atoms still find them.
         if (!m_cancelRequested.load())

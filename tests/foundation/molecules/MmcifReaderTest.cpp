@@ -224,19 +224,21 @@ TEST_F(MmcifReaderTest, FailuresNameTheFileAndTheReasonAndCancellingIsSilent)
     EXPECT_EQ(ParseText("data_x\n" + header + "ATOM 1 N ALA A 1 2 3 5 ALA\n"), nullptr);
     EXPECT_EQ(ParseText("data_x\n_atom_site.id 'unterminated\n"), nullptr);
     EXPECT_EQ(m_reader.Parse((m_dir / "absent.cif").string()), nullptr);
+    EXPECT_EQ(ParseText(""), nullptr);
     const std::vector<std::string> texts = BoxTexts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], "Error parsing \"" + m_path + "\".\nMissing column 'type_symbol' near line 13.");
     EXPECT_EQ(texts[1].rfind("Error parsing \"" + m_path + "\".\n", 0), 0u) << texts[1];
     EXPECT_EQ(texts[2], "Error parsing \"" + (m_dir / "absent.cif").string() +
                             "\".\nopening file for reading: No such file or directory.");
+    EXPECT_EQ(texts[3], "Error parsing \"" + m_path + "\".\nFile size is 0.");
 
     // A cancel that arrives before the atom rows: no structure and no notification.
     m_reader.RegisterCategory("zz_cancel", [this] { m_reader.Cancel(); });
     EXPECT_EQ(ParseText("data_x\n_zz_cancel.now 1\n" + std::string(kAtomSiteHeader) +
                         AtomRow(1, "C", "C", "A", 1, "ALA")),
               nullptr);
-    EXPECT_EQ(BoxTexts().size(), 3u);
+    EXPECT_EQ(BoxTexts().size(), 4u);
 }
 
 // One structure that gemmi writes as PDB text and as mmCIF; the mmCIF file gets the
