@@ -1661,3 +1661,13 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 #ifdef SWIGCSHARP
 %clear ProjectIO::Project& project;
 #endif
+
+// The structure downloader: the host downloads or loads a structure on a thread of
+// its own and polls or cancels it from another; a missing identifier or path is
+// refused as every missing string is.
+%{
+#include "foundation/moleculardownloader/MolecularDownloader.h"
+%}
+%ignore MolecularDownloader::kArchiveAddressSetting;
+%ignore MolecularDownloader::IsValidIdentifier;
+%include "foundation/moleculardownloader/MolecularDownloader.h"

@@ -5,6 +5,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cctype>
+
 namespace
 {
 constexpr const char* kPlacements = "pdb::";
@@ -18,6 +20,13 @@ bool IsPlainFileName(const std::string& id)
         return false;
     const boost::filesystem::path path(id);
     return !path.has_parent_path() && !path.has_root_path() && path.filename().string() == id;
+}
+
+std::string UpperCased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 } // namespace
 
@@ -67,7 +76,11 @@ void ProjectMeta::EmbedPDBs(const std::string& experiment)
             LogMessage(LogWarning, "The molecule id \"%s\" does not name a cache file; it is not embedded.", id.c_str());
             continue;
         }
-        const boost::filesystem::path cacheFile(id + ".bin");
+        // The downloader names the cache file by the upper-cased id; a file named
+        // exactly as the id is taken when there is none.
+        boost::filesystem::path cacheFile(UpperCased(id) + ".bin");
+        if (!TQ::FileSystem::IsFile(cacheFile, TQ::Location::ProgramData))
+            cacheFile = id + ".bin";
         if (!TQ::FileSystem::IsFile(cacheFile, TQ::Location::ProgramData))
             continue;
         const TQ::FileHandle file = TQ::FileSystem::OpenFile(cacheFile, TQ::IFile::FILE_READ, TQ::Location::ProgramData);

@@ -22,7 +22,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"bool",
      {"autoCountUseLowRes", "autoCountVROff", "cameraToolSkipConfirmation", "childWindow", "colorMeshesByLabel",
       "componentColoring", "cutMesh", "cutplaneMaskInteraction", "cutSWC", "cylinderPreviewSWC", "demoMode",
-      "dicomRetrieveFromAnyAddress", "dilateCurrentMask", "distanceFade", "dvrStressTest", "enablePDBInteraction", "eraseCurrentMask",
+      "dicomRetrieveFromAnyAddress", "dilateCurrentMask", "distanceFade", "dvrStressTest", "enablePDBInteraction",
+      "eraseCurrentMask",
       "forceIsotropicity", "FXAA", "GrabMove", "grabMove", "highResCameraCapture", "interpolateVoxels",
       "isPrimaryWristHand", "lockRadiusL", "lockRadiusR", "loopControl", "maskBlank", "mcConnectedComponents",
       "mcSegmentation", "mcSimpl", "measureLineSegments", "measureWithinCutplanes", "meshTexLuminanceOn", "MSAA",
@@ -56,8 +57,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
-      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary", "swcTypes",
-      "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress", "voltageFolder"}},
+      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
+      "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
+      "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -94,8 +96,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
     // catalogues with the key of the user's private rooms, the time a PACS server may
-    // take to answer and whether a retrieval takes studies from any address.
-    EXPECT_EQ(expected, 170u);
+    // take to answer, whether a retrieval takes studies from any address, and the
+    // structure archive's download address.
+    EXPECT_EQ(expected, 171u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -607,12 +607,17 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
     auto openByPathOnly = Find<unsigned (*)(void*, const char*)>("CSharp_zvApplication_OpenProjectByPath__SWIG_2");
     auto newCore = Find<void* (*)(void*, unsigned)>("CSharp_new_Core__SWIG_1");
     auto newCoreWithGraphics = Find<void* (*)(void*)>("CSharp_new_Core__SWIG_2");
+    auto newDownloader = Find<void* (*)()>("CSharp_new_MolecularDownloader");
+    auto deleteDownloader = Find<void (*)(void*)>("CSharp_delete_MolecularDownloader");
+    auto downloadPDB = Find<unsigned (*)(void*, const char*)>("CSharp_MolecularDownloader_DownloadPDB");
+    auto loadPDB = Find<unsigned (*)(void*, const char*)>("CSharp_MolecularDownloader_LoadPDB");
 
     void* project = newProject();
     void* origin = newVec3(0.0f, 0.0f, 0.0f);
     void* library = newLibrary();
     void* schemes = newSchemes();
     void* application = newApplication();
+    void* downloader = newDownloader();
     struct Case
     {
         const char* what;
@@ -641,6 +646,8 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
         {"null screen density", newCore(nullptr, 0) == nullptr, "Attempt to dereference null glm::ivec2"},
         {"null screen density, full form", newCoreWithGraphics(nullptr) == nullptr,
          "Attempt to dereference null glm::ivec2"},
+        {"null structure identifier", downloadPDB(downloader, nullptr) == 0, "null string"},
+        {"null structure path", loadPDB(downloader, nullptr) == 0, "null string"},
     };
     ASSERT_EQ(s_errors.arguments.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -649,6 +656,7 @@ TEST_F(HostExports, MissingArgumentsReachTheArgumentCallbackAndCallNothing)
         EXPECT_EQ(s_errors.arguments[i], cases[i].message) << cases[i].what;
     }
     EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteDownloader(downloader);
     deleteApplication(application);
     deleteSchemes(schemes);
     deleteLibrary(library);

@@ -1042,5 +1042,56 @@ class ScriptingTest(EngineTestCase):
             engine.wait(timeout=60)
 
 
+class MolecularDownloaderTest(EngineTestCase):
+    def test_a_structure_downloads_from_a_local_archive_into_the_cache(self):
+        import re
+        import sys
+
+        pdb_text = "".join(
+            "ATOM  %5d  %-3s ALA A   1       1.000   2.000   3.000  1.00 20.00           %s  \n"
+            % (serial, name, element) for serial, name, element in ((1, "N", "N"), (2, "CA", "C"))) + "END\n"
+        archive = os.path.join(self.folder, "archive")
+        os.makedirs(os.path.join(archive, "download"))
+        with open(os.path.join(archive, "download", "1abc.pdb"), "w") as out:
+            out.write(pdb_text)
+        for name in ("XDG_STATE_HOME",):
+            if name in os.environ:
+                self.addCleanup(os.environ.__setitem__, name, os.environ[name])
+            else:
+                self.addCleanup(os.environ.pop, name, None)
+            os.environ[name] = os.path.join(self.folder, name.lower())
+
+        # A server process of its own: the download holds the interpreter while it waits.
+        server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                   "--directory", archive], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
+            zv.ConfigManager.SetStringVariable("structureArchiveAddress", "http://127.0.0.1:%d/download/" % port)
+            zv.Service.GetInstance().Init(2)
+            downloader = zv.MolecularDownloader()
+            self.assertEqual(downloader.GetState(), 0)
+            self.assertTrue(downloader.DownloadPDB("1abc"))
+            self.assertEqual(downloader.GetState(), 3)
+            self.assertEqual(downloader.GetParsingPercentage(), 100)
+            self.assertFalse(downloader.DownloadPDB("../1abc"))
+            self.assertEqual(downloader.GetState(), 4)
+        finally:
+            server.terminate()
+            _, log = server.communicate(timeout=20)
+        self.assertEqual(re.findall(r'"GET (\S+) HTTP', log), ["/download/1abc.pdb"])
+        # Wherever the documents folder lies, inside the test's folder.
+        downloads = [os.path.join(folder, "1abc.pdb") for folder, _, files in os.walk(self.folder)
+                     if "1abc.pdb" in files and not folder.startswith(archive)]
+        self.assertEqual(len(downloads), 1)
+        with open(downloads[0]) as downloaded:
+            self.assertEqual(downloaded.read(), pdb_text)
+        cache = os.path.join(os.environ["XDG_STATE_HOME"], "Zovista", "1ABC.bin")
+        self.assertGreater(os.path.getsize(cache), 0)
+
+        project = self.create_project("Molecules")
+        self.assertTrue(project.SetPDB("default", "1abc", zv.mat4()))
+        project.EmbedPDBs("default")
+        project.Close()
+
 if __name__ == "__main__":
     unittest.main()

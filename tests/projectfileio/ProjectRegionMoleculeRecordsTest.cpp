@@ -230,6 +230,22 @@ TEST(StoreRecords, EmbeddingCopiesCachedStructuresIntoTheProject)
     EXPECT_THROW(p.project.EmbedPDBs("default"), std::runtime_error);
 }
 
+// The downloader caches "1abc" as "1ABC.bin"; a file named as the id serves when
+// there is no upper-cased one.
+TEST(StoreRecords, EmbeddingFindsTheUpperCasedCacheFileFirst)
+{
+    RecordsProject p;
+    ProgramDataFolder programData(p.dir / "state");
+    p.project.SetPDB("default", "1abc", glm::mat4(1.0f));
+    p.project.SetPDB("default", "2xyz", glm::mat4(1.0f));
+    ProgramDataFolder::Cache("1ABC.bin", NamedStructure("upper"));
+    ProgramDataFolder::Cache("1abc.bin", NamedStructure("as given"));
+    ProgramDataFolder::Cache("2xyz.bin", NamedStructure("only as given"));
+    p.project.EmbedPDBs("default");
+    EXPECT_EQ(p.impl->DB().GetPDBStructure("default::embeddedPDBs::1abc", PDBStructure()).name, "upper");
+    EXPECT_EQ(p.impl->DB().GetPDBStructure("default::embeddedPDBs::2xyz", PDBStructure()).name, "only as given");
+}
+
 TEST(StoreRecords, EmbeddingReadsOnlyFilesInsideTheCache)
 {
     RecordsProject p;
