@@ -17,8 +17,8 @@ namespace ZvTest
 {
 // A controller whose state the test writes: pose (taken as is, without smoothing),
 // analogue axes, button states and kind. Every vibration asked of it is recorded.
-// An aimed controller answers its transform and tip exactly as aimed, without the
-// tilt a hand controller's transform carries. Header-only, so that it links with
+// An exact controller (aimed, or made by MakeScriptedController) answers its transform
+// and tip exactly as set, without the tilt a hand controller's transform carries. Header-only, so that it links with
 // whatever the test already links.
 class ScriptedController : public TQ::VR::IController
 {
@@ -44,8 +44,8 @@ public:
         m_transform = transform;
         m_aimedTransform = transform;
     }
-    glm::mat4 GetTransform() const override { return m_aimed ? m_aimedTransform : IController::GetTransform(); }
-    glm::vec3 GetTipPosition() const override { return m_aimed ? m_aimedTip : IController::GetTipPosition(); }
+    glm::mat4 GetTransform() const override { return m_exact ? m_aimedTransform : IController::GetTransform(); }
+    glm::vec3 GetTipPosition() const override { return m_exact ? m_aimedTip : IController::GetTipPosition(); }
 
     // Points the controller from the tip along the direction (its negated z axis).
     void Aim(const glm::vec3& tip, const glm::vec3& direction)
@@ -58,8 +58,10 @@ public:
         m_aimedTip = tip;
         m_position = tip;
         m_transform = m_aimedTransform;
-        m_aimed = true;
+        m_exact = true;
     }
+    // From now on the transform and tip are answered exactly as set.
+    void AnswerExactly() { m_exact = true; }
 
     void SetPose(const glm::vec3& position, const glm::mat4& rotation)
     {
@@ -86,14 +88,17 @@ public:
     std::vector<Vibration> vibrations;
 
 private:
-    bool m_aimed = false;
+    bool m_exact = false;
     glm::mat4 m_aimedTransform{1.0f};
     glm::vec3 m_aimedTip{0.0f};
 };
 
+// An exact controller.
 inline std::shared_ptr<ScriptedController> MakeScriptedController(const std::string& name = "scripted")
 {
-    return std::make_shared<ScriptedController>(name);
+    auto controller = std::make_shared<ScriptedController>(name);
+    controller->AnswerExactly();
+    return controller;
 }
 
 // A VR device that reports what the test sets: the controller family (0 to 5, or any
