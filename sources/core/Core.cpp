@@ -4,6 +4,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreHosts.h"
+#include "core/CoreRoomHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
@@ -22,6 +23,7 @@
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -85,6 +87,9 @@ Core::Core(const glm::ivec2& /*dpi*/, bool withGraphics)
     m_objectScene = new ObjectScene();
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
     m_menuStateMachine->Init();
+    m_roomHost = new CoreRoomHost(*this);
+    m_room = new RoomManager();
+    m_room->Init(*m_roomHost);
     m_vrWorldTransform = new TQ::VRWorldTransform();
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
@@ -129,6 +134,8 @@ Core::~Core()
     Release(m_project);
     Release(m_attachedProject);
     Release(m_menuStateMachine);
+    Release(m_room);
+    Release(m_roomHost);
     Release(m_objectScene);
     Release(m_materialFactory);
     Release(m_inputManager);

@@ -10,6 +10,8 @@ class CaptureManager;
 class CardManager;
 class CardPictureWriter;
 class CoreHosts;
+class CoreRoomHost;
+class RoomManager;
 class GeometryRenderer;
 class IHostCallback;
 class ILearningModuleState;
@@ -71,6 +73,8 @@ public:
     // The desktop mouse as a ray into the scene.
     MonitorLaser* GetMonitorLaser() const { return m_monitorLaser; }
     MenuStateMachine* GetMenuStateMachine() const { return m_menuStateMachine; }
+    // The virtual room around the data; null on a Core without graphics.
+    RoomManager* GetRoom() const { return m_room; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
@@ -174,4 +178,6 @@ private:
     ILearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
+    CoreRoomHost* m_roomHost = nullptr;
+    RoomManager* m_room = nullptr;
 };

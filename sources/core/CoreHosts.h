@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "core/CoreRoomHost.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
@@ -82,6 +83,13 @@ public:
     ObjectScene* GetObjectScene() override;
     BaseProject* GetToolProject() override;
     BaseProject* GetMainProject() override;
+    // The room: its visibility, the shared mirror mode, the seated placement and
+    // the TV's text lines.
+    bool GetRoomVisible() const override;
+    void SetRoomVisible(bool visible) override;
+    bool GetMirrorMode() const override;
+    void MoveTransformToFrontOfChair(ITransformation& transformation) override;
+    ITextLineSink* GetRoomTextLines() override;
 
     // The VR selector.
     VoxelProject* GetCurrentVoxelProject() const override;
@@ -98,4 +106,5 @@ private:
     Core& m_core;
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
+    RoomTextLineSink m_roomTextLines;
 };

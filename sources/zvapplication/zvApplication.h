@@ -20,6 +20,7 @@ class Core;
 class DesktopSceneController;
 class ISelectorToolchain;
 class RenderQueue;
+class RoomManager;
 class VRSelector;
 
 namespace TQ
@@ -144,6 +145,10 @@ private:
     // Frame drawing and off-screen renders.
     bool IsHeadsetInUse() const;
     VRSelector* GetVRSelector() const;
+    // The room's shared state while shared; the skybox number this pass draws.
+    int FollowSharedRoom(RoomManager* room);
+    // The tables and the chairs of the current table mode.
+    void DrawFurniture(RoomManager& room, const TQ::Camera& camera);
     void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
     // The current project's orthogonal patches, then the attached project's.
     void DrawOrthogonalPatches();
