@@ -143,6 +143,8 @@ private:
                             bool highlight);
     bool FindRequiredNodes(const std::string& file);
     bool ShowOnTV(const Raster& picture);
+    // The text lines into the TV's frame buffer, which is bound and left bound.
+    void DrawTVText();
     void SetTVTexture();
     void SetTVFullyLit(bool fullyLit);
     // The skybox number without the keep flag: the shared one while shared.

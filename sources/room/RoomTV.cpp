@@ -4,6 +4,7 @@
 #include "room/IRoomHost.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqscene/SceneNode.h"
+#include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
 #include <epoxy/gl.h>
@@ -35,6 +36,48 @@ std::vector<uint8_t> GreyToRgb(const std::vector<uint8_t>& grey)
         rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = grey[i];
     return rgb;
 }
+
+// The TV is drawn outside the frame, while the window's framebuffer, viewport,
+// clear colour, blending, depth test and program are the frame's: it keeps them
+// as it found them. The program bound last is not known here, so the shaders'
+// record of it is dropped both ways.
+class TVDrawState
+{
+public:
+    TVDrawState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clearColour);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        m_blend = glIsEnabled(GL_BLEND);
+        m_depthTest = glIsEnabled(GL_DEPTH_TEST);
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    }
+    ~TVDrawState()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_readFramebuffer));
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
+        glUseProgram(GLuint(m_program));
+        m_blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        m_depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+    }
+    TVDrawState(const TVDrawState&) = delete;
+    TVDrawState& operator=(const TVDrawState&) = delete;
+
+private:
+    GLint m_drawFramebuffer = 0;
+    GLint m_readFramebuffer = 0;
+    GLint m_viewport[4] = {};
+    GLfloat m_clearColour[4] = {};
+    GLint m_program = 0;
+    GLboolean m_blend = GL_FALSE;
+    GLboolean m_depthTest = GL_FALSE;
+};
 } // namespace
 
 void RoomManager::SetTVTexture()
@@ -78,6 +121,7 @@ bool RoomManager::ShowOnTV(const Raster& picture)
         pixels = GreyToRgb(pixels);
     const GLenum format = type == Raster::RGBA8 ? GL_RGBA : GL_RGB;
 
+    const TVDrawState kept;
     m_tvFrameBuffer.Resize(size.x, size.y);
     const TQ::TexturePtr& texture = m_tvFrameBuffer.GetTexture();
     if (!texture)
@@ -133,6 +177,15 @@ void RoomManager::UpdateDisplayContent()
 {
     if (!m_tvReady)
         return;
+    {
+        const TVDrawState kept;
+        DrawTVText();
+    }
+    SetTVTexture();
+}
+
+void RoomManager::DrawTVText()
+{
     m_tvFrameBuffer.Bind();
     glClearColor(m_tvClearColour.r, m_tvClearColour.g, m_tvClearColour.b, m_tvClearColour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -149,18 +202,16 @@ void RoomManager::UpdateDisplayContent()
         text.AddText(m_textLines, glm::ivec4(255, 255, 255, 255), m_tvFontStyle, glm::vec2(30.0f, 10.0f));
         text.Flush();
     }
-    m_tvFrameBuffer.Unbind();
-    SetTVTexture();
 }
 
 void RoomManager::ClearFrameBuffer()
 {
     if (!m_tvReady)
         return;
+    const TVDrawState kept;
     m_tvFrameBuffer.Bind();
     glClearColor(m_tvClearColour.r, m_tvClearColour.g, m_tvClearColour.b, m_tvClearColour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    m_tvFrameBuffer.Unbind();
 }
 
 void RoomManager::PushTextline(const char* format, ...)
