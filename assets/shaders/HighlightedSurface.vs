@@ -12,7 +12,7 @@ uniform mat4 u_VP;
 uniform float u_mode;
 uniform float u_instanced;
 layout(binding = 15) uniform samplerBuffer u_model_matrix_tbo;
-const float kRimWidth = 0.002;
+const float kRimWidth = 0.01;
 const float kRimDepthOffset = 0.001;
 void main()
 {

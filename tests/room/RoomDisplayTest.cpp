@@ -203,6 +203,10 @@ TEST_F(RoomDisplayTest, ChairsAreDrawnInstancedAtTheirLayout)
     const auto plain = greenPixels(false);
     EXPECT_GT(plain.first, 0);
     EXPECT_EQ(plain.second, 0);
+    // The pointed-at chair glows in the GUI's teleport green over the plain chairs.
+    const auto highlighted = greenPixels(true);
+    EXPECT_GT(highlighted.second, 0);
+    EXPECT_GE(highlighted.first, plain.first);
     EXPECT_TRUE(m_boxes.Shown().empty());
 }
 } // namespace
