@@ -5,6 +5,7 @@
 #include "core/CardPictureWriter.h"
 #include "core/CoreHosts.h"
 #include "core/CoreKeyFrameHost.h"
+#include "core/CoreRoomHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
@@ -26,6 +27,7 @@
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -92,6 +94,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
     m_menuStateMachine->Init();
+    m_roomHost = new CoreRoomHost(*this);
+    m_room = new RoomManager();
+    m_room->Init(*m_roomHost);
     m_vrWorldTransform = new TQ::VRWorldTransform();
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
@@ -157,6 +162,8 @@ Core::~Core()
     Release(m_menuStateMachine);
     Release(m_virtualDisplay);
     Release(m_secondVirtualDisplay);
+    Release(m_room);
+    Release(m_roomHost);
     Release(m_objectScene);
     Release(m_materialFactory);
     Release(m_inputManager);

@@ -10,6 +10,8 @@ class CaptureManager;
 class CardManager;
 class CardPictureWriter;
 class CoreHosts;
+class CoreRoomHost;
+class RoomManager;
 class GeometryRenderer;
 class IHostCallback;
 class CoreKeyFrameHost;
@@ -79,6 +81,8 @@ public:
     // The screen of the user's VR menus, and the second one that mirrors a presenter's.
     VirtualDisplay* GetVirtualDisplay() const { return m_virtualDisplay; }
     VirtualDisplay* GetSecondVirtualDisplay() const { return m_secondVirtualDisplay; }
+    // The virtual room around the data; null on a Core without graphics.
+    RoomManager* GetRoom() const { return m_room; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
@@ -195,4 +199,6 @@ private:
     CoreKeyFrameHost* m_keyFrameHost = nullptr;
     KeyFrameManager* m_keyFrameManager = nullptr;
     SelectorKeyFrames* m_selectorKeyFrames = nullptr;
+    CoreRoomHost* m_roomHost = nullptr;
+    RoomManager* m_room = nullptr;
 };

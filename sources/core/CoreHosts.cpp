@@ -10,6 +10,8 @@
 #include "menustates/ProjectViewState.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
+#include "room/RoomSharedSettings.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
@@ -49,7 +51,7 @@ void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view
 }
 } // namespace
 
-CoreHosts::CoreHosts(Core& core) : m_core(core) {}
+CoreHosts::CoreHosts(Core& core) : m_core(core), m_roomTextLines(core) {}
 
 CoreHosts::~CoreHosts() = default;
 
@@ -532,4 +534,33 @@ std::string CoreHosts::GetActiveToolName(bool hand) const
 {
     const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
     return toolchain ? toolchain->GetActiveToolName(hand) : std::string();
+}
+
+bool CoreHosts::GetRoomVisible() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room ? room->GetRoomVisibilityState() : true;
+}
+
+void CoreHosts::SetRoomVisible(bool visible)
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->SetRoomVisibleState(visible);
+}
+
+bool CoreHosts::GetMirrorMode() const
+{
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    return state && RoomSharedSettings::Read(*state).mirrorMode;
+}
+
+void CoreHosts::MoveTransformToFrontOfChair(ITransformation& transformation)
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->MoveTransformToFrontOfChair(&transformation);
+}
+
+ITextLineSink* CoreHosts::GetRoomTextLines()
+{
+    return m_core.GetRoom() ? &m_roomTextLines : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "core/CoreRoomHost.h"
 #include "core/HostToolchain.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
@@ -107,6 +108,13 @@ public:
     ObjectScene* GetObjectScene() override;
     BaseProject* GetToolProject() override;
     BaseProject* GetMainProject() override;
+    // The room: its visibility, the shared mirror mode, the seated placement and
+    // the TV's text lines.
+    bool GetRoomVisible() const override;
+    void SetRoomVisible(bool visible) override;
+    bool GetMirrorMode() const override;
+    void MoveTransformToFrontOfChair(ITransformation& transformation) override;
+    ITextLineSink* GetRoomTextLines() override;
 
     // The VR selector.
     VoxelProject* GetCurrentVoxelProject() const override;
@@ -148,4 +156,5 @@ private:
     std::weak_ptr<IHostToolchain> m_toolchain;
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
+    RoomTextLineSink m_roomTextLines;
 };

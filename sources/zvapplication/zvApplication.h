@@ -21,6 +21,7 @@ class DesktopSceneController;
 class RenderQueue;
 class Toolchain;
 class ToolchainNeighbours;
+class RoomManager;
 class VRSelector;
 
 namespace TQ
@@ -146,6 +147,10 @@ private:
     // Frame drawing and off-screen renders.
     bool IsHeadsetInUse() const;
     VRSelector* GetVRSelector() const;
+    // The room's shared state while shared; the skybox number this pass draws.
+    int FollowSharedRoom(RoomManager* room);
+    // The tables and the chairs of the current table mode.
+    void DrawFurniture(RoomManager& room, const TQ::Camera& camera);
     void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
     // The current project's orthogonal patches, then the attached project's.
     void DrawOrthogonalPatches();

@@ -3,6 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/CoreHosts.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
@@ -10,6 +11,9 @@
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
+#include "room/RoomSharedSettings.h"
+#include "statesync/WorldState.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/camera/Camera.h"
@@ -17,6 +21,7 @@
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqscene/RenderQueue.h"
+#include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
@@ -165,9 +170,14 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
         camera->SetFrustum();
     }
 
-    const int skybox = ConfigManager::GetIntVariable("skyboxID");
-    if (skybox != m_lastSkyboxId)
+    RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
+    const int skybox = FollowSharedRoom(room);
+    const CoreHosts* hosts = m_core ? m_core->GetHosts() : nullptr;
+    const bool sending = hosts && hosts->GetClientState() == 3;
+    if (skybox != m_lastSkyboxId && !sending)
     {
+        if (room)
+            room->HideWindows(skybox < 0);
         MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
         TQ::EventManager* events = menus ? menus->GetHost().GetEventManager() : nullptr;
         if (events)
@@ -183,6 +193,13 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (m_skyboxQueue && camera)
         m_skyboxQueue->DrawSkybox(*camera, skybox);
 
+    if (room && m_skyboxQueue && camera)
+        if (SceneNode* node = room->GetNode())
+        {
+            m_skyboxQueue->Add(node);
+            m_skyboxQueue->Flush(*camera);
+        }
+
     GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
     if (geometry && camera)
         geometry->DrawInRoom(camera);
@@ -193,12 +210,45 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
         DrawGUI(!cameraCapture, true);
 
+    if (room && m_skyboxQueue && camera)
+        DrawFurniture(*room, *camera);
+
     if (m_core && camera)
         DrawProjects(unsigned(depthTexture), multisampled, *camera);
 
     CheckGLError(true);
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
+int zvApplication::FollowSharedRoom(RoomManager* room)
+{
+    const CoreHosts* hosts = m_core ? m_core->GetHosts() : nullptr;
+    const int narration = hosts ? hosts->GetNarrationState() : 0;
+    const bool shared = hosts && (hosts->GetClientState() == 2 || narration == 2 || narration == 3);
+    const StateSync::WorldState* state = m_core ? m_core->GetWorldState() : nullptr;
+    if (!room || !shared || !state)
+        return ConfigManager::GetIntVariable("skyboxID");
+    const RoomSharedSettings settings = RoomSharedSettings::Read(*state);
+    room->SetRoomVisibleState(settings.roomOn);
+    const bool keep = RoomSkybox::KeepFlag(settings.skybox);
+    if (room->GetKeepTVandFloor() != keep)
+        room->KeepFloorAndTV(keep);
+    return keep ? RoomSkybox::Fold(settings.skybox, true) : settings.skybox;
+}
+
+void zvApplication::DrawFurniture(RoomManager& room, const TQ::Camera& camera)
+{
+    if (room.GetTableMode() == RoomManager::NoFurniture)
+        return;
+    for (SceneNode* table : {room.GetTable(), room.GetRoundTable()})
+        if (table && table->IsVisible())
+        {
+            m_skyboxQueue->Add(table);
+            m_skyboxQueue->Flush(camera);
+        }
+    if (room.GetChair() && room.GetChair()->IsVisible())
+        room.RenderNodes(m_skyboxQueue);
 }
 
 void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera)

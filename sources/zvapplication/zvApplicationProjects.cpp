@@ -4,8 +4,14 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "projectfileio/ProjectCreation.h"
+#include "room/RoomManager.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqassert.h"
@@ -141,7 +147,26 @@ void zvApplication::OpenHelpMenu()
     menus->SetMenusOpen(true);
 }
 
-void zvApplication::ToggleVisibleRoom() {}
+void zvApplication::ToggleVisibleRoom()
+{
+    RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
+    if (!room)
+        return;
+    room->SetRoomVisibleState(!room->GetRoomVisibilityState());
+    // Without a session the visibility goes into the local shared state, where a
+    // session started later finds it.
+    if (StateSync::WorldState* state = m_core->GetWorldState())
+        if (char* bytes = state->GetGlobalBytes())
+            bytes[offsetof(StateSync::GlobalState, isRoomOn)] = room->GetRoomVisibilityState() ? 1 : 0;
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    if (TQ::EventManager* events = menus ? menus->GetHost().GetEventManager() : nullptr)
+    {
+        TQ::BasicEvents::GUIAction refresh;
+        refresh.action = "refresh";
+        refresh.argument = "button_octreeTab";
+        events->SendEvent(refresh);
+    }
+}
 
 void zvApplication::OnShow()
 {

@@ -7,11 +7,13 @@
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "inputmanager/InputManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "online/ConnectionSettings.h"
 #include "online/Service.h"
 #include "platform/username/UserName.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
+#include "room/RoomManager.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
@@ -42,6 +44,10 @@
 
 namespace
 {
+// The desktop key that shows or hides the room (N), acting on release.
+constexpr int kRoomToggleKey = 27;
+constexpr int kOnRelease = 2;
+
 // "buildInfo.txt" holds two short lines; anything far larger is not ours.
 constexpr size_t kMaxBuildInfoBytes = 64 * 1024;
 
@@ -143,15 +149,16 @@ int zvApplication::Init()
         camera->SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
     }
 
-    // The room reads the skybox id while it builds its node; -1 keeps it from
-    // loading a skybox of its own. The room is not part of this build, so only the
-    // stored value's repair remains: anything below -1 counts as -1.
+    // The room withholds its node while the stored skybox id is -2 (no room): it is
+    // taken with -1 in place, and a stored -2 comes back as -1.
     int skyboxId = ConfigManager::GetIntVariable("skyboxID");
     if (skyboxId < -1)
         skyboxId = -1;
     ConfigManager::SetIntVariable("skyboxID", -1);
     ConfigManager::SaveConfig();
     NotifyConfigChanged();
+    if (RoomManager* room = m_core->GetRoom())
+        room->GetNode();
     ConfigManager::SetIntVariable("skyboxID", skyboxId);
     ConfigManager::SaveConfig();
     NotifyConfigChanged();
@@ -216,6 +223,10 @@ int zvApplication::Init()
 
     m_skyboxQueue = new RenderQueue();
     m_skyboxQueue->LoadSkybox(true, skyboxId);
+
+    // The N key, on release, shows or hides the room.
+    if (InputManager* input = m_core->GetInputManager())
+        input->AddListener(kRoomToggleKey, kOnRelease, [this] { ToggleVisibleRoom(); }, this);
 
     ConfigManager::SetBoolVariable("dvrStressTest", false);
     ConfigManager::SaveConfig();

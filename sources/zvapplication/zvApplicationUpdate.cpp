@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "capture/CaptureManager.h"
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
@@ -10,6 +11,7 @@
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
@@ -25,6 +27,18 @@ namespace
 // The device's tracking space as last seen: 0 standing, 1 seated or no device,
 // 2 raw. One value for the process, like the device layer it follows.
 int s_trackingSpace = 1;
+
+// The multiplayer client's states that the room's text names.
+constexpr int kClientConnected = 2;
+constexpr int kClientRecording = 3;
+
+void PushDemoModeLines(RoomManager& room)
+{
+    room.PushTextline("<b><c#FF3333FF>Demo Mode</c></b>");
+    room.PushTextline("<c#FF4444FF>No annotations will save.</c>");
+    room.PushTextline("<c#FF4444FF>Press the <b>O</b> key on your keyboard to exit demo mode.</c>");
+    room.PushTextline("<n>");
+}
 } // namespace
 
 void zvApplication::Update(float dt)
@@ -76,14 +90,38 @@ void zvApplication::Update(float dt)
         m_desktopSceneController->SetMenusOpen(menus && menus->AreMenusOpen());
     }
 
+    RoomManager* room = m_core->GetRoom();
+    const CoreHosts* hosts = m_core->GetHosts();
+    const int clientState = hosts ? hosts->GetClientState() : 0;
     if (project)
     {
+        if (room && ConfigManager::GetBoolVariable("demoMode"))
+            PushDemoModeLines(*room);
         project->Update(dt);
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->Update(dt);
         if (m_desktopSceneController)
             m_desktopSceneController->Update();
     }
+    else if (room && clientState != kClientConnected)
+    {
+        room->PushTextline("<b>Welcome to Zovista!</b>");
+        if (ConfigManager::GetBoolVariable("demoMode"))
+        {
+            room->PushTextline("<n>");
+            PushDemoModeLines(*room);
+        }
+        room->PushTextline("<n>");
+        room->PushTextline("Press the menu button to open the Project Menu.<n>In 2D mode, the keyboard menu button is "
+                           "the <b>CTRL</b> button.");
+        room->PushTextline("Launch VR mode at the bottom-right corner of this screen,<n>or move around with the "
+                           "<b>WASD</b> or <b>Arrow</b> keys and mouse. ");
+    }
+
+    if (room && clientState == kClientConnected)
+        room->PushTextline("<b>Connected to Zovista Server:</b>");
+    else if (room && clientState == kClientRecording)
+        room->PushTextline("<b>Recording...</b>");
 
     if (VirtualDisplay* display = m_core->GetVirtualDisplay())
     {
@@ -105,6 +143,9 @@ void zvApplication::Update(float dt)
                                        m_dpi.y > 0 ? 72.0f / static_cast<float>(m_dpi.y) : 1.0f);
         selector->Update(m_screenViewport, pointsPerPixel, dt);
     }
+
+    if (room)
+        room->Update(dt);
 
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)

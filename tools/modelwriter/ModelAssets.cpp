@@ -21,11 +21,10 @@ struct BoxPart
     glm::vec4 color;
 };
 
-ModelFile::Model BoxModel(const std::string& topName, const std::vector<BoxPart>& parts)
+// Adds one box node per part to the model, each with its own colour material.
+std::vector<Node> BoxNodes(ModelFile::Model& model, const std::vector<BoxPart>& parts)
 {
-    ModelFile::Model model;
-    Node top;
-    top.name = topName;
+    std::vector<Node> nodes;
     for (const BoxPart& part : parts)
     {
         const std::string geometry = part.name + "-mesh";
@@ -39,8 +38,17 @@ ModelFile::Model BoxModel(const std::string& topName, const std::vector<BoxPart>
         node.geometry = geometry;
         node.materials["surface"] = material;
         node.translate = part.position;
-        top.children.push_back(node);
+        nodes.push_back(node);
     }
+    return nodes;
+}
+
+ModelFile::Model BoxModel(const std::string& topName, const std::vector<BoxPart>& parts)
+{
+    ModelFile::Model model;
+    Node top;
+    top.name = topName;
+    top.children = BoxNodes(model, parts);
     model.scene = ModelFile::SceneDocument({top});
     return model;
 }
@@ -82,6 +90,67 @@ ModelFile::Model ControllerModel(const std::string& topName, const glm::vec4& bo
                               {"grip", {0.003f, 0.01f, 0.03f}, {0.021f, 0.0f, 0.05f}, kDark},
                               {"display", {0.014f, 0.001f, 0.02f}, {0.0f, 0.016f, 0.07f}, kGreen},
                               {cutPlane, {0.05f, 0.05f, 0.0005f}, {0.0f, 0.0f, -0.09f}, kGrey}});
+}
+// The meeting room, z up, 12 x 12 x 3 units around the origin. Its nodes stand
+// directly under the model's root, since the room hides and shows them one by one:
+// the walls (the +x wall twice: solid, and as a parapet under open windows), the
+// ceiling lights, the floor and TV parts (the screen inside the frame "Box001"),
+// and two empty nodes marking the corners of the walking area.
+ModelFile::Model RoomModel()
+{
+    const glm::vec4 wall(0.78f, 0.77f, 0.74f, 1.0f);
+    const glm::vec4 floor(0.45f, 0.42f, 0.4f, 1.0f);
+    const glm::vec4 light(1.0f, 0.98f, 0.92f, 1.0f);
+    ModelFile::Model model;
+    std::vector<BoxPart> parts = {
+        {"Plane014", {6.0f, 6.0f, 0.01f}, {0, 0, -0.01f}, floor},
+        {"Ceiling", {6.0f, 6.0f, 0.01f}, {0, 0, 3.01f}, wall},
+        {"wall_nx", {0.05f, 6.0f, 1.5f}, {-6.0f, 0, 1.5f}, wall},
+        {"wall_py", {6.0f, 0.05f, 1.5f}, {0, 6.0f, 1.5f}, wall},
+        {"wall_ny", {6.0f, 0.05f, 1.5f}, {0, -6.0f, 1.5f}, wall},
+        {"wall_px001", {0.05f, 6.0f, 1.5f}, {6.0f, 0, 1.5f}, wall},
+        {"wall_px002", {0.05f, 6.0f, 0.4f}, {6.0f, 0, 0.4f}, wall},
+        {"Box001", {1.3f, 0.03f, 0.8f}, {0, 5.92f, 1.6f}, kDark},
+        {"Box002", {0.6f, 0.2f, 0.25f}, {0, 5.75f, 0.25f}, kWood},
+        {"Box003", {0.05f, 0.03f, 0.3f}, {0, 5.92f, 0.6f}, kDark},
+        {"Plane007", {1.5f, 0.8f, 0.005f}, {0, 5.0f, 0.001f}, kGrey},
+    };
+    const char* lights[] = {"Object004", "Object006", "Object007", "Object008", "Object009", "Object010", "Object011"};
+    for (int i = 0; i < 7; ++i)
+        parts.push_back({lights[i], {0.5f, 0.5f, 0.01f}, {-4.5f + 1.5f * float(i), 0, 2.99f}, light});
+    std::vector<Node> nodes = BoxNodes(model, parts);
+
+    // The TV screen shows a picture: a textured material, whose texture the room replaces.
+    ModelMaterialDesc screen = ModelFile::ColorEffect(glm::vec4(1.0f));
+    for (int slot : {ModelMaterialDesc::Ambient, ModelMaterialDesc::Diffuse})
+    {
+        screen.params[slot].kind = ModelMaterialParam::Texture;
+        screen.params[slot].texture = "noise.png";
+    }
+    model.effects["TV-effect"] = screen;
+    model.materialEffects["TV-material"] = "TV-effect";
+    model.geometries.push_back({"TV-mesh", {{ModelFile::MakeBox({1.2f, 0.01f, 0.7f}), "surface"}}});
+    Node tv;
+    tv.name = "TV";
+    tv.geometry = "TV-mesh";
+    tv.materials["surface"] = "TV-material";
+    // In front of the frame, and part of it: the TV stays with the floor when the
+    // rest of the room goes.
+    tv.translate = glm::vec3(0, -0.04f, 0);
+    for (Node& node : nodes)
+        if (node.name == "Box001")
+            node.children.push_back(tv);
+
+    Node maximum;
+    maximum.name = "WalkingDummyMax";
+    maximum.translate = glm::vec3(5.0f, 5.0f, 0.0f);
+    Node minimum;
+    minimum.name = "WalkingDummyMin";
+    minimum.translate = glm::vec3(-5.0f, -5.0f, 0.0f);
+    nodes.push_back(maximum);
+    nodes.push_back(minimum);
+    model.scene = ModelFile::SceneDocument(nodes);
+    return model;
 }
 } // namespace
 
@@ -139,10 +208,7 @@ int main(int argc, char** argv)
         {"models/Controllers/windows_controller_right.bdae", ControllerModel("WindowsRight", kGrey, "Plane001")},
         {"models/Controllers/reverb_controller_left.bdae", ControllerModel("ReverbLeft", kGrey, "cutplane_group1")},
         {"models/Controllers/reverb_controller_right.bdae", ControllerModel("ReverbRight", kGrey, "cutplane_group1")},
-        {"models/room/room_0_windows.bdae",
-         BoxModel("Room", {{"Floor", {6.0f, 0.05f, 6.0f}, {0, -0.05f, 0}, kGrey},
-                           {"Windows", {6.0f, 1.0f, 0.02f}, {0, 1.5f, -6.0f}, glm::vec4(0.7f, 0.8f, 0.9f, 1.0f)},
-                           {"TV", {1.0f, 0.6f, 0.03f}, {0, 1.6f, 5.9f}, kDark}})},
+        {"models/room/room_0_windows.bdae", RoomModel()},
     };
     for (const auto& [path, model] : models)
     {

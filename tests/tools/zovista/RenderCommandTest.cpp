@@ -60,7 +60,7 @@ int Brightest(const Raster& picture, int x0, int y0, int x1, int y1)
     return brightest;
 }
 
-TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxOnABlackBackground)
+TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxWithTheRoomAround)
 {
     boost::filesystem::create_directories(m_dir / "home");
     std::string error;
@@ -77,8 +77,9 @@ TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxOnABlackBackground)
     ASSERT_TRUE(picture.Valid());
     // The camera frames the volume's box in the middle of the picture.
     EXPECT_GT(Brightest(picture, 60, 40, 100, 80), 40);
-    for (const auto& [x, y] : {std::pair{0, 0}, {150, 0}, {0, 110}, {150, 110}})
-        EXPECT_EQ(Brightest(picture, x, y, x + 10, y + 10), 0) << "corner " << x << ", " << y;
+    // The room's floor fills the lower corners, where the empty background was black.
+    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}})
+        EXPECT_GT(Brightest(picture, x, y, x + 10, y + 10), 20) << "corner " << x << ", " << y;
 }
 
 TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)

@@ -1,0 +1,60 @@
+#include "core/CoreRoomHost.h"
+
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "room/RoomManager.h"
+#include "tqframework/tqgui/GUILoader.h"
+
+namespace
+{
+constexpr int kClientConnected = 2;
+constexpr int kNarrationPlaying = 2;
+constexpr int kNarrationPaused = 3;
+} // namespace
+
+bool CoreRoomHost::IsRoomShared() const
+{
+    const CoreHosts* hosts = m_core.GetHosts();
+    if (!hosts)
+        return false;
+    const int narration = hosts->GetNarrationState();
+    return hosts->GetClientState() == kClientConnected || narration == kNarrationPlaying ||
+           narration == kNarrationPaused;
+}
+
+const StateSync::WorldState* CoreRoomHost::GetRoomWorldState() const
+{
+    return m_core.GetWorldState();
+}
+
+bool CoreRoomHost::IsProjectOpen() const
+{
+    return m_core.GetProject() != nullptr;
+}
+
+bool CoreRoomHost::IsKeyFrameCapturing() const
+{
+    const CoreHosts* hosts = m_core.GetHosts();
+    return hosts && hosts->IsKeyFrameCapturing();
+}
+
+TQ::IMaterialFactory* CoreRoomHost::GetRoomMaterialFactory()
+{
+    return m_core.GetMaterialFactory();
+}
+
+const TQ::Camera* CoreRoomHost::GetRoomCamera() const
+{
+    return m_core.GetCamera();
+}
+
+glm::vec4 CoreRoomHost::GetGuiColour(const std::string& name) const
+{
+    return GUILoader::GetInstance().GetColorVariable(name);
+}
+
+void RoomTextLineSink::PushTextline(const std::string& line)
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->PushTextline("%s", line.c_str());
+}
