@@ -97,8 +97,9 @@ void WorldStateTrack::Load(ProjectIO::DBAccessor db)
     m_db = std::move(db);
     m_keys.m_keys.clear();
     m_lastDrawnTime = -1;
+    // A closing project hands over no store: there is nothing to read.
     std::string key;
-    if (!m_db.MakeKey(kWorldStateTrackName, key))
+    if (!m_db.IsOpen() || !m_db.MakeKey(kWorldStateTrackName, key))
         return;
     try
     {

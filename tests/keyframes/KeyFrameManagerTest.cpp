@@ -7,6 +7,7 @@
 
 #include "keyframes/FakeKeyFrameHost.h"
 #include "support/GlmExpect.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -59,6 +60,20 @@ private:
     glm::vec3 m_offset;
 };
 } // namespace
+
+// A closing project lets go of its store: the manager reads nothing from it and asks
+// nothing of a closed database.
+TEST(KeyFrameManager, LettingGoOfTheStoreReadsNothing)
+{
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::FakeKeyFrameHost host;
+    KeyFrameManager manager(&host);
+    AddKeys(manager, {{1000, 0}});
+    manager.InjectDB(ProjectIO::DBAccessor());
+    manager.ResetUserKeyFrames();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(manager.GetWorldStateTrack().GetKeyFrames().empty());
+}
 
 TEST(KeyFrameManager, TotalTimeGrowsWithTheTimeAndTheTrack)
 {
