@@ -3,6 +3,7 @@
 #include "keyframes/CameraMarker.h"
 #include "keyframes/KeyFrameHost.h"
 #include "keyframes/KeyFrameInterpolation.h"
+#include "keyframes/TrackBlob.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/logging/Logging.h"
@@ -51,28 +52,11 @@ CameraTrack::CameraTrack(IKeyFrameHost* host) : m_host(host)
 CameraTrack::KeyMap CameraTrack::ReadKeyFrames(const ProjectIO::DBAccessor& db, const std::string& key,
                                                const KeyMap& fallback)
 {
-    std::string bytes;
-    if (!db.Get(key, &bytes))
-        return fallback;
-    const TQ::FileHandle file(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
-    int32_t count = 0;
-    TQSerialisation::ReadInt(file, count);
-    // The count is checked against the bytes that hold the records before anything is made.
-    if (count < 0 || static_cast<uint64_t>(count) * kRecordSize > file.GetRemaining())
-        throw std::runtime_error("The camera key-frame track holds " + std::to_string(count) +
-                                 " keys, more than its bytes can hold.");
-    KeyMap keys;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        int32_t start = 0;
-        TQSerialisation::ReadInt(file, start);
-        KeyFrames::Key<CameraKeyValue> entry;
-        entry.value.first = ReadPose(file);
-        entry.value.second = ReadPose(file);
-        TQSerialisation::ReadInt(file, entry.hold);
-        keys[start] = entry;
-    }
-    return keys;
+    return KeyFrames::ReadTrackBlob(db, key, fallback, kRecordSize, "camera",
+                                    [](const TQ::FileHandle& file, CameraKeyValue& value) {
+                                        value.first = ReadPose(file);
+                                        value.second = ReadPose(file);
+                                    });
 }
 
 void CameraTrack::WriteKeyFrames(ProjectIO::DBAccessor& db, const std::string& key, const KeyMap& keys)

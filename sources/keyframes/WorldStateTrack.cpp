@@ -4,6 +4,7 @@
 #include "keyframes/CameraMarker.h"
 #include "keyframes/KeyFrameHost.h"
 #include "keyframes/KeyFrameInterpolation.h"
+#include "keyframes/TrackBlob.h"
 #include "keyframes/WorldStateSnapshot.h"
 #include "statesync/DynamicStateBlock.h"
 #include "statesync/WorldStateSerialisation.h"
@@ -44,29 +45,14 @@ WorldStateTrack::WorldStateTrack(IKeyFrameHost* host, IKeyFrameFlags* flags) : m
 WorldStateTrack::KeyMap WorldStateTrack::ReadKeyFrames(const ProjectIO::DBAccessor& db, const std::string& key,
                                                        const KeyMap& fallback)
 {
-    std::string bytes;
-    if (!db.Get(key, &bytes))
-        return fallback;
-    const TQ::FileHandle file(std::make_shared<TQ::MemoryFileNoCopy>(bytes.data(), bytes.size()), {});
-    int32_t count = 0;
-    TQSerialisation::ReadInt(file, count);
-    if (count < 0 || static_cast<uint64_t>(count) * kSmallestRecord > file.GetRemaining())
-        throw std::runtime_error("The world-state key-frame track holds " + std::to_string(count) +
-                                 " keys, more than its bytes can hold.");
-    KeyMap keys;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        int32_t start = 0;
-        TQSerialisation::ReadInt(file, start);
-        KeyFrames::Key<StateSync::WorldState> entry;
-        TQSerialisation::ReadWorldStateRecord(file, entry.value.GetGlobalBytes());
-        if (PeekSlotCount(file) > StateSync::DynamicStateBlock::kSlotCount)
-            throw std::runtime_error("Cannot read this WorldState, which is from a newer version of Zovista");
-        TQSerialisation::ReadWorldState(file, entry.value.m_dynamicState);
-        TQSerialisation::ReadInt(file, entry.hold);
-        keys[start] = std::move(entry);
-    }
-    return keys;
+    return KeyFrames::ReadTrackBlob(
+        db, key, fallback, kSmallestRecord, "world-state",
+        [](const TQ::FileHandle& file, StateSync::WorldState& state) {
+            TQSerialisation::ReadWorldStateRecord(file, state.GetGlobalBytes());
+            if (PeekSlotCount(file) > StateSync::DynamicStateBlock::kSlotCount)
+                throw std::runtime_error("Cannot read this WorldState, which is from a newer version of Zovista");
+            TQSerialisation::ReadWorldState(file, state.m_dynamicState);
+        });
 }
 
 void WorldStateTrack::WriteKeyFrames(ProjectIO::DBAccessor& db, const std::string& key, const KeyMap& keys)
