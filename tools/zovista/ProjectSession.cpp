@@ -186,5 +186,8 @@ void AimCameraAtProject(TQ::Camera& camera, const VoxelProject& project, float f
     camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
     camera.SetPosition(centre + from * distance);
     camera.LookAt(centre);
-    camera.SetNearFar(std::max(0.01f, distance - 2.0f * radius), distance + 2.0f * radius);
+    // The far plane reaches past the project to the walls of the room around it
+    // (12 units across), which would otherwise be clipped away to black.
+    constexpr float kRoomReach = 20.0f;
+    camera.SetNearFar(std::max(0.01f, distance - 2.0f * radius), distance + 2.0f * radius + kRoomReach);
 }

@@ -77,8 +77,9 @@ TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxWithTheRoomAround)
     ASSERT_TRUE(picture.Valid());
     // The camera frames the volume's box in the middle of the picture.
     EXPECT_GT(Brightest(picture, 60, 40, 100, 80), 40);
-    // The room's floor fills the lower corners, where the empty background was black.
-    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}})
+    // The room fills the corners where the empty background was black: its floor
+    // below, and above the far wall, which lies well behind the project.
+    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
         EXPECT_GT(Brightest(picture, x, y, x + 10, y + 10), 20) << "corner " << x << ", " << y;
 }
 
