@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The framework's own event types, filled by the application's input handlers
 // and by GUI elements.
@@ -102,3 +103,15 @@ struct GUIAction
     int32_t pointerIndex = 0;
 };
 } // namespace TQ::BasicEvents
+
+namespace VoiceCmd
+{
+// A recognised spoken command: the id of the phrase pattern it matched and its
+// words (the whole phrase, then the pattern's groups; the second word is the
+// command's argument, e.g. a colour name).
+struct VoiceCommandEvent
+{
+    int32_t kind = 0;
+    std::vector<std::string> words;
+};
+} // namespace VoiceCmd
