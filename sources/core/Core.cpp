@@ -38,6 +38,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
+#include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -101,6 +102,10 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
     m_userAuthenticator = new UserAuthenticator();
+    // Idle until a speech recogniser is available: it recognises nothing.
+    m_voiceCommandManager = new VoiceCmd::VoiceCommandManager();
+    m_voiceCommandManager->Init();
+    m_voiceCommandManager->InjectCore(this);
     m_camera = new TQ::Camera();
     m_vrSelector = new VRSelector(m_hosts);
     m_cardPictures = new CardPictureWriter();
@@ -168,6 +173,8 @@ Core::~Core()
     Release(m_materialFactory);
     Release(m_inputManager);
     Release(m_geometryRenderer);
+    // After the input manager, which holds its push-to-talk listeners.
+    Release(m_voiceCommandManager);
     Release(m_vrWorldTransform);
     Release(m_userAuthenticator);
     Release(m_cardManager);

@@ -50,6 +50,11 @@ class IMaterialFactory;
 class VRWorldTransform;
 } // namespace TQ
 
+namespace VoiceCmd
+{
+class VoiceCommandManager;
+}
+
 // The registry of the application's long-lived managers: it builds them in a fixed
 // order, owns them for its lifetime and hands out raw, non-owning pointers. It also
 // holds the open projects: the main one and an attached second one.
@@ -87,6 +92,7 @@ public:
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
+    VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() const { return m_voiceCommandManager; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     // The presenter's slides; every form of Core has it.
     SupplementalLibrary* GetSupplementalLibrary() const { return m_supplementalLibrary; }
@@ -167,6 +173,7 @@ private:
     TQ::IMaterialFactory* m_materialFactory = nullptr;
     TQ::VRWorldTransform* m_vrWorldTransform = nullptr;
     UserAuthenticator* m_userAuthenticator = nullptr;
+    VoiceCmd::VoiceCommandManager* m_voiceCommandManager = nullptr;
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;
     VolumeLibrary* m_volumeLibrary = nullptr;

@@ -18,6 +18,7 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfbo.h"
 #include "virtualdisplay/VirtualDisplay.h"
+#include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -155,6 +156,18 @@ void CoreHosts::SetProjectTransformation(const glm::mat4& matrix)
         transformation->SetTransform(matrix);
 }
 
+void CoreHosts::PushVoiceState(int state)
+{
+    if (VoiceCmd::VoiceCommandManager* voice = m_core.GetVoiceCommandManager())
+        voice->PushState(state);
+}
+
+void CoreHosts::PopVoiceState()
+{
+    if (VoiceCmd::VoiceCommandManager* voice = m_core.GetVoiceCommandManager())
+        voice->PopState();
+}
+
 IRestoredProject* CoreHosts::GetCurrentProject()
 {
     // The restore works on the main project, which the project view state has just made.
@@ -267,6 +280,11 @@ BaseProject* CoreHosts::GetToolProject()
 BaseProject* CoreHosts::GetMainProject()
 {
     return m_core.GetProject();
+}
+
+VoiceCmd::VoiceCommandManager* CoreHosts::GetVoiceCommandManager()
+{
+    return m_core.GetVoiceCommandManager();
 }
 
 bool CoreHosts::ShouldUseVirtualDisplay() const

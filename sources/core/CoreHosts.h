@@ -79,6 +79,9 @@ public:
     void LoadNextFrame() override;
     glm::mat4 GetProjectTransformation() const override;
     void SetProjectTransformation(const glm::mat4& transformation) override;
+    // The voice command manager's context stack.
+    void PushVoiceState(int state) override;
+    void PopVoiceState() override;
 
     // The card restore.
     IRestoredProject* GetCurrentProject() override;
@@ -108,6 +111,7 @@ public:
     ObjectScene* GetObjectScene() override;
     BaseProject* GetToolProject() override;
     BaseProject* GetMainProject() override;
+    VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() override;
     // The room: its visibility, the shared mirror mode, the seated placement and
     // the TV's text lines.
     bool GetRoomVisible() const override;

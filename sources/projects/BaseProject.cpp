@@ -19,6 +19,7 @@
 #include "foundation/roimanager/ROIManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
+#include "voicecommands/VoiceCommandManager.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -92,6 +93,10 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
                 for (float x : {-1.0f, 1.0f})
                     m_frustumCorners[size_t(i++)] = glm::vec3(x, y, z);
         m_frustumProjection = glm::inverse(glm::perspective(glm::radians(60.0f), 1.777f, 0.15f, 100.0f));
+
+        m_voiceRule = std::make_shared<VoiceCmd::GrammarRule>(VoiceCmd::GrammarRule::Sequence, false);
+        RegisterVoiceRule(m_voiceRule);
+        UpdateVCmdGrammarRule();
 
         m_rendererA = std::make_shared<GeometryRenderer>(kClipPlaneCapacity);
         m_rendererB = std::make_shared<GeometryRenderer>(kClipPlaneCapacity);
@@ -391,4 +396,43 @@ void BaseProject::ToggleRoom()
 {
     if (m_host)
         m_host->SetRoomVisible(!m_host->GetRoomVisible());
+}
+
+void BaseProject::RegisterVoiceRule(const std::shared_ptr<VoiceCmd::GrammarRule>& rule)
+{
+    if (VoiceCmd::VoiceCommandManager* voice = m_host ? m_host->GetVoiceCommandManager() : nullptr)
+        voice->RegisterRule(kVoiceContext, rule);
+    if (TQ::EventManager* events = m_host ? m_host->GetEventManager() : nullptr)
+        events->AddReceiver<VoiceCmd::VoiceCommandEvent>(this);
+}
+
+void BaseProject::UpdateVCmdGrammarRule()
+{
+    if (!m_voiceRule)
+        return;
+    m_voiceRule->Clear();
+    auto words = std::make_shared<VoiceCmd::GrammarRule>(VoiceCmd::GrammarRule::Alternatives, true);
+    words->AddToken("annotation").AddToken("room");
+    m_voiceRule->AddRule(words);
+    if (VoiceCmd::VoiceCommandManager* voice = m_host ? m_host->GetVoiceCommandManager() : nullptr)
+    {
+        voice->ActivateContext(kVoiceContext);
+        voice->SetContextRule(kProjectCommand, m_voiceRule->ToString());
+    }
+}
+
+void BaseProject::EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event)
+{
+    if (event.kind != kProjectCommand || event.words.size() < 2)
+        return;
+    const std::string& word = event.words[1];
+    if (word == "annotation")
+    {
+        if (m_countingPointManager)
+            m_countingPointManager->SetShowCount(!m_countingPointManager->GetShowCount(), {true, true});
+        if (m_pointTraceManager)
+            m_pointTraceManager->SetShowPoints(!m_pointTraceManager->GetShowPoints());
+    }
+    else if (word == "room")
+        ToggleRoom();
 }

@@ -2,6 +2,8 @@
 
 #include "projects/IProjectHost.h"
 #include "projects/IProjectManager.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -32,6 +34,11 @@ class MeasuringToolManager;
 class PointTraceManager;
 class VoxelProject;
 
+namespace VoiceCmd
+{
+class GrammarRule;
+}
+
 namespace TQ
 {
 class Camera;
@@ -39,8 +46,9 @@ class Camera;
 
 // The opened dataset standing in the room, whatever its kind: its placement, the
 // managers of its annotations, the two geometry renderers they draw into, the
-// bounding box and frustum overlays and the continuous rotations.
-class BaseProject
+// bounding box and frustum overlays and the continuous rotations. It answers the
+// spoken "annotation" and "room" commands.
+class BaseProject : public TQ::EventReceiver<VoiceCmd::VoiceCommandEvent>
 {
 public:
     enum Type : int
@@ -53,8 +61,14 @@ public:
     static constexpr int kClipPlaneCapacity = 10;
     static constexpr int kFadeMilliseconds = 5000;
 
+    // The command ids of the spoken commands the projects answer.
+    static constexpr int kColourCommand = 2;
+    static constexpr int kProjectCommand = 5;
+    // The menu context under which the projects' vocabulary is recognised.
+    static constexpr int kVoiceContext = 2;
+
     BaseProject(IProjectHost* host, bool attached);
-    virtual ~BaseProject();
+    ~BaseProject() override;
     BaseProject(const BaseProject&) = delete;
     BaseProject& operator=(const BaseProject&) = delete;
 
@@ -144,7 +158,16 @@ public:
     // project is current and no session is connected; takes it out otherwise.
     void RefreshScaleBar();
 
+    // "annotation" shows or hides the annotations, "room" the room.
+    void EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event) override;
+    const std::shared_ptr<VoiceCmd::GrammarRule>& GetVoiceGrammarRule() const { return m_voiceRule; }
+
 protected:
+    // Rebuilds the project's spoken vocabulary and the pattern of its command.
+    virtual void UpdateVCmdGrammarRule();
+    // Registers the rule under the projects' context (weakly: it lapses with the
+    // project) and the project as a receiver of spoken commands.
+    void RegisterVoiceRule(const std::shared_ptr<VoiceCmd::GrammarRule>& rule);
     void SetTransformation(std::unique_ptr<ITransformation> transformation);
     // Stops and waits for a running refill task; the derived destructor calls it first.
     void StopRefill();
@@ -158,6 +181,7 @@ private:
     void UpdateBoundingBox();
 
     std::unique_ptr<ITransformation> m_transformation;
+    std::shared_ptr<VoiceCmd::GrammarRule> m_voiceRule;
     bool m_attached = false;
     std::string m_projectName;
     bool m_moveMeshOnly = false;

@@ -34,7 +34,13 @@ class WorldState;
 
 namespace TQ
 {
+class EventManager;
 class VRWorldTransform;
+} // namespace TQ
+
+namespace VoiceCmd
+{
+class VoiceCommandManager;
 }
 
 // The shared session state a project publishes; a connected multiplayer client implements it.
@@ -118,4 +124,8 @@ public:
     virtual BaseProject* GetMainProject() { return nullptr; }
     // The room's text lines under its progress bar; null until the room shows them.
     virtual ITextLineSink* GetRoomTextLines() { return nullptr; }
+    // Spoken commands: the projects register their vocabulary with the manager and
+    // receive the recognised commands through the event manager; null without them.
+    virtual VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() { return nullptr; }
+    virtual TQ::EventManager* GetEventManager() { return nullptr; }
 };

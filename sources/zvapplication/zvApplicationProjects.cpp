@@ -16,6 +16,7 @@
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -118,6 +119,8 @@ void zvApplication::CloseOpenedProject()
         menus->ClearStates();
         menus->PushEmptyState();
     }
+    if (VoiceCmd::VoiceCommandManager* voice = m_core->GetVoiceCommandManager())
+        voice->ResetStates();
     ResetCameraTransformation();
 }
 

@@ -32,6 +32,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
 #include "tutorial/Tutorial.h"
+#include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/StartupBuildInfo.h"
 #include "zvapplication/ToolchainNeighbours.h"
@@ -194,6 +195,11 @@ int zvApplication::Init()
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->PushEmptyState();
+
+    // Push-to-talk: the U key held for more than half a second.
+    VoiceCmd::VoiceCommandManager* voice = m_core->GetVoiceCommandManager();
+    if (InputManager* input = m_core->GetInputManager(); voice && input)
+        voice->RegisterInputListeners(*input);
 
     // Created before the VR selector, which hands it the devices' events.
     m_toolchain = std::make_shared<Toolchain>(m_core);

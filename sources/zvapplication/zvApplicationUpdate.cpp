@@ -20,6 +20,7 @@
 #include "tqframework/profiler/FrameStatistics.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
+#include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -132,6 +133,9 @@ void zvApplication::Update(float dt)
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->Update(dt);
+
+    if (VoiceCmd::VoiceCommandManager* voice = m_core->GetVoiceCommandManager())
+        voice->Update(dt, m_core->GetEventManager());
 
     if (m_toolchain)
         m_toolchain->UpdateWristHand();

@@ -18,6 +18,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "voicecommands/VoiceCommandManager.h"
 
 #include <cmath>
 #include <exception>
@@ -119,6 +120,12 @@ void VoxelProject::Init()
     m_crosshair = std::make_shared<Crosshair>(m_host, this);
     m_playback.ResetClock();
     GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});
+    if (m_host)
+    {
+        m_colourVoiceRule = std::make_shared<VoiceCmd::GrammarRule>(VoiceCmd::GrammarRule::Sequence, false);
+        RegisterVoiceRule(m_colourVoiceRule);
+        UpdateVCmdGrammarRule();
+    }
     if (!m_host || !m_host->HasGraphics())
         return;
     // Foveated rendering is for the headset's lenses.
@@ -462,6 +469,35 @@ void VoxelProject::SetColorIdForChannel(int channel, Colors id)
     if (m_host && m_host->GetSharing())
         m_host->GetSharing()->UpdateColorMatrix(GetIsAttached(), glm::ivec4(m_colorIds[0], m_colorIds[1],
                                                                             m_colorIds[2], m_colorIds[3]));
+    UpdateVCmdGrammarRule();
+}
+
+void VoxelProject::UpdateVCmdGrammarRule()
+{
+    if (!m_colourVoiceRule)
+        return;
+    m_colourVoiceRule->Clear();
+    auto names = std::make_shared<VoiceCmd::GrammarRule>(VoiceCmd::GrammarRule::Alternatives, true);
+    for (int channel = 0; channel < kMaxChannels; ++channel)
+        names->AddToken(GetColorNameStr(Colors(m_colorIds[size_t(channel)])));
+    m_colourVoiceRule->AddRule(names);
+    if (VoiceCmd::VoiceCommandManager* voice = m_host ? m_host->GetVoiceCommandManager() : nullptr)
+    {
+        voice->ActivateContext(kVoiceContext);
+        voice->SetContextRule(kColourCommand, m_colourVoiceRule->ToString());
+    }
+}
+
+void VoxelProject::EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event)
+{
+    BaseProject::EventReceiver_OnEvent(event);
+    if (event.kind != kColourCommand || event.words.size() < 2)
+        return;
+    const Colors colour = GetColorTypeFromStr(event.words[1]);
+    for (int channel = 0; channel < kMaxChannels; ++channel)
+        if (m_colorIds[size_t(channel)] == colour)
+            m_channelSwitches[size_t(channel)] = !m_channelSwitches[size_t(channel)];
+    SetColorForChannel(0, GetColorForChannel(0));
 }
 
 void VoxelProject::ToggleColorChannelSwitch(unsigned position)

@@ -153,6 +153,14 @@ public:
     // A preset-dependent setting name: the literal with its first n characters dropped.
     static std::string PresetName(const char* literal, int preset);
 
+    // After the base project's commands: a spoken channel colour switches the
+    // channels of that colour on or off.
+    void EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event) override;
+
+protected:
+    // The vocabulary of channel colours: the colour names of the four channels.
+    void UpdateVCmdGrammarRule() override;
+
 private:
     class OctreeHost;
     class RoiView;
@@ -174,6 +182,7 @@ private:
     std::shared_ptr<DenseVoxelRenderer> m_dvr;
     std::shared_ptr<VolumeOverlapMask> m_overlapMask;
     std::shared_ptr<Crosshair> m_crosshair;
+    std::shared_ptr<VoiceCmd::GrammarRule> m_colourVoiceRule;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;
     std::shared_ptr<IDataSliceRenderer> m_dataSliceRenderer;
