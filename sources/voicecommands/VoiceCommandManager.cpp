@@ -15,6 +15,13 @@ constexpr int kPressed = 1;
 constexpr int kReleased = 2;
 } // namespace
 
+VoiceCommandManager::ControllerFactory VoiceCommandManager::s_defaultFactory;
+
+void VoiceCommandManager::SetDefaultControllerFactory(ControllerFactory factory)
+{
+    s_defaultFactory = std::move(factory);
+}
+
 VoiceCommandManager::VoiceCommandManager() : m_contexts(std::make_unique<Contexts>())
 {
     SetContextRule(0, "(transform|slicer|skeleton|tracing|counting|camera)");
@@ -37,7 +44,10 @@ void VoiceCommandManager::Init(const ControllerFactory& factory)
 {
     if (m_controller)
         return;
-    m_controller = factory ? factory() : nullptr;
+    if (factory)
+        m_controller = factory();
+    else if (s_defaultFactory)
+        m_controller = s_defaultFactory();
     if (!m_controller)
         m_controller = std::make_unique<IdleVoiceController>();
     m_controller->Start();

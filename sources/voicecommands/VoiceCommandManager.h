@@ -45,9 +45,12 @@ public:
     VoiceCommandManager(const VoiceCommandManager&) = delete;
     VoiceCommandManager& operator=(const VoiceCommandManager&) = delete;
 
-    // Creates the recogniser (the factory's, or one that recognises nothing), starts
-    // it on the context on top of the stack. A second call does nothing.
+    // Creates the recogniser (the factory's; without one the engine's default, and
+    // without that one that recognises nothing), starts it on the context on top of
+    // the stack. A second call does nothing.
     void Init(const ControllerFactory& factory = {});
+    // The engine's recogniser, for managers initialised without a factory of their own.
+    static void SetDefaultControllerFactory(ControllerFactory factory);
     void InjectCore(Core* core) { m_core = core; }
     // Push-to-talk: the U key's press and release. The input manager must not
     // outlive the listeners' owner unless it is destroyed first (as in Core).
@@ -87,6 +90,8 @@ private:
     };
 
     void SendCommand(const std::string& phrase, TQ::EventManager* events) const;
+
+    static ControllerFactory s_defaultFactory;
 
     Core* m_core = nullptr;
     std::unique_ptr<IVoiceController> m_controller;
