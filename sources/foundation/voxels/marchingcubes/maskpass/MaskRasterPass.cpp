@@ -31,7 +31,8 @@ void ClearRaster(Raster& raster)
 }
 
 // Why the pass cannot serve this raster and request; empty when it can.
-const char* Refusal(const Raster& raster, const TQ::Shader& program, const MaskRasterOptions& options)
+const char* Refusal(const Raster& raster, const TQ::Shader& program, int32_t channel, int32_t bytesPerChannel,
+                    bool splitByLabel)
 {
     const glm::ivec3 size = raster.GetSize();
     if (!raster.Valid() || size.x <= 0 || size.y <= 0 || size.z <= 0)
@@ -45,11 +46,11 @@ const char* Refusal(const Raster& raster, const TQ::Shader& program, const MaskR
     // floating-point sampler does not read.
     if (RasterTypes::SampleType(type) == ProjectIO::UINT32)
         return "32-bit integer voxels are not supported";
-    if (options.splitByLabel)
+    if (splitByLabel)
         return type == Raster::R16 || type == Raster::RHF ? nullptr : "labels need a single 16-bit channel";
     const int64_t bytesPerVoxel = static_cast<int64_t>(raster.GetBytesPerVoxel());
-    if (options.bytesPerChannel <= 0 || options.channel < 0 ||
-        (int64_t{options.channel} + 1) * options.bytesPerChannel > bytesPerVoxel)
+    if (bytesPerChannel <= 0 || channel < 0 ||
+        (int64_t{channel} + 1) * bytesPerChannel > bytesPerVoxel)
         return "the channel lies outside the voxel";
     GLint largest = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
@@ -75,9 +76,10 @@ void SetIvec3(const TQ::Shader& program, const char* name, const glm::ivec3& v)
 } // namespace
 
 void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskBlock, const ClosingRange& range,
-                       const Box& region, const Box& leaf, const MaskRasterOptions& options)
+                       const Box& region, const Box& leaf, int32_t channel, int32_t bytesPerChannel,
+                       uint8_t splitByLabel, uint8_t cullOnly, uint8_t applyMask)
 {
-    if (const char* why = Refusal(raster, maskProgram, options))
+    if (const char* why = Refusal(raster, maskProgram, channel, bytesPerChannel, splitByLabel != 0))
     {
         LogMessage(LogError, "The mask of a raster cannot be prepared: %s; the raster is left empty.", why);
         ClearRaster(raster);
@@ -98,7 +100,7 @@ void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskB
     // The output starts as a copy of the raster; every voxel of it is written.
     VoxelGrid output;
     output.Create();
-    if (options.splitByLabel)
+    if (splitByLabel)
     {
         Raster labels = raster;
         labels.SetDataType(Raster::R16);
@@ -120,7 +122,7 @@ void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskB
     using namespace ProgramUniforms;
     SetMat4(&maskProgram, "u_roiITransform", RegionInverseTransform(region));
     SetIvec3(maskProgram, "u_rasterSize", size);
-    SetInt(&maskProgram, "u_channelCount", bytesPerVoxel / options.bytesPerChannel);
+    SetInt(&maskProgram, "u_channelCount", bytesPerVoxel / bytesPerChannel);
     SetVec3(&maskProgram, "u_bbMin", leaf.first);
     SetVec3(&maskProgram, "u_bbMax", leaf.second);
     SetIvec3(maskProgram, "u_rangeMin", range.min);
@@ -129,11 +131,11 @@ void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskB
     SetInt(&maskProgram, "u_mask", s_maskUnit);
     SetInt(&maskProgram, "u_voxels", s_voxelUnit);
     SetFloat(&maskProgram, "u_positiveMask", ConfigManager::GetBoolVariable("positiveMask") ? 1.0f : 0.0f);
-    SetInt(&maskProgram, "u_channel", options.channel);
-    SetInt(&maskProgram, "u_bpChn", options.bytesPerChannel);
-    SetInt(&maskProgram, "u_splitByID", options.splitByLabel ? 1 : 0);
-    SetInt(&maskProgram, "u_cullOnly", options.cullOnly ? 1 : 0);
-    SetFloat(&maskProgram, "u_maskType", options.applyMask ? 1.0f : 0.0f);
+    SetInt(&maskProgram, "u_channel", channel);
+    SetInt(&maskProgram, "u_bpChn", bytesPerChannel);
+    SetInt(&maskProgram, "u_splitByID", splitByLabel ? 1 : 0);
+    SetInt(&maskProgram, "u_cullOnly", cullOnly ? 1 : 0);
+    SetFloat(&maskProgram, "u_maskType", applyMask ? 1.0f : 0.0f);
 
     glDispatchCompute(static_cast<GLuint>((size.x + 3) / 4), static_cast<GLuint>((size.y + 3) / 4),
                       static_cast<GLuint>((size.z + 3) / 4));
@@ -142,13 +144,13 @@ void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskB
     maskBlock.Unbind();
     voxels.Unbind();
 
-    if (options.splitByLabel && raster.GetDataType() == Raster::RHF)
+    if (splitByLabel && raster.GetDataType() == Raster::RHF)
         raster.SetDataType(Raster::R16);
     GLint savedAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &savedAlignment);
     // Raster rows are padded to 4 bytes, as the texture's rows were uploaded.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTextureImage(output.GetTextureID(), 0, GL_RED, options.splitByLabel ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE,
+    glGetTextureImage(output.GetTextureID(), 0, GL_RED, splitByLabel ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(raster.GetDataSize()), raster.GetData());
     glPixelStorei(GL_PACK_ALIGNMENT, savedAlignment);
 }

@@ -24,27 +24,19 @@ struct ClosingRange
     glm::ivec3 max{-1};
 };
 
-// What the GPU pass makes of a raster's voxels.
-struct MaskRasterOptions
-{
-    int32_t channel = 0;
-    int32_t bytesPerChannel = 1;
-    // 16-bit labels out (the raster must be R16 or RHF) instead of one byte per
-    // voxel that is non-zero inside the mask.
-    uint8_t splitByLabel = 0;
-    // The mask block only culls; the voxels keep their own values as labels.
-    uint8_t cullOnly = 0;
-    // The leaf's mask block decides membership; otherwise the thresholds do.
-    uint8_t applyMask = 0;
-};
-
 // Overwrites the raster (the leaf's voxel data, enlarged by the seam layer) with the
 // mask that the polygonisation reads, computed by the "Mask" program in one
 // dispatch: in byte mode the byte at channel x bytes per channel of each voxel is
 // non-zero exactly for mask voxels inside the region; with split-by-label each
-// voxel holds its 16-bit label or 0. leaf is the raster's box in unit coordinates
-// of the volume. A raster or request the pass cannot serve is logged and cleared,
-// so no surface is made from it. Frame thread (GL context).
+// voxel holds its 16-bit label or 0 (the raster must be R16 or RHF, which becomes
+// R16). leaf is the raster's box in unit coordinates of the volume. With
+// applyMask the leaf's mask block decides which voxels belong to the mask,
+// otherwise the program's thresholds do; with cullOnly the mask only culls and
+// the voxels keep their own values as labels. A raster or request the pass cannot
+// serve is logged and cleared, so no surface is made from it. The caller has set
+// the program's other uniforms for meshing (u_cullPaint 0, the thresholds).
+// Frame thread (GL context).
 void PrepareMaskRaster(Raster& raster, TQ::Shader& maskProgram, VoxelGrid& maskBlock, const ClosingRange& range,
-                       const Box& region, const Box& leaf, const MaskRasterOptions& options);
+                       const Box& region, const Box& leaf, int32_t channel, int32_t bytesPerChannel,
+                       uint8_t splitByLabel, uint8_t cullOnly, uint8_t applyMask);
 } // namespace MarchingCubes

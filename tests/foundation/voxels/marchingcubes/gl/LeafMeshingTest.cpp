@@ -99,7 +99,7 @@ private:
             closing.min[axis] = clipped.closeMin[axis] ? range.lower[axis] : -1;
             closing.max[axis] = clipped.closeMax[axis] ? range.upper[axis] : -1;
         }
-        PrepareMaskRaster(raster, m_program, m_noMask, closing, region, grown, {0, 1, 0, 0, 0});
+        PrepareMaskRaster(raster, m_program, m_noMask, closing, region, grown, 0, 1, 0, 0, 0);
         PolygoniseRaster(raster, range, LatticeOffset(leaf), m_volume.GetSize(), results, 0);
     }
 

@@ -54,8 +54,7 @@ TEST_F(MaskRasterPassTest, ByteModeMarksTheChannelOfVoxelsOverTheThresholdInside
         Raster raster = MakeRaster(c.type, s_size, [&](int x, int y, int z, int ch)
                                    { return uint16_t(value(x, y, z, ch) * (wide ? 257 : 1)); });
         SetThreshold(0.2f, 1.0f);
-        const MaskRasterOptions options{c.channel, c.bytesPerChannel, 0, 0, 0};
-        PrepareMaskRaster(raster, m_program, m_noMask, {}, c.region, s_unitBox, options);
+        PrepareMaskRaster(raster, m_program, m_noMask, {}, c.region, s_unitBox, c.channel, c.bytesPerChannel, 0, 0, 0);
         const int voxelBytes = int(raster.GetBytesPerVoxel());
         ForEachVoxel(
             [&](int x, int y, int z)
@@ -98,7 +97,7 @@ TEST_F(MaskRasterPassTest, SplitModeGivesEachVoxelItsLabel)
     {
         SCOPED_TRACE(c.name);
         Raster raster = MakeRaster(Raster::R16, s_size, [&](int x, int y, int z, int) { return own(x, y, z); });
-        PrepareMaskRaster(raster, m_program, maskBlock, {}, s_unitBox, s_unitBox, {0, 2, 1, c.cullOnly, c.applyMask});
+        PrepareMaskRaster(raster, m_program, maskBlock, {}, s_unitBox, s_unitBox, 0, 2, 1, c.cullOnly, c.applyMask);
         ASSERT_EQ(raster.GetDataType(), Raster::R16);
         ForEachVoxel([&](int x, int y, int z)
                      { ASSERT_EQ(WordAt(raster, x, y, z), c.expected(x, y, z)) << x << "," << y << "," << z; });
@@ -109,7 +108,7 @@ TEST_F(MaskRasterPassTest, HalfFloatLabelsComeBackAs16BitLabels)
 {
     // Half floats 0.25 and 0: the labels are their 16-bit fractions.
     Raster raster = MakeRaster(Raster::RHF, s_size, [](int x, int, int, int) { return uint16_t(x < 3 ? 0x3400 : 0); });
-    PrepareMaskRaster(raster, m_program, m_noMask, {}, s_unitBox, s_unitBox, {0, 2, 1, 0, 0});
+    PrepareMaskRaster(raster, m_program, m_noMask, {}, s_unitBox, s_unitBox, 0, 2, 1, 0, 0);
     EXPECT_EQ(raster.GetDataType(), Raster::R16);
     EXPECT_EQ(WordAt(raster, 2, 5, 5), 16384);
     EXPECT_EQ(WordAt(raster, 3, 5, 5), 0);
@@ -124,7 +123,7 @@ TEST_F(MaskRasterPassTest, TheClosingRangeClearsTheLayersAtAndBeyondAClosedSide)
     {
         SCOPED_TRACE(split ? "labels" : "bytes");
         Raster raster = MakeRaster(split ? Raster::R16 : Raster::R8, s_size, [](int, int, int, int) { return 200; });
-        PrepareMaskRaster(raster, m_program, m_noMask, range, s_unitBox, s_unitBox, {0, split ? 2 : 1, split, 0, 0});
+        PrepareMaskRaster(raster, m_program, m_noMask, range, s_unitBox, s_unitBox, 0, split ? 2 : 1, split, 0, 0);
         ForEachVoxel(
             [&](int x, int y, int z)
             {
@@ -141,17 +140,20 @@ TEST_F(MaskRasterPassTest, RequestsThePassCannotServeLeaveAnEmptyRaster)
     {
         const char* name;
         Raster::DataType type;
-        MaskRasterOptions options;
+        int32_t channel;
+        int32_t bytesPerChannel;
+        uint8_t splitByLabel;
         Box region;
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"labels from bytes", Raster::R8, {0, 1, 1, 0, 0}, s_unitBox, "labels need a single 16-bit channel"},
-        {"channel past the voxel", Raster::RG16, {2, 2, 0, 0, 0}, s_unitBox, "the channel lies outside the voxel"},
-        {"no bytes per channel", Raster::R8, {0, 0, 0, 0, 0}, s_unitBox, "the channel lies outside the voxel"},
-        {"32-bit integers", Raster::R32, {0, 4, 0, 0, 0}, s_unitBox, "32-bit integer voxels are not supported"},
-        {"flat region", Raster::R8, {0, 1, 0, 0, 0}, {glm::vec3(0.2f), glm::vec3(0.2f, 0.8f, 0.8f)}, nullptr},
-        {"region outside the volume", Raster::R8, {0, 1, 0, 0, 0}, {glm::vec3(1.5f), glm::vec3(2.0f)}, nullptr},
+        {"labels from bytes", Raster::R8, 0, 1, 1, s_unitBox, "labels need a single 16-bit channel"},
+        {"channel past the voxel", Raster::RG16, 2, 2, 0, s_unitBox, "the channel lies outside the voxel"},
+        {"negative channel", Raster::RG16, -1, 2, 0, s_unitBox, "the channel lies outside the voxel"},
+        {"no bytes per channel", Raster::R8, 0, 0, 0, s_unitBox, "the channel lies outside the voxel"},
+        {"32-bit integers", Raster::R32, 0, 4, 0, s_unitBox, "32-bit integer voxels are not supported"},
+        {"flat region", Raster::R8, 0, 1, 0, {glm::vec3(0.2f), glm::vec3(0.2f, 0.8f, 0.8f)}, nullptr},
+        {"region outside the volume", Raster::R8, 0, 1, 0, {glm::vec3(1.5f), glm::vec3(2.0f)}, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -159,7 +161,8 @@ TEST_F(MaskRasterPassTest, RequestsThePassCannotServeLeaveAnEmptyRaster)
         Raster raster = Raster::ConstructEmpty(c.type, s_size);
         std::memset(raster.GetData(), 0x5a, raster.GetDataSize());
         ZvTest::LogCapture log;
-        PrepareMaskRaster(raster, m_program, m_noMask, {}, c.region, s_unitBox, c.options);
+        PrepareMaskRaster(raster, m_program, m_noMask, {}, c.region, s_unitBox, c.channel, c.bytesPerChannel,
+                          c.splitByLabel, 0, 0);
         if (c.logged)
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         else
@@ -171,6 +174,6 @@ TEST_F(MaskRasterPassTest, RequestsThePassCannotServeLeaveAnEmptyRaster)
     // A raster without voxels is left alone.
     Raster empty;
     ZvTest::LogCapture log;
-    PrepareMaskRaster(empty, m_program, m_noMask, {}, s_unitBox, s_unitBox, {});
+    PrepareMaskRaster(empty, m_program, m_noMask, {}, s_unitBox, s_unitBox, 0, 1, 0, 0, 0);
     EXPECT_TRUE(log.Contains("the raster holds no voxels")) << log.Text();
 }
