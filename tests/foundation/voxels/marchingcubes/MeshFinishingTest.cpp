@@ -180,3 +180,20 @@ TEST(MeshFinishing, PlacementMovesVerticesAndGrowsTheBoundsOnRequest)
     TransformMeshVertices(empty, placement, 1);
     EXPECT_EQ(empty.boundsMin, glm::vec3(1e12f));
 }
+
+TEST(MeshFinishing, TrianglesNamingNoVertexAreSkipped)
+{
+    TriangleMesh mesh;
+    mesh.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+    mesh.vertexCount = 3;
+    mesh.indices = {0, 1, 2, 0, 1, 7};
+    mesh.triangleCount = 2;
+    const auto neighbours = BuildVertexNeighbours(mesh);
+    EXPECT_EQ(neighbours[0], (std::vector<uint64_t>{1, 2}));
+    ComputeVertexNormals(mesh);
+    EXPECT_EQ(NormalBytes(mesh.vertices[0].normal), (std::array<int8_t, 4>{0, 0, 127, 0}));
+    for (MeshVertex& v : mesh.vertices)
+        v.normal = 0;
+    SmoothMesh(mesh, 1);
+    ZvTest::ExpectNear(ZvTest::Position(mesh, 0), {1.0f / 3.0f, 1.0f / 3.0f, 0.0f});
+}

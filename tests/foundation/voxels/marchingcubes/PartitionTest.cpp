@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 using namespace MarchingCubes;
@@ -92,6 +94,8 @@ TEST(Partition, NeighbourNodesAndSeamSlabs)
     const std::vector<Case> cases = {
         {1, 0, 2},   {2, 0, -1},  {10, 0, 17}, {1, 6, 8},  {8, 6, -1}, {0, 0, -1},
         {-3, 0, -1}, {1, 7, -1},  {1, -1, -1}, {1, 1, 3},  {1, 2, 5},  {4, 2, 8},
+        // A sibling past the largest 32-bit number has none.
+        {INT32_MAX, 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NeighbourNode(c.node, c.direction), c.expected) << c.node << " in " << c.direction;

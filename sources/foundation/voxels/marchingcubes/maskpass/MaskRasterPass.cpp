@@ -46,15 +46,21 @@ const char* Refusal(const Raster& raster, const TQ::Shader& program, int32_t cha
     // floating-point sampler does not read.
     if (RasterTypes::SampleType(type) == ProjectIO::UINT32)
         return "32-bit integer voxels are not supported";
-    if (splitByLabel)
-        return type == Raster::R16 || type == Raster::RHF ? nullptr : "labels need a single 16-bit channel";
     const int64_t bytesPerVoxel = static_cast<int64_t>(raster.GetBytesPerVoxel());
-    if (bytesPerChannel <= 0 || channel < 0 ||
-        (int64_t{channel} + 1) * bytesPerChannel > bytesPerVoxel)
+    if (bytesPerChannel <= 0)
         return "the channel lies outside the voxel";
+    if (splitByLabel)
+    {
+        if (type != Raster::R16 && type != Raster::RHF)
+            return "labels need a single 16-bit channel";
+    }
+    else if (channel < 0 || (int64_t{channel} + 1) * bytesPerChannel > bytesPerVoxel)
+        return "the channel lies outside the voxel";
+    // Bytes are written as texels of their own.
+    const int64_t outputWidth = splitByLabel ? size.x : size.x * bytesPerVoxel;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
-    if (size.x * bytesPerVoxel > largest || size.y > largest || size.z > largest)
+    if (outputWidth > largest || size.y > largest || size.z > largest)
         return "the raster is larger than a 3-D texture";
     return nullptr;
 }

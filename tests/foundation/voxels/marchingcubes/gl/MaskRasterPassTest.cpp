@@ -151,6 +151,7 @@ TEST_F(MaskRasterPassTest, RequestsThePassCannotServeLeaveAnEmptyRaster)
         {"channel past the voxel", Raster::RG16, 2, 2, 0, s_unitBox, "the channel lies outside the voxel"},
         {"negative channel", Raster::RG16, -1, 2, 0, s_unitBox, "the channel lies outside the voxel"},
         {"no bytes per channel", Raster::R8, 0, 0, 0, s_unitBox, "the channel lies outside the voxel"},
+        {"labels without bytes per channel", Raster::R16, 0, 0, 1, s_unitBox, "the channel lies outside the voxel"},
         {"32-bit integers", Raster::R32, 0, 4, 0, s_unitBox, "32-bit integer voxels are not supported"},
         {"flat region", Raster::R8, 0, 1, 0, {glm::vec3(0.2f), glm::vec3(0.2f, 0.8f, 0.8f)}, nullptr},
         {"region outside the volume", Raster::R8, 0, 1, 0, {glm::vec3(1.5f), glm::vec3(2.0f)}, nullptr},
