@@ -100,7 +100,8 @@ protected:
         ZvTest::LogCapture quiet;
         m_core = std::make_unique<Core>(glm::ivec2(96, 96));
         // The application gives the text engine its program once it has a window.
-        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
+        TextEngine::GetInstance().SetShader(
+            ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
         m_toolchain = std::make_shared<Toolchain>(m_core.get());
         ToolchainServices services;
         services.playback = &m_playback;
