@@ -554,6 +554,12 @@ std::string CoreHosts::GetActiveToolName(bool hand) const
     return toolchain ? toolchain->GetActiveToolName(hand) : std::string();
 }
 
+TQ::EventReceiverBase* CoreHosts::GetToolMenuReceiver(bool hand, const std::string& tool)
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->GetToolMenuReceiver(hand, tool) : nullptr;
+}
+
 bool CoreHosts::GetRoomVisible() const
 {
     const RoomManager* room = m_core.GetRoom();

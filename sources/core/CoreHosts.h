@@ -154,6 +154,7 @@ public:
     void RefreshRestrictedTools() override;
     std::vector<std::string> GetRestrictedTools() const override;
     std::string GetActiveToolName(bool hand) const override;
+    TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override;
 
 private:
     Core& m_core;

@@ -1,6 +1,7 @@
 #include "toolchain/Tool.h"
 
 #include "core/Core.h"
+#include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolScene.h"
 
 #include <algorithm>
@@ -111,4 +112,9 @@ void Tool::InitScene()
 DefaultToolScene* Tool::GetScene() const
 {
     return GetComponent<DefaultToolScene>();
+}
+
+ToolMenuHandler* Tool::GetMenuHandler() const
+{
+    return GetComponent<ToolMenuHandler>();
 }

@@ -106,6 +106,9 @@ public:
     void InitScene();
     // The scene, whatever its class; null when the tool has none.
     DefaultToolScene* GetScene() const;
+    // The menu handler, whatever its class; null when the tool has none.
+    ToolMenuHandler* GetMenuHandler() const;
+    bool HasMenuHandler() const { return GetMenuHandler() != nullptr; }
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

@@ -47,6 +47,11 @@ DefaultToolScene* ToolComponent::GetScene() const
     return m_tool->GetScene();
 }
 
+ToolMenuHandler* ToolComponent::GetMenuHandler() const
+{
+    return m_tool->GetMenuHandler();
+}
+
 DefaultToolDevices* ToolComponent::GetDevices() const
 {
     return m_tool->GetComponent<DefaultToolDevices>();

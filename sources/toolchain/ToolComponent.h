@@ -8,6 +8,7 @@ class DefaultToolDevices;
 class DefaultToolScene;
 class LinePointerComponent;
 class Tool;
+class ToolMenuHandler;
 
 namespace pugi
 {
@@ -56,6 +57,8 @@ public:
 
     // The owning tool's scene, whatever its class; null when the tool has none.
     DefaultToolScene* GetScene() const;
+    // The owning tool's menu handler, whatever its class; null when the tool has none.
+    ToolMenuHandler* GetMenuHandler() const;
     // The sibling that knows both hand controllers; null when the tool has none.
     DefaultToolDevices* GetDevices() const;
     // The sibling that draws the controller's pointing ray; null when the tool has none.

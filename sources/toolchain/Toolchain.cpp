@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "toolchain/Tool.h"
+#include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -239,6 +240,13 @@ const std::string& Toolchain::GetSecondaryToolName() const
 std::string Toolchain::GetActiveToolName(bool hand) const
 {
     return hand ? GetSecondaryToolName() : GetPrimaryToolName();
+}
+
+TQ::EventReceiverBase* Toolchain::GetToolMenuReceiver(bool hand, const std::string& tool)
+{
+    const std::shared_ptr<Tool> live =
+        hand ? m_toolFactory.GetInitialisedSecondaryTool(tool) : m_toolFactory.GetInitialisedPrimaryTool(tool);
+    return live ? live->GetMenuHandler() : nullptr;
 }
 
 int Toolchain::GetActiveSlot(bool hand) const

@@ -90,6 +90,7 @@ public:
     void RefreshRestrictedTools() override;
     std::vector<std::string> GetRestrictedTools() const override { return m_restrictedTools; }
     std::string GetActiveToolName(bool hand) const override;
+    TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override;
 
     void Update(float seconds);
     void UpdateWristHand();

@@ -4,6 +4,8 @@
 #include "toolchain/components/ControllerExerciseComponent.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+#include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "tqframework/logging/Logging.h"
 
@@ -51,7 +53,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"RoiToolLogic", nullptr},
         {"RoiToolScene", nullptr},
         {"RoiToolMenuHandler", nullptr},
-        {"CoordinateReaderScene", nullptr},
+        {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", nullptr},
         {"OnionTrackerToolScene", nullptr},
         {"DecoratorToolScene", nullptr},
@@ -98,7 +100,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CutPlaneToolMenuHandler", nullptr},
         {"CountingToolMenuHandler", nullptr},
         {"MeasuringToolMenuHandler", nullptr},
-        {"CoordinateToolMenuHandler", nullptr},
+        {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", nullptr},
         {"DecoratorToolMenuHandler", nullptr},
         {"MeshSelectorToolMenuHandler", nullptr},

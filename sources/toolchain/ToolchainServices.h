@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class GeometryRenderer;
 class Tool;
 
 // Puts a named tool into a hand and brings that hand's tool bar and tool menu up to
@@ -104,6 +105,15 @@ public:
     virtual void Update(const TQ::VR::IControllerPtr& controller, const std::shared_ptr<Tool>& tool) = 0;
 };
 
+// Sends the points added to the geometry renderer since its last commit to the
+// other users, before the tools commit them.
+class IToolchainPointSharing
+{
+public:
+    virtual ~IToolchainPointSharing() = default;
+    virtual void SharePoints(const GeometryRenderer& renderer) = 0;
+};
+
 // The neighbours of the toolchain; those absent are skipped.
 struct ToolchainServices
 {
@@ -113,4 +123,5 @@ struct ToolchainServices
     IToolchainPlayback* playback = nullptr;
     IToolchainVirtualDisplay* virtualDisplay = nullptr;
     IControllerLabels* labels = nullptr;
+    IToolchainPointSharing* pointSharing = nullptr;
 };

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "tqframework/events/BasicEvents.h"
+
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <vector>
+
+// The GUI's press notice, defined with the GUI; receivers hold only pointers to it.
+struct GUIPressEvent;
 
 // Typed publish-subscribe on the frame thread. An object receives events of type
 // T by deriving from TQ::EventReceiver<T> and registering with the one
@@ -119,6 +124,16 @@ public:
             list.m_receivers.push_back(receiver);
         list.m_masks[receiver] = mask;
         receiver->m_eventManager = this;
+    }
+
+    // AddReceiver under the names with which the tool menus attach.
+    void AddGUIActionReceiver(EventReceiver<BasicEvents::GUIAction>* receiver, uint64_t mask = kDefaultMask)
+    {
+        AddReceiver(receiver, mask);
+    }
+    void AddGUIPressReceiver(EventReceiver<::GUIPressEvent>* receiver, uint64_t mask = kDefaultMask)
+    {
+        AddReceiver(receiver, mask);
     }
 
     template <class T>

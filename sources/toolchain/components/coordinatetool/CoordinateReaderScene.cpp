@@ -1,0 +1,228 @@
+#include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+
+#include "core/Core.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
+#include "tqframework/GLHelpers.h"
+#include "tqframework/tqscene/SceneNode.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdio>
+
+namespace
+{
+constexpr float kTipMarkSize = 0.0025f;
+const glm::ivec4 kTipMarkColor(255, 0, 0, 255);
+const glm::ivec4 kTextColor(255, 255, 255, 255);
+const glm::vec2 kFrameLinePosition(10.0f, 20.0f);
+const glm::vec2 kCoordinateLinePosition(10.0f, 40.0f);
+const char* const kFontStyle = "Small";
+
+// The caller's target, viewport and the states the text needs, put back when the
+// screen is written.
+class ScreenDrawState
+{
+public:
+    ScreenDrawState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clearColor);
+        m_blend = glIsEnabled(GL_BLEND);
+        m_depthTest = glIsEnabled(GL_DEPTH_TEST);
+    }
+    ~ScreenDrawState()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_readFramebuffer));
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glClearColor(m_clearColor[0], m_clearColor[1], m_clearColor[2], m_clearColor[3]);
+        m_blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        m_depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    }
+    ScreenDrawState(const ScreenDrawState&) = delete;
+    ScreenDrawState& operator=(const ScreenDrawState&) = delete;
+
+private:
+    GLint m_drawFramebuffer = 0;
+    GLint m_readFramebuffer = 0;
+    GLint m_viewport[4] = {0, 0, 0, 0};
+    GLfloat m_clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GLboolean m_blend = GL_FALSE;
+    GLboolean m_depthTest = GL_FALSE;
+};
+} // namespace
+
+CoordinateReaderScene::CoordinateReaderScene(Tool* tool) : DefaultToolScene(tool)
+{
+}
+
+CoordinateReaderScene::~CoordinateReaderScene() = default;
+
+bool CoordinateReaderScene::ButtonReleased(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr,
+                                           TQ::VR::IController::Button button)
+{
+    switch (button)
+    {
+    case TQ::VR::IController::Pad:
+        m_frame = m_frame == kWorldFrame ? kObjectFrame : kWorldFrame;
+        return true;
+    case TQ::VR::IController::Trigger:
+    {
+        const Core* core = GetTool()->GetCore();
+        VoxelProject* project = BaseProject::ToVoxelProject(core ? core->GetProject() : nullptr);
+        // A project gets its crosshair when it is initialised.
+        if (const std::shared_ptr<Crosshair> crosshair = project ? project->GetCrosshair() : nullptr)
+            crosshair->SetPosition(GetControllerTipInProject(GetTool()->GetController()));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void CoordinateReaderScene::Init(const pugi::xml_node& element)
+{
+    DefaultToolScene::Init(element);
+    m_screenWidth = kScreenWidth;
+    m_screenHeight = kScreenHeight;
+    // Without a graphics driver there is no screen to write on.
+    if (TQ::GLEntryPointsLoaded())
+    {
+        m_screenReady = m_screen.Init(m_screenWidth, m_screenHeight, false, true, true, false) == 0;
+        m_screenShader =
+            ShaderCache::GetInstance().GetProgram("TabletScreenShader.fs", "TabletScreenShader.vs", "");
+    }
+    m_frame = kWorldFrame;
+    m_unit = kWorldUnit;
+}
+
+void CoordinateReaderScene::LoadControllerModel(bool right)
+{
+    DefaultToolScene::LoadControllerModel(right);
+    const std::shared_ptr<SceneNode> model = GetControllerModel();
+    m_displayNode = model ? model->FindChild(kDisplayNode) : nullptr;
+    // Drawn only in the screen pass, with the screen as its texture.
+    if (m_displayNode)
+        m_displayNode->SetVisible(false);
+}
+
+glm::vec3 CoordinateReaderScene::ReadCoordinates(const TQ::VR::IControllerPtr& controller)
+{
+    if (m_frame == kWorldFrame)
+    {
+        m_unit = kWorldUnit;
+        return GetControllerTip(controller);
+    }
+    m_unit = m_projectUnit;
+    return GetControllerTipInProject(controller);
+}
+
+void CoordinateReaderScene::Update(float)
+{
+    const Core* core = GetTool()->GetCore();
+    const VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
+    // Without a project the screen keeps what it showed last.
+    if (!project)
+        return;
+    m_projectUnit = project->GetProjectUnit();
+    const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
+    m_coordinates = ReadCoordinates(controller);
+    RenderScreen();
+    if (controller)
+        MarkTip(controller);
+}
+
+std::string CoordinateReaderScene::FrameLine(const std::string& frame, const std::string& unit)
+{
+    return "CoordSys: <c#a0a010ff>" + frame + " / " + unit + "</c>";
+}
+
+std::string CoordinateReaderScene::CoordinateLine(const glm::vec3& coordinates)
+{
+    // Room for three of the longest numbers "%.2f" writes of a float, and the markup.
+    std::array<char, 256> line{};
+    std::snprintf(line.data(), line.size(),
+                  "<c#a0a010ff>%.2f</c><n><c#a0a010ff>%.2f</c><n><c#a0a010ff>%.2f</c>", double(coordinates.x),
+                  double(coordinates.y), double(coordinates.z));
+    return line.data();
+}
+
+void CoordinateReaderScene::RenderScreen()
+{
+    if (!m_screenReady)
+        return;
+    const ScreenDrawState kept;
+    m_screen.Bind();
+    glViewport(0, 0, m_screenWidth, m_screenHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    TextEngine& text = TextEngine::GetInstance();
+    if (!text.IsInitialised())
+        return;
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    text.SetDPI(72, 72);
+    text.SetViewportSize(glm::ivec2(m_screenWidth, m_screenHeight));
+    const int32_t style = text.GetFontStyleIndex(kFontStyle);
+    text.AddText(FrameLine(m_frame, m_unit), kTextColor, style, kFrameLinePosition, 0, false);
+    text.AddText(CoordinateLine(m_coordinates), kTextColor, style, kCoordinateLinePosition, 0, true);
+    text.Flush();
+}
+
+void CoordinateReaderScene::MarkTip(const TQ::VR::IControllerPtr& controller)
+{
+    const Core* core = GetTool()->GetCore();
+    GeometryRenderer* renderer = core ? core->GetGeometryRenderer() : nullptr;
+    if (!renderer)
+        return;
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    const ToolchainServices services = toolchain ? toolchain->GetServices() : ToolchainServices();
+    if (services.playback && services.playback->IsKeyFrameCapturing())
+        return;
+    renderer->AddVertex(GetControllerTip(controller), kTipMarkSize, kTipMarkColor);
+    if (services.pointSharing)
+        services.pointSharing->SharePoints(*renderer);
+    renderer->CommitPoints();
+}
+
+void CoordinateReaderScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
+{
+    const TQ::VR::IControllerPtr controller = GetTool()->GetController();
+    DrawController(GetModel(), controller, queue);
+    DrawHighlightedSurface(camera);
+    if (controller)
+        MarkTip(controller);
+    queue.Flush(camera);
+    // An unplaced model has no screen to show.
+    if (controller)
+        DrawScreen(camera);
+}
+
+void CoordinateReaderScene::DrawScreen(const TQ::Camera& camera)
+{
+    // A model without a "display" node has nowhere to show the screen.
+    if (!m_displayNode || !m_screenShader || !m_screenReady)
+        return;
+    if (TQ::Shader::s_currentProgram != m_screenShader->GetProgramID())
+        m_screenShader->Use();
+    const TQ::Shader::UniformInfo texture = m_screenShader->GetUniform("u_texture");
+    if (texture.location != -1)
+        glUniform1i(texture.location, 0);
+    m_screen.BindColorTexture(0);
+    m_displayNode->SetVisible(true);
+    m_screenQueue.Add(m_displayNode);
+    m_screenQueue.FlushWith(camera, m_screenShader, true);
+    m_displayNode->SetVisible(false);
+}
