@@ -12,8 +12,7 @@ std::vector<uint32_t> GridTriangles(int side);
 
 // The closed sheet over front points 0..R-1 followed by back points R..2R-1:
 // both grids and the four walls between their borders.
-std::vector<uint32_t>
-SheetTriangles(int side, const std::vector<uint32_t> &gridTriangles);
+std::vector<uint32_t> SheetTriangles(int side, const std::vector<uint32_t>& gridTriangles);
 
 // The 12 triangles of a box whose eight corners run x fastest, then z, then y
 // (the two threshold faces first).
@@ -21,7 +20,6 @@ std::vector<uint32_t> BoxTriangles();
 
 // The mean of the triangles' unit normals, normalised; zero when no triangle
 // has an area.
-glm::vec3 MeanUnitNormal(const std::vector<glm::vec3> &points,
-                         const std::vector<uint32_t> &triangles);
+glm::vec3 MeanUnitNormal(const std::vector<glm::vec3>& points, const std::vector<uint32_t>& triangles);
 
-std::vector<float> FlattenPoints(const std::vector<glm::vec3> &points);
+std::vector<float> FlattenPoints(const std::vector<glm::vec3>& points);
