@@ -163,6 +163,8 @@ void RayCaster::DetectSurfaces()
     m_porosity = 0.0f;
     m_missCount = 0;
     m_needsDetect = false;
+    // Until a cast measures the sheet there is nothing to show.
+    m_resultsAvailable = false;
 
     const int n = m_samplesPerRay;
     const std::vector<float>& profile = m_meanProfile;

@@ -161,14 +161,21 @@ TEST(RayCasterSamples, DetectionFindsFrontAndBackPerRay)
     }
 }
 
-TEST(RayCasterSamples, FewerThanTwoRaysPerSideGiveNoResults)
+TEST(RayCasterSamples, WithoutASheetToMeasureThereAreNoResults)
 {
     FakeRayCasterHost host;
     RayCaster rays(&host);
     rays.SetModelMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(10.0f)));
+    // Fewer than two rays per side: no surface, no direction.
     Feed(rays, {Span(10, 2, 7, 10.0f)});
     rays.DetectSurfaces();
     EXPECT_FALSE(rays.AreResultsAvailable());
+    // No ray with a front above its back: nothing is cast.
+    Feed(rays, Rays(4, Span(10, 0, -1, 0.0f)));
+    rays.DetectSurfaces();
+    EXPECT_FALSE(rays.AreResultsAvailable());
+    EXPECT_EQ(rays.GetAvgThickness(), 0.0f);
+    EXPECT_EQ(rays.GetMissCount(), 4);
     EXPECT_TRUE(host.reads.empty());
 }
 
