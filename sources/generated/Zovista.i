@@ -662,10 +662,14 @@ private:
     }
 }
 
+// The project's ray caster reaches the host only as an opaque handle.
+class RayCaster;
+
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
 {
 public:
+    virtual RayCaster* GetRayCaster();
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const;
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;

@@ -32,6 +32,7 @@ class ROIManager;
 class ITransformation;
 class MeasuringToolManager;
 class PointTraceManager;
+class RayCaster;
 class VoxelProject;
 
 namespace VoiceCmd
@@ -84,6 +85,8 @@ public:
     virtual std::string GetProjectUnit() const { return {}; }
     virtual void ShareProjectSettings() {}
     virtual VoxelProject* ToVoxelProject() { return nullptr; }
+    // The project's sheet-measurement tool; null for a project without a volume.
+    virtual RayCaster* GetRayCaster() { return nullptr; }
     // The time point the project shows and how many it has; a project without
     // time points shows its one frame.
     virtual int GetCurrentFrameId() const { return 0; }

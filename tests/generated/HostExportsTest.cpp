@@ -1141,6 +1141,14 @@ TEST_F(HostExports, ThePacketBodyIsStartedInTheHostsBuffer)
     deleteHeader(header);
 }
 
+// The project's ray caster reaches the host as a handle, with none of its operations.
+TEST_F(HostExports, TheRayCasterIsReachedOnlyAsAHandle)
+{
+    EXPECT_NE(dlsym(s_library, "CSharp_BaseProject_GetRayCaster"), nullptr);
+    for (const char* name : {"CSharp_new_RayCaster", "CSharp_RayCaster_SaveSite", "CSharp_RayCaster_CastRays"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
 // The project hands its measurement store to the host, whose operations stay inside.
 TEST_F(HostExports, TheMeasurementStoreIsReachedOnlyAsAHandle)
 {

@@ -14,6 +14,7 @@
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/RayCasterSlot.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -55,6 +56,7 @@ public:
     }
     bool IsTabletEnabled() const override { return false; }
     IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }
+    RayCaster* GetRayCaster() override { return m_project.m_rayCaster; }
     void AddWireBox(bool /*attached*/, const OctreeBox& box, const glm::ivec4& colour) override
     {
         GeometryRenderer* front = m_project.GetGrFront();
@@ -116,6 +118,9 @@ void VoxelProject::Init()
         m_dvr->Init(100, 100);
         SetManager(ProjectManagerSlot::DVIDGrabber, DVIDGrabber::CreateShared());
     }
+    auto rayCaster = std::make_shared<RayCasterSlot>(*this);
+    m_rayCaster = &rayCaster->GetRayCaster();
+    SetManager(ProjectManagerSlot::RayCaster, rayCaster);
     m_renderSchemes = std::make_unique<RenderSchemes>();
     m_crosshair = std::make_shared<Crosshair>(m_host, this);
     m_playback.ResetClock();

@@ -44,6 +44,7 @@ public:
 
     Type GetType() const override { return Voxel; }
     VoxelProject* ToVoxelProject() override { return this; }
+    RayCaster* GetRayCaster() override { return m_rayCaster; }
     std::string GetProjectUnit() const override { return m_unit; }
     void Update(float seconds) override;
     void OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera) override;
@@ -178,6 +179,8 @@ private:
 
     boost::filesystem::path m_path;
     ProjectIO::Project m_project;
+    // Owned by the ray caster's manager slot, which lives as long as the project.
+    RayCaster* m_rayCaster = nullptr;
     std::unique_ptr<RenderSchemes> m_renderSchemes;
     std::shared_ptr<DenseVoxelRenderer> m_dvr;
     std::shared_ptr<VolumeOverlapMask> m_overlapMask;

@@ -1,3 +1,4 @@
+#include "foundation/raycaster/RayCaster.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/voxels/octree/ProgramUniforms.h"
@@ -289,7 +290,7 @@ void OctreeDriver::RunAnalysisPass()
     size_t count = 0;
     GLuint binding = 0;
     glm::ivec2 samples(0);
-    IRayCasterProfiles* rays = m_core != nullptr ? m_core->GetRayCasterProfiles() : nullptr;
+    RayCaster* rays = m_core != nullptr ? m_core->GetRayCaster() : nullptr;
     glm::mat4 rayModel(1.0f);
     switch (served)
     {
@@ -320,10 +321,10 @@ void OctreeDriver::RunAnalysisPass()
         const int levels = m_height - ProjectIO::BlockTree::LevelOfPath(m_treeK, first);
         const glm::vec3 voxelSize = m_project.GetVoxelSize();
         rays->ComputeSampleCount(voxelSize * std::ldexp(1.0f, levels));
-        samples = rays->GetSampleCount();
+        samples = glm::ivec2(rays->GetSampleCount());
         rayModel = rays->GetModelMatrix();
-        const int filter = int(int16_t(rays->GetMedianFilterSize()));
-        if (samples.x > 0 && samples.x <= rays->GetMaxSampleCount() - (filter / 2 + 1))
+        const int filter = int(m_project.GetMedianFilterSize());
+        if (samples.x > 0 && float(samples.x) <= rays->GetMaxSampleCount() - float(filter / 2 + 1))
         {
             const glm::mat4& m = rayModel;
             const glm::vec3 l(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
@@ -335,7 +336,9 @@ void OctreeDriver::RunAnalysisPass()
             rayModel = glm::translate(glm::mat4(1.0f), t) * r * glm::scale(glm::mat4(1.0f), glm::vec3(g, 1.0f, g)) *
                        glm::inverse(r) * glm::translate(glm::mat4(1.0f), -t) * m;
             samples += glm::ivec2(24);
-            rays->SetWidenedPass(rayModel, samples);
+            rays->SetPass(true, m);
+            rays->SetModelMatrix(rayModel);
+            rays->SetSampleCount(glm::vec2(samples));
         }
         const glm::vec3 c1(rayModel[1]);
         const float u = m_treeK == 8 ? std::ldexp(1.0f, -levels) : 1.0f;
@@ -507,7 +510,9 @@ void OctreeDriver::RunAnalysisPass()
                 b[r][k] = float(values[at + 1]);
                 c[r][k] = float(values[at + 2]);
             }
-        rays->SetBlockRanges(std::move(a), std::move(b), std::move(c));
+        // The buffer holds per sample the intensity sum, the voxel count (the
+        // weight) and the count of non-empty voxels.
+        rays->SetBlockRanges(a, c, b);
         m_intenVsDisRequested = false;
         break;
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class RayCaster;
+
 namespace TQ
 {
 class Texture;
@@ -112,25 +114,6 @@ public:
     virtual void ShareShaderUniforms(const std::string& json, bool attached) = 0;
 };
 
-// What the intensity-versus-distance pass needs of the current project's ray
-// caster: its rays (a plane of s0 x s1 rays placed by the model matrix), and
-// where the profiles go. Sample counts are computed for a voxel size.
-class IRayCasterProfiles
-{
-public:
-    virtual ~IRayCasterProfiles() = default;
-    virtual void ComputeSampleCount(const glm::vec3& voxelSize) = 0;
-    virtual glm::ivec2 GetSampleCount() const = 0;
-    virtual int GetMaxSampleCount() const = 0;
-    virtual glm::mat4 GetModelMatrix() const = 0;
-    // Pass 1 with a widened plane of rays.
-    virtual void SetWidenedPass(const glm::mat4& modelMatrix, const glm::ivec2& sampleCount) = 0;
-    virtual int GetMedianFilterSize() const = 0;
-    // Per ray and interval: the three summed quantities of the profile.
-    virtual void SetBlockRanges(std::vector<std::vector<float>> a, std::vector<std::vector<float>> b,
-                                std::vector<std::vector<float>> c) = 0;
-};
-
 // What the octree driver needs of the application around it.
 class IOctreeHost
 {
@@ -154,8 +137,9 @@ public:
     virtual IDataSliceRenderer* GetDataSliceRenderer() { return nullptr; }
     // Where the analysis passes report; none until the project's masks take them.
     virtual IVolumeAnalysisHost* GetAnalysisHost() { return nullptr; }
-    // The current project's ray caster; none until one is built.
-    virtual IRayCasterProfiles* GetRayCasterProfiles() { return nullptr; }
+    // The ray caster of the project this driver draws, which the intensity-versus-
+    // distance pass samples for; none for a project without one.
+    virtual RayCaster* GetRayCaster() { return nullptr; }
 };
 
 // What the octree driver needs of the project's GPU renderer.

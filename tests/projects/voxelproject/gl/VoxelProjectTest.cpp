@@ -19,6 +19,8 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/RayCasterSlot.h"
+#include "foundation/raycaster/RayCaster.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
@@ -545,4 +547,33 @@ TEST_F(VoxelProjectTest, SavedRegionsSurviveARestartThroughTheRegionSlot)
     }
     EXPECT_EQ(project->GetProjectFile().GetRoiIDList(), std::vector<int>{1});
     EXPECT_EQ(project->GetROIManager()->GetNextRoiID(), 2);
+}
+
+TEST_F(VoxelProjectTest, EveryProjectOwnsARayCasterThatReadsItsVolume)
+{
+    const auto path = WriteProject("sheet", 1, glm::vec3(0.5f));
+    auto project = Open(path);
+    RayCaster* rays = project->GetRayCaster();
+    ASSERT_NE(rays, nullptr);
+    EXPECT_NE(rays->GetTexture(), 0u);
+    auto* slot = dynamic_cast<RayCasterSlot*>(project->GetManager(ProjectManagerSlot::RayCaster));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(&slot->GetRayCaster(), rays);
+
+    RayCasterVolume volume;
+    ASSERT_TRUE(slot->GetVolume(volume));
+    EXPECT_EQ(volume.voxelSize, glm::vec3(0.5f));
+    EXPECT_EQ(volume.stackSize, glm::vec3(kEdge * 0.5f));
+    EXPECT_EQ(volume.voxelType, Raster::R8);
+    EXPECT_EQ(volume.pyramidHeight, 0);
+    const Raster region = slot->ReadRegion(0, glm::vec3(2.0f), glm::vec3(4.0f));
+    ASSERT_EQ(region.GetSize(), glm::ivec3(4));
+    EXPECT_EQ(region.GetData()[0], 200);
+    EXPECT_EQ(region.GetData()[63], 200);
+
+    // A project that never opened has no volume to measure.
+    VoxelProject empty(&m_host, false);
+    empty.Init();
+    RayCasterVolume none;
+    EXPECT_FALSE(dynamic_cast<RayCasterSlot*>(empty.GetManager(ProjectManagerSlot::RayCaster))->GetVolume(none));
 }

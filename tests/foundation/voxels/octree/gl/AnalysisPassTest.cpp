@@ -2,6 +2,7 @@
 #include "FakeOctreeProject.h"
 #include "VolumeDrawingFixture.h"
 
+#include "foundation/raycaster/RayCaster.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/voxels/octree/VolumeAnalysis.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -21,7 +22,6 @@ using ZvTest::FakeAnalysisHost;
 using ZvTest::FakeHost;
 using ZvTest::FakeOctreeProject;
 using ZvTest::FakePlacement;
-using ZvTest::FakeRayCaster;
 
 constexpr int kBlock = 16;
 constexpr int kTarget = 32;
@@ -306,8 +306,9 @@ TEST_F(AnalysisPassTest, MaskVolumeReadBackFillsTheTableAndTellsTheProject)
 
 TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
 {
-    FakeRayCaster rays;
-    rays.model = glm::scale(glm::mat4(1.0f), glm::vec3(32.0f));
+    RayCaster rays(nullptr);
+    const glm::mat4 box = glm::scale(glm::mat4(1.0f), glm::vec3(32.0f));
+    rays.SetModelMatrix(box);
     m_host.rays = &rays;
     // The first channel is 254 in the upper half of z, the second always 0.
     const Channels upper = [](glm::ivec3 v) { return glm::ivec2(v.z < 16 ? 0 : 254, 0); };
@@ -326,26 +327,33 @@ TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
     Draw();
     ASSERT_EQ(m_driver.GetDrawList().size(), 8u);
     EXPECT_FALSE(m_driver.GetGetIntenVsDis());
-    ASSERT_EQ(rays.deliveries, 1);
-    // A plane of 4 x 4 rays is widened by 24 rays either way.
-    EXPECT_EQ(rays.widenedSamples, glm::ivec2(28, 28));
-    EXPECT_NEAR(rays.widenedModel[0][0], 32.0f * 7.0f, 1e-3f);
-    EXPECT_NEAR(rays.widenedModel[1][1], 32.0f, 1e-3f);
-    ASSERT_EQ(rays.ranges[1].size(), 28u * 28u);
+    ASSERT_TRUE(rays.IsBusy());
+    // The plane of rays is widened by 24 rays either way, at the same spacing.
+    EXPECT_TRUE(rays.IsPassExpanded());
+    const float n = rays.GetSampleCount().x;
+    ASSERT_GT(n, 24.0f);
+    EXPECT_EQ(rays.GetSampleCount().y, n);
+    EXPECT_NEAR(rays.GetModelMatrix()[0][0], 32.0f * n / (n - 24.0f), 1e-3f);
+    EXPECT_NEAR(rays.GetModelMatrix()[1][1], 32.0f, 1e-3f);
+    ASSERT_EQ(rays.GetRayValues().size(), size_t(n) * size_t(n));
     // 64 steps per voxel along the rays' second axis, 32 voxels deep.
-    ASSERT_EQ(rays.ranges[1][0].size(), 256u);
-    double voxels = 0.0, bright = 0.0, intensity = 0.0;
-    for (size_t r = 0; r < rays.ranges[1].size(); ++r)
-        for (size_t k = 0; k < 256; ++k)
+    ASSERT_EQ(rays.GetSamplesPerRay(), 256);
+    // Each voxel layer falls into one step; the mean of a layer weighs the two
+    // channels one half each over a half-bright layer.
+    int layers = 0;
+    for (float mean : rays.GetMeanProfile())
+        if (mean != 0.0f)
         {
-            intensity += rays.ranges[0][r][k];
-            voxels += rays.ranges[1][r][k];
-            bright += rays.ranges[2][r][k];
+            ++layers;
+            EXPECT_FLOAT_EQ(mean, 63.5f);
         }
-    EXPECT_EQ(voxels, 32.0 * 32.0 * 32.0);
+    EXPECT_EQ(layers, 32);
+    // Every non-empty voxel counted once.
+    double bright = 0.0;
+    for (const std::vector<float>& ray : rays.GetRaySecond())
+        for (float count : ray)
+            bright += count;
     EXPECT_EQ(bright, 32.0 * 32.0 * 16.0);
-    // Two channels weigh one half each.
-    EXPECT_EQ(intensity, 32.0 * 32.0 * 16.0 * 127.0);
 }
 
 TEST_F(AnalysisPassTest, MaskPassMarksTheVoxelsOverTheThresholdInTheOverlapMask)

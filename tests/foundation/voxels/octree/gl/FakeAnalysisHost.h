@@ -43,34 +43,4 @@ public:
     bool sharedAttached = false;
 };
 
-// A ray caster whose plane of rays covers the volume box `extent` wide, with the
-// sample counts it is given.
-class FakeRayCaster final : public IRayCasterProfiles
-{
-public:
-    void ComputeSampleCount(const glm::vec3& voxelSize) override { computedFor.push_back(voxelSize); }
-    glm::ivec2 GetSampleCount() const override { return sampleCount; }
-    int GetMaxSampleCount() const override { return 256; }
-    glm::mat4 GetModelMatrix() const override { return model; }
-    void SetWidenedPass(const glm::mat4& modelMatrix, const glm::ivec2& samples) override
-    {
-        widenedModel = modelMatrix;
-        widenedSamples = samples;
-    }
-    int GetMedianFilterSize() const override { return 3; }
-    void SetBlockRanges(std::vector<std::vector<float>> a, std::vector<std::vector<float>> b,
-                        std::vector<std::vector<float>> c) override
-    {
-        ranges = {std::move(a), std::move(b), std::move(c)};
-        ++deliveries;
-    }
-
-    glm::ivec2 sampleCount{4, 4};
-    glm::mat4 model{1.0f};
-    std::vector<glm::vec3> computedFor;
-    glm::mat4 widenedModel{0.0f};
-    glm::ivec2 widenedSamples{0};
-    std::array<std::vector<std::vector<float>>, 3> ranges;
-    int deliveries = 0;
-};
 } // namespace ZvTest

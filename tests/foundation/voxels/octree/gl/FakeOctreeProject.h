@@ -189,7 +189,7 @@ public:
     IMaskRegionStore* GetMaskRegionStore() override { return store; }
     IDataSliceRenderer* GetDataSliceRenderer() override { return slices; }
     IVolumeAnalysisHost* GetAnalysisHost() override { return analysis; }
-    IRayCasterProfiles* GetRayCasterProfiles() override { return rays; }
+    RayCaster* GetRayCaster() override { return rays; }
 
     glm::vec3 head{0.0f};
     int freeKiB = 4 * 1024 * 1024;
@@ -198,7 +198,7 @@ public:
     IMaskRegionStore* store = nullptr;
     IDataSliceRenderer* slices = nullptr;
     IVolumeAnalysisHost* analysis = nullptr;
-    IRayCasterProfiles* rays = nullptr;
+    RayCaster* rays = nullptr;
 };
 
 class FakeRenderer final : public IOctreeRenderer
