@@ -3,6 +3,7 @@
 #include "foundation/voxels/maskoctree/MaskOctreeRasterExtractor.h"
 #include "room/RoomManager.h"
 #include "support/GeometryOnlyProject.h"
+#include "support/LogCapture.h"
 #include "support/MaskFileBytes.h"
 #include "taskmanager/taskmanager.h"
 
@@ -211,5 +212,20 @@ TEST_F(MaskSliceExportTest, TheProjectNameCannotLeadOutOfTheDestination)
     // Only masks: the progress is not halved, and the text names both.
     EXPECT_EQ(m_bar.calls.front(), "open Exporting Image and Mask Data");
     EXPECT_EQ(m_bar.values, (std::vector<float>{0.0f, 0.5f}));
+}
+TEST_F(MaskSliceExportTest, AnUnwritableDestinationIsLoggedAndTheBarStillCloses)
+{
+    ProjectIO::Project project = MakeProject("cells", ProjectIO::UINT8, ProjectIO::TwoChannels, glm::ivec3(5, 4, 3), 0,
+                                             [](int c, glm::ivec3 p) { return ImageValue(c, p); });
+    // A folder cannot be made below a file.
+    WriteBytes(m_dir / "file", "x");
+    ZvTest::LogCapture log;
+    MaskOctreeRasterExtractor extractor(&m_room);
+    std::string prefix = (m_dir / "file").string() + "/";
+    extractor.ExportTiffFile(project, prefix, {0, 1});
+    Finish();
+    EXPECT_TRUE(log.Contains("cannot be created")) << log.Text();
+    EXPECT_TRUE(log.Contains("ended with 6 slices not written")) << log.Text();
+    EXPECT_EQ(m_bar.calls.back(), "close");
 }
 } // namespace
