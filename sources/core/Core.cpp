@@ -16,6 +16,7 @@
 #include "datalibraries/SupplementalLibrary.h"
 #include "datalibraries/TeleprompterScriptLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "foundation/voxels/maskoctree/MaskOctreeRasterExtractor.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
@@ -64,6 +65,7 @@ Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
     BuildLibraries();
     m_cardPictures = new CardPictureWriter();
     m_cardManager = new CardManager(nullptr, m_cardPictures);
+    m_maskOctreeExtractor = new MaskOctreeRasterExtractor();
     m_nngListener = new NNGListener(this);
 }
 
@@ -76,6 +78,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     if (!withGraphics)
     {
         // The headless form is driven by scripts too; the listener thread touches no GL.
+        m_maskOctreeExtractor = new MaskOctreeRasterExtractor();
         m_nngListener = new NNGListener(this);
         return;
     }
@@ -98,6 +101,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_roomHost = new CoreRoomHost(*this);
     m_room = new RoomManager();
     m_room->Init(*m_roomHost);
+    m_maskOctreeExtractor = new MaskOctreeRasterExtractor(m_room);
     m_vrWorldTransform = new TQ::VRWorldTransform();
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
@@ -167,6 +171,8 @@ Core::~Core()
     Release(m_menuStateMachine);
     Release(m_virtualDisplay);
     Release(m_secondVirtualDisplay);
+    // Before the room that shows its export's progress; it waits for a running export.
+    Release(m_maskOctreeExtractor);
     Release(m_room);
     Release(m_roomHost);
     Release(m_objectScene);

@@ -11,6 +11,7 @@ class CardManager;
 class CardPictureWriter;
 class CoreHosts;
 class CoreRoomHost;
+class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
 class IHostCallback;
@@ -88,6 +89,8 @@ public:
     VirtualDisplay* GetSecondVirtualDisplay() const { return m_secondVirtualDisplay; }
     // The virtual room around the data; null on a Core without graphics.
     RoomManager* GetRoom() const { return m_room; }
+    // The one mask raster reader and slice exporter; its exports show on the room's bar.
+    MaskOctreeRasterExtractor* GetMaskOctreeExtractor() const { return m_maskOctreeExtractor; }
     TQ::IMaterialFactory* GetMaterialFactory() const { return m_materialFactory; }
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
@@ -208,4 +211,5 @@ private:
     SelectorKeyFrames* m_selectorKeyFrames = nullptr;
     CoreRoomHost* m_roomHost = nullptr;
     RoomManager* m_room = nullptr;
+    MaskOctreeRasterExtractor* m_maskOctreeExtractor = nullptr;
 };

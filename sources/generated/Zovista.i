@@ -49,6 +49,8 @@
 #include "foundation/voxels/ZarrReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/imageprocessing/registration/ElastixRegistration.h"
+#include "foundation/voxels/maskoctree/MaskOctreeRasterExtractor.h"
+#include "foundation/voxels/maskoctree/MaskStatsCalculator.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "foundation/voxels/projectreaders/CombinedVolumeReader.h"
 #include "foundation/voxels/projectreaders/ProjectExtractorReader.h"
@@ -525,6 +527,48 @@ public:
     std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
     glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
 };
+
+// Mask statistics of a project as a CSV table, run on the caller's thread and
+// watched or stopped from others; copies carry the state and the results.
+%apply const std::string& { std::string& experiment, std::string& path, std::string& prefix };
+enum MaskStatsStatus
+{
+    NotStarted = 0,
+    Running = 1,
+    Finished = 2,
+    Stopped = 3,
+};
+class MaskStatsCalculator
+{
+public:
+    MaskStatsCalculator(ProjectIO::Project project);
+    MaskStatsCalculator(const MaskStatsCalculator& other);
+    bool Calculate(std::string& experiment, bool wholeVolume, int roiId = 0);
+    void Stop();
+    MaskStatsStatus GetMaskStatisticsStatus() const;
+    uint64_t GetNumVoxelsProcessed() const;
+    uint64_t GetTotalVoxelCount() const;
+    bool ExportResultsToCSV(std::string& path);
+};
+
+// Boxes of the mask octree as rasters, and the image and mask slice export. An
+// extractor built with a Core shows its exports on that Core's room.
+class Core;
+class MaskOctreeRasterExtractor
+{
+public:
+    void ExportTiffFile(ProjectIO::Project project, std::string& prefix, std::vector<int> channels,
+                        bool exportMask = true, glm::ivec3 offset = glm::ivec3(0), glm::ivec3 size = glm::ivec3(0));
+    Raster GetCustomBlock(ProjectIO::Project project, int frame, int level, glm::vec3 corner, glm::vec3 size);
+    void SetShouldCancel(bool cancel);
+};
+%extend MaskOctreeRasterExtractor
+{
+    MaskOctreeRasterExtractor(Core* owner = nullptr)
+    {
+        return new MaskOctreeRasterExtractor(owner ? owner->GetRoom() : nullptr);
+    }
+}
 
 // The point trace store: the host builds its own or reaches a project's, and
 // edits, queries, exports and imports its traces. The nested records keep their

@@ -37,6 +37,9 @@ public:
     std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
     // The origin of the node with the given index within its level.
     glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
+    // True once Init has read a mask file's index; false without a mask file and
+    // after a file that was refused.
+    bool HasIndex() const { return !m_index.offsets.empty(); }
 
 private:
     glm::ivec3 GetMaskBlockSize() const;

@@ -429,6 +429,16 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_new_MaskOctreeReader", "CSharp_delete_MaskOctreeReader", "CSharp_MaskOctreeReader_Init",
         "CSharp_MaskOctreeReader_GetBlock", "CSharp_MaskOctreeReader_GetBlockByPoint",
         "CSharp_MaskOctreeReader_GetBlockOffset",
+        // Mask statistics, and the mask raster reader and slice exporter with Core's one.
+        "CSharp_new_MaskStatsCalculator__SWIG_0", "CSharp_new_MaskStatsCalculator__SWIG_1",
+        "CSharp_delete_MaskStatsCalculator", "CSharp_MaskStatsCalculator_Calculate__SWIG_0",
+        "CSharp_MaskStatsCalculator_Calculate__SWIG_1", "CSharp_MaskStatsCalculator_Stop",
+        "CSharp_MaskStatsCalculator_GetMaskStatisticsStatus", "CSharp_MaskStatsCalculator_GetNumVoxelsProcessed",
+        "CSharp_MaskStatsCalculator_GetTotalVoxelCount", "CSharp_MaskStatsCalculator_ExportResultsToCSV",
+        "CSharp_new_MaskOctreeRasterExtractor__SWIG_0", "CSharp_new_MaskOctreeRasterExtractor__SWIG_1",
+        "CSharp_delete_MaskOctreeRasterExtractor", "CSharp_MaskOctreeRasterExtractor_ExportTiffFile__SWIG_0",
+        "CSharp_MaskOctreeRasterExtractor_ExportTiffFile__SWIG_3", "CSharp_MaskOctreeRasterExtractor_GetCustomBlock",
+        "CSharp_MaskOctreeRasterExtractor_SetShouldCancel", "CSharp_Core_GetMaskOctreeExtractor",
     };
     for (const char* name : names)
         EXPECT_NE(dlsym(s_library, name), nullptr) << name;

@@ -15,8 +15,9 @@ namespace ZvTest
 class GeometryOnlyProject final : public ProjectIO::ProjectImplInterface
 {
 public:
-    GeometryOnlyProject(int k, int height, glm::ivec3 blockSize, boost::filesystem::path zvg)
-        : m_k(k), m_height(height), m_blockSize(blockSize), m_zvg(std::move(zvg))
+    // The project's name is the block file's stem unless one is given.
+    GeometryOnlyProject(int k, int height, glm::ivec3 blockSize, boost::filesystem::path zvg, std::string name = "")
+        : m_k(k), m_height(height), m_blockSize(blockSize), m_zvg(std::move(zvg)), m_name(std::move(name))
     {
     }
 
@@ -51,12 +52,13 @@ public:
     glm::mat4 GetSWCTransform() override { return glm::mat4(1.0f); }
     glm::vec3 GetVoxelSize() override { return glm::vec3(1.0f); }
     void CreateIndex() override {}
-    std::string GetProjectName() override { return m_zvg.stem().string(); }
+    std::string GetProjectName() override { return m_name.empty() ? m_zvg.stem().string() : m_name; }
 
 private:
     int m_k;
     int m_height;
     glm::ivec3 m_blockSize;
     boost::filesystem::path m_zvg;
+    std::string m_name;
 };
 } // namespace ZvTest
