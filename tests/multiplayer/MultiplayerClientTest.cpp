@@ -597,3 +597,18 @@ TEST_F(MultiplayerClientTest, SupplementalImageGoesOverTCPInChunks)
     EXPECT_EQ(alone.live.m_supplementalImageName, "slide.png");
     EXPECT_EQ(alone.live.m_supplementalImage.GetSize(), png.size());
 }
+
+TEST_F(MultiplayerClientTest, AWriteThatFailsIsLoggedAndNeverEscapes)
+{
+    // A recording file that takes no bytes: every entry fails to be written.
+    client.Init();
+    client.Record(TQ::FileHandle());
+    ZvTest::LogCapture log;
+    EXPECT_NO_THROW(client.UpdateShaderUniforms(std::string(3000, 'q')));
+    EXPECT_NO_THROW(client.UpdateTimepointID(3));
+    EXPECT_NO_THROW(client.Update(0.1f));
+    EXPECT_TRUE(log.Contains("could not")) << log.Text();
+    // The client goes on building datagrams.
+    client.UpdateTimepointID(4);
+    EXPECT_TRUE(client.HasPendingPacket());
+}
