@@ -24,6 +24,7 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
@@ -118,6 +119,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
+    m_multiplayerClient = new MultiplayerClient(m_worldState);
+    m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
     m_captureManager = new CaptureManager(m_hosts);
@@ -197,6 +200,8 @@ Core::~Core()
     Release(m_keyFrameHost);
     Release(m_monitorLaser);
     Release(m_vrSelector);
+    // Before the world state it writes into.
+    Release(m_multiplayerClient);
     Release(m_worldState);
     Release(m_supplementalLibrary);
     Release(m_narrationLibrary);

@@ -28,6 +28,7 @@ class ObjectScene;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ServerSecretaryRelay;
+class MultiplayerClient;
 class ShaderSettingLibrary;
 class SupplementalLibrary;
 class TeleprompterScriptLibrary;
@@ -121,6 +122,8 @@ public:
     StateSync::WorldState* GetWorldState() const { return m_worldState; }
     // The room service's client; null on a Core without graphics.
     ServerSecretaryRelay* GetServerSecretaryRelay() const { return m_serverSecretaryRelay; }
+    // The one client, built on the live world state; null without a window.
+    MultiplayerClient* GetMultiplayerClient() const { return m_multiplayerClient; }
     // The running learning-module exercise's input; null while none runs. Core does not
     // own it.
     ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
@@ -201,6 +204,7 @@ private:
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
+    MultiplayerClient* m_multiplayerClient = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
     VirtualDisplay* m_virtualDisplay = nullptr;

@@ -8,6 +8,7 @@
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/ProjectViewState.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
@@ -27,6 +28,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <exception>
 
 namespace
 {
@@ -587,4 +589,116 @@ void CoreHosts::MoveTransformToFrontOfChair(ITransformation& transformation)
 ITextLineSink* CoreHosts::GetRoomTextLines()
 {
     return m_core.GetRoom() ? &m_roomTextLines : nullptr;
+}
+
+namespace
+{
+// A value of the live world state's fixed record; 0 without a world state.
+template <typename T>
+T ReadShared(const StateSync::WorldState* state, size_t offset)
+{
+    T value{};
+    if (state && state->GetGlobalBytes())
+        std::memcpy(&value, state->GetGlobalBytes() + offset, sizeof(T));
+    return value;
+}
+
+// A project name of the live world state; empty while its slot holds nothing.
+std::string ReadSharedName(const StateSync::WorldState* state, int slot)
+{
+    std::string name;
+    if (!state || state->m_dynamicState.GetSlotLength(slot) == 0)
+        return name;
+    try
+    {
+        state->m_dynamicState.GetEntry(slot, name);
+    }
+    catch (const std::exception&)
+    {
+        name.clear();
+    }
+    return name;
+}
+} // namespace
+
+int CoreHosts::GetClientState() const
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? static_cast<int>(client->GetState()) : 0;
+}
+
+int CoreHosts::GetClientUserId() const
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? client->GetUserId() : -1;
+}
+
+uint16_t CoreHosts::GetSharedNarrationMenuState() const
+{
+    return ReadShared<uint16_t>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, narrationMenuState));
+}
+
+uint32_t CoreHosts::GetSharedAreMenusOpen() const
+{
+    return ReadShared<uint32_t>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, menusOpen));
+}
+
+void CoreHosts::UpdateNarrationMenuState(uint16_t value)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateNarrationMenuState(value);
+}
+
+void CoreHosts::UpdateAreMenusOpen(uint32_t mask, bool open)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateAreMenusOpen(mask, open);
+}
+
+std::string CoreHosts::GetSharedOpenedProject() const
+{
+    return ReadSharedName(m_core.GetWorldState(), 0);
+}
+
+std::string CoreHosts::GetSharedAttachedProject() const
+{
+    return ReadSharedName(m_core.GetWorldState(), 1);
+}
+
+void CoreHosts::UpdateOpenedProject(const std::string& name)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateOpenedProject(name);
+}
+
+void CoreHosts::UpdateAttachedProject(const std::string& name)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateAttachedProject(name);
+}
+
+bool CoreHosts::IsMultiplayerConnected() const
+{
+    return GetClientState() == MultiplayerClient::Connected;
+}
+
+bool CoreHosts::IsClientActive() const
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client && client->IsActiveState();
+}
+
+IProjectSharing* CoreHosts::GetSharing()
+{
+    MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return nullptr;
+    if (!m_sharing)
+        m_sharing = std::make_unique<ClientProjectSharing>(*client);
+    return m_sharing.get();
+}
+
+StateSync::WorldState* CoreHosts::GetWorldState()
+{
+    return m_core.GetWorldState();
 }

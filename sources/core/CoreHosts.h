@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureHost.h"
+#include "core/ClientProjectSharing.h"
 #include "core/CoreRoomHost.h"
 #include "core/HostToolchain.h"
 #include "core/RestoredProject.h"
@@ -40,9 +41,22 @@ public:
     // Shared by several of the interfaces.
     glm::vec3 GetHeadPosition() const override;
     glm::mat4 GetWorldMatrix() const override;
-    // The menus and the card restore both ask for the client's state; with both
-    // neutral answers inherited, the menus' one is the name callers of CoreHosts see.
-    using IMenuHost::GetClientState;
+    // The session, from the multiplayer client and the live world state; the menus
+    // and the card restore both ask for the client's state.
+    int GetClientState() const override;
+    int GetClientUserId() const override;
+    uint16_t GetSharedNarrationMenuState() const override;
+    uint32_t GetSharedAreMenusOpen() const override;
+    void UpdateNarrationMenuState(uint16_t value) override;
+    void UpdateAreMenusOpen(uint32_t mask, bool open) override;
+    std::string GetSharedOpenedProject() const override;
+    std::string GetSharedAttachedProject() const override;
+    void UpdateOpenedProject(const std::string& name) override;
+    void UpdateAttachedProject(const std::string& name) override;
+    bool IsMultiplayerConnected() const override;
+    bool IsClientActive() const override;
+    IProjectSharing* GetSharing() override;
+    StateSync::WorldState* GetWorldState() override;
     // The card restore and the projects both ask for the narration's state.
     using ICardRestoreHost::GetNarrationState;
 
@@ -162,4 +176,6 @@ private:
     RestoredProject m_restoredCurrent;
     RestoredProject m_restoredAttached;
     RoomTextLineSink m_roomTextLines;
+    // Made with the first question once Core has its client.
+    std::unique_ptr<ClientProjectSharing> m_sharing;
 };

@@ -7,6 +7,7 @@
 #include "interactiveobject/ObjectScene.h"
 #include "keyframes/WorldStateSnapshot.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/CutPlaneManager.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "vrselector/VRSelector.h"
@@ -118,18 +119,22 @@ void CoreKeyFrameHost::CloseMenus()
         menus->SetMenusOpen(false);
 }
 
-// Without the session's client the spin goes straight into the live state, as the
-// client's senders would put it there.
+int CoreKeyFrameHost::GetClientState() const
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? static_cast<int>(client->GetState()) : 0;
+}
+
 void CoreKeyFrameHost::UpdateRotationPoint(const glm::vec3& point)
 {
-    if (StateSync::WorldState* state = m_core.GetWorldState())
-        KeyFrames::WriteGlobal(*state, KeyFrames::kRotationPointOffset, point);
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateRotationPoint(point);
 }
 
 void CoreKeyFrameHost::UpdateRotationDirection(const glm::vec3& direction)
 {
-    if (StateSync::WorldState* state = m_core.GetWorldState())
-        KeyFrames::WriteGlobal(*state, KeyFrames::kRotationDirectionOffset, direction);
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateRotationDirection(direction);
 }
 
 bool CoreKeyFrameHost::HasVolumeProject(bool attached) const

@@ -35,6 +35,7 @@ public:
     void TrySetVRState(int state) override;
     void CloseMenus() override;
 
+    int GetClientState() const override;
     void UpdateRotationPoint(const glm::vec3& point) override;
     void UpdateRotationDirection(const glm::vec3& direction) override;
 

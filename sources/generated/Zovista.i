@@ -1653,6 +1653,57 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
 %include "multiplayer/ServerSecretaryRelay.h"
 
+// The multiplayer client as the host drives it (Core::GetMultiplayerClient): the
+// session operations and the senders of plain values. The engine's own seams (the
+// transports, the clock, the voice key, the outgoing lists, the record writer) and
+// the senders whose values are engine records stay inside.
+%{
+#include "multiplayer/MultiplayerClient.h"
+%}
+%ignore MultiplayerClient::TransportFactory;
+%ignore MultiplayerClient::Clock;
+%ignore MultiplayerClient::PayloadWriter;
+%ignore MultiplayerClient::kVoiceKeySetting;
+%ignore MultiplayerClient::SetTransportFactory;
+%ignore MultiplayerClient::SetEndpoints;
+%ignore MultiplayerClient::SetClock;
+%ignore MultiplayerClient::SetVoiceKey;
+%ignore MultiplayerClient::GetOutgoingQueue;
+%ignore MultiplayerClient::GetAwaitingAck;
+%ignore MultiplayerClient::GetRecordedProjects;
+%ignore MultiplayerClient::GetAreMenusDirty;
+%ignore MultiplayerClient::SetAreMenusDirty;
+%ignore MultiplayerClient::GetWorldState;
+%ignore MultiplayerClient::SendRecord;
+%ignore MultiplayerClient::PushUpdatePacket;
+%ignore MultiplayerClient::WritePendingPacketFragments;
+%ignore MultiplayerClient::NewTCPPacketHeader;
+%ignore MultiplayerClient::UpdateAngleMeasurements;
+%ignore MultiplayerClient::UpdateArrowDecorations;
+%ignore MultiplayerClient::UpdateBoxDecorations;
+%ignore MultiplayerClient::UpdateAttachedRasterPalette;
+%ignore MultiplayerClient::UpdateRasterPalette;
+%ignore MultiplayerClient::UpdateConfetti;
+%ignore MultiplayerClient::UpdateCountingPointColorMap;
+%ignore MultiplayerClient::UpdateCountingPoints;
+%ignore MultiplayerClient::UpdateCutplanes;
+%ignore MultiplayerClient::UpdateDrawingPoints;
+%ignore MultiplayerClient::UpdateLabels;
+%ignore MultiplayerClient::UpdateLengthMeasurements;
+%ignore MultiplayerClient::UpdateMultiTrackingSeries;
+%ignore MultiplayerClient::UpdateROI;
+%ignore MultiplayerClient::UpdateRoiMask;
+%ignore MultiplayerClient::UpdateSupplementalImage;
+%ignore MultiplayerClient::UpdateSurfaceTagOpacities;
+%ignore MultiplayerClient::UpdateTransferFunctionColors;
+%ignore MultiplayerClient::UpdateTransferFunctionOpacity;
+%ignore MultiplayerClient::UpdateWhiteboardStrokes;
+%ignore MultiplayerClient::UpdateAudioBuffer;
+%ignore MultiplayerClient::Record;
+%ignore MultiplayerClient::UpdateHardwareType(int);
+%ignore MultiplayerClient::UpdateNarrationState(int);
+%include "multiplayer/MultiplayerClient.h"
+
 // The PACS client: the server list and the study search with their records and
 // lists; the names of its settings stay inside.
 %{

@@ -8,6 +8,7 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
@@ -28,7 +29,8 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 } // namespace
 
 CoreCommandHost::CoreCommandHost(Core& core)
-    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core)
+    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core),
+      m_session(core)
 {
 }
 
@@ -187,4 +189,39 @@ void CoreCommandHost::AuthenticatorLogIn::SetAdminID(const std::string& adminID)
 {
     if (UserAuthenticator* accounts = m_core.GetUserAuthenticator())
         accounts->SetAdminID(adminID);
+}
+
+IMultiplayerSession* CoreCommandHost::GetMultiplayerSession()
+{
+    return m_core.GetMultiplayerClient() ? &m_session : nullptr;
+}
+
+int CoreCommandHost::ClientSession::GetState()
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? static_cast<int>(client->GetState()) : 0;
+}
+
+void CoreCommandHost::ClientSession::Disconnect()
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->Disconnect();
+}
+
+void CoreCommandHost::ClientSession::Deinit()
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->Deinit();
+}
+
+void CoreCommandHost::ClientSession::Init()
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->Init();
+}
+
+void CoreCommandHost::ClientSession::Connect(const ServerInfo& server, const std::string& accessCode)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->Connect(server, accessCode);
 }

@@ -38,7 +38,7 @@ public:
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
     IHeadUpDisplay* GetHeadUpDisplay() override { return nullptr; }
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
-    IMultiplayerSession* GetMultiplayerSession() override { return nullptr; }
+    IMultiplayerSession* GetMultiplayerSession() override;
     ITokenLogIn* GetTokenLogIn() override;
 
 private:
@@ -67,6 +67,21 @@ private:
         Core& m_core;
     };
 
+    // Core's multiplayer client.
+    class ClientSession : public IMultiplayerSession
+    {
+    public:
+        explicit ClientSession(Core& core) : m_core(core) {}
+        int GetState() override;
+        void Disconnect() override;
+        void Deinit() override;
+        void Init() override;
+        void Connect(const ServerInfo& server, const std::string& accessCode) override;
+
+    private:
+        Core& m_core;
+    };
+
     // The room service, asked through Core's relay.
     class RelayRoomDirectory : public IPrivateRoomDirectory
     {
@@ -80,4 +95,5 @@ private:
     AuthenticatorLogIn m_logIn;
     RelayRoomDirectory m_rooms;
     CaptureCommands m_capture;
+    ClientSession m_session;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BaseProject;
@@ -16,6 +17,7 @@ class ITextLineSink;
 class ITransformation;
 class LabelTextureFactory;
 class ObjectScene;
+class Raster;
 class VolumeLibrary;
 struct MeasurementAnchor;
 struct MeasurementAngle;
@@ -43,7 +45,8 @@ namespace VoiceCmd
 class VoiceCommandManager;
 }
 
-// The shared session state a project publishes; a connected multiplayer client implements it.
+// The shared session state a project publishes: the multiplayer client sends it to
+// the session, or writes it into the live world state outside one.
 class IProjectSharing
 {
 public:
@@ -58,6 +61,17 @@ public:
     virtual void UpdateShaderVariant(bool /*attached*/, int /*variant*/) {}
     virtual void UpdateShaderPreset(bool /*attached*/, int /*preset*/) {}
     virtual void UpdateChannelSwitches(bool /*attached*/, const glm::ivec4& /*switches*/) {}
+    // The render state: the current render's index, its settings as compact JSON, the
+    // current palette's name and (main project only) its raster.
+    virtual void UpdateShaderRenderID(bool /*attached*/, int /*render*/) {}
+    virtual void UpdateShaderUniforms(bool /*attached*/, const std::string& /*settings*/) {}
+    virtual void UpdatePaletteHash(bool /*attached*/, const std::string& /*name*/) {}
+    virtual void UpdateRasterPalette(const Raster& /*palette*/) {}
+    // The transfer function's colour and opacity points.
+    virtual void UpdateTransferFunction(const std::vector<std::pair<float, glm::vec3>>& /*colors*/,
+                                        const std::vector<std::pair<float, float>>& /*opacities*/)
+    {
+    }
     // An annotation store's whole list after every change: sent to the session, or
     // written into the local world state outside one.
     virtual void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& /*arrows*/) {}

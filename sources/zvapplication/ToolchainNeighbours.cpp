@@ -10,6 +10,7 @@ ToolchainServices ToolchainNeighbours::Services()
     ToolchainServices services;
     services.virtualDisplay = this;
     services.playback = this;
+    services.session = &m_session;
     return services;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "toolchain/ToolchainServices.h"
+#include "zvapplication/ToolchainSession.h"
 
 class Core;
 
 // The parts of the application that the hands reach and that exist already: the
-// virtual display points with the hands' controllers, and the key-frame manager
-// tells whether a capture runs and stops its intro when a hand takes its tool.
+// virtual display points with the hands' controllers, the key-frame manager tells
+// whether a capture runs and stops its intro when a hand takes its tool, and the
+// session shares the hands.
 class ToolchainNeighbours : public IToolchainVirtualDisplay, public IToolchainPlayback
 {
 public:
-    explicit ToolchainNeighbours(Core& core) : m_core(core) {}
+    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
 
     // The services to hand to the toolchain; the others stay unset.
     ToolchainServices Services();
@@ -22,4 +24,5 @@ public:
 
 private:
     Core& m_core;
+    ToolchainSession m_session;
 };

@@ -136,6 +136,9 @@ private:
     glm::vec3 m_capturePosition{0.0f};
     glm::mat4 m_lastSharedSceneMatrix{1.0f};
     int m_lastSkyboxId = -1;
+    // The multiplayer client's state and user slot as the last frame saw them.
+    int m_rememberedClientState = 1;
+    int m_rememberedUserId = -1;
     // The hands' tools. Receives the device's controller events; the device keeps its
     // first report of the controllers until there is one.
     std::shared_ptr<Toolchain> m_toolchain;

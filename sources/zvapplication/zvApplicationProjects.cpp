@@ -6,10 +6,9 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projectfileio/ProjectCreation.h"
 #include "room/RoomManager.h"
-#include "statesync/GlobalState.h"
-#include "statesync/WorldState.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
@@ -156,11 +155,8 @@ void zvApplication::ToggleVisibleRoom()
     if (!room)
         return;
     room->SetRoomVisibleState(!room->GetRoomVisibilityState());
-    // Without a session the visibility goes into the local shared state, where a
-    // session started later finds it.
-    if (StateSync::WorldState* state = m_core->GetWorldState())
-        if (char* bytes = state->GetGlobalBytes())
-            bytes[offsetof(StateSync::GlobalState, isRoomOn)] = room->GetRoomVisibilityState() ? 1 : 0;
+    if (MultiplayerClient* client = m_core->GetMultiplayerClient())
+        client->UpdateIsRoomOn(room->GetRoomVisibilityState());
     MenuStateMachine* menus = m_core->GetMenuStateMachine();
     if (TQ::EventManager* events = menus ? menus->GetHost().GetEventManager() : nullptr)
     {

@@ -9,9 +9,12 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
@@ -23,6 +26,9 @@
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace
 {
 // The device's tracking space as last seen: 0 standing, 1 seated or no device,
@@ -32,6 +38,21 @@ int s_trackingSpace = 1;
 // The multiplayer client's states that the room's text names.
 constexpr int kClientConnected = 2;
 constexpr int kClientRecording = 3;
+// The narration player's state while it records.
+constexpr int kNarrationRecording = 1;
+
+// A placement marked changed goes to the session, or into the live state when alone.
+void SendDirtyPlacement(BaseProject* project, bool attached, MultiplayerClient& client)
+{
+    if (!project || !project->GetIsTransformationDirty() || !project->GetTransformation())
+        return;
+    const glm::mat4 placement = project->GetTransformation()->GetVolumeTransform();
+    if (attached)
+        client.UpdateAttachedProjectTransform(placement);
+    else
+        client.UpdateProjectTransform(placement);
+    project->SetIsTransformationDirty(false);
+}
 
 void PushDemoModeLines(RoomManager& room)
 {
@@ -47,6 +68,45 @@ void zvApplication::Update(float dt)
     // Without a window there is nothing to advance.
     if (!m_core || !m_hasGlfw)
         return;
+
+    MultiplayerClient* client = m_core->GetMultiplayerClient();
+    if (client)
+    {
+        client->Update(dt);
+        const int state = static_cast<int>(client->GetState());
+        if (state != m_rememberedClientState)
+        {
+            // Leaving a session closes the menu the session had opened.
+            MenuStateMachine* menus = m_core->GetMenuStateMachine();
+            if (m_rememberedClientState == kClientConnected)
+            {
+                if (StateSync::WorldState* shared = m_core->GetWorldState())
+                {
+                    const uint16_t none = 0;
+                    std::memcpy(shared->GetGlobalBytes() + offsetof(StateSync::GlobalState, narrationMenuState), &none,
+                                sizeof(none));
+                }
+                if (menus)
+                    menus->SetMenu(0);
+            }
+            m_rememberedClientState = state;
+            if (menus)
+                menus->RequestToolRefresh(true);
+        }
+        // A new slot in a session starts from the room's start pose.
+        const int userId = client->GetUserId();
+        if (userId != m_rememberedUserId)
+        {
+            const CoreHosts* sessionHosts = m_core->GetHosts();
+            const bool recording = sessionHosts && sessionHosts->GetNarrationState() == kNarrationRecording;
+            if (userId != -1 && !recording)
+            {
+                if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+                    keyFrames->ResetCameraTransformation();
+            }
+            m_rememberedUserId = userId;
+        }
+    }
 
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
     if (world)
@@ -124,6 +184,12 @@ void zvApplication::Update(float dt)
     else if (room && clientState == kClientRecording)
         room->PushTextline("<b>Recording...</b>");
 
+    if (client)
+    {
+        SendDirtyPlacement(project, false, *client);
+        SendDirtyPlacement(m_core->GetAttachedProject(), true, *client);
+    }
+
     if (VirtualDisplay* display = m_core->GetVirtualDisplay())
     {
         display->Update(dt);
@@ -169,6 +235,17 @@ void zvApplication::Update(float dt)
         if (m_cameraController)
             m_cameraController->ReleaseKeys();
         s_trackingSpace = trackingSpace;
+    }
+
+    // The local controllers' kind, when the session does not know it yet.
+    if (client && device && client->GetUserId() != -1 && client->IsActiveState())
+    {
+        const auto hardware = static_cast<uint8_t>(device->GetControllerHardwareType());
+        const StateSync::WorldState* shared = m_core->GetWorldState();
+        const size_t slot = static_cast<size_t>(client->GetUserId()) & 31u;
+        if (shared && static_cast<uint8_t>(shared->GetGlobalBytes()[offsetof(StateSync::GlobalState, hardwareType) + slot]) !=
+                          hardware)
+            client->UpdateHardwareType(hardware);
     }
 
     if (MonitorLaser* laser = m_core->GetMonitorLaser())

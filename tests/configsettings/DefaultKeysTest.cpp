@@ -59,7 +59,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
       "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
       "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
-      "voltageFolder"}},
+      "voiceKey", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
 };
@@ -98,7 +98,7 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // catalogues with the key of the user's private rooms, the time a PACS server may
     // take to answer, whether a retrieval takes studies from any address, and the
     // structure archive's download address.
-    EXPECT_EQ(expected, 171u);
+    EXPECT_EQ(expected, 172u);
     EXPECT_EQ(elements, expected);
 }
 

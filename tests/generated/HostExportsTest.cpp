@@ -562,6 +562,26 @@ TEST_F(HostExports, ServerSecretaryRelayIsExportedAndRefusesAMissingRoom)
     destroy(relay);
 }
 
+// The multiplayer client as the host drives it: the session operations and the
+// senders of plain values are exported, the engine's seams are not.
+TEST_F(HostExports, MultiplayerClientIsExported)
+{
+    for (const char* name :
+         {"CSharp_new_MultiplayerClient", "CSharp_delete_MultiplayerClient", "CSharp_MultiplayerClient_Init",
+          "CSharp_MultiplayerClient_Deinit", "CSharp_MultiplayerClient_Connect", "CSharp_MultiplayerClient_Disconnect",
+          "CSharp_MultiplayerClient_DiscoverLocalServers", "CSharp_MultiplayerClient_GetLocalServerList",
+          "CSharp_MultiplayerClient_GetState", "CSharp_MultiplayerClient_IsActiveState",
+          "CSharp_MultiplayerClient_Pause", "CSharp_MultiplayerClient_Unpause", "CSharp_MultiplayerClient_Update",
+          "CSharp_MultiplayerClient_GetUserId", "CSharp_MultiplayerClient_SetIsMuted",
+          "CSharp_MultiplayerClient_SetIsNarrationPlaying", "CSharp_MultiplayerClient_UpdateProjectTransform",
+          "CSharp_MultiplayerClient_UpdateOpenedProject", "CSharp_MultiplayerClient_UpdateIsMuted",
+          "CSharp_Core_GetMultiplayerClient"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_MultiplayerClient_SetTransportFactory", "CSharp_MultiplayerClient_SetVoiceKey",
+                             "CSharp_MultiplayerClient_SetClock", "CSharp_MultiplayerClient_SendRecord"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
 // Image registration as the host drives it: a missing list of file names is
 // refused through the argument callback before anything runs.
 TEST_F(HostExports, RegistrationIsExportedAndRefusesMissingLists)

@@ -5,6 +5,7 @@
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectOpening.h"
@@ -20,6 +21,8 @@
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "voicecommands/VoiceCommandManager.h"
+
+#include <json/writer.h>
 
 #include <cmath>
 #include <exception>
@@ -697,8 +700,18 @@ void VoxelProject::ShareShaderSettings() const
     if (!m_host || !m_host->GetSharing() || !m_renderSchemes || m_renderSchemes->GetRenderCount() == 0)
         return;
     IProjectSharing* sharing = m_host->GetSharing();
-    sharing->UpdateShaderVariant(GetIsAttached(), m_renderSchemes->GetCurrentRender().GetActiveVariant());
-    sharing->UpdateColorMatrix(GetIsAttached(), glm::ivec4(m_colorIds[0], m_colorIds[1], m_colorIds[2], m_colorIds[3]));
+    const bool attached = GetIsAttached();
+    RenderSchemes::Render& render = m_renderSchemes->GetCurrentRender();
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    sharing->UpdateShaderRenderID(attached, m_renderSchemes->GetCurrentRenderID());
+    sharing->UpdateShaderVariant(attached, render.GetActiveVariant());
+    sharing->UpdateShaderUniforms(attached, Json::writeString(builder, render.Serialize()));
+    sharing->UpdateColorMatrix(attached, glm::ivec4(m_colorIds[0], m_colorIds[1], m_colorIds[2], m_colorIds[3]));
+    sharing->UpdatePaletteHash(attached, m_renderSchemes->GetCurrentPaletteID());
+    // The palette's pixels travel with the main project only.
+    if (!attached)
+        sharing->UpdateRasterPalette(m_renderSchemes->GetRaster());
 }
 
 void VoxelProject::ShareProjectSettings()
@@ -708,6 +721,11 @@ void VoxelProject::ShareProjectSettings()
     ShareShaderSettings();
     const auto list = m_octree.GetCutPlaneList();
     m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+    if (m_renderSchemes)
+    {
+        const TransferFunction* function = m_renderSchemes->GetTransferFunction();
+        m_host->GetSharing()->UpdateTransferFunction(function->GetColorPoints(), function->GetAlphaPoints());
+    }
 }
 
 void VoxelProject::ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes)

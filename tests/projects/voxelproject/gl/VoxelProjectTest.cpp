@@ -51,7 +51,21 @@ constexpr int kEdge = 16;
 struct SharingRecorder : IProjectSharing
 {
     void UpdateColorMatrix(bool, const glm::ivec4& ids) override { colorMatrices.push_back(ids); }
+    void UpdateShaderRenderID(bool, int render) override { renders.push_back(render); }
+    void UpdateShaderUniforms(bool, const std::string& settings) override { uniforms.push_back(settings); }
+    void UpdatePaletteHash(bool, const std::string& name) override { palettes.push_back(name); }
+    void UpdateRasterPalette(const Raster& palette) override { rasters.push_back(palette.Valid()); }
+    void UpdateTransferFunction(const std::vector<std::pair<float, glm::vec3>>& colors,
+                                const std::vector<std::pair<float, float>>&) override
+    {
+        transferColors = colors.size();
+    }
     std::vector<glm::ivec4> colorMatrices;
+    std::vector<int> renders;
+    std::vector<std::string> uniforms;
+    std::vector<std::string> palettes;
+    std::vector<bool> rasters;
+    size_t transferColors = 0;
 };
 
 struct Host : IProjectHost
@@ -193,6 +207,26 @@ TEST_F(VoxelProjectTest, ChannelCountChoosesColoursAndTheRgbOption)
         EXPECT_EQ(effective[1], c.channels > 1 ? glm::vec4(0, 1, 0, 1) : glm::vec4(0.0f));
         EXPECT_EQ(project->GetProjectUnit(), project->GetProjectFile().GetVoxelUnit());
     }
+}
+
+// Publishing the whole view gives the session the render state as well: the
+// render's index, its settings as compact JSON, the palette's name and pixels, and
+// the transfer function.
+TEST_F(VoxelProjectTest, SharingTheViewPublishesTheRenderState)
+{
+    auto project = Open(WriteProject("shared", 2));
+    m_host.sharing = SharingRecorder();
+    project->ShareProjectSettings();
+    ASSERT_EQ(m_host.sharing.renders.size(), 1u);
+    EXPECT_EQ(m_host.sharing.renders[0], project->GetRenderSchemes()->GetCurrentRenderID());
+    ASSERT_EQ(m_host.sharing.uniforms.size(), 1u);
+    EXPECT_EQ(m_host.sharing.uniforms[0].front(), '{');
+    EXPECT_EQ(m_host.sharing.uniforms[0].find('\n'), std::string::npos) << "compact JSON";
+    ASSERT_EQ(m_host.sharing.palettes.size(), 1u);
+    EXPECT_EQ(m_host.sharing.palettes[0], project->GetRenderSchemes()->GetCurrentPaletteID());
+    EXPECT_EQ(m_host.sharing.rasters.size(), 1u) << "the main project sends its palette's pixels";
+    EXPECT_EQ(m_host.sharing.transferColors,
+              project->GetRenderSchemes()->GetTransferFunction()->GetColorPoints().size());
 }
 
 TEST_F(VoxelProjectTest, ChannelSwitchesAndColourIds)

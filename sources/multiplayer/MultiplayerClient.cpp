@@ -1,0 +1,464 @@
+#include "multiplayer/MultiplayerClient.h"
+
+#include "configsettings/ConfigManager.h"
+#include "network/Discovery.h"
+#include "network/PacketBody.h"
+#include "network/PacketManager.h"
+#include "network/TCPPacketManager.h"
+#include "network/UDPPacketManager.h"
+#include "startup/StateProcessorRegister.h"
+#include "statesync/WorldState.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <cstring>
+#include <exception>
+
+namespace
+{
+// The ids whose first record is not re-applied over the server's state: poses,
+// voice, media clocks and lists another user may have changed meanwhile.
+bool IsKeptFromReapply(uint32_t id)
+{
+    switch (id)
+    {
+    case 204:
+    case 205:
+    case 262:
+    case 400:
+    case 502:
+    case 503:
+    case 505:
+    case 506:
+    case 508:
+    case 509:
+    case 524:
+    case 526:
+        return true;
+    default:
+        return id >= 244 && id <= 250;
+    }
+}
+
+constexpr size_t kGroupSizeOffset = Network::kPacketHeaderSize - sizeof(uint16_t);
+constexpr size_t kRetriesOffset = sizeof(Network::kPacketTag) + offsetof(UDPPacketHeader, retries);
+
+std::string DottedAddress(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>((address >> 24) & 0xFF),
+                  static_cast<int>((address >> 16) & 0xFF), static_cast<int>((address >> 8) & 0xFF),
+                  static_cast<int>(address & 0xFF));
+    return text;
+}
+
+MultiplayerClient::TransportFactory DefaultTransports()
+{
+    MultiplayerClient::TransportFactory factory;
+    factory.createUDP = [](uint16_t localPort) -> std::shared_ptr<PacketManager> {
+        auto udp = std::make_shared<UDPPacketManager>(localPort);
+        udp->Start();
+        return udp;
+    };
+    factory.createTCP = [](const Network::NetworkEndpoints& endpoints) -> std::shared_ptr<PacketManager> {
+        auto tcp = std::make_shared<TCPPacketManager>(endpoints.clientTCPFirstPort, endpoints.clientTCPLastPort);
+        tcp->Reset();
+        return tcp;
+    };
+    return factory;
+}
+} // namespace
+
+MultiplayerClient::MultiplayerClient(StateSync::WorldState* worldState)
+    : m_worldState(worldState), m_packetBuffer(Network::kMaxPacketSize), m_transportFactory(DefaultTransports())
+{
+}
+
+MultiplayerClient::~MultiplayerClient() = default;
+
+int64_t MultiplayerClient::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void MultiplayerClient::Init()
+{
+    if (m_udpTransport)
+        return;
+    const int localPort = ConfigManager::GetIntVariable("localUDP");
+    m_udpTransport = m_transportFactory.createUDP(static_cast<uint16_t>(std::clamp(localPort, 0, 65535)));
+    m_outgoingQueue.clear();
+    m_awaitingAck.clear();
+    m_tcpTransport = m_transportFactory.createTCP ? m_transportFactory.createTCP(m_endpoints) : nullptr;
+    m_sequences.Reset();
+    m_pendingPacket = {};
+    m_state = Initialised;
+    m_userId = -1;
+    m_time = 0.0;
+    if (m_worldState)
+        m_worldState->Initialise();
+}
+
+void MultiplayerClient::Deinit()
+{
+    m_udpTransport.reset();
+    m_tcpTransport.reset();
+}
+
+void MultiplayerClient::Connect(const ServerInfo& info, const std::string& accessCode)
+{
+    m_areMenusDirty = {true, true};
+    m_isMuted = true;
+    // The code is the server's own: the client is the only one to compare it.
+    if (!info.accessCode.empty() && info.accessCode != accessCode)
+    {
+        LogMessage(LogInfo, "%lu\n", static_cast<unsigned long>(info.address));
+        return;
+    }
+    m_server = info;
+    m_state = Connected;
+    m_lastReceiveTime = Now();
+    m_sequences.Reset();
+    LogMessage(LogInfo, "%lu\n", static_cast<unsigned long>(info.address));
+}
+
+void MultiplayerClient::Disconnect()
+{
+    m_server = ServerInfo();
+    m_state = Idle;
+    m_userId = -1;
+    if (m_udpTransport)
+        m_udpTransport->Close();
+    if (m_tcpTransport)
+        m_tcpTransport->Close();
+    m_areMenusDirty = {true, true};
+    m_isMuted = false;
+}
+
+void MultiplayerClient::DiscoverLocalServers()
+{
+    m_localServers.clear();
+    if (!m_udpTransport)
+    {
+        LogMessage(LogWarning, "C: No transport to look for servers with; Init has not run");
+        return;
+    }
+    Network::Datagram request = Network::BuildHeaderOnlyPacket(NewUDPPacketHeader(DiscoveryRequest));
+    Network::Packet packet(request.data(), request.size());
+    packet.SetEndpoint(m_endpoints.serverUDPPort, m_endpoints.discoveryAddress);
+    packet.SetBroadcast(true);
+    m_udpTransport->SendPacket(packet);
+}
+
+std::vector<ServerInfo> MultiplayerClient::GetLocalServerList() const
+{
+    std::vector<ServerInfo> servers;
+    servers.reserve(m_localServers.size());
+    for (const auto& [address, server] : m_localServers)
+        servers.push_back(server);
+    return servers;
+}
+
+void MultiplayerClient::Record(TQ::FileHandle file)
+{
+    m_state = Recording;
+    m_recordingFile = std::move(file);
+    m_userId = 0;
+    m_recordedProjects.clear();
+}
+
+UDPPacketHeader MultiplayerClient::NewUDPPacketHeader(PacketType type)
+{
+    return m_sequences.NewHeader(type);
+}
+
+Network::Packet MultiplayerClient::Addressed(Network::Packet packet) const
+{
+    packet.SetEndpoint(m_endpoints.serverUDPPort, m_server.address);
+    return packet;
+}
+
+void MultiplayerClient::PushUpdatePacket(Network::Packet& packet)
+{
+    packet = Addressed(packet);
+    m_outgoingQueue.push_back(packet);
+}
+
+void MultiplayerClient::PushUpdatePacket(const TQ::FileHandle& handle)
+{
+    m_outgoingQueue.push_back(Addressed(Network::Packet(m_packetBuffer.data(), handle.Tell())));
+}
+
+void MultiplayerClient::OpenPendingPacket()
+{
+    m_pendingHeader = NewUDPPacketHeader(StateRecords);
+    m_pendingPacket = ConstructPacketBody(m_packetBuffer, m_pendingHeader);
+}
+
+void MultiplayerClient::CheckUpdatePacketSize(size_t n)
+{
+    if (m_pendingPacket.Valid())
+    {
+        if (m_pendingPacket.Tell() + n <= Network::kMaxPacketSize)
+            return;
+        PushUpdatePacket(m_pendingPacket);
+    }
+    OpenPendingPacket();
+}
+
+void MultiplayerClient::DropPendingPacket(const char* why)
+{
+    LogMessage(LogError, "C: A datagram could not be built and is dropped: %s", why);
+    ZVLOG_LOCATION();
+    m_pendingPacket = {};
+}
+
+void MultiplayerClient::AppendToRecording(const char* bytes, size_t size)
+{
+    TQSerialisation::WriteDouble(m_recordingFile, m_time);
+    TQSerialisation::WriteInt(m_recordingFile, static_cast<int32_t>(size));
+    if (size > 0 && !m_recordingFile.Write(bytes, size))
+        throw std::runtime_error("IO Error. Failed on Write of a recorded record");
+}
+
+void MultiplayerClient::WritePendingPacketFragments(TQ::FileHandle& record, bool rawRecord)
+{
+    const size_t start = rawRecord ? 0 : Network::kPacketHeaderSize;
+    const size_t size = record.GetSize();
+    if (size < start + sizeof(int32_t))
+    {
+        LogMessage(LogError, "C: A record of %zu bytes holds no state id and is not sent", size);
+        return;
+    }
+    std::vector<char> bytes(size - start);
+    record.Seek(start);
+    if (!record.Read(bytes.data(), bytes.size()))
+        throw std::runtime_error("IO Error. Failed on Read of a record to send");
+
+    if (m_state == Recording)
+    {
+        // A recording keeps the record whole; it is never fragmented.
+        AppendToRecording(bytes.data(), bytes.size());
+        return;
+    }
+
+    if (!m_pendingPacket.Valid())
+        OpenPendingPacket();
+    UDPPacketHeader header = m_pendingHeader;
+    const char* id = bytes.data();
+    const char* rest = bytes.data() + sizeof(int32_t);
+    size_t remaining = bytes.size() - sizeof(int32_t);
+
+    std::vector<Network::Packet> kept;
+    m_pendingPacket.Write(id, sizeof(int32_t));
+    while (remaining > Network::kMaxPacketSize - m_pendingPacket.Tell())
+    {
+        const size_t piece = Network::kMaxPacketSize - m_pendingPacket.Tell();
+        m_pendingPacket.Write(rest, piece);
+        rest += piece;
+        remaining -= piece;
+        kept.emplace_back(m_packetBuffer.data(), Network::kMaxPacketSize);
+        // Every fragment repeats the first one's sequence.
+        header.groupID = static_cast<uint16_t>(header.groupID + 1);
+        m_pendingPacket = ConstructPacketBody(m_packetBuffer, header);
+        m_pendingPacket.Write(id, sizeof(int32_t));
+    }
+    if (remaining > 0)
+        m_pendingPacket.Write(rest, remaining);
+    kept.emplace_back(m_packetBuffer.data(), m_pendingPacket.Tell());
+
+    if (kept.size() > 1)
+    {
+        const uint16_t count = static_cast<uint16_t>(kept.size());
+        for (Network::Packet& fragment : kept)
+        {
+            std::vector<char> copy(fragment.GetData(), fragment.GetData() + fragment.GetLength());
+            std::memcpy(copy.data() + kGroupSizeOffset, &count, sizeof(count));
+            fragment = Network::Packet(copy.data(), copy.size());
+        }
+    }
+    for (const Network::Packet& fragment : kept)
+        m_outgoingQueue.push_back(Addressed(fragment));
+    OpenPendingPacket();
+}
+
+void MultiplayerClient::ShareIdentity()
+{
+    UpdateUserName(ConfigManager::GetStringVariable("avatarName"));
+    UpdateUserAffiliation(ConfigManager::GetStringVariable("avatarAffiliation"));
+    UpdateUserColor(ConfigManager::GetIntVariable("avatarColorARGB"));
+    UpdateIsMuted();
+    UpdateUserAvatarInfo(ConfigManager::GetStringVariable("avatarGlbURL"),
+                         static_cast<uint8_t>(ConfigManager::GetIntVariable("avatarGlbVersion")));
+}
+
+void MultiplayerClient::Update(float frameSeconds)
+{
+    m_time += frameSeconds;
+    if (m_state == Idle)
+        return;
+    if (m_state == Connected)
+        ShareIdentity();
+
+    // What the server sends is taken in by the receive path; until then it is
+    // drained so that the transports' queues stay bounded.
+    if (m_udpTransport)
+    {
+        for (int count = m_udpTransport->GetPacketCount(); count > 0; --count)
+            m_udpTransport->PopPacket();
+    }
+    if (m_tcpTransport)
+    {
+        for (int count = m_tcpTransport->GetPacketCount(); count > 0; --count)
+            m_tcpTransport->PopPacket();
+    }
+
+    try
+    {
+        switch (m_state)
+        {
+        case Initialised:
+            m_outgoingQueue.clear();
+            m_awaitingAck.clear();
+            break;
+        case Connected:
+        case Paused:
+            if (Now() - m_lastReceiveTime <= kSilenceSeconds)
+            {
+                SendToServer();
+            }
+            else
+            {
+                const ServerInfo lost = m_server;
+                Disconnect();
+                Deinit();
+                LogMessage(LogInfo, "C: Lost connection with %s (%s)", lost.name.c_str(),
+                           DottedAddress(lost.address).c_str());
+            }
+            break;
+        case Recording:
+            if (m_pendingPacket.Valid())
+            {
+                PushUpdatePacket(m_pendingPacket);
+                OpenPendingPacket();
+            }
+            RecordQueue();
+            break;
+        case Idle:
+            break;
+        }
+        RequeueOrForget();
+        if (m_state == Paused)
+            m_awaitingAck.clear();
+        else
+            ReapplyUnacknowledged();
+    }
+    catch (const std::exception& error)
+    {
+        LogMessage(LogError, "C: The frame's datagrams could not be handled: %s", error.what());
+        ZVLOG_LOCATION();
+    }
+}
+
+void MultiplayerClient::SendToServer()
+{
+    if (m_pendingPacket.Valid())
+    {
+        PushUpdatePacket(m_pendingPacket);
+        OpenPendingPacket();
+    }
+    if (m_outgoingQueue.empty())
+    {
+        Network::Datagram keepAlive = Network::BuildHeaderOnlyPacket(NewUDPPacketHeader(KeepAlive));
+        if (m_udpTransport)
+            m_udpTransport->SendPacket(Addressed(Network::Packet(keepAlive.data(), keepAlive.size())));
+        return;
+    }
+    while (!m_outgoingQueue.empty())
+    {
+        Network::Packet packet = m_outgoingQueue.front();
+        m_outgoingQueue.pop_front();
+        if (m_udpTransport)
+            m_udpTransport->SendPacket(packet);
+        m_awaitingAck.push_back(packet);
+    }
+}
+
+void MultiplayerClient::RecordQueue()
+{
+    while (!m_outgoingQueue.empty())
+    {
+        const Network::Packet packet = m_outgoingQueue.front();
+        m_outgoingQueue.pop_front();
+        if (!Network::HasPacketTag(packet.GetData(), packet.GetLength()) ||
+            packet.GetLength() < Network::kPacketHeaderSize)
+            continue;
+        try
+        {
+            AppendToRecording(packet.GetData() + Network::kPacketHeaderSize,
+                              packet.GetLength() - Network::kPacketHeaderSize);
+        }
+        catch (const std::exception& error)
+        {
+            LogMessage(LogError, "C: A datagram could not be recorded and is dropped: %s", error.what());
+            ZVLOG_LOCATION();
+        }
+    }
+}
+
+void MultiplayerClient::RequeueOrForget()
+{
+    while (m_awaitingAck.size() > kHistoryLength)
+    {
+        const Network::Packet oldest = m_awaitingAck.front();
+        m_awaitingAck.pop_front();
+        if (oldest.GetLength() <= kRetriesOffset)
+            continue;
+        const auto retries = static_cast<int8_t>(oldest.GetData()[kRetriesOffset]);
+        if (retries <= 0)
+            continue;
+        std::vector<char> copy(oldest.GetData(), oldest.GetData() + oldest.GetLength());
+        copy[kRetriesOffset] = static_cast<char>(retries - 1);
+        Network::Packet again(copy.data(), copy.size());
+        again.SetEndpoint(oldest.GetPort(), oldest.GetAddress());
+        m_outgoingQueue.push_back(again);
+    }
+}
+
+void MultiplayerClient::ReapplyUnacknowledged()
+{
+    if (!m_worldState)
+        return;
+    for (const Network::Packet& packet : m_awaitingAck)
+    {
+        const char* data = packet.GetData();
+        const size_t size = packet.GetLength();
+        if (!Network::HasPacketTag(data, size) || size <= Network::kPacketHeaderSize + 1)
+            break;
+        const UDPPacketHeader header = Network::ReadPacketHeader(data, size);
+        if (header.groupSize > 1)
+            continue;
+        uint32_t id = 0;
+        std::memcpy(&id, data + Network::kPacketHeaderSize, sizeof(id));
+        if (IsKeptFromReapply(id))
+            continue;
+        try
+        {
+            TQ::FileHandle record = Network::OpenPacketPayload(data, size);
+            StateProcessorRegister::TryProcessState(m_worldState, record, false);
+        }
+        catch (const std::exception& error)
+        {
+            LogMessage(LogError, "C: An own record could not be applied again: %s", error.what());
+        }
+    }
+}

@@ -1,0 +1,168 @@
+#include "zvapplication/zvApplication.h"
+
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "multiplayer/ClientRig.h"
+#include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
+#include "startup/StateProcessorRegister.h"
+#include "statesync/GlobalState.h"
+#include "support/LogCapture.h"
+#include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/StartupTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+// The application with a converted project open and its client on a fake transport.
+class SessionWiring : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ZvTest::LogCapture quiet;
+        m_app.SetupFileSystem();
+        m_app.SetHasGlfw(true);
+        ASSERT_EQ(m_app.Init(), 0);
+        m_core = m_app.GetCore();
+        m_client = m_core->GetMultiplayerClient();
+        ASSERT_NE(m_client, nullptr);
+        MultiplayerClient::TransportFactory factory;
+        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> { return m_udp; };
+        factory.createTCP = [this](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
+            return m_tcp;
+        };
+        m_client->SetTransportFactory(factory);
+
+        const auto project = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "shared");
+        ASSERT_TRUE(m_app.OpenProjectByPath(project.string()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_core->GetProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        ASSERT_NE(m_core->GetProject(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_app.GetCore())
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                TaskManager::GetInstance().WaitUntilIdle();
+                m_app.Update(0.016f);
+            }
+            m_app.Free();
+        }
+        GLTest::TearDown();
+    }
+
+    // Moves the project as the desktop controller does: a new placement, marked changed.
+    glm::mat4 Move(float x)
+    {
+        BaseProject* project = m_core->GetProject();
+        glm::mat4 placement = project->GetTransformation()->GetVolumeTransform();
+        placement[3] = glm::vec4(x, 0.5f, 0.25f, 1.0f);
+        project->GetTransformation()->SetVolumeTransform(placement);
+        project->SetIsTransformationDirty(true);
+        return project->GetTransformation()->GetVolumeTransform();
+    }
+
+    glm::mat4 SharedPlacement() const
+    {
+        glm::mat4 matrix;
+        std::memcpy(glm::value_ptr(matrix),
+                    m_core->GetWorldState()->GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation),
+                    sizeof(matrix));
+        return matrix;
+    }
+
+    // How many records of an id the sent datagrams carried.
+    int CountSent(uint32_t id) const
+    {
+        int count = 0;
+        for (const Network::Packet& packet : m_udp->sent)
+        {
+            if (ClientTest::HeaderOf(packet).type != StateRecords || ClientTest::HeaderOf(packet).groupSize > 1)
+                continue;
+            TQ::FileHandle records = Network::OpenPacketPayload(packet.GetData(), packet.GetLength());
+            StateSync::WorldState scratch;
+            while (records.GetRemaining() > 0)
+            {
+                uint32_t recordId = 0;
+                std::memcpy(&recordId, packet.GetData() + records.Tell(), sizeof(recordId));
+                count += recordId == id ? 1 : 0;
+                if (!StateProcessorRegister::TryProcessState(&scratch, records, false))
+                    break;
+            }
+        }
+        return count;
+    }
+
+    ZvTest::StartupTestEnvironment m_environment;
+    zvApplication m_app;
+    Core* m_core = nullptr;
+    MultiplayerClient* m_client = nullptr;
+    std::shared_ptr<FakeTransport> m_udp = std::make_shared<FakeTransport>();
+    std::shared_ptr<FakeTransport> m_tcp = std::make_shared<FakeTransport>();
+};
+} // namespace
+
+// Alone, a moved project's placement lands in Core's live world state, where the
+// session and the project read it back.
+TEST_F(SessionWiring, AMovedProjectIsWrittenIntoTheLiveStateWhenAlone)
+{
+    ASSERT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Idle);
+    const glm::mat4 placement = Move(2.0f);
+    m_app.Update(0.016f);
+    EXPECT_EQ(SharedPlacement(), placement);
+    EXPECT_FALSE(m_core->GetProject()->GetIsTransformationDirty());
+    EXPECT_TRUE(m_udp->sent.empty());
+}
+
+// Joined, each move goes to the server once, as the project transformation record.
+TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
+{
+    m_client->Init();
+    ServerInfo server;
+    server.address = 0x7F000001;
+    m_client->Connect(server, "");
+    EXPECT_TRUE(m_core->GetHosts()->IsMultiplayerConnected());
+    EXPECT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
+
+    Move(1.0f);
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    Move(3.0f);
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    EXPECT_EQ(CountSent(IStateProcessor::ProjectTransformation), 2);
+
+    m_client->Disconnect();
+    m_client->Deinit();
+}
+
+// The card restore and the menus see the session's project names and menus.
+TEST_F(SessionWiring, HostsAnswerTheSessionFromTheClientAndTheLiveState)
+{
+    CoreHosts* hosts = m_core->GetHosts();
+    hosts->UpdateOpenedProject("shared");
+    EXPECT_EQ(hosts->GetSharedOpenedProject(), "shared");
+    // Opening the project told the session that no project is attached.
+    EXPECT_EQ(hosts->GetSharedAttachedProject(), "\n");
+    // Alone the open-menu mask is not written: it only means something in a session.
+    hosts->UpdateAreMenusOpen(0x4, true);
+    EXPECT_EQ(hosts->GetSharedAreMenusOpen(), 0u);
+    EXPECT_EQ(hosts->GetClientUserId(), -1);
+    EXPECT_NE(hosts->GetSharing(), nullptr);
+    EXPECT_EQ(hosts->GetWorldState(), m_core->GetWorldState());
+}
