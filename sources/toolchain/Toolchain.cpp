@@ -52,8 +52,15 @@ bool IsTriggerPressed(const TQ::VR::IController& controller)
 }
 } // namespace
 
-Toolchain::Toolchain(Core* core) : m_toolFactory(core), m_core(core)
+Toolchain::Toolchain(Core* core) : m_toolFactory(core), m_core(core), m_labelHost(core)
 {
+    m_controllerLabel.SetHost(&m_labelHost);
+}
+
+void Toolchain::SetServices(const ToolchainServices& services)
+{
+    m_services = services;
+    m_labelHost.SetNeighbours(services.labelTextures, services.exhibitMode);
 }
 
 Toolchain::~Toolchain() = default;
@@ -63,8 +70,7 @@ void Toolchain::Init()
     // Throws std::bad_weak_ptr, before anything is loaded, when no shared pointer owns us.
     const std::shared_ptr<Toolchain> self = shared_from_this();
     m_toolFactory.LoadToolchain(self);
-    if (m_services.labels)
-        m_services.labels->LoadConstants();
+    m_controllerLabel.LoadConstants();
 
     // The desktop device's controller class stores a pose unchanged and reports no input.
     auto fake = std::make_shared<TQ::VR::NullController>("multiplayerFakeController", -1);
@@ -431,8 +437,8 @@ void Toolchain::Update(float seconds)
             for (size_t index = 0; index < tool->GetComponentSlotCount(); ++index)
                 if (ToolComponent* component = tool->GetComponentAt(index))
                     component->Update(seconds);
-        if (headset && m_services.labels)
-            m_services.labels->Update(controller, tool);
+        if (headset)
+            m_controllerLabel.Update(controller, tool);
     }
 
     if (m_usageReporter)

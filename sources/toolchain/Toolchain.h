@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/HostToolchain.h"
+#include "toolchain/ControllerLabel.h"
+#include "toolchain/CoreControllerLabelHost.h"
 #include "toolchain/Tool.h"
 #include "toolchain/ToolchainServices.h"
 #include "toolchain/toolfactory/ToolFactory.h"
@@ -46,7 +48,7 @@ public:
     // Loads the tools; the toolchain must already be owned by a shared pointer
     // (std::bad_weak_ptr otherwise, with nothing loaded).
     void Init();
-    void SetServices(const ToolchainServices& services) { m_services = services; }
+    void SetServices(const ToolchainServices& services);
     const ToolchainServices& GetServices() const { return m_services; }
     void SetUsageReporter(IToolUsageReporter* reporter) { m_usageReporter = reporter; }
 
@@ -70,6 +72,8 @@ public:
     const std::string& GetPrimaryToolName() const;
     const std::string& GetSecondaryToolName() const;
     ToolFactory* GetToolFactory() { return &m_toolFactory; }
+    // The button labels drawn beside each hand while a headset is in use.
+    ControllerLabel& GetControllerLabel() { return m_controllerLabel; }
     // The tool in a hand's slot (0 to 2); null when empty or out of range.
     std::shared_ptr<Tool> GetSlotTool(bool hand, int slot) const;
     // The fake controller posed at other users' hands.
@@ -142,6 +146,8 @@ private:
     ToolFactory m_toolFactory;
     Core* m_core = nullptr;
     ToolchainServices m_services;
+    CoreControllerLabelHost m_labelHost;
+    ControllerLabel m_controllerLabel;
     IToolUsageReporter* m_usageReporter = nullptr;
     bool m_secondaryButtonHeld = false;
     bool m_primaryButtonHeld = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class GeometryRenderer;
+class ILabelTextureFactory;
 class Tool;
 
 // Puts a named tool into a hand and brings that hand's tool bar and tool menu up to
@@ -96,13 +97,12 @@ public:
     virtual void SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0) = 0;
 };
 
-// The button labels beside a controller.
-class IControllerLabels
+// The screen saver's switch for unattended shows.
+class IExhibitMode
 {
 public:
-    virtual ~IControllerLabels() = default;
-    virtual void LoadConstants() = 0;
-    virtual void Update(const TQ::VR::IControllerPtr& controller, const std::shared_ptr<Tool>& tool) = 0;
+    virtual ~IExhibitMode() = default;
+    virtual bool GetIsExhibitMode() const = 0;
 };
 
 // Sends the points added to the geometry renderer since its last commit to the
@@ -122,6 +122,8 @@ struct ToolchainServices
     IToolchainWrist* wrist = nullptr;
     IToolchainPlayback* playback = nullptr;
     IToolchainVirtualDisplay* virtualDisplay = nullptr;
-    IControllerLabels* labels = nullptr;
     IToolchainPointSharing* pointSharing = nullptr;
+    // Where the controller labels get their textures; without one no label is drawn.
+    ILabelTextureFactory* labelTextures = nullptr;
+    IExhibitMode* exhibitMode = nullptr;
 };
