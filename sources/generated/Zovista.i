@@ -623,6 +623,12 @@ class BaseProject;
 %shared_ptr(SWCManager)
 %template(Int64BoolMap) std::map<int64_t, bool>;
 %template(Int64Int64Map) std::map<int64_t, int64_t>;
+// Helper points of assisted tracing, and what the tracing, display and Sholl calls take.
+typedef std::vector<double> point_t;
+typedef std::vector<std::vector<double>> pointVec;
+%template(DoubleVector) std::vector<double>;
+%template(PointVector) std::vector<std::vector<double>>;
+%include "foundation/swcmanager/SkeletonScene.h"
 %include "foundation/swcmanager/SWCManager.h"
 
 // The decoration store: the host builds its own or reaches a project's, and edits
@@ -719,6 +725,7 @@ public:
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const;
     std::shared_ptr<ROIManager> GetROIManager() const;
+    std::shared_ptr<SWCManager> GetSWCManager() const;
 
 private:
     BaseProject();

@@ -10,6 +10,7 @@
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/swcmanager/SWCManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projects/CountingPointSlot.h"
@@ -51,6 +52,41 @@ private:
     std::shared_ptr<PointTraceManager> m_store;
 };
 
+// The project as the skeleton drawing sees it.
+class ProjectSkeletonScene final : public ISkeletonScene
+{
+public:
+    explicit ProjectSkeletonScene(BaseProject& project) : m_project(project) {}
+    float GetScale() const override
+    {
+        const ITransformation* transformation = m_project.GetTransformation();
+        return transformation ? transformation->GetScale() : 1.0f;
+    }
+    int GetCutPlanes(std::vector<glm::vec4>& planes) override { return m_project.GetCutPlanes(planes); }
+
+private:
+    BaseProject& m_project;
+};
+
+// The skeleton store as one of the project's managers: it loads when the project's
+// database opens or reloads, and draws into the back renderer on a worker each
+// time the double-buffered geometry is refilled.
+class SWCSlot final : public IProjectManager
+{
+public:
+    explicit SWCSlot(std::shared_ptr<SWCManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float /*seconds*/, GeometryRenderer& /*front*/, BaseProject& /*project*/) override {}
+    void RefillGeometry(GeometryRenderer& back, BaseProject& project) override
+    {
+        ProjectSkeletonScene scene(project);
+        m_store->Update(back, scene);
+    }
+
+private:
+    std::shared_ptr<SWCManager> m_store;
+};
+
 // The decoration store as one of the project's managers.
 class DecoratorToolSlot final : public IProjectManager
 {
@@ -83,6 +119,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
     m_decoratorToolManager->InjectCore(m_host);
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
+    m_swcManager = std::make_shared<SWCManager>();
+    SetManager(ProjectManagerSlot::SWC, std::make_shared<SWCSlot>(m_swcManager));
     m_measuringToolManager = std::make_shared<MeasuringToolManager>();
     SetManager(ProjectManagerSlot::MeasuringTool, std::make_shared<MeasuringToolSlot>(m_measuringToolManager, *this));
     if (m_host)
@@ -428,6 +466,8 @@ void BaseProject::EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event
     const std::string& word = event.words[1];
     if (word == "annotation")
     {
+        if (m_swcManager)
+            m_swcManager->SetShowSWC(!m_swcManager->GetShowSWC());
         if (m_countingPointManager)
             m_countingPointManager->SetShowCount(!m_countingPointManager->GetShowCount(), {true, true});
         if (m_pointTraceManager)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CountingPointManager;
 class CountProofreader;
@@ -29,6 +30,7 @@ class HeadSlabManager;
 class IRoiHost;
 class IRoiProject;
 class ROIManager;
+class SWCManager;
 class ITransformation;
 class MeasuringToolManager;
 class PointTraceManager;
@@ -87,6 +89,12 @@ public:
     virtual VoxelProject* ToVoxelProject() { return nullptr; }
     // The project's sheet-measurement tool; null for a project without a volume.
     virtual RayCaster* GetRayCaster() { return nullptr; }
+    // Fills planes with the project's cut planes and returns how many are in use.
+    virtual int GetCutPlanes(std::vector<glm::vec4>& planes)
+    {
+        planes.clear();
+        return 0;
+    }
     // The time point the project shows and how many it has; a project without
     // time points shows its one frame.
     virtual int GetCurrentFrameId() const { return 0; }
@@ -109,6 +117,7 @@ public:
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const { return m_countingPointManager; }
     std::shared_ptr<CountProofreader> GetCountProofreader() const { return m_countProofreader; }
     std::shared_ptr<ROIManager> GetROIManager() const { return m_roiManager; }
+    std::shared_ptr<SWCManager> GetSWCManager() const { return m_swcManager; }
     // This project as its region store sees it.
     virtual IRoiProject* GetRoiProject();
     // The region box the counting points are shown and proofread in; null until the
@@ -210,6 +219,7 @@ private:
     std::unique_ptr<IRoiHost> m_roiHost;
     std::array<std::shared_ptr<IProjectManager>, size_t(ProjectManagerSlot::Count)> m_managers;
     std::shared_ptr<ROIManager> m_roiManager;
+    std::shared_ptr<SWCManager> m_swcManager;
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;

@@ -13,6 +13,8 @@
 #include "interactiveobject/InteractivePointDualTransformation.h"
 #include "interactiveobject/ObjectScene.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/swcmanager/SWCManager.h"
+#include "foundation/swcmanager/SWCRecords.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "statesync/WorldState.h"
@@ -384,4 +386,61 @@ TEST(BaseProject, TheRegionStoreKeepsTheBoxInTheVolumeAndReachesTheSessionAndThe
     EXPECT_EQ(host.sharing.boxes[0].second, glm::vec3(2.0f, 3.0f, 4.0f));
     EXPECT_EQ(host.sharing.flags[0], std::make_pair(true, false));
     EXPECT_EQ(data.db.GetVec3("default::roiMax::1", glm::vec3(0.0f)), glm::vec3(2.0f, 3.0f, 4.0f));
+}
+
+TEST(BaseProject, TheSkeletonStoreLoadsWithTheProjectAndIsDrawnOnEveryRefill)
+{
+    ZvTest::TempDir dir;
+    ProjectIO::DBAccessor db;
+    ZvTest::OpenMetadataDatabase(db, dir / "db");
+    db.SetExperiment("default");
+    ConfigManager::SetBoolVariable("demoMode", false);
+    ConfigManager::SetBoolVariable("cutSWC", false);
+    for (int64_t id : {0, 1, 2})
+        SWCRecords::WriteVertex(db, SWCP::Vertex(id, 0, double(id) * 10.0, 0.0, 0.0, 1.0f));
+    SWCRecords::WriteEdge(db, SWCP::Edge(0, 1));
+    SWCRecords::WriteEdge(db, SWCP::Edge(1, 2));
+    db.Put("default::swcVertices::7", std::string(20, '\0'));
+
+    TestHost host;
+    TestProject project(&host, false);
+    const std::shared_ptr<SWCManager> store = project.GetSWCManager();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(project.GetManager(ProjectManagerSlot::SWC), nullptr);
+    project.InjectManager(ProjectManagerSlot::SWC, db);
+
+    auto refill = [&project] {
+        project.Update(0.0f); // swap, start the refill
+        TaskManager::GetInstance().WaitUntilIdle();
+        project.Update(0.0f); // the refilled renderer comes to the front
+    };
+    refill();
+    EXPECT_EQ(project.GetGrFront()->GetSphereIndices().size(), 3u);
+    EXPECT_EQ(project.GetGrFront()->GetSWCCylinderIndices().size(), 4u);
+
+    // A reload shows what was written to the database directly.
+    SWCRecords::WriteVertex(db, SWCP::Vertex(3, 0, 40.0, 0.0, 0.0, 1.0f));
+    project.InjectManager(ProjectManagerSlot::SWC, db);
+    refill();
+    EXPECT_EQ(project.GetGrFront()->GetSphereIndices().size(), 4u);
+
+    // Edits on this thread while refills run on the pool.
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        while (!done)
+            project.Update(0.0f);
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        glm::vec3 p(float(i), 1.0f, 0.0f);
+        const int64_t id = store->InsertPoint(p, 1.0f, 0);
+        store->InsertEdge(id, 0);
+        if (i % 3 == 0)
+            store->DeletePoint(id);
+        store->SetHelperNodes({{0, 0, 0}, {double(i % 7), 0, 0}});
+        store->ComputeShortestPath({0, 1}, true);
+    }
+    done = true;
+    frames.join();
+    TaskManager::GetInstance().WaitUntilIdle();
 }

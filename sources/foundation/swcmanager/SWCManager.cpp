@@ -1,39 +1,94 @@
 #include "foundation/swcmanager/SWCManager.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/swcmanager/HelperGraph.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "foundation/swcmanager/SkeletonUnits.h"
+#include "projectfileio/metadata/DBValueCodec.h"
+#include "tqframework/logging/Logging.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
+
+#include <glm/vec4.hpp>
 
 namespace
 {
-// The id written at the end of a vertex key; keys that do not end in a decimal
-// number (never written by this program) sort by the id of their record.
-int64_t SortId(const std::pair<std::string, SWCP::Vertex>& entry)
+// The id written at the end of a vertex key, false when the key does not end in
+// a decimal number (this program never writes one).
+bool KeyId(const std::string& key, int64_t& id)
 {
-    const std::string& key = entry.first;
     const size_t colon = key.rfind(':');
     const std::string digits = colon == std::string::npos ? key : key.substr(colon + 1);
-    if (digits.empty())
-        return entry.second.id;
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-'))
+        return false;
     char* end = nullptr;
     errno = 0;
-    const long long id = std::strtoll(digits.c_str(), &end, 10);
-    if (errno == ERANGE || end != digits.c_str() + digits.size() ||
-        !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-'))
-        return entry.second.id;
-    return static_cast<int64_t>(id);
+    const long long value = std::strtoll(digits.c_str(), &end, 10);
+    if (errno == ERANGE || end != digits.c_str() + digits.size())
+        return false;
+    id = static_cast<int64_t>(value);
+    return true;
 }
+
+// Every non-empty record under the full prefix, in key order. A record that does
+// not decode is logged and skipped; false when the database could not be read
+// to the end.
+template <typename Record>
+bool ReadRecords(const ProjectIO::DBAccessor& db, const std::string& prefix,
+                 std::vector<std::pair<std::string, Record>>& out)
+{
+    out.clear();
+    return db.ForEachWithPrefix(prefix, [&out](const std::string& key, const char* value, size_t size) {
+        if (size == 0)
+            return;
+        Record record{};
+        try
+        {
+            ProjectIO::DBValueCodec::Decode(value, size, record);
+        }
+        catch (const std::exception& e)
+        {
+            LogMessage(2, "Skeleton record \"%s\" (%zu bytes) cannot be read and is skipped: %s", key.c_str(),
+                       size, e.what());
+            return;
+        }
+        out.emplace_back(key, std::move(record));
+    });
+}
+
+// Flags a failed load until the scope ends with Complete.
+class LoadGuard
+{
+public:
+    explicit LoadGuard(std::atomic<bool>& incomplete) : m_incomplete(incomplete) { m_incomplete = true; }
+    void Complete() { m_complete = true; }
+    ~LoadGuard()
+    {
+        if (m_complete)
+            m_incomplete = false;
+    }
+
+private:
+    std::atomic<bool>& m_incomplete;
+    bool m_complete = false;
+};
 } // namespace
 
 SWCManager::SWCManager()
-    : m_loopControl(ConfigManager::GetBoolVariable("loopControl")),
+    : m_helperGraph(std::make_unique<HelperGraph>()),
+      m_loopControl(ConfigManager::GetBoolVariable("loopControl")),
       m_componentColoring(ConfigManager::GetBoolVariable("componentColoring"))
 {
+}
+
+void SWCManager::SetTransform(const glm::mat4& transform)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transform = transform;
 }
 
 SWCManager::~SWCManager() = default;
@@ -51,6 +106,8 @@ SWCP::Vertex SWCManager::ToStored(const SWCP::Vertex& vertex) const
 void SWCManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
+    LoadGuard guard(m_loadIncomplete);
+    m_loadIncompleteLogged = false;
     {
         // Emptied together with everything derived from it, so that a load that
         // stops on a bad record leaves a consistent, empty store.
@@ -72,7 +129,8 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
     if (m_db.MakeKey(SWCRecords::kLegacyVertexPrefix, legacyPrefix))
     {
         std::vector<std::pair<std::string, SWCP::Vertex>> legacy;
-        SWCRecords::GetAllSWCVertices(m_db, legacyPrefix, legacy);
+        if (!ReadRecords(m_db, legacyPrefix, legacy))
+            throw std::runtime_error("the older skeleton records could not be read to the end");
         for (const auto& [key, vertex] : legacy)
         {
             std::string newKey;
@@ -87,18 +145,27 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
     std::vector<std::pair<std::string, SWCP::Edge>> edges;
     std::vector<std::pair<std::string, SWCRecords::SectionMapping>> mappings;
     std::string prefix;
-    if (m_db.MakeKey(SWCRecords::kVertexPrefix, prefix))
-        SWCRecords::GetAllSWCVertices(m_db, prefix, vertices);
-    if (m_db.MakeKey(SWCRecords::kEdgePrefix, prefix))
-        SWCRecords::GetAllSWCEdges(m_db, prefix, edges);
-    if (m_db.MakeKey(SWCRecords::kSectionMappingPrefix, prefix))
-        SWCRecords::GetAllSectionMappings(m_db, prefix, mappings);
+    if (m_db.MakeKey(SWCRecords::kVertexPrefix, prefix) && !ReadRecords(m_db, prefix, vertices))
+        throw std::runtime_error("the skeleton's vertices could not be read to the end");
+    if (m_db.MakeKey(SWCRecords::kEdgePrefix, prefix) && !ReadRecords(m_db, prefix, edges))
+        throw std::runtime_error("the skeleton's edges could not be read to the end");
+    if (m_db.MakeKey(SWCRecords::kSectionMappingPrefix, prefix) && !ReadRecords(m_db, prefix, mappings))
+        throw std::runtime_error("the skeleton's section numbers could not be read to the end");
 
     // Keys come in byte order ("10" before "2"); the list follows the numeric ids.
     std::vector<std::pair<int64_t, size_t>> order;
     order.reserve(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i)
-        order.emplace_back(SortId(vertices[i]), i);
+    {
+        int64_t id = 0;
+        if (!KeyId(vertices[i].first, id))
+        {
+            LogMessage(2, "Skeleton record \"%s\" has no vertex number in its key and is skipped",
+                       vertices[i].first.c_str());
+            continue;
+        }
+        order.emplace_back(id, i);
+    }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -119,6 +186,7 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
         RebuildIndices();
     }
     LabelComponents();
+    guard.Complete();
 }
 
 void SWCManager::RebuildIndices()
@@ -184,7 +252,18 @@ void SWCManager::DfsCollect(const SWCP::Vertex& start, std::map<int64_t, bool>& 
 
 bool SWCManager::IsWriting() const
 {
+    if (m_loadIncomplete)
+    {
+        if (!m_loadIncompleteLogged.exchange(true))
+            LogMessage(2, "The skeleton was not loaded whole: edits change memory only until it loads");
+        return false;
+    }
     return m_db.IsOpen() && !ConfigManager::GetBoolVariable("demoMode");
+}
+
+glm::vec3 SWCManager::ToModelSpace(const glm::vec3& position) const
+{
+    return glm::vec3(m_transform * glm::vec4(position, 1.0f));
 }
 
 void SWCManager::WriteVertex(const SWCP::Vertex& vertex)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "foundation/swcmanager/SkeletonScene.h"
 #include "foundation/swcmanager/swcgraph/SWCP.h"
+#include "foundation/voxels/autoannotation/autocounting/KdTree.h"
 #include "projectfileio/metadata/DBAccessor.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -22,6 +26,33 @@ namespace ProjectIO
 {
 class CoordinateFrame;
 }
+
+class CaptureManager;
+class GeometryRenderer;
+struct HelperGraph;
+
+// One point of an assisted trace: the helper node it stands for and that node's
+// position in skeleton space.
+struct TracePoint
+{
+    int64_t helperIndex = 0;
+    glm::vec3 position{0.0f};
+};
+
+// A vertex as the tools see it: its radius and its model-space position.
+struct VertexSphere
+{
+    float radius = 0.0f;
+    glm::vec3 position{0.0f};
+};
+
+// The vertex (or helper node) nearest to a point.
+struct NearestNode
+{
+    int64_t id = 0;
+    float radius = 0.0f;
+    glm::vec3 position{0.0f};
+};
 
 // The neuron skeletons of one project: vertices joined by parent-to-child edges
 // into trees (loops may exist while loop control is off), kept whole in memory in
@@ -43,7 +74,8 @@ public:
 
     // Maps skeleton space into the project's model space.
     glm::mat4 GetTransform() const { return m_transform; }
-    void SetTransform(const glm::mat4& transform) { m_transform = transform; }
+    // Under the mutex, since the drawing task reads the transform.
+    void SetTransform(const glm::mat4& transform);
     bool GetIsDirectLinkingEnabled() const { return m_isDirectLinkingEnabled; }
     void SetIsDirectLinkingEnabled(bool enabled) { m_isDirectLinkingEnabled = enabled; }
 
@@ -76,6 +108,66 @@ public:
     void DeletePoint(int64_t id);
     void UpdatePosition(int64_t id, glm::vec3& position);
     void UpdateType(int64_t id, int32_t type);
+
+    // The hovered helper node, the live preview and the temporary (assisted) trace.
+    void SetHoveredNode(bool hovered, const glm::vec3& position);
+    void ClearOnTheFlyTrace();
+    void ClearTempTrace();
+    bool IsTempTraceEmpty() const { return m_tempTrace.empty(); }
+    // Removes the points the last step appended to the temporary trace.
+    void UndoTempTrace();
+    // Turns the temporary trace into vertices of the type joined parent to child,
+    // hanging from a vertex that lies exactly at its start and ending on one that
+    // lies exactly at its end; then empties it.
+    void TempTracingToSWC(int32_t type);
+
+    // Assisted tracing over a cloud of helper points in skeleton space, each joined
+    // to every point within the radius.
+    void SetHelperNodes(const pointVec& nodes);
+    // Appends a node at a model-space position (which receives its skeleton-space
+    // form) and returns the index of the first node at that place.
+    int64_t InsertHelperNode(glm::vec3& position);
+    // The first node equal to the point, or the node count.
+    size_t GetHelperNodeIndex(const point_t& point) const;
+    size_t GetHelperNodeCount() const { return m_helperNodes.size(); }
+    // Rebuilds the graph over the nodes; returns the number of helper edges.
+    int64_t RecalculateHelperGraph();
+    int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated; }
+    float GetHelperGraphRadius() const { return m_helperGraphRadius; }
+    void SetHelperGraphRadius(float radius) { m_helperGraphRadius = radius; }
+    bool GetVisualizeHelperGraph() const { return m_visualizeHelperGraph; }
+    void SetVisualizeHelperGraph(bool on) { m_visualizeHelperGraph = on; }
+    bool GetVisualizeAllHelperGraphEdges() const { return m_visualizeAllHelperGraphEdges; }
+    void SetVisualizeAllHelperGraphEdges(bool on) { m_visualizeAllHelperGraphEdges = on; }
+    // The shortest path between the last two node indices, into the live preview
+    // (replacing it) or appended to the temporary trace as one step. False when the
+    // two nodes were joined directly: no path, or direct linking is on. Fewer than
+    // two indices, or indices past the graph, are refused with the traces untouched.
+    bool ComputeShortestPath(const std::vector<int64_t>& indices, bool onTheFly);
+    void ClearHelperGraph();
+
+    // Sholl analysis: spheres every interval round the origin vertex, counting the
+    // edges of its component that cross each.
+    void SetShollOrigin(int64_t id);
+    // The origin's record; radius 0 when the origin is no vertex.
+    SWCP::Vertex GetShollOrigin() const;
+    void SetShollRadius(float interval);
+    int32_t GetShollSphereCount() const { return m_shollSphereCount; }
+    // Writes "sholl_<time>.csv" to the documents folder and asks the capture manager
+    // for a 1024 x 1024 picture, saved beside it as "sholl_<time>.png".
+    void ComputeShollAnalysis(const std::string& unit, CaptureManager* captureManager);
+
+    // Draws the frame's skeleton, helper graph, traces and Sholl spheres into the
+    // renderer; a frame in which an edit holds the store draws nothing.
+    void Update(GeometryRenderer& renderer, ISkeletonScene& scene);
+    bool GetShowSWC() const { return m_showSWC; }
+    void SetShowSWC(bool show) { m_showSWC = show; }
+    // The vertex (or helper node) nearest to a model-space position, which receives
+    // its skeleton-space form.
+    NearestNode GetNearestPoint(glm::vec3& position, bool fromSkeleton = true) const;
+    // Radius and model-space position of a vertex, or the stored position of a
+    // helper node.
+    VertexSphere GetVertex(int64_t id, bool fromSkeleton = true) const;
 
     // Imports write the database only; memory shows them after the next InjectDB.
     // Replaces the stored skeleton by the files' records, given in the user frame;
@@ -134,6 +226,12 @@ private:
     // The database form of a vertex: voxel units at the current voxel size.
     SWCP::Vertex ToStored(const SWCP::Vertex& vertex) const;
     bool IsWriting() const;
+    // Model-space position of a skeleton point.
+    glm::vec3 ToModelSpace(const glm::vec3& position) const;
+    // Appends the path of the last search to the trace; false when the goal was
+    // not reached. The caller holds m_mutex.
+    bool AppendSearchedPath(int64_t start, int64_t goal, std::vector<TracePoint>& target, bool temporary);
+    TracePoint MakeTracePoint(int64_t index) const;
     void WriteVertex(const SWCP::Vertex& vertex);
     void WriteEdge(const SWCP::Edge& edge);
     void DeleteKey(const std::string& name);
@@ -158,7 +256,11 @@ private:
     std::map<int64_t, int32_t> m_vertexIndex;
     std::vector<std::pair<int64_t, int64_t>> m_edgeIndexPairs;
     std::mutex m_mutex;
-    bool m_showSWC = true;
+    std::unique_ptr<HelperGraph> m_helperGraph;
+    std::atomic<bool> m_visualizeHelperGraph{false};
+    std::atomic<bool> m_visualizeAllHelperGraphEdges{true};
+    std::atomic<float> m_helperGraphRadius{15.0f};
+    std::atomic<bool> m_showSWC{true};
     bool m_loopControl = false;
     bool m_componentColoring = false;
     // The proofreading switch is fixed off in this build.
@@ -169,11 +271,29 @@ private:
     std::map<int64_t, std::vector<int64_t>> m_componentMembers;
     std::map<int64_t, int32_t> m_sectionMapping;
     ProjectIO::DBAccessor m_db;
+    // Set while a load has not completed: a store that holds only part of the
+    // database must not write over the records it did not read.
+    std::atomic<bool> m_loadIncomplete{false};
+    mutable std::atomic<bool> m_loadIncompleteLogged{false};
     bool m_hasVoltageData = false;
     // Element t maps vertex numbers to their voltage at time step t.
     std::vector<std::map<int32_t, float>> m_voltageSeries;
     float m_voltageMin = 0.0f;
     float m_voltageMax = 0.0f;
+    pointVec m_helperNodes;
+    // (neighbour index, node index) of every edge added to the helper graph.
+    std::vector<std::pair<int32_t, int32_t>> m_helperEdges;
+    std::vector<TracePoint> m_onTheFlyTrace;
+    std::vector<TracePoint> m_tempTrace;
+    glm::vec3 m_hoveredPosition{0.0f};
+    bool m_isHovered = false;
+    // How many points each step appended to m_tempTrace.
+    std::vector<int64_t> m_tempTraceSteps;
+    // Ids may be negative, so "no origin" is a state of its own.
+    int64_t m_shollOrigin = 0;
+    bool m_hasShollOrigin = false;
+    float m_shollRadius = 0.0f;
+    int32_t m_shollSphereCount = 0;
     bool m_isDirectLinkingEnabled = false;
     int64_t m_numberOfNodesCalculated = 0;
 };

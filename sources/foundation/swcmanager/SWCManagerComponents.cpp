@@ -70,7 +70,11 @@ void SWCManager::LabelComponents()
 
 glm::ivec3 SWCManager::GetColorByComponent(int64_t id)
 {
-    return SkeletonPalette::GetColor(static_cast<uint64_t>(m_componentOf[id] % 255));
+    // Looked up without inserting: the host and the drawing task may read the map
+    // at the same time. An unknown id counts as component 0.
+    const auto it = m_componentOf.find(id);
+    const int64_t component = it == m_componentOf.end() ? 0 : it->second;
+    return SkeletonPalette::GetColor(static_cast<uint64_t>(component % 255));
 }
 
 bool SWCManager::ApplyEdgeRule(int64_t parentId, int64_t childId)

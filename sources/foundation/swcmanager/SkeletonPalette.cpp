@@ -18,4 +18,9 @@ glm::ivec3 GetColor(uint64_t index)
 {
     return kPalette[index % kPalette.size()];
 }
+
+glm::vec3 GetColorF(uint64_t index)
+{
+    return glm::vec3(GetColor(index));
+}
 } // namespace SkeletonPalette

@@ -9,4 +9,6 @@
 namespace SkeletonPalette
 {
 glm::ivec3 GetColor(uint64_t index);
+// The same colour as floats (0 to 255).
+glm::vec3 GetColorF(uint64_t index);
 } // namespace SkeletonPalette

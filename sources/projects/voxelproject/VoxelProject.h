@@ -104,6 +104,11 @@ public:
     // Accessors for the tools, menus and host.
     int GetPlaneCount() const { return m_octree.GetCutPlaneCount(); }
     std::vector<glm::vec4> GetPlaneList();
+    int GetCutPlanes(std::vector<glm::vec4>& planes) override
+    {
+        planes = GetPlaneList();
+        return GetPlaneCount();
+    }
     bool HasOnScreenCutPlaneConfig() const { return m_onScreenCutPlaneConfig; }
     void SetHasOnScreenCutPlaneConfig(bool has) { m_onScreenCutPlaneConfig = has; }
     std::shared_ptr<LiveProjectBuilder> GetLiveProjectBuilder() const { return m_liveBuilder; }

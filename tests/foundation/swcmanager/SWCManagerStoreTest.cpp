@@ -106,21 +106,26 @@ TEST(SWCManagerLoad, EdgesWithAMissingEndAreKeptButNotTraversed)
     EXPECT_EQ(f.ComponentOf(9), 0);
 }
 
-TEST(SWCManagerLoad, AShortRecordStopsTheLoadWithTheReadError)
+TEST(SWCManagerLoad, DamagedRecordsAreSkippedAndTheRestLoads)
 {
     SkeletonStoreFixture f;
     f.PutVertex(0, 0, 0, 0, 1);
     f.PutVertex(2, 0, 0, 0, 1);
+    f.PutVertex(3, 0, 0, 0, 1);
     f.PutEdge(0, 2);
-    f.Load();
     f.db.Put("default::swcVertices::1", std::string(40, '\0'));
-    EXPECT_THROW(f.Load(), std::runtime_error);
-    // Nothing of the earlier skeleton is left behind to be walked or exported.
-    EXPECT_TRUE(f.Ids().empty());
-    EXPECT_TRUE(Access::VertexIndex(f.store).empty());
-    EXPECT_TRUE(Access::Members(f.store).empty());
-    f.store.DeletePoint(2);
-    EXPECT_TRUE(f.store.DumpCSV(f.dir / "none.csv", ProjectIO::CoordinateFrame()));
+    f.db.Put("default::edge::2-3", std::string(15, '\0'));
+    // A key without a vertex number, holding a well-formed record.
+    std::string vertexBytes;
+    f.db.Get("default::swcVertices::3", &vertexBytes);
+    f.db.Put("default::swcVertices::x7", vertexBytes);
+    ASSERT_NO_THROW(f.Load());
+    EXPECT_EQ(f.Ids(), (std::vector<int64_t>{0, 2, 3}));
+    EXPECT_EQ(Access::EdgePairs(f.store).size(), 1u);
+    // The load completed, so edits write again.
+    glm::vec3 p(1.0f);
+    EXPECT_EQ(f.store.InsertPoint(p, 1.0f, 0), 4);
+    EXPECT_EQ(f.Keys("default::swcVertices::4").size(), 1u);
 }
 
 TEST(SWCManagerComponents, SeparateTreesAreNumberedInIdOrderAndStableOnReload)

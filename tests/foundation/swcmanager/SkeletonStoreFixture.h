@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/swcmanager/HelperGraph.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "foundation/swcmanager/SWCRecords.h"
 #include "support/MetadataDatabase.h"
@@ -44,6 +45,16 @@ struct SWCManagerTestAccess
     }
     static float VoltageMin(const SWCManager& store) { return store.m_voltageMin; }
     static float VoltageMax(const SWCManager& store) { return store.m_voltageMax; }
+    static std::vector<TracePoint>& TempTrace(SWCManager& store) { return store.m_tempTrace; }
+    static std::vector<int64_t>& TempTraceSteps(SWCManager& store) { return store.m_tempTraceSteps; }
+    static const std::vector<TracePoint>& OnTheFlyTrace(const SWCManager& store) { return store.m_onTheFlyTrace; }
+    static const std::vector<std::pair<int32_t, int32_t>>& HelperEdges(const SWCManager& store)
+    {
+        return store.m_helperEdges;
+    }
+    static size_t HelperGraphEdgeCount(const SWCManager& store) { return boost::num_edges(store.m_helperGraph->graph); }
+    static std::mutex& Mutex(SWCManager& store) { return store.m_mutex; }
+    static bool ComponentColoring(const SWCManager& store) { return store.m_componentColoring; }
 };
 
 namespace ZvTest

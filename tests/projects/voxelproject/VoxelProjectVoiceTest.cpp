@@ -2,6 +2,7 @@
 
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
+#include "foundation/swcmanager/SWCManager.h"
 #include "projects/IProjectHost.h"
 #include "tqframework/events/EventManager.h"
 #include "voicecommands/VoiceCommandManager.h"
@@ -99,10 +100,12 @@ TEST(VoxelProjectVoice, SpokenCommandsReachTheProject)
     host.Say("room");
     EXPECT_TRUE(host.roomVisible);
 
-    // "annotation" flips the count display and the trace points.
+    // "annotation" flips the skeletons, the count display and the trace points.
+    const bool skeletons = project.GetSWCManager()->GetShowSWC();
     const bool count = project.GetCountingPointManager()->GetShowCount();
     const bool points = project.GetPointTraceManager()->GetShowPoints();
     host.Say("annotation");
+    EXPECT_NE(project.GetSWCManager()->GetShowSWC(), skeletons);
     EXPECT_NE(project.GetCountingPointManager()->GetShowCount(), count);
     EXPECT_NE(project.GetPointTraceManager()->GetShowPoints(), points);
 
