@@ -1,5 +1,7 @@
 #include "zvapplication/ToolchainNeighbours.h"
 
+#include "toolchain/Toolchain.h"
+
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "keyframes/KeyFrameManager.h"
@@ -35,4 +37,10 @@ void ToolchainNeighbours::SetPlayIntroSequence(bool play)
 {
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         keyFrames->SetPlayIntroSequence(play);
+}
+
+void ToolchainDefaultTools::SelectDefaultTools()
+{
+    if (const std::shared_ptr<Toolchain> toolchain = m_toolchain.lock())
+        toolchain->SelectDefaultTools();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "inworld/ScreenSaver.h"
 #include "toolchain/ToolchainServices.h"
 
+#include <memory>
+
 class Core;
+class Toolchain;
 
 // The parts of the application that the hands reach and that exist already: the
 // virtual display points with the hands' controllers, and the key-frame manager
@@ -22,4 +26,16 @@ public:
 
 private:
     Core& m_core;
+};
+
+// The hands' default tools, as the exhibit-mode switch selects them; nothing once the
+// toolchain has gone.
+class ToolchainDefaultTools : public IDefaultToolSelector
+{
+public:
+    explicit ToolchainDefaultTools(std::weak_ptr<Toolchain> toolchain) : m_toolchain(std::move(toolchain)) {}
+    void SelectDefaultTools() override;
+
+private:
+    std::weak_ptr<Toolchain> m_toolchain;
 };

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "support/LogCapture.h"
 #include "tqframework/camera/Camera.h"
 
@@ -76,6 +77,47 @@ TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
         EXPECT_NEAR(camera->GetDirection().y, 1.0f, 1e-6f);
     }
     ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
+}
+
+// Bright grey pixels (the bar and its label) in the picture's lower-left corner.
+int ScaleBarPixels(const Raster& picture)
+{
+    int count = 0;
+    const glm::ivec3 size = picture.GetSize();
+    for (int y = 0; y < size.y; ++y)
+    {
+        const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
+        for (int x = 0; x < size.x / 3; ++x)
+        {
+            const uint8_t* pixel = row + size_t(x) * picture.GetBytesPerVoxel();
+            const bool lowerRows = y >= size.y * 3 / 4 || y < size.y / 4;
+            if (lowerRows && pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(OffscreenRenderTest, PicturesShowTheScaleBarWithItsLabelWhenItIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    ConfigManager::SetBoolVariable("useMSAA", false);
+
+    ConfigManager::SetBoolVariable("renderScaleBar", false);
+    const Raster plain = m_app.OffScreenRender(glm::ivec2(320, 240), false, 45.0f);
+    ConfigManager::SetBoolVariable("renderScaleBar", true);
+    const Raster withBar = m_app.OffScreenRender(glm::ivec2(320, 240), false, 45.0f);
+    ASSERT_TRUE(plain.Valid());
+    ASSERT_TRUE(withBar.Valid());
+
+    EXPECT_EQ(ScaleBarPixels(plain), 0);
+    // The line alone is a few dozen pixels; the label's glyphs add more.
+    EXPECT_GT(ScaleBarPixels(withBar), 40);
+    const HUD* hud = m_app.GetCore()->GetHUD();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->GetScaleBarText().empty());
+    EXPECT_TRUE(hud->GetScaleBarTexture());
 }
 
 TEST_F(OffscreenRenderTest, AStereoRenderWithoutFacesIsEmpty)
