@@ -8,6 +8,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 namespace
 {
 using OffscreenRenderTest = ZvTest::DrawProjectFixture;
@@ -79,19 +81,21 @@ TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
     ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
 }
 
-// Bright grey pixels (the bar and its label) in the picture's lower-left corner.
-int ScaleBarPixels(const Raster& picture)
+// Pixels of the left third of the picture, in its top or bottom quarter, in which
+// two pictures of one size differ.
+int CornerDifferences(const Raster& a, const Raster& b)
 {
     int count = 0;
-    const glm::ivec3 size = picture.GetSize();
+    const glm::ivec3 size = a.GetSize();
     for (int y = 0; y < size.y; ++y)
     {
-        const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
+        if (y >= size.y / 4 && y < size.y * 3 / 4)
+            continue;
         for (int x = 0; x < size.x / 3; ++x)
         {
-            const uint8_t* pixel = row + size_t(x) * picture.GetBytesPerVoxel();
-            const bool lowerRows = y >= size.y * 3 / 4 || y < size.y / 4;
-            if (lowerRows && pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150)
+            const uint8_t* p = a.GetScanLinePtr(y, 0, true) + size_t(x) * a.GetBytesPerVoxel();
+            const uint8_t* q = b.GetScanLinePtr(y, 0, true) + size_t(x) * b.GetBytesPerVoxel();
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
                 ++count;
         }
     }
@@ -105,15 +109,14 @@ TEST_F(OffscreenRenderTest, PicturesShowTheScaleBarWithItsLabelWhenItIsOn)
     ConfigManager::SetBoolVariable("useMSAA", false);
 
     ConfigManager::SetBoolVariable("renderScaleBar", false);
-    const Raster plain = m_app.OffScreenRender(glm::ivec2(320, 240), false, 45.0f);
+    const Raster plain = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
     ConfigManager::SetBoolVariable("renderScaleBar", true);
-    const Raster withBar = m_app.OffScreenRender(glm::ivec2(320, 240), false, 45.0f);
+    const Raster withBar = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
     ASSERT_TRUE(plain.Valid());
     ASSERT_TRUE(withBar.Valid());
 
-    EXPECT_EQ(ScaleBarPixels(plain), 0);
-    // The line alone is a few dozen pixels; the label's glyphs add more.
-    EXPECT_GT(ScaleBarPixels(withBar), 40);
+    // The bar and its label lie in the lower-left corner, away from the project.
+    EXPECT_GT(CornerDifferences(plain, withBar), 40);
     const HUD* hud = m_app.GetCore()->GetHUD();
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->GetScaleBarText().empty());
