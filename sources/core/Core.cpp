@@ -4,6 +4,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreHosts.h"
+#include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/ProjectNameSnapshot.h"
@@ -20,6 +21,10 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/ConfirmationPrompt.h"
+#include "inworld/HUD.h"
+#include "inworld/LabelTextureFactory.h"
+#include "inworld/ScreenSaver.h"
 #include "ipc/NNGListener.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -90,6 +95,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_eventManager = new TQ::EventManager();
     m_geometryRenderer = new GeometryRenderer(0);
     m_geometryRenderer->Init();
+    m_labelTextureFactory = new LabelTextureFactory();
+    m_labelTextureFactory->Init();
+    m_inWorldHost = new CoreInWorldHost(*this);
     m_inputManager = new InputManager();
     m_inputManager->Register(*m_eventManager);
     // Reads "Materials.xml".
@@ -123,9 +131,14 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
+    m_hud = new HUD(*m_inWorldHost);
+    m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
+    m_confirmationPrompt = new ConfirmationPrompt(*m_inWorldHost, *m_inWorldHost);
+    m_screenSaver = new ScreenSaver(*m_inWorldHost);
     m_captureManager = new CaptureManager(m_hosts);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
+    m_tutorial->SetLabelTextureFactory(m_labelTextureFactory);
     m_nngListener = new NNGListener(this);
     m_keyFrameHost = new CoreKeyFrameHost(*this);
     m_keyFrameManager = new KeyFrameManager(m_keyFrameHost);
@@ -168,6 +181,9 @@ Core::~Core()
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
     Release(m_tutorial);
+    Release(m_screenSaver);
+    Release(m_confirmationPrompt);
+    Release(m_hud);
     Release(m_volumeLibrary);
     Release(m_project);
     Release(m_attachedProject);
@@ -184,6 +200,9 @@ Core::~Core()
     Release(m_geometryRenderer);
     // After the input manager, which holds its push-to-talk listeners.
     Release(m_voiceCommandManager);
+    // After the projects and the tutorial, which ask it for labels.
+    Release(m_labelTextureFactory);
+    Release(m_inWorldHost);
     Release(m_vrWorldTransform);
     Release(m_userAuthenticator);
     Release(m_cardManager);

@@ -9,17 +9,21 @@ class BaseProject;
 class CaptureManager;
 class CardManager;
 class CardPictureWriter;
+class ConfirmationPrompt;
 class CoreHosts;
+class CoreInWorldHost;
 class CoreRoomHost;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
+class HUD;
 class IHostCallback;
 class CoreKeyFrameHost;
 class KeyFrameManager;
 class SelectorKeyFrames;
 class ILearningModuleState;
 class InputManager;
+class LabelTextureFactory;
 class MenuStateMachine;
 class MonitorLaser;
 class NarrationLibrary;
@@ -27,6 +31,7 @@ class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
+class ScreenSaver;
 class ServerSecretaryRelay;
 class MultiplayerClient;
 class ShaderSettingLibrary;
@@ -134,6 +139,15 @@ public:
     // The key-frame time line: the intro and the user's key frames; null on a Core
     // without graphics.
     KeyFrameManager* GetKeyFrameManager() const { return m_keyFrameManager; }
+    // Texts rendered once into textures, for the labels drawn every frame; null on a
+    // Core without graphics.
+    LabelTextureFactory* GetLabelTextureFactory() const { return m_labelTextureFactory; }
+    // The head-up display; null on a Core without graphics.
+    HUD* GetHUD() const { return m_hud; }
+    // The one question to the user in VR; null on a Core without graphics.
+    ConfirmationPrompt* GetConfirmationPrompt() const { return m_confirmationPrompt; }
+    // Holds the exhibit-mode switch; null on a Core without graphics.
+    ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -216,4 +230,9 @@ private:
     CoreRoomHost* m_roomHost = nullptr;
     RoomManager* m_room = nullptr;
     MaskOctreeRasterExtractor* m_maskOctreeExtractor = nullptr;
+    LabelTextureFactory* m_labelTextureFactory = nullptr;
+    CoreInWorldHost* m_inWorldHost = nullptr;
+    HUD* m_hud = nullptr;
+    ConfirmationPrompt* m_confirmationPrompt = nullptr;
+    ScreenSaver* m_screenSaver = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/LabelTextureFactory.h"
 #include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
@@ -578,6 +579,11 @@ bool CoreHosts::GetMirrorMode() const
 {
     const StateSync::WorldState* state = m_core.GetWorldState();
     return state && RoomSharedSettings::Read(*state).mirrorMode;
+}
+
+ILabelTextureFactory* CoreHosts::GetLabelTextureFactory()
+{
+    return m_core.GetLabelTextureFactory();
 }
 
 void CoreHosts::MoveTransformToFrontOfChair(ITransformation& transformation)

@@ -131,6 +131,7 @@ public:
     bool GetRoomVisible() const override;
     void SetRoomVisible(bool visible) override;
     bool GetMirrorMode() const override;
+    ILabelTextureFactory* GetLabelTextureFactory() override;
     void MoveTransformToFrontOfChair(ITransformation& transformation) override;
     ITextLineSink* GetRoomTextLines() override;
 

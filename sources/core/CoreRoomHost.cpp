@@ -1,6 +1,7 @@
 #include "core/CoreRoomHost.h"
 
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "core/CoreHosts.h"
 #include "room/RoomManager.h"
 #include "tqframework/tqgui/GUILoader.h"
@@ -46,6 +47,24 @@ TQ::IMaterialFactory* CoreRoomHost::GetRoomMaterialFactory()
 const TQ::Camera* CoreRoomHost::GetRoomCamera() const
 {
     return m_core.GetCamera();
+}
+
+void CoreRoomHost::ShowHudProgressBar()
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->ShowProgressBar();
+}
+
+void CoreRoomHost::SetHudProgressValue(float fraction)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->SetProgressValue(fraction);
+}
+
+void CoreRoomHost::HideHudProgressBar()
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->HideProgressBar();
 }
 
 glm::vec4 CoreRoomHost::GetGuiColour(const std::string& name) const

@@ -7,7 +7,7 @@ class Core;
 
 // What the virtual room reads of the application: the session and narration states
 // through Core's hosts, the live world state, the open project, the materials, the
-// camera and the GUI colours.
+// camera, the GUI colours and the head-up display's progress bar.
 class CoreRoomHost : public IRoomHost
 {
 public:
@@ -20,6 +20,9 @@ public:
     TQ::IMaterialFactory* GetRoomMaterialFactory() override;
     const TQ::Camera* GetRoomCamera() const override;
     glm::vec4 GetGuiColour(const std::string& name) const override;
+    void ShowHudProgressBar() override;
+    void SetHudProgressValue(float fraction) override;
+    void HideHudProgressBar() override;
 
 private:
     Core& m_core;

@@ -6,6 +6,7 @@
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "inworld/HUD.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -30,8 +31,19 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 
 CoreCommandHost::CoreCommandHost(Core& core)
     : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core),
-      m_session(core)
+      m_session(core), m_hud(core)
 {
+}
+
+IHeadUpDisplay* CoreCommandHost::GetHeadUpDisplay()
+{
+    return m_core.GetHUD() ? &m_hud : nullptr;
+}
+
+void CoreCommandHost::CoreHeadUpDisplay::ShowMessage(const std::string& text, int milliseconds)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->ShowMessage(text, milliseconds);
 }
 
 bool CoreCommandHost::HasFrameThread()

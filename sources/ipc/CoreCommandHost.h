@@ -36,7 +36,7 @@ public:
     INarrationPlayer* GetNarrationPlayer() override { return nullptr; }
     ICaptureManager* GetCaptureManager() override;
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
-    IHeadUpDisplay* GetHeadUpDisplay() override { return nullptr; }
+    IHeadUpDisplay* GetHeadUpDisplay() override;
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
     IMultiplayerSession* GetMultiplayerSession() override;
     ITokenLogIn* GetTokenLogIn() override;
@@ -82,6 +82,17 @@ private:
         Core& m_core;
     };
 
+    // Core's head-up display.
+    class CoreHeadUpDisplay : public IHeadUpDisplay
+    {
+    public:
+        explicit CoreHeadUpDisplay(Core& core) : m_core(core) {}
+        void ShowMessage(const std::string& text, int milliseconds) override;
+
+    private:
+        Core& m_core;
+    };
+
     // The room service, asked through Core's relay.
     class RelayRoomDirectory : public IPrivateRoomDirectory
     {
@@ -96,4 +107,5 @@ private:
     RelayRoomDirectory m_rooms;
     CaptureCommands m_capture;
     ClientSession m_session;
+    CoreHeadUpDisplay m_hud;
 };

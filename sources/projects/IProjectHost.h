@@ -15,7 +15,7 @@ class BaseProject;
 class GeometryRenderer;
 class ITextLineSink;
 class ITransformation;
-class LabelTextureFactory;
+class ILabelTextureFactory;
 class ObjectScene;
 class Raster;
 class VolumeLibrary;
@@ -129,7 +129,7 @@ public:
     // The room's grabbable objects, or null.
     virtual ObjectScene* GetObjectScene() { return nullptr; }
     // Renders the texts of labels in the room, or null.
-    virtual LabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
+    virtual ILabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
     virtual bool GetRoomVisible() const { return true; }
     virtual void SetRoomVisible(bool /*visible*/) {}
     // The project the tools work on (the attached one while it is current) and the

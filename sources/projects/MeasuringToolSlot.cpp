@@ -100,7 +100,7 @@ ObjectScene* MeasuringToolSlot::GetObjectScene()
     return m_project.GetHost() ? m_project.GetHost()->GetObjectScene() : nullptr;
 }
 
-LabelTextureFactory* MeasuringToolSlot::GetLabelTextureFactory()
+ILabelTextureFactory* MeasuringToolSlot::GetLabelTextureFactory()
 {
     return m_project.GetHost() ? m_project.GetHost()->GetLabelTextureFactory() : nullptr;
 }

@@ -31,7 +31,7 @@ public:
     void ShareAngles(const std::vector<MeasurementAngle>& angles) override;
     void ShareLengths(const std::vector<std::vector<MeasurementAnchor>>& measurements) override;
     ObjectScene* GetObjectScene() override;
-    LabelTextureFactory* GetLabelTextureFactory() override;
+    ILabelTextureFactory* GetLabelTextureFactory() override;
 
 private:
     std::shared_ptr<MeasuringToolManager> m_store;

@@ -3,8 +3,8 @@
 #include "core/Core.h"
 #include "keyframes/KeyFrameManager.h"
 #include "toolchain/ToolchainServices.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "tqframework/tqvr/IVRDevice.h"
-#include "tutorial/ILabelTextureFactory.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 

@@ -4,7 +4,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfilesystem/ResourceXml.h"
-#include "tutorial/ILabelTextureFactory.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 
 #include <glm/mat4x4.hpp>
 #include <pugixml.hpp>

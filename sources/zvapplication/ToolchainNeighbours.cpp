@@ -1,7 +1,10 @@
 #include "zvapplication/ToolchainNeighbours.h"
 
+#include "toolchain/Toolchain.h"
+
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
@@ -11,6 +14,8 @@ ToolchainServices ToolchainNeighbours::Services()
     services.virtualDisplay = this;
     services.playback = this;
     services.session = &m_session;
+    services.labelTextures = m_core.GetLabelTextureFactory();
+    services.exhibitMode = this;
     return services;
 }
 
@@ -36,4 +41,16 @@ void ToolchainNeighbours::SetPlayIntroSequence(bool play)
 {
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         keyFrames->SetPlayIntroSequence(play);
+}
+
+bool ToolchainNeighbours::GetIsExhibitMode() const
+{
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    return screenSaver && screenSaver->GetIsExhibitMode();
+}
+
+void ToolchainDefaultTools::SelectDefaultTools()
+{
+    if (const std::shared_ptr<Toolchain> toolchain = m_toolchain.lock())
+        toolchain->SelectDefaultTools();
 }

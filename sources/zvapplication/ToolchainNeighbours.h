@@ -1,15 +1,20 @@
 #pragma once
 
+#include "inworld/ScreenSaver.h"
 #include "toolchain/ToolchainServices.h"
 #include "zvapplication/ToolchainSession.h"
 
+#include <memory>
+
 class Core;
+class Toolchain;
 
 // The parts of the application that the hands reach and that exist already: the
 // virtual display points with the hands' controllers, the key-frame manager tells
-// whether a capture runs and stops its intro when a hand takes its tool, and the
-// session shares the hands.
-class ToolchainNeighbours : public IToolchainVirtualDisplay, public IToolchainPlayback
+// whether a capture runs and stops its intro when a hand takes its tool, the
+// session shares the hands, the label textures write the button labels and the
+// exhibit-mode switch hides them.
+class ToolchainNeighbours : public IToolchainVirtualDisplay, public IToolchainPlayback, public IExhibitMode
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
@@ -21,8 +26,21 @@ public:
     int GetNarrationState() const override;
     bool IsKeyFrameCapturing() const override;
     void SetPlayIntroSequence(bool play) override;
+    bool GetIsExhibitMode() const override;
 
 private:
     Core& m_core;
     ToolchainSession m_session;
+};
+
+// The hands' default tools, as the exhibit-mode switch selects them; nothing once the
+// toolchain has gone.
+class ToolchainDefaultTools : public IDefaultToolSelector
+{
+public:
+    explicit ToolchainDefaultTools(std::weak_ptr<Toolchain> toolchain) : m_toolchain(std::move(toolchain)) {}
+    void SelectDefaultTools() override;
+
+private:
+    std::weak_ptr<Toolchain> m_toolchain;
 };

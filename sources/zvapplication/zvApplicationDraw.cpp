@@ -5,6 +5,7 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/HUD.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -64,6 +65,8 @@ void zvApplication::DrawAll()
     ApplicationCaptureRenderer renderer(*this);
     if (capture)
         capture->DoOffScreenRender(&renderer);
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->DrawAll();
 
     if (m_iconified && !IsHeadsetInUse())
         return;
@@ -169,6 +172,13 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
         camera->SetPixelsPerRadian(height * kDesktopPixelsPerRadianPerPixel);
         camera->SetFrustum();
     }
+
+    // The scale bar belongs to pictures, not to the live view.
+    const std::string captureMode = ConfigManager::GetStringVariable("videoCaptureMode");
+    const bool stereo = captureMode == "Stereo for PC" || captureMode == "Stereo for Phone";
+    if ((cameraCapture || offScreen) && !stereo && ConfigManager::GetBoolVariable("renderScaleBar"))
+        if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+            hud->NonGUIDraw();
 
     RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
     const int skybox = FollowSharedRoom(room);
@@ -306,6 +316,8 @@ void zvApplication::PreDrawGUI()
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glDisable(GL_DEPTH_TEST);
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->PreDrawGUI();
     CheckGLError(true);
 }
 

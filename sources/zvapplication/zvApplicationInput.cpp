@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
@@ -77,6 +78,8 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
     {
         const bool demoMode = !ConfigManager::GetBoolVariable("demoMode");
         ConfigManager::SetBoolVariable("demoMode", demoMode);
+        if (HUD* hud = demoMode ? m_core->GetHUD() : nullptr)
+            hud->ShowMessage("Demo mode activated. Press the O key on your keyboard to exit.", 3000, 0.0003f);
         ConfigManager::SaveConfig();
         if (ConfigManager::m_variableChangedCallback)
             ConfigManager::m_variableChangedCallback();

@@ -4,6 +4,7 @@
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -119,6 +120,8 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
         attached->SetFoveated(false);
 
     const bool msaa = ConfigManager::GetBoolVariable("useMSAA");
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->OffScreenRender();
     EnsureOffscreenTargets();
     m_offscreenFBO.Resize(width, height);
     m_offscreenFBO.Bind();

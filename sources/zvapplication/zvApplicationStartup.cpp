@@ -3,6 +3,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/ScreenSaver.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
@@ -210,6 +211,8 @@ int zvApplication::Init()
         hosts->SetToolchain(m_toolchain);
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->SetToolchain(m_toolchain);
+    if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
+        screenSaver->SetToolchain(std::make_shared<ToolchainDefaultTools>(m_toolchain));
 
     if (VRSelector* selector = m_core->GetVRSelector())
     {
@@ -294,6 +297,8 @@ void zvApplication::Free()
             hosts->SetToolchain({});
         if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
             menus->SetToolchain(nullptr);
+        if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
+            screenSaver->SetToolchain(nullptr);
         if (VRSelector* selector = m_core->GetVRSelector())
             selector->SetToolchain(nullptr);
         m_toolchain.reset();

@@ -4,7 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
-#include "tutorial/ILabelTextureFactory.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>

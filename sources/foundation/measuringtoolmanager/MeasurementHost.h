@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class LabelTextureFactory;
+class ILabelTextureFactory;
 class ObjectScene;
 
 // Where the measurement store's project stands in the room.
@@ -49,5 +49,5 @@ public:
     virtual void ShareLengths(const std::vector<std::vector<MeasurementAnchor>>& /*measurements*/) {}
     // The room's grabbable objects, or null.
     virtual ObjectScene* GetObjectScene() { return nullptr; }
-    virtual LabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
+    virtual ILabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
 };

@@ -1,6 +1,6 @@
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 
-#include "foundation/measuringtoolmanager/LabelTextureFactory.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "foundation/measuringtoolmanager/MeasurementHost.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "interactiveobject/InteractiveCuboidDualTransformation.h"
@@ -89,7 +89,7 @@ void MeasuringToolManager::UpdateScaleBarLabel()
     const ScaleBarLength length = RoundScaleBar(m_scaleBar->GetScale(), s, placement.unit);
     const std::string text = std::to_string(length.n) + " " + length.unit;
 
-    if (LabelTextureFactory* factory = m_host->GetLabelTextureFactory())
+    if (ILabelTextureFactory* factory = m_host->GetLabelTextureFactory())
     {
         TextEngine& engine = TextEngine::GetInstance();
         engine.SetDPI(96, 96);

@@ -8,6 +8,11 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/ConfirmationPrompt.h"
+#include "inworld/HUD.h"
+#include "inworld/LabelTextureFactory.h"
+#include "inworld/ScreenSaver.h"
+#include "ipc/CoreCommandHost.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/ServerSecretaryRelay.h"
@@ -246,3 +251,45 @@ TEST_F(CoreGLTest, TheMenusDriveTheFirstVirtualDisplay)
     hosts.SetToolListDropdownReset(nullptr);
     menus.ClearStates();
 }
+
+namespace
+{
+TEST_F(CoreGLTest, TheInWorldObjectsReachTheirCallersAndTheFirstDisplay)
+{
+    Core core(glm::ivec2(96, 96));
+    LabelTextureFactory* labels = core.GetLabelTextureFactory();
+    ASSERT_NE(labels, nullptr);
+    ASSERT_NE(core.GetHUD(), nullptr);
+    ASSERT_NE(core.GetConfirmationPrompt(), nullptr);
+    ASSERT_NE(core.GetScreenSaver(), nullptr);
+    // The projects' measurement labels and the tutorial ask the one factory.
+    EXPECT_EQ(core.GetHosts()->GetLabelTextureFactory(), labels);
+
+    // Script messages land on the head-up display.
+    CoreCommandHost commands(core);
+    ASSERT_NE(commands.GetHeadUpDisplay(), nullptr);
+    commands.GetHeadUpDisplay()->ShowMessage("Message from a script", 1000);
+    EXPECT_TRUE(core.GetHUD()->GetMessageTexture());
+    EXPECT_TRUE(labels->IsCached("Message from a script"));
+
+    // The prompt and exhibit mode switch the first display's views.
+    VirtualDisplay* display = core.GetVirtualDisplay();
+    for (int view : {1, 4, 7})
+        display->SetViewVisible(view, true);
+    core.GetConfirmationPrompt()->SetIsShowing(false);
+    EXPECT_FALSE(display->IsViewVisible(7));
+    core.GetScreenSaver()->SetIsExhibitMode(true);
+    EXPECT_FALSE(display->IsViewVisible(1));
+    EXPECT_FALSE(display->IsViewVisible(4));
+}
+
+TEST_F(CoreGLTest, ACoreWithoutGraphicsHasNoInWorldObjects)
+{
+    Core core(glm::ivec2(96, 96), false);
+    EXPECT_EQ(core.GetLabelTextureFactory(), nullptr);
+    EXPECT_EQ(core.GetHUD(), nullptr);
+    EXPECT_EQ(core.GetConfirmationPrompt(), nullptr);
+    EXPECT_EQ(core.GetScreenSaver(), nullptr);
+    EXPECT_EQ(CoreCommandHost(core).GetHeadUpDisplay(), nullptr);
+}
+} // namespace

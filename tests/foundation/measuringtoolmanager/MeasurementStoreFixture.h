@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/measuringtoolmanager/LabelTextureFactory.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "foundation/measuringtoolmanager/MeasurementHost.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -60,7 +60,7 @@ struct MeasurementStoreFixture : StoreDatabase
 };
 
 // Remembers every text it is asked to render.
-struct RecordingLabelTextures : LabelTextureFactory
+struct RecordingLabelTextures : ILabelTextureFactory
 {
     std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, const glm::vec4&, const glm::vec4&, int32_t,
                                                  glm::ivec2&, bool) override
@@ -93,7 +93,7 @@ struct FakeMeasurementHost : IMeasurementHost
     void ShareAngles(const std::vector<MeasurementAngle>& list) override { angleSends.push_back(list); }
     void ShareLengths(const std::vector<std::vector<MeasurementAnchor>>& list) override { lengthSends.push_back(list); }
     ObjectScene* GetObjectScene() override { return &scene; }
-    LabelTextureFactory* GetLabelTextureFactory() override { return &textures; }
+    ILabelTextureFactory* GetLabelTextureFactory() override { return &textures; }
 
     bool clientActive = false;
     bool connected = false;

@@ -2,10 +2,13 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "support/LogCapture.h"
 #include "tqframework/camera/Camera.h"
 
 #include <epoxy/gl.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -76,6 +79,48 @@ TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
         EXPECT_NEAR(camera->GetDirection().y, 1.0f, 1e-6f);
     }
     ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
+}
+
+// Pixels of the left third of the picture, in its top or bottom quarter, in which
+// two pictures of one size differ.
+int CornerDifferences(const Raster& a, const Raster& b)
+{
+    int count = 0;
+    const glm::ivec3 size = a.GetSize();
+    for (int y = 0; y < size.y; ++y)
+    {
+        if (y >= size.y / 4 && y < size.y * 3 / 4)
+            continue;
+        for (int x = 0; x < size.x / 3; ++x)
+        {
+            const uint8_t* p = a.GetScanLinePtr(y, 0, true) + size_t(x) * a.GetBytesPerVoxel();
+            const uint8_t* q = b.GetScanLinePtr(y, 0, true) + size_t(x) * b.GetBytesPerVoxel();
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(OffscreenRenderTest, PicturesShowTheScaleBarWithItsLabelWhenItIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    ConfigManager::SetBoolVariable("useMSAA", false);
+
+    ConfigManager::SetBoolVariable("renderScaleBar", false);
+    const Raster plain = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
+    ConfigManager::SetBoolVariable("renderScaleBar", true);
+    const Raster withBar = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
+    ASSERT_TRUE(plain.Valid());
+    ASSERT_TRUE(withBar.Valid());
+
+    // The bar and its label lie in the lower-left corner, away from the project.
+    EXPECT_GT(CornerDifferences(plain, withBar), 40);
+    const HUD* hud = m_app.GetCore()->GetHUD();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->GetScaleBarText().empty());
+    EXPECT_TRUE(hud->GetScaleBarTexture());
 }
 
 TEST_F(OffscreenRenderTest, AStereoRenderWithoutFacesIsEmpty)

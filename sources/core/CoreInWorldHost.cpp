@@ -1,0 +1,100 @@
+#include "core/CoreInWorldHost.h"
+
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "inworld/LabelTextureFactory.h"
+#include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqtexture/Clock.h"
+#include "virtualdisplay/VirtualDisplay.h"
+#include "vrselector/VRSelector.h"
+
+uint64_t CoreInWorldHost::GetTimeMilliseconds() const
+{
+    return TQ::GetTimeMilliseconds();
+}
+
+bool CoreInWorldHost::IsHeadsetInUse() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
+}
+
+bool CoreInWorldHost::IsMuted() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    ISelectorMicrophone* microphone = selector ? selector->GetServices().microphone : nullptr;
+    return microphone && microphone->GetMuted();
+}
+
+bool CoreInWorldHost::IsRecording() const
+{
+    const CoreHosts* hosts = m_core.GetHosts();
+    return hosts && hosts->GetNarrationState() == 1;
+}
+
+double CoreInWorldHost::GetSessionSeconds() const
+{
+    // No session clock runs without the multiplayer client.
+    return 0.0;
+}
+
+bool CoreInWorldHost::IsMirrorModeEnabled() const
+{
+    const CoreHosts* hosts = m_core.GetHosts();
+    return hosts && hosts->GetMirrorMode();
+}
+
+bool CoreInWorldHost::GetScaleBarSource(HudScaleBarSource& source) const
+{
+    VoxelProject* project = BaseProject::ToVoxelProject(m_core.GetProject());
+    if (!project)
+        return false;
+    source.projectPath = project->GetPathToProjectFile().string();
+    source.voxelUnit = project->GetProjectFile().GetVoxelUnit();
+    if (const ITransformation* transformation = project->GetTransformation())
+    {
+        source.modelTranslation = glm::vec3(transformation->GetTransform()[3]);
+        source.modelScale = transformation->GetScale();
+    }
+    return true;
+}
+
+GeometryRenderer* CoreInWorldHost::GetGeometryRenderer() const
+{
+    return m_core.GetGeometryRenderer();
+}
+
+const TQ::Camera* CoreInWorldHost::GetCamera() const
+{
+    return m_core.GetCamera();
+}
+
+const TQ::VRWorldTransform* CoreInWorldHost::GetVRWorldTransform() const
+{
+    return m_core.GetVRWorldTransform();
+}
+
+ILabelTextureFactory* CoreInWorldHost::GetLabelTextureFactory() const
+{
+    return m_core.GetLabelTextureFactory();
+}
+
+void CoreInWorldHost::ShowPrompt(const std::string&, const std::string& title, const std::string&,
+                                 const std::string&, const std::string&, const std::function<void()>&,
+                                 const std::function<void()>&, const std::function<void()>&,
+                                 const std::shared_ptr<TQ::Texture>&)
+{
+    // The menus have no prompt layout yet: the question is logged, not shown.
+    if (!m_loggedNoPromptLayout)
+        LogMessage(LogWarning, "The prompt \"%s\" cannot be shown: the menus have no prompt layout", title.c_str());
+    m_loggedNoPromptLayout = true;
+}
+
+void CoreInWorldHost::SetViewVisible(int view, bool visible)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetViewVisible(view, visible);
+}
