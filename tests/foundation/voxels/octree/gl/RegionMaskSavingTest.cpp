@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
 
 #include <epoxy/gl.h>
 
@@ -115,7 +116,7 @@ protected:
     std::unique_ptr<RegionMaskStore> m_store;
 };
 
-Labels Pattern(uint16_t base)
+Labels MaskPattern(uint16_t base)
 {
     Labels labels(512);
     for (size_t i = 0; i < labels.size(); ++i)
@@ -128,7 +129,7 @@ TEST_F(RegionMaskSavingTest, APaintedMaskSurvivesClosingTheRegionStoreAndReopeni
 {
     LoadEverything();
     m_driver.AppendMaskBlock(3);
-    Paint(3, Pattern(100));
+    Paint(3, MaskPattern(100));
     m_driver.AddPaintedMaskNode(OctreeBox{glm::vec3(-1.0f), glm::vec3(0.0f)}, 3);
     m_driver.SaveUpdatedMaskBlocks(false);
     ZvTest::LogCapture log;
@@ -139,14 +140,14 @@ TEST_F(RegionMaskSavingTest, APaintedMaskSurvivesClosingTheRegionStoreAndReopeni
     EXPECT_TRUE(log.Contains("saving mask block 3, Sync"));
     EXPECT_TRUE(log.Contains("Mask raster 3 saved."));
     EXPECT_FALSE(m_driver.GetIsSavingMaskBlock());
-    EXPECT_EQ(Reopened(3), Pattern(100));
+    EXPECT_EQ(Reopened(3), MaskPattern(100));
 }
 
 TEST_F(RegionMaskSavingTest, AnAsynchronousSaveLandsWhenTheStoreIsDrainedAndClearsTheSavingFlag)
 {
     LoadEverything();
     m_driver.AppendMaskBlock(2);
-    Paint(2, Pattern(7));
+    Paint(2, MaskPattern(7));
     m_driver.SetIsSavingMaskBlock(true);
     m_regions->SaveMaskBlock(2, true);
     m_regions->GetTaskManager().WaitUntilIdle();
@@ -154,5 +155,5 @@ TEST_F(RegionMaskSavingTest, AnAsynchronousSaveLandsWhenTheStoreIsDrainedAndClea
 
     m_regions->Update(nullptr, nullptr);
     EXPECT_FALSE(m_driver.GetIsSavingMaskBlock());
-    EXPECT_EQ(Reopened(2), Pattern(7));
+    EXPECT_EQ(Reopened(2), MaskPattern(7));
 }
