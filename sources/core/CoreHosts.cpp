@@ -6,6 +6,8 @@
 #include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
+#include "keyframes/ITrack.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/ProjectViewState.h"
@@ -490,6 +492,19 @@ void CoreHosts::SetKeyFrameTime(int milliseconds)
         return;
     keyFrames->SetTime(milliseconds, false);
     keyFrames->SetAreMenusDirty(true);
+}
+
+// The world-state key frame at the current time records the shared state anew.
+void CoreHosts::RefreshWorldStateKeyFrame()
+{
+    KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    if (!keyFrames || !keyFrames->GetAreKeyFramesActive())
+        return;
+    const KeyFrameSpan span = keyFrames->GetKeyFrameTime(1);
+    if (span.start == -1 && span.hold == -1)
+        return;
+    if (const std::shared_ptr<ITrack> track = keyFrames->GetKeyFrameTrack(1))
+        track->AddKeyFrameWithState(span.start, span.hold, false);
 }
 
 void CoreHosts::StopIntroSequence()

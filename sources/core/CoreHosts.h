@@ -156,6 +156,7 @@ public:
     int GetKeyFrameTime() const override;
     int GetKeyFrameEndTime() const override;
     void SetKeyFrameTime(int milliseconds) override;
+    void RefreshWorldStateKeyFrame() override;
     void StopIntroSequence() override;
     bool GetIsKeyFrameCapturing() const override;
     void SetIsKeyFrameCapturing(bool capturing) override;

@@ -114,6 +114,9 @@ public:
     virtual int GetKeyFrameTime() const { return 0; }
     virtual int GetKeyFrameEndTime() const { return 0; }
     virtual void SetKeyFrameTime(int /*milliseconds*/) {}
+    // Records the current shared state again into the world-state key frame at the
+    // current time, when key frames are active and one lies there.
+    virtual void RefreshWorldStateKeyFrame() {}
     virtual bool IsNarrationPlaying() const { return false; }
     // The narration player's state: 0 idle, 1 recording, 2 playing, 3 paused.
     virtual int GetNarrationState() const { return 0; }

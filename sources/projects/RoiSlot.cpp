@@ -15,6 +15,16 @@ std::pair<glm::vec3, glm::vec3> BaseRoiProject::GetVolumeBox() const
     return {box.min, box.max};
 }
 
+std::string BaseRoiProject::GetUnit() const
+{
+    return m_project.GetProjectUnit();
+}
+
+bool BaseRoiProject::IsAttachedProject() const
+{
+    return m_project.GetIsAttached();
+}
+
 void BaseRoiProject::NotifyCounting()
 {
     const std::shared_ptr<CountingPointManager> counting = m_project.GetCountingPointManager();
@@ -44,11 +54,9 @@ IRoiProject* ProjectRoiHost::GetMainProject()
     return main ? main->GetRoiProject() : m_project.GetRoiProject();
 }
 
-void ProjectRoiHost::UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks)
+IProjectHost* ProjectRoiHost::Host() const
 {
-    IProjectHost* host = m_project.GetHost();
-    if (IProjectSharing* sharing = host ? host->GetSharing() : nullptr)
-        sharing->UpdateROI(box.first, box.second, locked, overlapMasks);
+    return m_project.GetHost();
 }
 
 IRoiProject* HostRoiHost::GetOwnProject()
@@ -76,15 +84,64 @@ IRoiProject* HostRoiHost::GetMainProject()
     return project ? project->GetRoiProject() : nullptr;
 }
 
-void HostRoiHost::UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks)
+void SessionRoiHost::UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks)
 {
-    if (IProjectSharing* sharing = m_host ? m_host->GetSharing() : nullptr)
+    IProjectHost* host = Host();
+    if (IProjectSharing* sharing = host ? host->GetSharing() : nullptr)
         sharing->UpdateROI(box.first, box.second, locked, overlapMasks);
+}
+
+void SessionRoiHost::UpdateShaderVariant(bool attached, int variant)
+{
+    IProjectHost* host = Host();
+    if (IProjectSharing* sharing = host ? host->GetSharing() : nullptr)
+        sharing->UpdateShaderVariant(attached, variant);
+}
+
+StateSync::WorldState* SessionRoiHost::GetWorldState()
+{
+    IProjectHost* host = Host();
+    return host ? host->GetWorldState() : nullptr;
+}
+
+bool SessionRoiHost::IsSessionConnected() const
+{
+    const IProjectHost* host = Host();
+    return host && host->IsMultiplayerConnected();
+}
+
+bool SessionRoiHost::IsNarrationPlaying() const
+{
+    const IProjectHost* host = Host();
+    return host && host->IsNarrationPlaying();
+}
+
+bool SessionRoiHost::IsKeyFrameCapturing() const
+{
+    const IProjectHost* host = Host();
+    return host && host->IsKeyFrameCapturing();
+}
+
+ILabelTextureFactory* SessionRoiHost::GetLabelTextureFactory()
+{
+    IProjectHost* host = Host();
+    return host ? host->GetLabelTextureFactory() : nullptr;
+}
+
+void SessionRoiHost::RefreshWorldStateKeyFrame()
+{
+    if (IProjectHost* host = Host())
+        host->RefreshWorldStateKeyFrame();
 }
 
 void RoiSlot::InjectDB(ProjectIO::DBAccessor& db)
 {
     m_store->InjectDB(db);
+}
+
+void RoiSlot::Update(float /*seconds*/, GeometryRenderer& front, BaseProject& project)
+{
+    m_store->Update(&front, project.GetRoiProject());
 }
 
 glm::vec3 RoiSlot::GetMin() const

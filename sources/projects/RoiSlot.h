@@ -19,21 +19,43 @@ public:
     explicit BaseRoiProject(BaseProject& project) : m_project(project) {}
     std::pair<glm::vec3, glm::vec3> GetVolumeBox() const override;
     void NotifyCounting() override;
+    std::string GetUnit() const override;
+    bool IsAttachedProject() const override;
 
 protected:
     BaseProject& m_project;
 };
 
+// What every region store reaches through the application's host: the session's
+// peers, the shared state it follows, key frames and label textures.
+class SessionRoiHost : public IRoiHost
+{
+public:
+    void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override;
+    void UpdateShaderVariant(bool attached, int variant) override;
+    StateSync::WorldState* GetWorldState() override;
+    bool IsSessionConnected() const override;
+    bool IsNarrationPlaying() const override;
+    bool IsKeyFrameCapturing() const override;
+    ILabelTextureFactory* GetLabelTextureFactory() override;
+    void RefreshWorldStateKeyFrame() override;
+
+protected:
+    virtual IProjectHost* Host() const = 0;
+};
+
 // What the region store reaches through the project's host: its own project, the
 // project the tools work on and the session's peers.
-class ProjectRoiHost final : public IRoiHost
+class ProjectRoiHost final : public SessionRoiHost
 {
 public:
     explicit ProjectRoiHost(BaseProject& project) : m_project(project) {}
     IRoiProject* GetOwnProject() override;
     IRoiProject* GetCurrentProject() override;
     IRoiProject* GetMainProject() override;
-    void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override;
+
+protected:
+    IProjectHost* Host() const override;
 
 private:
     BaseProject& m_project;
@@ -42,14 +64,16 @@ private:
 // What a region store that the host builds reaches through the application: its
 // own project is the attached project (while the tools work on it) or the main
 // project, and the current project is the one the tools work on.
-class HostRoiHost final : public IRoiHost
+class HostRoiHost final : public SessionRoiHost
 {
 public:
     HostRoiHost(IProjectHost* host, bool attached) : m_host(host), m_attached(attached) {}
     IRoiProject* GetOwnProject() override;
     IRoiProject* GetCurrentProject() override;
     IRoiProject* GetMainProject() override;
-    void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override;
+
+protected:
+    IProjectHost* Host() const override { return m_host; }
 
 private:
     IProjectHost* m_host;
@@ -64,8 +88,9 @@ public:
     explicit RoiSlot(std::shared_ptr<ROIManager> store) : m_store(std::move(store)) {}
 
     void InjectDB(ProjectIO::DBAccessor& db) override;
-    // The region display and the shared-session follow-up are not built yet.
-    void Update(float /*seconds*/, GeometryRenderer& /*front*/, BaseProject& /*project*/) override {}
+    // The store's finished jobs, then the box drawn into the project's front
+    // renderer and shared with the session.
+    void Update(float seconds, GeometryRenderer& front, BaseProject& project) override;
 
     glm::vec3 GetMin() const override;
     glm::vec3 GetMax() const override;

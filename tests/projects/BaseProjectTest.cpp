@@ -444,3 +444,38 @@ TEST(BaseProject, TheSkeletonStoreLoadsWithTheProjectAndIsDrawnOnEveryRefill)
     frames.join();
     TaskManager::GetInstance().WaitUntilIdle();
 }
+
+TEST(BaseProject, TheRegionSlotDrawsTheBoxIntoTheFrontRendererAndSharesAChangedBoxOnce)
+{
+    struct Sharing : IProjectSharing
+    {
+        void UpdateROI(const glm::vec3& min, const glm::vec3& max, bool, bool) override
+        {
+            boxes.emplace_back(min, max);
+        }
+        std::vector<std::pair<glm::vec3, glm::vec3>> boxes;
+    };
+    struct RegionHost : TestHost
+    {
+        IProjectSharing* GetSharing() override { return &sharing; }
+        Sharing sharing;
+    };
+    ConfigManager::SetBoolVariable("roiShowDimensions", false);
+    RegionHost host;
+    TestProject project(&host, false);
+    project.GetTransformation()->SetBoundingBox({glm::vec3(-4.0f), glm::vec3(4.0f)});
+    auto* region = dynamic_cast<IRegionBox*>(project.GetManager(ProjectManagerSlot::ROI));
+    ASSERT_NE(region, nullptr);
+    region->SetRoiBB(glm::vec3(-1.0f), glm::vec3(1.0f), true);
+
+    GeometryRenderer front(6);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        front.Clear(false);
+        project.GetManager(ProjectManagerSlot::ROI)->Update(0.0f, front, project);
+        EXPECT_EQ(front.GetLineIndices().size(), 24u);
+        EXPECT_EQ(front.GetSphereIndices().size(), 20u);
+    }
+    ASSERT_EQ(host.sharing.boxes.size(), 1u);
+    EXPECT_EQ(host.sharing.boxes[0], std::make_pair(glm::vec3(-1.0f), glm::vec3(1.0f)));
+}

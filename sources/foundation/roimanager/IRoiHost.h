@@ -4,9 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
+class IMaskBlockFile;
+class ILabelTextureFactory;
 class Raster;
+
+namespace StateSync
+{
+struct MaskStroke;
+class WorldState;
+} // namespace StateSync
 
 // The volume renderer as the region store drives it: the mask preview, the mask
 // id and its picked pair, and the overlap mask laid over the region box.
@@ -25,6 +34,14 @@ public:
     virtual void ResetOverlapMask(bool keepRaster) = 0;
     virtual std::shared_ptr<Raster> GetOverlapMaskRaster() const = 0;
     virtual glm::ivec3 GetOverlapMaskSize() const = 0;
+    // The mask display switches that a followed session sets.
+    virtual void SetShowMaskedVoxels(bool /*show*/) {}
+    virtual void SetShowUnmaskedVoxels(bool /*show*/) {}
+    virtual void SetShowMaskLayer(bool /*show*/) {}
+    // A peer's painting stroke, applied by the renderer on a coming frame; and
+    // dropping the strokes still queued.
+    virtual void PushMaskStroke(std::shared_ptr<const StateSync::MaskStroke> /*stroke*/) {}
+    virtual void ClearMaskStrokes() {}
 };
 
 // One project as the region store sees it: its volume box and data, its renderer,
@@ -56,6 +73,13 @@ public:
     virtual void CalculateColoc() {}
     // Clears the multivariate plot of the region data.
     virtual void ClearRegionPlot() {}
+    // The project's mask file and mask octree, or null when it has none.
+    virtual IMaskBlockFile* GetMaskBlockFile() { return nullptr; }
+    // The unit that dimension labels read, and whether this is the attached project.
+    virtual std::string GetUnit() const { return {}; }
+    virtual bool IsAttachedProject() const { return false; }
+    // The active shader variant of the current render, or -1 without one.
+    virtual int GetActiveShaderVariant() const { return -1; }
 };
 
 // What the region store reaches around its project: its own project, the project
@@ -71,4 +95,17 @@ public:
     // The box (all zero for none), whether it is locked and whether it is an
     // overlap-mask region.
     virtual void UpdateROI(const std::pair<glm::vec3, glm::vec3>& /*box*/, bool /*locked*/, bool /*overlapMasks*/) {}
+    // The render's active shader variant, for the attached or the main project.
+    virtual void UpdateShaderVariant(bool /*attached*/, int /*variant*/) {}
+    // The shared state this store follows while a session is connected or a
+    // narration plays; null without one.
+    virtual StateSync::WorldState* GetWorldState() { return nullptr; }
+    virtual bool IsSessionConnected() const { return false; }
+    virtual bool IsNarrationPlaying() const { return false; }
+    // A key-frame video capture runs: the box is not drawn.
+    virtual bool IsKeyFrameCapturing() const { return false; }
+    virtual ILabelTextureFactory* GetLabelTextureFactory() { return nullptr; }
+    // Records the current shared state again into the world-state key frame at the
+    // current time, when key frames are active and one lies there.
+    virtual void RefreshWorldStateKeyFrame() {}
 };

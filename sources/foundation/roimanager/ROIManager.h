@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/roimanager/IMaskBlockFile.h"
 #include "foundation/roimanager/IRoiHost.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
@@ -9,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,8 +19,11 @@
 #include <utility>
 #include <vector>
 
+class GeometryRenderer;
+class ILabelTextureFactory;
 class MeshCollider;
 class Raster;
+class Task;
 class TaskManager;
 
 // The regions of interest of one project: the current box that the user draws,
@@ -88,6 +93,26 @@ public:
 
     // Runs the completions of finished background jobs; on the frame thread.
     void RunCompletions();
+
+    // Mask block saving: a new block's record reserved at offset with size bytes
+    // of payload, and a block's voxels written over its record, both on this
+    // store's pool (a synchronous save writes before it returns).
+    void AppendMaskBlock(int blockId, uint64_t offset, uint64_t size);
+    void SaveMaskBlock(int blockId, bool async);
+    // Rewrites the mask file's index and saves every changed block synchronously.
+    void FlushMaskBlocks();
+    // Before the own project's mask octree goes: flushes, and waits until no job
+    // of this store's pool touches the mask file any more.
+    void ReleaseMaskFile();
+    uint16_t GetPendingMaskSaves();
+
+    // The frame's work: completions of the pool, the box with its handles and
+    // labels drawn into gr, and the box announced to peers or taken from the
+    // shared state. The project is the one that draws (null for none).
+    void Update(GeometryRenderer* gr, IRoiProject* project);
+    void DrawDimensionBillboard(ILabelTextureFactory* labels, GeometryRenderer* gr, IRoiProject* project);
+    // Records the shared state again into the world-state key frame at the current time.
+    void UpdateKeyFrame();
 
     // Plain accessors.
     glm::vec3 GetMin() const { return m_min; }
@@ -161,6 +186,8 @@ private:
     {
         int32_t blockId = 0;
         uint64_t offset = 0;
+        // Taken by a job; the entry stays queued until its record is written.
+        bool claimed = false;
     };
 
     // The axis 2-D segmentation steps along ("imagingPlaneFor2DSegmentation"), or -1 for none.
@@ -173,6 +200,26 @@ private:
     void NotifyCounting();
     glm::vec3 ConstrainEdgeDrag(const glm::vec3& position, int edge) const;
     void FinishMeshToMask(const dvrPtr& renderer, const aabbf& roiBox, const aabbf& volumeBox);
+    // One block's save: its voxels, where they go, and whether they may be written.
+    struct MaskSave
+    {
+        std::shared_ptr<const Raster> voxels;
+        int blockId = 0;
+        std::string path;
+        uint64_t payloadOffset = 0;
+        bool usable = false;
+    };
+
+    IMaskBlockFile* OwnMaskFile() const;
+    Task* MakeSaveTask(MaskSave save, bool yieldToAppends);
+    // Until no append is queued; with once set, one wait of the poll interval.
+    bool WaitForAppends(bool once);
+    void RunAppendJob(uint64_t size, const std::string& path, IMaskBlockFile* file);
+    bool WriteMaskPayload(const Raster& voxels, int blockId, const std::string& path, uint64_t payloadOffset);
+    void FinishMaskSave(int blockId, bool saved);
+    void DrawBox(GeometryRenderer& gr, IRoiProject* project);
+    void AnnounceBox(IRoiProject* project);
+    void FollowSharedState(IRoiProject* project, StateSync::WorldState& state);
 
     // Set only when the store owns its surroundings; destroyed last.
     std::unique_ptr<IRoiHost> m_ownedCore;
@@ -202,6 +249,8 @@ private:
     mutable std::mutex m_tasksMutex;
     std::mutex m_queueMutex;
     std::mutex m_maskFileMutex;
+    // Signalled when an append has written its record and left the queue.
+    std::condition_variable m_appendDone;
     int32_t m_runningTasks = 0;
     int32_t m_roiCount = 0;
     int32_t m_nextRoiId = 0;

@@ -39,8 +39,9 @@ ROIManager::ROIManager(std::unique_ptr<IRoiHost> core, bool isAttached) : ROIMan
 ROIManager::~ROIManager()
 {
     m_stopping = true;
-    // Dirty mask blocks are flushed by the mask-block saving, which this store does
-    // not hold yet.
+    // The index and every changed block reach the mask file before the pool goes;
+    // the saves wait for the appends still queued.
+    FlushMaskBlocks();
     m_taskManager->StopWorkers();
     m_taskManager.reset();
 }

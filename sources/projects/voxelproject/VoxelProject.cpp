@@ -3,7 +3,9 @@
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/octree/RegionMaskStore.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -60,6 +62,19 @@ public:
     bool IsTabletEnabled() const override { return false; }
     IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }
     RayCaster* GetRayCaster() override { return m_project.m_rayCaster; }
+    // This project's own region store: the one whose mask file this driver writes.
+    IMaskRegionStore* GetMaskRegionStore() override
+    {
+        ROIManager* store = m_project.GetROIManager().get();
+        if (!store)
+            return nullptr;
+        if (!m_regionStore || m_store != store)
+        {
+            m_regionStore = std::make_unique<RegionMaskStore>(*store);
+            m_store = store;
+        }
+        return m_regionStore.get();
+    }
     void AddWireBox(bool /*attached*/, const OctreeBox& box, const glm::ivec4& colour) override
     {
         GeometryRenderer* front = m_project.GetGrFront();
@@ -81,6 +96,8 @@ public:
 
 private:
     VoxelProject& m_project;
+    ROIManager* m_store = nullptr;
+    std::unique_ptr<RegionMaskStore> m_regionStore;
 };
 
 VoxelProject::VoxelProject(IProjectHost* host, bool attached)
@@ -91,6 +108,9 @@ VoxelProject::VoxelProject(IProjectHost* host, bool attached)
 VoxelProject::~VoxelProject()
 {
     StopRefill();
+    // Changed mask blocks reach the mask file while the octree still holds them.
+    if (const std::shared_ptr<ROIManager> regions = GetROIManager())
+        regions->ReleaseMaskFile();
     // The builder's conversions stop touching the driver once the last copy goes.
     m_liveBuilder.reset();
     if (m_host && !m_host->IsNarrationPlaying() && m_host->GetSharing())

@@ -25,6 +25,14 @@ public:
     void ResetOverlapMask(bool keepRaster) override { m_renderer->ResetOverlapMask(keepRaster); }
     std::shared_ptr<Raster> GetOverlapMaskRaster() const override { return m_renderer->GetOverlapMaskRaster(); }
     glm::ivec3 GetOverlapMaskSize() const override { return m_renderer->GetOverlapMaskSize(); }
+    void SetShowMaskedVoxels(bool show) override { m_renderer->SetShowMaskedVoxels(show); }
+    void SetShowUnmaskedVoxels(bool show) override { m_renderer->SetShowUnmaskedVoxels(show); }
+    void SetShowMaskLayer(bool show) override { m_renderer->SetShowMaskLayer(show); }
+    void PushMaskStroke(std::shared_ptr<const StateSync::MaskStroke> stroke) override
+    {
+        m_renderer->PushMaskStroke(std::move(stroke));
+    }
+    void ClearMaskStrokes() override { m_renderer->ClearMaskStrokes(); }
 
 private:
     std::shared_ptr<DenseVoxelRenderer> m_renderer;
@@ -89,4 +97,12 @@ void VoxelProject::RoiView::ResetMaskedVolume()
 void VoxelProject::RoiView::SetResolutionMode(int mode)
 {
     m_voxelProject.m_octree.SetResolutionMode(mode);
+}
+
+int VoxelProject::RoiView::GetActiveShaderVariant() const
+{
+    RenderSchemes* schemes = m_voxelProject.m_renderSchemes.get();
+    if (!schemes || schemes->GetRenderCount() <= 0)
+        return -1;
+    return schemes->GetCurrentRender().GetActiveVariant();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/octree/OctreeMaskBlockFile.h"
 #include "projects/RoiSlot.h"
 #include "projects/voxelproject/VoxelProject.h"
 
@@ -8,7 +9,10 @@
 class VoxelProject::RoiView final : public BaseRoiProject
 {
 public:
-    explicit RoiView(VoxelProject& project) : BaseRoiProject(project), m_voxelProject(project) {}
+    explicit RoiView(VoxelProject& project)
+        : BaseRoiProject(project), m_voxelProject(project), m_maskFile(project.m_octree)
+    {
+    }
 
     glm::vec3 GetVoxelSize() const override;
     uint64_t GetBytesPerVoxel(int channelCount) const override;
@@ -19,7 +23,10 @@ public:
     void ClearOctreeCache() override;
     void ResetMaskedVolume() override;
     void SetResolutionMode(int mode) override;
+    IMaskBlockFile* GetMaskBlockFile() override { return &m_maskFile; }
+    int GetActiveShaderVariant() const override;
 
 private:
     VoxelProject& m_voxelProject;
+    OctreeMaskBlockFile m_maskFile;
 };

@@ -3,6 +3,9 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/raster/Raster.h"
+#include "statesync/StateRecords.h"
+#include "statesync/WorldState.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/StoreDatabase.h"
 
@@ -46,6 +49,16 @@ struct RecordingRoiRenderer : IRoiRenderer
     }
     std::shared_ptr<Raster> GetOverlapMaskRaster() const override { return raster; }
     glm::ivec3 GetOverlapMaskSize() const override { return size; }
+    void SetShowMaskedVoxels(bool show) override { display.x = show; }
+    void SetShowUnmaskedVoxels(bool show) override { display.y = show; }
+    void SetShowMaskLayer(bool show) override { display.z = show; }
+    void PushMaskStroke(std::shared_ptr<const StateSync::MaskStroke> stroke) override { strokes.push_back(*stroke); }
+    void ClearMaskStrokes() override { ++strokeClears; }
+
+    // Masked voxels, unmasked voxels, mask layer: as a session last set them.
+    glm::bvec3 display{false, false, false};
+    std::vector<StateSync::MaskStroke> strokes;
+    int strokeClears = 0;
 
     uint16_t At(int x, int y, int z) const
     {
@@ -84,6 +97,15 @@ struct RecordingRoiProject : IRoiProject
     void CreateHistogram() override { calls.push_back("CreateHistogram"); }
     void CalculateColoc() override { calls.push_back("CalculateColoc"); }
     void ClearRegionPlot() override { calls.push_back("ClearRegionPlot"); }
+    IMaskBlockFile* GetMaskBlockFile() override { return maskFile; }
+    std::string GetUnit() const override { return unit; }
+    bool IsAttachedProject() const override { return attached; }
+    int GetActiveShaderVariant() const override { return variant; }
+
+    IMaskBlockFile* maskFile = nullptr;
+    std::string unit = "um";
+    bool attached = false;
+    int variant = 3;
 
     int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
 };
@@ -99,12 +121,26 @@ struct RecordingRoiHost : IRoiHost
         bool overlapMasks;
     };
     std::vector<Announcement> announced;
+    std::vector<std::pair<bool, int>> variants;
+    StateSync::WorldState* worldState = nullptr;
+    bool connected = false;
+    bool narrating = false;
+    bool capturing = false;
+    ILabelTextureFactory* labels = nullptr;
+    int keyFrameRefreshes = 0;
 
     IRoiProject* GetOwnProject() override { return &project; }
     void UpdateROI(const std::pair<glm::vec3, glm::vec3>& box, bool locked, bool overlapMasks) override
     {
         announced.push_back({box, locked, overlapMasks});
     }
+    void UpdateShaderVariant(bool attached, int variant) override { variants.emplace_back(attached, variant); }
+    StateSync::WorldState* GetWorldState() override { return worldState; }
+    bool IsSessionConnected() const override { return connected; }
+    bool IsNarrationPlaying() const override { return narrating; }
+    bool IsKeyFrameCapturing() const override { return capturing; }
+    ILabelTextureFactory* GetLabelTextureFactory() override { return labels; }
+    void RefreshWorldStateKeyFrame() override { ++keyFrameRefreshes; }
 };
 
 // A region store over a real database in a temporary folder, with "demoMode" off
