@@ -4,6 +4,7 @@
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "projects/IProjectHost.h"
+#include "support/ScriptedRecogniser.h"
 #include "tqframework/events/EventManager.h"
 #include "voicecommands/VoiceCommandManager.h"
 
@@ -15,36 +16,12 @@
 
 namespace
 {
-// A recogniser that hears the phrases the test queues.
-struct ScriptedRecogniser : VoiceCmd::IVoiceController
-{
-    explicit ScriptedRecogniser(std::deque<std::string>& phrases) : m_phrases(phrases) {}
-    void PollCommand(std::string& phrase) override
-    {
-        phrase.clear();
-        if (!m_phrases.empty())
-        {
-            phrase = m_phrases.front();
-            m_phrases.pop_front();
-        }
-    }
-    void TurnOn() override {}
-    void TurnOff() override {}
-    bool IsOn() const override { return false; }
-    void Start() override {}
-    void Stop() override {}
-    bool SwitchState(int) override { return true; }
-    bool SetGrammarRule(int, std::shared_ptr<VoiceCmd::JsgfGrammar>) override { return true; }
-
-    std::deque<std::string>& m_phrases;
-};
-
 // The projects' host: a voice command manager, the event manager and the room switch.
 struct VoiceHost : IProjectHost
 {
     VoiceHost()
     {
-        voice.Init([this] { return std::make_unique<ScriptedRecogniser>(phrases); });
+        voice.Init([this] { return std::make_unique<ZvTest::ScriptedRecogniser>(phrases); });
     }
     bool HasGraphics() const override { return false; }
     VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() override { return &voice; }

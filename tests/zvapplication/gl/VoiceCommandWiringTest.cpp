@@ -1,6 +1,7 @@
 #include "WindowedApplication.h"
 
 #include "inputmanager/InputManager.h"
+#include "support/ScriptedRecogniser.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 #include "voicecommands/VoiceCommandManager.h"
@@ -16,27 +17,6 @@ namespace
 {
 std::deque<std::string> s_heard;
 
-// The engine's recogniser in this test: it hears what the test queues.
-struct ScriptedRecogniser : VoiceCmd::IVoiceController
-{
-    void PollCommand(std::string& phrase) override
-    {
-        phrase.clear();
-        if (!s_heard.empty())
-        {
-            phrase = s_heard.front();
-            s_heard.pop_front();
-        }
-    }
-    void TurnOn() override {}
-    void TurnOff() override {}
-    bool IsOn() const override { return false; }
-    void Start() override {}
-    void Stop() override {}
-    bool SwitchState(int) override { return true; }
-    bool SetGrammarRule(int, std::shared_ptr<VoiceCmd::JsgfGrammar>) override { return true; }
-};
-
 struct CommandLog : TQ::EventReceiver<VoiceCmd::VoiceCommandEvent>
 {
     void EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event) override { events.push_back(event); }
@@ -49,7 +29,7 @@ protected:
     void SetUp() override
     {
         VoiceCmd::VoiceCommandManager::SetDefaultControllerFactory(
-            [] { return std::make_unique<ScriptedRecogniser>(); });
+            [] { return std::make_unique<ZvTest::ScriptedRecogniser>(s_heard); });
         WindowedApplicationTest::SetUp();
     }
     void TearDown() override
@@ -66,7 +46,7 @@ TEST_F(VoiceCommandWiringTest, AHeardPhraseReachesTheReceiversInTheFrame)
 {
     VoiceCmd::VoiceCommandManager* voice = m_core->GetVoiceCommandManager();
     ASSERT_NE(voice, nullptr);
-    EXPECT_NE(dynamic_cast<ScriptedRecogniser*>(voice->GetController()), nullptr);
+    EXPECT_NE(dynamic_cast<ZvTest::ScriptedRecogniser*>(voice->GetController()), nullptr);
     EXPECT_EQ(m_core->GetInputManager()->GetListeners().count(VoiceCmd::VoiceCommandManager::kPushToTalkKey), 1u);
 
     CommandLog log;
