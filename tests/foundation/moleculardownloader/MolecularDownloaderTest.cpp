@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -295,12 +296,14 @@ TEST_F(MolecularDownloaderTest, IdentifiersThatAreNotPlainNamesAreRefusedUnasked
 // the file is parsed: each ends the operation in the failed state without a cache.
 TEST_F(MolecularDownloaderTest, CancelEndsTheWaitAtEveryStage)
 {
-    Gate gate;
-    m_server.Handle("/busy", [&gate](const HttpExchange&) { return gate.Hold(HttpReply()); });
-    m_server.Handle("/download/1abc.pdb", [&gate](const HttpExchange&) {
+    // The server's handlers hold the gates: a server thread may still be leaving a
+    // gate after the test has moved on.
+    const auto gate = std::make_shared<Gate>();
+    m_server.Handle("/busy", [gate](const HttpExchange&) { return gate->Hold(HttpReply()); });
+    m_server.Handle("/download/1abc.pdb", [gate](const HttpExchange&) {
         HttpReply reply;
         reply.body = PdbText();
-        return gate.Hold(reply);
+        return gate->Hold(reply);
     });
     const auto cancelWhen = [](MolecularDownloader& downloader, const std::function<bool()>& ready,
                                const std::function<bool()>& run) {
@@ -327,7 +330,7 @@ TEST_F(MolecularDownloaderTest, CancelEndsTheWaitAtEveryStage)
         cancelWhen(
             downloader, [&] { return downloader.GetState() == MolecularDownloader::StateDownloading; },
             [&] { return downloader.DownloadPDB("1abc"); });
-        gate.Open();
+        gate->Open();
         ASSERT_TRUE(WebUtils::Service::GetInstance().Finished() || WaitUntil([] {
             return WebUtils::Service::GetInstance().Finished();
         }));
@@ -335,12 +338,12 @@ TEST_F(MolecularDownloaderTest, CancelEndsTheWaitAtEveryStage)
     }
     {
         SCOPED_TRACE("slow answer");
-        Gate slow;
-        m_server.Handle("/download/2abc.pdb", [&slow](const HttpExchange&) { return slow.Hold(HttpReply()); });
+        const auto slow = std::make_shared<Gate>();
+        m_server.Handle("/download/2abc.pdb", [slow](const HttpExchange&) { return slow->Hold(HttpReply()); });
         MolecularDownloader downloader;
         cancelWhen(
             downloader, [this] { return Requests().size() == 3; }, [&] { return downloader.DownloadPDB("2abc"); });
-        slow.Open();
+        slow->Open();
         // Not tried again as mmCIF.
         EXPECT_EQ(Requests().back(), "/download/2abc.pdb");
         EXPECT_EQ(Requests().size(), 3u);
