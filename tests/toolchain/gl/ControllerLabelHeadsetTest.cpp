@@ -16,6 +16,7 @@
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelector.h"
+#include "ScriptedHeadsetFactory.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ namespace
 using ZvTest::FakeRadialMenu;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
-
-class LabelHeadsetFactory : public HeadsetDeviceFactory
-{
-public:
-    explicit LabelHeadsetFactory(std::shared_ptr<ScriptedVRDevice> device) : m_device(std::move(device)) {}
-    TQ::VR::IVRDevicePtr CreateOculus() override { return m_device; }
-    TQ::VR::IVRDevicePtr CreateOpenVR() override { return m_device; }
-    std::string GetOpenVRInitError(const TQ::VR::IVRDevice&) const override { return {}; }
-
-private:
-    std::shared_ptr<ScriptedVRDevice> m_device;
-};
 
 // Hands out empty textures of the requested size, in place of rendered labels.
 class RecordingLabelTextures : public ILabelTextureFactory
@@ -100,7 +89,7 @@ protected:
         m_toolchain->Init();
         auto device = std::make_shared<ScriptedVRDevice>(family);
         VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<LabelHeadsetFactory>(device));
+        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(device));
         ASSERT_TRUE(selector->TrySetState(state));
         std::tie(m_left, m_right) = device->AddHandControllers();
         device->PollEvents(m_toolchain.get());

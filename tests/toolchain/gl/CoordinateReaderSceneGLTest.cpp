@@ -24,6 +24,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelector.h"
+#include "ScriptedHeadsetFactory.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
@@ -39,18 +40,6 @@ namespace
 using TQ::VR::IController;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
-
-class CoordinateHeadsetFactory : public HeadsetDeviceFactory
-{
-public:
-    explicit CoordinateHeadsetFactory(std::shared_ptr<ScriptedVRDevice> device) : m_device(std::move(device)) {}
-    TQ::VR::IVRDevicePtr CreateOculus() override { return m_device; }
-    TQ::VR::IVRDevicePtr CreateOpenVR() override { return m_device; }
-    std::string GetOpenVRInitError(const TQ::VR::IVRDevice&) const override { return {}; }
-
-private:
-    std::shared_ptr<ScriptedVRDevice> m_device;
-};
 
 // An initialised voxel project, so it has its frame and its crosshair, whose unit
 // the test names; no file is opened.
@@ -110,7 +99,7 @@ protected:
         m_toolchain->Init();
         m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
         VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<CoordinateHeadsetFactory>(m_device));
+        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
         EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
         std::tie(m_left, m_right) = m_device->AddHandControllers();
         m_device->PollEvents(m_toolchain.get());

@@ -15,6 +15,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelector.h"
+#include "ScriptedHeadsetFactory.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -150,18 +151,6 @@ std::string PartsDescription()
            "</MovingParts>";
 }
 
-class HeadsetFactory : public HeadsetDeviceFactory
-{
-public:
-    explicit HeadsetFactory(std::shared_ptr<ScriptedVRDevice> device) : m_device(std::move(device)) {}
-    TQ::VR::IVRDevicePtr CreateOculus() override { return m_device; }
-    TQ::VR::IVRDevicePtr CreateOpenVR() override { return m_device; }
-    std::string GetOpenVRInitError(const TQ::VR::IVRDevice&) const override { return {}; }
-
-private:
-    std::shared_ptr<ScriptedVRDevice> m_device;
-};
-
 void ExpectMatrixNear(const glm::mat4& actual, const glm::mat4& expected)
 {
     for (int column = 0; column < 4; ++column)
@@ -193,7 +182,7 @@ protected:
     {
         auto device = std::make_shared<ScriptedVRDevice>(family);
         VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<HeadsetFactory>(device));
+        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(device));
         EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
         EXPECT_EQ(selector->GetVR(), device);
         return device;

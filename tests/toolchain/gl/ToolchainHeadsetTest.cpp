@@ -7,6 +7,7 @@
 #include "toolchain/ToolchainFixture.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelector.h"
+#include "ScriptedHeadsetFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@ namespace
 using TQ::VR::IController;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
-
-class ScriptedHeadsetFactory : public HeadsetDeviceFactory
-{
-public:
-    explicit ScriptedHeadsetFactory(std::shared_ptr<ScriptedVRDevice> device) : m_device(std::move(device)) {}
-    TQ::VR::IVRDevicePtr CreateOculus() override { return m_device; }
-    TQ::VR::IVRDevicePtr CreateOpenVR() override { return m_device; }
-    std::string GetOpenVRInitError(const TQ::VR::IVRDevice&) const override { return {}; }
-
-private:
-    std::shared_ptr<ScriptedVRDevice> m_device;
-};
 
 // A toolchain of Core over the shipped tool list, whose controllers a scripted headset
 // reports.
@@ -63,7 +52,7 @@ protected:
         m_toolchain->Init();
         auto device = std::make_shared<ScriptedVRDevice>(family);
         VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ScriptedHeadsetFactory>(device));
+        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(device));
         EXPECT_TRUE(selector->TrySetState(state));
         std::tie(m_left, m_right) = device->AddHandControllers();
         device->PollEvents(m_toolchain.get());
