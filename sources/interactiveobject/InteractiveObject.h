@@ -50,6 +50,9 @@ public:
     // A disabled object is never found by the scene.
     bool m_enabled = true;
     bool m_grabbed = false;
+    // Set by the controller that moves the object; the owner clears it once it has
+    // taken the new placement.
+    bool m_moved = false;
     bool m_hovered[2] = {false, false};
     bool m_grabStarted = false;
     // The controller vibrates when a hand starts hovering or grabbing the object.

@@ -10,7 +10,9 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
+#include <exception>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -110,19 +112,45 @@ bool Loader::IngestFromCSV(const boost::filesystem::path& path, bool hasHeader)
     if (!m_db.MakeKey(kTablePrefix + name, tableKey) || !m_db.MakeKey(kCountName, countKey))
         return false;
 
+    // Every stored row fills every column (short lines are padded with empty cells,
+    // which read as missing), so the columns keep the same row ids and stay aligned
+    // when a stored table is read back with its ids renumbered. Blank lines are no rows.
+    const size_t firstLine = hasHeader ? 2 : 1;
     int32_t count = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
+    try
     {
-        std::string line = lines[i];
-        boost::algorithm::trim(line);
-        const std::vector<std::string> cells = SplitTrimmedCells(line);
-        // A line with more cells than the table has columns is left out and not counted.
-        if (cells.size() > columns.size())
-            continue;
-        const std::string rowId = std::to_string(i);
-        for (size_t j = 0; j < cells.size(); ++j)
-            columns[j]->SetValue(rowId, cells[j]);
-        ++count;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            std::string line = lines[i];
+            boost::algorithm::trim(line);
+            if (line.empty())
+                continue;
+            std::vector<std::string> cells = SplitTrimmedCells(line);
+            // A line with more cells than the table has columns is left out and not counted.
+            if (cells.size() > columns.size())
+                continue;
+            cells.resize(columns.size());
+            const std::string rowId = std::to_string(i);
+            for (size_t j = 0; j < cells.size(); ++j)
+            {
+                try
+                {
+                    columns[j]->SetValue(rowId, cells[j]);
+                }
+                catch (const std::exception& error)
+                {
+                    LogMessage(LogError, "%s: line %zu, column %zu could not be read (%s); nothing was imported.",
+                               path.string().c_str(), i + firstLine, j + 1, error.what());
+                    return false;
+                }
+            }
+            ++count;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogMessage(LogError, "%s is too large to import as a multivariate table.", path.string().c_str());
+        return false;
     }
 
     WriteDataTableRecord(m_db, tableKey, DataTable(name, columns));
@@ -135,6 +163,16 @@ DataTable Loader::LoadFromProject(const std::string& name)
     std::string key;
     if (!m_db.MakeKey(kTablePrefix + name, key))
         return DataTable();
-    return ReadDataTableRecord(m_db, key, DataTable());
+    // A damaged record must not stop the project that holds it from opening.
+    try
+    {
+        return ReadDataTableRecord(m_db, key, DataTable());
+    }
+    catch (const std::exception& error)
+    {
+        LogMessage(LogWarning, "The stored multivariate table \"%s\" is damaged and is not shown: %s", name.c_str(),
+                   error.what());
+        return DataTable();
+    }
 }
 } // namespace MVD

@@ -18,14 +18,15 @@ public:
 
     // Reads the file, decides each column's kind from the first data line (float when
     // the cell looks like a number, text otherwise), converts every cell and stores
-    // the table under "multivariateData::<file stem>" and the accepted line count
-    // under "mvdCount". False, with nothing stored, when the file does not open or
-    // its first data line has fewer than three cells. A float cell beyond the float
-    // range throws std::out_of_range and stores nothing.
+    // the table under "multivariateData::<file stem>" and the number of rows stored
+    // under "mvdCount". Blank lines are skipped, a short line is padded with empty
+    // (missing) cells and a line longer than the first is left out. False, with
+    // nothing stored, when the file does not open, its first data line has fewer than
+    // three cells or a cell cannot be converted (a number beyond the float range).
     bool IngestFromCSV(const boost::filesystem::path& path, bool hasHeader);
 
-    // The table stored under that name, or an empty table. A stored table that does
-    // not decode throws std::runtime_error.
+    // The table stored under that name, or an empty table; also empty, with a
+    // warning, when the stored table does not decode.
     DataTable LoadFromProject(const std::string& name);
 
 private:

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,7 +74,8 @@ TEST_F(LoaderTest, ColumnKindsNamesAndCounts)
         {"header names beyond the columns are dropped", "a,b,c,d\n1,2,3", true, {0, 0, 0}, {"a", "b", "c"}, 1},
         {"without a header the first line is a row", "1,x,2\n3,y,4", false, {0, 2, 0}, {"", "", ""}, 2},
         {"quotes do not protect commas", "\"a,b\",c,d", false, {2, 2, 2, 2}, {"", "", "", ""}, 1},
-        {"a final line feed is one more row", "1,2,3\n", false, {0, 0, 0}, {"", "", ""}, 2},
+        {"a final line feed adds no row", "1,2,3\n", false, {0, 0, 0}, {"", "", ""}, 1},
+        {"blank lines are no rows", "1,2,3\n\n  \n4,5,6\n", false, {0, 0, 0}, {"", "", ""}, 2},
         {"a longer line is skipped, a shorter one counted", "1,2,3\n4,5,6,7\n8", false, {0, 0, 0}, {"", "", ""}, 2},
         {"a header line alone gives an empty table", "a,b,c", true, {}, {}, 0},
         {"an empty file gives an empty table", "", true, {}, {}, 0},
@@ -94,18 +94,49 @@ TEST_F(LoaderTest, ColumnKindsNamesAndCounts)
 TEST_F(LoaderTest, CellsGoUnderTheirLineIndex)
 {
     const DataTable table = Ingest("id,x,y\n a , 1.5 ,2\nb,1e5,3,4\nc\n\n", true);
-    // Lines 0 (a), 1 (skipped), 2 (c) and 3 (empty); the last empty line is line 4.
-    EXPECT_EQ(Count(), 4);
-    EXPECT_EQ(ValuesOf<TextColumn>(table, 0),
-              (TextColumn::Values{{"0", "a"}, {"1", "c"}, {"2", ""}, {"3", ""}}));
-    // Stored ids are renumbered, so the one-cell lines' gaps close up.
-    EXPECT_EQ(ValuesOf<FloatColumn>(table, 1), (FloatColumn::Values{{"0", 1.5f}}));
-    EXPECT_EQ(ValuesOf<FloatColumn>(table, 2), (FloatColumn::Values{{"0", 2.0f}}));
+    // Lines 0 (a) and 2 (c, padded); line 1 is too long, lines 3 and 4 are blank.
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(ValuesOf<TextColumn>(table, 0), (TextColumn::Values{{"0", "a"}, {"1", "c"}}));
+    EXPECT_EQ(ValuesOf<FloatColumn>(table, 1), (FloatColumn::Values{{"0", 1.5f}, {"1", kMissing}}));
+    EXPECT_EQ(ValuesOf<FloatColumn>(table, 2), (FloatColumn::Values{{"0", 2.0f}, {"1", kMissing}}));
 
     const DataTable exponents = Ingest("a,b,c\n1e5,2,a\n1e5,3,b\n7,4,a");
     EXPECT_EQ(ValuesOf<FloatColumn>(exponents, 0), (FloatColumn::Values{{"0", kMissing}, {"1", kMissing}, {"2", 7}}));
     EXPECT_EQ(exponents.GetColumns()[0]->GetMax(), 7.0f);
     EXPECT_EQ(exponents.GetColumns()[2]->GetCategories(), (std::map<std::string, int32_t>{{"a", 1}, {"b", 0}}));
+}
+
+// Stored row ids are renumbered per column in their byte-wise order (0, 1, 10, 11, 2,
+// ...): rows survive the round trip only when every column holds the same ids.
+TEST_F(LoaderTest, RowsStayWholeAcrossColumnsAfterReload)
+{
+    std::string twelve = "n,twice,name\n";
+    for (int i = 0; i < 12; ++i)
+        twelve += std::to_string(i) + "," + std::to_string(2 * i) + ",row" + std::to_string(i) + "\n";
+    const std::string ragged = "n,twice,name\n0,0,row0\n1\n\n" + twelve.substr(twelve.find('\n') + 1);
+
+    for (const std::string& text : {twelve, ragged})
+    {
+        const DataTable table = Ingest(text);
+        const auto& n = ValuesOf<FloatColumn>(table, 0);
+        const auto& twice = ValuesOf<FloatColumn>(table, 1);
+        const auto& name = ValuesOf<TextColumn>(table, 2);
+        ASSERT_EQ(n.size(), twice.size());
+        ASSERT_EQ(n.size(), name.size());
+        EXPECT_EQ(Count(), int(n.size()));
+        for (const auto& [row, value] : n)
+        {
+            if (twice.at(row) == kMissing)
+            {
+                // The one-cell line "1" of the ragged file: its other cells are missing.
+                EXPECT_EQ(value, 1.0f);
+                EXPECT_EQ(name.at(row), "");
+                continue;
+            }
+            EXPECT_EQ(twice.at(row), 2 * value) << "row " << row;
+            EXPECT_EQ(name.at(row), "row" + std::to_string(int(value))) << "row " << row;
+        }
+    }
 }
 
 TEST_F(LoaderTest, WindowsLineEndsGiveTheSameTable)
@@ -153,16 +184,40 @@ TEST_F(LoaderTest, RefusedFilesStoreNothing)
     EXPECT_FALSE(Has("default::mvdCount"));
 }
 
-TEST_F(LoaderTest, FloatOverflowStopsTheIngestBeforeAnythingIsStored)
+TEST_F(LoaderTest, FloatOverflowRefusesTheFileAndKeepsTheStoredTable)
 {
     Ingest("a,b,c\n1,2,3", true, "cells.csv");
     const std::string huge = "1" + std::string(39, '0');
     const boost::filesystem::path path = Write("cells.csv", "a,b,c\n5,6,7\n" + huge + ",1,2");
-    EXPECT_THROW(Loader(m_db).IngestFromCSV(path, true), std::out_of_range);
+    ZvTest::LogCapture log;
+    EXPECT_FALSE(Loader(m_db).IngestFromCSV(path, true));
+    EXPECT_TRUE(log.Contains("line 3, column 1 could not be read"));
 
     const DataTable kept = Loader(m_db).LoadFromProject("cells");
     EXPECT_EQ(ValuesOf<FloatColumn>(kept, 0), (FloatColumn::Values{{"0", 1.0f}}));
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(LoaderTest, DamagedStoredTablesLoadEmptyWithAWarning)
+{
+    Ingest("a,b,c\n1,2,3\n4,5,6", true, "cells.csv");
+    std::string stored;
+    ASSERT_TRUE(m_db.Get("default::multivariateData::cells", &stored));
+
+    std::string hugeCount = stored;
+    hugeCount[0] = '\xff';
+    hugeCount[1] = '\xff';
+    hugeCount[2] = '\xff';
+    hugeCount[3] = '\x7f';
+    for (const std::string& damaged : {std::string(), stored.substr(0, 3), stored.substr(0, stored.size() / 2),
+                                       hugeCount})
+    {
+        m_db.Put("default::multivariateData::cells", damaged);
+        ZvTest::LogCapture log;
+        const DataTable table = Loader(m_db).LoadFromProject("cells");
+        EXPECT_TRUE(table.GetColumns().empty());
+        EXPECT_TRUE(log.Contains("The stored multivariate table \"cells\" is damaged"));
+    }
 }
 
 TEST_F(LoaderTest, TablesOfEachFileStayAndTheCountFollowsTheLast)
