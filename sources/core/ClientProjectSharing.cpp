@@ -135,3 +135,18 @@ void ClientProjectSharing::UpdateROI(const glm::vec3& min, const glm::vec3& max,
 {
     m_client.UpdateROI({min, max}, locked, overlapMasks);
 }
+
+void ClientProjectSharing::UpdateMVDSource(uint8_t source)
+{
+    m_client.UpdateMVDSource(source);
+}
+
+void ClientProjectSharing::UpdateMVDTransform(const glm::mat4& transform)
+{
+    m_client.UpdateMVDTransform(transform);
+}
+
+void ClientProjectSharing::UpdateMVDAxisIndex(const glm::ivec4& axes)
+{
+    m_client.UpdateMVDAxisIndex(axes);
+}

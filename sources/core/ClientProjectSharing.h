@@ -33,6 +33,9 @@ public:
     void UpdateCountingPointColorMap(const std::map<int, int>& counts) override;
     void UpdateCountingPointUniqueID(int32_t nextID) override;
     void UpdateROI(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) override;
+    void UpdateMVDSource(uint8_t source) override;
+    void UpdateMVDTransform(const glm::mat4& transform) override;
+    void UpdateMVDAxisIndex(const glm::ivec4& axes) override;
 
 private:
     MultiplayerClient& m_client;

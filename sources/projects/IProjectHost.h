@@ -88,6 +88,10 @@ public:
     virtual void UpdateROI(const glm::vec3& /*min*/, const glm::vec3& /*max*/, bool /*locked*/, bool /*overlapMasks*/)
     {
     }
+    // The scatter plot: the source shown (one byte), its placement and its axis columns.
+    virtual void UpdateMVDSource(uint8_t /*source*/) {}
+    virtual void UpdateMVDTransform(const glm::mat4& /*transform*/) {}
+    virtual void UpdateMVDAxisIndex(const glm::ivec4& /*axes*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral

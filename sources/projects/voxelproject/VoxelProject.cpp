@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
+#include "foundation/multivariatedata/Visualization.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/octree/RegionMaskStore.h"
@@ -17,6 +18,7 @@
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/ProjectPlotHost.h"
 #include "projects/voxelproject/RayCasterSlot.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
 #include "tqframework/logging/Logging.h"
@@ -103,6 +105,7 @@ private:
 VoxelProject::VoxelProject(IProjectHost* host, bool attached)
     : BaseProject(host, attached), m_playback(*this, host, attached)
 {
+    CreateMultivariatePlots();
 }
 
 VoxelProject::~VoxelProject()
@@ -113,6 +116,7 @@ VoxelProject::~VoxelProject()
         regions->ReleaseMaskFile();
     // The builder's conversions stop touching the driver once the last copy goes.
     m_liveBuilder.reset();
+    ReleaseMultivariatePlots();
     if (m_host && !m_host->IsNarrationPlaying() && m_host->GetSharing())
     {
         m_host->GetSharing()->UpdateProjectTransform(GetIsAttached(), glm::mat4(0.0f));
@@ -246,7 +250,10 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
 
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
     if (db.IsOpen())
+    {
+        OpenMultivariatePlots(db);
         InjectManagers(!attached);
+    }
 
     m_stackSize = m_project.GetProjectDimensions();
     m_liveFrameCount = m_project.GetFrameCount();
@@ -349,6 +356,7 @@ void VoxelProject::Update(float seconds)
     BaseProject::Update(seconds);
     if (!m_opened)
         return;
+    UpdateMultivariatePlot();
     ApplyVoxelAspect();
     UpdateLiveAcquisition();
     m_playback.AdvanceClock(seconds);
@@ -618,6 +626,8 @@ void VoxelProject::SaveSettings()
 {
     SaveShaderSettings();
     SaveCutPlanes();
+    if (GetCurrentMultivariateDataSource() == MVD::DataSource::Annotation)
+        SaveAnnotationMVDAxisIndex();
 }
 
 void VoxelProject::SaveShaderSettings()

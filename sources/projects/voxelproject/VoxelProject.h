@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/multivariatedata/VisualizationPoint.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projectfileio/Project.h"
 #include "projects/BaseProject.h"
@@ -11,17 +12,24 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Crosshair;
+class ProjectPlotHost;
 class DenseVoxelRenderer;
 class VolumeOverlapMask;
 class LiveProjectBuilder;
 class RenderSchemes;
 class IVolumePlacement;
+
+namespace MVD
+{
+class Visualization;
+}
 
 // A volume stored in a project container, standing in the room: opened, streamed,
 // coloured per channel, played through its time points and drawn by ray casting.
@@ -29,6 +37,7 @@ class VoxelProject : public BaseProject, private ITimePointTarget
 {
 public:
     using Colors = ChannelColors::Colors;
+    using MultivariateDataMap = std::map<MVD::DataSource, std::shared_ptr<MVD::Visualization>>;
     using ChannelControlState = int;
     static constexpr int kMaxChannels = 4;
     static constexpr int kCutPlaneSlots = 10;
@@ -156,6 +165,12 @@ public:
     void ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes);
     void SetIsAdjustingUniforms(bool adjusting) { m_adjustingUniforms = adjusting; }
 
+    // The scatter plots, one per data source; the session's source is the one shown.
+    MultivariateDataMap& GetMultivariateDataMap() { return m_multivariatePlots; }
+    MVD::DataSource GetCurrentMultivariateDataSource() const;
+    // Stores the annotation plot's axis columns under "mvdAxisIndex".
+    void SaveAnnotationMVDAxisIndex();
+
     // A preset-dependent setting name: the literal with its first n characters dropped.
     static std::string PresetName(const char* literal, int preset);
 
@@ -181,6 +196,10 @@ private:
     void InitOctree();
     void UpdateLiveAcquisition();
     void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
+    void CreateMultivariatePlots();
+    void OpenMultivariatePlots(ProjectIO::DBAccessor& db);
+    void UpdateMultivariatePlot();
+    void ReleaseMultivariatePlots();
 
     boost::filesystem::path m_path;
     ProjectIO::Project m_project;
@@ -217,4 +236,9 @@ private:
     int m_liveFrameCount = 0;
     bool m_slabActive = false;
     TimePointPlayback m_playback;
+    // The plots reach the room through their host, which therefore goes last.
+    std::unique_ptr<ProjectPlotHost> m_plotHost;
+    MultivariateDataMap m_multivariatePlots;
+    // The imported table's first column: the mask ids of the annotated-mask plot.
+    std::string m_annotatedMaskIDColumnName;
 };

@@ -4,6 +4,7 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/multivariatedata/Visualization.h"
 #include "foundation/roimanager/IRegionBox.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -17,6 +18,9 @@
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projects/DVIDGrabber.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "interactiveobject/ObjectScene.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/Crosshair.h"
 #include "projects/voxelproject/RayCasterSlot.h"
@@ -37,9 +41,14 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -610,4 +619,105 @@ TEST_F(VoxelProjectTest, EveryProjectOwnsARayCasterThatReadsItsVolume)
     empty.Init();
     RayCasterVolume none;
     EXPECT_FALSE(dynamic_cast<RayCasterSlot*>(empty.GetManager(ProjectManagerSlot::RayCaster))->GetVolume(none));
+}
+
+// The plot items written into a live world state, as the multiplayer client does
+// outside a session.
+struct PlotHost : Host
+{
+    struct Sharing : SharingRecorder
+    {
+        explicit Sharing(StateSync::WorldState& state) : state(state) {}
+        void UpdateMVDSource(uint8_t source) override { Write(offsetof(StateSync::GlobalState, mvdSource), &source, 1); }
+        void UpdateMVDTransform(const glm::mat4& transform) override
+        {
+            Write(offsetof(StateSync::GlobalState, mvdTransformation), glm::value_ptr(transform), sizeof(transform));
+        }
+        void UpdateMVDAxisIndex(const glm::ivec4& axes) override
+        {
+            Write(offsetof(StateSync::GlobalState, mvdAxisIndex), glm::value_ptr(axes), sizeof(axes));
+        }
+        void Write(size_t offset, const void* bytes, size_t size) { std::memcpy(state.GetGlobalBytes() + offset, bytes, size); }
+        StateSync::WorldState& state;
+    };
+
+    IProjectSharing* GetSharing() override { return &plotSharing; }
+    GeometryRenderer* GetGeometryRenderer() override { return &geometry; }
+    ObjectScene* GetObjectScene() override { return &scene; }
+    StateSync::WorldState* GetWorldState() override { return &state; }
+    uint8_t Source() const { return uint8_t(state.GetGlobalBytes()[offsetof(StateSync::GlobalState, mvdSource)]); }
+
+    StateSync::WorldState state;
+    Sharing plotSharing{state};
+    GeometryRenderer geometry{0};
+    ObjectScene scene;
+};
+
+TEST_F(VoxelProjectTest, AnImportedTableOpensAsTheSharedScatterPlot)
+{
+    const auto path = WriteProject("plotted", 2);
+    {
+        // Twelve rows ending in a line break: stored row ids reorder (0, 1, 10, 11, 2 ...).
+        std::ofstream csv((m_dir / "cells.csv").string(), std::ios::binary);
+        csv << "id,size,kind\n";
+        for (int i = 0; i < 12; ++i)
+            csv << i << "," << 10 * i << "," << (i % 2 ? "odd" : "even") << "\n";
+        csv.close();
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        ASSERT_TRUE(project.ImportMultivariateDataCSV("default", (m_dir / "cells.csv").string()));
+        project.GetDBAccessor().Write("default::mvdAxisIndex", glm::ivec4(1, 0, 2, -1));
+        project.Close();
+    }
+
+    PlotHost host;
+    auto project = Open(path, &host);
+    MVD::Visualization& plot = *project->GetMultivariateDataMap().at(MVD::DataSource::Annotation);
+    EXPECT_EQ(project->GetCurrentMultivariateDataSource(), MVD::DataSource::Annotation);
+    EXPECT_EQ(plot.GetAxisIndices(), glm::ivec4(1, 0, 2, -1));
+    ASSERT_EQ(plot.GetPoints().size(), 12u);
+    // Every row comes back whole: size is ten times the id in each point.
+    for (const MVD::VisualizationPoint& point : plot.GetPoints())
+        EXPECT_FLOAT_EQ(point.position.x * 110.0f, point.position.y * 11.0f * 10.0f) << point.rowId;
+
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(-2.5f, 0.0f, 0.5f));
+    glm::mat4 shared;
+    std::memcpy(glm::value_ptr(shared), host.state.GetGlobalBytes() + offsetof(StateSync::GlobalState, mvdTransformation),
+                sizeof(shared));
+    EXPECT_EQ(shared, place);
+    EXPECT_EQ(host.scene.FindNearest(glm::vec3(-2.0f, 0.5f, 1.0f), 0.0f), plot.GetInteractiveObject());
+
+    const MVD::DataTable& statistics =
+        project->GetMultivariateDataMap().at(MVD::DataSource::MaskStatistics)->GetTable();
+    ASSERT_EQ(statistics.GetColumns().size(), 12u);
+    EXPECT_EQ(statistics.GetColumns()[1]->GetName(), "Volume");
+    EXPECT_EQ(statistics.GetColumns()[11]->GetName(), "Ch. 2 Standard Deviation");
+    EXPECT_EQ(project->GetMultivariateDataMap().at(MVD::DataSource::MaskAnnotation)->GetTable().GetColumns().size(),
+              3u);
+
+    // The current plot is drawn with the project; another choice of axes is stored on saving.
+    project->Update(0.016f);
+    EXPECT_EQ(host.geometry.GetSphereIndices().size(), 12u);
+    plot.SetAxisIndex(2, 0);
+    project->SaveSettings();
+    EXPECT_EQ(project->GetProjectFile().GetDBAccessor().Read("default::mvdAxisIndex", glm::ivec4(0)),
+              glm::ivec4(2, 0, 2, -1));
+
+    // Closing hides the plot for everybody and takes its grab box out of the room.
+    const InteractiveObjectPtr box = plot.GetInteractiveObject();
+    project.reset();
+    EXPECT_EQ(host.Source(), 0);
+    EXPECT_FALSE(host.scene.Remove(box, "Default"));
+
+    // A damaged stored table does not keep the project from opening.
+    {
+        ProjectIO::Project stored = ProjectIO::OpenProject(path);
+        stored.GetDBAccessor().Put("default::multivariateData::cells", "broken");
+        stored.GetDBAccessor().Put("default::mvdAxisIndex", std::string(10, '\1'));
+        stored.Close();
+    }
+    PlotHost other;
+    auto reopened = Open(path, &other);
+    EXPECT_TRUE(reopened->IsOpen());
+    EXPECT_EQ(other.Source(), 0);
+    EXPECT_TRUE(reopened->GetMultivariateDataMap().at(MVD::DataSource::Annotation)->GetPoints().empty());
 }
