@@ -192,7 +192,7 @@ void Visualization::DrawPoints(GeometryRenderer& renderer)
             if (!hovered)
                 colour = kDimmedColor;
         }
-        const glm::vec3 world = ToWorld(point.position);
+        const glm::vec3 world(placement * glm::vec4(point.position, 1.0f));
         renderer.AddVertex(world, size, colour);
         if (point.object)
         {

@@ -2,6 +2,11 @@
 
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "foundation/multivariatedata/Visualization.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "interactiveobject/ObjectScene.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "multiplayer/ClientRig.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -15,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -45,12 +52,16 @@ protected:
         m_client->SetTransportFactory(factory);
 
         const auto project = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "shared");
+        BeforeOpening(project);
         ASSERT_TRUE(m_app.OpenProjectByPath(project.string()));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!m_core->GetProject() && std::chrono::steady_clock::now() < end)
             m_app.Update(0.016f);
         ASSERT_NE(m_core->GetProject(), nullptr);
     }
+
+    // What a test puts into the project before the application opens it.
+    virtual void BeforeOpening(const boost::filesystem::path& /*project*/) {}
 
     void TearDown() override
     {
@@ -84,6 +95,23 @@ protected:
                     m_core->GetWorldState()->GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation),
                     sizeof(matrix));
         return matrix;
+    }
+
+    template <typename T>
+    T Global(size_t offset) const
+    {
+        T value;
+        std::memcpy(&value, m_core->GetWorldState()->GetGlobalBytes() + offset, sizeof(value));
+        return value;
+    }
+
+    void Join()
+    {
+        m_client->Init();
+        ServerInfo server;
+        server.address = 0x7F000001;
+        m_client->Connect(server, "");
+        ASSERT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
     }
 
     // How many records of an id the sent datagrams carried.
@@ -132,12 +160,8 @@ TEST_F(SessionWiring, AMovedProjectIsWrittenIntoTheLiveStateWhenAlone)
 // Joined, each move goes to the server once, as the project transformation record.
 TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
 {
-    m_client->Init();
-    ServerInfo server;
-    server.address = 0x7F000001;
-    m_client->Connect(server, "");
+    Join();
     EXPECT_TRUE(m_core->GetHosts()->IsMultiplayerConnected());
-    EXPECT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
 
     Move(1.0f);
     m_app.Update(0.016f);
@@ -165,4 +189,68 @@ TEST_F(SessionWiring, HostsAnswerTheSessionFromTheClientAndTheLiveState)
     EXPECT_EQ(hosts->GetClientUserId(), -1);
     EXPECT_NE(hosts->GetSharing(), nullptr);
     EXPECT_EQ(hosts->GetWorldState(), m_core->GetWorldState());
+}
+
+namespace
+{
+// The project opens with a multivariate table imported from a CSV file.
+class PlotWiring : public SessionWiring
+{
+protected:
+    void BeforeOpening(const boost::filesystem::path& project) override
+    {
+        const boost::filesystem::path csv = project.parent_path() / "cells.csv";
+        std::ofstream(csv.string(), std::ios::binary) << "id,size,kind\n1,10,a\n2,20,b\n3,30,a\n";
+        ProjectIO::Project stored = ProjectIO::OpenProject(project);
+        ASSERT_TRUE(stored.ImportMultivariateDataCSV("default", csv.string()));
+        stored.Close();
+    }
+
+    MVD::Visualization& Plot()
+    {
+        auto* project = dynamic_cast<VoxelProject*>(m_core->GetProject());
+        return *project->GetMultivariateDataMap().at(MVD::DataSource::Annotation);
+    }
+};
+} // namespace
+
+// Alone, the opened table stands in the room as the current plot and is drawn every frame.
+TEST_F(PlotWiring, TheImportedTableIsTheSharedPlotOfTheOpenedProject)
+{
+    using GS = StateSync::GlobalState;
+    EXPECT_EQ(Global<uint8_t>(offsetof(GS, mvdSource)), 1);
+    EXPECT_EQ(Global<glm::ivec4>(offsetof(GS, mvdAxisIndex)), glm::ivec4(0, 1, 2, -1));
+    EXPECT_EQ(Global<glm::mat4>(offsetof(GS, mvdTransformation)),
+              glm::translate(glm::mat4(1.0f), glm::vec3(-2.5f, 0.0f, 0.5f)));
+    ASSERT_EQ(Plot().GetPoints().size(), 3u);
+
+    // The plot reaches the application's geometry during the frame's update.
+    m_core->GetGeometryRenderer()->Clear(false);
+    m_app.Update(0.016f);
+    EXPECT_EQ(m_core->GetGeometryRenderer()->GetSphereIndices().size(), 3u);
+    m_app.DrawAll();
+    EXPECT_NE(m_core->GetObjectScene()->FindNearest(glm::vec3(-2.0f, 0.5f, 1.0f), 0.0f), nullptr);
+}
+
+// Joined, a held plot's placement goes out every frame and once after the release;
+// a choice of axes goes out as it is made.
+TEST_F(PlotWiring, PlacementAndAxesAreSentToTheSession)
+{
+    Join();
+    // Joining starts from an empty state; the session's state shows the annotation plot.
+    m_core->GetWorldState()->GetGlobalBytes()[offsetof(StateSync::GlobalState, mvdSource)] = 1;
+    Plot().SetAxisIndex(2, 0);
+    InteractiveObject& box = *Plot().GetInteractiveObject();
+    box.m_grabbed = true;
+    box.m_moved = true;
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    box.m_grabbed = false;
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    EXPECT_EQ(CountSent(IStateProcessor::MVDTransformation), 3);
+    EXPECT_EQ(CountSent(IStateProcessor::MVDAxisIndex), 1);
+
+    m_client->Disconnect();
+    m_client->Deinit();
 }
