@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,10 +61,10 @@ TEST(MultivariateImport, AFailedImportReportsFalseAndKeepsTheShownTable)
     EXPECT_FALSE(p.project.ImportMultivariateDataCSV("default", (p.dir / "absent.csv").string()));
     EXPECT_FALSE(p.project.ImportMultivariateDataCSV("default", WriteCsv(p, "narrow.csv", "a,b\n1,2")));
     const std::string huge = "1" + std::string(39, '0');
-    EXPECT_THROW(p.project.ImportMultivariateDataCSV("default", WriteCsv(p, "huge.csv", "a,b,c\n" + huge + ",1,2")),
-                 std::out_of_range);
+    EXPECT_FALSE(p.project.ImportMultivariateDataCSV("default", WriteCsv(p, "huge.csv", "a,b,c\n" + huge + ",1,2")));
 
     EXPECT_EQ(p.impl->Keys(), before);
     EXPECT_EQ(ShownTable(p, "default"), "cells");
-    EXPECT_EQ(p.project.GetNumberOfMVDPoints("default"), 3);
+    // The final line break adds no row.
+    EXPECT_EQ(p.project.GetNumberOfMVDPoints("default"), 2);
 }

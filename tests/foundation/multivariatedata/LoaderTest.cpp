@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -136,6 +137,33 @@ TEST_F(LoaderTest, RowsStayWholeAcrossColumnsAfterReload)
             EXPECT_EQ(twice.at(row), 2 * value) << "row " << row;
             EXPECT_EQ(name.at(row), "row" + std::to_string(int(value))) << "row " << row;
         }
+    }
+}
+
+// Python's csv module writes with its default dialect: "\r\n" after every row,
+// including the last, and numbers as Python prints them.
+TEST_F(LoaderTest, AFileFromPythonsCsvWriterReadsBackRowForRow)
+{
+    const boost::filesystem::path path = m_dir / "python.csv";
+    const std::string script = "import csv,sys\n"
+                               "w = csv.writer(open(sys.argv[1], 'w', newline=''))\n"
+                               "w.writerow(['cell', 'area', 'label'])\n"
+                               "for i in range(15): w.writerow([i, i * 0.25, 'c%d' % (i % 4)])\n";
+    std::ofstream((m_dir / "write.py").string()) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (m_dir / "write.py").string() + "' '" + path.string() + "'").c_str()),
+              0);
+    ASSERT_TRUE(Loader(m_db).IngestFromCSV(path, true));
+    EXPECT_EQ(Count(), 15);
+    const DataTable table = Loader(m_db).LoadFromProject("python");
+    EXPECT_EQ(Names(table), (std::vector<std::string>{"cell", "area", "label"}));
+    const auto& cell = ValuesOf<FloatColumn>(table, 0);
+    const auto& area = ValuesOf<FloatColumn>(table, 1);
+    const auto& label = ValuesOf<TextColumn>(table, 2);
+    ASSERT_EQ(cell.size(), 15u);
+    for (const auto& [row, value] : cell)
+    {
+        EXPECT_EQ(area.at(row), value * 0.25f) << row;
+        EXPECT_EQ(label.at(row), "c" + std::to_string(int(value) % 4)) << row;
     }
 }
 
