@@ -392,14 +392,15 @@ class RecordsTest(EngineTestCase):
             file.write("Name,X,Y\na,1,2\nb,3,4\n")
         project = self.create_project("Records")
         self.assertTrue(project.ImportMultivariateDataCSV("default", csv))
-        self.assertEqual(project.GetNumberOfMVDPoints("default"), 3)
+        # Two rows: the final line break adds none.
+        self.assertEqual(project.GetNumberOfMVDPoints("default"), 2)
         self.assertFalse(project.ImportMultivariateDataCSV("missing", csv))
         self.assertFalse(project.ImportMultivariateDataCSV("default", os.path.join(self.folder, "absent.csv")))
         with open(csv, "w") as file:
             file.write("a,b,c\n1,2,3\n1" + "0" * 39 + ",1,1\n")
-        with self.assertRaises(RuntimeError):
-            project.ImportMultivariateDataCSV("default", csv)
-        self.assertEqual(project.GetNumberOfMVDPoints("default"), 3)
+        # An unreadable cell refuses the file and keeps the stored table.
+        self.assertFalse(project.ImportMultivariateDataCSV("default", csv))
+        self.assertEqual(project.GetNumberOfMVDPoints("default"), 2)
         project.Close()
 
 class ErrorTest(EngineTestCase):
