@@ -31,6 +31,9 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The loopback HTTP servers of the tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(nng CONFIG REQUIRED)
+# Mesh files: binary glTF and STEP models.
+find_package(TinyGLTF CONFIG REQUIRED)
+find_package(OpenCASCADE CONFIG REQUIRED)
 find_package(SWIG 4.1 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module Development.Embed)
 # numpy's C interface, for the bridge between rasters and arrays.

@@ -407,6 +407,13 @@ def seeds_multivariate_csv(folder, assets):
     write(folder, 'plain.csv', b'\0 1 , 2 , 3 , text\n4,5,6,more\n')
 
 
+def seeds_fbx_reader(folder, assets):
+    # The loader tests' fixtures: meshes, texture coordinates, materials and embedded images.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'foundation', 'meshmanager'))
+    import write_fbx
+    write_fbx.main(folder)
+
+
 # World-state snapshots: a versioned fixed record, then a dynamic block of slot
 # offsets and bytes.
 def world_state_record(version):

@@ -6,6 +6,7 @@
 #include <boost/algorithm/string/case_conv.hpp>
 
 #include <exception>
+#include <map>
 
 bool MeshManager::ImportMeshFile(std::vector<boost::filesystem::path> paths)
 {
@@ -46,18 +47,16 @@ bool MeshManager::ImportOne(const boost::filesystem::path& path)
 {
     std::string extension = path.extension().string();
     boost::algorithm::to_lower(extension);
-    const bool obj = extension == ".obj";
-    const bool ng = extension == ".ng";
-    if (extension == ".fbx" || extension == ".glb" || extension == ".stp" || extension == ".step")
-    {
-        LogMessage(LogError, "Mesh import of %s files is not supported: %s", extension.c_str(), path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-    // Files of any other kind are passed over.
-    if (!obj && !ng)
+    using Loader = bool (SurfaceMesh::*)(const std::string&, ProjectIO::DBAccessor&);
+    static const std::map<std::string, Loader> kLoaders{
+        {".obj", &SurfaceMesh::LoadOBJ},  {".fbx", &SurfaceMesh::LoadFBX},   {".glb", &SurfaceMesh::LoadGLTF},
+        {".stp", &SurfaceMesh::LoadSTEP}, {".step", &SurfaceMesh::LoadSTEP}, {".ng", &SurfaceMesh::LoadNgMesh},
+    };
+    const auto loader = kLoaders.find(extension);
+    // Files of any other kind (".gltf" among them) are passed over.
+    if (loader == kLoaders.end())
         return true;
 
     SurfaceMesh mesh(0, path.filename().string(), 0);
-    return obj ? mesh.LoadOBJ(path.string(), m_database) : mesh.LoadNgMesh(path.string(), m_database);
+    return (mesh.*(loader->second))(path.string(), m_database);
 }

@@ -108,6 +108,11 @@ public:
     // part still stores the shapes read before the fault.
     bool LoadOBJ(const std::string& path, ProjectIO::DBAccessor& db);
     bool LoadNgMesh(const std::string& path, ProjectIO::DBAccessor& db);
+    // Binary FBX with embedded textures, binary glTF (".glb") and STEP models
+    // (triangulated, stored with flat normals).
+    bool LoadFBX(const std::string& path, ProjectIO::DBAccessor& db);
+    bool LoadGLTF(const std::string& path, ProjectIO::DBAccessor& db);
+    bool LoadSTEP(const std::string& path, ProjectIO::DBAccessor& db);
     // Decodes the material images (PNG or JPEG; an empty entry is a material without
     // an image) and stores them as the slices of one material raster.
     bool LoadTextureImages(std::vector<std::string> imagePaths, ProjectIO::DBAccessor& db);

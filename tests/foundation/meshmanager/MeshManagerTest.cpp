@@ -163,8 +163,8 @@ TEST(MeshManager, FailedAndUnsupportedFilesMakeTheImportFalse)
     EXPECT_FALSE(f.store.ImportMeshFile({f.dir / "missing.obj", f.dir / "model.fbx", f.dir / "model.GLB",
                                          f.dir / "good.obj"}));
     EXPECT_TRUE(log.Contains("Error reading OBJ file: missing.obj"));
-    EXPECT_TRUE(log.Contains("Mesh import of .fbx files is not supported"));
-    EXPECT_TRUE(log.Contains("Mesh import of .glb files is not supported"));
+    EXPECT_TRUE(log.Contains("Error reading FBX file: model.fbx"));
+    EXPECT_TRUE(log.Contains("Failed reading GLB file: model.GLB"));
     // The other files are imported all the same.
     EXPECT_EQ(f.Meta("good.obj"), glm::ivec2(4, 2));
     EXPECT_EQ(f.Records().size(), 3u);
