@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -102,9 +103,10 @@ private:
         node.name.assign(m_bytes.data() + m_at, nameLength);
         m_at += nameLength;
 
-        const uint64_t propertiesEnd = m_at + propertyBytes;
-        if (propertyBytes > end - m_at || propertyCount > propertyBytes)
+        // Each property takes at least its type byte.
+        if (end < m_at || propertyBytes > end - m_at || propertyCount > propertyBytes)
             throw std::runtime_error("a record's properties do not fit it");
+        const uint64_t propertiesEnd = m_at + propertyBytes;
         node.properties.resize(size_t(propertyCount));
         for (Property& property : node.properties)
             ReadProperty(property, propertiesEnd);
@@ -165,14 +167,19 @@ private:
         const uint32_t stored = Read<uint32_t>();
         const uint64_t bytes = uint64_t(length) * sizeof(T);
         Need(stored);
-        if (bytes > kMaxArrayBytes)
+        if (uint64_t(length) * std::max(sizeof(T), sizeof(Out)) > kMaxArrayBytes)
             throw std::runtime_error("an array is too large");
         std::vector<T> values(length);
         if (encoding == 0)
         {
             if (stored != bytes)
                 throw std::runtime_error("an array's length does not match its bytes");
-            std::memcpy(values.data(), m_bytes.data() + m_at, bytes);
+            if (bytes > 0)
+                std::memcpy(values.data(), m_bytes.data() + m_at, bytes);
+        }
+        else if (encoding == 1 && bytes == 0)
+        {
+            // Nothing to unpack; zlib is not handed an empty output buffer.
         }
         else if (encoding == 1)
         {
