@@ -243,8 +243,8 @@ TEST_F(SwipeControlHeadsetTest, AClickAnOpenRadialMenuOrACancelDuringTheTouchTur
              t.m_right->SetButton(IController::Pad, IController::kTouched | IController::kPressed);
          },
          0.0f},
-        {"the hand's radial menu", [](SwipeControlHeadsetTest& t) { t.m_core->GetVirtualDisplay()->SetViewVisible(11, true); },
-         0.0f},
+        {"the hand's radial menu",
+         [](SwipeControlHeadsetTest& t) { t.m_core->GetVirtualDisplay()->SetViewVisible(11, true); }, 0.0f},
         {"the other hand's radial menu",
          [](SwipeControlHeadsetTest& t) { t.m_core->GetVirtualDisplay()->SetViewVisible(10, true); }, -kTurn},
         {"a cancel", [](SwipeControlHeadsetTest& t) { t.Swipes().CancelSwipe(); }, 0.0f},

@@ -173,7 +173,8 @@ TEST_F(TeleportHeadsetTest, AimingAboveTheHorizonFadesTheRayTowardGreen)
         Press();
         Frame(0.01f);
         const glm::ivec3 red = TeleportComponent::kOutsideColour;
-        const glm::ivec3 expected(int(float(red.r) - float(red.r) * c.f), int(float(red.g) + (50.0f - float(red.g)) * c.f),
+        const glm::ivec3 expected(int(float(red.r) - float(red.r) * c.f),
+                                  int(float(red.g) + (50.0f - float(red.g)) * c.f),
                                   int(float(red.b) - float(red.b) * c.f));
         EXPECT_EQ(Teleport().GetPointer().colour, expected);
         Teleport().Clear();
@@ -346,4 +347,34 @@ TEST_F(TeleportHeadsetTest, AHeadNotFiniteHoldsTheJumpUntilItIsTrackedAgain)
     Frame(0.01f);
     Settle();
     EXPECT_NEAR(World().GetHeadPosition().x, target.x, 1e-4f);
+}
+
+TEST_F(TeleportHeadsetTest, WithoutARoomEveryFloorPointIsValidButAMissStillJumpsNowhere)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    m_room.min = glm::vec3(-inf);
+    m_room.max = glm::vec3(inf);
+
+    Aim(glm::vec3(4.0f, 0.0f, -1.0f));
+    Press();
+    Frame(0.01f);
+    EXPECT_TRUE(Teleport().IsValid()) << "far out, but on the floor";
+    // Besides the cross, only the dashes: no outline or grid of an area without bounds.
+    const TeleportPointer& pointer = Teleport().GetPointer();
+    for (const uint32_t index : Renderer().GetLineIndices())
+    {
+        const GeometryVertex& v = Renderer().GetVertices()[index];
+        EXPECT_LT(glm::length(glm::cross(glm::vec3(v.x, v.y, v.z) - pointer.origin, pointer.direction)), 1e-3f);
+    }
+    EXPECT_EQ(Renderer().GetCylinderIndices().size(), 4u);
+    Teleport().Clear();
+
+    Aim(glm::vec3(1.0f, 0.0f, 0.0f));
+    Hold(3);
+    EXPECT_FALSE(Teleport().IsValid());
+    EXPECT_EQ(Teleport().GetPointer().colour, TeleportComponent::kOutsideColour);
+    for (int i = 0; i < 5; ++i)
+        Frame(0.05f);
+    EXPECT_FALSE(World().IsMoving());
+    ZvTest::ExpectNear(World().GetPosition(), glm::vec3(0.0f));
 }

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "sharedconstants/VirtualDisplayViews.h"
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -18,10 +19,6 @@ namespace Locomotion
 {
 namespace
 {
-// The virtual-display views of the radial menus.
-constexpr int kHand1RadialView = 11;
-constexpr int kHand0RadialView = 10;
-
 const VRSelector* Selector(const Tool& tool)
 {
     const Core* core = tool.GetCore();
@@ -71,7 +68,8 @@ bool IsRadialMenuShown(const Tool& tool, bool hand1)
 {
     const Core* core = tool.GetCore();
     const VirtualDisplay* display = core ? core->GetVirtualDisplay() : nullptr;
-    return display && display->IsViewVisible(hand1 ? kHand1RadialView : kHand0RadialView);
+    const int view = hand1 ? VirtualDisplayViews::kRadialFirst : VirtualDisplayViews::kRadialSecond;
+    return display && display->IsViewVisible(view);
 }
 
 bool HandOf(const Tool& tool, const TQ::VR::IControllerPtr& controller)

@@ -86,6 +86,7 @@ void SwipeState::DrawFreeFlyRay(float seconds)
     if (!controller || !renderer)
         return;
     const glm::vec3 tip = GetControllerTip(controller);
-    const glm::vec3 end = tip + kRayLength * Locomotion::PointingDirection(Locomotion::WorldTransform(tool), *controller);
+    const glm::vec3 pointing = Locomotion::PointingDirection(Locomotion::WorldTransform(tool), *controller);
+    const glm::vec3 end = tip + kRayLength * pointing;
     renderer->DrawDashedLine(tip, end, kRaySize, kRayColour, seconds * kRaySpeed, true);
 }
