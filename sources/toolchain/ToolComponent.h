@@ -3,7 +3,6 @@
 #include "tqframework/tqvr/IController.h"
 
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 class DefaultToolDevices;
 class DefaultToolScene;
