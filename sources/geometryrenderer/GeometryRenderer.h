@@ -93,6 +93,16 @@ public:
     void AddBoxEdge(ILineSharer* sync, const glm::vec3& from, const glm::vec3& to, float dash, float thickness,
                     const glm::ivec4& rgba);
 
+    // An animated dashed line from start to end: dashes and gaps of 0.03 that crawl
+    // toward the end as the phase shared by all dashed lines grows by speed x 0.01
+    // per call, at most 50 dashes and a clipped partial one at the start. With fade on
+    // each end's alpha is 255 x length x its distance to the end, kept within 0..255.
+    // A segment of no length or with a point not finite draws nothing.
+    void DrawDashedLine(const glm::vec3& start, const glm::vec3& end, float size, const glm::ivec4& rgba,
+                        float speed, bool fade);
+    // Returns the shared phase of the dashed lines to its start.
+    static void ResetDashPhase();
+
     void AddBox(const glm::mat4& placement, const glm::ivec3& rgb);
     void AddBoxWithAlpha(const glm::mat4& placement, const glm::ivec4& rgba);
     void CommitBoxes();

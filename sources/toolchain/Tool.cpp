@@ -3,6 +3,8 @@
 #include "core/Core.h"
 #include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/locomotion/SwipeControlComponent.h"
+#include "toolchain/components/locomotion/TeleportComponent.h"
 
 #include <algorithm>
 
@@ -117,4 +119,14 @@ DefaultToolScene* Tool::GetScene() const
 ToolMenuHandler* Tool::GetMenuHandler() const
 {
     return GetComponent<ToolMenuHandler>();
+}
+
+SwipeControlComponent* Tool::GetSwipeControl() const
+{
+    return GetComponent<SwipeControlComponent>();
+}
+
+TeleportComponent* Tool::GetTeleport() const
+{
+    return GetComponent<TeleportComponent>();
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 class Core;
+class SwipeControlComponent;
+class TeleportComponent;
 class Toolchain;
 
 // What a hand holds: a named set of components in typed slots, at most one per slot
@@ -109,6 +111,9 @@ public:
     // The menu handler, whatever its class; null when the tool has none.
     ToolMenuHandler* GetMenuHandler() const;
     bool HasMenuHandler() const { return GetMenuHandler() != nullptr; }
+    // The swipe control and the teleport; null when the tool has none.
+    SwipeControlComponent* GetSwipeControl() const;
+    TeleportComponent* GetTeleport() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

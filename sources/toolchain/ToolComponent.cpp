@@ -1,14 +1,31 @@
 #include "toolchain/ToolComponent.h"
 
 #include "core/Core.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "sharedconstants/ControllerConstants.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
+#include "toolchain/ToolchainServices.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
+
+#include <cmath>
+
+namespace
+{
+// The ray starts a little ahead of the tip, clear of the controller model.
+constexpr float kRayStart = 0.05f;
+constexpr float kUnboundedRay = 1000.0f;
+
+bool IsFinite(const glm::vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
 
 bool ToolComponent::ButtonPressed(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr, TQ::VR::IController::Button)
 {
@@ -86,4 +103,33 @@ glm::vec3 ToolComponent::GetControllerTipInProject(const TQ::VR::IControllerPtr&
     if (!transformation)
         return glm::vec3(0.0f);
     return transformation->TransformPointToLocal(GetControllerTip(controller));
+}
+
+void ToolComponent::DrawControllerRay(const TQ::VR::IControllerPtr& controller, float length, float size,
+                                      const glm::ivec3& colour, bool share) const
+{
+    const Core* core = m_tool->GetCore();
+    GeometryRenderer* renderer = core ? core->GetGeometryRenderer() : nullptr;
+    if (!controller || !renderer)
+        return;
+    const TQ::VRWorldTransform* world = core->GetVRWorldTransform();
+    const glm::mat4& orientation = controller->GetOrientation();
+    // The pointing direction as the pose gives it, not normalised.
+    const glm::vec3 pointing = -glm::vec3(world ? world->TransformMatrix(orientation)[2] : orientation[2]);
+    const glm::vec3 tip = GetControllerTip(controller);
+    const float reach = length > 0.0f ? length : kUnboundedRay;
+    const glm::vec3 from = tip + kRayStart * pointing;
+    const glm::vec3 to = tip + reach * pointing;
+    if (!IsFinite(from) || !IsFinite(to))
+        return;
+    renderer->AddOpaqueVertex(from, size, colour);
+    renderer->AddOpaqueVertex(to, size, colour);
+    if (share)
+    {
+        const std::shared_ptr<Toolchain> toolchain = m_tool->GetToolchain().lock();
+        IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr;
+        if (sharing)
+            sharing->SharePoints(*renderer);
+    }
+    renderer->CommitLines();
 }

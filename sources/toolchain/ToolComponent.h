@@ -69,6 +69,12 @@ public:
     // The same point in the current project's own coordinates; the origin without a
     // current project.
     glm::vec3 GetControllerTipInProject(const TQ::VR::IControllerPtr& controller) const;
+    // Draws the controller's pointing ray in the world, from 0.05 ahead of the tip to
+    // length ahead of it (1000 for a length of 0 or less), and with share set passes it
+    // to the other users first. Nothing is drawn without a controller, a renderer or a
+    // finite pose.
+    void DrawControllerRay(const TQ::VR::IControllerPtr& controller, float length, float size,
+                           const glm::ivec3& colour, bool share) const;
 
 private:
     int m_inputMode = Always;

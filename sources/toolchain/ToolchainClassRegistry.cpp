@@ -7,6 +7,9 @@
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
+#include "toolchain/components/locomotion/MovementComponent.h"
+#include "toolchain/components/locomotion/SwipeControlComponent.h"
+#include "toolchain/components/locomotion/TeleportComponent.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -39,7 +42,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DefaultToolDevices", &MakeToolComponentCreator<DefaultToolDevices>},
         {"DefaultToolMenuAction", nullptr},
         {"DefaultToolObjectMover", nullptr},
-        {"TeleportComponent", nullptr},
+        {"TeleportComponent", &MakeToolComponentCreator<TeleportComponent>},
         {"LinePointerComponent", &MakeToolComponentCreator<LinePointerComponent>},
         {"TransformationTool", nullptr},
         {"CutPlane", nullptr},
@@ -73,7 +76,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"RadialMenuComponent", nullptr},
         {"MultiplayerToolMenuHandler", nullptr},
         {"MultiplayerToolLogic", nullptr},
-        {"SwipeControlComponent", nullptr},
+        {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
         {"LabelToolLogic", nullptr},
         {"LabelToolMenuHandler", nullptr},
         {"KeyFrameToolLogic", nullptr},
@@ -108,7 +111,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"PointTracerToolMenuHandler", nullptr},
         {"DrawingToolLogic", nullptr},
         {"DrawingToolMenuHandler", nullptr},
-        {"MovementComponent", nullptr},
+        {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},
         {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
         {"MeshMover", nullptr},
     };

@@ -12,6 +12,7 @@
 
 class GeometryRenderer;
 class ILabelTextureFactory;
+class ITeleportRoom;
 class Tool;
 
 // Puts a named tool into a hand and brings that hand's tool bar and tool menu up to
@@ -126,4 +127,6 @@ struct ToolchainServices
     // Where the controller labels get their textures; without one no label is drawn.
     ILabelTextureFactory* labelTextures = nullptr;
     IExhibitMode* exhibitMode = nullptr;
+    // The room the teleport aims in; without one, Core's room.
+    ITeleportRoom* room = nullptr;
 };
