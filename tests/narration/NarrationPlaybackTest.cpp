@@ -93,6 +93,14 @@ TEST_F(NarrationPlaybackTest, RefusalsLogTheirTextAndChangeNothing)
     EXPECT_TRUE(log.Contains("Recording named 'Missing' not found. Not playing."));
     EXPECT_EQ(player.GetState(), NarrationPlayer::Idle);
 
+    // A damaged file is refused with its reason, not thrown at the caller.
+    Save("Broken", Stream().Entry(0.0, Records().Skybox(1)));
+    boost::filesystem::resize_file(ProgramData() / "narration" / "Broken.zvn", 10);
+    log.Clear();
+    EXPECT_FALSE(player.Play("Broken"));
+    EXPECT_TRUE(log.Contains("Narration 'Broken' could not be read"));
+    EXPECT_TRUE(log.Contains("Recording named 'Broken' not found. Not playing."));
+
     log.Clear();
     EXPECT_FALSE(player.PausePlaying());
     EXPECT_TRUE(log.Contains("Must be playing to pause. Not pausing."));
