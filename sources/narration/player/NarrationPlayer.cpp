@@ -2,6 +2,7 @@
 
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "narration/NarrationFileSerialisation.h"
 #include "narration/player/NarrationHost.h"
 #include "narration/player/NarrationSession.h"
@@ -25,7 +26,7 @@ NarrationPlayer::~NarrationPlayer() = default;
 
 bool NarrationPlayer::IsSessionClient() const
 {
-    return m_session.GetState() == 2;
+    return m_session.GetState() == MultiplayerClient::Connected;
 }
 
 void NarrationPlayer::Publish(uint8_t state)
