@@ -3,6 +3,9 @@
 #include "capture/CaptureManager.h"
 #include "capture/FrameCallbackReceiver.h"
 #include "core/Core.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "inworld/HUD.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuState.h"
@@ -139,9 +142,25 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
     if (const ITransformation* transformation = project->GetTransformation())
         client.UpdateProjectTransform(transformation->GetTransform());
     project->ShareProjectSettings();
-    if (const VoxelProject* voxels = BaseProject::ToVoxelProject(project))
+    if (const std::shared_ptr<DecoratorToolManager> decorations = project->GetDecoratorToolManager())
+    {
+        client.UpdateArrowDecorations(decorations->GetArrowContainer());
+        client.UpdateBoxDecorations(decorations->GetBoxContainer());
+    }
+    if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
+    {
         client.UpdateTimepointID(static_cast<uint32_t>(voxels->GetCurrentFrameId()));
+        client.UpdateIsMoviePlaying(voxels->GetPlayback().IsPlaying());
+        client.UpdateFrameHz(static_cast<uint8_t>(voxels->GetPlayback().GetFrameHzIndex()));
+    }
+    if (const std::shared_ptr<CountingPointManager> points = project->GetCountingPointManager())
+        points->SyncCountingPoints();
     client.UpdateSpinData(project->GetRotateZ());
+    if (const std::shared_ptr<MeasuringToolManager> measuring = project->GetMeasuringToolManager())
+    {
+        client.UpdateLengthMeasurements(measuring->GetMeasurements());
+        client.UpdateAngleMeasurements(measuring->GetAngles());
+    }
     return true;
 }
 
@@ -155,6 +174,8 @@ bool CoreNarrationHost::ShareAttachedProject(MultiplayerClient& client)
         client.UpdateAttachedProjectTransform(transformation->GetTransform());
     project->ShareProjectSettings();
     client.UpdateAttachedTimepointID(static_cast<uint32_t>(project->GetCurrentFrameId()));
+    client.UpdateIsAttachedMoviePlaying(project->GetPlayback().IsPlaying());
+    client.UpdateAttachedFrameHz(static_cast<uint8_t>(project->GetPlayback().GetFrameHzIndex()));
     return true;
 }
 

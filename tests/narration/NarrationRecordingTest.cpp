@@ -216,3 +216,15 @@ TEST_F(NarrationRecordingTest, StoppingAndSavingOutsideTheirStatesChangeNothing)
     EXPECT_TRUE(library.GetFiles().empty());
     EXPECT_EQ(NarrationPlayer::GetSerializedSize(std::vector<std::string>{"ab", ""}), 4u + 6u + 4u);
 }
+
+TEST_F(NarrationRecordingTest, AClientThatCannotStartLeavesThePlayerIdle)
+{
+    // No transports: the client's start fails.
+    client.SetTransportFactory(MultiplayerClient::TransportFactory());
+    NarrationPlayer& player = Player();
+    player.RecordWithCountdown("Tour");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NO_THROW(player.Update(0.25));
+    EXPECT_EQ(player.GetState(), NarrationPlayer::Idle);
+    EXPECT_TRUE(log.Contains("The narration recording could not start"));
+}

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace
@@ -57,9 +58,19 @@ bool NarrationPlayer::StartRecording()
         ZVLOG_LOCATION();
         return false;
     }
-    m_stream = NewStream(m_recordingName);
+    TQ::FileHandle stream = NewStream(m_recordingName);
+    try
+    {
+        client->Init();
+    }
+    catch (const std::exception& error)
+    {
+        // A client without its transports cannot start; the player stays idle.
+        LogMessage(LogError, "The narration recording could not start: %s", error.what());
+        return false;
+    }
+    m_stream = stream;
     m_requiredSupplementalFiles.clear();
-    client->Init();
     client->Record(m_stream);
     m_state = Recording;
     TakeSceneSnapshot(*client);
