@@ -6,6 +6,7 @@
 #include "core/CoreHosts.h"
 #include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
+#include "core/CoreNarrationHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorKeyFrames.h"
@@ -31,6 +32,8 @@
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/ServerSecretaryRelay.h"
+#include "narration/player/NarrationPlayer.h"
+#include "narration/player/NarrationSession.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -146,6 +149,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     VRSelectorServices services = m_vrSelector->GetServices();
     services.keyFrames = m_selectorKeyFrames;
     m_vrSelector->SetServices(services);
+    m_narrationHost = new CoreNarrationHost(*this);
+    m_narrationSession = new ClientNarrationSession(*m_multiplayerClient);
+    m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
 }
 
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
@@ -219,6 +225,10 @@ Core::~Core()
     Release(m_keyFrameHost);
     Release(m_monitorLaser);
     Release(m_vrSelector);
+    // Before the client and the world state it plays into.
+    Release(m_narrationPlayer);
+    Release(m_narrationSession);
+    Release(m_narrationHost);
     // Before the world state it writes into.
     Release(m_multiplayerClient);
     Release(m_worldState);

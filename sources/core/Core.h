@@ -27,6 +27,9 @@ class LabelTextureFactory;
 class MenuStateMachine;
 class MonitorLaser;
 class NarrationLibrary;
+class NarrationPlayer;
+class CoreNarrationHost;
+class ClientNarrationSession;
 class NNGListener;
 class ObjectScene;
 class ProjectNameSnapshot;
@@ -148,6 +151,8 @@ public:
     ConfirmationPrompt* GetConfirmationPrompt() const { return m_confirmationPrompt; }
     // Holds the exhibit-mode switch; null on a Core without graphics.
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
+    // Records and plays narrations; null on a Core without graphics.
+    NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -235,4 +240,7 @@ private:
     HUD* m_hud = nullptr;
     ConfirmationPrompt* m_confirmationPrompt = nullptr;
     ScreenSaver* m_screenSaver = nullptr;
+    CoreNarrationHost* m_narrationHost = nullptr;
+    ClientNarrationSession* m_narrationSession = nullptr;
+    NarrationPlayer* m_narrationPlayer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/NarrationSlot.h"
 #include "inworld/LabelTextureFactory.h"
 #include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -126,6 +127,7 @@ void CoreHosts::CreateCurrentProject()
     // Opening the project hands its store to the key frames.
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         project->SetManager(ProjectManagerSlot::KeyFrame, std::make_shared<KeyFrameSlot>(keyFrames));
+    project->SetManager(ProjectManagerSlot::Narration, std::make_shared<NarrationSlot>(m_core.GetNarrationPlayer()));
     m_core.SetProject(project);
     project->ResetFrameHz();
 }
@@ -189,6 +191,7 @@ IRestoredProject* CoreHosts::CreateAttachedProject()
     project->Init();
     project->SetIsCurrent(false);
     project->SetIsBound(true);
+    project->SetManager(ProjectManagerSlot::Narration, std::make_shared<NarrationSlot>(m_core.GetNarrationPlayer()));
     m_core.SetAttachedProject(project);
     project->ResetFrameHz();
     m_restoredAttached.Bind(project);
@@ -722,4 +725,63 @@ IProjectSharing* CoreHosts::GetSharing()
 StateSync::WorldState* CoreHosts::GetWorldState()
 {
     return m_core.GetWorldState();
+}
+
+int CoreHosts::GetNarrationState() const
+{
+    const NarrationPlayer* player = m_core.GetNarrationPlayer();
+    return player ? player->GetState() : 0;
+}
+
+bool CoreHosts::GetNarrationRestoringState() const
+{
+    const NarrationPlayer* player = m_core.GetNarrationPlayer();
+    return player && player->GetIsRestoringState();
+}
+
+void CoreHosts::SetNarrationRestoringState(bool restoring)
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->SetIsRestoringState(restoring);
+}
+
+int CoreHosts::GetNarrationPlayerState() const
+{
+    return GetNarrationState();
+}
+
+bool CoreHosts::IsNarrationPlaying() const
+{
+    return GetNarrationState() == NarrationPlayer::Playing;
+}
+
+bool CoreHosts::MayResetCamera() const
+{
+    const int state = GetNarrationState();
+    const bool holds = state == NarrationPlayer::Recording || state == NarrationPlayer::Playing ||
+                       state == NarrationPlayer::Paused || GetNarrationRestoringState();
+    return !holds;
+}
+
+int CoreHosts::GetNarrationPlaybackState() const
+{
+    return GetNarrationState();
+}
+
+double CoreHosts::GetNarrationElapsedSeconds() const
+{
+    const NarrationPlayer* player = m_core.GetNarrationPlayer();
+    return player ? player->GetElapsedSeconds() : 0.0;
+}
+
+bool CoreHosts::GetHasAppliedViewerPosition() const
+{
+    const NarrationPlayer* player = m_core.GetNarrationPlayer();
+    return !player || player->GetHasAppliedViewerPosition();
+}
+
+void CoreHosts::AdvanceNarration(float dt)
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->Update(dt);
 }

@@ -57,8 +57,20 @@ public:
     bool IsClientActive() const override;
     IProjectSharing* GetSharing() override;
     StateSync::WorldState* GetWorldState() override;
-    // The card restore and the projects both ask for the narration's state.
-    using ICardRestoreHost::GetNarrationState;
+    // The narration player: the card restore, the projects, the menus and the
+    // capture manager ask for its state.
+    int GetNarrationState() const override;
+    bool GetNarrationRestoringState() const override;
+    void SetNarrationRestoringState(bool restoring) override;
+    int GetNarrationPlayerState() const override;
+    bool IsNarrationPlaying() const override;
+    // False while a narration plays, records or restores its state.
+    bool MayResetCamera() const override;
+    int GetNarrationPlaybackState() const override;
+    double GetNarrationElapsedSeconds() const override;
+    bool GetHasAppliedViewerPosition() const override;
+    // The capture manager's clock drives the player while a video is captured.
+    void AdvanceNarration(float dt) override;
 
     // The menus.
     bool HasCurrentProject() const override;

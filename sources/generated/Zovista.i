@@ -1110,6 +1110,19 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %clear const MenuViewIntersection& hit;
 %clear const TQ::VR::IControllerPtr& controller;
 
+// The narration player as Core::GetNarrationPlayer hands it out; the application
+// builds it, and voice blocks stay inside.
+%{
+#include "narration/player/NarrationPlayer.h"
+%}
+%ignore NarrationPlayer::NarrationPlayer;
+%ignore NarrationPlayer::UpdateAudioBuffer;
+%ignore NarrationPlayer::kAudioBlockBytes;
+%ignore NarrationPlayer::kCountdownSeconds;
+%ignore NarrationPlayer::kPreviewWidth;
+%ignore NarrationPlayer::kPreviewHeight;
+%include "narration/player/NarrationPlayer.h"
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

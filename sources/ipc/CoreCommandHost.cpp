@@ -7,6 +7,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "inworld/HUD.h"
+#include "narration/player/NarrationPlayer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -30,7 +31,7 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 } // namespace
 
 CoreCommandHost::CoreCommandHost(Core& core)
-    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core),
+    : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core), m_narration(core),
       m_session(core), m_hud(core)
 {
 }
@@ -176,6 +177,17 @@ ITokenLogIn* CoreCommandHost::GetTokenLogIn()
 ICaptureManager* CoreCommandHost::GetCaptureManager()
 {
     return m_core.GetCaptureManager() ? &m_capture : nullptr;
+}
+
+INarrationPlayer* CoreCommandHost::GetNarrationPlayer()
+{
+    return m_core.GetNarrationPlayer() ? &m_narration : nullptr;
+}
+
+void CoreCommandHost::NarrationCommands::StopPlaying()
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->StopPlaying();
 }
 
 bool CoreCommandHost::CaptureCommands::IsCapturing()

@@ -33,7 +33,7 @@ public:
 
     IPresentationLibrary* GetPresentationLibrary() override { return nullptr; }
     IPresentationPlayer* GetPresentationPlayer() override { return nullptr; }
-    INarrationPlayer* GetNarrationPlayer() override { return nullptr; }
+    INarrationPlayer* GetNarrationPlayer() override;
     ICaptureManager* GetCaptureManager() override;
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
     IHeadUpDisplay* GetHeadUpDisplay() override;
@@ -50,6 +50,17 @@ private:
         bool IsCapturing() override;
         // Asks the receiver to end its capture now.
         void EndCapture() override;
+
+    private:
+        Core& m_core;
+    };
+
+    // Core's narration player.
+    class NarrationCommands : public INarrationPlayer
+    {
+    public:
+        explicit NarrationCommands(Core& core) : m_core(core) {}
+        void StopPlaying() override;
 
     private:
         Core& m_core;
@@ -106,6 +117,7 @@ private:
     AuthenticatorLogIn m_logIn;
     RelayRoomDirectory m_rooms;
     CaptureCommands m_capture;
+    NarrationCommands m_narration;
     ClientSession m_session;
     CoreHeadUpDisplay m_hud;
 };

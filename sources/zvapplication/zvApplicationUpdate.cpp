@@ -10,6 +10,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -142,6 +143,13 @@ void zvApplication::Update(float dt)
         capture->Update(dt);
     if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
         keyFrames->Update(dt);
+    // While a key-frame video is captured, the capture manager's clock drives the narration.
+    if (NarrationPlayer* narration = m_core->GetNarrationPlayer())
+    {
+        const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+        if (!keyFrames || !keyFrames->GetIsCapturing())
+            narration->Update(dt);
+    }
 
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)

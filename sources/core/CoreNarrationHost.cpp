@@ -1,0 +1,299 @@
+#include "core/CoreNarrationHost.h"
+
+#include "capture/CaptureManager.h"
+#include "capture/FrameCallbackReceiver.h"
+#include "core/Core.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "inworld/HUD.h"
+#include "keyframes/KeyFrameManager.h"
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "multiplayer/MultiplayerClient.h"
+#include "online/accounts/UserAuthenticator.h"
+#include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "virtualdisplay/VirtualDisplay.h"
+#include "vrselector/VRSelector.h"
+
+#include <memory>
+
+void CoreNarrationHost::SetMenu(int menu)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SetMenu(static_cast<uint16_t>(menu));
+}
+
+void CoreNarrationHost::SetMenusOpen(bool open)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SetMenusOpen(open);
+}
+
+bool CoreNarrationHost::AreMenusOpen() const
+{
+    const MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    return menus && menus->AreMenusOpen();
+}
+
+int CoreNarrationHost::GetTopMenuStateType() const
+{
+    const MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    const MenuState* top = menus ? menus->GetTopState() : nullptr;
+    return top ? top->GetType() : 0;
+}
+
+void CoreNarrationHost::CloseProjects()
+{
+    m_core.CloseProjects();
+}
+
+void CoreNarrationHost::ShowMessage(const std::string& text, int milliseconds)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->ShowMessage(text, milliseconds);
+}
+
+void CoreNarrationHost::DrawFade(float alpha)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->DrawFade(alpha);
+}
+
+void CoreNarrationHost::CapturePreview(int width, int height, std::function<void(const Raster&)> done)
+{
+    CaptureManager* capture = m_core.GetCaptureManager();
+    if (!capture)
+        return;
+    capture->SetIsThumbnailCapture(true);
+    capture->SetReciever(std::make_shared<FrameCallbackReceiver>(
+        glm::ivec2(width, height), false, [done = std::move(done)](Raster picture) { done(picture); }));
+}
+
+void CoreNarrationHost::EndPreviewCapture()
+{
+    if (CaptureManager* capture = m_core.GetCaptureManager())
+        capture->SetIsThumbnailCapture(false);
+}
+
+bool CoreNarrationHost::IsKeyFrameCapturing() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames && keyFrames->GetIsCapturing();
+}
+
+void CoreNarrationHost::EndVideoCapture()
+{
+    CaptureManager* capture = m_core.GetCaptureManager();
+    if (!capture)
+        return;
+    if (const std::shared_ptr<CaptureReciever> receiver = capture->GetCaptureReceiver())
+        receiver->SetEndTime(0);
+}
+
+void CoreNarrationHost::StopKeyFrameSequence()
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->SetPlayKeyFrameSequence(false);
+}
+
+bool CoreNarrationHost::GetRoomVisibility() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return !room || room->GetRoomVisibilityState();
+}
+
+bool CoreNarrationHost::GetKeepTVandFloor() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room && room->GetKeepTVandFloor();
+}
+
+uint8_t CoreNarrationHost::GetTableMode() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room ? room->GetTableMode() : 0;
+}
+
+uint8_t CoreNarrationHost::GetChairCount() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room ? static_cast<uint8_t>(room->GetChairCount()) : 0;
+}
+
+uint8_t CoreNarrationHost::GetControllerHardwareType() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    const TQ::VR::IVRDevicePtr device = selector ? selector->GetVR() : nullptr;
+    return device ? static_cast<uint8_t>(device->GetControllerHardwareType()) : 0;
+}
+
+bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
+{
+    BaseProject* project = m_core.GetProject();
+    if (!project)
+        return false;
+    client.UpdateOpenedProject(project->GetProjectName());
+    if (const ITransformation* transformation = project->GetTransformation())
+        client.UpdateProjectTransform(transformation->GetTransform());
+    project->ShareProjectSettings();
+    if (const std::shared_ptr<DecoratorToolManager> decorations = project->GetDecoratorToolManager())
+    {
+        client.UpdateArrowDecorations(decorations->GetArrowContainer());
+        client.UpdateBoxDecorations(decorations->GetBoxContainer());
+    }
+    if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
+    {
+        client.UpdateTimepointID(static_cast<uint32_t>(voxels->GetCurrentFrameId()));
+        client.UpdateIsMoviePlaying(voxels->GetPlayback().IsPlaying());
+        client.UpdateFrameHz(static_cast<uint8_t>(voxels->GetPlayback().GetFrameHzIndex()));
+    }
+    if (const std::shared_ptr<CountingPointManager> points = project->GetCountingPointManager())
+        points->SyncCountingPoints();
+    client.UpdateSpinData(project->GetRotateZ());
+    if (const std::shared_ptr<MeasuringToolManager> measuring = project->GetMeasuringToolManager())
+    {
+        client.UpdateLengthMeasurements(measuring->GetMeasurements());
+        client.UpdateAngleMeasurements(measuring->GetAngles());
+    }
+    return true;
+}
+
+bool CoreNarrationHost::ShareAttachedProject(MultiplayerClient& client)
+{
+    VoxelProject* project = m_core.GetAttachedProject();
+    if (!project)
+        return false;
+    client.UpdateAttachedProject(project->GetProjectName());
+    if (const ITransformation* transformation = project->GetTransformation())
+        client.UpdateAttachedProjectTransform(transformation->GetTransform());
+    project->ShareProjectSettings();
+    client.UpdateAttachedTimepointID(static_cast<uint32_t>(project->GetCurrentFrameId()));
+    client.UpdateIsAttachedMoviePlaying(project->GetPlayback().IsPlaying());
+    client.UpdateAttachedFrameHz(static_cast<uint8_t>(project->GetPlayback().GetFrameHzIndex()));
+    return true;
+}
+
+std::string CoreNarrationHost::GetCurrentProjectName() const
+{
+    const BaseProject* project = m_core.GetProject();
+    return project ? project->GetProjectName() : std::string();
+}
+
+std::string CoreNarrationHost::GetAttachedProjectName() const
+{
+    const VoxelProject* project = m_core.GetAttachedProject();
+    return project ? project->GetProjectName() : std::string();
+}
+
+bool CoreNarrationHost::ShouldUseVirtualDisplay() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
+}
+
+glm::mat4 CoreNarrationHost::GetSceneMatrix() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetSceneMatrix() : glm::mat4(1.0f);
+}
+
+glm::mat4 CoreNarrationHost::GetWorldMatrix() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetWorldMatrix() : glm::mat4(1.0f);
+}
+
+glm::vec3 CoreNarrationHost::GetHeadPosition() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetHeadPosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 CoreNarrationHost::GetEyePosition() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetEyePosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 CoreNarrationHost::GetWorldPosition() const
+{
+    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
+    return world ? world->GetPosition() : glm::vec3(0.0f);
+}
+
+void CoreNarrationHost::SetWorldRotation(float radians)
+{
+    if (TQ::VRWorldTransform* world = m_core.GetVRWorldTransform())
+        world->SetRotation(radians);
+}
+
+void CoreNarrationHost::SetWorldPosition(const glm::vec3& position)
+{
+    if (TQ::VRWorldTransform* world = m_core.GetVRWorldTransform())
+        world->SetPosition(position);
+}
+
+glm::vec3 CoreNarrationHost::GetCameraDirection() const
+{
+    const TQ::Camera* camera = m_core.GetCamera();
+    return camera ? camera->GetDirection() : glm::vec3(0.0f, 0.0f, -1.0f);
+}
+
+void CoreNarrationHost::SetCameraPosition(const glm::vec3& position)
+{
+    if (TQ::Camera* camera = m_core.GetCamera())
+        camera->SetPosition(position);
+}
+
+void CoreNarrationHost::SetCameraUp(const glm::vec3& up)
+{
+    if (TQ::Camera* camera = m_core.GetCamera())
+        camera->SetUp(up);
+}
+
+void CoreNarrationHost::SetCameraDirection(const glm::vec3& direction)
+{
+    if (TQ::Camera* camera = m_core.GetCamera())
+        camera->SetDirection(direction);
+}
+
+void CoreNarrationHost::UpdateCameraMatrices()
+{
+    if (TQ::Camera* camera = m_core.GetCamera())
+        camera->UpdateMatrices();
+}
+
+void CoreNarrationHost::ResetVirtualDisplayPosition()
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->ResetPosition(false);
+}
+
+bool CoreNarrationHost::IsLoggedIn() const
+{
+    const UserAuthenticator* user = m_core.GetUserAuthenticator();
+    return user && user->IsLoggedIn();
+}
+
+bool CoreNarrationHost::GetAutoBindSteamVR() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->GetAutoBindSteamVR();
+}
+
+std::string CoreNarrationHost::GetAdminID() const
+{
+    const UserAuthenticator* user = m_core.GetUserAuthenticator();
+    return user ? user->GetAdminID() : std::string();
+}
+
+int CoreNarrationHost::GetBuildNumber() const
+{
+    return m_core.GetBuildNumber();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "narration/player/NarrationHost.h"
+
+class Core;
+
+// The narration player's way to Core's managers. What no manager of Core answers
+// yet keeps the interface's neutral answer.
+class CoreNarrationHost : public INarrationHost
+{
+public:
+    explicit CoreNarrationHost(Core& core) : m_core(core) {}
+
+    void SetMenu(int menu) override;
+    void SetMenusOpen(bool open) override;
+    bool AreMenusOpen() const override;
+    int GetTopMenuStateType() const override;
+    void CloseProjects() override;
+
+    void ShowMessage(const std::string& text, int milliseconds) override;
+    void DrawFade(float alpha) override;
+
+    void CapturePreview(int width, int height, std::function<void(const Raster&)> done) override;
+    void EndPreviewCapture() override;
+    bool IsKeyFrameCapturing() const override;
+    void EndVideoCapture() override;
+    void StopKeyFrameSequence() override;
+
+    bool GetRoomVisibility() const override;
+    bool GetKeepTVandFloor() const override;
+    uint8_t GetTableMode() const override;
+    uint8_t GetChairCount() const override;
+    uint8_t GetControllerHardwareType() const override;
+    bool ShareCurrentProject(MultiplayerClient& client) override;
+    bool ShareAttachedProject(MultiplayerClient& client) override;
+    std::string GetCurrentProjectName() const override;
+    std::string GetAttachedProjectName() const override;
+
+    bool ShouldUseVirtualDisplay() const override;
+    glm::mat4 GetSceneMatrix() const override;
+    glm::mat4 GetWorldMatrix() const override;
+    glm::vec3 GetHeadPosition() const override;
+    glm::vec3 GetEyePosition() const override;
+    glm::vec3 GetWorldPosition() const override;
+    void SetWorldRotation(float radians) override;
+    void SetWorldPosition(const glm::vec3& position) override;
+    glm::vec3 GetCameraDirection() const override;
+    void SetCameraPosition(const glm::vec3& position) override;
+    void SetCameraUp(const glm::vec3& up) override;
+    void SetCameraDirection(const glm::vec3& direction) override;
+    void UpdateCameraMatrices() override;
+    void ResetVirtualDisplayPosition() override;
+
+    bool IsLoggedIn() const override;
+    bool GetAutoBindSteamVR() const override;
+    std::string GetAdminID() const override;
+
+    int GetBuildNumber() const override;
+
+private:
+    Core& m_core;
+};

@@ -1,0 +1,172 @@
+#include "core/Core.h"
+
+#include "core/CoreHosts.h"
+#include "datalibraries/CardManager.h"
+#include "datalibraries/NarrationLibrary.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "multiplayer/MultiplayerClient.h"
+#include "network/PacketManager.h"
+#include "foundation/voxels/raster/RasterTypes.h"
+#include "narration/player/NarrationPlayer.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "statesync/GlobalState.h"
+#include "startup/IStateProcessor.h"
+#include "statesync/WorldState.h"
+#include "support/gl/FullCoreGLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// The session's datagrams go nowhere: a recording needs none.
+class NullTransport : public PacketManager
+{
+public:
+    void SendPacket(const Network::Packet&) override {}
+    void Close() override {}
+};
+
+class NarrationWiringTest : public ZvTest::FullCoreGLTest
+{
+protected:
+    void AddConvertedProject(VolumeLibrary& library, const std::string& name)
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(16), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(16));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(90));
+        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        project.FinilizeConversion();
+        project.Close();
+
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = (m_dir / "projects" / name).string();
+        library.PutEntry(entry);
+    }
+
+    // A narration that sets the skybox at once and ends after 30 s.
+    static void AddNarration(NarrationLibrary& library, const std::string& name)
+    {
+        TQ::FileHandle stream(std::make_shared<TQ::MemoryFileAppenable>(), {});
+        TQSerialisation::WriteDouble(stream, 0.0);
+        TQSerialisation::WriteInt(stream, 8);
+        TQSerialisation::WriteUInt(stream, IStateProcessor::SkyboxID);
+        TQSerialisation::WriteInt(stream, 5);
+        TQSerialisation::WriteDouble(stream, 30.0);
+        TQSerialisation::WriteInt(stream, 0);
+        library.CreateNarrationFile(1, name, stream, 30, {}, {}, NarrationFile::NewStream());
+    }
+
+    static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }
+};
+} // namespace
+
+TEST_F(NarrationWiringTest, TheCardRestoreAndTheProjectViewAskThePlayer)
+{
+    Core core(glm::ivec2(96, 96));
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+    AddNarration(*core.GetNarrationLibrary(), "Tour");
+    NarrationPlayer* player = core.GetNarrationPlayer();
+    ASSERT_NE(player, nullptr);
+    CoreHosts& hosts = *core.GetHosts();
+    EXPECT_TRUE(hosts.MayResetCamera());
+
+    ASSERT_TRUE(player->Play("Tour"));
+    EXPECT_EQ(hosts.GetNarrationState(), NarrationPlayer::Playing);
+    EXPECT_TRUE(hosts.IsNarrationPlaying());
+    EXPECT_EQ(hosts.GetNarrationPlayerState(), NarrationPlayer::Playing);
+    // The project view leaves the camera where the narration puts it.
+    EXPECT_FALSE(hosts.MayResetCamera());
+
+    // A card restored while the narration plays opens its project without
+    // announcing it to the session: the narration owns the shared names.
+    CardRecord card;
+    card.m_projectName = "brain";
+    core.GetCardManager()->RestoreState(card);
+    Drain();
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+    EXPECT_EQ(hosts.GetSharedOpenedProject(), "");
+    // The opened project handed its store to the player.
+    EXPECT_TRUE(player->GetCurrentDBAccessor()->IsOpen());
+
+    ASSERT_TRUE(player->StopPlaying());
+    EXPECT_TRUE(hosts.MayResetCamera());
+
+    // A restore that ends while the player restores a narration's state has the
+    // managers apply the world state again and ends the player's restore.
+    hosts.SetNarrationRestoringState(true);
+    EXPECT_FALSE(hosts.MayResetCamera());
+    core.GetWorldState()->m_hasChanged = false;
+    core.GetCardManager()->RestoreState(card);
+    Drain();
+    EXPECT_TRUE(core.GetWorldState()->m_hasChanged);
+    EXPECT_FALSE(player->GetIsRestoringState());
+}
+
+TEST_F(NarrationWiringTest, ANarrationRecordedInOneRunRebuildsItsPlacementInTheNext)
+{
+    const glm::mat4 placement = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, -0.25f, 1.5f));
+    glm::vec3 viewer(0.0f);
+    {
+        Core core(glm::ivec2(96, 96));
+        MultiplayerClient::TransportFactory transports;
+        transports.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
+            return std::make_shared<NullTransport>();
+        };
+        core.GetMultiplayerClient()->SetTransportFactory(transports);
+        AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+        CardRecord card;
+        card.m_projectName = "brain";
+        core.GetCardManager()->RestoreState(card);
+        Drain();
+        ASSERT_NE(core.GetProject(), nullptr);
+        core.GetProject()->GetTransformation()->SetTransform(placement);
+        core.GetVRWorldTransform()->SetPosition(glm::vec3(1.0f, 2.0f, 3.0f));
+        viewer = core.GetVRWorldTransform()->GetHeadPosition();
+
+        NarrationPlayer& player = *core.GetNarrationPlayer();
+        player.RecordWithCountdown("Lesson");
+        for (int i = 0; i < 12; ++i)
+            player.Update(0.25);
+        ASSERT_EQ(player.GetState(), NarrationPlayer::Recording);
+        MultiplayerClient& client = *core.GetMultiplayerClient();
+        for (int i = 0; i < 20; ++i)
+        {
+            if (i == 10)
+                client.UpdateSkyboxID(4);
+            client.Update(0.1f);
+        }
+        ASSERT_TRUE(player.StopRecording());
+        player.SaveRecording();
+    }
+
+    Core core(glm::ivec2(96, 96));
+    NarrationPlayer& player = *core.GetNarrationPlayer();
+    EXPECT_EQ(player.GetRecordingRequiredProjects("Lesson"), std::vector<std::string>{"brain"});
+    ASSERT_TRUE(player.Play("Lesson"));
+    player.Update(0.25);
+    const StateSync::WorldState& state = *core.GetWorldState();
+    glm::mat4 shared;
+    std::memcpy(glm::value_ptr(shared), state.GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation),
+                sizeof(float) * 16);
+    EXPECT_EQ(shared, placement);
+    std::string opened;
+    state.m_dynamicState.GetEntry(0, opened);
+    EXPECT_EQ(opened, "brain");
+    // The viewer stands where the presenter stood.
+    EXPECT_TRUE(player.GetHasAppliedViewerPosition());
+    EXPECT_EQ(core.GetVRWorldTransform()->GetPosition(), viewer);
+}
