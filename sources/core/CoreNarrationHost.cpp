@@ -6,6 +6,7 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/multivariatedata/Visualization.h"
 #include "inworld/HUD.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuState.h"
@@ -149,6 +150,14 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
     }
     if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
     {
+        // The scatter plot on show: its placement and its axis columns.
+        const auto plot = voxels->GetMultivariateDataMap().find(voxels->GetCurrentMultivariateDataSource());
+        if (voxels->GetCurrentMultivariateDataSource() != MVD::DataSource::None &&
+            plot != voxels->GetMultivariateDataMap().end() && plot->second)
+        {
+            client.UpdateMVDTransform(plot->second->GetInteractiveObject()->GetTransform());
+            client.UpdateMVDAxisIndex(plot->second->GetAxisIndices());
+        }
         client.UpdateTimepointID(static_cast<uint32_t>(voxels->GetCurrentFrameId()));
         client.UpdateIsMoviePlaying(voxels->GetPlayback().IsPlaying());
         client.UpdateFrameHz(static_cast<uint8_t>(voxels->GetPlayback().GetFrameHzIndex()));
