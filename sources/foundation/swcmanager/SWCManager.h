@@ -310,9 +310,8 @@ private:
     const std::vector<int64_t>& NeighboursOf(int64_t id) const;
     // The latest branch point with an unvisited neighbour; spent ones are popped.
     std::optional<int64_t> NextOpenBranch();
-    // Direction in world space from the branch point to its first unvisited
-    // neighbour; zero when there is none.
-    glm::vec3 OpenSegmentDirection(int64_t branch, const glm::mat4& world);
+    // Skeleton-space position of the branch point's first unvisited neighbour.
+    std::optional<glm::vec3> FirstOpenNeighbour(int64_t branch);
     // The visited node ids in ascending order.
     std::vector<int64_t> VisitedNodeIds() const;
     void WriteProofreadingFile(const std::string& projectName, const std::vector<int64_t>& visited) const;

@@ -64,42 +64,52 @@ std::optional<int64_t> SWCManager::NextOpenBranch()
     return std::nullopt;
 }
 
-glm::vec3 SWCManager::OpenSegmentDirection(int64_t branch, const glm::mat4& world)
+std::optional<glm::vec3> SWCManager::FirstOpenNeighbour(int64_t branch)
 {
-    const SWCP::Vertex* from = FindVertex(branch);
-    if (!from)
-        return glm::vec3(0.0f);
     for (const int64_t n : NeighboursOf(branch))
     {
-        const SWCP::Vertex* to = FindVertex(n);
-        if (!to || to->visited)
-            continue;
-        const glm::vec3 difference = Apply(world, PositionOf(*to)) - Apply(world, PositionOf(*from));
-        // Two vertices at one place give no direction rather than a NaN one.
-        const float length = glm::length(difference);
-        return length > 0.0f && std::isfinite(length) ? difference / length : glm::vec3(0.0f);
+        const SWCP::Vertex* vertex = FindVertex(n);
+        if (vertex && !vertex->visited)
+            return PositionOf(*vertex);
     }
-    return glm::vec3(0.0f);
+    return std::nullopt;
 }
 
 void SWCManager::TeleportToNextNode(ISkeletonPlacement& placement, const TQ::Camera& camera,
                                     const glm::vec3& target)
 {
-    glm::vec3 position(0.0f);
+    // The skeleton is read under the lock; the placement is changed outside it, so
+    // that nothing the project does on a change can meet the store locked.
+    glm::vec3 branchPosition(0.0f);
+    std::optional<glm::vec3> openPosition;
+    glm::mat4 transform(1.0f);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::optional<int64_t> branch = NextOpenBranch();
         if (!branch)
             return;
-        const glm::vec3 direction = OpenSegmentDirection(*branch, placement.GetCorrectedTransform() * m_transform);
-        if (direction != glm::vec3(0.0f))
+        const SWCP::Vertex* vertex = FindVertex(*branch);
+        if (!vertex)
+            return;
+        branchPosition = PositionOf(*vertex);
+        openPosition = FirstOpenNeighbour(*branch);
+        transform = m_transform;
+    }
+
+    if (openPosition)
+    {
+        const glm::mat4 world = placement.GetCorrectedTransform() * transform;
+        const glm::vec3 difference = Apply(world, *openPosition) - Apply(world, branchPosition);
+        // Two vertices at one place give no direction, and the project keeps its turn.
+        const float length = glm::length(difference);
+        if (length > 0.0f && std::isfinite(length))
         {
-            const glm::mat4 turn = glm::mat4_cast(RotationBetweenVectors(direction, camera.GetUp()));
+            const glm::mat4 turn = glm::mat4_cast(RotationBetweenVectors(difference / length, camera.GetUp()));
             placement.SetRotation(turn * placement.GetRotation());
         }
-        // Where the branch point stands once the project has turned.
-        position = Apply(placement.GetCorrectedTransform() * m_transform, PositionOf(*FindVertex(*branch)));
     }
+    // Where the branch point stands once the project has turned.
+    const glm::vec3 position = Apply(placement.GetCorrectedTransform() * transform, branchPosition);
     placement.SetTranslation(target - position + placement.GetTranslation() + 0.25f * camera.GetDirection());
 }
 
