@@ -72,6 +72,8 @@
 #include "projectfileio/ProjectMeta.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
+#include "projects/TransformationPlacement.h"
+#include "tqframework/camera/Camera.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "pythonbridge/PythonBridge.h"
 #include "startup/StateProcessorRegister.h"
@@ -629,7 +631,49 @@ typedef std::vector<std::vector<double>> pointVec;
 %template(DoubleVector) std::vector<double>;
 %template(PointVector) std::vector<std::vector<double>>;
 %include "foundation/swcmanager/SkeletonScene.h"
+%rename(SWCManager_ContractedNode) SWCManager::ContractedNode;
+%ignore SWCManager::TeleportToNextNode(ISkeletonPlacement&, const TQ::Camera&, const glm::vec3&);
+#ifdef SWIGCSHARP
+%typemap(in, canthrow=1) glm::vec3& point
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null glm::vec3", 0);
+        return $null;
+    }
+%}
+#endif
 %include "foundation/swcmanager/SWCManager.h"
+%clear glm::vec3& point;
+// Proofreading with a project: its name names the proofreading file, and the
+// teleport moves its placement. Without a project (or camera) nothing happens.
+class BaseProject;
+%extend SWCManager
+{
+    bool UndoLastVisit(BaseProject* project)
+    {
+        return project && $self->UndoLastVisit(project->GetProjectName());
+    }
+    void WriteJSON(BaseProject* project)
+    {
+        if (project)
+            $self->WriteJSON(project->GetProjectName());
+    }
+    bool ReadJSON(BaseProject* project)
+    {
+        return project && $self->ReadJSON(project->GetProjectName());
+    }
+    void TeleportToNextNode(BaseProject* project, const TQ::Camera* camera, glm::vec3 target)
+    {
+        ITransformation* transformation = project ? project->GetTransformation() : nullptr;
+        if (!transformation || !camera)
+            return;
+        TransformationPlacement placement(*transformation);
+        $self->TeleportToNextNode(placement, *camera, target);
+    }
+}
 
 // The decoration store: the host builds its own or reaches a project's, and edits
 // its arrows and boxes. The records keep the store's name (DecoratorToolManager_Arrow);

@@ -33,7 +33,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "secondaryTeleport", "shinySurfaces", "showAllPlanes", "showAllProofPoints", "showBoundingBox",
       "showButtonLabels", "showCitation", "showLabels", "showLastCountResult", "showOnionSeriesNumbers",
       "showOnionTrails", "showPatchL", "showPatchR", "showPresentationsInMainMenu", "showProofRegionOvelap",
-      "showSubBoundBoxs", "showThresholdedMasks", "SingleScript", "snapToAxis", "splitEyeDisplay", "swcCutL",
+      "showSubBoundBoxs", "showThresholdedMasks", "SingleScript", "skeletonProofreading", "snapToAxis",
+      "splitEyeDisplay", "swcCutL",
       "swcCutR", "toggleFixedLocation", "useAutoRoomBrightness", "useColorBlindMode", "useHighDataQuality",
       "useHighestMeshTagOpacity", "useMSAA", "useProjectGridView", "useSlabClippingL", "useSlabClippingR",
       "useSpatialAudio", "watertight"}},
@@ -88,7 +89,7 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
             EXPECT_EQ(found[name], std::vector<std::string>{type}) << name;
         expected += names.size();
     }
-    // 145 settings of the engine, the key of the crash log dump, the paths of three
+    // 146 settings of the engine, the key of the crash log dump, the paths of three
     // vendor reading libraries and of the elastix program, the two keys of sealed
     // projects, the IPC socket's folder and reply wait, the IPC commands' waits for a
     // project to open and a recording to begin, the BossDB service's address, token,
@@ -98,7 +99,7 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // catalogues with the key of the user's private rooms, the time a PACS server may
     // take to answer, whether a retrieval takes studies from any address, and the
     // structure archive's download address.
-    EXPECT_EQ(expected, 172u);
+    EXPECT_EQ(expected, 173u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -734,6 +734,43 @@ TEST_F(HostExports, HocFilesRefuseMissingArgumentsAndCallNothing)
     deleteStore(store);
 }
 
+TEST_F(HostExports, ProofreadingRefusesMissingVectorsAndPassesOverMissingProjects)
+{
+    auto newStore = Find<void* (*)()>("CSharp_new_SWCManager");
+    auto deleteStore = Find<void (*)(void*)>("CSharp_delete_SWCManager");
+    auto nearest = Find<void* (*)(void*, void*)>("CSharp_SWCManager_GetNearestNode");
+    auto nearestId = Find<long (*)(void*)>("CSharp_NearestNode_id_get");
+    auto deleteNearest = Find<void (*)(void*)>("CSharp_delete_NearestNode");
+    auto undo = Find<unsigned (*)(void*, void*)>("CSharp_SWCManager_UndoLastVisit__SWIG_1");
+    auto read = Find<unsigned (*)(void*, void*)>("CSharp_SWCManager_ReadJSON__SWIG_1");
+    auto write = Find<void (*)(void*, void*)>("CSharp_SWCManager_WriteJSON__SWIG_1");
+    auto teleport = Find<void (*)(void*, void*, void*, void*)>("CSharp_SWCManager_TeleportToNextNode");
+    auto newVec3 = Find<void* (*)(float, float, float)>("CSharp_new_vec3__SWIG_1");
+    auto deleteVec3 = Find<void (*)(void*)>("CSharp_delete_vec3");
+
+    void* store = newStore();
+    void* point = newVec3(1.0f, 2.0f, 3.0f);
+    void* found = nearest(store, point);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(nearestId(found), -1); // no contracted graph
+    deleteNearest(found);
+    EXPECT_TRUE(s_errors.arguments.empty());
+
+    // Without a project the calls do nothing; without a vector they are refused.
+    EXPECT_EQ(undo(store, nullptr), 0u);
+    EXPECT_EQ(read(store, nullptr), 0u);
+    write(store, nullptr);
+    teleport(store, nullptr, nullptr, point);
+    EXPECT_TRUE(s_errors.arguments.empty());
+    EXPECT_EQ(nearest(store, nullptr), nullptr);
+    teleport(store, nullptr, nullptr, nullptr);
+    EXPECT_EQ(s_errors.arguments, (std::vector<std::string>{"Attempt to dereference null glm::vec3",
+                                                            "Attempt to dereference null glm::vec3"}));
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteVec3(point);
+    deleteStore(store);
+}
+
 TEST_F(HostExports, EngineExceptionsReachTheExceptionCallback)
 {
     auto openTiff = Find<void* (*)(const char*)>("CSharp_OpenTIFF");

@@ -350,6 +350,32 @@ class RecordsTest(EngineTestCase):
         self.assertFalse(project.ImportSkeletonSWC("missing", [swc]))
         project.Close()
 
+    def test_skeleton_proofreading_calls_cross_the_boundary(self):
+        store = zv.SWCManager()
+        half = zv.SWCManager.RotationBetweenVectors(zv.vec3(1, 0, 0), zv.vec3(-1, 0, 0))
+        self.assertAlmostEqual(half.w, 0.0)
+        self.assertAlmostEqual(half.x * half.x + half.y * half.y + half.z * half.z, 1.0, places=6)
+        same = zv.SWCManager.RotationBetweenVectors(zv.vec3(0, 2, 0), zv.vec3(0, 5, 0))
+        self.assertEqual((same.x, same.y, same.z, same.w), (0.0, 0.0, 0.0, 1.0))
+        # No graph: no node near anything, nothing to undo, and the teleport stays.
+        self.assertEqual(store.GetNearestNode(zv.vec3(1, 2, 3)).id, -1)
+        self.assertEqual(store.GetContractedNodeCount(), 0)
+        self.assertFalse(store.IsReady(0))
+        self.assertFalse(store.UndoLastVisit(None))
+        self.assertFalse(store.ReadJSON(None))
+        store.TeleportToNextNode(None, None, zv.vec3(0, 0, 0))
+        with self.assertRaises((TypeError, ValueError)):
+            store.GetNearestNode(None)
+        node = zv.SWCManager_ContractedNode()
+        self.assertEqual((node.parentVertex, node.parentNode, node.isVisited, node.isReady), (0, 0, False, False))
+        node.parentNode = -1
+        self.assertEqual(node.parentNode, -1)
+        # The record lands in the user's local application folder and reads back.
+        store.WriteJSON("cell")
+        with open(os.path.join(os.environ["XDG_DATA_HOME"], "Zovista", "cell_proofread.json")) as file:
+            self.assertEqual(json.load(file), {"visitedNodes": None})
+        self.assertTrue(store.ReadJSON("cell"))
+
     def test_mesh_files_cross_the_boundary(self):
         project = self.create_project("Meshes")
         model = os.path.join(self.folder, "tri.obj")

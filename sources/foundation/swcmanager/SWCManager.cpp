@@ -81,7 +81,8 @@ private:
 SWCManager::SWCManager()
     : m_helperGraph(std::make_unique<HelperGraph>()),
       m_loopControl(ConfigManager::GetBoolVariable("loopControl")),
-      m_componentColoring(ConfigManager::GetBoolVariable("componentColoring"))
+      m_componentColoring(ConfigManager::GetBoolVariable("componentColoring")),
+      m_proofreadingMode(ConfigManager::GetBoolVariable(kProofreadingSetting))
 {
 }
 
@@ -106,6 +107,7 @@ SWCP::Vertex SWCManager::ToStored(const SWCP::Vertex& vertex) const
 void SWCManager::InjectDB(ProjectIO::DBAccessor db)
 {
     m_db = std::move(db);
+    m_proofreadingMode = ConfigManager::GetBoolVariable(kProofreadingSetting);
     LoadGuard guard(m_loadIncomplete);
     m_loadIncompleteLogged = false;
     {
@@ -115,6 +117,7 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
         m_graph.vertices.clear();
         m_graph.edges.clear();
         m_sectionMapping.clear();
+        m_contractedNodes.clear();
         RebuildIndices();
         m_componentCount = 0;
         m_componentOf.clear();
@@ -175,7 +178,9 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
         for (const auto& [sortId, index] : order)
         {
             SWCP::Vertex vertex = SkeletonUnits::ToPhysicalUnits(vertices[index].second, voxelSize);
-            vertex.visited = false;
+            // Proofreading resumes from the stored marks.
+            if (!m_proofreadingMode)
+                vertex.visited = false;
             m_graph.vertices.push_back(vertex);
         }
         m_graph.edges.reserve(edges.size());
@@ -186,6 +191,11 @@ void SWCManager::InjectDB(ProjectIO::DBAccessor db)
         RebuildIndices();
     }
     LabelComponents();
+    if (m_proofreadingMode)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        BuildContractedGraph();
+    }
     guard.Complete();
 }
 

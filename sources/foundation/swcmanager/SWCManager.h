@@ -5,6 +5,7 @@
 #include "foundation/voxels/autoannotation/autocounting/KdTree.h"
 #include "projectfileio/metadata/DBAccessor.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +29,14 @@ namespace ProjectIO
 class CoordinateFrame;
 }
 
+namespace TQ
+{
+class Camera;
+}
+
 class CaptureManager;
 class GeometryRenderer;
+class ISkeletonPlacement;
 struct HelperGraph;
 
 // One point of an assisted trace: the helper node it stands for and that node's
@@ -46,7 +54,7 @@ struct VertexSphere
     glm::vec3 position{0.0f};
 };
 
-// The vertex (or helper node) nearest to a point.
+// The vertex (or helper node, or contracted node) nearest to a point.
 struct NearestNode
 {
     int64_t id = 0;
@@ -210,6 +218,57 @@ public:
     void ImportVoltageData();
     static constexpr const char* kVoltageFolderSetting = "voltageFolder";
 
+    // Proofreading. The ends and branch points of each neuron form a contracted
+    // graph; the chains of vertices between them are its segments. A node is ready
+    // once its parent node is visited, and visiting it marks its whole segment.
+    struct ContractedNode
+    {
+        // The vertex next to this node on the way to its parent node (the node's
+        // own id for the start node of a neuron).
+        int64_t parentVertex = 0;
+        // The nearest node towards the start of the neuron; -1 for the start node.
+        int64_t parentNode = 0;
+        bool isVisited = false;
+        bool isReady = false;
+    };
+    // The setting that builds the contracted graph at each load and vertex
+    // deletion, keeps the stored visited marks and draws the proofreading colours.
+    static constexpr const char* kProofreadingSetting = "skeletonProofreading";
+
+    // Visits a contracted node: marks the vertices of its segment up to its parent
+    // node and makes its child nodes ready. Ids that are no node change nothing.
+    void SetVisited(int64_t nodeId);
+    // Undoes the latest visit and rewrites the project's proofreading file; false
+    // when there is nothing to undo or the latest visit is of a start node.
+    bool UndoLastVisit(const std::string& projectName);
+    // True when the vertex has exactly one neighbour.
+    bool IsLeaf(int64_t id);
+    // False for ids that are no contracted node.
+    bool IsReady(int64_t nodeId);
+    int32_t GetVisitedCount() const { return m_visitedCount; }
+    int32_t GetContractedNodeCount();
+    // Writes the visited node ids to "<project>_proofread.json" in the local
+    // application-data folder, replacing the previous file.
+    void WriteJSON(const std::string& projectName);
+    // Replays the visits the project's proofreading file holds. False, with nothing
+    // changed, for a file that is missing, unreadable or not a proofreading record.
+    bool ReadJSON(const std::string& projectName);
+    // The file-name part of a project's proofreading file: the project name as one
+    // safe file-name component, then "_proofread.json".
+    static std::string ProofreadingFileName(const std::string& projectName);
+
+    // The contracted node nearest to a model-space point, which receives its
+    // skeleton-space form; id -1 when the graph is empty.
+    NearestNode GetNearestNode(glm::vec3& point);
+    // Turns and moves the project so that the latest branch point with an
+    // unvisited segment sits a quarter unit in front of the target along the
+    // camera's viewing direction, that segment pointing along the camera's up.
+    void TeleportToNextNode(ISkeletonPlacement& placement, const TQ::Camera& camera, const glm::vec3& target);
+    // The shortest rotation taking the direction of start onto that of
+    // destination; a half turn for opposite directions, the identity when either
+    // vector is zero.
+    static glm::quat RotationBetweenVectors(glm::vec3 start, glm::vec3 destination);
+
 private:
     friend struct SWCManagerTestAccess;
 
@@ -240,6 +299,23 @@ private:
     // Model space into skeleton space.
     glm::vec3 ToSkeletonSpace(const glm::vec3& position) const;
 
+    // Proofreading; the caller holds m_mutex.
+    // Builds the contracted graph of every component anew from its first end.
+    void BuildContractedGraph();
+    // Contracts the tree behind start, reached from the vertex parent.
+    void Contract(int64_t start, int64_t parent, std::map<int64_t, bool>& reached);
+    SWCP::Vertex* FindVertex(int64_t id);
+    bool IsVertexVisited(int64_t id);
+    void SetVertexVisited(int64_t id, bool visited);
+    const std::vector<int64_t>& NeighboursOf(int64_t id) const;
+    // The latest branch point with an unvisited neighbour; spent ones are popped.
+    std::optional<int64_t> NextOpenBranch();
+    // Skeleton-space position of the branch point's first unvisited neighbour.
+    std::optional<glm::vec3> FirstOpenNeighbour(int64_t branch);
+    // The visited node ids in ascending order.
+    std::vector<int64_t> VisitedNodeIds() const;
+    void WriteProofreadingFile(const std::string& projectName, const std::vector<int64_t>& visited) const;
+
     // Component bookkeeping; the caller holds m_mutex.
     void MoveToComponent(int64_t id, int64_t component);
     // False when the edge would close a loop while loop control is on.
@@ -263,14 +339,20 @@ private:
     std::atomic<bool> m_showSWC{true};
     bool m_loopControl = false;
     bool m_componentColoring = false;
-    // The proofreading switch is fixed off in this build.
-    static constexpr bool m_proofreadingMode = false;
+    // Taken from the setting at construction and at every load, so that the
+    // contracted graph, the kept marks and the colours always belong together.
+    std::atomic<bool> m_proofreadingMode{false};
     int32_t m_visitedCount = 0;
     int64_t m_componentCount = 0;
     std::map<int64_t, int64_t> m_componentOf;
     std::map<int64_t, std::vector<int64_t>> m_componentMembers;
     std::map<int64_t, int32_t> m_sectionMapping;
     ProjectIO::DBAccessor m_db;
+    // The contracted graph by node id, the branch points (and start nodes) that may
+    // still have unvisited segments, and the visited nodes in order of their visits.
+    std::map<int64_t, ContractedNode> m_contractedNodes;
+    std::vector<int64_t> m_branchStack;
+    std::vector<int64_t> m_visitHistory;
     // Set while a load has not completed: a store that holds only part of the
     // database must not write over the records it did not read.
     std::atomic<bool> m_loadIncomplete{false};

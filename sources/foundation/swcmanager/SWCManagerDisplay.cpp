@@ -20,6 +20,12 @@ const glm::ivec4 kOnTheFlyPointColour{9, 200, 0, 200};
 const glm::ivec3 kTempTraceColour{86, 181, 219};
 const glm::ivec3 kHelperNodeColour{200, 200, 200};
 constexpr int kShollAlpha = 25;
+// Proofreading: what is checked is grey, what is not yet checked brown, and the
+// nodes that may be visited next violet.
+const glm::ivec3 kVisitedColour{90, 90, 90};
+const glm::ivec3 kUnvisitedColour{160, 93, 27};
+const glm::ivec4 kVisitedNodeColour{90, 90, 90, 255};
+const glm::ivec4 kReadyNodeColour{90, 20, 255, 255};
 
 glm::vec3 HelperPoint(const point_t& point)
 {
@@ -67,7 +73,10 @@ void SWCManager::Update(GeometryRenderer& renderer, ISkeletonScene& scene)
         return;
 
     auto model = [this](const glm::vec3& p) { return ToModelSpace(p); };
-    auto colourOf = [this](const SWCP::Vertex& vertex) {
+    const bool proofreading = m_proofreadingMode;
+    auto colourOf = [this, proofreading](const SWCP::Vertex& vertex) {
+        if (proofreading)
+            return vertex.visited ? kVisitedColour : kUnvisitedColour;
         return m_componentColoring ? GetColorByComponent(vertex.id)
                                    : SkeletonPalette::GetColor(static_cast<uint64_t>(int64_t(vertex.type)));
     };
@@ -125,7 +134,15 @@ void SWCManager::Update(GeometryRenderer& renderer, ISkeletonScene& scene)
     }
 
     for (const SWCP::Vertex& vertex : vertices)
-        renderer.AddOpaqueVertex(model(DrawnPosition(vertex)), vertex.radius * e, colourOf(vertex));
+    {
+        const auto node = proofreading ? m_contractedNodes.find(vertex.id) : m_contractedNodes.end();
+        if (node == m_contractedNodes.end())
+            renderer.AddOpaqueVertex(model(DrawnPosition(vertex)), vertex.radius * e, colourOf(vertex));
+        else if (node->second.isVisited || node->second.isReady)
+            // Nodes are drawn twice as large, and only once they are or may be visited.
+            renderer.AddVertex(model(DrawnPosition(vertex)), 2.0f * vertex.radius * e,
+                               node->second.isVisited ? kVisitedNodeColour : kReadyNodeColour);
+    }
     for (const point_t& node : m_helperNodes)
         renderer.AddOpaqueVertex(model(HelperPoint(node)), e, kHelperNodeColour);
     // The vertices become spheres before the Sholl spheres are committed as points.

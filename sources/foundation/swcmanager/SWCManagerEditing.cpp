@@ -91,6 +91,8 @@ void SWCManager::DeletePoint(int64_t id)
     m_adjacency[id].clear();
     ApplyDeletionRule(id, neighbours);
     RebuildIndices();
+    if (m_proofreadingMode)
+        BuildContractedGraph();
 }
 
 void SWCManager::UpdatePosition(int64_t id, glm::vec3& position)

@@ -127,12 +127,10 @@ bool CanStore(const ProjectIO::DBAccessor& db)
     return ProjectIO::CanImportInto(db, "Skeletons");
 }
 
-// The proofreading record names vertex ids that an import makes meaningless. Only
-// the file name built from the project name is used, so the name cannot point the
-// deletion elsewhere.
+// The proofreading record names vertex ids that an import makes meaningless.
 void DeleteProofreadingRecord(const std::string& projectName)
 {
-    const boost::filesystem::path name = boost::filesystem::path(projectName + "_proofread.json").filename();
+    const boost::filesystem::path name(SWCManager::ProofreadingFileName(projectName));
     try
     {
         TQ::FileSystem::Delete(name, TQ::Location::LocalAppData);

@@ -55,6 +55,12 @@ struct SWCManagerTestAccess
     static size_t HelperGraphEdgeCount(const SWCManager& store) { return boost::num_edges(store.m_helperGraph->graph); }
     static std::mutex& Mutex(SWCManager& store) { return store.m_mutex; }
     static bool ComponentColoring(const SWCManager& store) { return store.m_componentColoring; }
+    static const std::map<int64_t, SWCManager::ContractedNode>& ContractedNodes(const SWCManager& store)
+    {
+        return store.m_contractedNodes;
+    }
+    static const std::vector<int64_t>& BranchStack(const SWCManager& store) { return store.m_branchStack; }
+    static const std::vector<int64_t>& VisitHistory(const SWCManager& store) { return store.m_visitHistory; }
 };
 
 namespace ZvTest
