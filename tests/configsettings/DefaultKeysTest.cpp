@@ -58,6 +58,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
       "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
+      "speechAcousticModel", "speechDictionary", "speechGrammarFile",
       "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
       "voiceKey", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
