@@ -24,11 +24,14 @@ void Warn(const char* message)
     ZVLOG_LOCATION();
 }
 
-// The grammar file's text; empty when it cannot be read.
+// A grammar of a few menus' commands is a few kilobytes.
+constexpr std::size_t kMaxGrammarBytes = 1 << 20;
+
+// The grammar file's text; empty when it cannot be read or is implausibly large.
 std::string ReadGrammarText(const std::string& path)
 {
     TQ::FileHandle file = TQ::FileSystem::OpenFileAuto(path);
-    if (!file.Valid())
+    if (!file.Valid() || file.GetSize() > kMaxGrammarBytes)
         return {};
     std::string text(file.GetSize(), '\0');
     if (!file.Read(text.data(), text.size()))
@@ -53,9 +56,17 @@ struct ParsedGrammar
 
 SphinxVoiceController::Settings SphinxVoiceController::Settings::FromConfig()
 {
-    return {ConfigManager::GetStringVariable(kAcousticModelSetting),
-            ConfigManager::GetStringVariable(kDictionarySetting),
-            ConfigManager::GetStringVariable(kGrammarFileSetting)};
+    Settings settings;
+    for (auto [name, value] : {std::pair{kAcousticModelSetting, &settings.acousticModel},
+                               std::pair{kDictionarySetting, &settings.dictionary},
+                               std::pair{kGrammarFileSetting, &settings.grammarFile}})
+    {
+        // An empty setting keeps the installed file.
+        std::string configured = ConfigManager::GetStringVariable(name);
+        if (!configured.empty())
+            *value = std::move(configured);
+    }
+    return settings;
 }
 
 std::unique_ptr<IVoiceController> SphinxVoiceController::CreateForEngine()
@@ -91,6 +102,9 @@ SphinxVoiceController::SphinxVoiceController(const Settings& settings, std::uniq
     if (!PrepareSearches(m_grammarFile))
     {
         Warn("Failed to prepare all JSGF rules.");
+        if (m_microphoneOpen)
+            m_microphone->Close();
+        m_microphoneOpen = false;
         return;
     }
     m_initialised = true;

@@ -38,7 +38,7 @@ public:
         // Looked for in the resources, then as a path of its own.
         std::string grammarFile = "Sphinx_Language/Orlith_Grammar.JSGF.gram";
 
-        // From the configuration variables named below.
+        // From the configuration variables named below; an empty one keeps its default.
         static Settings FromConfig();
     };
     static constexpr const char* kAcousticModelSetting = "speechAcousticModel";
@@ -85,7 +85,7 @@ public:
     bool IsInitialised() const { return m_initialised; }
     bool HasWorker() const { return m_worker != nullptr; }
     int GetCurrentState() const { return m_currentState; }
-    // Whether the decoder holds a search of that name.
+    // Whether the decoder holds a search of that name; only while no worker runs.
     bool HasSearch(const std::string& name) const;
 
 private:

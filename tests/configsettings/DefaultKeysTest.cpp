@@ -97,9 +97,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
     // catalogues with the key of the user's private rooms, the time a PACS server may
-    // take to answer, whether a retrieval takes studies from any address, and the
-    // structure archive's download address.
-    EXPECT_EQ(expected, 172u);
+    // take to answer, whether a retrieval takes studies from any address, the
+    // structure archive's download address, and the speech recogniser's model,
+    // dictionary and grammar files.
+    EXPECT_EQ(expected, 175u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1,10 +1,12 @@
 #include "sphinxvoicecontroller/SphinxVoiceController.h"
 
+#include "configsettings/ConfigManager.h"
 #include "platform/microphone/BufferMicrophone.h"
 #include "support/LogCapture.h"
 #include "support/SpokenWords.h"
 #include "support/TempDir.h"
 #include "voicecommands/GrammarRule.h"
+#include "voicecommands/IdleVoiceController.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -306,6 +308,17 @@ TEST_F(SphinxVoiceControllerTest, WithoutModelGrammarOrMicrophoneItStaysUninitia
         EXPECT_TRUE(m_log.Contains("W: @Sphinx.SwitchState: Sphinx had not been initialized!"));
         EXPECT_FALSE(controller.SetGrammarRule(2, ProjectViewGrammar()));
     }
+}
+
+// The engine does not keep a recogniser that cannot hear: it takes the idle one.
+TEST_F(SphinxVoiceControllerTest, TheEngineWithoutAModelGetsTheIdleRecogniser)
+{
+    ConfigManager::SetStringVariable(SphinxVoiceController::kAcousticModelSetting, "/nonexistent/en-us");
+    ConfigManager::SetStringVariable(SphinxVoiceController::kDictionarySetting, SphinxVoiceController::Settings().dictionary);
+    ConfigManager::SetStringVariable(SphinxVoiceController::kGrammarFileSetting, AssetGrammar());
+    const std::unique_ptr<VoiceCmd::IVoiceController> recogniser = SphinxVoiceController::CreateForEngine();
+    EXPECT_NE(dynamic_cast<VoiceCmd::IdleVoiceController*>(recogniser.get()), nullptr);
+    EXPECT_TRUE(m_log.Contains("W: Failed to init sphinx."));
 }
 
 TEST_F(SphinxVoiceControllerTest, StartAfterStopEndsAtOnce)
