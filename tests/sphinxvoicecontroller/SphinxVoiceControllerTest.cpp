@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "voicecommands/GrammarRule.h"
 #include "voicecommands/IdleVoiceController.h"
+#include "voicecommands/VoiceCommandManager.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -307,6 +308,25 @@ TEST_F(SphinxVoiceControllerTest, WithoutModelGrammarOrMicrophoneItStaysUninitia
         EXPECT_FALSE(controller.SwitchState(0));
         EXPECT_TRUE(m_log.Contains("W: @Sphinx.SwitchState: Sphinx had not been initialized!"));
         EXPECT_FALSE(controller.SetGrammarRule(2, ProjectViewGrammar()));
+    }
+}
+
+// The manager drives an uninitialised recogniser without harm: it warns at the
+// switch and its frames take no phrase.
+TEST_F(SphinxVoiceControllerTest, TheManagersFramesGoOnWithoutAMicrophone)
+{
+    VoiceCmd::VoiceCommandManager manager;
+    manager.Init([] {
+        return std::make_unique<SphinxVoiceController>(TestSettings(), std::make_unique<FailingMicrophone>(false));
+    });
+    EXPECT_TRUE(m_log.Contains("W: Failed to prepare all JSGF rules."));
+    EXPECT_TRUE(m_log.Contains("W: @Sphinx.SwitchState: Sphinx had not been initialized!"));
+    manager.PushState(VoiceCmd::VoiceCommandManager::ProjectView);
+    EXPECT_FALSE(manager.ActivateContext(VoiceCmd::VoiceCommandManager::ProjectView));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager.Update(0.016f, nullptr);
+        EXPECT_EQ(manager.GetLastCommand(), "");
     }
 }
 

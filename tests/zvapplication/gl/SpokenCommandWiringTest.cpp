@@ -21,9 +21,9 @@ namespace
 {
 using namespace std::chrono_literals;
 
-BufferMicrophone* s_microphone = nullptr;
+BufferMicrophone* s_spokenMicrophone = nullptr;
 
-struct CommandLog : TQ::EventReceiver<VoiceCmd::VoiceCommandEvent>
+struct HeardCommandLog : TQ::EventReceiver<VoiceCmd::VoiceCommandEvent>
 {
     void EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event) override { events.push_back(event); }
     std::vector<VoiceCmd::VoiceCommandEvent> events;
@@ -45,7 +45,7 @@ protected:
             VoiceCmd::SphinxVoiceController::Settings settings;
             settings.grammarFile = std::string(ZV_ASSETS_DIR) + "/Sphinx_Language/Orlith_Grammar.JSGF.gram";
             auto microphone = std::make_unique<BufferMicrophone>();
-            s_microphone = microphone.get();
+            s_spokenMicrophone = microphone.get();
             return std::make_unique<VoiceCmd::SphinxVoiceController>(settings, std::move(microphone));
         });
         WindowedApplicationTest::SetUp();
@@ -54,7 +54,7 @@ protected:
     {
         WindowedApplicationTest::TearDown();
         VoiceCmd::VoiceCommandManager::SetDefaultControllerFactory({});
-        s_microphone = nullptr;
+        s_spokenMicrophone = nullptr;
     }
 };
 
@@ -67,16 +67,16 @@ TEST_F(SpokenCommandWiringTest, ASpokenColourReachesTheReceiversAsItsCommand)
     auto* recogniser = dynamic_cast<VoiceCmd::SphinxVoiceController*>(voice->GetController());
     ASSERT_NE(recogniser, nullptr);
     ASSERT_TRUE(recogniser->IsInitialised());
-    ASSERT_NE(s_microphone, nullptr);
+    ASSERT_NE(s_spokenMicrophone, nullptr);
     voice->PushState(VoiceCmd::VoiceCommandManager::ProjectView);
-    CommandLog log;
+    HeardCommandLog log;
     m_core->GetEventManager()->AddReceiver<VoiceCmd::VoiceCommandEvent>(&log);
 
     m_core->GetInputManager()->Dispatch(VoiceCmd::VoiceCommandManager::kPushToTalkKey, 1);
     for (int frame = 0; frame < 10 && !recogniser->IsOn(); ++frame)
         m_app.Update(0.1f);
     ASSERT_TRUE(recogniser->IsOn());
-    s_microphone->Append(ZvTest::SpokenWords({"red"}));
+    s_spokenMicrophone->Append(ZvTest::SpokenWords({"red"}));
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (log.events.empty() && std::chrono::steady_clock::now() < deadline)
     {
