@@ -42,7 +42,8 @@ SphinxVoiceController::Settings TestSettings()
 bool HasModel()
 {
     const SphinxVoiceController::Settings settings;
-    return boost::filesystem::is_directory(settings.acousticModel) && boost::filesystem::is_regular_file(settings.dictionary);
+    return boost::filesystem::is_directory(settings.acousticModel) &&
+           boost::filesystem::is_regular_file(settings.dictionary);
 }
 
 // A microphone that fails: to open, or on every read once open.
@@ -244,7 +245,8 @@ TEST_F(SphinxVoiceControllerTest, ARuleThatCannotBeBuiltKeepsThePreviousSearch)
 
 TEST_F(SphinxVoiceControllerTest, AFailedReadEndsTheWorkerAndTheRecogniserStaysOff)
 {
-    auto controller = std::make_unique<SphinxVoiceController>(TestSettings(), std::make_unique<FailingMicrophone>(true));
+    auto controller =
+        std::make_unique<SphinxVoiceController>(TestSettings(), std::make_unique<FailingMicrophone>(true));
     ASSERT_TRUE(controller->IsInitialised());
     controller->TurnOn();
     controller->Start();
@@ -334,7 +336,8 @@ TEST_F(SphinxVoiceControllerTest, TheManagersFramesGoOnWithoutAMicrophone)
 TEST_F(SphinxVoiceControllerTest, TheEngineWithoutAModelGetsTheIdleRecogniser)
 {
     ConfigManager::SetStringVariable(SphinxVoiceController::kAcousticModelSetting, "/nonexistent/en-us");
-    ConfigManager::SetStringVariable(SphinxVoiceController::kDictionarySetting, SphinxVoiceController::Settings().dictionary);
+    ConfigManager::SetStringVariable(SphinxVoiceController::kDictionarySetting,
+                                     SphinxVoiceController::Settings().dictionary);
     ConfigManager::SetStringVariable(SphinxVoiceController::kGrammarFileSetting, AssetGrammar());
     const std::unique_ptr<VoiceCmd::IVoiceController> recogniser = SphinxVoiceController::CreateForEngine();
     EXPECT_NE(dynamic_cast<VoiceCmd::IdleVoiceController*>(recogniser.get()), nullptr);
