@@ -30,6 +30,15 @@ pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The loopback HTTP servers of the tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Speech recognition: the PocketSphinx decoder and its audio layer.
+pkg_check_modules(SPHINXBASE REQUIRED IMPORTED_TARGET sphinxbase)
+# Its pkg-config file names a header folder that the packages do not install, so
+# the decoder's target is made here.
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+find_path(ZV_POCKETSPHINX_INCLUDE_DIR pocketsphinx.h PATH_SUFFIXES pocketsphinx REQUIRED)
+add_library(zv_pocketsphinx INTERFACE)
+target_include_directories(zv_pocketsphinx INTERFACE ${ZV_POCKETSPHINX_INCLUDE_DIR})
+target_link_libraries(zv_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::SPHINXBASE)
 find_package(nng CONFIG REQUIRED)
 # Mesh files: binary glTF and STEP models.
 find_package(TinyGLTF CONFIG REQUIRED)

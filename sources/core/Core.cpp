@@ -38,6 +38,7 @@
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "sphinxvoicecontroller/SphinxVoiceController.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -118,9 +119,11 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
     m_userAuthenticator = new UserAuthenticator();
-    // Idle until a speech recogniser is available: it recognises nothing.
+    // The speech recogniser, unless one was installed in its place (tests script theirs).
     m_voiceCommandManager = new VoiceCmd::VoiceCommandManager();
-    m_voiceCommandManager->Init();
+    m_voiceCommandManager->Init(VoiceCmd::VoiceCommandManager::HasDefaultControllerFactory()
+                                    ? VoiceCmd::VoiceCommandManager::ControllerFactory()
+                                    : &VoiceCmd::SphinxVoiceController::CreateForEngine);
     m_voiceCommandManager->InjectCore(this);
     m_camera = new TQ::Camera();
     m_vrSelector = new VRSelector(m_hosts);

@@ -51,6 +51,7 @@ public:
     void Init(const ControllerFactory& factory = {});
     // The engine's recogniser, for managers initialised without a factory of their own.
     static void SetDefaultControllerFactory(ControllerFactory factory);
+    static bool HasDefaultControllerFactory() { return static_cast<bool>(s_defaultFactory); }
     void InjectCore(Core* core) { m_core = core; }
     // Push-to-talk: the U key's press and release. The input manager must not
     // outlive the listeners' owner unless it is destroyed first (as in Core).

@@ -59,6 +59,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
       "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
+      "speechAcousticModel", "speechDictionary", "speechGrammarFile",
       "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
       "voiceKey", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
@@ -97,9 +98,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // with the deployment's account identifier, the folder of the skeleton's voltage
     // series, and the addresses of the backend's server application and two
     // catalogues with the key of the user's private rooms, the time a PACS server may
-    // take to answer, whether a retrieval takes studies from any address, and the
-    // structure archive's download address.
-    EXPECT_EQ(expected, 173u);
+    // take to answer, whether a retrieval takes studies from any address, the
+    // structure archive's download address, the skeleton proofreading switch, and
+    // the speech recogniser's model, dictionary and grammar files.
+    EXPECT_EQ(expected, 176u);
     EXPECT_EQ(elements, expected);
 }
 
