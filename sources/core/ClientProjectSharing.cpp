@@ -135,3 +135,13 @@ void ClientProjectSharing::UpdateROI(const glm::vec3& min, const glm::vec3& max,
 {
     m_client.UpdateROI({min, max}, locked, overlapMasks);
 }
+
+void ClientProjectSharing::UpdateRayCasterTransform(const glm::mat4& transform)
+{
+    m_client.UpdateRayCasterTransform(transform);
+}
+
+void ClientProjectSharing::UpdateIsRayCasterSaved(bool saved)
+{
+    m_client.UpdateIsRayCasterSaved(saved);
+}

@@ -33,6 +33,8 @@ public:
     void UpdateCountingPointColorMap(const std::map<int, int>& counts) override;
     void UpdateCountingPointUniqueID(int32_t nextID) override;
     void UpdateROI(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) override;
+    void UpdateRayCasterTransform(const glm::mat4& transform) override;
+    void UpdateIsRayCasterSaved(bool saved) override;
 
 private:
     MultiplayerClient& m_client;
