@@ -28,6 +28,7 @@ public:
 class FakeRayCasterHost final : public IRayCasterHost
 {
 public:
+    bool HasGraphics() const override { return graphics; }
     bool GetVolume(RayCasterVolume& out) override
     {
         out = volume;
@@ -121,6 +122,7 @@ public:
     };
 
     bool open = true;
+    bool graphics = false;
     bool currentProject = true;
     RayCasterVolume volume;
     RayCasterLaunchFrame launchFrame;
