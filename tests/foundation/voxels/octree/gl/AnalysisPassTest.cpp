@@ -364,6 +364,25 @@ TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
     EXPECT_EQ(bright, 32.0 * 32.0 * 16.0);
 }
 
+TEST_F(AnalysisPassTest, AGridAtTheRayLimitIsSampledWithoutAMargin)
+{
+    RayCaster rays(nullptr);
+    // 400 voxels across would want 320 rays a side: 256 leave no room for the
+    // 12-ray margin. The box is one voxel high to keep the pass small.
+    rays.SetModelMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(200.0f, 0.5f, 200.0f)));
+    m_host.rays = &rays;
+    Open([](glm::ivec3) { return glm::ivec2(100, 0); }, true);
+    for (int i = 0; i < 3; ++i)
+        m_driver.Update();
+    m_driver.SetGetIntenVsDis(true);
+    Draw();
+    ASSERT_FALSE(m_driver.GetGetIntenVsDis());
+    EXPECT_FALSE(rays.IsPassExpanded());
+    EXPECT_EQ(rays.GetSampleCount(), glm::vec2(256.0f));
+    EXPECT_EQ(rays.GetRayValues().size(), 256u * 256u);
+    EXPECT_EQ(rays.GetModelMatrix()[0][0], 200.0f);
+}
+
 TEST_F(AnalysisPassTest, MaskPassMarksTheVoxelsOverTheThresholdInTheOverlapMask)
 {
     const Channels half = [](glm::ivec3 v) { return glm::ivec2(v.x < 16 ? 0 : 200, 0); };
