@@ -69,7 +69,7 @@ public:
     // The region reads stay below this many bytes by moving to coarser levels.
     static constexpr double kRegionByteLimit = 1000000.0;
     // A followed placement is sampled within the frame; the octree gets at most this
-    // many update-and-draw passes to deliver the samples.
+    // many update-and-draw passes (about a second) to deliver the samples.
     static constexpr int kFollowPassLimit = 240;
     // Side of the export's picture, in pixels.
     static constexpr int kExportPictureSize = 1024;

@@ -3,6 +3,9 @@
 #include "configsettings/ConfigManager.h"
 #include "tqframework/logging/Logging.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 constexpr int kClientConnected = 2;
@@ -10,6 +13,10 @@ constexpr int kClientRecording = 3;
 constexpr int kNarrationPlaying = 2;
 constexpr const char* kMaxLevel = "maxLevel";
 constexpr const char* kCastOnLaunch = "rayCastOnLaunch";
+// After this many passes without samples the bricks are still on their way: the
+// later passes leave the loaders a moment each.
+constexpr int kQuickFollowPasses = 8;
+constexpr std::chrono::milliseconds kFollowPassPause(4);
 } // namespace
 
 void RayCaster::Update(float /*dt*/)
@@ -100,6 +107,8 @@ void RayCaster::SampleFollowedPlacement(const glm::mat4& transform)
     int passes = 0;
     while (m_host->IsSamplingPending() && passes < kFollowPassLimit)
     {
+        if (passes >= kQuickFollowPasses)
+            std::this_thread::sleep_for(kFollowPassPause);
         m_host->RunSamplingStep();
         ++passes;
     }
