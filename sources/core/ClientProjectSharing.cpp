@@ -150,3 +150,13 @@ void ClientProjectSharing::UpdateMVDAxisIndex(const glm::ivec4& axes)
 {
     m_client.UpdateMVDAxisIndex(axes);
 }
+
+void ClientProjectSharing::UpdateRayCasterTransform(const glm::mat4& transform)
+{
+    m_client.UpdateRayCasterTransform(transform);
+}
+
+void ClientProjectSharing::UpdateIsRayCasterSaved(bool saved)
+{
+    m_client.UpdateIsRayCasterSaved(saved);
+}

@@ -36,6 +36,8 @@ public:
     void UpdateMVDSource(uint8_t source) override;
     void UpdateMVDTransform(const glm::mat4& transform) override;
     void UpdateMVDAxisIndex(const glm::ivec4& axes) override;
+    void UpdateRayCasterTransform(const glm::mat4& transform) override;
+    void UpdateIsRayCasterSaved(bool saved) override;
 
 private:
     MultiplayerClient& m_client;

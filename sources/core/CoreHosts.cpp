@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "core/NarrationSlot.h"
+#include "inworld/HUD.h"
 #include "inworld/LabelTextureFactory.h"
 #include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -784,4 +785,36 @@ void CoreHosts::AdvanceNarration(float dt)
 {
     if (NarrationPlayer* player = m_core.GetNarrationPlayer())
         player->Update(dt);
+}
+
+bool CoreHosts::IsAttachedProjectShown() const
+{
+    return m_core.GetAttachedProject() != nullptr;
+}
+
+void CoreHosts::ShowHudMessage(const std::string& text, int milliseconds)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->ShowMessage(text, milliseconds);
+}
+
+CaptureManager* CoreHosts::GetCaptureManager()
+{
+    return m_core.GetCaptureManager();
+}
+
+const TQ::Camera* CoreHosts::GetSceneCamera() const
+{
+    return m_core.GetCamera();
+}
+
+unsigned CoreHosts::GetEyeDepthTexture(bool& multisampled) const
+{
+    multisampled = false;
+    VRSelector* selector = m_core.GetVRSelector();
+    const TQ::VR::IVRDevicePtr device = selector ? selector->GetVR() : nullptr;
+    if (!device)
+        return 0;
+    multisampled = device->IsMultisampled();
+    return device->GetEyeDepthTexture(0);
 }

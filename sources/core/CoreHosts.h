@@ -146,6 +146,12 @@ public:
     ILabelTextureFactory* GetLabelTextureFactory() override;
     void MoveTransformToFrontOfChair(ITransformation& transformation) override;
     ITextLineSink* GetRoomTextLines() override;
+    // The ray caster's export and its followed placements.
+    bool IsAttachedProjectShown() const override;
+    void ShowHudMessage(const std::string& text, int milliseconds) override;
+    CaptureManager* GetCaptureManager() override;
+    const TQ::Camera* GetSceneCamera() const override;
+    unsigned GetEyeDepthTexture(bool& multisampled) const override;
 
     // The VR selector.
     VoxelProject* GetCurrentVoxelProject() const override;

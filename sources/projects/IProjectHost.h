@@ -12,6 +12,7 @@
 #include <vector>
 
 class BaseProject;
+class CaptureManager;
 class GeometryRenderer;
 class ITextLineSink;
 class ITransformation;
@@ -36,6 +37,7 @@ class WorldState;
 
 namespace TQ
 {
+class Camera;
 class EventManager;
 class VRWorldTransform;
 } // namespace TQ
@@ -92,6 +94,9 @@ public:
     virtual void UpdateMVDSource(uint8_t /*source*/) {}
     virtual void UpdateMVDTransform(const glm::mat4& /*transform*/) {}
     virtual void UpdateMVDAxisIndex(const glm::ivec4& /*axes*/) {}
+    // The ray caster's placement (the identity deletes every site) and its save.
+    virtual void UpdateRayCasterTransform(const glm::mat4& /*transform*/) {}
+    virtual void UpdateIsRayCasterSaved(bool /*saved*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
@@ -149,4 +154,18 @@ public:
     // receive the recognised commands through the event manager; null without them.
     virtual VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() { return nullptr; }
     virtual TQ::EventManager* GetEventManager() { return nullptr; }
+    // An attached project is open beside the main one.
+    virtual bool IsAttachedProjectShown() const { return false; }
+    // A short message on the head-up display.
+    virtual void ShowHudMessage(const std::string& /*text*/, int /*milliseconds*/) {}
+    // The service that captures pictures of the scene, or null.
+    virtual CaptureManager* GetCaptureManager() { return nullptr; }
+    // The view the scene is drawn for: the application's camera and the depth texture
+    // of the headset's first eye; null and 0 without them.
+    virtual const TQ::Camera* GetSceneCamera() const { return nullptr; }
+    virtual unsigned GetEyeDepthTexture(bool& multisampled) const
+    {
+        multisampled = false;
+        return 0;
+    }
 };

@@ -41,6 +41,8 @@ RayCaster::RayCaster(IRayCasterHost* host)
     }
 }
 
+RayCaster::~RayCaster() = default;
+
 void RayCaster::SetDistanceThresholds(const glm::vec2& thresholds)
 {
     m_distanceThresholds = thresholds;

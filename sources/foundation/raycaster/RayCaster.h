@@ -7,12 +7,15 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class GeometryRenderer;
+class IGeometrySharer;
 class Raster;
 
 namespace TQ
@@ -65,8 +68,41 @@ public:
 
     // The region reads stay below this many bytes by moving to coarser levels.
     static constexpr double kRegionByteLimit = 1000000.0;
+    // A followed placement is sampled within the frame; the octree gets at most this
+    // many update-and-draw passes (about a second) to deliver the samples.
+    static constexpr int kFollowPassLimit = 240;
+    // Side of the export's picture, in pixels.
+    static constexpr int kExportPictureSize = 1024;
+    static constexpr int kExportMessageMs = 2000;
+
+    // The physical properties of one site.
+    struct SiteProperties
+    {
+        float thicknessUm = 0.0f;
+        float sampleWeight = 0.0f;
+        float coreMass = 0.0f;
+        float coreVolume = 0.0f;
+        float basisWeight = 0.0f;
+        float density = 0.0f;
+        float capacity = 0.0f;
+        // The ratio of gray level to density this site calibrates (without the
+        // stored ratio in use).
+        float calibratedRatio = 0.0f;
+    };
+    // Voxel volume (to cubic centimetres) and thickness (to micrometres) factors of a
+    // unit; 1 and 1 for others.
+    static glm::vec2 UnitFactors(const std::string& unit);
+    // The properties of a site with these averages and sums in the sample.
+    static SiteProperties ComputeProperties(const RayCasterSample& sample, const SavedSite& site);
+    // The five lines shown beside a saved site.
+    static std::string FormatResultsText(const RayCasterSample& sample, const SavedSite& site,
+                                         const SiteProperties& properties);
+    // The export's header line (Latin-1, without its line end) and one row.
+    static std::string CsvHeader(const std::string& unit);
+    static std::string CsvRow(const RayCasterSample& sample, int32_t key, const SavedSite& site);
 
     explicit RayCaster(IRayCasterHost* host);
+    ~RayCaster();
     RayCaster(const RayCaster&) = delete;
     RayCaster& operator=(const RayCaster&) = delete;
 
@@ -107,9 +143,32 @@ public:
     void ClearSiteLabels();
     void ClearSavedSites() { ClearSiteLabels(); }
 
-    void RequestExport() { m_exportPending = true; }
-    bool IsExportPending() const { return m_exportPending; }
+    // One request writes one CSV file and one picture; it stays pending until the
+    // picture has been written.
+    void RequestExport();
+    bool IsExportPending() const { return m_exportPending->load(); }
     bool IsExportRequested() const { return IsExportPending(); }
+
+    // The per-frame step: drives a placement to its results, follows a shared
+    // placement, casts on launch and draws the sites.
+    void Update(float dt);
+    // Computes the properties of the current measurement, may recalibrate the
+    // project's density ratio, and appends the site's two labels.
+    void BuildResultsText(const glm::mat4& placement);
+    // Writes the CSV file of the saved sites and arms the picture; once per request.
+    void ExportCSV();
+    // The path of the last export, without its extension, relative to the Documents
+    // location; empty before one.
+    const std::string& GetLastExportBase() const { return m_lastExportBase; }
+
+    // Drawing. The live box in the room (shared when a sharer is given), one box, the
+    // measured rays and the labels of the saved sites.
+    void DrawSites(const glm::mat4& box, IGeometrySharer* sharer = nullptr);
+    static void DrawBox(GeometryRenderer& renderer, IGeometrySharer* sharer, const glm::mat4& box, float width);
+    void DrawRays();
+    void DrawSiteLabels(GeometryRenderer& renderer);
+    // The colour of a measured ray of this thickness ratio.
+    static glm::ivec4 RayColour(float ratio);
 
     // The samples of one pass: per ray in grid order, n values each.
     void SetBlockRanges(const std::vector<std::vector<float>>& values, const std::vector<std::vector<float>>& second,
@@ -158,6 +217,14 @@ public:
     void SetSampleCount(const glm::vec2& count) { m_sampleCount = count; }
     // Enlarged sampling pass: the placement before the enlargement.
     void SetPass(bool expanded, const glm::mat4& savedModelMatrix);
+    void SetPass(int expanded, const glm::mat4& savedModelMatrix) { SetPass(expanded != 0, savedModelMatrix); }
+    // The volume is drawn with the result colour map: samples are present, a map
+    // exists and a slice of it is selected.
+    bool IsCasting() const { return m_hasRays && m_resultRaster != nullptr && m_rayMode != 3; }
+    // Selects the result colour map (8-bit RGBA, one slice per map mode 0 to 2).
+    void SetResultRaster(std::shared_ptr<Raster> raster) { m_resultRaster = std::move(raster); }
+    // Uploads the selected slice to the map's texture on texture unit 5.
+    void UploadResultTexture();
     bool IsPassExpanded() const { return m_passExpanded; }
 
     const std::map<int32_t, SavedSite>& GetSavedSites() const { return m_savedSites; }
@@ -171,6 +238,11 @@ public:
 
 private:
     void MarkMenus() { m_modeFlags = {true, true}; }
+    void FollowSharedPlacement();
+    void SampleFollowedPlacement(const glm::mat4& transform);
+    void CastOnLaunch();
+    void DrawSavedSites();
+    SavedSite CurrentSite() const;
     void MedianFilter(int halfWidth);
     void TrimExpandedPass(int halfWidth);
     glm::vec3 BoxPoint(const glm::vec3& local) const { return glm::vec3(m_modelMatrix * glm::vec4(local, 1.0f)); }
@@ -192,7 +264,14 @@ private:
     std::vector<glm::vec2> m_rayPositions;
     std::shared_ptr<Raster> m_resultRaster;
     bool m_casting = false;
-    bool m_exportPending = false;
+    // Cleared by the picture's task on a worker; shared so that a late task finds
+    // it after the ray caster is gone.
+    std::shared_ptr<std::atomic<bool>> m_exportPending = std::make_shared<std::atomic<bool>>(false);
+    // The pending export's file and capture are done.
+    bool m_exportWritten = false;
+    std::string m_lastExportBase;
+    // A shared placement whose samples did not arrive; it is not tried again.
+    glm::mat4 m_droppedShared{0.0f};
     bool m_showRays = true;
     float m_avgThickness = 0.0f;
     double m_avgGray = 0.0;

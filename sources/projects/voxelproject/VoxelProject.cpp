@@ -382,6 +382,8 @@ void VoxelProject::Update(float seconds)
         m_dvr->SetTime(float(GetFadeClock()) * 0.001f);
     if (IProjectManager* slab = GetManager(ProjectManagerSlot::HeadSlab); slab && GetGrFront())
         slab->Update(seconds, *GetGrFront(), *this);
+    if (IProjectManager* rays = GetManager(ProjectManagerSlot::RayCaster); rays && GetGrFront())
+        rays->Update(seconds, *GetGrFront(), *this);
     if (m_liveBuilder)
         m_liveBuilder->Update();
     if (m_crosshair)

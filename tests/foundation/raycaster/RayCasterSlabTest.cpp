@@ -1,6 +1,10 @@
 #include "FakeRayCasterHost.h"
 
+#include "capture/CaptureManager.h"
+#include "capture/CaptureReciever.h"
+#include "configsettings/ConfigManager.h"
 #include "foundation/raycaster/RayCaster.h"
+#include "taskmanager/taskmanager.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -12,10 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 using ZvTest::FakeRayCasterHost;
 
@@ -196,4 +205,59 @@ TEST_F(RayCasterSlabTest, LargeRegionsAreReadAtACoarserLevel)
     EXPECT_NEAR(rays.GetBoxGraySum(), 100.0 * 120 * 120 * 32, 0.05 * 100.0 * 120 * 120 * 32);
     EXPECT_NEAR(rays.GetAvgThickness(), 32.0f, 2.0f);
     EXPECT_FLOAT_EQ(rays.GetPorosity(), 0.0f);
+}
+
+// The whole way of a site: measured on the slab, saved by the update, exported as a
+// CSV row and a picture.
+TEST_F(RayCasterSlabTest, AMeasuredSiteIsExportedAsACsvRowAndAPicture)
+{
+    ZvTest::ScopedEnvironmentVariable documents("XDG_DOCUMENTS_DIR", (m_dir / "Documents").string());
+    ConfigManager::SetBoolVariable("rayCastOnLaunch", false);
+    WriteVolume(ProjectIO::UINT8, 64, 0, Slab(24, 40, 100, true));
+    m_host.sample.name = m_host.sample.fileName = "slab";
+    m_host.sample.unit = m_host.volume.unit;
+    m_host.sample.dimensions = glm::ivec3(64);
+    m_host.sample.sampleWeight = 2.0f;
+    m_host.sample.totalGrayLevel = 64 * 64 * 16 * 75;
+    CaptureManager capture(nullptr);
+    m_host.capture = &capture;
+
+    RayCaster rays(&m_host);
+    const glm::mat4 box = glm::translate(glm::mat4(1.0f), glm::vec3(0.3f, 0.0f, 0.17f)) *
+                          glm::scale(glm::mat4(1.0f), glm::vec3(16.0f));
+    rays.SetModelMatrix(box);
+    rays.SetCasting(true);
+    rays.SetBlockRanges(SlabRays(box, 32, 64, 8.0f, 75.0f), {},
+                        std::vector<std::vector<float>>(32 * 32, std::vector<float>(64, 1.0f)));
+    rays.Update(0.016f);
+    ASSERT_EQ(rays.GetSavedSites().size(), 1u);
+    ASSERT_EQ(m_host.storedRatios.size(), 1u);
+
+    rays.RequestExport();
+    rays.Update(0.016f);
+    const boost::filesystem::path base = m_dir / "Documents" / "Zovista" / rays.GetLastExportBase();
+    std::ifstream in(base.string() + ".csv", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t row = text.find("\nslab, 1, ");
+    ASSERT_NE(row, std::string::npos) << text;
+    // Thickness 16 micrometres, a quarter of the core empty; the box holds a
+    // quarter of the sample's gray levels over 32 x 32 square micrometres.
+    std::istringstream fields(text.substr(row + 10));
+    float basisWeight = 0.0f, thickness = 0.0f, porosity = 0.0f;
+    char comma = 0;
+    fields >> basisWeight >> comma >> thickness >> comma >> porosity;
+    EXPECT_NEAR(thickness, 16.0f, 1.0f);
+    EXPECT_NEAR(porosity, 0.25f, 0.01f);
+    EXPECT_NEAR(basisWeight, 2.0f / 4.0f / (32.0f * 32.0f * 1e-12f), 0.05f * 2.0f / 4.0f / (32.0f * 32.0f * 1e-12f));
+
+    auto receiver = capture.GetCaptureReceiver();
+    ASSERT_NE(receiver, nullptr);
+    receiver->PushFrame(Raster::ConstructEmpty(Raster::RGB8, glm::ivec3(32, 32, 1)));
+    for (int i = 0; i < 200 && (rays.IsExportPending() || !boost::filesystem::exists(base.string() + ".png")); ++i)
+    {
+        TaskManager::GetInstance().WaitUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(rays.IsExportPending());
+    EXPECT_TRUE(boost::filesystem::is_regular_file(base.string() + ".png"));
 }

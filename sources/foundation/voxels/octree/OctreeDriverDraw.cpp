@@ -1,4 +1,5 @@
 #include "configsettings/ConfigManager.h"
+#include "foundation/raycaster/RayCaster.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/meshset/Frustum.h"
@@ -187,10 +188,12 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
         SetUniform(shader, "u_useHeadClipping", m_useHeadClipping ? 1 : 0);
         SetUniform(shader, "u_bbMin", (entry.boxMin - volume.min) / size);
         SetUniform(shader, "u_bbMax", (entry.boxMax - volume.min) / size);
-        SetUniform(shader, "u_useRayColorMap", 0);
+        // The ray caster's result colour map stands in for the palette while it is shown.
+        RayCaster* rays = m_core != nullptr ? m_core->GetRayCaster() : nullptr;
+        SetUniform(shader, "u_useRayColorMap", rays != nullptr && rays->IsCasting() ? 1 : 0);
         SetUniform(shader, "u_bbMinObj", entry.boxMin);
         SetUniform(shader, "u_bbMaxObj", entry.boxMax);
-        SetUniform(shader, "u_rayTransform", glm::mat4(1.0f));
+        SetUniform(shader, "u_rayTransform", rays != nullptr ? rays->GetModelMatrix() : glm::mat4(1.0f));
     }
     else if (TQ::Shader::s_currentProgram != shader->GetProgramID())
         shader->Use();
@@ -320,7 +323,10 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
     DenseVoxelRenderer* dvr = GetDvr();
     if (dvr == nullptr || m_transformation == nullptr || m_nodeCount == 0)
         return;
-    if (m_renderSchemes != nullptr)
+    RayCaster* rays = m_core != nullptr ? m_core->GetRayCaster() : nullptr;
+    if (rays != nullptr && rays->IsCasting())
+        rays->UploadResultTexture();
+    else if (m_renderSchemes != nullptr)
         m_renderSchemes->ApplyCurrentPalette();
     m_pixelsPerRadian = camera->GetPixelsPerRadian();
     glActiveTexture(GL_TEXTURE4);

@@ -307,11 +307,12 @@ TEST_F(AnalysisPassTest, MaskVolumeReadBackFillsTheTableAndTellsTheProject)
 TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
 {
     RayCaster rays(nullptr);
-    const glm::mat4 box = glm::scale(glm::mat4(1.0f), glm::vec3(32.0f));
+    // The box's frame is [-1, 1]: half sides of 16 cover the 32-voxel volume.
+    const glm::mat4 box = glm::scale(glm::mat4(1.0f), glm::vec3(16.0f));
     rays.SetModelMatrix(box);
     m_host.rays = &rays;
-    // The first channel is 254 in the upper half of z, the second always 0.
-    const Channels upper = [](glm::ivec3 v) { return glm::ivec2(v.z < 16 ? 0 : 254, 0); };
+    // The first channel is 254 in the upper half of y, the second always 0.
+    const Channels upper = [](glm::ivec3 v) { return glm::ivec2(v.y < 16 ? 0 : 254, 0); };
 
     Open(upper, true);
     m_fake->SetAllPending(true);
@@ -328,32 +329,58 @@ TEST_F(AnalysisPassTest, IntensityProfilesWaitForTheRootAndCoverEveryVoxelOnce)
     ASSERT_EQ(m_driver.GetDrawList().size(), 8u);
     EXPECT_FALSE(m_driver.GetGetIntenVsDis());
     ASSERT_TRUE(rays.IsBusy());
-    // The plane of rays is widened by 24 rays either way, at the same spacing.
+    // The plane of rays is widened by 12 rays either way, at the same spacing.
     EXPECT_TRUE(rays.IsPassExpanded());
     const float n = rays.GetSampleCount().x;
     ASSERT_GT(n, 24.0f);
     EXPECT_EQ(rays.GetSampleCount().y, n);
-    EXPECT_NEAR(rays.GetModelMatrix()[0][0], 32.0f * n / (n - 24.0f), 1e-3f);
-    EXPECT_NEAR(rays.GetModelMatrix()[1][1], 32.0f, 1e-3f);
+    EXPECT_NEAR(rays.GetModelMatrix()[0][0], 16.0f * n / (n - 24.0f), 1e-3f);
+    EXPECT_NEAR(rays.GetModelMatrix()[1][1], 16.0f, 1e-3f);
     ASSERT_EQ(rays.GetRayValues().size(), size_t(n) * size_t(n));
-    // 64 steps per voxel along the rays' second axis, 32 voxels deep.
-    ASSERT_EQ(rays.GetSamplesPerRay(), 256);
-    // Each voxel layer falls into one step; the mean of a layer weighs the two
-    // channels one half each over a half-bright layer.
+    // 8 steps per voxel of the box's half height, 16 voxels.
+    ASSERT_EQ(rays.GetSamplesPerRay(), 128);
+    // Each voxel layer falls into one step. Sample 0 lies next to the top face: the
+    // bright upper half of the volume fills the first half of the samples, its
+    // mean weighing the two channels one half each.
     int layers = 0;
-    for (float mean : rays.GetMeanProfile())
-        if (mean != 0.0f)
-        {
-            ++layers;
-            EXPECT_FLOAT_EQ(mean, 63.5f);
-        }
+    const std::vector<float>& profile = rays.GetMeanProfile();
+    for (size_t j = 0; j < profile.size(); ++j)
+    {
+        double weight = 0.0;
+        for (const std::vector<float>& ray : rays.GetRayWeights())
+            weight += ray[j];
+        // Gaps are carried forward as weight 1 per ray; layers weigh more.
+        if (weight <= double(n) * n)
+            continue;
+        ++layers;
+        EXPECT_FLOAT_EQ(profile[j], j < 64 ? 127.0f : 0.0f) << j;
+    }
     EXPECT_EQ(layers, 32);
-    // Every non-empty voxel counted once.
+    // Every non-empty voxel counted once: the box covers the whole volume.
     double bright = 0.0;
     for (const std::vector<float>& ray : rays.GetRaySecond())
         for (float count : ray)
             bright += count;
     EXPECT_EQ(bright, 32.0 * 32.0 * 16.0);
+}
+
+TEST_F(AnalysisPassTest, AGridAtTheRayLimitIsSampledWithoutAMargin)
+{
+    RayCaster rays(nullptr);
+    // 400 voxels across would want 320 rays a side: 256 leave no room for the
+    // 12-ray margin. The box is one voxel high to keep the pass small.
+    rays.SetModelMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(200.0f, 0.5f, 200.0f)));
+    m_host.rays = &rays;
+    Open([](glm::ivec3) { return glm::ivec2(100, 0); }, true);
+    for (int i = 0; i < 3; ++i)
+        m_driver.Update();
+    m_driver.SetGetIntenVsDis(true);
+    Draw();
+    ASSERT_FALSE(m_driver.GetGetIntenVsDis());
+    EXPECT_FALSE(rays.IsPassExpanded());
+    EXPECT_EQ(rays.GetSampleCount(), glm::vec2(256.0f));
+    EXPECT_EQ(rays.GetRayValues().size(), 256u * 256u);
+    EXPECT_EQ(rays.GetModelMatrix()[0][0], 200.0f);
 }
 
 TEST_F(AnalysisPassTest, MaskPassMarksTheVoxelsOverTheThresholdInTheOverlapMask)
