@@ -253,6 +253,35 @@ TEST_F(DrawingTest, EachViewCoversExactlyTheRectangleThatThePointerHits)
     }
 }
 
+// The main screen, its strip, the right tool menu and the prompt drawn together:
+// each shows where the pointer finds it.
+TEST_F(DrawingTest, TheOpenMenusShowWhereThePointerFindsThem)
+{
+    HideAll();
+    for (int view : {kMainScreen, kStrip, kToolMenuRight, kPrompt})
+        m_display->SetViewVisible(view, true);
+    m_display->UpdatePlacement(true);
+    const Viewer viewer(ViewMatrix(kMainScreen), glm::vec2(1.2f, 0.75f));
+    DrawInto(viewer, true);
+
+    struct Spot
+    {
+        int view;
+        glm::vec2 local; // a point of the view that no other view covers
+    };
+    for (const Spot& spot : {Spot{kMainScreen, {0.0f, -0.3f}}, Spot{kStrip, {0.0f, 0.0f}},
+                             Spot{kToolMenuRight, {0.0f, 0.0f}}, Spot{kPrompt, {0.0f, 0.0f}}})
+    {
+        SCOPED_TRACE(spot.view);
+        const glm::vec2 at = viewer.Project(glm::vec3(ViewMatrix(spot.view) * glm::vec4(spot.local, 0, 1)));
+        EXPECT_EQ(Pixel(at), ColourOf(spot.view));
+        // While the prompt shows only it can be pointed at.
+        m_display->SetViewVisible(kPrompt, spot.view == kPrompt);
+        EXPECT_EQ(Hit(viewer.Through(glm::ivec2(glm::floor(at)))).view, spot.view);
+        m_display->SetViewVisible(kPrompt, true);
+    }
+}
+
 // Views 0 to 5 fade in over 500 ms after TrigerFadeOut; the prompt, the tool list,
 // the wrist menu and the radial menus do not fade.
 TEST_F(DrawingTest, FadeOutHidesTheScreenViewsForHalfASecond)
