@@ -15,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace VirtualDisplayViews;
 
@@ -156,9 +157,13 @@ void VirtualDisplay::Draw(const TQ::Camera* camera, bool menuOpen, bool skipSten
     if (!m_viewHidden[kPrompt] && !m_promptPending)
         DrawPanel(viewProjection, {kPrompt, m_promptAnchor * m_viewLocal[kPromptSlot], {w, m_promptHeight}, 0.65f * a},
                   opaque);
+    // The pointer finds the tool list across 0.52 a w either way, not w sin(0.52 a):
+    // the half-angle is the one whose sine gives that width.
     const bool sideLocked = AnySideViewLocked();
     if ((menuOpen || sideLocked) && !m_viewHidden[kToolList])
-        DrawPanel(viewProjection, {kToolList, m_anchor * m_viewLocal[kToolListSlot], {w, 0.4f}, 0.52f * a}, opaque);
+        DrawPanel(viewProjection,
+                  {kToolList, m_anchor * m_viewLocal[kToolListSlot], {w, 0.4f}, std::asin(std::min(0.52f * a, 1.0f))},
+                  opaque);
 
     // Nothing behind them is drawn over them.
     if (!skipStencil)

@@ -216,7 +216,7 @@ protected:
 // pixel just outside shows what is behind and its ray misses it.
 TEST_F(DrawingTest, EachViewCoversExactlyTheRectangleThatThePointerHits)
 {
-    for (int view : {kMainScreen, kStrip, kToolMenuRight, kPrompt, kWrist})
+    for (int view : {kMainScreen, kStrip, kToolMenuRight, kStripLeft, kPrompt, kToolList, kWrist})
     {
         SCOPED_TRACE(view);
         ShowOnly(view);
