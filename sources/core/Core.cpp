@@ -45,6 +45,7 @@
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqgui/GUIActors.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
+#include "tqframework/tqscene/FlipMenuSphere.h"
 #include "tqframework/tqtextengine/FontStyleFile.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
@@ -126,6 +127,10 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
                                     : &VoiceCmd::SphinxVoiceController::CreateForEngine);
     m_voiceCommandManager->InjectCore(this);
     m_camera = new TQ::Camera();
+    // The radial menus' section markers are spheres of this batch.
+    m_flipMenuSphere = new FlipMenuSphere(m_materialFactory, m_camera);
+    m_virtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
+    m_secondVirtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
     m_vrSelector = new VRSelector(m_hosts);
     m_cardPictures = new CardPictureWriter();
     m_cardManager = new CardManager(m_hosts, m_cardPictures);
@@ -199,6 +204,8 @@ Core::~Core()
     Release(m_menuStateMachine);
     Release(m_virtualDisplay);
     Release(m_secondVirtualDisplay);
+    // Before the material factory its model was loaded with.
+    Release(m_flipMenuSphere);
     // Before the room that shows its export's progress; it waits for a running export.
     Release(m_maskOctreeExtractor);
     Release(m_room);

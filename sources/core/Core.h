@@ -11,6 +11,7 @@ class CardManager;
 class CardPictureWriter;
 class ConfirmationPrompt;
 class CoreHosts;
+class FlipMenuSphere;
 class CoreInWorldHost;
 class CoreRoomHost;
 class MaskOctreeRasterExtractor;
@@ -120,6 +121,10 @@ public:
     // Core has it.
     NNGListener* GetNNGListener() const { return m_nngListener; }
     TQ::Camera* GetCamera() const { return m_camera; }
+    // The instanced spheres that the in-world objects queue every frame; the
+    // application draws them in every eye and empties them once a frame. Null on a
+    // Core without graphics.
+    FlipMenuSphere* GetFlipMenuSphere() const { return m_flipMenuSphere; }
     // Owns the VR device in use; every headset reader and renderer asks it.
     VRSelector* GetVRSelector() const { return m_vrSelector; }
     // The adapters through which the managers reach the application (menus, card
@@ -228,6 +233,7 @@ private:
     Tutorial* m_tutorial = nullptr;
     VirtualDisplay* m_virtualDisplay = nullptr;
     VirtualDisplay* m_secondVirtualDisplay = nullptr;
+    FlipMenuSphere* m_flipMenuSphere = nullptr;
     std::shared_ptr<ProjectNameSnapshot> m_projectNameSnapshot;
     CoreKeyFrameHost* m_keyFrameHost = nullptr;
     KeyFrameManager* m_keyFrameManager = nullptr;

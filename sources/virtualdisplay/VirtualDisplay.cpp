@@ -7,6 +7,7 @@
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqscene/MeshBuffers.h"
 #include "tqframework/tqscene/QuadProxy.h"
+#include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/Clock.h"
@@ -131,6 +132,13 @@ void VirtualDisplay::Init(IVirtualDisplayHost* host, TQ::IMaterialFactory* /*mat
     }
     ResetSize();
     m_dpi = glm::ivec2(72, 72);
+    m_panelShader = ShaderCache::GetInstance().GetProgram("VirtualDisplay.fs", "VirtualDisplayCurved.vs", "");
+    if (m_panelShader)
+    {
+        m_sizeLocation = m_panelShader->GetUniform("u_size").location;
+        m_angleLocation = m_panelShader->GetUniform("u_angle").location;
+        m_curvedLocation = m_panelShader->GetUniform("u_curved").location;
+    }
     m_spriteShader = ShaderCache::GetInstance().GetProgram("SpriteTextured.fs", "SpriteTextured.vs", "");
     m_spriteQuad = std::make_unique<UnitQuad>();
     m_spriteQuad->Build(glm::vec2(0.0f), glm::vec2(1.0f));
@@ -192,6 +200,7 @@ void VirtualDisplay::ComputeViewPlacements()
 
 void VirtualDisplay::Update(float dt)
 {
+    m_markersQueued = false;
     UpdateToolMenu(0, dt);
     UpdateToolMenu(1, dt);
 }

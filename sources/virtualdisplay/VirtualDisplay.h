@@ -18,6 +18,7 @@
 #include <memory>
 
 class FBO;
+class FlipMenuSphere;
 class IVirtualDisplayHost;
 class InteractiveObject;
 class QuadProxy;
@@ -78,12 +79,26 @@ public:
     // let go. The menus register it; empty for none.
     void SetToolListDropdownReset(Callback reset) { m_toolListDropdownReset = std::move(reset); }
 
-    // Tool-menu open and close animations.
+    // Tool-menu open and close animations; also starts a new frame for the radial
+    // section markers (see SetMarkerSpheres).
     void Update(float dt);
     // The placement steps of a frame that draws the display: the wrist follows the
     // first controller and, with the main menu open, a requested re-placement in front
     // of the camera happens and the display follows its grab handle.
     void UpdatePlacement(bool menuOpen);
+
+    // Shows the views in the room as textured panels, once per eye: the prompt and the
+    // tool list first, writing 1 into the stencil so that the main screen, its strips
+    // and the tool menus behind them are hidden (unless skipStencil, which leaves the
+    // stencil state alone), then the wrist menu and the radial menus with their
+    // section markers. With menuOpen false only the prompt, the wrist and radial menus
+    // and the tool menus of locked views appear. Needs the GL context.
+    void Draw(const TQ::Camera* camera, bool menuOpen, bool skipStencil = false);
+    // The instanced spheres the radial section markers are queued to; the application
+    // draws them in every eye and empties them once a frame. The markers are queued
+    // by the first Draw after each Update, so that several eyes and passes do not
+    // repeat them. Null queues none.
+    void SetMarkerSpheres(FlipMenuSphere* spheres) { m_markerSpheres = spheres; }
 
     // GUI drawing into a view; nothing happens for an id that is not a rendered view.
     void Bind(int view);
@@ -180,7 +195,22 @@ public:
     bool IsCursorHidden(int view, int controller) const;
 
 private:
+    // What changes from one panel to the next (Draw).
+    struct Panel
+    {
+        int view = 0;
+        glm::mat4 world{1.0f};
+        glm::vec2 size{0.0f};
+        float angle = 0.0f;
+    };
+
     void ComputeViewPlacements();
+    void DrawPanel(const glm::mat4& viewProjection, const Panel& panel, const glm::vec4& colour);
+    // A radial menu (index 0 the first controller's) and its markers, or the markers
+    // alone; frame is the radial frame, grown by the menu's timer on the way.
+    void DrawRadialMenu(const glm::mat4& viewProjection, int index, glm::mat4& frame);
+    void QueueRadialMarkers(int index, const glm::mat4& frame, bool markerView);
+    float RadialGrowth(int index) const;
     void CreateTarget(int view);
     void PlaceToolMenu(int index);
     void UpdateToolMenu(int index, float dt);
@@ -247,6 +277,13 @@ private:
     int m_savedFramebuffer = 0;
 
     std::unique_ptr<MeshBuffers> m_panelMesh;
+    // The panel programme and the locations of its own uniforms (-1 when missing).
+    TQ::Shader* m_panelShader = nullptr;
+    int m_sizeLocation = -1;
+    int m_angleLocation = -1;
+    int m_curvedLocation = -1;
+    FlipMenuSphere* m_markerSpheres = nullptr;
+    bool m_markersQueued = false;
     // The laser dot: a textured unit quad.
     TQ::Shader* m_spriteShader = nullptr;
     std::unique_ptr<QuadProxy> m_spriteQuad;

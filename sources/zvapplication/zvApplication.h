@@ -81,6 +81,9 @@ public:
     void NonGUIDraw(int depthTexture, bool multisampled, bool unused, bool offScreen, bool cameraCapture,
                     float fieldOfView);
     void DrawGUI(bool drawMenus, bool unused);
+    // Core's first display, with the main menu open when it is open and menusMayOpen,
+    // else only while it shows a menu beside the main screen; nothing without menus.
+    void DrawVirtualDisplay(bool menusMayOpen);
     void DrawPostProcessing(bool unused);
     void PreDrawGUI();
     void DrawMonitorOnly();

@@ -21,10 +21,12 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/tqscene/FlipMenuSphere.h"
 #include "tqframework/tqscene/RenderQueue.h"
 #include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/ApplicationCaptureRenderer.h"
 #include "zvapplication/DrawSceneMatrix.h"
@@ -120,6 +122,15 @@ void zvApplication::DrawAll()
 
     if (m_core && m_core->GetGeometryRenderer())
         m_core->GetGeometryRenderer()->Clear(false);
+    if (FlipMenuSphere* spheres = m_core ? m_core->GetFlipMenuSphere() : nullptr)
+        spheres->Clear();
+    // The producers commit their slices anew before the next frame's eyes.
+    if (VoxelProject* project = m_core ? BaseProject::ToVoxelProject(m_core->GetProject()) : nullptr)
+    {
+        project->ResetDataSliceRenderer();
+        if (VoxelProject* attached = m_core->GetAttachedProject())
+            attached->ResetDataSliceRenderer();
+    }
 
     if (!m_iconified)
         DrawMonitorOnly();
@@ -218,7 +229,20 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
         DrawPostProcessing(false);
 
     if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
+    {
         DrawGUI(!cameraCapture, true);
+        // The menus' surface also goes into the depth buffer at the near plane, so
+        // that nothing drawn after it covers it.
+        glDepthRange(0.0, 0.0);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawVirtualDisplay(!cameraCapture);
+        glDepthRange(0.0, 1.0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    // The spheres that the in-world objects queued this frame, the radial section
+    // markers among them.
+    if (FlipMenuSphere* spheres = m_core ? m_core->GetFlipMenuSphere() : nullptr; spheres && m_skyboxQueue)
+        spheres->Draw(*m_skyboxQueue);
 
     if (room && m_skyboxQueue && camera)
         DrawFurniture(*room, *camera);
@@ -288,9 +312,24 @@ void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const
     second->OnNonUIRender(depthTexture, multisampled, &camera);
 }
 
-void zvApplication::DrawGUI(bool, bool)
+void zvApplication::DrawVirtualDisplay(bool menusMayOpen)
+{
+    VirtualDisplay* display = m_core ? m_core->GetVirtualDisplay() : nullptr;
+    const MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
+    const TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    if (!display || !menus || menus->IsEmpty() || !camera)
+        return;
+    if (menusMayOpen && menus->AreMenusOpen())
+        display->Draw(camera, true, false);
+    else if (display->HasHandleMenu())
+        display->Draw(camera, false, false);
+}
+
+void zvApplication::DrawGUI(bool drawMenus, bool)
 {
     glEnable(GL_FRAMEBUFFER_SRGB);
+    if (drawMenus)
+        DrawVirtualDisplay(true);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -18,6 +18,7 @@
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/Crosshair.h"
+#include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/ProjectPlotHost.h"
 #include "projects/voxelproject/RayCasterSlot.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
@@ -140,9 +141,11 @@ void VoxelProject::Init()
     m_placement = std::make_unique<TransformationVolumePlacement>(*GetTransformation());
     m_octreeHost = std::make_unique<OctreeHost>(*this);
     m_dvr = std::make_shared<DenseVoxelRenderer>();
+    m_dataSliceRenderer = std::make_shared<DataSliceRenderer>();
     if (!m_host || m_host->HasGraphics())
     {
         m_dvr->Init(100, 100);
+        m_dataSliceRenderer->Init();
         SetManager(ProjectManagerSlot::DVIDGrabber, DVIDGrabber::CreateShared());
     }
     auto rayCaster = std::make_shared<RayCasterSlot>(*this);
@@ -424,6 +427,12 @@ std::vector<glm::vec4> VoxelProject::GetPlaneList()
     return std::vector<glm::vec4>(list.begin(), list.end());
 }
 
+void VoxelProject::ResetDataSliceRenderer()
+{
+    if (m_dataSliceRenderer)
+        m_dataSliceRenderer->Reset();
+}
+
 bool VoxelProject::GetIsFoveatedEnabled() const
 {
     return m_dvr && m_dvr->GetDistortionEnabled();
@@ -439,6 +448,8 @@ void VoxelProject::OnNonUIRender(unsigned depthTexture, bool multisampled, const
 {
     if (!m_opened || !camera)
         return;
+    if (m_dataSliceRenderer)
+        m_dataSliceRenderer->OnNonUIRender(camera, this);
     if (IProjectManager* mesh = GetManager(ProjectManagerSlot::Mesh))
         mesh->Draw(camera, *this);
     if (GeometryRenderer* front = GetGrFront(); front && (!m_host || m_host->HasGraphics()))

@@ -19,6 +19,7 @@
 #include <vector>
 
 class Crosshair;
+class DataSliceRenderer;
 class ProjectPlotHost;
 class DenseVoxelRenderer;
 class VolumeOverlapMask;
@@ -125,11 +126,11 @@ public:
     void MakeLiveProject();
     bool GetIsFoveatedEnabled() const;
     void SetFoveated(bool on);
-    // Where the orthogonal patches of the volume are shown in the room; none until one is given.
-    void SetDataSliceRenderer(std::shared_ptr<IDataSliceRenderer> renderer)
-    {
-        m_dataSliceRenderer = std::move(renderer);
-    }
+    // The flat images cut from the volume (the octree's patches, the tools' slices),
+    // shown in the room; made by Init, empty before.
+    std::shared_ptr<DataSliceRenderer> GetDataSliceRenderer() const { return m_dataSliceRenderer; }
+    // Forgets the frame's slices; the producers commit theirs anew every frame.
+    void ResetDataSliceRenderer();
 
     // Current and attached projects.
     void SetIsCurrent(bool current)
@@ -212,7 +213,7 @@ private:
     std::shared_ptr<VoiceCmd::GrammarRule> m_colourVoiceRule;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;
-    std::shared_ptr<IDataSliceRenderer> m_dataSliceRenderer;
+    std::shared_ptr<DataSliceRenderer> m_dataSliceRenderer;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;

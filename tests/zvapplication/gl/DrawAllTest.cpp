@@ -3,8 +3,8 @@
 #include "core/Core.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/ITransformation.h"
+#include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
-#include "support/FakeDataSliceRenderer.h"
 #include "tqframework/Texture.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -12,6 +12,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,78 +103,83 @@ TEST_F(DrawAllTest, TheFartherProjectIsDrawnFirstAndTheCurrentOneAtEqualDistance
     }
 }
 
-// Records the frame's order: each project's patches as they reach its data slice
-// renderer, and each project's scene pass.
+// Records, at each project's scene pass, the planes its data slice renderer holds
+// and (for the current project) the pictures they show.
 class PatchOrderTest : public ZvTest::DrawProjectFixture
 {
 protected:
     class SceneRecordingProject : public VoxelProject
     {
     public:
-        SceneRecordingProject(IProjectHost* host, bool attached, std::vector<std::string>& order)
-            : VoxelProject(host, attached), m_order(order)
+        SceneRecordingProject(IProjectHost* host, bool attached, PatchOrderTest& test)
+            : VoxelProject(host, attached), m_test(test)
         {
         }
         void OnNonUIRender(unsigned depth, bool multisampled, const TQ::Camera* camera) override
         {
-            m_order.push_back(GetIsAttached() ? "scene attached" : "scene current");
+            const std::vector<DataSliceRenderer::BatchEntry>& batches = GetDataSliceRenderer()->GetBatches();
+            m_test.m_order.push_back(std::string(GetIsAttached() ? "attached" : "current") + " shows " +
+                                     std::to_string(batches.size() / 3));
+            if (!GetIsAttached())
+            {
+                m_test.m_sources.clear();
+                for (size_t k = 0; k + 2 < batches.size(); k += 3)
+                    m_test.m_sources.push_back(batches[k].source);
+            }
             VoxelProject::OnNonUIRender(depth, multisampled, camera);
         }
 
     private:
-        std::vector<std::string>& m_order;
+        PatchOrderTest& m_test;
     };
 
     VoxelProject* MakeProject(IProjectHost* host, bool attached) override
     {
-        return new SceneRecordingProject(host, attached, m_order);
+        return new SceneRecordingProject(host, attached, *this);
     }
 
     // The project's patches on, squares twice the volume's width through its centre.
-    std::shared_ptr<ZvTest::FakeDataSliceRenderer> ShowPatches(VoxelProject& project, const std::string& name)
+    static void ShowPatches(VoxelProject& project)
     {
-        auto slices = std::make_shared<ZvTest::FakeDataSliceRenderer>();
-        slices->onCommit = [this, name] { m_order.push_back("patch " + name); };
-        project.SetDataSliceRenderer(slices);
         const TransformationBox box = project.GetTransformation()->GetBoundingBox();
         project.GetOctree().EnableOrthogonalPatches(true);
         project.GetOctree().SetOrthogonalPatches((box.min + box.max) * 0.5f, glm::mat4(1.0f),
                                                  2.0f * (box.max.x - box.min.x));
-        return slices;
     }
 
     std::vector<std::string> m_order;
+    std::vector<std::shared_ptr<TQ::Texture>> m_sources;
 };
 
-TEST_F(PatchOrderTest, EachFrameRendersTheCurrentThenTheAttachedPatchesBeforeTheEyes)
+// Both projects' patches are rendered before the eyes, shown in the scene pass and
+// forgotten at the end of the frame, so that every frame shows them once.
+TEST_F(PatchOrderTest, EachFrameRendersThePatchesBeforeTheEyesAndForgetsThemAfter)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
     ASSERT_NO_FATAL_FAILURE(OpenAttachedProject());
     m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
-    const auto current = ShowPatches(*m_project, "current");
-    const auto attached = ShowPatches(*m_attached, "attached");
+    ShowPatches(*m_project);
+    ShowPatches(*m_attached);
 
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
         m_order.clear();
         m_app.DrawAll();
-        ASSERT_EQ(m_order.size(), 8u);
-        const std::vector<std::string> patches(m_order.begin(), m_order.begin() + 6);
-        EXPECT_EQ(patches, (std::vector<std::string>{"patch current", "patch current", "patch current",
-                                                     "patch attached", "patch attached", "patch attached"}));
-        EXPECT_EQ(m_order[6].rfind("scene", 0), 0u);
-        EXPECT_EQ(m_order[7].rfind("scene", 0), 0u);
+        ASSERT_EQ(m_order.size(), 2u);
+        std::sort(m_order.begin(), m_order.end());
+        EXPECT_EQ(m_order, (std::vector<std::string>{"attached shows 3", "current shows 3"}));
+        EXPECT_TRUE(m_project->GetDataSliceRenderer()->GetBatches().empty());
+        EXPECT_TRUE(m_attached->GetDataSliceRenderer()->GetBatches().empty());
     }
-    ASSERT_EQ(current->commits.size(), 6u);
-    ASSERT_EQ(attached->commits.size(), 6u);
+    ASSERT_EQ(m_sources.size(), 3u);
 
     // Each patch target holds its section of the volume, which fills the middle
     // half of the square.
     for (size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
-        const std::shared_ptr<TQ::Texture>& source = current->commits[3 + i].source;
+        const std::shared_ptr<TQ::Texture>& source = m_sources[i];
         ASSERT_TRUE(source);
         const int n = OctreeDriver::kSliceSize;
         std::vector<uint8_t> rgba(size_t(n) * n * 4);
@@ -183,10 +189,10 @@ TEST_F(PatchOrderTest, EachFrameRendersTheCurrentThenTheAttachedPatchesBeforeThe
         EXPECT_GT(red(n / 4 + 8, n / 2), 100);
         EXPECT_EQ(red(n / 4 - 8, n / 2), 0);
         EXPECT_EQ(red(4, 4), 0);
-        EXPECT_EQ(current->commits[3 + i].corners.size(), 3u);
     }
-    // The scene pass draws no volume while its patches are on.
+    // The scene pass draws the patches in place of the volume: the patch facing the
+    // camera shows the section in the middle of the window.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_EQ(ReadPixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0u);
+    EXPECT_GT(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
 }
 } // namespace

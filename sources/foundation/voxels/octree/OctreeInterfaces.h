@@ -77,9 +77,10 @@ public:
     virtual bool LogDelete(uint16_t id) = 0;
 };
 
-// Where the octree driver hands its orthogonal patches to be shown in the room:
-// each patch is three corners of a square (near left, near right, far left),
-// queued one by one, then the texture they show, then the commit.
+// Where the octree driver hands its orthogonal patches to be shown in the room (the
+// project's DataSliceRenderer, which lives above the octree): each patch is three
+// corners of a square (near left, near right, far left), queued one by one, then
+// the texture they show, then the commit.
 class IDataSliceRenderer
 {
 public:

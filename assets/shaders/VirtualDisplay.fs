@@ -1,0 +1,10 @@
+#version 450 compatibility
+// A view's GUI picture, tinted by the menu brightness and faded by the colour's alpha.
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+in vec2 f_uv;
+out vec4 o_color;
+void main()
+{
+    o_color = texture(u_texture, f_uv) * u_color;
+}
