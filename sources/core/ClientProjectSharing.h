@@ -33,6 +33,10 @@ public:
     void UpdateCountingPointColorMap(const std::map<int, int>& counts) override;
     void UpdateCountingPointUniqueID(int32_t nextID) override;
     void UpdateROI(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) override;
+    void UpdateSurfaceTagOpacities(const std::map<std::string, float>& opacities) override;
+    void UpdateSurfaceGlobalOpacity(float opacity) override;
+    void UpdateSelectedMesh(const std::string& mesh) override;
+    void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override;
 
 private:
     MultiplayerClient& m_client;

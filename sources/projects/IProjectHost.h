@@ -88,6 +88,12 @@ public:
     virtual void UpdateROI(const glm::vec3& /*min*/, const glm::vec3& /*max*/, bool /*locked*/, bool /*overlapMasks*/)
     {
     }
+    // The surfaces: the opacity per tag, the global opacity, the selected mesh ("" for
+    // none) and one mesh's own transform (the identity takes it out of the shared map).
+    virtual void UpdateSurfaceTagOpacities(const std::map<std::string, float>& /*opacities*/) {}
+    virtual void UpdateSurfaceGlobalOpacity(float /*opacity*/) {}
+    virtual void UpdateSelectedMesh(const std::string& /*mesh*/) {}
+    virtual void UpdateMeshTransforms(const std::string& /*mesh*/, const glm::mat4& /*transform*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
