@@ -148,6 +148,8 @@ void MeshManager::ScheduleNewMeshSaves(std::vector<std::shared_ptr<SurfaceMesh>>
 {
     const size_t n = std::min<size_t>(newCount, meshes.size());
     m_pending += static_cast<int32_t>(n);
+    // The batch ends with whichever of its saves or this scheduler finishes last.
+    auto batch = std::make_shared<SaveBatch>();
     for (size_t k = n; k >= 1; --k)
     {
         const std::shared_ptr<SurfaceMesh>& mesh = meshes[meshes.size() - k];
@@ -162,13 +164,16 @@ void MeshManager::ScheduleNewMeshSaves(std::vector<std::shared_ptr<SurfaceMesh>>
             auto found = m_newMeshColours.find(mesh->GetName());
             m_storedColours[mesh->GetName()] = found == m_newMeshColours.end() ? glm::vec3(0.0f) : found->second;
         }
+        batch->outstanding += 1;
         GetTaskManager().PushBack(
-            new Task([this, mesh, set](Task::OnComplete&) { SaveNewMesh(mesh, set); }));
+            new Task([this, mesh, set, batch](Task::OnComplete&) { SaveNewMesh(mesh, set, batch); }));
     }
     m_pending -= 1;
+    FinishSaveStep(*batch, set);
 }
 
-void MeshManager::SaveNewMesh(const std::shared_ptr<SurfaceMesh>& mesh, std::weak_ptr<IMeshSetSink> set)
+void MeshManager::SaveNewMesh(const std::shared_ptr<SurfaceMesh>& mesh, std::weak_ptr<IMeshSetSink> set,
+                              const std::shared_ptr<SaveBatch>& batch)
 {
     glm::vec3 colour(100.0f);
     {
@@ -179,16 +184,16 @@ void MeshManager::SaveNewMesh(const std::shared_ptr<SurfaceMesh>& mesh, std::wea
     if (!m_stopping && m_database.IsOpen())
         mesh->SaveToProject(m_database, colour, glm::mat4(1.0f));
     mesh->FreeCpuData();
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        last = m_pending.load() == 1;
-        m_pending -= 1;
-        if (last)
-            m_newMeshColours.clear();
-    }
-    if (!last)
+    batch->saved = true;
+    m_pending -= 1;
+    FinishSaveStep(*batch, set);
+}
+
+void MeshManager::FinishSaveStep(SaveBatch& batch, const std::weak_ptr<IMeshSetSink>& set)
+{
+    if (--batch.outstanding != 0 || !batch.saved)
         return;
+    ClearNewMeshColours();
     if (std::shared_ptr<IMeshSetSink> owner = set.lock())
         owner->SetNewMeshCount(0);
     LogMessage(LogInfo, "New meshes have been saved.");

@@ -165,9 +165,18 @@ private:
     // The highest-or-lowest rule in force now.
     bool UseHighestRule() const;
     void FollowSharedState();
+    // One save request: its scheduler and every save it queued count as outstanding.
+    struct SaveBatch
+    {
+        std::atomic<int32_t> outstanding{1};
+        std::atomic<bool> saved{false};
+    };
     void ScheduleNewMeshSaves(std::vector<std::shared_ptr<SurfaceMesh>> meshes, uint64_t newCount,
                               std::weak_ptr<IMeshSetSink> set);
-    void SaveNewMesh(const std::shared_ptr<SurfaceMesh>& mesh, std::weak_ptr<IMeshSetSink> set);
+    void SaveNewMesh(const std::shared_ptr<SurfaceMesh>& mesh, std::weak_ptr<IMeshSetSink> set,
+                     const std::shared_ptr<SaveBatch>& batch);
+    // The last step of a batch clears the new-mesh colours and the set's new count.
+    void FinishSaveStep(SaveBatch& batch, const std::weak_ptr<IMeshSetSink>& set);
     // The registry records of the tags, an absent one entered empty.
     std::vector<std::shared_ptr<MeshTagRecord>> TagRecordsFor(const std::vector<std::string>& tags);
 
