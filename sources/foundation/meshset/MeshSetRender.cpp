@@ -155,7 +155,9 @@ void MeshSet::Render(const TQ::Camera* camera)
     m_lastDrawCount = 0;
     if (!camera || !Usable(m_meshProgram))
         return;
-    const glm::vec3 eye(camera->GetTransform() * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    // The eye's matrix, also where the highlight pass did not run before.
+    m_viewProjection = camera->GetProjection() * camera->GetView();
+    const glm::vec3 eye = camera->GetPosition();
     glDisable(GL_BLEND);
     if (ConfigManager::GetBoolVariable("renderMeshBackFaces"))
         glDisable(GL_CULL_FACE);
