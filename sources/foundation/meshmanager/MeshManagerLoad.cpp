@@ -21,7 +21,7 @@ std::vector<std::pair<std::string, T>> ReadFamily(const ProjectIO::DBAccessor& d
     std::string prefix;
     if (!db.IsOpen() || !db.MakeKey(family, prefix))
         return records;
-    db.ForEachWithPrefix(prefix, [&records, family](const std::string& key, const char* value, size_t size) {
+    db.ForEachWithPrefix(prefix, [&records](const std::string& key, const char* value, size_t size) {
         if (size == 0)
             return;
         T decoded{};
@@ -36,7 +36,6 @@ std::vector<std::pair<std::string, T>> ReadFamily(const ProjectIO::DBAccessor& d
         }
         records.emplace_back(key, std::move(decoded));
     });
-    (void)family;
     return records;
 }
 

@@ -104,7 +104,8 @@ float MeshManager::GetMeshOpacity(const std::shared_ptr<SurfaceMesh>& mesh)
 std::vector<std::string> MeshManager::GetMeshTags(const std::shared_ptr<SurfaceMesh>& mesh) const
 {
     std::string key;
-    if (!mesh || !m_database.IsOpen() || !m_database.MakeKey(MeshKeys::Of(MeshKeys::kMeshSpecificTags, mesh->GetName()), key))
+    if (!mesh || !m_database.IsOpen() ||
+        !m_database.MakeKey(MeshKeys::Of(MeshKeys::kMeshSpecificTags, mesh->GetName()), key))
         return {};
     try
     {

@@ -147,7 +147,8 @@ void VoxelProject::Init()
     m_meshSetHost = std::make_unique<ProjectMeshSetHost>(*this);
     if (MeshSlot* meshes = GetMeshSlot())
         meshes->SetSetMaker([this]() {
-            auto set = std::make_shared<::MeshSet>(m_meshSetHost.get(), GetIsAttached(), !m_host || m_host->HasGraphics());
+            const bool graphics = !m_host || m_host->HasGraphics();
+            auto set = std::make_shared<::MeshSet>(m_meshSetHost.get(), GetIsAttached(), graphics);
             // The meshes' own coordinates start at the volume's corner.
             set->SetCentringTransform(glm::translate(glm::mat4(1.0f), -0.5f * m_project.GetProjectDimensions()));
             return set;

@@ -140,7 +140,8 @@ TEST_F(StoreTest, MaterialsAreCopiedOnlyFromARecordWithData)
 
 TEST_F(StoreTest, TransformsAreWrittenUnderTheirKeys)
 {
-    const glm::mat4 shift(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f, 1.0f);
+    glm::mat4 shift(1.0f);
+    shift[3] = glm::vec4(1.0f, 2.0f, 3.0f, 1.0f);
     store.SaveMeshTransform(shift, "a");
     store.SaveMeshSetTransform(2.0f * shift);
     EXPECT_EQ(database.db.Read("default::meshTransform::a", glm::mat4(0.0f)), shift);
