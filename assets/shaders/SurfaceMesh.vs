@@ -9,12 +9,16 @@ in vec2 a_uv;
 uniform mat4 u_W;
 uniform mat4 u_WVP;
 uniform float u_mtlCount;
+// The mesh's own coordinates after its own transform, where the cut planes live.
+uniform mat4 u_meshLocal;
 out vec3 v_normal;
 out vec3 v_color;
 out vec3 v_uvw;
 out float v_hidden;
+out vec3 v_clipPosition;
 void main()
 {
+    v_clipPosition = (u_meshLocal * vec4(a_pos, 1.0)).xyz;
     bool hidden = a_normal.w < 0.0;
     // A hidden vertex keeps its slice in the low seven bits.
     float slice = hidden ? a_normal.w + 128.0 : a_normal.w;

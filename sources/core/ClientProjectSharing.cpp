@@ -160,3 +160,23 @@ void ClientProjectSharing::UpdateIsRayCasterSaved(bool saved)
 {
     m_client.UpdateIsRayCasterSaved(saved);
 }
+
+void ClientProjectSharing::UpdateSurfaceTagOpacities(const std::map<std::string, float>& opacities)
+{
+    m_client.UpdateSurfaceTagOpacities(opacities);
+}
+
+void ClientProjectSharing::UpdateSurfaceGlobalOpacity(float opacity)
+{
+    m_client.UpdateSurfaceGlobalOpacity(opacity);
+}
+
+void ClientProjectSharing::UpdateSelectedMesh(const std::string& mesh)
+{
+    m_client.UpdateSelectedMesh(mesh);
+}
+
+void ClientProjectSharing::UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform)
+{
+    m_client.UpdateMeshTransforms(mesh, transform);
+}

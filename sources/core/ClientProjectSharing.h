@@ -38,6 +38,10 @@ public:
     void UpdateMVDAxisIndex(const glm::ivec4& axes) override;
     void UpdateRayCasterTransform(const glm::mat4& transform) override;
     void UpdateIsRayCasterSaved(bool saved) override;
+    void UpdateSurfaceTagOpacities(const std::map<std::string, float>& opacities) override;
+    void UpdateSurfaceGlobalOpacity(float opacity) override;
+    void UpdateSelectedMesh(const std::string& mesh) override;
+    void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override;
 
 private:
     MultiplayerClient& m_client;

@@ -16,6 +16,8 @@
 #include "projects/CountingPointSlot.h"
 #include "projects/ITransformation.h"
 #include "projects/MeasuringToolSlot.h"
+#include "projects/MeshSlot.h"
+#include "foundation/meshmanager/MeshManager.h"
 #include "projects/RoiSlot.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "taskmanager/taskmanager.h"
@@ -123,6 +125,10 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     SetManager(ProjectManagerSlot::SWC, std::make_shared<SWCSlot>(m_swcManager));
     m_measuringToolManager = std::make_shared<MeasuringToolManager>();
     SetManager(ProjectManagerSlot::MeasuringTool, std::make_shared<MeasuringToolSlot>(m_measuringToolManager, *this));
+    m_meshStoreHost = std::make_unique<ProjectMeshStoreHost>(*this);
+    m_meshManager = std::make_shared<MeshManager>();
+    m_meshManager->SetCore(m_meshStoreHost.get());
+    SetManager(ProjectManagerSlot::Mesh, std::make_shared<MeshSlot>(m_meshManager));
     if (m_host)
     {
         int i = 0;
@@ -156,6 +162,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
 BaseProject::~BaseProject()
 {
     StopRefill();
+    // The mesh menus refresh once the store is gone.
+    m_meshManager->SetMenuRefreshFlags(true, true);
     // The world state stops showing this project's decorations.
     if (IProjectSharing* sharing = m_host ? m_host->GetSharing() : nullptr)
     {
@@ -198,6 +206,17 @@ void BaseProject::SetManager(ProjectManagerSlot slot, std::shared_ptr<IProjectMa
 IProjectManager* BaseProject::GetManager(ProjectManagerSlot slot) const
 {
     return m_managers[size_t(slot)].get();
+}
+
+MeshSlot* BaseProject::GetMeshSlot() const
+{
+    return static_cast<MeshSlot*>(GetManager(ProjectManagerSlot::Mesh));
+}
+
+std::shared_ptr<MeshSet> BaseProject::GetMeshSet() const
+{
+    MeshSlot* slot = GetMeshSlot();
+    return slot ? slot->GetSet() : nullptr;
 }
 
 CutPlaneManager* BaseProject::GetCutPlaneManager() const

@@ -29,6 +29,11 @@ class GeometryRenderer;
 class HeadSlabManager;
 class IRoiHost;
 class IRoiProject;
+class IMeshSetHost;
+class IMeshStoreHost;
+class MeshManager;
+class MeshSet;
+class MeshSlot;
 class ROIManager;
 class SWCManager;
 class ITransformation;
@@ -118,6 +123,9 @@ public:
     std::shared_ptr<CountProofreader> GetCountProofreader() const { return m_countProofreader; }
     std::shared_ptr<ROIManager> GetROIManager() const { return m_roiManager; }
     std::shared_ptr<SWCManager> GetSWCManager() const { return m_swcManager; }
+    std::shared_ptr<MeshManager> GetMeshManager() const { return m_meshManager; }
+    // The project's surfaces in the room; null until a project that draws them opens.
+    std::shared_ptr<::MeshSet> GetMeshSet() const;
     // This project as its region store sees it.
     virtual IRoiProject* GetRoiProject();
     // The region box the counting points are shown and proofread in; null until the
@@ -185,6 +193,7 @@ protected:
     void StopRefill();
     // Each manager's load from the store; a failing one is logged and skipped.
     void InjectManager(ProjectManagerSlot slot, ProjectIO::DBAccessor& db);
+    MeshSlot* GetMeshSlot() const;
 
     IProjectHost* m_host = nullptr;
 
@@ -225,6 +234,8 @@ private:
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;
     std::shared_ptr<CountingPointManager> m_countingPointManager;
     std::shared_ptr<CountProofreader> m_countProofreader;
+    std::unique_ptr<IMeshStoreHost> m_meshStoreHost;
+    std::shared_ptr<MeshManager> m_meshManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

@@ -97,6 +97,12 @@ public:
     // The ray caster's placement (the identity deletes every site) and its save.
     virtual void UpdateRayCasterTransform(const glm::mat4& /*transform*/) {}
     virtual void UpdateIsRayCasterSaved(bool /*saved*/) {}
+    // The surfaces: the opacity per tag, the global opacity, the selected mesh ("" for
+    // none) and one mesh's own transform (the identity takes it out of the shared map).
+    virtual void UpdateSurfaceTagOpacities(const std::map<std::string, float>& /*opacities*/) {}
+    virtual void UpdateSurfaceGlobalOpacity(float /*opacity*/) {}
+    virtual void UpdateSelectedMesh(const std::string& /*mesh*/) {}
+    virtual void UpdateMeshTransforms(const std::string& /*mesh*/, const glm::mat4& /*transform*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral

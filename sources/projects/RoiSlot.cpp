@@ -2,6 +2,7 @@
 
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -18,6 +19,13 @@ std::pair<glm::vec3, glm::vec3> BaseRoiProject::GetVolumeBox() const
 std::string BaseRoiProject::GetUnit() const
 {
     return m_project.GetProjectUnit();
+}
+
+void BaseRoiProject::MarkMeshesInsideRoi(const glm::vec3& /*min*/, const glm::vec3& /*max*/)
+{
+    // The set reads the box from the region store itself.
+    if (const std::shared_ptr<MeshSet> set = m_project.GetMeshSet())
+        set->MarkMeshesInsideRoi();
 }
 
 bool BaseRoiProject::IsAttachedProject() const

@@ -21,6 +21,8 @@ public:
     void NotifyCounting() override;
     std::string GetUnit() const override;
     bool IsAttachedProject() const override;
+    // Only the surfaces that reach into a shown region stay visible.
+    void MarkMeshesInsideRoi(const glm::vec3& min, const glm::vec3& max) override;
 
 protected:
     BaseProject& m_project;

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -246,6 +247,12 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
 
     if (room && m_skyboxQueue && camera)
         DrawFurniture(*room, *camera);
+
+    // The selected surfaces' highlight goes down before anything of the projects.
+    if (m_core && camera)
+        for (BaseProject* project : {m_core->GetProject(), static_cast<BaseProject*>(m_core->GetAttachedProject())})
+            if (const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSet() : nullptr)
+                meshes->DrawHighlighted(camera);
 
     if (m_core && camera)
         DrawProjects(unsigned(depthTexture), multisampled, *camera);

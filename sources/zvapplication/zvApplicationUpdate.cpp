@@ -2,6 +2,7 @@
 
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
@@ -53,6 +54,33 @@ void SendDirtyPlacement(BaseProject* project, bool attached, MultiplayerClient& 
     else
         client.UpdateProjectTransform(placement);
     project->SetIsTransformationDirty(false);
+}
+
+// A mesh-set transform the tools moved goes to the session; otherwise, while the
+// shared state rules, a shared transform other than the zero matrix moves the set.
+void ShareMeshSetTransform(BaseProject* project, bool attached, MultiplayerClient& client,
+                           const StateSync::WorldState* shared, bool following)
+{
+    const std::shared_ptr<MeshSet> set = project ? project->GetMeshSet() : nullptr;
+    if (!set)
+        return;
+    if (set->GetTransformDirty())
+    {
+        if (attached)
+            client.UpdateAttachedMeshTransform(set->GetTransform());
+        else
+            client.UpdateMeshTransform(set->GetTransform());
+        set->SetTransformDirty(false);
+        return;
+    }
+    if (!shared || !following)
+        return;
+    glm::mat4 transform(0.0f);
+    const size_t offset = attached ? offsetof(StateSync::GlobalState, attachedMeshTransformation)
+                                   : offsetof(StateSync::GlobalState, meshTransformation);
+    std::memcpy(&transform, shared->GetGlobalBytes() + offset, sizeof(transform));
+    if (transform != glm::mat4(0.0f) && transform != set->GetTransform())
+        set->SetTransform(transform);
 }
 
 void PushDemoModeLines(RoomManager& room)
@@ -196,6 +224,10 @@ void zvApplication::Update(float dt)
     {
         SendDirtyPlacement(project, false, *client);
         SendDirtyPlacement(m_core->GetAttachedProject(), true, *client);
+        const int narration = hosts ? hosts->GetNarrationState() : 0;
+        const bool following = clientState == kClientConnected || narration == 2 || narration == 3;
+        ShareMeshSetTransform(project, false, *client, m_core->GetWorldState(), following);
+        ShareMeshSetTransform(m_core->GetAttachedProject(), true, *client, m_core->GetWorldState(), following);
     }
 
     if (VirtualDisplay* display = m_core->GetVirtualDisplay())

@@ -1,5 +1,6 @@
 #include "MetaFixture.h"
 
+#include "configsettings/ConfigManager.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 
@@ -151,4 +152,21 @@ TEST(ProjectMeshFiles, ANewJobLetsTheRunningOneFinishInItsOwnExperiment)
     EXPECT_EQ(f.meta.GetMeshNamesAndSizes("other").size(), 12u);
     EXPECT_EQ(f.meta.GetMeshNamesAndSizes("default"),
               (std::map<std::string, std::pair<int, int>>{{"late.obj", {8, 12}}}));
+}
+
+TEST(ProjectMeshFiles, AHostsImportLeavesTheSurfaceSettingsAndStartsNoPool)
+{
+    MetaFixture f;
+    WriteFile(f.dir / "cube.obj", kCube);
+    ConfigManager::SetBoolVariable("mcSimpl", true);
+    ConfigManager::SetFloatVariable("mcDepth", 3.0f);
+    const auto threads = [] {
+        return std::distance(boost::filesystem::directory_iterator("/proc/self/task"),
+                             boost::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    ASSERT_TRUE(f.meta.ImportMeshOBJsSync("default", {f.dir / "cube.obj"}));
+    EXPECT_EQ(threads(), before);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("mcSimpl"));
+    EXPECT_EQ(ConfigManager::GetFloatVariable("mcDepth"), 3.0f);
 }

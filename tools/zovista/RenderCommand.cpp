@@ -6,11 +6,14 @@
 
 #include "core/Core.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/voxels/raster/RasterPng.h"
 #include "projects/voxelproject/VoxelProject.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -18,6 +21,8 @@ constexpr float kFieldOfView = 45.0f;
 constexpr double kOpenTimeoutSeconds = 300.0;
 constexpr int kMaxSide = 16384;
 constexpr int kSettleFrames = 10;
+// Frames given to the stored surfaces to load before the picture is taken.
+constexpr int kSurfaceFrames = 3000;
 
 struct RenderOptions
 {
@@ -80,6 +85,13 @@ int RunRender(const std::vector<std::string>& arguments)
     project->StopFadingBoundingBox();
     for (int frame = 0; frame < kSettleFrames; ++frame)
         driver.Update();
+    // The stored surfaces load in the background; the picture shows them.
+    if (const std::shared_ptr<MeshSet> meshes = project->GetMeshSetPtr())
+        for (int frame = 0; frame < kSurfaceFrames && !meshes->GetMeshNameList().empty(); ++frame)
+        {
+            driver.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     // Frames move the desktop camera, so it is placed after the last one.
     AimCameraAtProject(*app.GetCore()->GetCamera(), *project, kFieldOfView,
                        float(options.width) / float(options.height));

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -15,6 +16,7 @@
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "projects/DVIDGrabber.h"
+#include "projects/MeshSlot.h"
 #include "projects/TransformationVolumePlacement.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/Crosshair.h"
@@ -27,6 +29,7 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "voicecommands/VoiceCommandManager.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <json/writer.h>
 
 #include <cmath>
@@ -148,6 +151,15 @@ void VoxelProject::Init()
         m_dataSliceRenderer->Init();
         SetManager(ProjectManagerSlot::DVIDGrabber, DVIDGrabber::CreateShared());
     }
+    m_meshSetHost = std::make_unique<ProjectMeshSetHost>(*this);
+    if (MeshSlot* meshes = GetMeshSlot())
+        meshes->SetSetMaker([this]() {
+            const bool graphics = !m_host || m_host->HasGraphics();
+            auto set = std::make_shared<::MeshSet>(m_meshSetHost.get(), GetIsAttached(), graphics);
+            // The meshes' own coordinates start at the volume's corner.
+            set->SetCentringTransform(glm::translate(glm::mat4(1.0f), -0.5f * m_project.GetProjectDimensions()));
+            return set;
+        });
     auto rayCaster = std::make_shared<RayCasterSlot>(*this);
     m_rayCaster = &rayCaster->GetRayCaster();
     SetManager(ProjectManagerSlot::RayCaster, rayCaster);
@@ -391,6 +403,33 @@ void VoxelProject::Update(float seconds)
         m_liveBuilder->Update();
     if (m_crosshair)
         m_crosshair->Draw();
+    UpdateMeshSet(seconds);
+}
+
+void VoxelProject::UpdateMeshSet(float seconds)
+{
+    const std::shared_ptr<::MeshSet> set = GetMeshSet();
+    if (!set)
+        return;
+    // The surfaces are clipped by the volume's cut planes.
+    const auto planes = m_octree.GetCutPlaneList();
+    int used = 0;
+    for (size_t i = 0; i < planes.size() && i < size_t(::MeshSet::kCutPlaneSlots); ++i)
+    {
+        set->SetCutPlane(planes[i], int(i));
+        if (planes[i] != glm::vec4(0.0f))
+            used = int(i) + 1;
+    }
+    set->SetCutPlaneCount(used);
+    const glm::vec3 head =
+        GetTransformation()->TransformPointToLocal(m_host ? m_host->GetHeadPosition() : glm::vec3(0.0f));
+    if (GeometryRenderer* front = GetGrFront())
+    {
+        GeometryWireBoxes boxes(*front);
+        set->Update(&boxes, head, seconds);
+    }
+    else
+        set->Update(nullptr, head, seconds);
 }
 
 void VoxelProject::UpdateLiveAcquisition()

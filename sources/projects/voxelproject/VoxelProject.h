@@ -21,6 +21,7 @@
 class Crosshair;
 class DataSliceRenderer;
 class ProjectPlotHost;
+class IMeshSetHost;
 class DenseVoxelRenderer;
 class VolumeOverlapMask;
 class LiveProjectBuilder;
@@ -55,6 +56,8 @@ public:
     Type GetType() const override { return Voxel; }
     VoxelProject* ToVoxelProject() override { return this; }
     RayCaster* GetRayCaster() override { return m_rayCaster; }
+    // The project's surfaces in the room; null until the project file opens.
+    std::shared_ptr<::MeshSet> GetMeshSetPtr() const { return GetMeshSet(); }
     std::string GetProjectUnit() const override { return m_unit; }
     void Update(float seconds) override;
     void OnNonUIRender(unsigned depthTexture, bool multisampled, const TQ::Camera* camera) override;
@@ -196,6 +199,8 @@ private:
     void ApplyVoxelAspect();
     void InitOctree();
     void UpdateLiveAcquisition();
+    // The mesh set's cut planes follow the volume's, then its per-frame update.
+    void UpdateMeshSet(float seconds);
     void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
     void CreateMultivariatePlots();
     void OpenMultivariatePlots(ProjectIO::DBAccessor& db);
@@ -206,6 +211,7 @@ private:
     ProjectIO::Project m_project;
     // Owned by the ray caster's manager slot, which lives as long as the project.
     RayCaster* m_rayCaster = nullptr;
+    std::unique_ptr<IMeshSetHost> m_meshSetHost;
     std::unique_ptr<RenderSchemes> m_renderSchemes;
     std::shared_ptr<DenseVoxelRenderer> m_dvr;
     std::shared_ptr<VolumeOverlapMask> m_overlapMask;

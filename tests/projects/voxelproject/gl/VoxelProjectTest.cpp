@@ -4,6 +4,9 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/meshmanager/MeshManager.h"
+#include "foundation/meshmanager/SurfaceMesh.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
 #include "foundation/roimanager/IRegionBox.h"
 #include "foundation/roimanager/ROIManager.h"
@@ -720,4 +723,55 @@ TEST_F(VoxelProjectTest, AnImportedTableOpensAsTheSharedScatterPlot)
     EXPECT_TRUE(reopened->IsOpen());
     EXPECT_EQ(other.Source(), 0);
     EXPECT_TRUE(reopened->GetMultivariateDataMap().at(MVD::DataSource::Annotation)->GetPoints().empty());
+}
+
+TEST_F(VoxelProjectTest, AnImportedSurfaceLoadsWithItsColourAndTagsAndOpeningClearsTheSurfaceSettings)
+{
+    const auto path = WriteProject("surfaces", 1);
+    const auto obj = m_dir / "cube.obj";
+    {
+        std::ofstream file(obj.string());
+        file << "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nv 0 0 4\nv 4 0 4\nv 4 4 4\nv 0 4 4\n"
+                "f 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 5 1 4 8\n";
+    }
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        ASSERT_TRUE(project.ImportMeshOBJsSync("default", {obj}));
+        ProjectIO::DBAccessor db = project.GetDBAccessor();
+        db.Write("default::meshColors::cube.obj", glm::vec3(255.0f, 0.0f, 51.0f));
+        db.Write("default::meshTags", std::vector<std::string>{"bone"});
+        db.Write("default::tagOpacities::bone", 0.5f);
+        db.Write("default::meshSpecificTags::cube.obj", std::vector<std::string>{"bone"});
+        project.Close();
+    }
+    ConfigManager::SetBoolVariable("useHighestMeshTagOpacity", false);
+    ConfigManager::SetBoolVariable("mcConnectedComponents", true);
+    ConfigManager::SetBoolVariable("mcSimpl", true);
+    ConfigManager::SetFloatVariable("mcDepth", 3.0f);
+    ConfigManager::SetFloatVariable("mcSmoothness", 2.0f);
+    ConfigManager::SetBoolVariable("mcSegmentation", true);
+
+    auto project = Open(path);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("mcConnectedComponents"));
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("mcSimpl"));
+    EXPECT_EQ(ConfigManager::GetFloatVariable("mcDepth"), 0.0f);
+    EXPECT_EQ(ConfigManager::GetFloatVariable("mcSmoothness"), 0.0f);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("mcSegmentation"));
+
+    const std::shared_ptr<MeshSet> set = project->GetMeshSetPtr();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetMeshNameList(), std::vector<std::string>{"cube.obj"});
+    for (int frame = 0; frame < 400 && set->GetMeshes().empty(); ++frame)
+    {
+        project->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(set->GetMeshes().size(), 1u);
+    const std::shared_ptr<SurfaceMesh> cube = set->GetMeshes()[0];
+    EXPECT_EQ(cube->GetName(), "cube.obj");
+    EXPECT_EQ(cube->GetColor(), glm::vec3(1.0f, 0.0f, 0.2f));
+    EXPECT_EQ(cube->GetTagNames(), std::vector<std::string>{"bone"});
+    EXPECT_FLOAT_EQ(cube->GetOpacity(), 0.5f);
+    EXPECT_TRUE(set->GetMeshNameList().empty());
+    EXPECT_EQ(project->GetMeshManager()->GetMeshReviewStates().count("bone"), 1u);
 }

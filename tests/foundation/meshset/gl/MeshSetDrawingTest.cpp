@@ -1,0 +1,156 @@
+#include "../MeshSetFixture.h"
+
+#include "configsettings/ConfigManager.h"
+#include "support/gl/BuiltResourceArchive.h"
+#include "support/gl/GLTest.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqshader/ShaderCache.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdlib>
+
+using ZvTest::Rgba;
+
+namespace
+{
+// Within a step of rounding and blending per channel.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 3)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "pixel 0x" << actual << ", expected 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class MeshSetDrawingTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ASSERT_TRUE(ZvTest::AddBuiltResourceArchive()) << "data.tq is missing from the build folder";
+        ShaderCache::GetInstance().SetFolder("shaders/");
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        for (const char* name : {"renderMeshBackFaces", "colorMeshesByLabel"})
+            ConfigManager::SetBoolVariable(name, false);
+        for (const char* name : {"meshTexLuminanceOn", "shinySurfaces", "useHighestMeshTagOpacity"})
+            ConfigManager::SetBoolVariable(name, true);
+        ConfigManager::SetFloatVariable("surfaceCutOffset", 0.0f);
+        set = std::make_unique<MeshSet>(&host, false, true);
+        // Looking down -z from z = 10 at a 4 x 4 window around the origin.
+        camera.SetMatrices(glm::lookAt(glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f)),
+                           glm::ortho(-2.0f, 2.0f, -2.0f, 2.0f, 0.1f, 20.0f));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void TearDown() override
+    {
+        set.reset();
+        glUseProgram(0);
+        glDisable(GL_CULL_FACE);
+        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        GLTest::TearDown();
+    }
+
+    std::shared_ptr<SurfaceMesh> Add(const std::string& name, const glm::vec3& centre, const glm::vec3& colour,
+                                     float opacity, float half = 1.0f)
+    {
+        auto mesh = ZvTest::Square(name, centre, half);
+        mesh->Upload(true);
+        host.store->SetNewMeshColour(name, colour * 255.0f);
+        set->AddMesh(mesh);
+        set->OnMeshLoaded(name, false);
+        mesh->SetOpacity(opacity);
+        return mesh;
+    }
+
+    void Draw()
+    {
+        set->Update(nullptr, glm::vec3(0.0f, 0.0f, 10.0f), 0.0f);
+        set->DrawHighlighted(&camera);
+        set->Render(&camera);
+        glFinish();
+    }
+
+    static constexpr int kCentre = kWindowSize / 2;
+    ZvTest::FakeMeshSetHost host;
+    std::unique_ptr<MeshSet> set;
+    TQ::Camera camera;
+};
+} // namespace
+
+TEST_F(MeshSetDrawingTest, AnOpaqueAndATranslucentMeshBlendInDrawOrder)
+{
+    // Added front first: the draw order still puts the opaque one first.
+    auto green = Add("green", glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f), 1.0f);
+    Add("red", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    // Once every name has loaded the store's opacities apply; this one is set after.
+    green->SetOpacity(0.5f);
+    Draw();
+    EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(128, 128, 0)));
+    EXPECT_EQ(set->GetMeshes().front()->GetName(), "red");
+    EXPECT_TRUE(Near(ReadPixel(2, 2), Rgba(0, 0, 0)));
+}
+
+TEST_F(MeshSetDrawingTest, BackFacesShowOnlyWhenAsked)
+{
+    auto turned = Add("turned", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    turned->SetTransform(glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    Draw();
+    EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(0, 0, 0)));
+
+    ConfigManager::SetBoolVariable("renderMeshBackFaces", true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw();
+    EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(255, 0, 0)));
+}
+
+TEST_F(MeshSetDrawingTest, ACutPlaneRemovesHalfAMesh)
+{
+    Add("red", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    // Keeps x >= 0 of the project's space.
+    ASSERT_TRUE(set->SetCutPlane(glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), 0));
+    set->SetCutPlaneCount(1);
+    Draw();
+    EXPECT_TRUE(Near(ReadPixel(kCentre + 16, kCentre), Rgba(255, 0, 0)));
+    EXPECT_TRUE(Near(ReadPixel(kCentre - 16, kCentre), Rgba(0, 0, 0)));
+}
+
+TEST_F(MeshSetDrawingTest, AMeshOutsideTheViewCostsNoDrawCall)
+{
+    Add("inside", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    Add("outside", glm::vec3(50.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), 1.0f);
+    Draw();
+    EXPECT_EQ(set->GetLastDrawCount(), 1);
+}
+
+TEST_F(MeshSetDrawingTest, ASelectedMeshIsHighlightedAndAnUnselectedOneIsNot)
+{
+    // The highlight pass ignores the depth already drawn.
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    auto selected = Add("selected", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f, 0.5f);
+    selected->SetSelected(true);
+    set->Update(nullptr, glm::vec3(0.0f, 0.0f, 10.0f), 0.0f);
+    set->DrawHighlighted(&camera);
+    glFinish();
+    const uint32_t glow = ReadPixel(kCentre, kCentre);
+    EXPECT_FALSE(Near(glow, Rgba(0, 0, 0), 20)) << "the highlight is drawn";
+
+    selected->SetSelected(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    set->DrawHighlighted(&camera);
+    glFinish();
+    EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(0, 0, 0)));
+}
+
