@@ -1,7 +1,7 @@
 #include "ClientRig.h"
 
-#include "../network/LoopbackPeers.h"
 #include "network/Discovery.h"
+#include "network/LoopbackPeers.h"
 #include "network/RecordFragments.h"
 #include "network/TCPMessages.h"
 #include "network/WorldStateMessage.h"

@@ -355,6 +355,7 @@ void VoxelProject::Update(float seconds)
     const bool capturing = m_host && m_host->IsKeyFrameCapturing();
     m_octree.SetUseFakeHeadPosition(capturing);
     m_octree.SetUseHeadClipping(!capturing);
+    FollowSharedState();
     m_octree.Update();
     m_playback.NoteLoaded();
     m_playback.MovieStep();
@@ -378,6 +379,7 @@ void VoxelProject::Update(float seconds)
         m_liveBuilder->Update();
     if (m_crosshair)
         m_crosshair->Draw();
+    FollowSharedMovie();
 }
 
 void VoxelProject::UpdateLiveAcquisition()

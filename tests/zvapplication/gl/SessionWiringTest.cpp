@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -136,6 +137,8 @@ TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
     ServerInfo server;
     server.address = 0x7F000001;
     m_client->Connect(server, "");
+    // The session names the open project, as the server's state would.
+    m_core->GetWorldState()->m_dynamicState.SetEntry(0, std::string("shared"));
     EXPECT_TRUE(m_core->GetHosts()->IsMultiplayerConnected());
     EXPECT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
 
