@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "inworld/LabelTextureFactory.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -37,8 +38,8 @@ bool CoreInWorldHost::IsRecording() const
 
 double CoreInWorldHost::GetSessionSeconds() const
 {
-    // No session clock runs without the multiplayer client.
-    return 0.0;
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? client->GetTime() : 0.0;
 }
 
 bool CoreInWorldHost::IsMirrorModeEnabled() const

@@ -1220,6 +1220,9 @@ struct ScreenBufferSizes
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
+// The servers a local discovery found come back as the list type of the session's servers.
+%include "network/ServerInfo.h"
+%template(ServerInfoList) std::vector<ServerInfo>;
 %include "zvapplication/zvApplication.h"
 
 // The execution driver: its modes, the run loop and the window state. The GLFW
@@ -1713,7 +1716,6 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore ServerSecretaryRelay::GetAccountKey;
 %ignore ServerSecretaryRelay::SetRandomSource;
 %include "multiplayer/PrivateRoomInfo.h"
-%template(ServerInfoList) std::vector<ServerInfo>;
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
 %include "multiplayer/ServerSecretaryRelay.h"
 

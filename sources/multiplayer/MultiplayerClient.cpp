@@ -71,6 +71,10 @@ MultiplayerClient::TransportFactory DefaultTransports()
         tcp->Reset();
         return tcp;
     };
+    factory.connectTCP = [](PacketManager& tcp, uint32_t address, uint16_t port) {
+        auto* connecting = dynamic_cast<TCPPacketManager*>(&tcp);
+        return connecting && connecting->Connect(address, port);
+    };
     return factory;
 }
 } // namespace
@@ -100,6 +104,7 @@ void MultiplayerClient::Init()
     m_awaitingAck.clear();
     m_tcpTransport = m_transportFactory.createTCP ? m_transportFactory.createTCP(m_endpoints) : nullptr;
     m_sequences.Reset();
+    ResetReceiving();
     m_pendingPacket = {};
     m_state = Initialised;
     m_userId = -1;
@@ -128,6 +133,8 @@ void MultiplayerClient::Connect(const ServerInfo& info, const std::string& acces
     m_state = Connected;
     m_lastReceiveTime = Now();
     m_sequences.Reset();
+    // Snapshot ids are the server's own: another server's states are no base for deltas.
+    ResetReceiving();
     LogMessage(LogInfo, "%lu\n", static_cast<unsigned long>(info.address));
 }
 
@@ -309,18 +316,32 @@ void MultiplayerClient::Update(float frameSeconds)
     if (m_state == Connected)
         ShareIdentity();
 
-    // What the server sends is taken in by the receive path; until then it is
-    // drained so that the transports' queues stay bounded.
+    m_isFirstDatagramOfFrame = true;
     if (m_udpTransport)
     {
         for (int count = m_udpTransport->GetPacketCount(); count > 0; --count)
-            m_udpTransport->PopPacket();
+        {
+            const Network::Packet packet = m_udpTransport->PopPacket();
+            // A datagram that cannot be read ends there; the next one is taken in.
+            try
+            {
+                ProcessUDPPacket(packet);
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogError, "C: A datagram from the server is dropped: %s", error.what());
+            }
+            m_isFirstDatagramOfFrame = false;
+        }
     }
     if (m_tcpTransport)
     {
         for (int count = m_tcpTransport->GetPacketCount(); count > 0; --count)
-            m_tcpTransport->PopPacket();
+            ProcessTCPPacket(m_tcpTransport->PopPacket());
     }
+    // World-state fragments of snapshots older than the one installed never complete anything.
+    if (m_currentSnapshotId > 0)
+        m_worldStateFragments.Applied(m_currentSnapshotId - 1);
 
     try
     {
@@ -357,6 +378,8 @@ void MultiplayerClient::Update(float frameSeconds)
             break;
         }
         RequeueOrForget();
+        while (m_stateHistory.size() > kHistoryLength)
+            m_stateHistory.pop_front();
         if (m_state == Paused)
             m_awaitingAck.clear();
         else

@@ -4,10 +4,14 @@
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
 #include "network/PeerSequences.h"
+#include "network/RecordFragments.h"
 #include "network/ServerInfo.h"
+#include "network/TCPMessages.h"
 #include "network/UDPPacketHeader.h"
+#include "network/WorldStateMessage.h"
 #include "startup/IStateProcessor.h"
 #include "statesync/StateRecords.h"
+#include "statesync/WorldState.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 
 #include <glm/mat4x4.hpp>
@@ -31,10 +35,6 @@ struct MeasurementAngle;
 namespace ProjectIO
 {
 struct ColorPoint;
-}
-namespace StateSync
-{
-class WorldState;
 }
 namespace MultiplayerSenders
 {
@@ -67,6 +67,8 @@ public:
     {
         std::function<std::shared_ptr<PacketManager>(uint16_t localPort)> createUDP;
         std::function<std::shared_ptr<PacketManager>(const Network::NetworkEndpoints&)> createTCP;
+        // Opens the TCP transport's connection to the server; false when none was made.
+        std::function<bool(PacketManager& tcp, uint32_t address, uint16_t port)> connectTCP;
     };
 
     // Setting: the 32-character key that voice samples are scrambled with on the
@@ -243,8 +245,25 @@ public:
     void SendRecord(uint32_t id, const PayloadWriter& write);
 
 private:
-    // Plays the server's part (the slot it gives) in tests until the receive path does.
+    // Lets tests look at the receive path's state and the datagrams built.
     friend class MultiplayerClientTestPeer;
+
+    // The receive path: what the server sends.
+    void ProcessUDPPacket(const Network::Packet& packet);
+    void ProcessTCPPacket(const Network::Packet& chunk);
+    void TakeDiscoveryReply(const Network::Packet& packet);
+    void TakeAcknowledgements(const UDPPacketHeader& header);
+    // False when the datagram's content was not taken in completely, so that it
+    // is not acknowledged.
+    bool TakeWorldState(const Network::Packet& packet);
+    bool InstallMessage(const Network::WorldStateMessage& message);
+    void InstallServerState(uint32_t snapshotId, std::vector<char> record, StateSync::DynamicStateBlock block);
+    void KeepEarlierStrokes();
+    void TakeRelayedRecords(const Network::Packet& packet);
+    void ApplyRecord(const char* record, size_t size);
+    void TakeSlot(uint32_t slot);
+    void ResetReceiving();
+    const StateSync::WorldState* FindBase(uint32_t snapshotId) const;
 
     bool IsBuildingState() const;
     bool IsLocalState() const { return m_state == Idle || m_state == Paused; }
@@ -296,6 +315,16 @@ private:
     std::pair<bool, bool> m_areMenusDirty{false, false};
     bool m_isMuted = false;
     bool m_showTCPWarning = false;
+
+    // The receive path.
+    bool m_isFirstDatagramOfFrame = false;
+    Network::WorldStateJoiner m_worldStateFragments;
+    Network::RecordJoiner m_relayedFragments{Network::RecordJoiner::Form::Relayed};
+    Network::TCPMessageCollector m_tcpMessage;
+    // The last server state taken in, and the earlier ones deltas may refer to, oldest first.
+    StateSync::WorldState m_baseState;
+    uint32_t m_currentSnapshotId = 0;
+    std::deque<std::pair<uint32_t, StateSync::WorldState>> m_stateHistory;
 
     TransportFactory m_transportFactory;
     Network::NetworkEndpoints m_endpoints;

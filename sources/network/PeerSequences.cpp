@@ -26,6 +26,12 @@ uint32_t PeerSequences::GetAckBitfield() const
     return MakeAckBitfield(m_ack, m_received);
 }
 
+void PeerSequences::RestoreArrivals(const Arrivals& arrivals)
+{
+    m_ack = arrivals.ack;
+    m_received = arrivals.received;
+}
+
 void PeerSequences::Reset()
 {
     *this = PeerSequences();

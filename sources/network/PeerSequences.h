@@ -23,6 +23,16 @@ public:
     // Starts counting again from 0, as for a new connection.
     void Reset();
 
+    // What has arrived, so that a datagram whose content could not be taken in
+    // can be taken out of the acknowledgements again.
+    struct Arrivals
+    {
+        uint32_t ack = 0;
+        std::deque<uint32_t> received;
+    };
+    Arrivals GetArrivals() const { return {m_ack, m_received}; }
+    void RestoreArrivals(const Arrivals& arrivals);
+
 private:
     // Sequences kept for the bitfield: ack itself and the 32 before it.
     static constexpr size_t kKept = 33;

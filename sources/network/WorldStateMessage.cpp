@@ -111,35 +111,69 @@ std::optional<Datagram> WorldStateJoiner::Add(const char* data, size_t size)
     payload.Seek(kPacketHeaderSize + 4);
     TQSerialisation::ReadUInt(payload, snapshotId);
 
+    auto found = m_groups.find(snapshotId);
+    if (found != m_groups.end() && header.groupSize != found->second.size)
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+    // A repeated fragment changes nothing.
+    if (found != m_groups.end() && found->second.fragments.contains(header.groupID))
+        return std::nullopt;
+    if (!MakeRoom(snapshotId, size, found == m_groups.end()))
+        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+
     Group& group = m_groups[snapshotId];
     if (group.size == 0)
         group.size = header.groupSize;
-    if (header.groupSize != group.size)
-        TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
-    // A repeated fragment changes nothing.
     group.fragments.try_emplace(header.groupID, data, data + size);
+    m_heldBytes += size;
     if (group.fragments.size() < group.size)
         return std::nullopt;
 
     // Every fragment after the first loses its tag, header, slot and snapshot id.
+    auto complete = m_groups.find(snapshotId);
     size_t joinedSize = 0;
     for (const auto& [groupID, fragment] : group.fragments)
         joinedSize += fragment.size() - (groupID ? kFragmentPrefix : 0);
     if (joinedSize > kMaxJoinedSize)
     {
-        m_groups.erase(snapshotId);
+        Erase(complete);
         TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
     }
-    Datagram joined = std::move(group.fragments.begin()->second);
+    Datagram joined;
     joined.reserve(joinedSize);
-    for (auto it = std::next(group.fragments.begin()); it != group.fragments.end(); ++it)
-        joined.insert(joined.end(), it->second.begin() + kFragmentPrefix, it->second.end());
-    m_groups.erase(snapshotId);
+    for (const auto& [groupID, fragment] : group.fragments)
+        joined.insert(joined.end(), fragment.begin() + (groupID ? kFragmentPrefix : 0), fragment.end());
+    Erase(complete);
     return joined;
+}
+
+void WorldStateJoiner::Erase(std::map<uint32_t, Group>::iterator group)
+{
+    for (const auto& [groupID, fragment] : group->second.fragments)
+        m_heldBytes -= fragment.size();
+    m_groups.erase(group);
+}
+
+bool WorldStateJoiner::MakeRoom(uint32_t snapshotId, size_t size, bool newGroup)
+{
+    auto fits = [&] {
+        return m_heldBytes + size <= kMaxHeldBytes && (!newGroup || m_groups.size() < kMaxHeldGroups);
+    };
+    while (!fits())
+    {
+        auto oldest = m_groups.begin();
+        if (oldest != m_groups.end() && oldest->first == snapshotId)
+            ++oldest;
+        // A fragment older than every group held gives way to them.
+        if (oldest == m_groups.end() || oldest->first > snapshotId)
+            return false;
+        Erase(oldest);
+    }
+    return true;
 }
 
 void WorldStateJoiner::Applied(uint32_t snapshotId)
 {
-    m_groups.erase(m_groups.begin(), m_groups.upper_bound(snapshotId));
+    for (auto it = m_groups.begin(); it != m_groups.end() && it->first <= snapshotId;)
+        Erase(it++);
 }
 } // namespace Network

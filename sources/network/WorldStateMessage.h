@@ -36,10 +36,16 @@ std::vector<Datagram> SplitWorldStateMessage(const std::function<UDPPacketHeader
                                              std::span<const char> payload);
 
 // Joins world-state fragments by snapshot id and groupID. A group is held until a
-// message of a later snapshot has been applied.
+// message of a later snapshot has been applied, or until newer snapshots' groups
+// need the room: at most kMaxHeldGroups groups and kMaxHeldBytes bytes are held.
 class WorldStateJoiner
 {
 public:
+    // As many snapshots as a client keeps states of.
+    static constexpr size_t kMaxHeldGroups = 33;
+    // Room for the message being joined and one more of the largest size.
+    static constexpr size_t kMaxHeldBytes = 2 * kMaxJoinedSize;
+
     // Takes one WorldStateUpdate datagram and returns the whole message as one
     // datagram (the first fragment whole, then every further one from its byte 42
     // on) once its group is complete; a datagram that stands alone comes back as
@@ -49,6 +55,7 @@ public:
     // A message of this snapshot was applied: groups of it and earlier ones go.
     void Applied(uint32_t snapshotId);
     size_t GetHeldGroups() const { return m_groups.size(); }
+    size_t GetHeldBytes() const { return m_heldBytes; }
 
 private:
     struct Group
@@ -57,6 +64,12 @@ private:
         std::map<uint16_t, Datagram> fragments;
     };
 
+    void Erase(std::map<uint32_t, Group>::iterator group);
+    // Drops the oldest snapshots' groups, never the one of snapshotId, until one
+    // more fragment of size bytes fits. False when it cannot.
+    bool MakeRoom(uint32_t snapshotId, size_t size, bool newGroup);
+
     std::map<uint32_t, Group> m_groups;
+    size_t m_heldBytes = 0;
 };
 } // namespace Network

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/voxels/raster/Raster.h"
+#include "network/ServerInfo.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqscene/PostProcessing.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class AboutJSONParser;
 class Core;
@@ -73,6 +75,8 @@ public:
     void OpenProjectList();
     void OpenHelpMenu();
     void ToggleVisibleRoom();
+    // The multiplayer servers that answered a discovery on the local network within 300 ms.
+    std::vector<ServerInfo> DiscoverLocalServers();
     void OnShow();
     void OnHotKey(int id);
 
@@ -117,6 +121,9 @@ public:
     void GenerateCubeMap();
 
 private:
+    // Opens and closes projects as the shared session names them.
+    void FollowSharedProjects();
+
     FBO m_offscreenMultisampleFBO;
     FBO m_offscreenFBO;
     FBO m_postProcessingFBO;

@@ -21,6 +21,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 constexpr uint8_t kEmptyStateType = 0;
@@ -180,4 +183,17 @@ void zvApplication::OnHotKey(int id)
 {
     if (id == kProfilerHotKey)
         ProfilerWindow::Instance().Open();
+}
+
+std::vector<ServerInfo> zvApplication::DiscoverLocalServers()
+{
+    MultiplayerClient* client = m_core ? m_core->GetMultiplayerClient() : nullptr;
+    if (!client)
+        return {};
+    client->Init();
+    client->DiscoverLocalServers();
+    // The answers of the local network have arrived by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client->Update(0.1f);
+    return client->GetLocalServerList();
 }

@@ -4,6 +4,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "core/Core.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "interactiveobject/ObjectScene.h"
@@ -22,7 +23,9 @@
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "toolchain/Toolchain.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/FrameStatistics.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/VoiceCommandManager.h"
@@ -43,17 +46,54 @@ constexpr int kClientRecording = 3;
 // The narration player's state while it records.
 constexpr int kNarrationRecording = 1;
 
-// A placement marked changed goes to the session, or into the live state when alone.
-void SendDirtyPlacement(BaseProject* project, bool attached, MultiplayerClient& client)
+// The narration player's state while it plays.
+constexpr int kNarrationPlaying = 2;
+// The shared project names' dynamic slots, and the name that means no project.
+constexpr int kSharedProjectSlot = 0;
+constexpr int kSharedAttachedProjectSlot = 1;
+constexpr const char* kNoProject = "\n";
+
+// A placement marked changed goes to the session, or into the live state when
+// alone; otherwise a placement the session changed is taken over.
+void SyncPlacement(BaseProject* project, bool attached, MultiplayerClient* client,
+                   const StateSync::WorldState* shared)
 {
-    if (!project || !project->GetIsTransformationDirty() || !project->GetTransformation())
+    if (!project || !project->GetTransformation())
         return;
-    const glm::mat4 placement = project->GetTransformation()->GetVolumeTransform();
-    if (attached)
-        client.UpdateAttachedProjectTransform(placement);
-    else
-        client.UpdateProjectTransform(placement);
-    project->SetIsTransformationDirty(false);
+    if (project->GetIsTransformationDirty())
+    {
+        if (!client)
+            return;
+        const glm::mat4 placement = project->GetTransformation()->GetVolumeTransform();
+        if (attached)
+            client->UpdateAttachedProjectTransform(placement);
+        else
+            client->UpdateProjectTransform(placement);
+        project->SetIsTransformationDirty(false);
+        return;
+    }
+    if (!shared || !shared->m_hasChanged)
+        return;
+    glm::mat4 placement;
+    const size_t offset = attached ? offsetof(StateSync::GlobalState, attachedProjectTransformation)
+                                   : offsetof(StateSync::GlobalState, projectTransformation);
+    std::memcpy(&placement[0][0], shared->GetGlobalBytes() + offset, sizeof(placement));
+    // All zeros: no one has placed the project yet.
+    if (placement != glm::mat4(0.0f))
+        project->GetTransformation()->SetVolumeTransform(placement);
+}
+
+std::string SharedName(const StateSync::WorldState& shared, int slot)
+{
+    std::string name;
+    shared.m_dynamicState.GetEntry(slot, name);
+    return name;
+}
+
+// Whether the shared name asks for another project than the one open (null: none).
+bool Differs(const std::string& shared, const BaseProject* open)
+{
+    return open ? open->GetProjectName() != shared : shared != kNoProject;
 }
 
 // A mesh-set transform the tools moved goes to the session; otherwise, while the
@@ -167,6 +207,8 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
+    FollowSharedProjects();
+
     if (CaptureManager* capture = m_core->GetCaptureManager())
         capture->Update(dt);
     if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
@@ -220,13 +262,14 @@ void zvApplication::Update(float dt)
     else if (room && clientState == kClientRecording)
         room->PushTextline("<b>Recording...</b>");
 
+    // The session's placements; the mesh sets follow theirs once they exist.
+    SyncPlacement(m_core->GetProject(), false, client, m_core->GetWorldState());
+    SyncPlacement(m_core->GetAttachedProject(), true, client, m_core->GetWorldState());
     if (client)
     {
-        SendDirtyPlacement(project, false, *client);
-        SendDirtyPlacement(m_core->GetAttachedProject(), true, *client);
         const int narration = hosts ? hosts->GetNarrationState() : 0;
         const bool following = clientState == kClientConnected || narration == 2 || narration == 3;
-        ShareMeshSetTransform(project, false, *client, m_core->GetWorldState(), following);
+        ShareMeshSetTransform(m_core->GetProject(), false, *client, m_core->GetWorldState(), following);
         ShareMeshSetTransform(m_core->GetAttachedProject(), true, *client, m_core->GetWorldState(), following);
     }
 
@@ -303,4 +346,55 @@ void zvApplication::Update(float dt)
         if (!hosts || !(hosts->IsKeyFrameCapturing() || hosts->GetNarrationRestoringState()))
             state->m_hasChanged = false;
     }
+}
+
+// Opens and closes projects as the session's shared names ask.
+void zvApplication::FollowSharedProjects()
+{
+    const StateSync::WorldState* shared = m_core->GetWorldState();
+    const CoreHosts* hosts = m_core->GetHosts();
+    if (!shared || !shared->m_hasChanged || !hosts)
+        return;
+    const bool narrationPlaying = hosts->GetNarrationState() == kNarrationPlaying;
+    const bool capturing = hosts->IsKeyFrameCapturing() || hosts->GetShouldStartKeyFrameCapture();
+    if (capturing && !narrationPlaying)
+        return;
+
+    const std::string name = SharedName(*shared, kSharedProjectSlot);
+    const std::string attachedName = SharedName(*shared, kSharedAttachedProjectSlot);
+    BaseProject* project = m_core->GetProject();
+    const bool differs = !name.empty() && Differs(name, project);
+    const bool attachedDiffers = !attachedName.empty() && Differs(attachedName, m_core->GetAttachedProject());
+    if (differs || attachedDiffers)
+    {
+        VolumeLibrary* library = m_core->GetVolumeLibrary();
+        if (!library)
+            return;
+        const VolumeLibrary::LibraryEntry entry = library->GetEntry(name);
+        const VolumeLibrary::LibraryEntry attachedEntry = library->GetEntry(attachedName);
+        const bool missing = entry.path.empty() && name != kNoProject;
+        const bool attachedMissing =
+            attachedEntry.path.empty() && !attachedName.empty() && attachedName != kNoProject;
+        if (missing || attachedMissing)
+        {
+            // The shared project is not in this library: placeholders stand in for it.
+            CloseOpenedProject();
+            // The placeholders come with an installation, not with this source tree.
+            const std::string placeholder =
+                TQ::FileSystem::GetAbsolutePath("empty.zvg", TQ::Location::ProgramData).string();
+            const std::string attachedPlaceholder =
+                attachedEntry.path.empty() ? std::string()
+                                           : TQ::FileSystem::GetAbsolutePath("empty2.zvg", TQ::Location::ProgramData).string();
+            if (!OpenProjectByPath(placeholder, attachedPlaceholder, true))
+                LogMessage(LogWarning, "The shared project \"%s\" is not in the library and no placeholder %s opens",
+                           name.c_str(), placeholder.c_str());
+            return;
+        }
+        CloseOpenedProject();
+        if (!entry.path.empty())
+            OpenProjectByPath(entry.path, attachedEntry.path, false);
+        return;
+    }
+    if (name.empty() && project && !narrationPlaying)
+        CloseOpenedProject();
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Keeps what the client hands it; received packets are queued by the test.
@@ -25,7 +26,13 @@ class FakeTransport : public PacketManager
 public:
     void SendPacket(const Network::Packet& packet) override { sent.push_back(packet); }
     void Close() override { ++closeCount; }
-    void Arrive(const std::vector<char>& bytes) { PushReceived(Network::Packet(bytes.data(), bytes.size())); }
+    // A packet from the given source (by default the rig's server, 127.0.0.1).
+    void Arrive(const std::vector<char>& bytes, uint32_t from = 0x7F000001)
+    {
+        Network::Packet packet(bytes.data(), bytes.size());
+        packet.SetEndpoint(80, from);
+        PushReceived(packet);
+    }
 
     std::vector<Network::Packet> sent;
     int closeCount = 0;
@@ -35,6 +42,18 @@ class MultiplayerClientTestPeer
 {
 public:
     static void SetUserId(MultiplayerClient& client, int32_t slot) { client.m_userId = slot; }
+    static uint32_t GetSnapshotId(const MultiplayerClient& client) { return client.m_currentSnapshotId; }
+    static const StateSync::WorldState& GetBaseState(const MultiplayerClient& client) { return client.m_baseState; }
+    static size_t GetHistoryLength(const MultiplayerClient& client) { return client.m_stateHistory.size(); }
+    static size_t GetHeldWorldStateGroups(const MultiplayerClient& client)
+    {
+        return client.m_worldStateFragments.GetHeldGroups();
+    }
+    // The acknowledgement fields the next datagram to the server carries.
+    static std::pair<uint32_t, uint32_t> GetAcks(const MultiplayerClient& client)
+    {
+        return {client.m_sequences.GetAck(), client.m_sequences.GetAckBitfield()};
+    }
     // Every datagram the client has built and not sent: the queue, then the open one.
     static std::vector<Network::Packet> TakeDatagrams(MultiplayerClient& client)
     {
@@ -109,6 +128,10 @@ struct Rig
         factory.createTCP = [this](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
             return tcp;
         };
+        factory.connectTCP = [this](PacketManager&, uint32_t address, uint16_t port) {
+            connects.emplace_back(address, port);
+            return acceptTCP;
+        };
         client.SetTransportFactory(factory);
         client.SetClock([this] { return now; });
         client.SetVoiceKey(kVoiceKey);
@@ -131,6 +154,9 @@ struct Rig
     std::shared_ptr<FakeTransport> udp = std::make_shared<FakeTransport>();
     std::shared_ptr<FakeTransport> tcp = std::make_shared<FakeTransport>();
     int64_t now = 1'700'000'000;
+    // The TCP connections the client opened (address, port), and whether the next one succeeds.
+    std::vector<std::pair<uint32_t, uint16_t>> connects;
+    bool acceptTCP = true;
     MultiplayerClient client{&live};
 };
 } // namespace ClientTest

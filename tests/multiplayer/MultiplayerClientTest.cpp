@@ -192,23 +192,6 @@ TEST_F(MultiplayerClientTest, ConnectedShareTheIdentityEveryFrame)
     EXPECT_EQ(ZvTest::At<uint32_t>(applied, offsetof(GlobalState, mutedUsers)), 1u << 4);
 }
 
-TEST_F(MultiplayerClientTest, WhatArrivesIsNotAppliedYet)
-{
-    rig.Join();
-    // A tagged datagram from the server with a record in it.
-    std::vector<char> datagram(Network::kMaxPacketSize);
-    UDPPacketHeader header;
-    header.type = StateRecords;
-    TQ::FileHandle body = ConstructPacketBody(datagram, header);
-    TQSerialisation::WriteInt(body, IStateProcessor::TimepointID);
-    TQSerialisation::WriteUInt(body, 42u);
-    datagram.resize(body.Tell());
-    rig.udp->Arrive(datagram);
-    client.Update(0.1f);
-    EXPECT_EQ(ZvTest::At<uint32_t>(rig.live, offsetof(GlobalState, timepointID)), 0u);
-    EXPECT_EQ(rig.udp->GetPacketCount(), 0);
-}
-
 TEST_F(MultiplayerClientTest, NarrationGuardsAndSpecialRows)
 {
     // A playing narration holds the project's placement back in every state ...

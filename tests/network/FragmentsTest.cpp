@@ -286,3 +286,39 @@ TEST(WorldStateMessages, RefusesBadLengthsAndHoldsGroupsUntilALaterSnapshot)
     joiner.Applied(9);
     EXPECT_EQ(joiner.GetHeldGroups(), 0u);
 }
+
+TEST(WorldStateMessages, HeldGroupsAreBoundedAndTheNewestSnapshotsKept)
+{
+    Network::WorldStateMessage message;
+    message.record = Bytes(3000);
+    auto fragmentsOf = [&](uint32_t snapshotId) {
+        message.snapshotId = snapshotId;
+        return Network::SplitWorldStateMessage([] { return UDPPacketHeader{}; },
+                                               Network::WriteWorldStateMessage(message));
+    };
+
+    // First fragments of many snapshots that never complete.
+    Network::WorldStateJoiner joiner;
+    for (uint32_t snapshot = 1; snapshot <= 100; ++snapshot)
+    {
+        const Datagram first = fragmentsOf(snapshot)[0];
+        joiner.Add(first.data(), first.size());
+    }
+    EXPECT_EQ(joiner.GetHeldGroups(), Network::WorldStateJoiner::kMaxHeldGroups);
+    EXPECT_LE(joiner.GetHeldBytes(), Network::WorldStateJoiner::kMaxHeldBytes);
+
+    // The oldest went: a snapshot below every group held gives way, the newest completes.
+    const std::vector<Datagram> old = fragmentsOf(2);
+    EXPECT_THROW(joiner.Add(old[0].data(), old[0].size()), std::runtime_error);
+    const std::vector<Datagram> newest = fragmentsOf(100);
+    EXPECT_FALSE(joiner.Add(newest[1].data(), newest[1].size()));
+    const auto joined = joiner.Add(newest[2].data(), newest[2].size());
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(Network::ReadWorldStateMessage(joined->data(), joined->size()).record, message.record);
+    EXPECT_EQ(joiner.GetHeldGroups(), Network::WorldStateJoiner::kMaxHeldGroups - 1);
+
+    // Bytes are given back as groups go.
+    joiner.Applied(100);
+    EXPECT_EQ(joiner.GetHeldGroups(), 0u);
+    EXPECT_EQ(joiner.GetHeldBytes(), 0u);
+}

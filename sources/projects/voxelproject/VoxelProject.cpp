@@ -378,6 +378,7 @@ void VoxelProject::Update(float seconds)
     const bool capturing = m_host && m_host->IsKeyFrameCapturing();
     m_octree.SetUseFakeHeadPosition(capturing);
     m_octree.SetUseHeadClipping(!capturing);
+    FollowSharedState();
     m_octree.Update();
     m_playback.NoteLoaded();
     m_playback.MovieStep();
@@ -404,6 +405,7 @@ void VoxelProject::Update(float seconds)
     if (m_crosshair)
         m_crosshair->Draw();
     UpdateMeshSet(seconds);
+    FollowSharedMovie();
 }
 
 void VoxelProject::UpdateMeshSet(float seconds)

@@ -167,6 +167,9 @@ public:
     void ReceiveSharedColorIds(const glm::ivec4& ids);
     // Replaces the cut planes with those received from the session, keeping the selection.
     void ReceiveSharedCutPlanes(const std::vector<glm::vec4>& planes);
+    // Applies the shared render settings, colours, palette, transfer function and
+    // cut planes of the live world state (the attached items for an attached project).
+    void ReceiveSharedProjectSettings();
     void SetIsAdjustingUniforms(bool adjusting) { m_adjustingUniforms = adjusting; }
 
     // The scatter plots, one per data source; the session's source is the one shown.
@@ -192,6 +195,10 @@ private:
 
     void SetColorForChannel(int channel, const glm::vec3& rgb);
     void ApplyColorMatrix();
+    // Per frame: the shared settings when the world state changed, and the shared
+    // movie while a session or a narration leads it.
+    void FollowSharedState();
+    void FollowSharedMovie();
     bool MakeKey(const std::string& name, std::string& key);
     void SetOctreeFrame(int frame) override { m_octree.SetFrame(frame); }
     int GetCountOfMissingBlock() const override { return m_octree.GetCountOfMissingBlock(); }

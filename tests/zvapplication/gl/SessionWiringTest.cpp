@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -112,6 +113,8 @@ protected:
         server.address = 0x7F000001;
         m_client->Connect(server, "");
         ASSERT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
+        // The session names the open project, as the server's state would.
+        m_core->GetWorldState()->m_dynamicState.SetEntry(0, std::string("shared"));
     }
 
     // How many records of an id the sent datagrams carried.

@@ -1,0 +1,249 @@
+#include "zvapplication/zvApplication.h"
+
+#include "core/Core.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "multiplayer/ClientRig.h"
+#include "network/Discovery.h"
+#include "network/LoopbackPeers.h"
+#include "network/WorldStateMessage.h"
+#include "projects/BaseProject.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/ChannelColors.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "statesync/GlobalState.h"
+#include "support/LogCapture.h"
+#include "support/gl/GLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/StartupTestEnvironment.h"
+#include "zvapplication/gl/WindowedApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The application joined to a fake server that sends whole world states. The
+// client is paused, so that its own records are not laid over what the server
+// sends: the view follows the server alone.
+class SessionFollowing : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ZvTest::LogCapture quiet;
+        m_app.SetupFileSystem();
+        m_app.SetHasGlfw(true);
+        ASSERT_EQ(m_app.Init(), 0);
+        m_core = m_app.GetCore();
+        m_client = m_core->GetMultiplayerClient();
+        ASSERT_NE(m_client, nullptr);
+        MultiplayerClient::TransportFactory factory;
+        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> { return m_udp; };
+        factory.createTCP = [this](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
+            return m_tcp;
+        };
+        factory.connectTCP = [](PacketManager&, uint32_t, uint16_t) { return true; };
+        m_client->SetTransportFactory(factory);
+        m_client->Init();
+        ServerInfo server;
+        server.address = ClientTest::kServerAddress;
+        m_client->Connect(server, "");
+        m_client->Pause();
+
+        const auto alpha = ZvTest::WriteTinyProject(m_environment.Dir().Path() / "library", "alpha");
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = "alpha";
+        entry.path = alpha.string();
+        m_core->GetVolumeLibrary()->PutEntry(entry, "", true);
+    }
+
+    void TearDown() override
+    {
+        if (m_app.GetCore())
+        {
+            m_client->Disconnect();
+            for (int i = 0; i < 3; ++i)
+            {
+                TaskManager::GetInstance().WaitUntilIdle();
+                m_app.Update(0.016f);
+            }
+            m_app.Free();
+        }
+        GLTest::TearDown();
+    }
+
+    // Sends the server's state whole, as the next snapshot.
+    void Send(const StateSync::WorldState& state)
+    {
+        Network::WorldStateMessage message;
+        message.clientSlot = 1;
+        message.snapshotId = ++m_snapshot;
+        message.record.assign(state.GetGlobalBytes(), state.GetGlobalBytes() + sizeof(StateSync::GlobalState));
+        TQ::FileHandle block(std::make_shared<TQ::MemoryFileAppenable>(), {});
+        TQSerialisation::WriteWorldState(block, state.m_dynamicState);
+        message.block.assign(block.GetPointerConst(), block.GetPointerConst() + block.Tell());
+        const auto datagrams = Network::SplitWorldStateMessage(
+            [this] {
+                UDPPacketHeader header;
+                header.sequence = m_sequence++;
+                return header;
+            },
+            Network::WriteWorldStateMessage(message));
+        for (const auto& datagram : datagrams)
+            m_udp->Arrive(datagram);
+    }
+
+    // Runs frames until the condition holds; false after 20 seconds.
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            m_app.Update(0.016f);
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
+    static StateSync::WorldState Naming(const std::string& name)
+    {
+        StateSync::WorldState state;
+        state.m_dynamicState.SetEntry(0, name);
+        return state;
+    }
+
+    std::string OpenName() const
+    {
+        const BaseProject* project = m_core->GetProject();
+        return project ? project->GetProjectName() : std::string();
+    }
+
+    ZvTest::StartupTestEnvironment m_environment;
+    zvApplication m_app;
+    Core* m_core = nullptr;
+    MultiplayerClient* m_client = nullptr;
+    std::shared_ptr<FakeTransport> m_udp = std::make_shared<FakeTransport>();
+    std::shared_ptr<FakeTransport> m_tcp = std::make_shared<FakeTransport>();
+    uint32_t m_snapshot = 0;
+    uint32_t m_sequence = 1;
+};
+} // namespace
+
+TEST_F(SessionFollowing, ALibraryProjectNamedByThePeersOpensAndNoProjectClosesIt)
+{
+    ZvTest::LogCapture quiet;
+    Send(Naming("alpha"));
+    ASSERT_TRUE(RunUntil([&] { return OpenName() == "alpha"; }));
+
+    // The same name again changes nothing.
+    const BaseProject* opened = m_core->GetProject();
+    Send(Naming("alpha"));
+    for (int i = 0; i < 3; ++i)
+        m_app.Update(0.016f);
+    EXPECT_EQ(m_core->GetProject(), opened);
+
+    Send(Naming("\n"));
+    EXPECT_TRUE(RunUntil([&] { return m_core->GetProject() == nullptr; }));
+}
+
+TEST_F(SessionFollowing, AProjectMissingHereOpensThePlaceholder)
+{
+    ZvTest::LogCapture quiet;
+    // The installation's placeholder: a project's files straight in ProgramData.
+    const auto programData = TQ::FileSystem::GetAbsolutePath("", TQ::Location::ProgramData);
+    const auto made = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "empty");
+    boost::filesystem::create_directories(programData);
+    for (const auto& file : boost::filesystem::directory_iterator(made))
+        boost::filesystem::copy_file(file.path(), programData / file.path().filename());
+    Send(Naming("ghost"));
+    // The placeholder stands in under the shared name.
+    ASSERT_TRUE(RunUntil([&] { return m_core->GetProject() != nullptr; }));
+    EXPECT_EQ(OpenName(), "ghost");
+    const BaseProject* placeholder = m_core->GetProject();
+    Send(Naming("ghost"));
+    for (int i = 0; i < 3; ++i)
+        m_app.Update(0.016f);
+    EXPECT_EQ(m_core->GetProject(), placeholder);
+}
+
+TEST_F(SessionFollowing, SharedPlacementAndColoursReachTheOpenProject)
+{
+    ZvTest::LogCapture quiet;
+    Send(Naming("alpha"));
+    ASSERT_TRUE(RunUntil([&] { return OpenName() == "alpha"; }));
+
+    StateSync::WorldState state = Naming("alpha");
+    glm::mat4 placement(1.0f);
+    placement[3] = glm::vec4(0.5f, -0.25f, 1.5f, 1.0f);
+    std::memcpy(state.GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation),
+                glm::value_ptr(placement), sizeof(placement));
+    const int32_t colors[4] = {ChannelColors::Red, ChannelColors::Green, ChannelColors::Blue, ChannelColors::Yellow};
+    std::memcpy(state.GetGlobalBytes() + offsetof(StateSync::GlobalState, colorMatrix), colors, sizeof(colors));
+    Send(state);
+
+    VoxelProject* project = m_core->GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return project->GetColorIdForChannel(0) == ChannelColors::Red; }));
+    EXPECT_EQ(project->GetColorIdForChannel(3), ChannelColors::Yellow);
+    EXPECT_EQ(project->GetTransformation()->GetVolumeTransform(), placement);
+
+    // A placement of all zeros is no placement: the project stays where it is.
+    StateSync::WorldState unplaced = Naming("alpha");
+    std::memset(unplaced.GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation), 0,
+                sizeof(placement));
+    Send(unplaced);
+    for (int i = 0; i < 3; ++i)
+        m_app.Update(0.016f);
+    EXPECT_EQ(project->GetTransformation()->GetVolumeTransform(), placement);
+}
+
+namespace
+{
+class LocalDiscovery : public ZvTest::WindowedApplicationTest
+{
+};
+} // namespace
+
+// The application's own discovery answers with the servers that replied within its 300 ms.
+TEST_F(LocalDiscovery, AServerOnLoopbackIsFound)
+{
+    using namespace LoopbackPeers;
+    ZvTest::LogCapture quiet;
+    UdpPeer responder;
+    Network::NetworkEndpoints endpoints;
+    endpoints.serverUDPPort = responder.Port();
+    endpoints.discoveryAddress = kLoopback;
+    MultiplayerClient* client = m_core->GetMultiplayerClient();
+    ASSERT_NE(client, nullptr);
+    client->SetEndpoints(endpoints);
+
+    std::thread answer([&] {
+        std::string request;
+        uint16_t port = 0;
+        if (!responder.Receive(request, port))
+            return;
+        const Network::Datagram reply = Network::BuildDiscoveryReply("Loopback lab", "");
+        responder.SendTo(std::string(reply.begin(), reply.end()), port);
+    });
+    const std::vector<ServerInfo> servers = m_app.DiscoverLocalServers();
+    answer.join();
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].name, "Loopback lab");
+    EXPECT_EQ(servers[0].address, kLoopback);
+    client->Deinit();
+}
