@@ -235,17 +235,7 @@ void RayCaster::SaveSite()
 {
     if (!m_casting)
         return;
-    SavedSite site;
-    site.avgThickness = m_avgThickness;
-    site.avgGray = static_cast<float>(m_avgGray);
-    site.porosity = m_porosity;
-    site.boxGraySum = m_boxGraySum;
-    site.crossSectionArea = m_crossSectionArea;
-    site.coreVoxelCount = m_coreVoxelCount;
-    site.coreGraySum = m_coreGraySum;
-    site.placement = m_modelMatrix;
-    site.available = m_resultsAvailable;
-    m_savedSites[m_nextSiteKey] = site;
+    m_savedSites[m_nextSiteKey] = CurrentSite();
     ++m_nextSiteKey;
     m_casting = false;
     ResetSites();
