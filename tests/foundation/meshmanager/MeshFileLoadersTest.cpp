@@ -4,6 +4,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <STEPControl_Writer.hxx>
@@ -330,7 +331,12 @@ TEST(MeshFileLoaders, FbxTexturesThatCannotBeUsedLeaveTheGeometry)
     EXPECT_EQ(f.Mesh("corrupt.fbx").vertexStride, 4);
 
     // A texture name that climbs out of the folder writes nothing outside it, and
-    // the private folder of extracted images is gone afterwards.
+    // the private folder of extracted images is gone afterwards. The temporary folder
+    // is this test's own, so that imports of other tests running beside it do not count.
+    const boost::filesystem::path temporary = f.dir / "tmp";
+    boost::filesystem::create_directories(temporary);
+    ZvTest::ScopedEnvironmentVariable tmpdir("TMPDIR", temporary.string());
+    ASSERT_EQ(boost::filesystem::temp_directory_path(), temporary);
     const auto temporaries = [] {
         size_t count = 0;
         for (const auto& entry : boost::filesystem::directory_iterator(boost::filesystem::temp_directory_path()))
