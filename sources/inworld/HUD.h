@@ -79,6 +79,8 @@ public:
     uint64_t GetGUIRenderCount() const { return m_guiRenders; }
 
     uint64_t GetScaleBarBuildCount() const { return m_scaleBar.builds; }
+    // Length of the last warning shown, in milliseconds (0: none yet).
+    int GetWarningDuration() const { return m_warningDuration; }
 
     // The number a scale bar of length v (in its unit) shows: the nearest ten from
     // 100, the nearest five from 10, else v rounded.

@@ -2,11 +2,12 @@
 
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
-#include "foundation/meshset/MeshSet.h"
 #include "core/Core.h"
+#include "foundation/meshset/MeshSet.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
+#include "inworld/HUD.h"
 #include "interactiveobject/ObjectScene.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -43,6 +44,8 @@ int s_trackingSpace = 1;
 // The multiplayer client's states that the room's text names.
 constexpr int kClientConnected = 2;
 constexpr int kClientRecording = 3;
+// How long the HUD warns of a TCP connection that failed.
+constexpr int kTCPWarningMs = 5000;
 // The narration player's state while it records.
 constexpr int kNarrationRecording = 1;
 
@@ -142,6 +145,13 @@ void zvApplication::Update(float dt)
     if (client)
     {
         client->Update(dt);
+        // The server could not reach us over TCP: images and slides will not arrive.
+        if (client->GetShowTCPWarning())
+        {
+            if (HUD* hud = m_core->GetHUD())
+                hud->ShowWarning("Check Firewall (TCP)", kTCPWarningMs);
+            client->SetShowTCPWarning(false);
+        }
         const int state = static_cast<int>(client->GetState());
         if (state != m_rememberedClientState)
         {

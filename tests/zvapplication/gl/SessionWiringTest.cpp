@@ -5,6 +5,7 @@
 #include "foundation/multivariatedata/Visualization.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/HUD.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "multiplayer/ClientRig.h"
@@ -176,6 +177,20 @@ TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
 
     m_client->Disconnect();
     m_client->Deinit();
+}
+
+// A TCP connection the server could not make is shown once as a HUD warning.
+TEST_F(SessionWiring, AFailedTcpConnectionWarnsOnTheHudOnce)
+{
+    HUD* hud = m_core->GetHUD();
+    ASSERT_NE(hud, nullptr);
+    m_app.Update(0.016f);
+    EXPECT_EQ(hud->GetWarningDuration(), 0);
+
+    m_client->SetShowTCPWarning(true);
+    m_app.Update(0.016f);
+    EXPECT_EQ(hud->GetWarningDuration(), 5000);
+    EXPECT_FALSE(m_client->GetShowTCPWarning());
 }
 
 // The card restore and the menus see the session's project names and menus.
