@@ -180,3 +180,11 @@ void ClientProjectSharing::UpdateMeshTransforms(const std::string& mesh, const g
 {
     m_client.UpdateMeshTransforms(mesh, transform);
 }
+
+void ClientProjectSharing::UpdateMeshSetTransform(bool attached, const glm::mat4& transform)
+{
+    if (attached)
+        m_client.UpdateAttachedMeshTransform(transform);
+    else
+        m_client.UpdateMeshTransform(transform);
+}

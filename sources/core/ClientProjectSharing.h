@@ -42,6 +42,7 @@ public:
     void UpdateSurfaceGlobalOpacity(float opacity) override;
     void UpdateSelectedMesh(const std::string& mesh) override;
     void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override;
+    void UpdateMeshSetTransform(bool attached, const glm::mat4& transform) override;
 
 private:
     MultiplayerClient& m_client;

@@ -103,6 +103,8 @@ public:
     virtual void UpdateSurfaceGlobalOpacity(float /*opacity*/) {}
     virtual void UpdateSelectedMesh(const std::string& /*mesh*/) {}
     virtual void UpdateMeshTransforms(const std::string& /*mesh*/, const glm::mat4& /*transform*/) {}
+    // The placement of a project's whole mesh set.
+    virtual void UpdateMeshSetTransform(bool /*attached*/, const glm::mat4& /*transform*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
+#include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
 #include "foundation/roimanager/ROIManager.h"
@@ -802,13 +803,29 @@ void VoxelProject::ShareProjectSettings()
 {
     if (!m_host || m_host->IsNarrationPlaying() || !m_host->GetSharing())
         return;
+    IProjectSharing* sharing = m_host->GetSharing();
     ShareShaderSettings();
     const auto list = m_octree.GetCutPlaneList();
-    m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+    sharing->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(list.begin(), list.end()));
+    // The region box and render variants go out with the region store's next update.
+    if (const std::shared_ptr<ROIManager> regions = GetROIManager())
+        regions->SetPerformRoi(true);
+    if (const std::shared_ptr<MeshManager> meshes = GetMeshManager())
+    {
+        sharing->UpdateSurfaceTagOpacities(meshes->GetTagOpacities());
+        sharing->UpdateSurfaceGlobalOpacity(meshes->GetGlobalOpacity());
+    }
     if (m_renderSchemes)
     {
         const TransferFunction* function = m_renderSchemes->GetTransferFunction();
-        m_host->GetSharing()->UpdateTransferFunction(function->GetColorPoints(), function->GetAlphaPoints());
+        sharing->UpdateTransferFunction(function->GetColorPoints(), function->GetAlphaPoints());
+    }
+    if (const std::shared_ptr<::MeshSet> set = GetMeshSet())
+    {
+        sharing->UpdateMeshSetTransform(GetIsAttached(), set->GetTransform());
+        // Only the main project's surfaces keep transforms of their own in the session.
+        if (!GetIsAttached())
+            set->ShareMeshTransforms();
     }
 }
 

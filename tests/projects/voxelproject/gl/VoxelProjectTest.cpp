@@ -72,6 +72,18 @@ struct SharingRecorder : IProjectSharing
     {
         transferColors = colors.size();
     }
+    void UpdateSurfaceTagOpacities(const std::map<std::string, float>& opacities) override
+    {
+        tagOpacities.push_back(opacities);
+    }
+    void UpdateSurfaceGlobalOpacity(float opacity) override { globalOpacities.push_back(opacity); }
+    void UpdateMeshSetTransform(bool attached, const glm::mat4& transform) override
+    {
+        meshSetTransforms.push_back({attached, transform});
+    }
+    std::vector<std::map<std::string, float>> tagOpacities;
+    std::vector<float> globalOpacities;
+    std::vector<std::pair<bool, glm::mat4>> meshSetTransforms;
     std::vector<glm::ivec4> colorMatrices;
     std::vector<int> renders;
     std::vector<std::string> uniforms;
@@ -239,6 +251,28 @@ TEST_F(VoxelProjectTest, SharingTheViewPublishesTheRenderState)
     EXPECT_EQ(m_host.sharing.rasters.size(), 1u) << "the main project sends its palette's pixels";
     EXPECT_EQ(m_host.sharing.transferColors,
               project->GetRenderSchemes()->GetTransferFunction()->GetColorPoints().size());
+}
+
+// The surfaces' opacities and the mesh set's placement go out with the view.
+TEST_F(VoxelProjectTest, SharingTheViewPublishesTheSurfaces)
+{
+    auto project = Open(WriteProject("surfaces", 1));
+    project->GetMeshManager()->SetTagOpacity("vessels", 0.25f, false);
+    project->GetMeshManager()->SetGlobalOpacity(0.5f);
+    ASSERT_NE(project->GetMeshSet(), nullptr);
+    const glm::mat4 placement = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.0f, 0.0f));
+    project->GetMeshSet()->SetTransform(placement);
+    project->GetROIManager()->SetPerformRoi(false);
+    m_host.sharing = SharingRecorder();
+    project->ShareProjectSettings();
+
+    EXPECT_TRUE(project->GetROIManager()->GetPerformRoi()) << "the region goes out with its next update";
+    ASSERT_EQ(m_host.sharing.tagOpacities.size(), 1u);
+    EXPECT_EQ(m_host.sharing.tagOpacities[0].at("vessels"), 0.25f);
+    EXPECT_EQ(m_host.sharing.globalOpacities, std::vector<float>{0.5f});
+    ASSERT_EQ(m_host.sharing.meshSetTransforms.size(), 1u);
+    EXPECT_FALSE(m_host.sharing.meshSetTransforms[0].first);
+    EXPECT_EQ(m_host.sharing.meshSetTransforms[0].second, project->GetMeshSet()->GetTransform());
 }
 
 TEST_F(VoxelProjectTest, ChannelSwitchesAndColourIds)
