@@ -707,6 +707,12 @@ bool CoreHosts::IsMultiplayerConnected() const
     return GetClientState() == MultiplayerClient::Connected;
 }
 
+bool CoreHosts::IsHistogramMenuOnTop() const
+{
+    const MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    return menus && menus->IsTopStateOfType(MenuStateMachine::kHistogramType);
+}
+
 bool CoreHosts::IsClientActive() const
 {
     const MultiplayerClient* client = m_core.GetMultiplayerClient();

@@ -54,6 +54,7 @@ public:
     void UpdateOpenedProject(const std::string& name) override;
     void UpdateAttachedProject(const std::string& name) override;
     bool IsMultiplayerConnected() const override;
+    bool IsHistogramMenuOnTop() const override;
     bool IsClientActive() const override;
     IProjectSharing* GetSharing() override;
     StateSync::WorldState* GetWorldState() override;

@@ -42,6 +42,7 @@ public:
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
     static constexpr uint8_t kHelpType = 6;
+    static constexpr uint8_t kHistogramType = 5;
 
     // Views of the virtual display.
     static constexpr int kMenuView = VirtualDisplayViews::kMainScreen;

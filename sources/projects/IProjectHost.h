@@ -138,6 +138,12 @@ public:
     // The narration player's state: 0 idle, 1 recording, 2 playing, 3 paused.
     virtual int GetNarrationState() const { return 0; }
     virtual bool IsMultiplayerConnected() const { return false; }
+    // The menu on top of the stack is the histogram menu (menu type 5).
+    virtual bool IsHistogramMenuOnTop() const { return false; }
+    // The in-world tablet: whether it is shown and its current tab (0 histogram,
+    // 1 colocalisation).
+    virtual bool IsTabletEnabled() const { return false; }
+    virtual int GetTabletTab() const { return -1; }
     // The GUI accent colour (components 0..1).
     virtual glm::vec4 GetAccentColour() const { return glm::vec4(1.0f); }
     virtual IProjectSharing* GetSharing() { return nullptr; }

@@ -24,6 +24,7 @@
 #include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/ProjectPlotHost.h"
 #include "projects/voxelproject/RayCasterSlot.h"
+#include "projects/voxelproject/VoxelProjectAnalysisHost.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -66,7 +67,8 @@ public:
     {
         return Platform::VideoMemoryQuery::Default().QueryFreeKiB();
     }
-    bool IsTabletEnabled() const override { return false; }
+    bool IsTabletEnabled() const override { return m_project.m_host && m_project.m_host->IsTabletEnabled(); }
+    IVolumeAnalysisHost* GetAnalysisHost() override { return m_project.GetAnalysisHost(); }
     IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }
     RayCaster* GetRayCaster() override { return m_project.m_rayCaster; }
     // This project's own region store: the one whose mask file this driver writes.
@@ -498,6 +500,7 @@ void VoxelProject::OnNonUIRender(unsigned depthTexture, bool multisampled, const
         front->Draw(camera, GetTransformation()->GetCorrectedTransform());
     if (IProjectManager* dvid = GetManager(ProjectManagerSlot::DVIDGrabber))
         dvid->Draw(camera, *this);
+    DrainPendingMaskStatistics();
     m_octree.Draw(depthTexture, multisampled, camera);
     m_octree.OnDrawFinish();
 }

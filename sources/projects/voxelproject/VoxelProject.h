@@ -175,6 +175,26 @@ public:
     // The scatter plots, one per data source; the session's source is the one shown.
     MultivariateDataMap& GetMultivariateDataMap() { return m_multivariatePlots; }
     MVD::DataSource GetCurrentMultivariateDataSource() const;
+
+    // Masks: the analyses the octree driver runs for the project, the current mask and
+    // the per-mask statistics table (data source 2), and the renderer's mask dilation.
+    void AutoThreshold();
+    void AutoWindow();
+    // A plain histogram for the histogram menu on top or the tablet's histogram tab.
+    void CreateHistogram();
+    // A plain histogram only for the tablet's histogram tab.
+    void UpdateHistogram();
+    void CalculateColoc();
+    void CastRays();
+    void SetMaskID(uint16_t id, bool countVolume);
+    // Queues a statistics row for every mask with voxels (source 2) or rebuilds the
+    // annotated-mask plot (source 3).
+    void CreateStackForMaskMVD();
+    // One statistics row from the histogram of a mask computed for statistics.
+    void UpdateMaskMVD(uint16_t id, const std::vector<glm::vec4>& histogram);
+    void AllowMaskDilation(bool allow);
+    void DilateMasks(bool start);
+    const std::vector<uint16_t>& GetPendingMaskStatistics() const { return m_pendingMasks; }
     // Stores the annotation plot's axis columns under "mvdAxisIndex".
     void SaveAnnotationMVDAxisIndex();
 
@@ -192,6 +212,11 @@ protected:
 private:
     class OctreeHost;
     class RoiView;
+    class AnalysisHost;
+
+    // The tablet's tabs the analyses answer to.
+    static constexpr int kHistogramTab = 0;
+    static constexpr int kColocTab = 1;
 
     void SetColorForChannel(int channel, const glm::vec3& rgb);
     void ApplyColorMatrix();
@@ -213,6 +238,26 @@ private:
     void OpenMultivariatePlots(ProjectIO::DBAccessor& db);
     void UpdateMultivariatePlot();
     void ReleaseMultivariatePlots();
+    IVolumeAnalysisHost* GetAnalysisHost();
+    bool TabletShows(int tab) const;
+    // Makes id current in the region store, the octree driver and the renderer.
+    void SelectMask(uint16_t id);
+    // The histogram of a mask with voxels (the empty one without), then colocalisation.
+    void RefreshMaskAnalyses(uint16_t id);
+    std::vector<std::string> MaskStatisticsRow(uint16_t id, const std::vector<glm::vec4>& histogram) const;
+    // Per drawing: hands the next pending mask to the driver, or restores the current one.
+    void DrainPendingMaskStatistics();
+    void ConnectMaskPlots();
+    int HoverMask(int id);
+    int AnnotatedMaskIdOf(const MVD::VisualizationPoint& point) const;
+    bool MaskScatterplotCustomizeColorsPointColors(const std::string& column,
+                                                   std::vector<MVD::VisualizationPoint>& points);
+    int MaskScatterplotPointSelectedOrHovered(const MVD::VisualizationPoint& point);
+    void MaskScatterplotPointSelected(const MVD::VisualizationPoint& point);
+    bool AnnotatedMaskScatterplotCustomizeColorsPointColors(const std::string& column,
+                                                            std::vector<MVD::VisualizationPoint>& points);
+    int AnnotatedMaskScatterplotPointSelectedOrHovered(const MVD::VisualizationPoint& point);
+    void AnnotatedMaskScatterplotPointSelected(const MVD::VisualizationPoint& point);
 
     boost::filesystem::path m_path;
     ProjectIO::Project m_project;
@@ -226,6 +271,10 @@ private:
     std::shared_ptr<VoiceCmd::GrammarRule> m_colourVoiceRule;
     std::unique_ptr<IVolumePlacement> m_placement;
     std::unique_ptr<OctreeHost> m_octreeHost;
+    std::unique_ptr<AnalysisHost> m_analysisHost;
+    // Masks still waiting for their statistics row, taken from the end.
+    std::vector<uint16_t> m_pendingMasks;
+    bool m_rebuildHistogramAfterStatistics = false;
     std::shared_ptr<DataSliceRenderer> m_dataSliceRenderer;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;

@@ -36,6 +36,7 @@ void VoxelProject::CreateMultivariatePlots()
     for (MVD::DataSource source : {MVD::DataSource::None, MVD::DataSource::Annotation, MVD::DataSource::MaskStatistics,
                                    MVD::DataSource::MaskAnnotation})
         m_multivariatePlots[source] = std::make_shared<MVD::Visualization>(m_plotHost.get(), MVD::DataTable());
+    ConnectMaskPlots();
 }
 
 MVD::DataSource VoxelProject::GetCurrentMultivariateDataSource() const

@@ -25,6 +25,8 @@ public:
     void SetResolutionMode(int mode) override;
     IMaskBlockFile* GetMaskBlockFile() override { return &m_maskFile; }
     int GetActiveShaderVariant() const override;
+    void CreateHistogram() override { m_voxelProject.CreateHistogram(); }
+    void CalculateColoc() override { m_voxelProject.CalculateColoc(); }
 
 private:
     VoxelProject& m_voxelProject;

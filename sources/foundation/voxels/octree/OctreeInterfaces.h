@@ -136,7 +136,7 @@ public:
     // The data slice renderer of the project this driver draws; none while the
     // project has none.
     virtual IDataSliceRenderer* GetDataSliceRenderer() { return nullptr; }
-    // Where the analysis passes report; none until the project's masks take them.
+    // Where the analysis passes report: the project whose masks and plots they serve.
     virtual IVolumeAnalysisHost* GetAnalysisHost() { return nullptr; }
     // The ray caster of the project this driver draws, which the intensity-versus-
     // distance pass samples for; none for a project without one.

@@ -809,3 +809,52 @@ TEST_F(VoxelProjectTest, AnImportedSurfaceLoadsWithItsColourAndTagsAndOpeningCle
     EXPECT_TRUE(set->GetMeshNameList().empty());
     EXPECT_EQ(project->GetMeshManager()->GetMeshReviewStates().count("bone"), 1u);
 }
+
+// Selecting a point of the statistics plot makes its mask current and lights it in
+// the renderer; a point that names no mask changes nothing.
+TEST_F(VoxelProjectTest, SelectingAStatisticsPointSelectsItsMask)
+{
+    auto project = Open(WriteProject("masks", 1));
+    MVD::Visualization& plot = *project->GetMultivariateDataMap()[MVD::DataSource::MaskStatistics];
+    ASSERT_GE(plot.GetTable().GetColumns().size(), 7u) << "opening made the statistics table";
+    EXPECT_EQ(plot.GetTable().GetColumns()[0]->GetName(), "Mask ID");
+    for (const char* id : {"3", "none"})
+        plot.UpdatePointValues(id, {"1", "2"});
+    plot.SetTable(MVD::DataTable(plot.GetTable()));
+    plot.Build();
+    auto pointOf = [&plot](const std::string& id) {
+        for (const MVD::VisualizationPoint& point : plot.GetPoints())
+            if (point.rowId == id)
+                return point;
+        return MVD::VisualizationPoint();
+    };
+    const uint16_t before = project->GetOctree().GetMaskID();
+
+    MVD::VisualizationPoint none = pointOf("none");
+    plot.OnPointHoverBegin(none, true);
+    plot.OnPointReleased(none);
+    EXPECT_EQ(project->GetOctree().GetMaskID(), before);
+    plot.OnPointReleasedElsewhere();
+
+    MVD::VisualizationPoint three = pointOf("3");
+    ASSERT_TRUE(three.valid);
+    plot.OnPointHoverBegin(three, true);
+    plot.OnPointReleased(three);
+    EXPECT_EQ(project->GetOctree().GetMaskID(), 3);
+    EXPECT_EQ(project->GetROIManager()->GetMaskID(), 3);
+}
+
+// A statistics row lands in the table under its mask id, with one text per column.
+TEST_F(VoxelProjectTest, AStatisticsRowFillsTheMaskStatisticsTable)
+{
+    auto project = Open(WriteProject("rows", 2));
+    std::vector<glm::vec4> histogram(256, glm::vec4(0.0f));
+    histogram[200] = glm::vec4(1.0f, 1.0f, 0.0f, 0.0f);
+    project->UpdateMaskMVD(4, histogram);
+    const MVD::DataTable& table = project->GetMultivariateDataMap()[MVD::DataSource::MaskStatistics]->GetTable();
+    ASSERT_EQ(table.GetColumns().size(), 12u);
+    EXPECT_EQ(table.GetColumns()[0]->GetValueAsInt("4"), 4);
+    // "Ch. 1 Max Intensity" and "Ch. 2 Min Intensity".
+    EXPECT_EQ(table.GetColumns()[3]->GetValueAsInt("4"), 200);
+    EXPECT_EQ(table.GetColumns()[7]->GetValueAsInt("4"), 200);
+}

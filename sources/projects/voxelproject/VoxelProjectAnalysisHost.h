@@ -1,0 +1,46 @@
+#pragma once
+
+#include "foundation/roimanager/ROIManager.h"
+#include "projects/voxelproject/VoxelProject.h"
+
+// Where the octree driver's analysis passes report: this project's masks, regions
+// and plots, and the session through the project's host.
+class VoxelProject::AnalysisHost final : public IVolumeAnalysisHost
+{
+public:
+    explicit AnalysisHost(VoxelProject& project) : m_project(project) {}
+
+    bool IsRoiLocked() const override
+    {
+        const std::shared_ptr<ROIManager> regions = m_project.GetROIManager();
+        return regions && regions->GetLocked();
+    }
+    glm::ivec2 GetColocChannels() const override
+    {
+        const std::shared_ptr<ROIManager> regions = m_project.GetROIManager();
+        return regions ? regions->GetColocChannels() : glm::ivec2(0, 1);
+    }
+    void SetRoiMenusDirty() override
+    {
+        if (const std::shared_ptr<ROIManager> regions = m_project.GetROIManager())
+            regions->SetAreMenusDirty({true, true});
+    }
+    void UpdateMaskMVD(uint16_t maskId, const std::vector<glm::vec4>& histogram) override
+    {
+        m_project.UpdateMaskMVD(maskId, histogram);
+    }
+    void CreateStackForMaskMVD() override { m_project.CreateStackForMaskMVD(); }
+    // Surfaces by intensity class come with the mesh generation of the mask tools.
+    void CreateMeshByIntensity() override {}
+    // The volume-action menu's channel controls come with that menu.
+    void RebuildChannelControls() override {}
+    bool IsNarrationPlaying() const override { return m_project.m_host && m_project.m_host->IsNarrationPlaying(); }
+    void ShareShaderUniforms(const std::string& json, bool attached) override
+    {
+        if (m_project.m_host && m_project.m_host->GetSharing())
+            m_project.m_host->GetSharing()->UpdateShaderUniforms(attached, json);
+    }
+
+private:
+    VoxelProject& m_project;
+};
