@@ -77,13 +77,16 @@ DefaultToolMenuAction::Surfaces DefaultToolMenuAction::AskSurfaces() const
 {
     Surfaces surfaces;
     surfaces.display.distance = VirtualDisplay::kMiss;
+    surfaces.display.controller = VirtualDisplay::kUnknownController;
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
     if (!controller)
         return surfaces;
     IToolchainTablet* tablet = Tablet();
     if (tablet && tablet->GetIsEnabled())
         surfaces.tablet = tablet->GetIntersection(controller);
-    if (VirtualDisplay* display = Display())
+    VirtualDisplay* display = Display();
+    // A controller the display was not given points at none of its views.
+    if (display && display->IsPointingController(controller))
     {
         const Core* core = GetTool()->GetCore();
         const MenuStateMachine* menus = core->GetMenuStateMachine();

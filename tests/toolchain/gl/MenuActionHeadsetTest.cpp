@@ -364,3 +364,19 @@ TEST_F(MenuActionHeadsetTest, HintsShowOnlyWhileTheRunningTutorialStepAsksForThe
     EXPECT_EQ(vertices[0].a, 255);
     Renderer().Clear(false);
 }
+
+TEST_F(MenuActionHeadsetTest, AControllerTheDisplayWasNotGivenPointsAtNothing)
+{
+    DefaultToolMenuAction& action = MenuActionOf(false);
+    AimAtWrist(0.5f);
+    ScriptTablet(0.0f);
+    Display().SetControllers(m_right, nullptr);
+    ZvTest::LogCapture log;
+    m_recorder->log.clear();
+    action.Update(0.01f);
+    EXPECT_FALSE(action.ButtonPressed(m_left, m_right, IController::Trigger));
+    EXPECT_FALSE(action.ButtonReleased(m_left, m_right, IController::Trigger));
+    EXPECT_TRUE(m_recorder->log.empty());
+    EXPECT_EQ(log.Text(), "");
+    Renderer().Clear(false);
+}
