@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "toolchain/ToolMenuHandler.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
@@ -129,4 +130,9 @@ SwipeControlComponent* Tool::GetSwipeControl() const
 TeleportComponent* Tool::GetTeleport() const
 {
     return GetComponent<TeleportComponent>();
+}
+
+DefaultToolObjectMover* Tool::GetObjectMover() const
+{
+    return GetComponent<DefaultToolObjectMover>();
 }

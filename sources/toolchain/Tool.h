@@ -11,6 +11,7 @@
 #include <vector>
 
 class Core;
+class DefaultToolObjectMover;
 class SwipeControlComponent;
 class TeleportComponent;
 class Toolchain;
@@ -114,6 +115,8 @@ public:
     // The swipe control and the teleport; null when the tool has none.
     SwipeControlComponent* GetSwipeControl() const;
     TeleportComponent* GetTeleport() const;
+    // The object mover; null when the tool has none.
+    DefaultToolObjectMover* GetObjectMover() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

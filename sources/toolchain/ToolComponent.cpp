@@ -13,6 +13,8 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 
 namespace
@@ -92,6 +94,30 @@ glm::vec3 ToolComponent::GetControllerTip(const TQ::VR::IControllerPtr& controll
     const Core* core = m_tool->GetCore();
     const TQ::VRWorldTransform* world = core ? core->GetVRWorldTransform() : nullptr;
     return world ? world->TransformPoint(tip) : tip;
+}
+
+glm::vec3 ToolComponent::GetControllerWorldPosition(const TQ::VR::IControllerPtr& controller) const
+{
+    if (!controller)
+        return glm::vec3(0.0f);
+    const Core* core = m_tool->GetCore();
+    const TQ::VRWorldTransform* world = core ? core->GetVRWorldTransform() : nullptr;
+    return world ? world->TransformPoint(controller->GetPosition()) : controller->GetPosition();
+}
+
+glm::mat4 ToolComponent::GetControllerWorldOrientation(const TQ::VR::IControllerPtr& controller) const
+{
+    if (!controller)
+        return glm::mat4(1.0f);
+    const Core* core = m_tool->GetCore();
+    const TQ::VRWorldTransform* world = core ? core->GetVRWorldTransform() : nullptr;
+    return world ? world->TransformMatrix(controller->GetOrientation()) : controller->GetOrientation();
+}
+
+glm::mat4 ToolComponent::GetControllerWorldPose(const TQ::VR::IControllerPtr& controller) const
+{
+    return glm::translate(glm::mat4(1.0f), GetControllerWorldPosition(controller)) *
+           GetControllerWorldOrientation(controller);
 }
 
 glm::vec3 ToolComponent::GetControllerTipInProject(const TQ::VR::IControllerPtr& controller) const

@@ -2,6 +2,7 @@
 
 #include "tqframework/tqvr/IController.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 class DefaultToolDevices;
@@ -66,6 +67,12 @@ public:
 
     // The point 0.07 ahead of the controller along its pointing direction, in the world.
     glm::vec3 GetControllerTip(const TQ::VR::IControllerPtr& controller) const;
+    // The controller's position and its orientation matrix carried into the world; as given without a world transform, the origin and identity without a
+    // controller.
+    glm::vec3 GetControllerWorldPosition(const TQ::VR::IControllerPtr& controller) const;
+    glm::mat4 GetControllerWorldOrientation(const TQ::VR::IControllerPtr& controller) const;
+    // translation(position) x orientation, both in the world.
+    glm::mat4 GetControllerWorldPose(const TQ::VR::IControllerPtr& controller) const;
     // The same point in the current project's own coordinates; the origin without a
     // current project.
     glm::vec3 GetControllerTipInProject(const TQ::VR::IControllerPtr& controller) const;

@@ -3,6 +3,8 @@
 #include "toolchain/ToolComponentCreator.h"
 #include "toolchain/components/ControllerExerciseComponent.h"
 #include "toolchain/components/DefaultToolDevices.h"
+#include "toolchain/components/DefaultToolMenuAction.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
@@ -40,8 +42,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
     static const std::vector<ToolchainClassEntry> s_entries = {
         {"DefaultToolScene", &MakeToolComponentCreator<DefaultToolScene>},
         {"DefaultToolDevices", &MakeToolComponentCreator<DefaultToolDevices>},
-        {"DefaultToolMenuAction", nullptr},
-        {"DefaultToolObjectMover", nullptr},
+        {"DefaultToolMenuAction", &MakeToolComponentCreator<DefaultToolMenuAction>},
+        {"DefaultToolObjectMover", &MakeToolComponentCreator<DefaultToolObjectMover>},
         {"TeleportComponent", &MakeToolComponentCreator<TeleportComponent>},
         {"LinePointerComponent", &MakeToolComponentCreator<LinePointerComponent>},
         {"TransformationTool", nullptr},

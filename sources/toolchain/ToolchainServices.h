@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tqframework/tqvr/IController.h"
+#include "virtualdisplay/MenuViewIntersection.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -115,6 +116,53 @@ public:
     virtual void SharePoints(const GeometryRenderer& renderer) = 0;
 };
 
+// The tablet's screen, which the hands point at and click like a view of the
+// virtual display.
+class IToolchainTablet
+{
+public:
+    virtual ~IToolchainTablet() = default;
+    virtual bool GetIsEnabled() const = 0;
+    // Where the controller's ray meets the screen; distance 0 or less for nothing.
+    virtual DisplayIntersection GetIntersection(const TQ::VR::IControllerPtr& controller) = 0;
+    virtual void CursorDown(const DisplayIntersection& hit) = 0;
+    virtual void CursorUp(const DisplayIntersection& hit) = 0;
+    virtual void CursorMove(const DisplayIntersection& hit) = 0;
+};
+
+// The presenter's podium, which follows both hands (position and orientation in the
+// world).
+class IToolchainPodium
+{
+public:
+    virtual ~IToolchainPodium() = default;
+    virtual void SetPrimaryControllerPosition(const glm::vec3& position) = 0;
+    virtual void SetPrimaryControllerTransform(const glm::mat4& orientation) = 0;
+    virtual void SetSecondaryControllerPosition(const glm::vec3& position) = 0;
+    virtual void SetSecondaryControllerTransform(const glm::mat4& orientation) = 0;
+};
+
+// The image arc, which follows both hands and learns where a full trigger press
+// happened.
+class IToolchainImageArc
+{
+public:
+    virtual ~IToolchainImageArc() = default;
+    virtual void SetPrimaryControllerPosition(const glm::vec3& position) = 0;
+    virtual void SetSecondaryControllerPosition(const glm::vec3& position) = 0;
+    // 0 for hand 0, 1 for hand 1.
+    virtual void SetPressHand(int hand) = 0;
+    virtual void SetPressPosition(const glm::vec3& position) = 0;
+};
+
+// The flip menu on the wrist; a trigger held on nothing by the wrist hand suspends it.
+class IToolchainFlipMenu
+{
+public:
+    virtual ~IToolchainFlipMenu() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
 // The neighbours of the toolchain; those absent are skipped.
 struct ToolchainServices
 {
@@ -129,4 +177,8 @@ struct ToolchainServices
     IExhibitMode* exhibitMode = nullptr;
     // The room the teleport aims in; without one, Core's room.
     ITeleportRoom* room = nullptr;
+    IToolchainTablet* tablet = nullptr;
+    IToolchainPodium* podium = nullptr;
+    IToolchainImageArc* imageArc = nullptr;
+    IToolchainFlipMenu* flipMenu = nullptr;
 };

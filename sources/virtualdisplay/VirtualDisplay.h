@@ -151,7 +151,13 @@ public:
     void TrigerFadeOut();
 
     // Pointing. The controller's ray is its tip along its negated z axis, in the world.
+    // Only the two controllers given by SetControllers point; ask IsPointingController
+    // before handing another.
     MenuViewIntersection GetIntersection(const TQ::VR::IControllerPtr& controller, bool menuOpen = true);
+    bool IsPointingController(const TQ::VR::IControllerPtr& controller) const
+    {
+        return controller && (controller == m_controllers[0] || controller == m_controllers[1]);
+    }
     // The full hit test (controller 0 or 1); flag2 lets the tool list and the side
     // strips be hit while the main menu is closed.
     MenuViewIntersection GetIntersection(const glm::vec3& origin, const glm::vec3& direction, int controller,

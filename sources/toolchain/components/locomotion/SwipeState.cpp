@@ -18,7 +18,7 @@ constexpr float kFullSpeedRamp = 2.0f;
 constexpr float kRayLength = 0.5f;
 constexpr float kRaySize = 0.005f;
 constexpr glm::ivec4 kRayColour{0, 255, 0, 255};
-constexpr float kRaySpeed = 10.0f;
+constexpr float kFlightRayDashSpeed = 10.0f;
 } // namespace
 
 TeleportComponent* SwipeState::Teleport() const
@@ -88,5 +88,5 @@ void SwipeState::DrawFreeFlyRay(float seconds)
     const glm::vec3 tip = GetControllerTip(controller);
     const glm::vec3 pointing = Locomotion::PointingDirection(Locomotion::WorldTransform(tool), *controller);
     const glm::vec3 end = tip + kRayLength * pointing;
-    renderer->DrawDashedLine(tip, end, kRaySize, kRayColour, seconds * kRaySpeed, true);
+    renderer->DrawDashedLine(tip, end, kRaySize, kRayColour, seconds * kFlightRayDashSpeed, true);
 }
