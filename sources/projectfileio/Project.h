@@ -182,6 +182,8 @@ public:
     bool GetUseDensityRatio();
     void SetUseDensityRatio(bool use);
     uint64_t GetTotalGrayLevelEstimate(int channel);
+    void SetTotalGrayLevelEstimate(int channel, uint64_t sum);
+    bool HasTotalGrayLevelEstimate() const;
     glm::ivec3 GetUnpaddedImageDimensions();
     void SetUnpaddedImageDimensions(const glm::ivec3& dimensions);
 

@@ -261,6 +261,9 @@ public:
     void SetUseDensityRatio(bool use);
     // The estimated sum of the samples of a channel (counted from 0).
     uint64_t GetTotalGrayLevelEstimate(int channel);
+    void SetTotalGrayLevelEstimate(int channel, uint64_t sum);
+    // Whether the estimate was ever stored (the key of the first channel exists).
+    bool HasTotalGrayLevelEstimate() const;
     // The image size before padding to whole blocks.
     glm::ivec3 GetUnpaddedImageDimensions();
     void SetUnpaddedImageDimensions(const glm::ivec3& dimensions);

@@ -63,6 +63,16 @@ uint64_t Project::GetTotalGrayLevelEstimate(int channel)
     return m_implementation->GetTotalGrayLevelEstimate(channel);
 }
 
+void Project::SetTotalGrayLevelEstimate(int channel, uint64_t sum)
+{
+    m_implementation->SetTotalGrayLevelEstimate(channel, sum);
+}
+
+bool Project::HasTotalGrayLevelEstimate() const
+{
+    return m_implementation->HasTotalGrayLevelEstimate();
+}
+
 glm::ivec3 Project::GetUnpaddedImageDimensions() { return m_implementation->GetUnpaddedImageDimensions(); }
 
 void Project::SetUnpaddedImageDimensions(const glm::ivec3& dimensions)

@@ -144,6 +144,17 @@ uint64_t ProjectMeta::GetTotalGrayLevelEstimate(int channel)
     return m_dbAccessor.Read(kGrayLevelEstimateKey + std::to_string(static_cast<int64_t>(channel) + 1), uint64_t(0));
 }
 
+void ProjectMeta::SetTotalGrayLevelEstimate(int channel, uint64_t sum)
+{
+    m_dbAccessor.Write(kGrayLevelEstimateKey + std::to_string(static_cast<int64_t>(channel) + 1), sum);
+}
+
+bool ProjectMeta::HasTotalGrayLevelEstimate() const
+{
+    std::string value;
+    return m_dbAccessor.Get(std::string(kGrayLevelEstimateKey) + "1", &value);
+}
+
 glm::ivec3 ProjectMeta::GetUnpaddedImageDimensions()
 {
     return m_dbAccessor.Read(kUnpaddedDimensionsKey, glm::ivec3(0));

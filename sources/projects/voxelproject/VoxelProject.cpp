@@ -315,6 +315,8 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         if (m_host && m_host->GetSharing())
             m_host->GetSharing()->UpdateProjectTransform(attached, GetTransformation()->GetTransform());
     }
+    if (db.IsOpen())
+        EstimateTotalGrayValue();
     const std::string liveDirectory = db.IsOpen() ? m_project.GetLiveAcquisitionDirectory() : std::string();
     if (!liveDirectory.empty() && TQ::FileSystem::IsDirectory(liveDirectory, TQ::Location::WorkingDir))
         MakeLiveProject();

@@ -12,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -195,6 +196,8 @@ public:
     void AllowMaskDilation(bool allow);
     void DilateMasks(bool start);
     const std::vector<uint16_t>& GetPendingMaskStatistics() const { return m_pendingMasks; }
+    // How long opening waits for the root block of the grey-level estimate.
+    void SetRootBlockWait(std::chrono::milliseconds wait) { m_rootBlockWait = wait; }
     // Stores the annotation plot's axis columns under "mvdAxisIndex".
     void SaveAnnotationMVDAxisIndex();
 
@@ -248,6 +251,8 @@ private:
     // Per drawing: hands the next pending mask to the driver, or restores the current one.
     void DrainPendingMaskStatistics();
     void ConnectMaskPlots();
+    // Stores each channel's total grey value once per project.
+    void EstimateTotalGrayValue();
     int HoverMask(int id);
     int AnnotatedMaskIdOf(const MVD::VisualizationPoint& point) const;
     bool MaskScatterplotCustomizeColorsPointColors(const std::string& column,
@@ -275,6 +280,7 @@ private:
     // Masks still waiting for their statistics row, taken from the end.
     std::vector<uint16_t> m_pendingMasks;
     bool m_rebuildHistogramAfterStatistics = false;
+    std::chrono::milliseconds m_rootBlockWait{60000};
     std::shared_ptr<DataSliceRenderer> m_dataSliceRenderer;
     // Declared after what it points at, so that it goes first.
     OctreeDriver m_octree;

@@ -858,3 +858,25 @@ TEST_F(VoxelProjectTest, AStatisticsRowFillsTheMaskStatisticsTable)
     EXPECT_EQ(table.GetColumns()[3]->GetValueAsInt("4"), 200);
     EXPECT_EQ(table.GetColumns()[7]->GetValueAsInt("4"), 200);
 }
+
+// Opening stores each channel's total grey value once: the root block's sum times
+// 8^height, all four keys; a project that has them is not read again.
+TEST_F(VoxelProjectTest, OpeningEstimatesTheGreyValuesOnce)
+{
+    const auto path = WriteProject("grey", 2);
+    {
+        auto project = Open(path);
+        ProjectIO::Project file = ProjectIO::OpenProject(path);
+        const uint64_t perChannel = 200ull * kEdge * kEdge * kEdge;
+        EXPECT_EQ(file.GetTotalGrayLevelEstimate(0), perChannel);
+        EXPECT_EQ(file.GetTotalGrayLevelEstimate(1), perChannel);
+        EXPECT_EQ(file.GetTotalGrayLevelEstimate(3), 0u);
+        EXPECT_TRUE(file.HasTotalGrayLevelEstimate());
+        file.SetTotalGrayLevelEstimate(0, 5);
+        file.Close();
+    }
+    Open(path);
+    ProjectIO::Project file = ProjectIO::OpenProject(path);
+    EXPECT_EQ(file.GetTotalGrayLevelEstimate(0), 5u) << "not computed again";
+    file.Close();
+}
