@@ -224,7 +224,9 @@ Raster MeshManager::ReadBlockUntilValid(IMaskMeshingSource& source, int32_t time
     while (!block.Valid() && !failed && !m_stopping)
     {
         std::this_thread::sleep_for(kBlockRetryPause);
-        block = source.ReadBlock(timePoint, node, false, failed);
+        // Asked for again: a block evicted between its load and this read is then
+        // read once more instead of being waited for in vain.
+        block = source.ReadBlock(timePoint, node, true, failed);
     }
     if (!block.Valid())
         failed = true;

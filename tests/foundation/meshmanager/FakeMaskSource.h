@@ -16,6 +16,51 @@
 
 namespace ZvTest
 {
+// A node's level and its block's position within the level, in blocks; children
+// are numbered K n + 1 .. K n + K, octant bit 0 along x, 1 along y, 2 along z.
+inline std::pair<int, glm::ivec3> LocateNode(int node, int treeK)
+{
+    int level = 0;
+    int first = 0;
+    int count = 1;
+    while (node >= first + count)
+    {
+        first = first * treeK + 1;
+        count *= treeK;
+        ++level;
+    }
+    int index = node - first;
+    glm::ivec3 position(0);
+    for (int bit = 0; bit < level; ++bit)
+    {
+        const int octant = index % treeK;
+        index /= treeK;
+        for (int axis = 0; axis < 3; ++axis)
+            position[axis] |= ((octant >> axis) & 1) << bit;
+    }
+    return {level, position};
+}
+
+// The node's block of a pyramid over the volume: level L samples every
+// 2^(height - L) voxels, and every block is the volume's size / 2^height.
+inline Raster OctreeBlock(const Raster& volume, int height, int treeK, int node)
+{
+    const auto [level, position] = LocateNode(node, treeK);
+    const int step = 1 << (height - level);
+    const glm::ivec3 block = volume.GetSize() >> height;
+    const size_t bytes = volume.GetBytesPerVoxel();
+    Raster out = Raster::ConstructEmpty(volume.GetDataType(), block);
+    for (int z = 0; z < block.z; ++z)
+        for (int y = 0; y < block.y; ++y)
+            for (int x = 0; x < block.x; ++x)
+            {
+                const glm::ivec3 at = ((position * block) + glm::ivec3(x, y, z)) * step;
+                std::memcpy(out.GetScanLinePtr(y, z, true) + size_t(x) * bytes,
+                            volume.GetScanLinePtr(at.y, at.z, true) + size_t(at.x) * bytes, bytes);
+            }
+    return out;
+}
+
 // A labelled 16-bit volume served as the blocks of an octree (or, with K = 4, of
 // a tree that meshes only its root): level L is the volume sampled every
 // 2^(height - L) voxels and cut into blocks of the volume's size / 2^height.
@@ -81,47 +126,8 @@ public:
     }
 
     glm::ivec3 BlockSize() const { return m_volume.GetSize() >> m_height; }
-
-    // The node's level and its block's position within the level, in blocks.
-    std::pair<int, glm::ivec3> Locate(int node) const
-    {
-        int level = 0;
-        int first = 0;
-        int count = 1;
-        while (node >= first + count)
-        {
-            first = first * m_k + 1;
-            count *= m_k;
-            ++level;
-        }
-        int index = node - first;
-        glm::ivec3 position(0);
-        for (int l = level - 1; l >= 0; --l)
-        {
-            const int octant = index % m_k;
-            index /= m_k;
-            for (int axis = 0; axis < 3; ++axis)
-                position[axis] |= ((octant >> axis) & 1) << (level - 1 - l);
-        }
-        return {level, position};
-    }
-
-    Raster Block(int node) const
-    {
-        const auto [level, position] = Locate(node);
-        const int step = 1 << (m_height - level);
-        const glm::ivec3 block = BlockSize();
-        Raster out = Raster::ConstructEmpty(Raster::R16, block);
-        for (int z = 0; z < block.z; ++z)
-            for (int y = 0; y < block.y; ++y)
-                for (int x = 0; x < block.x; ++x)
-                {
-                    const glm::ivec3 at = ((position * block) + glm::ivec3(x, y, z)) * step;
-                    std::memcpy(out.GetScanLinePtr(y, z, true) + size_t(x) * 2,
-                                m_volume.GetScanLinePtr(at.y, at.z, true) + size_t(at.x) * 2, 2);
-                }
-        return out;
-    }
+    std::pair<int, glm::ivec3> Locate(int node) const { return LocateNode(node, m_k); }
+    Raster Block(int node) const { return OctreeBlock(m_volume, m_height, m_k, node); }
 
     std::string name = "P";
     glm::vec3 voxelSize{1.0f};
