@@ -110,7 +110,10 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
 {
     const bool positiveMask = ConfigManager::GetBoolVariable("positiveMask");
     if (labels.empty() && positiveMask)
+    {
+        LogMessage(LogInfo, "No mask labels to make surfaces of.");
         return;
+    }
     if (!set || !source)
     {
         LogMessage(LogError, "Surfaces from masks need a mesh set and a project");
@@ -182,6 +185,7 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
     g.baseName = MeshBaseName(source->GetProjectName(), m_localClock ? m_localClock() : SystemLocalTime());
     m_generation = generation;
 
+    int64_t queued = 0;
     for (int64_t i = 0; i < count; ++i)
     {
         const int32_t node = static_cast<int32_t>(first + i);
@@ -191,6 +195,7 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
             m_pending -= 1;
             continue;
         }
+        ++queued;
         auto job = std::make_shared<MaskRasterJob>();
         job->node = node;
         job->rasterBox = box;
@@ -214,6 +219,12 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
             }
         }));
         LogMessage(LogInfo, "Raster %d has been pushed to queue.", node);
+    }
+    // No raster task is left to turn the creation's own count into meshes.
+    if (queued == 0)
+    {
+        m_pending -= 1;
+        LogMessage(LogInfo, "No mesh was found.");
     }
 }
 
@@ -518,7 +529,7 @@ void MeshManager::PushMeshToGpu(const std::weak_ptr<IMeshSetSink>& set, const st
 {
     try
     {
-        SetNewMeshColour(mesh->GetName(), glm::vec3(GetIndexedColorInt(colourIndex)));
+        SetNewMeshColour(mesh->GetName(), GetIndexedColor(colourIndex));
         if (std::shared_ptr<IMeshSetSink> owner = set.lock(); owner && !m_stopping)
         {
             // The CPU copies stay until the mesh is saved.

@@ -177,16 +177,29 @@ TEST_F(MaskMeshingTest, OneRasterTaskMergesAndTheCountEndsAtZero)
 TEST_F(MaskMeshingTest, NothingStartsWithoutLabelsOrWhileTasksAreRunning)
 {
     auto source = std::make_shared<FakeMaskSource>(TwoBalls(), 1);
+    ZvTest::LogCapture log;
     store->CreateMeshFromMask(set, source, {}, 0, 0);
     EXPECT_EQ(store->GetRunningTaskCount(), 0);
-    EXPECT_TRUE(source->requested.empty());
+    EXPECT_TRUE(log.Contains("No mask labels to make surfaces of.")) << log.Text();
 
     store->AddRunningTasks(1);
-    ZvTest::LogCapture log;
     store->CreateMeshFromMask(set, source, {3}, 0, 0);
     EXPECT_EQ(store->GetRunningTaskCount(), 1);
     EXPECT_TRUE(log.Contains("Waiting on previous tasks.")) << log.Text();
     store->AddRunningTasks(-1);
+    EXPECT_TRUE(source->requested.empty());
+}
+
+TEST_F(MaskMeshingTest, ARegionOutsideTheVolumeEndsAtOnce)
+{
+    ZvTest::LogCapture log;
+    auto source = std::make_shared<FakeMaskSource>(TwoBalls(), 1);
+    store->SetDepth(1);
+    store->SetMaskRegion({glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(1.5f, 1.0f, 1.0f)});
+    store->CreateMeshFromMask(set, source, {3}, 0, 0);
+    EXPECT_EQ(store->GetRunningTaskCount(), 0);
+    EXPECT_TRUE(log.Contains("No mesh was found.")) << log.Text();
+    EXPECT_TRUE(source->requested.empty());
 }
 
 TEST_F(MaskMeshingTest, OneMeshPerLabelNamedAfterTheProjectAndTimeInPhysicalUnits)
