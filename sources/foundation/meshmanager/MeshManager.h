@@ -218,6 +218,9 @@ private:
     std::vector<std::shared_ptr<MeshTagRecord>> TagRecordsFor(const std::vector<std::string>& tags);
 
     // The steps of a creation from masks (MeshManagerGeneration.cpp).
+    // Queues at the back of the pool; a store that is stopping drops the task, and
+    // no worker makes a new pool while the old one is being stopped.
+    void QueueTask(std::function<void(std::function<void()>&)> job);
     void LoadRasterTask(const std::shared_ptr<MaskGeneration>& generation, const std::shared_ptr<MaskRasterJob>& job,
                         std::function<void()>& onComplete);
     Raster ReadBlockUntilValid(IMaskMeshingSource& source, int32_t timePoint, int32_t node, bool& failed);

@@ -82,6 +82,16 @@ std::string MeshName(const std::string& baseName, int64_t index)
 }
 } // namespace
 
+void MeshManager::QueueTask(std::function<void(std::function<void()>&)> job)
+{
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    if (m_stopping)
+        return;
+    if (!m_tasks)
+        m_tasks = std::make_unique<TaskManager>();
+    m_tasks->PushBack(new Task(std::move(job)));
+}
+
 void MeshManager::SetLocalClock(std::function<std::tm()> clock) { m_localClock = std::move(clock); }
 
 std::string MeshManager::MeshBaseName(const std::string& projectName, const std::tm& time)
@@ -206,7 +216,7 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
             job->closeMin[axis] = clipped.closeMin[size_t(axis)];
             job->closeMax[axis] = clipped.closeMax[size_t(axis)];
         }
-        GetTaskManager().PushBack(new Task([this, generation, job](Task::OnComplete& onComplete) {
+        QueueTask([this, generation, job](Task::OnComplete& onComplete) {
             try
             {
                 LoadRasterTask(generation, job, onComplete);
@@ -217,7 +227,7 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
                 onComplete = nullptr;
                 FinishRaster(generation);
             }
-        }));
+        });
         LogMessage(LogInfo, "Raster %d has been pushed to queue.", node);
     }
     // No raster task is left to turn the creation's own count into meshes.
@@ -363,9 +373,9 @@ void MeshManager::PrepareRaster(const std::shared_ptr<MaskGeneration>& generatio
         return;
     }
     job->byteOffset = request.bytesPerChannel * job->channel;
-    GetTaskManager().PushBack(new Task([this, generation, job](Task::OnComplete&) {
+    QueueTask([this, generation, job](Task::OnComplete&) {
         RasterMeshTask(generation, job);
-    }));
+    });
 }
 
 void MeshManager::RasterMeshTask(const std::shared_ptr<MaskGeneration>& generation,
@@ -482,25 +492,24 @@ void MeshManager::MergeRasterResults(const MaskGeneration& g)
     {
         const std::string name = MeshName(g.baseName, delivery.index);
         const int colourIndex = static_cast<int>(delivery.index);
-        GetTaskManager().PushBack(
-            new Task([this, set, name, colourIndex, surface = std::move(delivery.mesh)](Task::OnComplete&) {
-                try
+        QueueTask([this, set, name, colourIndex, surface = std::move(delivery.mesh)](Task::OnComplete&) {
+            try
+            {
+                std::shared_ptr<SurfaceMesh> mesh = BuildSurfaceMesh(name, surface);
+                std::shared_ptr<IMeshSetSink> owner = set.lock();
+                if (!mesh || !owner || m_stopping)
                 {
-                    std::shared_ptr<SurfaceMesh> mesh = BuildSurfaceMesh(name, surface);
-                    std::shared_ptr<IMeshSetSink> owner = set.lock();
-                    if (!mesh || !owner || m_stopping)
-                    {
-                        m_pending -= 1;
-                        return;
-                    }
-                    AddNewMesh(owner, name, mesh, colourIndex);
-                }
-                catch (const std::exception& error)
-                {
-                    LogMessage(LogError, "Mesh %s could not be built: %s", name.c_str(), error.what());
                     m_pending -= 1;
+                    return;
                 }
-            }));
+                AddNewMesh(owner, name, mesh, colourIndex);
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogError, "Mesh %s could not be built: %s", name.c_str(), error.what());
+                m_pending -= 1;
+            }
+        });
     }
 }
 
@@ -519,9 +528,9 @@ void MeshManager::AddNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std
 {
     set->AddMeshPlaceholders({{name, mesh->GetBoundingBox()}});
     std::weak_ptr<IMeshSetSink> weakSet = set;
-    GetTaskManager().PushBack(new Task([this, weakSet, mesh, colourIndex](Task::OnComplete& onComplete) {
+    QueueTask([this, weakSet, mesh, colourIndex](Task::OnComplete& onComplete) {
         onComplete = [this, weakSet, mesh, colourIndex]() { PushMeshToGpu(weakSet, mesh, colourIndex); };
-    }));
+    });
 }
 
 void MeshManager::PushMeshToGpu(const std::weak_ptr<IMeshSetSink>& set, const std::shared_ptr<SurfaceMesh>& mesh,
