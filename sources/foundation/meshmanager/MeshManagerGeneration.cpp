@@ -195,19 +195,20 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
     g.baseName = MeshBaseName(source->GetProjectName(), m_localClock ? m_localClock() : SystemLocalTime());
     m_generation = generation;
 
-    int64_t queued = 0;
+    // The rasters outside the region are counted off before any task is queued: a
+    // raster that fails at once must not see the count reach 1 while skipped
+    // rasters are still being subtracted, or no task would merge.
+    std::vector<std::shared_ptr<MaskRasterJob>> jobs;
     for (int64_t i = 0; i < count; ++i)
     {
-        const int32_t node = static_cast<int32_t>(first + i);
         const Box& box = boxes[size_t(i)];
         if (!MarchingCubes::BoxesOverlap(box, g.region))
         {
             m_pending -= 1;
             continue;
         }
-        ++queued;
         auto job = std::make_shared<MaskRasterJob>();
-        job->node = node;
+        job->node = static_cast<int32_t>(first + i);
         job->rasterBox = box;
         const MarchingCubes::ClippedRegion clipped = MarchingCubes::ClipRoiToLeaf(g.region, box, m_rasterScale);
         job->regionInRaster = clipped.box;
@@ -216,6 +217,17 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
             job->closeMin[axis] = clipped.closeMin[size_t(axis)];
             job->closeMax[axis] = clipped.closeMax[size_t(axis)];
         }
+        jobs.push_back(std::move(job));
+    }
+    // No raster task is left to turn the creation's own count into meshes.
+    if (jobs.empty())
+    {
+        m_pending -= 1;
+        LogMessage(LogInfo, "No mesh was found.");
+        return;
+    }
+    for (const std::shared_ptr<MaskRasterJob>& job : jobs)
+    {
         QueueTask([this, generation, job](Task::OnComplete& onComplete) {
             try
             {
@@ -228,13 +240,7 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
                 FinishRaster(generation);
             }
         });
-        LogMessage(LogInfo, "Raster %d has been pushed to queue.", node);
-    }
-    // No raster task is left to turn the creation's own count into meshes.
-    if (queued == 0)
-    {
-        m_pending -= 1;
-        LogMessage(LogInfo, "No mesh was found.");
+        LogMessage(LogInfo, "Raster %d has been pushed to queue.", job->node);
     }
 }
 

@@ -276,6 +276,14 @@ TEST_F(MaskMeshingTest, BlocksThatNeverComeOrThrowAreCountedAsEmpty)
     // Ball 3 lies in node 1, ball 5 in node 8: nothing is left to mesh.
     EXPECT_TRUE(log.Contains("No mesh was found.")) << log.Text();
     EXPECT_EQ(store->GetRunningTaskCount(), 0);
+
+    // The only raster in the region fails at once, while the others are skipped.
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        store->SetMaskRegion({glm::vec3(0.1f), glm::vec3(0.4f)});
+        store->CreateMeshFromMask(set, source, {3, 5}, 0, 0);
+        ASSERT_TRUE(Drain(*store)) << "attempt " << attempt;
+    }
 }
 
 TEST_F(MaskMeshingTest, DestroyingTheStoreWhileABlockNeverComesNeitherHangsNorCrashes)
