@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/meshmanager/IMaskMeshingSource.h"
 #include "foundation/meshmanager/IMeshSetSink.h"
 #include "foundation/meshmanager/IMeshStoreHost.h"
 #include "foundation/meshmanager/MeshTagRecord.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,14 @@
 
 class SurfaceMesh;
 class TaskManager;
+struct MaskGeneration;
+struct MaskRasterJob;
+
+namespace MarchingCubes
+{
+class LabelResults;
+struct TriangleMesh;
+} // namespace MarchingCubes
 
 // The store of a project's surface meshes. It loads the stored meshes on a pool
 // of its own and hands them to the project's mesh set on the frame thread; keeps
@@ -118,6 +128,33 @@ public:
     // The store's pool, made on first use.
     TaskManager& GetTaskManager();
 
+    // Surfaces from the source's masks, one mesh per label of the list (or per
+    // connected part), named after the project, the local time and the label.
+    // Frame thread: one raster task per octree node of the chosen level that meets
+    // the region; the GPU mask passes and the uploads run in Update. Nothing starts
+    // while other mesh tasks are outstanding.
+    void CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
+                            const std::shared_ptr<IMaskMeshingSource>& source, std::vector<uint16_t> labels,
+                            int32_t timePoint, uint8_t option);
+    // The local time that names generated meshes; the system's by default.
+    void SetLocalClock(std::function<std::tm()> clock);
+    // "<project>_YYYY-MM-DD_hh-mm-ss", with every character of the project name that
+    // cannot stand in a file name replaced by '_'.
+    static std::string MeshBaseName(const std::string& projectName, const std::tm& time);
+    // Worker: the layer of the node's neighbour in direction kind (0 +x .. 6 +x+y+z)
+    // that borders the node's block, slab voxels in size; zeros where there is none.
+    Raster LoadNeighbourSlab(IMaskMeshingSource& source, int32_t node, int kind, int32_t timePoint,
+                             const glm::ivec3& slab);
+    // Worker: a new mesh filled from a generated surface; it stays pending until saved.
+    std::shared_ptr<SurfaceMesh> BuildSurfaceMesh(const std::string& name,
+                                                  const std::shared_ptr<MarchingCubes::TriangleMesh>& surface);
+    // Worker: names the mesh in the set and queues its upload, which takes colour
+    // colourIndex of the indexed palette. The caller has counted it as a running task.
+    void AddNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std::string& name,
+                    const std::shared_ptr<SurfaceMesh>& mesh, int colourIndex);
+    // A new, empty accumulator for the next creation: 65535 label slots or one.
+    void ResetMarchingCubesResults(bool labelMode);
+
     int32_t GetChannel() const { return m_channel; }
     void SetChannel(int32_t channel) { m_channel = channel; }
     bool GetSegmentationMode() const { return m_segmentationMode; }
@@ -180,6 +217,21 @@ private:
     // The registry records of the tags, an absent one entered empty.
     std::vector<std::shared_ptr<MeshTagRecord>> TagRecordsFor(const std::vector<std::string>& tags);
 
+    // The steps of a creation from masks (MeshManagerGeneration.cpp).
+    // Queues at the back of the pool; a store that is stopping drops the task, and
+    // no worker makes a new pool while the old one is being stopped.
+    void QueueTask(std::function<void(std::function<void()>&)> job);
+    void LoadRasterTask(const std::shared_ptr<MaskGeneration>& generation, const std::shared_ptr<MaskRasterJob>& job,
+                        std::function<void()>& onComplete);
+    Raster ReadBlockUntilValid(IMaskMeshingSource& source, int32_t timePoint, int32_t node, bool& failed);
+    void PrepareRaster(const std::shared_ptr<MaskGeneration>& generation, const std::shared_ptr<MaskRasterJob>& job);
+    void RasterMeshTask(const std::shared_ptr<MaskGeneration>& generation, const std::shared_ptr<MaskRasterJob>& job);
+    // Counts a raster as done; the last one merges the accumulator into meshes.
+    void FinishRaster(const std::shared_ptr<MaskGeneration>& generation);
+    void MergeRasterResults(const MaskGeneration& generation);
+    void PushMeshToGpu(const std::weak_ptr<IMeshSetSink>& set, const std::shared_ptr<SurfaceMesh>& mesh,
+                       int colourIndex);
+
     // Imports one file; false when its format is not supported here or it failed.
     bool ImportOne(const boost::filesystem::path& path);
     // Writes one stored mesh; false when the file cannot be opened or the mesh does
@@ -227,6 +279,10 @@ private:
     int32_t m_depth = 0;
     int32_t m_smoothness = 0;
     float m_rasterScale = 1.0f;
+    std::function<std::tm()> m_localClock;
+    // The creation under way, which the completions reach weakly, and its accumulator.
+    std::shared_ptr<MaskGeneration> m_generation;
+    std::shared_ptr<MarchingCubes::LabelResults> m_marchingCubesResults;
     // Guards m_ioName, the tag maps, the colour maps and the meta map.
     mutable std::mutex m_mutex;
     // Guards the making of the pool.

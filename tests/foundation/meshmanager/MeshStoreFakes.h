@@ -36,7 +36,12 @@ struct RecordingMeshSet : IMeshSetSink
         return names;
     }
     void AddMesh(std::shared_ptr<SurfaceMesh> mesh) override { meshes.push_back(std::move(mesh)); }
-    void OnMeshLoaded(const std::string& name, bool isNew) override { loaded.emplace_back(name, isNew); }
+    void OnMeshLoaded(const std::string& name, bool isNew) override
+    {
+        loaded.emplace_back(name, isNew);
+        if (isNew)
+            newCount += 1;
+    }
     void RefreshMeshOpacities() override { ++refreshes; }
     std::vector<std::shared_ptr<SurfaceMesh>> GetMeshes() const override { return meshes; }
     uint64_t GetNewMeshCount() const override { return newCount; }
