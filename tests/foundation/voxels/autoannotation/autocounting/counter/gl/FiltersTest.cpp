@@ -76,9 +76,9 @@ TEST_F(FiltersTest, SmoothingDropsValuesBelowTheThreshold)
     EXPECT_EQ(At(*result, 6, 3, 3), 200);
 }
 
-// A solid box: the field is exact against a brute-force distance, grows towards
-// the centre, and a block whose sizes are not multiples of 4 is filled exactly to
-// its edges (the raster's padded rows stay as they were).
+// A solid box: the field is exact against a brute-force distance and grows towards
+// the centre, also in a block whose sizes are not multiples of 4, where the work
+// groups reach past its edges.
 TEST_F(FiltersTest, DistanceFieldOfASolidBoxGrowsTowardsItsCentre)
 {
     for (const glm::ivec3 size : {glm::ivec3(24), glm::ivec3(13, 11, 9)})
