@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "foundation/voxels/autoannotation/autocounting/counter/AutoCounterDisField.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
@@ -26,6 +27,7 @@
 #include "projects/voxelproject/RayCasterSlot.h"
 #include "projects/voxelproject/VoxelProjectAnalysisHost.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -385,6 +387,8 @@ void VoxelProject::Update(float seconds)
     m_octree.SetUseHeadClipping(!capturing);
     FollowSharedState();
     m_octree.Update();
+    if (m_autoCountTasks)
+        m_autoCountTasks->RunMainThreadJobs();
     m_playback.NoteLoaded();
     m_playback.MovieStep();
 

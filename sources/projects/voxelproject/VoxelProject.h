@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class AutoCounterDisField;
 class Crosshair;
 class DataSliceRenderer;
 class ProjectPlotHost;
@@ -28,6 +29,7 @@ class VolumeOverlapMask;
 class LiveProjectBuilder;
 class RenderSchemes;
 class IVolumePlacement;
+class PacedTaskManager;
 
 namespace MVD
 {
@@ -201,6 +203,14 @@ public:
     // Stores the annotation plot's axis columns under "mvdAxisIndex".
     void SaveAnnotationMVDAxisIndex();
 
+    // Automatic counting, one run at a time: a second start while a counter is held
+    // is refused. Asynchronous runs use the project's own pool, whose frame-thread
+    // jobs run in Update, one per frame.
+    void TiledConvolution(bool asynchronous = true);
+    void ResetAutoCounter();
+    // True when no counter is held, else whether the store shows temporary points.
+    bool AreClimbersDone() const;
+
     // A preset-dependent setting name: the literal with its first n characters dropped.
     static std::string PresetName(const char* literal, int preset);
 
@@ -286,6 +296,9 @@ private:
     OctreeDriver m_octree;
     std::shared_ptr<LiveProjectBuilder> m_liveBuilder;
     std::unique_ptr<RoiView> m_roiView;
+    // The counter goes before its pool, and both before the octree its jobs read.
+    std::unique_ptr<PacedTaskManager> m_autoCountTasks;
+    std::shared_ptr<AutoCounterDisField> m_autoCounter;
     bool m_onScreenCutPlaneConfig = false;
     bool m_opened = false;
     std::string m_openError;

@@ -28,6 +28,7 @@
 #include "projects/voxelproject/Crosshair.h"
 #include "projects/voxelproject/RayCasterSlot.h"
 #include "foundation/raycaster/RayCaster.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
@@ -879,4 +880,34 @@ TEST_F(VoxelProjectTest, OpeningEstimatesTheGreyValuesOnce)
     ProjectIO::Project file = ProjectIO::OpenProject(path);
     EXPECT_EQ(file.GetTotalGrayLevelEstimate(0), 5u) << "not computed again";
     file.Close();
+}
+
+// One automatic count at a time: a second start is refused until the counter is
+// dropped; the run's hand-over reaches the store through the project's update.
+TEST_F(VoxelProjectTest, AutomaticCountingRunsOnceUntilTheCounterIsDropped)
+{
+    ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
+    ConfigManager::SetIntVariable("autoCountChn", 0);
+    auto project = Open(WriteProject("autocount", 1));
+    EXPECT_TRUE(project->AreClimbersDone());
+    ZvTest::LogCapture log;
+    project->TiledConvolution(true);
+    project->TiledConvolution(true);
+    EXPECT_TRUE(log.Contains("========== Auto counter running. ==========")) << log.Text();
+    for (int frame = 0; frame < 400 && !project->AreClimbersDone(); ++frame)
+    {
+        project->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(project->AreClimbersDone());
+    EXPECT_TRUE(log.Contains("points after filtering")) << log.Text();
+
+    project->ResetAutoCounter();
+    log.Clear();
+    project->TiledConvolution(true);
+    EXPECT_FALSE(log.Contains("Auto counter running")) << log.Text();
+    // Dropped mid-run: the queued work finds nothing to do.
+    project->ResetAutoCounter();
+    for (int frame = 0; frame < 5; ++frame)
+        project->Update(0.016f);
 }
