@@ -105,6 +105,9 @@ void DroneCamera::SetDroneEnabled(bool on)
         // A key-frame video owns the capture manager's receiver.
         if (m_host.IsKeyFrameCapturing())
             return;
+        // Before the desktop view has reported a size the camera films at the default.
+        if (m_captureSize.framebufferWidth <= 0 || m_captureSize.framebufferHeight <= 0)
+            m_captureSize = {kDefaultCaptureWidth, kDefaultCaptureHeight, kDefaultCaptureWidth, kDefaultCaptureHeight};
         m_receiver = std::make_shared<DroneCaptureReceiver>(
             glm::ivec2(m_captureSize.framebufferWidth, m_captureSize.framebufferHeight));
         m_host.SetCaptureReceiver(m_receiver);

@@ -35,6 +35,7 @@ public:
     void SetLayer(int layer) { m_layer = layer; }
     void SetName(std::string name) { m_name = std::move(name); }
     void SetSelected(bool selected) { m_selected = selected; }
+    void SetHighlighted(bool highlighted) { SetSelected(highlighted); }
     // Also enables or disables the grab box, when there is one.
     void SetVisible(bool visible);
     // True makes a new grab box of no size at the origin; false drops it.
@@ -43,6 +44,7 @@ public:
     // Cleared by the arc while the panel is swung 5 degrees or more in one grab; the
     // previews that own panels act on a touch only while it is set.
     bool IsClickable() const { return m_clickable; }
+    bool GetIsClick() const { return IsClickable(); }
     void SetClickable(bool clickable) { m_clickable = clickable; }
     // The drawn height of the picture along the height axis.
     glm::vec3 GetHeightVector() const;

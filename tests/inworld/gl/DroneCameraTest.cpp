@@ -149,6 +149,8 @@ TEST_F(DroneCameraTest, AZeroCaptureSizeBecomesTheDefaultForBothSizesAndTheRecei
     m_camera->SetDroneEnabled(true);
     auto receiver = std::dynamic_pointer_cast<DroneCaptureReceiver>(m_camera->GetCaptureReceiver());
     ASSERT_NE(receiver, nullptr);
+    // Switched on before any size was reported: it films at the default at once.
+    EXPECT_EQ(receiver->GetSize(), glm::ivec2(870, 546));
     for (const Case& test : cases)
     {
         m_camera->SetCaptureSize(test.given);
