@@ -241,4 +241,31 @@ TEST_F(ImageArcTest, ADisabledOrEmptyArcHidesAllButTheCameraLayer)
     for (float angle : m_arc.GetSlotAngles())
         EXPECT_TRUE(std::isfinite(angle));
 }
+TEST_F(ImageArcTest, PanelsRemovedOrMoreSlotsThanTheDefaultsKeepTheWindowInRange)
+{
+    const auto panels = AddPanels(0, 6);
+    Show(0);
+    m_arc.Update(0.0f);
+    Grab(*panels[0], 90.0f);
+    SwingThrough(90.0f, 115.0f);
+    panels[0]->GetInteractiveObject()->m_grabbed = false;
+    m_arc.Update(0.0f);
+    ASSERT_EQ(m_arc.GetFirstIndex(0), 1);
+
+    // Three panels left: the window starts at the first again.
+    for (int i = 3; i < 6; ++i)
+        m_render.RemovePanel(panels[size_t(i)]);
+    m_arc.Update(0.0f);
+    EXPECT_EQ(m_arc.GetSlotCount(), 3);
+    EXPECT_EQ(m_arc.GetFirstIndex(0), 0);
+
+    // Seven slots for eight panels: twenty degrees apart from 150 down to 30.
+    AddPanels(0, 5);
+    m_render.SetLayerActive(0, true);
+    m_arc.SetSlotCount(7);
+    m_arc.ResetSlots();
+    m_arc.Update(0.0f);
+    ASSERT_GE(m_arc.GetSlotAngles().size(), 7u);
+    ExpectAngles(FirstAngles(7), {150.0f, 130.0f, 110.0f, 90.0f, 70.0f, 50.0f, 30.0f});
+}
 } // namespace
