@@ -8,7 +8,9 @@
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
 #include "core/CoreRoomHost.h"
+#include "core/CoreStudioHost.h"
 #include "core/ProjectNameSnapshot.h"
+#include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
@@ -23,9 +25,13 @@
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/ConfirmationPrompt.h"
+#include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "inworld/ImageArc.h"
+#include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/ScreenSaver.h"
+#include "inworld/Teleprompter.h"
 #include "ipc/NNGListener.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -160,6 +166,17 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_narrationHost = new CoreNarrationHost(*this);
     m_narrationSession = new ClientNarrationSession(*m_multiplayerClient);
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
+    m_studioHost = new CoreStudioHost(*this);
+    m_imageRender = new ImageRender(*m_studioHost);
+    m_imageArc = new ImageArc(*m_imageRender);
+    m_teleprompter = new Teleprompter(*m_studioHost);
+    m_teleprompter->Init();
+    // Adds its mirror to the image render's camera layer.
+    m_droneCamera = new DroneCamera(*m_studioHost, *m_imageRender, *m_teleprompter);
+    m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
+    services = m_vrSelector->GetServices();
+    services.droneCamera = m_selectorDroneCamera;
+    m_vrSelector->SetServices(services);
 }
 
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
@@ -194,6 +211,20 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    if (m_vrSelector && m_selectorDroneCamera)
+    {
+        VRSelectorServices services = m_vrSelector->GetServices();
+        services.droneCamera = nullptr;
+        m_vrSelector->SetServices(services);
+    }
+    Release(m_selectorDroneCamera);
+    // The camera stores its position and carries the teleprompter; its model goes
+    // before the material factory.
+    Release(m_droneCamera);
+    Release(m_teleprompter);
+    Release(m_imageArc);
+    Release(m_imageRender);
+    Release(m_studioHost);
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_confirmationPrompt);

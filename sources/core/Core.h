@@ -14,6 +14,12 @@ class CoreHosts;
 class FlipMenuSphere;
 class CoreInWorldHost;
 class CoreRoomHost;
+class CoreStudioHost;
+class DroneCamera;
+class ImageArc;
+class ImageRender;
+class SelectorDroneCamera;
+class Teleprompter;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
@@ -158,6 +164,14 @@ public:
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
     // Records and plays narrations; null on a Core without graphics.
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
+    // The picture panels in the room by layer, and the arc the active layer lies on;
+    // null on a Core without graphics.
+    ImageRender* GetImageRender() const { return m_imageRender; }
+    ImageArc* GetImageArc() const { return m_imageArc; }
+    // The presenter's script page; null on a Core without graphics.
+    Teleprompter* GetTeleprompter() const { return m_teleprompter; }
+    // The studio camera; null on a Core without graphics.
+    DroneCamera* GetDroneCamera() const { return m_droneCamera; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -249,4 +263,10 @@ private:
     CoreNarrationHost* m_narrationHost = nullptr;
     ClientNarrationSession* m_narrationSession = nullptr;
     NarrationPlayer* m_narrationPlayer = nullptr;
+    CoreStudioHost* m_studioHost = nullptr;
+    ImageRender* m_imageRender = nullptr;
+    ImageArc* m_imageArc = nullptr;
+    Teleprompter* m_teleprompter = nullptr;
+    DroneCamera* m_droneCamera = nullptr;
+    SelectorDroneCamera* m_selectorDroneCamera = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "core/NarrationSlot.h"
 #include "inworld/HUD.h"
 #include "inworld/LabelTextureFactory.h"
@@ -515,6 +516,18 @@ void CoreHosts::StopIntroSequence()
 {
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         keyFrames->SetPlayIntroSequence(false);
+}
+
+bool CoreHosts::GetIsDroneEnabled() const
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone && drone->GetIsDroneEnabled();
+}
+
+std::shared_ptr<CaptureReciever> CoreHosts::GetDroneCaptureReceiver()
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone ? drone->GetCaptureReceiver() : nullptr;
 }
 
 bool CoreHosts::GetIsKeyFrameCapturing() const

@@ -183,6 +183,9 @@ public:
     void SetShouldStartKeyFrameCapture(bool start) override;
     void SetKeyFrameMenusDirty(bool first, bool second) override;
     void SetKeyFrameCaptureTime(int32_t milliseconds, bool apply) override;
+    // The studio camera, for the capture manager.
+    bool GetIsDroneEnabled() const override;
+    std::shared_ptr<CaptureReciever> GetDroneCaptureReceiver() override;
     // The toolchain's answers to the menus; neutral ones while none is set or it is gone.
     void SetToolchain(std::weak_ptr<IHostToolchain> toolchain) { m_toolchain = std::move(toolchain); }
     int GetQuickSelectSlot(bool hand) const override;

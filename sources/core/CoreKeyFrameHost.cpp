@@ -1,6 +1,7 @@
 #include "core/CoreKeyFrameHost.h"
 
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "interactiveobject/InteractiveObject.h"
@@ -93,6 +94,12 @@ void CoreKeyFrameHost::SetCutPlaneHandsActive()
     VoxelProject* project = m_core.GetCurrentProject();
     if (CutPlaneManager* planes = project ? project->GetCutPlaneManager() : nullptr)
         planes->SetActiveHands(0x0101);
+}
+
+bool CoreKeyFrameHost::IsDroneEnabled() const
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone && drone->GetIsDroneEnabled();
 }
 
 bool CoreKeyFrameHost::ShouldUseVirtualDisplay() const

@@ -31,6 +31,7 @@ public:
     void SetCutPlaneHandsActive() override;
 
     bool ShouldUseVirtualDisplay() const override;
+    bool IsDroneEnabled() const override;
     int GetVRDeviceState() const override;
     void TrySetVRState(int state) override;
     void CloseMenus() override;

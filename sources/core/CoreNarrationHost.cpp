@@ -3,6 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/FrameCallbackReceiver.h"
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
@@ -198,6 +199,36 @@ std::string CoreNarrationHost::GetAttachedProjectName() const
 {
     const VoxelProject* project = m_core.GetAttachedProject();
     return project ? project->GetProjectName() : std::string();
+}
+
+bool CoreNarrationHost::GetDroneEnabled() const
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone && drone->GetIsDroneEnabled();
+}
+
+glm::vec3 CoreNarrationHost::GetDronePosition() const
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone ? drone->GetDronePosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 CoreNarrationHost::GetDroneFocus() const
+{
+    const DroneCamera* drone = m_core.GetDroneCamera();
+    return drone ? drone->GetFocusPoint() : glm::vec3(0.0f);
+}
+
+void CoreNarrationHost::SetDronePosition(const glm::vec3& position)
+{
+    if (DroneCamera* drone = m_core.GetDroneCamera())
+        drone->SetDronePosition(position);
+}
+
+void CoreNarrationHost::SetDroneEnabled(bool enabled)
+{
+    if (DroneCamera* drone = m_core.GetDroneCamera())
+        drone->SetDroneEnabled(enabled);
 }
 
 bool CoreNarrationHost::ShouldUseVirtualDisplay() const

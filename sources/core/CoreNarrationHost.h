@@ -36,6 +36,12 @@ public:
     std::string GetCurrentProjectName() const override;
     std::string GetAttachedProjectName() const override;
 
+    // The studio camera.
+    bool GetDroneEnabled() const override;
+    glm::vec3 GetDronePosition() const override;
+    glm::vec3 GetDroneFocus() const override;
+    void SetDronePosition(const glm::vec3& position) override;
+    void SetDroneEnabled(bool enabled) override;
     bool ShouldUseVirtualDisplay() const override;
     glm::mat4 GetSceneMatrix() const override;
     glm::mat4 GetWorldMatrix() const override;

@@ -1200,6 +1200,15 @@ struct ScreenBufferSizes
 };
 } // namespace TQ
 
+// The studio camera as Core::GetDroneCamera hands it out; Core builds it and answers
+// what it reads of the application.
+%{
+#include "inworld/DroneCamera.h"
+%}
+%ignore IDroneCameraHost;
+%ignore DroneCamera::DroneCamera;
+%include "inworld/DroneCamera.h"
+
 // The VR selector: the device in use and its desktop panel. The device, the panel
 // and the managers it reaches stay inside; the host switches, times and binds.
 %warnfilter(401) VRSelector;

@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "zvapplication/ToolchainNeighbours.h"
 
 zvApplication::zvApplication() {}
@@ -23,6 +24,9 @@ void zvApplication::InjectHWND(void* hwnd)
 void zvApplication::SetScreenViewportSize(const TQ::ScreenBufferSizes& sizes)
 {
     m_screenViewport = sizes;
+    // The studio camera films at the desktop view's size.
+    if (DroneCamera* drone = m_core ? m_core->GetDroneCamera() : nullptr)
+        drone->SetCaptureSize(sizes);
 }
 
 void zvApplication::SetVRViewportSize(const TQ::ScreenBufferSizes& sizes)

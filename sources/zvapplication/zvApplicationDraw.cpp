@@ -6,7 +6,9 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "inworld/Teleprompter.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -222,6 +224,15 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             m_skyboxQueue->Flush(*camera);
         }
 
+    // The studio camera's model, except in the pictures it takes from inside it.
+    const DroneCamera* drone = m_core ? m_core->GetDroneCamera() : nullptr;
+    if (drone && !cameraCapture && m_skyboxQueue && camera)
+        if (SceneNode* node = drone->GetNode(); node && node->IsVisible())
+        {
+            m_skyboxQueue->Add(node);
+            m_skyboxQueue->Flush(*camera);
+        }
+
     GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
     if (geometry && camera)
         geometry->DrawInRoom(camera);
@@ -364,6 +375,8 @@ void zvApplication::PreDrawGUI()
     glDisable(GL_DEPTH_TEST);
     if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
         hud->PreDrawGUI();
+    if (Teleprompter* teleprompter = m_core ? m_core->GetTeleprompter() : nullptr)
+        teleprompter->PreDrawGUI();
     CheckGLError(true);
 }
 

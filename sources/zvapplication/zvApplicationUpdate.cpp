@@ -9,6 +9,10 @@
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "inworld/HUD.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/DroneCamera.h"
+#include "inworld/ImageArc.h"
+#include "inworld/ImageRender.h"
+#include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -347,6 +351,17 @@ void zvApplication::Update(float dt)
     // The hands' tools run while a headset is in use.
     if (m_toolchain && headset)
         m_toolchain->Update(dt);
+
+    // The arc lays out the panels before the render queues them; the studio camera
+    // takes the view last, so that its pose is the one drawn and captured.
+    if (ImageArc* arc = m_core->GetImageArc())
+        arc->Update(dt);
+    if (ImageRender* images = m_core->GetImageRender())
+        images->Update(dt);
+    if (Teleprompter* teleprompter = m_core->GetTeleprompter())
+        teleprompter->Update(dt);
+    if (DroneCamera* drone = m_core->GetDroneCamera())
+        drone->Update();
 
     // Every manager has seen this frame's shared changes. A key-frame capture and a
     // narration restoring its state need them applied again on the next frame.

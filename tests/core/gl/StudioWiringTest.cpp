@@ -1,0 +1,68 @@
+#include "core/Core.h"
+
+#include "capture/CaptureManager.h"
+#include "configsettings/ConfigManager.h"
+#include "core/CoreHosts.h"
+#include "core/CoreKeyFrameHost.h"
+#include "core/CoreNarrationHost.h"
+#include "inworld/DroneCamera.h"
+#include "inworld/ImageArc.h"
+#include "inworld/ImagePanel.h"
+#include "inworld/ImageRender.h"
+#include "inworld/Teleprompter.h"
+#include "vrselector/VRSelector.h"
+
+#include "support/GlmExpect.h"
+#include "support/gl/FullCoreGLTest.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using StudioWiringTest = ZvTest::FullCoreGLTest;
+
+TEST_F(StudioWiringTest, CoreBuildsThePanelsTheTeleprompterAndTheStudioCamera)
+{
+    ConfigManager::SetVec3Variable("lastDronePosition", glm::vec3(0.5f, -2.0f, 1.5f));
+    {
+        Core core(glm::ivec2(96, 96));
+        ImageRender* images = core.GetImageRender();
+        ASSERT_NE(images, nullptr);
+        ASSERT_NE(core.GetImageArc(), nullptr);
+        EXPECT_FALSE(core.GetImageArc()->IsEnabled());
+        Teleprompter* teleprompter = core.GetTeleprompter();
+        ASSERT_NE(teleprompter, nullptr);
+        // An empty script library in the test's folders: the help text, no script.
+        EXPECT_TRUE(teleprompter->GetCurrentScript().empty());
+        DroneCamera* drone = core.GetDroneCamera();
+        ASSERT_NE(drone, nullptr);
+        EXPECT_EQ(images->GetPanelsOfLayer(ImageRender::kCameraLayer).size(), 1u);
+        ZvTest::ExpectNear(drone->GetDronePosition(), glm::vec3(0.5f, -2.0f, 1.5f));
+
+        // The VR selector switches the camera; the capture manager then films through
+        // the camera's receiver, and key frames and narrations see it on.
+        ISelectorDroneCamera* selector = core.GetVRSelector()->GetServices().droneCamera;
+        ASSERT_NE(selector, nullptr);
+        selector->SetDroneEnabled(true);
+        EXPECT_TRUE(drone->GetIsDroneEnabled());
+        CaptureManager* capture = core.GetCaptureManager();
+        EXPECT_EQ(capture->GetCaptureReceiver(), drone->GetCaptureReceiver());
+        EXPECT_TRUE(capture->IsCameraCapture());
+        EXPECT_EQ(core.GetHosts()->GetDroneCaptureReceiver(), drone->GetCaptureReceiver());
+        EXPECT_TRUE(CoreKeyFrameHost(core).IsDroneEnabled());
+
+        // The narration player places and switches the camera through its host.
+        CoreNarrationHost narration(core);
+        EXPECT_TRUE(narration.GetDroneEnabled());
+        narration.SetDronePosition(glm::vec3(1.0f, -3.0f, 1.0f));
+        ZvTest::ExpectNear(narration.GetDronePosition(), glm::vec3(1.0f, -3.0f, 1.0f));
+        ZvTest::ExpectNear(narration.GetDroneFocus(), drone->GetFocusPoint());
+        narration.SetDroneEnabled(false);
+        EXPECT_FALSE(selector->GetIsDroneEnabled());
+        EXPECT_EQ(capture->GetCaptureReceiver(), nullptr);
+        EXPECT_FALSE(capture->IsCameraCapture());
+    }
+    // Core's end stores where the camera and the page were.
+    ZvTest::ExpectNear(ConfigManager::GetVec3Variable("lastDronePosition"), glm::vec3(1.0f, -3.0f, 1.0f));
+}
+} // namespace
