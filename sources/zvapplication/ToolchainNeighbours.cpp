@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -16,6 +17,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.session = &m_session;
     services.labelTextures = m_core.GetLabelTextureFactory();
     services.exhibitMode = this;
+    services.imageArc = this;
     return services;
 }
 
@@ -53,4 +55,28 @@ void ToolchainDefaultTools::SelectDefaultTools()
 {
     if (const std::shared_ptr<Toolchain> toolchain = m_toolchain.lock())
         toolchain->SelectDefaultTools();
+}
+
+void ToolchainNeighbours::SetPrimaryControllerPosition(const glm::vec3& position)
+{
+    if (ImageArc* arc = m_core.GetImageArc())
+        arc->SetPrimaryControllerPosition(position);
+}
+
+void ToolchainNeighbours::SetSecondaryControllerPosition(const glm::vec3& position)
+{
+    if (ImageArc* arc = m_core.GetImageArc())
+        arc->SetSecondaryControllerPosition(position);
+}
+
+void ToolchainNeighbours::SetPressHand(int hand)
+{
+    if (ImageArc* arc = m_core.GetImageArc())
+        arc->SetPressHand(hand);
+}
+
+void ToolchainNeighbours::SetPressPosition(const glm::vec3& position)
+{
+    if (ImageArc* arc = m_core.GetImageArc())
+        arc->SetPressPosition(position);
 }

@@ -13,8 +13,11 @@ class Toolchain;
 // virtual display points with the hands' controllers, the key-frame manager tells
 // whether a capture runs and stops its intro when a hand takes its tool, the
 // session shares the hands, the label textures write the button labels and the
-// exhibit-mode switch hides them.
-class ToolchainNeighbours : public IToolchainVirtualDisplay, public IToolchainPlayback, public IExhibitMode
+// exhibit-mode switch hides them, and the image arc follows the hands.
+class ToolchainNeighbours : public IToolchainVirtualDisplay,
+                            public IToolchainPlayback,
+                            public IExhibitMode,
+                            public IToolchainImageArc
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
@@ -27,6 +30,11 @@ public:
     bool IsKeyFrameCapturing() const override;
     void SetPlayIntroSequence(bool play) override;
     bool GetIsExhibitMode() const override;
+    // The image arc follows both hands and the press that swings it.
+    void SetPrimaryControllerPosition(const glm::vec3& position) override;
+    void SetSecondaryControllerPosition(const glm::vec3& position) override;
+    void SetPressHand(int hand) override;
+    void SetPressPosition(const glm::vec3& position) override;
 
 private:
     Core& m_core;

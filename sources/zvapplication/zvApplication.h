@@ -66,6 +66,8 @@ public:
     void SetVRViewportSize(const TQ::ScreenBufferSizes& sizes);
     const TQ::ScreenBufferSizes& GetScreenViewportSize() const { return m_screenViewport; }
     const TQ::ScreenBufferSizes& GetVRViewportSize() const { return m_vrViewport; }
+    // The hands' tools; null before start-up.
+    Toolchain* GetToolchain() const { return m_toolchain.get(); }
     void OnIconifyEvent(bool iconified) { m_iconified = iconified; }
     bool GetIconified() const { return m_iconified; }
 

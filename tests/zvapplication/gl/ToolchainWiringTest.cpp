@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "support/LogCapture.h"
+#include "toolchain/Toolchain.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
@@ -45,6 +46,9 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
     EXPECT_TRUE(host.GetRestrictedTools().empty());
     // Drawing a frame draws the hands' tools.
     m_app.DrawAll();
+    // The hands reach the room's image arc.
+    ASSERT_NE(m_app.GetToolchain(), nullptr);
+    EXPECT_NE(m_app.GetToolchain()->GetServices().imageArc, nullptr);
 }
 
 TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)
