@@ -12,6 +12,8 @@ bool Lists(const std::vector<std::string>& names, const std::string& name)
 }
 } // namespace
 
+AudioDeviceSelector::AudioDeviceSelector() : AudioDeviceSelector(CreateOpenALAudioApi()) {}
+
 AudioDeviceSelector::AudioDeviceSelector(std::shared_ptr<AudioApi> api)
     : m_api(api ? std::move(api) : CreateOpenALAudioApi())
 {

@@ -18,8 +18,9 @@ public:
     static constexpr uint32_t kCaptureFrequency = 12000;
     static constexpr int kCaptureBufferSamples = 1354;
 
-    // With OpenAL when api is null.
-    explicit AudioDeviceSelector(std::shared_ptr<AudioApi> api = nullptr);
+    // With OpenAL.
+    AudioDeviceSelector();
+    explicit AudioDeviceSelector(std::shared_ptr<AudioApi> api);
     ~AudioDeviceSelector();
     AudioDeviceSelector(const AudioDeviceSelector&) = delete;
     AudioDeviceSelector& operator=(const AudioDeviceSelector&) = delete;

@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+class AudioScene;
 class BaseProject;
 class CaptureManager;
 class CardManager;
 class CardPictureWriter;
 class ConfirmationPrompt;
+class CoreAudioSceneHost;
 class CoreHosts;
 class FlipMenuSphere;
 class CoreInWorldHost;
@@ -22,6 +24,8 @@ class IHostCallback;
 class CoreKeyFrameHost;
 class KeyFrameManager;
 class SelectorKeyFrames;
+class SelectorAudioDevices;
+class SelectorMicrophone;
 class ILearningModuleState;
 class InputManager;
 class LabelTextureFactory;
@@ -158,6 +162,9 @@ public:
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
     // Records and plays narrations; null on a Core without graphics.
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
+    // The audio devices, the microphone's blocks and the peers' voices; null on a Core
+    // without graphics.
+    AudioScene* GetAudioScene() const { return m_audioScene; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -249,4 +256,8 @@ private:
     CoreNarrationHost* m_narrationHost = nullptr;
     ClientNarrationSession* m_narrationSession = nullptr;
     NarrationPlayer* m_narrationPlayer = nullptr;
+    CoreAudioSceneHost* m_audioSceneHost = nullptr;
+    AudioScene* m_audioScene = nullptr;
+    SelectorAudioDevices* m_selectorAudioDevices = nullptr;
+    SelectorMicrophone* m_selectorMicrophone = nullptr;
 };
