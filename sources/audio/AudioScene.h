@@ -66,7 +66,6 @@ public:
     AudioDeviceSelector* GetDeviceSelector() const { return m_deviceSelector.get(); }
 
     const AudioBuffer& GetCaptureBuffer() const { return m_captureBuffer; }
-    double GetClock() const { return m_clock; }
 
 private:
     struct SlotFrame;
