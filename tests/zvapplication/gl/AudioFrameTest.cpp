@@ -18,6 +18,8 @@
 namespace
 {
 // The application on the audio library's null output, so that the listener exists.
+// The library reads the variable when it first starts: each test runs in a process of
+// its own.
 class AudioFrame : public ZvTest::GLTest
 {
 protected:
