@@ -1,8 +1,10 @@
 #include "core/Core.h"
 
+#include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
+#include "core/CoreAudioSceneHost.h"
 #include "core/CoreHosts.h"
 #include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
@@ -10,6 +12,7 @@
 #include "core/CoreRoomHost.h"
 #include "core/CoreStudioHost.h"
 #include "core/ProjectNameSnapshot.h"
+#include "core/SelectorAudio.h"
 #include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
@@ -176,6 +179,16 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
+    // Reads the managers through its host only when it runs, so its place here is free.
+    m_audioSceneHost = new CoreAudioSceneHost(*this);
+    m_audioScene = new AudioScene(*m_audioSceneHost);
+    const std::string voiceKey = ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting);
+    m_audioScene->SetVoiceKey(voiceKey);
+    AudioScene::s_audioEncryptionKey = voiceKey;
+    m_selectorAudioDevices = new SelectorAudioDevices(*m_audioScene->GetDeviceSelector());
+    m_selectorMicrophone = new SelectorMicrophone(*m_multiplayerClient);
+    services.audioDevices = m_selectorAudioDevices;
+    services.microphone = m_selectorMicrophone;
     m_vrSelector->SetServices(services);
 }
 
@@ -259,13 +272,20 @@ Core::~Core()
     {
         VRSelectorServices services = m_vrSelector->GetServices();
         services.keyFrames = nullptr;
+        services.audioDevices = nullptr;
+        services.microphone = nullptr;
         m_vrSelector->SetServices(services);
     }
     Release(m_selectorKeyFrames);
+    Release(m_selectorAudioDevices);
+    Release(m_selectorMicrophone);
     Release(m_keyFrameManager);
     Release(m_keyFrameHost);
     Release(m_monitorLaser);
     Release(m_vrSelector);
+    // Before the client and the world state it reads; its devices close with it.
+    Release(m_audioScene);
+    Release(m_audioSceneHost);
     // Before the client and the world state it plays into.
     Release(m_narrationPlayer);
     Release(m_narrationSession);

@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+class AudioScene;
 class BaseProject;
 class CaptureManager;
 class CardManager;
 class CardPictureWriter;
 class ConfirmationPrompt;
+class CoreAudioSceneHost;
 class CoreHosts;
 class FlipMenuSphere;
 class CoreInWorldHost;
@@ -28,6 +30,8 @@ class IHostCallback;
 class CoreKeyFrameHost;
 class KeyFrameManager;
 class SelectorKeyFrames;
+class SelectorAudioDevices;
+class SelectorMicrophone;
 class ILearningModuleState;
 class InputManager;
 class LabelTextureFactory;
@@ -172,6 +176,9 @@ public:
     Teleprompter* GetTeleprompter() const { return m_teleprompter; }
     // The studio camera; null on a Core without graphics.
     DroneCamera* GetDroneCamera() const { return m_droneCamera; }
+    // The audio devices, the microphone's blocks and the peers' voices; null on a Core
+    // without graphics.
+    AudioScene* GetAudioScene() const { return m_audioScene; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -269,4 +276,8 @@ private:
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
+    CoreAudioSceneHost* m_audioSceneHost = nullptr;
+    AudioScene* m_audioScene = nullptr;
+    SelectorAudioDevices* m_selectorAudioDevices = nullptr;
+    SelectorMicrophone* m_selectorMicrophone = nullptr;
 };

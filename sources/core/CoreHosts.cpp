@@ -1,5 +1,6 @@
 #include "core/CoreHosts.h"
 
+#include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "inworld/DroneCamera.h"
@@ -836,4 +837,10 @@ unsigned CoreHosts::GetEyeDepthTexture(bool& multisampled) const
         return 0;
     multisampled = device->IsMultisampled();
     return device->GetEyeDepthTexture(0);
+}
+
+float CoreHosts::GetUserGain(int user) const
+{
+    const AudioScene* audio = m_core.GetAudioScene();
+    return audio ? audio->GetUserGain(user) : 1.0f;
 }

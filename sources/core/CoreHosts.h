@@ -64,6 +64,7 @@ public:
     bool GetNarrationRestoringState() const override;
     void SetNarrationRestoringState(bool restoring) override;
     int GetNarrationPlayerState() const override;
+    float GetUserGain(int user) const override;
     bool IsNarrationPlaying() const override;
     // False while a narration plays, records or restores its state.
     bool MayResetCamera() const override;

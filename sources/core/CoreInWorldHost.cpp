@@ -25,9 +25,8 @@ bool CoreInWorldHost::IsHeadsetInUse() const
 
 bool CoreInWorldHost::IsMuted() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    ISelectorMicrophone* microphone = selector ? selector->GetServices().microphone : nullptr;
-    return microphone && microphone->GetMuted();
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client && client->GetIsMuted();
 }
 
 bool CoreInWorldHost::IsRecording() const

@@ -1,6 +1,7 @@
 #include "core/CoreStudioHost.h"
 
 #include "capture/CaptureManager.h"
+#include "audio/AudioScene.h"
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "datalibraries/TeleprompterScriptLibrary.h"
@@ -127,4 +128,16 @@ TQ::Camera* CoreStudioHost::GetCamera() const
 TQ::IMaterialFactory* CoreStudioHost::GetMaterialFactory() const
 {
     return m_core.GetMaterialFactory();
+}
+
+float CoreStudioHost::GetUserAmplitude(int user) const
+{
+    const AudioScene* scene = m_core.GetAudioScene();
+    return scene ? float(scene->GetUserAmplitude(user)) : 0.0f;
+}
+
+float CoreStudioHost::GetMicrophoneLevel() const
+{
+    const AudioScene* scene = m_core.GetAudioScene();
+    return scene ? float(scene->GetMicrophoneLevel()) : 0.0f;
 }

@@ -34,9 +34,9 @@ public:
     void SetFakeHeadPosition(const glm::vec3& position) override;
     TQ::Camera* GetCamera() const override;
     TQ::IMaterialFactory* GetMaterialFactory() const override;
-    // The voice scene is not part of this build: silent.
-    float GetUserAmplitude(int) const override { return 0.0f; }
-    float GetMicrophoneLevel() const override { return 0.0f; }
+    // The voice scene's amplitudes; silent on a Core without one.
+    float GetUserAmplitude(int user) const override;
+    float GetMicrophoneLevel() const override;
     // Avatar meshes are not part of this build: nobody has one.
     bool HasUserAvatar(int) const override { return false; }
     // The geometry renderer has no face drawing in this build: nothing is drawn.

@@ -1845,3 +1845,21 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore MolecularDownloader::kArchiveAddressSetting;
 %ignore MolecularDownloader::IsValidIdentifier;
 %include "foundation/moleculardownloader/MolecularDownloader.h"
+
+// The audio scene as the host reaches it (Core::GetAudioScene), and the device
+// selector, which the host may also build on its own. The engine's seams (the scene's
+// host and library, the voice key it unscrambles with, the capture record) stay inside.
+%{
+#include "audio/AudioDeviceSelector.h"
+#include "audio/AudioScene.h"
+%}
+%ignore AudioDeviceSelector::AudioDeviceSelector(std::shared_ptr<AudioApi>);
+%ignore AudioDeviceSelector::GetApi;
+%ignore AudioDeviceSelector::SplitDeviceList;
+%ignore AudioScene::AudioScene;
+%ignore AudioScene::SetVoiceKey;
+%ignore AudioScene::GetCaptureBuffer;
+%ignore AudioScene::QueueTone(bool);
+%ignore AudioScene::AudioBuffer::unused;
+%include "audio/AudioDeviceSelector.h"
+%include "audio/AudioScene.h"

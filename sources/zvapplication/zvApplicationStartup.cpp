@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "aboutjsonparser/AboutJSONParser.h"
+#include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "inworld/ScreenSaver.h"
@@ -257,6 +258,9 @@ int zvApplication::Init()
 
     m_postProcessing.InitFxaa();
     m_postProcessingFBO.Init(1, 1, true, true, true, true);
+    // Full gain for slot 0, the narrator.
+    if (AudioScene* audio = m_core->GetAudioScene())
+        audio->SetUserGain(0, 1.0f);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -25,6 +26,7 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "toolchain/Toolchain.h"
@@ -192,6 +194,21 @@ void zvApplication::Update(float dt)
     }
 
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    if (AudioScene* audio = m_core->GetAudioScene())
+    {
+        audio->Update(dt);
+        // Voices are placed around the listener's head, facing where the desktop camera looks.
+        const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+        const bool narrationPlaying = narration && narration->GetState() == kNarrationPlaying;
+        const bool connected = client && static_cast<int>(client->GetState()) == kClientConnected;
+        if (narrationPlaying || connected)
+        {
+            if (world)
+                audio->SetListenerPosition(world->GetHeadPosition());
+            if (const TQ::Camera* camera = m_core->GetCamera())
+                audio->SetListenerOrientation(camera->GetDirection(), glm::vec3(0.0f, 0.0f, 1.0f));
+        }
+    }
     if (world)
         world->UpdateTransition(dt);
 
