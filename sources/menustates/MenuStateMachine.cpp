@@ -270,6 +270,23 @@ void MenuStateMachine::SetScreenRect(int x, int y, int width, int height)
     m_host.SetVirtualDisplayScreenRect(x, y, width, height);
 }
 
+void MenuStateMachine::SetToolchain(std::shared_ptr<Toolchain> toolchain)
+{
+    m_toolchain = std::move(toolchain);
+    LoadPanels(m_host.GetEventManager());
+}
+
+GUIElement* MenuStateMachine::PanelElement(GUIElement* panel, const char* file, const char* name)
+{
+    // A missing document was reported when it failed to load.
+    if (!panel)
+        return nullptr;
+    GUIElement* element = panel->FindChild(name);
+    if (!element && m_reportedMissing.insert(std::string(file) + '/' + name).second)
+        LogMessage(LogError, "The menu panel \"%s\" has no element \"%s\"", file, name);
+    return element;
+}
+
 void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
 {
     GUILoader& loader = GUILoader::GetInstance();
@@ -293,6 +310,8 @@ void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
     {
         panel.member.reset();
         panel.member.reset(loader.LoadDOC(panel.file));
+        if (!panel.member && m_reportedMissing.insert(panel.file).second)
+            LogMessage(LogError, "The menu panel \"%s\" could not be loaded; it is left out", panel.file);
         if (panel.member && manager)
             panel.member->RegisterEvents(manager, panel.channel);
     }
@@ -386,8 +405,23 @@ void MenuStateMachine::SendPanelVisibility()
 
 void MenuStateMachine::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
 {
-    // The panels' tool, navigation and prompt actions; a name without a handler is ignored.
-    (void)event;
+    // The panels' actions; the first matching row runs, a name without one is ignored.
+    using Handler = void (*)(MenuStateMachine&, const TQ::BasicEvents::GUIAction&);
+    static const struct
+    {
+        const char* action;
+        Handler handler;
+    } rows[] = {
+        {"promptOption1", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(0); }},
+        {"promptOption2", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(1); }},
+        {"promptOption3", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(2); }},
+    };
+    for (const auto& row : rows)
+        if (event.action == row.action)
+        {
+            row.handler(*this, event);
+            return;
+        }
 }
 
 void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)
