@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeMenuDisplay.h"
+#include "support/FakeMenuDisplay.h"
 
 #include "menustates/MenuHost.h"
 #include "menustates/MenuState.h"
@@ -98,7 +98,7 @@ public:
     glm::ivec2 GetVirtualDisplaySurfaceSize(int) const override { return surfaceSize; }
     float GetVirtualDisplayPixelDensity() const override { return pixelDensity; }
     void SetVirtualDisplayPromptHeight(float height) override { promptHeight = height; }
-    IMenuDisplay* GetMenuDisplay() override { return &display; }
+    IMenuDisplay* GetMenuDisplay() override { return realDisplay ? realDisplay : &display; }
     IMenuDisplay* GetNarrationDisplay() override { return &narrationDisplay; }
     glm::mat4 GetSharedNarrationMenuTransform() const override { return sharedNarrationTransform; }
     void UpdateNarrationMenuTransform(const glm::mat4& value) override { sentNarrationTransforms.push_back(value); }
@@ -207,6 +207,8 @@ public:
     // The user's display shares the views above; the narration display has its own.
     FakeMenuDisplay display{&visibleViews, &lockedViews};
     FakeMenuDisplay narrationDisplay;
+    // A display that draws, in place of the recording one.
+    IMenuDisplay* realDisplay = nullptr;
     float promptHeight = 0.0f;
     glm::mat4 sharedNarrationTransform{1.0f};
     std::vector<glm::mat4> sentNarrationTransforms;
