@@ -34,17 +34,13 @@ void SetElementTexture(GUIElement* element, const char* name)
         textures[0] = std::move(texture);
 }
 
-GUIElement* Find(GUIElement* parent, const std::string& name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
-}
-
 bool IsClientActive(int clientState)
 {
     return clientState == 2 || clientState == 3;
 }
 
 constexpr const char* kIndicators[] = {"Indicator1", "Indicator2", "Indicator3"};
+constexpr const char* kPodiumFile = "ViewerPodium.xml";
 } // namespace
 
 MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost)
@@ -330,26 +326,30 @@ void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
         copy.member.reset();
         copy.member.reset(loader.LoadDOC(copy.file));
     }
-    m_toolListContainer = Find(m_toolList.get(), "ToolList");
+    m_toolListContainer = PanelElement(m_toolList.get(), "ToolList.xml", "ToolList");
 
     // The mirrored tool bars only show the presenter's tools: no labels, no slots.
-    for (GUIElement* bar : {m_narrationToolbarRight.get(), m_narrationToolbarLeft.get()})
+    const struct
     {
-        if (!bar)
-            continue;
+        GUIElement* bar;
+        const char* file;
+    } mirroredBars[] = {{m_narrationToolbarRight.get(), "ToolbarRight.xml"},
+                        {m_narrationToolbarLeft.get(), "ToolbarLeft.xml"}};
+    for (const auto& entry : mirroredBars)
+    {
         for (const char* name : {"Tool1Button", "Tool2Button", "Tool3Button"})
         {
-            GUIElement* button = bar->FindChild(name);
+            GUIElement* button = PanelElement(entry.bar, entry.file, name);
             if (!button)
                 continue;
             button->GetProxy().SetColor(glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
-            if (GUIElement* label = button->FindChild("ToolLabel"))
+            if (GUIElement* label = PanelElement(button, entry.file, "ToolLabel"))
                 label->SetVisible(false);
-            if (GUIElement* icon = button->FindChild("Icon"))
+            if (GUIElement* icon = PanelElement(button, entry.file, "Icon"))
                 icon->GetProxy().SetColor(loader.GetColorVariable("White"));
         }
         for (const char* name : kIndicators)
-            if (GUIElement* indicator = bar->FindChild(name))
+            if (GUIElement* indicator = PanelElement(entry.bar, entry.file, name))
                 indicator->SetVisible(false);
     }
 }
@@ -451,7 +451,7 @@ void MenuStateMachine::ApplyNarrationPanelVisibility()
 void MenuStateMachine::RefreshBars()
 {
     GUILoader& loader = GUILoader::GetInstance();
-    if (GUIElement* pin = Find(m_navigationBar.get(), "PinIcon"))
+    if (GUIElement* pin = PanelElement(m_navigationBar.get(), "NavigationBar.xml", "PinIcon"))
     {
         const bool locked = m_host.IsVirtualDisplayLocationLocked();
         pin->GetProxy().SetColor(loader.GetColorVariable(locked ? "White" : "OffWhite"));
@@ -461,9 +461,11 @@ void MenuStateMachine::RefreshBars()
     const struct
     {
         GUIElement* bar;
+        const char* file;
         bool hand;
         int menuView;
-    } bars[] = {{m_toolbarLeft.get(), false, kToolmenuLeftView}, {m_toolbarRight.get(), true, kToolmenuRightView}};
+    } bars[] = {{m_toolbarLeft.get(), "ToolbarLeft.xml", false, kToolmenuLeftView},
+                {m_toolbarRight.get(), "ToolbarRight.xml", true, kToolmenuRightView}};
     for (const auto& entry : bars)
     {
         if (!entry.bar)
@@ -471,7 +473,7 @@ void MenuStateMachine::RefreshBars()
         const int slot = m_host.GetQuickSelectSlot(entry.hand);
         const bool menuHidden = !m_host.IsVirtualDisplayViewVisible(entry.menuView);
         for (int i = 0; i < 3; ++i)
-            if (GUIElement* indicator = entry.bar->FindChild(kIndicators[i]))
+            if (GUIElement* indicator = PanelElement(entry.bar, entry.file, kIndicators[i]))
                 indicator->SetVisible(menuHidden && slot == i);
     }
 
@@ -492,10 +494,10 @@ void MenuStateMachine::RefreshBars()
     const bool project = m_host.HasCurrentProject();
     for (const auto& entry : buttons)
     {
-        GUIElement* button = m_navigationBar->FindChild(entry.name);
+        GUIElement* button = PanelElement(m_navigationBar.get(), "NavigationBar.xml", entry.name);
         if (!button)
             continue;
-        GUIElement* icon = button->FindChild("Icon");
+        GUIElement* icon = PanelElement(button, "NavigationBar.xml", "Icon");
         if (entry.needsProject && !project)
         {
             button->m_selected = false;
@@ -580,17 +582,17 @@ void MenuStateMachine::RefreshNarrationControls()
     if (!m_viewerPodium)
         return;
     const float gain = m_host.GetUserGain(0);
-    if (auto* slider = dynamic_cast<GUISlider*>(m_viewerPodium->FindChild("VolumeSlider")))
+    if (auto* slider = dynamic_cast<GUISlider*>(PanelElement(m_viewerPodium.get(), kPodiumFile, "VolumeSlider")))
         slider->SetValue(gain);
     const bool paused = player == 3;
-    if (GUIElement* button = m_viewerPodium->FindChild("PlayPauseButton"))
+    if (GUIElement* button = PanelElement(m_viewerPodium.get(), kPodiumFile, "PlayPauseButton"))
     {
-        SetElementTexture(button->FindChild("Icon"), paused ? "play_icon_white.pvr" : "pause_icon_white.pvr");
-        if (auto* label = dynamic_cast<GUILabel*>(button->FindChild("play_pause_label")))
+        SetElementTexture(PanelElement(button, kPodiumFile, "Icon"), paused ? "play_icon_white.pvr" : "pause_icon_white.pvr");
+        if (auto* label = dynamic_cast<GUILabel*>(PanelElement(button, kPodiumFile, "play_pause_label")))
             label->SetText(paused ? "Play" : "Pause", true);
     }
-    if (GUIElement* button = m_viewerPodium->FindChild("VolumeButton"))
-        SetElementTexture(button->FindChild("Icon"), gain != 0.0f ? "sound.pvr" : "mute.pvr");
+    if (GUIElement* button = PanelElement(m_viewerPodium.get(), kPodiumFile, "VolumeButton"))
+        SetElementTexture(PanelElement(button, kPodiumFile, "Icon"), gain != 0.0f ? "sound.pvr" : "mute.pvr");
 }
 
 void MenuStateMachine::Update(float dt)

@@ -6,6 +6,7 @@
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 
+#include "support/LogCapture.h"
 #include "support/gl/ResourceFolder.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +190,30 @@ TEST_F(MenuPromptTest, MessagesHideAfterTheirTimeAndZeroMeansStay)
     EXPECT_TRUE(PromptShown());
 }
 
+TEST_F(MenuPromptTest, AMissingElementIsSkippedAndReportedOnce)
+{
+    m_folder.Write("partial/Prompt.xml", "<body name=\"Prompt\"><element name=\"promptTitle\" class=\"Label\" /></body>");
+    GUILoader::GetInstance().SetSearchPath("partial/");
+    m_machine.LoadPanels(&m_host.events);
+    ZvTest::LogCapture log;
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(m_machine.ShowMessage("Saved", 1.0f));
+        m_host.HideVirtualDisplayView(MenuStateMachine::kPromptView);
+    }
+    EXPECT_EQ(Text("promptTitle"), "Saved");
+    const std::string text = log.Text();
+    const std::string line = "The menu panel \"Prompt.xml\" has no element \"Option3Button\"";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "reported once";
+}
+
 TEST_F(MenuPromptTest, WithoutItsDocumentThePromptRefusesEverything)
 {
+    ZvTest::LogCapture log;
     GUILoader::GetInstance().SetSearchPath("missing/");
     m_machine.LoadPanels(&m_host.events);
+    EXPECT_TRUE(log.Contains("The menu panel \"Prompt.xml\" could not be loaded")) << log.Text();
     EXPECT_FALSE(m_machine.ShowPrompt("Q", "T", "A", "B", "", nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(m_machine.ShowMessage("M", 1.0f));
     EXPECT_FALSE(PromptShown()) << "an empty view would block every later question";
