@@ -9,6 +9,7 @@
 #include "inworld/LabelTextureFactory.h"
 #include "core/KeyFrameSlot.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "keyframes/ITrack.h"
 #include "keyframes/KeyFrameManager.h"
@@ -33,6 +34,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <json/json.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -61,7 +63,11 @@ void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view
 }
 } // namespace
 
-CoreHosts::CoreHosts(Core& core) : m_core(core), m_roomTextLines(core) {}
+CoreHosts::CoreHosts(Core& core)
+    : m_core(core), m_roomTextLines(core), m_menuDisplay([&core] { return core.GetVirtualDisplay(); }),
+      m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); })
+{
+}
 
 CoreHosts::~CoreHosts() = default;
 
@@ -843,4 +849,86 @@ float CoreHosts::GetUserGain(int user) const
 {
     const AudioScene* audio = m_core.GetAudioScene();
     return audio ? audio->GetUserGain(user) : 1.0f;
+}
+
+void CoreHosts::SetVirtualDisplayPromptHeight(float height)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetPromptHeight(height);
+}
+
+uint32_t CoreHosts::GetSharedMenuPanelVisibility() const
+{
+    return ReadShared<uint32_t>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, menuPanelVisibility));
+}
+
+void CoreHosts::UpdateMenuPanelVisibility(uint32_t mask)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateMenuPanelVisibility(mask);
+}
+
+glm::mat4 CoreHosts::GetSharedNarrationMenuTransform() const
+{
+    if (!m_core.GetWorldState() || !m_core.GetWorldState()->GetGlobalBytes())
+        return glm::mat4(1.0f);
+    return glm::make_mat4(
+        ReadShared<std::array<float, 16>>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, narrationMenuTransform))
+            .data());
+}
+
+void CoreHosts::UpdateNarrationMenuTransform(const glm::mat4& transform)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateNarrationMenuTransform(transform);
+}
+
+int CoreHosts::GetSharedRecordVersion() const
+{
+    return ReadShared<int32_t>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, recordVersion));
+}
+
+glm::mat4 CoreHosts::GetSharedHandTransform(int user, int index) const
+{
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    if (!state || !state->GetGlobalBytes() || user < 0 || user >= static_cast<int>(StateSync::kUserSlots))
+        return glm::mat4(1.0f);
+    const size_t field = index == 0 ? offsetof(StateSync::GlobalState, firstHandTransforms)
+                                    : offsetof(StateSync::GlobalState, secondHandTransforms);
+    const size_t offset = field + static_cast<size_t>(user) * 16 * sizeof(float);
+    return glm::make_mat4(ReadShared<std::array<float, 16>>(state, offset).data());
+}
+
+std::vector<std::string> CoreHosts::GetSharedToolNames(bool hand) const
+{
+    std::vector<std::string> names;
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    const int slot = hand ? 5 : 4;
+    if (!state || state->m_dynamicState.GetSlotLength(slot) == 0)
+        return names;
+    try
+    {
+        state->m_dynamicState.GetEntry(slot, names);
+    }
+    catch (const std::exception&)
+    {
+        names.clear();
+    }
+    return names;
+}
+
+void CoreHosts::DrawLine(const glm::vec3& from, const glm::vec3& to, float size, const glm::ivec3& rgb)
+{
+    GeometryRenderer* geometry = m_core.GetGeometryRenderer();
+    if (!geometry)
+        return;
+    geometry->AddOpaqueVertex(from, size, rgb);
+    geometry->AddOpaqueVertex(to, size, rgb);
+    geometry->CommitLines();
+}
+
+void CoreHosts::ShowCaptureMessage(const std::string& text, float seconds)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->ShowMessage(text, seconds);
 }

@@ -10,6 +10,7 @@
 #include "menustates/MenuHost.h"
 #include "projects/IProjectHost.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
+#include "virtualdisplay/VirtualDisplayMenus.h"
 #include "vrselector/VRSelectorHost.h"
 
 #include <memory>
@@ -195,6 +196,22 @@ public:
     std::string GetActiveToolName(bool hand) const override;
     TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override;
 
+    // The menu panels: Core's two displays, the prompt's height and what mirroring a
+    // presenter reads of the session and sends to it.
+    IMenuDisplay* GetMenuDisplay() override { return &m_menuDisplay; }
+    IMenuDisplay* GetNarrationDisplay() override { return &m_narrationDisplay; }
+    void SetVirtualDisplayPromptHeight(float height) override;
+    uint32_t GetSharedMenuPanelVisibility() const override;
+    void UpdateMenuPanelVisibility(uint32_t mask) override;
+    glm::mat4 GetSharedNarrationMenuTransform() const override;
+    void UpdateNarrationMenuTransform(const glm::mat4& transform) override;
+    int GetSharedRecordVersion() const override;
+    glm::mat4 GetSharedHandTransform(int user, int index) const override;
+    std::vector<std::string> GetSharedToolNames(bool hand) const override;
+    void DrawLine(const glm::vec3& from, const glm::vec3& to, float size, const glm::ivec3& rgb) override;
+    // The menus' prompt shows the capture manager's messages.
+    void ShowCaptureMessage(const std::string& text, float seconds) override;
+
 private:
     Core& m_core;
     std::weak_ptr<IHostToolchain> m_toolchain;
@@ -203,4 +220,6 @@ private:
     RoomTextLineSink m_roomTextLines;
     // Made with the first question once Core has its client.
     std::unique_ptr<ClientProjectSharing> m_sharing;
+    VirtualDisplayMenus m_menuDisplay;
+    VirtualDisplayMenus m_narrationDisplay;
 };

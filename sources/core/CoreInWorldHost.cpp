@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "inworld/LabelTextureFactory.h"
+#include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -82,15 +83,18 @@ ILabelTextureFactory* CoreInWorldHost::GetLabelTextureFactory() const
     return m_core.GetLabelTextureFactory();
 }
 
-void CoreInWorldHost::ShowPrompt(const std::string&, const std::string& title, const std::string&,
-                                 const std::string&, const std::string&, const std::function<void()>&,
-                                 const std::function<void()>&, const std::function<void()>&,
-                                 const std::shared_ptr<TQ::Texture>&)
+void CoreInWorldHost::ShowPrompt(const std::string& text, const std::string& title, const std::string& firstLabel,
+                                 const std::string& secondLabel, const std::string& thirdLabel,
+                                 const std::function<void()>& first, const std::function<void()>& second,
+                                 const std::function<void()>& third, const std::shared_ptr<TQ::Texture>& icon)
 {
-    // The menus have no prompt layout yet: the question is logged, not shown.
-    if (!m_loggedNoPromptLayout)
-        LogMessage(LogWarning, "The prompt \"%s\" cannot be shown: the menus have no prompt layout", title.c_str());
-    m_loggedNoPromptLayout = true;
+    MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    if (menus && menus->ShowPrompt(text, title, firstLabel, secondLabel, thirdLabel, first, second, third, icon))
+        return;
+    // The question was refused (another is up): it is dropped, and the next one may
+    // show instead of waiting for an answer that cannot come.
+    if (ConfirmationPrompt* prompt = m_core.GetConfirmationPrompt())
+        prompt->Reset();
 }
 
 void CoreInWorldHost::SetViewVisible(int view, bool visible)

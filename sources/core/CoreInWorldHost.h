@@ -34,5 +34,4 @@ public:
 
 private:
     Core& m_core;
-    bool m_loggedNoPromptLayout = false;
 };

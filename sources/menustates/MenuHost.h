@@ -2,6 +2,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class IMenuDisplay;
 class MenuState;
 class MenuStateMachine;
 
@@ -16,6 +18,7 @@ namespace TQ
 {
 class EventManager;
 class EventReceiverBase;
+class VRWorldTransform;
 } // namespace TQ
 
 // What the menu state machine needs of the application around it: the current
@@ -74,6 +77,13 @@ public:
     // Called by the display whenever it hides the tool list (view 8); empty for none.
     virtual void SetToolListDropdownReset(std::function<void()> /*reset*/) {}
 
+    // Resizes the prompt view (a fraction of the display's height).
+    virtual void SetVirtualDisplayPromptHeight(float /*height*/) {}
+    // The displays the panels are drawn on: the user's own and the one that mirrors
+    // a presenter; null while there is none.
+    virtual IMenuDisplay* GetMenuDisplay() { return nullptr; }
+    virtual IMenuDisplay* GetNarrationDisplay() { return nullptr; }
+
     // The display that mirrors the presenter's panels.
     virtual void SetNarrationDisplayViewVisible(int /*view*/, bool /*visible*/) {}
     virtual void SetNarrationToolListPrimary(bool /*primary*/) {}
@@ -81,6 +91,24 @@ public:
     // The shared session's panel mask of the presenter, and this user's own.
     virtual uint32_t GetSharedMenuPanelVisibility() const { return 0; }
     virtual void UpdateMenuPanelVisibility(uint32_t /*mask*/) {}
+
+    // What mirroring a presenter reads of the shared session: the placement of the
+    // presenter's menu, the format version of the shared record, a user's two
+    // controller transforms (index 0 the first, 1 the second) and the tool names of
+    // every user for hand 1 (true) or hand 0; and what a presenter sends.
+    virtual glm::mat4 GetSharedNarrationMenuTransform() const { return glm::mat4(1.0f); }
+    virtual void UpdateNarrationMenuTransform(const glm::mat4& /*transform*/) {}
+    virtual int GetSharedRecordVersion() const { return 0; }
+    virtual glm::mat4 GetSharedHandTransform(int /*user*/, int /*index*/) const { return glm::mat4(1.0f); }
+    virtual std::vector<std::string> GetSharedToolNames(bool /*hand*/) const { return {}; }
+    // Room to world; null without one.
+    virtual const TQ::VRWorldTransform* GetVRWorldTransform() const { return nullptr; }
+    // Whether the key-frame manager captures frames.
+    virtual bool IsKeyFrameCapturing() const { return false; }
+    // An opaque line of the room's geometry for this frame, colour 0 to 255.
+    virtual void DrawLine(const glm::vec3& /*from*/, const glm::vec3& /*to*/, float /*size*/, const glm::ivec3& /*rgb*/)
+    {
+    }
 
     // The narration player: 0 idle, 2 playing, 3 paused.
     virtual int GetNarrationPlayerState() const { return 0; }

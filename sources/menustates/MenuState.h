@@ -12,6 +12,11 @@
 
 class GUIElement;
 class MenuStateMachine;
+
+namespace TQ
+{
+class Camera;
+}
 class Toolchain;
 class IMenuHost;
 
@@ -33,7 +38,7 @@ public:
     virtual void Update(float dt) { (void)dt; }
     virtual void Pause();
     virtual void Resume();
-    virtual void DrawScene() {}
+    virtual void DrawScene(const TQ::Camera* /*camera*/) {}
     virtual bool IsSceneLayer() const { return false; }
     virtual void Close() {}
     virtual bool IsMenuPanel() const { return false; }

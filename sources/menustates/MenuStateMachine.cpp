@@ -34,17 +34,13 @@ void SetElementTexture(GUIElement* element, const char* name)
         textures[0] = std::move(texture);
 }
 
-GUIElement* Find(GUIElement* parent, const std::string& name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
-}
-
 bool IsClientActive(int clientState)
 {
     return clientState == 2 || clientState == 3;
 }
 
 constexpr const char* kIndicators[] = {"Indicator1", "Indicator2", "Indicator3"};
+constexpr const char* kPodiumFile = "ViewerPodium.xml";
 } // namespace
 
 MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost)
@@ -270,6 +266,23 @@ void MenuStateMachine::SetScreenRect(int x, int y, int width, int height)
     m_host.SetVirtualDisplayScreenRect(x, y, width, height);
 }
 
+void MenuStateMachine::SetToolchain(std::shared_ptr<Toolchain> toolchain)
+{
+    m_toolchain = std::move(toolchain);
+    LoadPanels(m_host.GetEventManager());
+}
+
+GUIElement* MenuStateMachine::PanelElement(GUIElement* panel, const char* file, const char* name)
+{
+    // A missing document was reported when it failed to load.
+    if (!panel)
+        return nullptr;
+    GUIElement* element = panel->FindChild(name);
+    if (!element && m_reportedMissing.insert(std::string(file) + '/' + name).second)
+        LogMessage(LogError, "The menu panel \"%s\" has no element \"%s\"", file, name);
+    return element;
+}
+
 void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
 {
     GUILoader& loader = GUILoader::GetInstance();
@@ -293,6 +306,8 @@ void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
     {
         panel.member.reset();
         panel.member.reset(loader.LoadDOC(panel.file));
+        if (!panel.member && m_reportedMissing.insert(panel.file).second)
+            LogMessage(LogError, "The menu panel \"%s\" could not be loaded; it is left out", panel.file);
         if (panel.member && manager)
             panel.member->RegisterEvents(manager, panel.channel);
     }
@@ -311,26 +326,30 @@ void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
         copy.member.reset();
         copy.member.reset(loader.LoadDOC(copy.file));
     }
-    m_toolListContainer = Find(m_toolList.get(), "ToolList");
+    m_toolListContainer = PanelElement(m_toolList.get(), "ToolList.xml", "ToolList");
 
     // The mirrored tool bars only show the presenter's tools: no labels, no slots.
-    for (GUIElement* bar : {m_narrationToolbarRight.get(), m_narrationToolbarLeft.get()})
+    const struct
     {
-        if (!bar)
-            continue;
+        GUIElement* bar;
+        const char* file;
+    } mirroredBars[] = {{m_narrationToolbarRight.get(), "ToolbarRight.xml"},
+                        {m_narrationToolbarLeft.get(), "ToolbarLeft.xml"}};
+    for (const auto& entry : mirroredBars)
+    {
         for (const char* name : {"Tool1Button", "Tool2Button", "Tool3Button"})
         {
-            GUIElement* button = bar->FindChild(name);
+            GUIElement* button = PanelElement(entry.bar, entry.file, name);
             if (!button)
                 continue;
             button->GetProxy().SetColor(glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
-            if (GUIElement* label = button->FindChild("ToolLabel"))
+            if (GUIElement* label = PanelElement(button, entry.file, "ToolLabel"))
                 label->SetVisible(false);
-            if (GUIElement* icon = button->FindChild("Icon"))
+            if (GUIElement* icon = PanelElement(button, entry.file, "Icon"))
                 icon->GetProxy().SetColor(loader.GetColorVariable("White"));
         }
         for (const char* name : kIndicators)
-            if (GUIElement* indicator = bar->FindChild(name))
+            if (GUIElement* indicator = PanelElement(entry.bar, entry.file, name))
                 indicator->SetVisible(false);
     }
 }
@@ -386,8 +405,23 @@ void MenuStateMachine::SendPanelVisibility()
 
 void MenuStateMachine::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
 {
-    // The panels' tool, navigation and prompt actions; a name without a handler is ignored.
-    (void)event;
+    // The panels' actions; the first matching row runs, a name without one is ignored.
+    using Handler = void (*)(MenuStateMachine&, const TQ::BasicEvents::GUIAction&);
+    static const struct
+    {
+        const char* action;
+        Handler handler;
+    } rows[] = {
+        {"promptOption1", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(0); }},
+        {"promptOption2", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(1); }},
+        {"promptOption3", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(2); }},
+    };
+    for (const auto& row : rows)
+        if (event.action == row.action)
+        {
+            row.handler(*this, event);
+            return;
+        }
 }
 
 void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)
@@ -417,7 +451,7 @@ void MenuStateMachine::ApplyNarrationPanelVisibility()
 void MenuStateMachine::RefreshBars()
 {
     GUILoader& loader = GUILoader::GetInstance();
-    if (GUIElement* pin = Find(m_navigationBar.get(), "PinIcon"))
+    if (GUIElement* pin = PanelElement(m_navigationBar.get(), "NavigationBar.xml", "PinIcon"))
     {
         const bool locked = m_host.IsVirtualDisplayLocationLocked();
         pin->GetProxy().SetColor(loader.GetColorVariable(locked ? "White" : "OffWhite"));
@@ -427,9 +461,11 @@ void MenuStateMachine::RefreshBars()
     const struct
     {
         GUIElement* bar;
+        const char* file;
         bool hand;
         int menuView;
-    } bars[] = {{m_toolbarLeft.get(), false, kToolmenuLeftView}, {m_toolbarRight.get(), true, kToolmenuRightView}};
+    } bars[] = {{m_toolbarLeft.get(), "ToolbarLeft.xml", false, kToolmenuLeftView},
+                {m_toolbarRight.get(), "ToolbarRight.xml", true, kToolmenuRightView}};
     for (const auto& entry : bars)
     {
         if (!entry.bar)
@@ -437,7 +473,7 @@ void MenuStateMachine::RefreshBars()
         const int slot = m_host.GetQuickSelectSlot(entry.hand);
         const bool menuHidden = !m_host.IsVirtualDisplayViewVisible(entry.menuView);
         for (int i = 0; i < 3; ++i)
-            if (GUIElement* indicator = entry.bar->FindChild(kIndicators[i]))
+            if (GUIElement* indicator = PanelElement(entry.bar, entry.file, kIndicators[i]))
                 indicator->SetVisible(menuHidden && slot == i);
     }
 
@@ -458,10 +494,10 @@ void MenuStateMachine::RefreshBars()
     const bool project = m_host.HasCurrentProject();
     for (const auto& entry : buttons)
     {
-        GUIElement* button = m_navigationBar->FindChild(entry.name);
+        GUIElement* button = PanelElement(m_navigationBar.get(), "NavigationBar.xml", entry.name);
         if (!button)
             continue;
-        GUIElement* icon = button->FindChild("Icon");
+        GUIElement* icon = PanelElement(button, "NavigationBar.xml", "Icon");
         if (entry.needsProject && !project)
         {
             button->m_selected = false;
@@ -546,17 +582,17 @@ void MenuStateMachine::RefreshNarrationControls()
     if (!m_viewerPodium)
         return;
     const float gain = m_host.GetUserGain(0);
-    if (auto* slider = dynamic_cast<GUISlider*>(m_viewerPodium->FindChild("VolumeSlider")))
+    if (auto* slider = dynamic_cast<GUISlider*>(PanelElement(m_viewerPodium.get(), kPodiumFile, "VolumeSlider")))
         slider->SetValue(gain);
     const bool paused = player == 3;
-    if (GUIElement* button = m_viewerPodium->FindChild("PlayPauseButton"))
+    if (GUIElement* button = PanelElement(m_viewerPodium.get(), kPodiumFile, "PlayPauseButton"))
     {
-        SetElementTexture(button->FindChild("Icon"), paused ? "play_icon_white.pvr" : "pause_icon_white.pvr");
-        if (auto* label = dynamic_cast<GUILabel*>(button->FindChild("play_pause_label")))
+        SetElementTexture(PanelElement(button, kPodiumFile, "Icon"), paused ? "play_icon_white.pvr" : "pause_icon_white.pvr");
+        if (auto* label = dynamic_cast<GUILabel*>(PanelElement(button, kPodiumFile, "play_pause_label")))
             label->SetText(paused ? "Play" : "Pause", true);
     }
-    if (GUIElement* button = m_viewerPodium->FindChild("VolumeButton"))
-        SetElementTexture(button->FindChild("Icon"), gain != 0.0f ? "sound.pvr" : "mute.pvr");
+    if (GUIElement* button = PanelElement(m_viewerPodium.get(), kPodiumFile, "VolumeButton"))
+        SetElementTexture(PanelElement(button, kPodiumFile, "Icon"), gain != 0.0f ? "sound.pvr" : "mute.pvr");
 }
 
 void MenuStateMachine::Update(float dt)

@@ -8,15 +8,24 @@
 
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class GUIElement;
+class IMenuDisplay;
 class IMenuHost;
 class IProjectViewHost;
+
+namespace TQ
+{
+class Camera;
+class Texture;
+} // namespace TQ
 
 // The stack of VR menu states and the panels around the user. The bottom is the
 // root state; while a project is open the project view lies on it and the user's
@@ -108,7 +117,8 @@ public:
     void SetNarrationToolName(int hand, const std::string& name) { m_narrationToolNames[hand & 1] = name; }
     void SyncMenuStateToMultiplayer();
     void RequestToolRefresh(bool refresh) { m_refreshTools = refresh; }
-    void SetToolchain(std::shared_ptr<Toolchain> toolchain) { m_toolchain = std::move(toolchain); }
+    // Keeps the toolchain the states get and loads the panels.
+    void SetToolchain(std::shared_ptr<Toolchain> toolchain);
 
     void SetScreenRect(int x, int y, int width, int height);
     const glm::ivec4& GetScreenRect() const { return m_screenRect; }
@@ -128,6 +138,30 @@ public:
     void SendPanelVisibility();
 
     void Update(float dt);
+
+    // Draws the user's panels into their views of the display; called once a frame
+    // with blending on and depth test and culling off.
+    void RenderPanels();
+    // Draws the mirrored panels of the presenter into the narration display.
+    void RenderNarrationPanels();
+    // The narration display in the room.
+    void NonGUIDraw(const TQ::Camera* camera);
+    // The 3-D layer of the topmost state that has one, the bottom state excepted.
+    void DrawStateLayer(const TQ::Camera* camera);
+    // The user's display in the room.
+    void DrawGUI(const TQ::Camera* camera);
+    bool ArePanelsDrawn() const { return m_panelsDrawn; }
+    bool AreNarrationPanelsReady() const { return m_narrationPanelsReady; }
+
+    // The prompt: a question with two or three answers (the third may be empty) and
+    // an optional picture, or a message that hides itself after the given seconds
+    // (never for 0). Both return false and change nothing while the prompt is up.
+    // An answer runs as a frame-thread job after the click's event dispatch.
+    bool ShowPrompt(const std::string& text, const std::string& title, const std::string& caption1,
+                    const std::string& caption2, const std::string& caption3, const std::function<void()>& answer1,
+                    const std::function<void()>& answer2, const std::function<void()>& answer3,
+                    const std::shared_ptr<TQ::Texture>& icon);
+    bool ShowMessage(const std::string& title, float seconds);
 
     // The panels' own GUI events.
     void OnGUIAction(const TQ::BasicEvents::GUIAction& event);
@@ -149,6 +183,13 @@ private:
     void LayoutPanels(float dt);
     void RefreshRestrictedTools();
     void RefreshNarrationControls();
+    void RenderView(IMenuDisplay& display, int view, GUIElement* document, bool withCursor = true);
+    void SendMenuPlacement(IMenuDisplay& display);
+    void DrawPresenterBeams(IMenuDisplay& display);
+    void FollowPresenterTools();
+    void AnswerPrompt(int answer);
+    // An element of a panel; a missing one is logged once with its file.
+    GUIElement* PanelElement(GUIElement* panel, const char* file, const char* name);
 
     IMenuHost& m_host;
     IProjectViewHost& m_projectViewHost;
@@ -164,6 +205,11 @@ private:
     bool m_refreshTools = false;
     int m_lastPanelBits = -1;
     glm::ivec4 m_screenRect{0};
+    bool m_panelsDrawn = false;
+    bool m_narrationPanelsReady = false;
+    std::array<std::function<void()>, 3> m_promptCallbacks;
+    // Panel files and elements already reported missing.
+    std::set<std::string> m_reportedMissing;
 
     // The panels; null until loaded.
     std::unique_ptr<GUIElement> m_navigationBar;

@@ -12,6 +12,7 @@
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -240,6 +241,13 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (!cameraCapture && !offScreen)
         DrawPostProcessing(false);
 
+    const NarrationPlayer* player = m_core ? m_core->GetNarrationPlayer() : nullptr;
+    const bool interfacesHidden = player && player->InterfacesShouldHide();
+    MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
+    if (menus && camera && !interfacesHidden &&
+        (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot")))
+        menus->NonGUIDraw(camera);
+
     if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
     {
         DrawGUI(!cameraCapture, true);
@@ -267,6 +275,9 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
 
     if (m_core && camera)
         DrawProjects(unsigned(depthTexture), multisampled, *camera);
+
+    if (menus && !interfacesHidden)
+        menus->DrawStateLayer(camera);
 
     CheckGLError(true);
     glStencilMask(0xFF);
@@ -346,13 +357,14 @@ void zvApplication::DrawVirtualDisplay(bool menusMayOpen)
 void zvApplication::DrawGUI(bool drawMenus, bool)
 {
     glEnable(GL_FRAMEBUFFER_SRGB);
-    if (drawMenus)
-        DrawVirtualDisplay(true);
+    const TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
+    if (drawMenus && menus && camera)
+        menus->DrawGUI(camera);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     // The local hands first, then the other users' tools.
-    const TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
     if (m_toolchain && camera)
     {
         m_toolchain->DrawToolScenes(*camera);
@@ -373,6 +385,11 @@ void zvApplication::PreDrawGUI()
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glDisable(GL_DEPTH_TEST);
+    if (MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr)
+    {
+        menus->RenderPanels();
+        menus->RenderNarrationPanels();
+    }
     if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
         hud->PreDrawGUI();
     if (Teleprompter* teleprompter = m_core ? m_core->GetTeleprompter() : nullptr)

@@ -3,7 +3,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
 #include "datalibraries/VolumeLibrary.h"
-#include "menustates/FakeMenuHost.h"
+#include "support/FakeMenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "projectfileio/ProjectCreation.h"
 #include "taskmanager/taskmanager.h"

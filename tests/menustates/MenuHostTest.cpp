@@ -1,4 +1,4 @@
-#include "FakeMenuHost.h"
+#include "support/FakeMenuHost.h"
 
 #include "configsettings/ConfigManager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"

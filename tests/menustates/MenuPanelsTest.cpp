@@ -1,4 +1,4 @@
-#include "FakeMenuHost.h"
+#include "support/FakeMenuHost.h"
 
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/tqgui/GUILabel.h"

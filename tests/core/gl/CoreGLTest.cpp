@@ -25,6 +25,7 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqmaterials/MaterialFactory.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -281,6 +282,46 @@ TEST_F(CoreGLTest, TheInWorldObjectsReachTheirCallersAndTheFirstDisplay)
     core.GetScreenSaver()->SetIsExhibitMode(true);
     EXPECT_FALSE(display->IsViewVisible(1));
     EXPECT_FALSE(display->IsViewVisible(4));
+}
+
+TEST_F(CoreGLTest, TheMenusPromptAndPanelsUseCoresDisplays)
+{
+    Core core(glm::ivec2(96, 96));
+    GUILoader::GetInstance().SetSearchPath("Menus/");
+    MenuStateMachine& menus = *core.GetMenuStateMachine();
+    menus.SetToolchain(nullptr);
+    ASSERT_NE(menus.GetViewPanel(7), nullptr) << "setting the toolchain loads the panels";
+    VirtualDisplay* display = core.GetVirtualDisplay();
+    CoreHosts& hosts = *core.GetHosts();
+
+    // A tool's question is the menus' prompt; the capture manager's message waits.
+    ConfirmationPrompt& prompt = *core.GetConfirmationPrompt();
+    prompt.SetTextAndTitle("Remove the point?", "Remove");
+    prompt.SetFirstButtonLabel("No");
+    prompt.SetSecondButtonLabel("Yes");
+    prompt.Show();
+    EXPECT_TRUE(display->IsViewVisible(7));
+    EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.175f);
+    hosts.ShowCaptureMessage("Video export complete", 1.0f);
+    EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.175f);
+
+    // A refused question does not leave the tool's prompt waiting for ever.
+    display->SetViewVisible(7, false);
+    hosts.ShowCaptureMessage("Video export complete", 1.0f);
+    EXPECT_TRUE(display->IsViewVisible(7));
+    EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.06f);
+    prompt.Reset();
+    prompt.Show();
+    EXPECT_FALSE(prompt.GetIsShowing());
+
+    // The menus draw on the first display and mirror on the second.
+    core.GetSecondVirtualDisplay()->SetViewVisible(3, true);
+    display->SetViewVisible(3, false);
+    EXPECT_TRUE(hosts.GetNarrationDisplay()->IsViewVisible(3));
+    EXPECT_FALSE(hosts.GetMenuDisplay()->IsViewVisible(3));
+    TaskManager::GetInstance().RunMainThreadJobs();
+    menus.ClearStates();
+    GUILoader::GetInstance().SetSearchPath("");
 }
 
 TEST_F(CoreGLTest, ACoreWithoutGraphicsHasNoInWorldObjects)

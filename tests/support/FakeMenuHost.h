@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FakeMenuDisplay.h"
+
 #include "menustates/MenuHost.h"
 #include "menustates/MenuState.h"
 #include "tqframework/events/EventManager.h"
@@ -95,6 +97,23 @@ public:
     bool IsToolListPrimary() const override { return toolListPrimary; }
     glm::ivec2 GetVirtualDisplaySurfaceSize(int) const override { return surfaceSize; }
     float GetVirtualDisplayPixelDensity() const override { return pixelDensity; }
+    void SetVirtualDisplayPromptHeight(float height) override { promptHeight = height; }
+    IMenuDisplay* GetMenuDisplay() override { return realDisplay ? realDisplay : &display; }
+    IMenuDisplay* GetNarrationDisplay() override { return &narrationDisplay; }
+    glm::mat4 GetSharedNarrationMenuTransform() const override { return sharedNarrationTransform; }
+    void UpdateNarrationMenuTransform(const glm::mat4& value) override { sentNarrationTransforms.push_back(value); }
+    int GetSharedRecordVersion() const override { return recordVersion; }
+    glm::mat4 GetSharedHandTransform(int user, int index) const override
+    {
+        return user == handUser ? handTransforms[index & 1] : glm::mat4(1.0f);
+    }
+    std::vector<std::string> GetSharedToolNames(bool hand) const override { return toolNames[hand ? 1 : 0]; }
+    const TQ::VRWorldTransform* GetVRWorldTransform() const override { return worldTransform; }
+    bool IsKeyFrameCapturing() const override { return keyFrameCapturing; }
+    void DrawLine(const glm::vec3& from, const glm::vec3& to, float size, const glm::ivec3& rgb) override
+    {
+        lines.push_back({from, to, size, rgb});
+    }
     void SetNarrationDisplayViewVisible(int view, bool visible) override
     {
         if (visible)
@@ -177,5 +196,28 @@ public:
     std::vector<std::string> restrictedTools;
     std::string activeTools[2];
     std::map<std::pair<bool, std::string>, TQ::EventReceiverBase*> toolMenuReceivers;
+
+    struct Line
+    {
+        glm::vec3 from;
+        glm::vec3 to;
+        float size;
+        glm::ivec3 rgb;
+    };
+    // The user's display shares the views above; the narration display has its own.
+    FakeMenuDisplay display{&visibleViews, &lockedViews};
+    FakeMenuDisplay narrationDisplay;
+    // A display that draws, in place of the recording one.
+    IMenuDisplay* realDisplay = nullptr;
+    float promptHeight = 0.0f;
+    glm::mat4 sharedNarrationTransform{1.0f};
+    std::vector<glm::mat4> sentNarrationTransforms;
+    int recordVersion = 29;
+    int handUser = -1;
+    glm::mat4 handTransforms[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+    std::vector<std::string> toolNames[2];
+    const TQ::VRWorldTransform* worldTransform = nullptr;
+    bool keyFrameCapturing = false;
+    std::vector<Line> lines;
 };
 } // namespace ZvTest

@@ -1,0 +1,171 @@
+// Every element and action name the menus look up in their documents exists there:
+// a missing one would otherwise be a silent null. One row per document; each menu
+// that reads a document adds its names to that document's row.
+
+#include "support/gl/AssetShaders.h"
+#include "support/gl/GLTest.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqgui/GUIWidget.h"
+#include "tqframework/tqtexture/TextureManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct DocumentNames
+{
+    const char* document;
+    std::vector<const char*> elements;
+    std::vector<const char*> actions;
+};
+
+const std::vector<DocumentNames>& Documents()
+{
+    static const std::vector<DocumentNames> documents = {
+        {"NavigationBar.xml",
+         {"PinIcon", "ProjectsButton", "ImageSettingsButton", "Export", "ExitProjectButton", "TutorialsButton",
+          "SettingsButton"},
+         {"projects", "image_settings", "exit_project", "tutorials", "settings", "tools", "move_menu",
+          "lock_menu_position"}},
+        {"ToolbarRight.xml",
+         {"Tool1Button", "Tool2Button", "Tool3Button", "Indicator1", "Indicator2", "Indicator3",
+          "ToolListDropdownButton1", "ToolListDropdownButton2", "ToolListDropdownButton3"},
+         {"tool1_right", "tool2_right", "tool3_right", "tool1_dropdown_right", "tool2_dropdown_right",
+          "tool3_dropdown_right"}},
+        {"ToolbarLeft.xml",
+         {"Tool1Button", "Tool2Button", "Tool3Button", "Indicator1", "Indicator2", "Indicator3",
+          "ToolListDropdownButton1", "ToolListDropdownButton2", "ToolListDropdownButton3"},
+         {"tool1_left", "tool2_left", "tool3_left", "tool1_dropdown_left", "tool2_dropdown_left",
+          "tool3_dropdown_left"}},
+        {"ToolmenuRight.xml",
+         {"ToolNameRight", "ToolIconRight", "UserContentRight", "LockButtonRight"},
+         {"right_tool_icon_action", "close_right_tool_menu", "lock_right_tool_menu"}},
+        {"ToolmenuLeft.xml",
+         {"ToolNameLeft", "ToolIconLeft", "UserContentLeft", "LockButtonLeft"},
+         {"left_tool_icon_action", "close_left_tool_menu", "lock_left_tool_menu"}},
+        {"Prompt.xml",
+         {"promptTitle", "promptLabel", "Option1Button", "Option2Button", "Option3Button", "option1Label",
+          "option2Label", "option3Label", "Icon"},
+         {"promptOption1", "promptOption2", "promptOption3"}},
+        {"ToolList.xml",
+         {"ToolButtomTemplate", "ToolList", "icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel",
+          "RestrictedToolLabelTop", "RestrictedToolLabelBottom"},
+         {"tool_list_buttom_action", "close_tool_list"}},
+        {"ViewerPodium.xml",
+         {"VolumeSlider", "PlayPauseButton", "play_pause_label", "VolumeButton"},
+         {"viewer_podium_next", "viewer_podium_previous", "viewer_podium_play_pause", "viewer_podium_close",
+          "viewer_podium_volume_button", "viewer_podium_volume_slider_change"}},
+    };
+    return documents;
+}
+
+// Children the code finds below a named element.
+struct ChildNames
+{
+    const char* document;
+    const char* parent;
+    std::vector<const char*> children;
+};
+
+const std::vector<ChildNames>& Children()
+{
+    static const std::vector<ChildNames> children = {
+        {"NavigationBar.xml", "ProjectsButton", {"Icon"}},
+        {"NavigationBar.xml", "ImageSettingsButton", {"Icon"}},
+        {"NavigationBar.xml", "ExitProjectButton", {"Icon"}},
+        {"NavigationBar.xml", "TutorialsButton", {"Icon"}},
+        {"NavigationBar.xml", "SettingsButton", {"Icon"}},
+        {"ToolbarRight.xml", "Tool1Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolbarRight.xml", "Tool2Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolbarRight.xml", "Tool3Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolbarLeft.xml", "Tool1Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolbarLeft.xml", "Tool2Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolbarLeft.xml", "Tool3Button", {"Icon", "Name", "ToolLabel"}},
+        {"ToolmenuRight.xml", "LockButtonRight", {"Icon"}},
+        {"ToolmenuLeft.xml", "LockButtonLeft", {"Icon"}},
+        {"ToolList.xml", "ToolButtomTemplate",
+         {"icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel", "RestrictedToolLabelTop",
+          "RestrictedToolLabelBottom"}},
+        {"ViewerPodium.xml", "PlayPauseButton", {"Icon", "play_pause_label"}},
+        {"ViewerPodium.xml", "VolumeButton", {"Icon"}},
+    };
+    return children;
+}
+
+void CollectActions(GUIElement& element, std::set<std::string>& actions)
+{
+    if (auto* widget = dynamic_cast<GUIWidget*>(&element); widget && !widget->GetAction().empty())
+        actions.insert(widget->GetAction());
+    element.ForEachChild([&actions](GUIElement* child) { CollectActions(*child, actions); });
+}
+
+class MenuDocumentsTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
+        TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+        TextureManager::GetInstance().SetSearchPath("Textures/");
+        GUILoader::GetInstance().SetSearchPath("Menus/");
+    }
+    void TearDown() override
+    {
+        GUILoader::GetInstance().SetSearchPath("");
+        GLTest::TearDown();
+    }
+
+    static std::unique_ptr<GUIElement> Load(const char* document)
+    {
+        return std::unique_ptr<GUIElement>(GUILoader::GetInstance().LoadDOC(document));
+    }
+};
+
+TEST_F(MenuDocumentsTest, EveryNameTheMenusLookUpIsInItsDocument)
+{
+    for (const DocumentNames& row : Documents())
+    {
+        const std::unique_ptr<GUIElement> root = Load(row.document);
+        ASSERT_NE(root, nullptr) << row.document;
+        for (const char* name : row.elements)
+            EXPECT_NE(root->FindChild(name), nullptr) << row.document << ": element " << name;
+        std::set<std::string> actions;
+        CollectActions(*root, actions);
+        for (const char* action : row.actions)
+            EXPECT_EQ(actions.count(action), 1u) << row.document << ": action " << action;
+    }
+    for (const ChildNames& row : Children())
+    {
+        const std::unique_ptr<GUIElement> root = Load(row.document);
+        ASSERT_NE(root, nullptr) << row.document;
+        GUIElement* parent = root->FindChild(row.parent);
+        ASSERT_NE(parent, nullptr) << row.document << ": " << row.parent;
+        for (const char* name : row.children)
+            EXPECT_NE(parent->FindChild(name), nullptr) << row.document << ": " << row.parent << "/" << name;
+    }
+}
+
+TEST_F(MenuDocumentsTest, ThePromptsAnswerButtonsCarryTheAnchorsThePromptRewrites)
+{
+    // Rewriting an anchor only changes one the document already has.
+    const std::unique_ptr<GUIElement> root = Load("Prompt.xml");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"Option1Button", "Option2Button"})
+    {
+        std::set<int> kinds;
+        for (const LayoutAnchor& anchor : root->FindChild(name)->GetLayoutAnchors())
+            if (anchor.mode == LayoutAnchor::Pt)
+                kinds.insert(anchor.kind);
+        EXPECT_EQ(kinds.count(LayoutAnchor::Width), 1u) << name;
+        EXPECT_EQ(kinds.count(LayoutAnchor::Left), 1u) << name;
+    }
+}
+} // namespace
