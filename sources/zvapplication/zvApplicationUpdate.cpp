@@ -12,6 +12,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "multiplayer/MultiplayerServer.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -32,6 +33,7 @@
 #include "vrselector/VRSelector.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -52,6 +54,22 @@ constexpr int kNarrationPlaying = 2;
 constexpr int kSharedProjectSlot = 0;
 constexpr int kSharedAttachedProjectSlot = 1;
 constexpr const char* kNoProject = "\n";
+
+// The local server's name and one line per client: address, port, loss, name.
+void PushServerLines(RoomManager& room, MultiplayerServer& server)
+{
+    room.PushTextline("<b>Running server: " + server.GetServerName() + "</b>");
+    room.PushTextline("Users:");
+    for (const MultiplayerServer::ClientInfo& client : server.GetClientInfo())
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%d.%d.%d.%d:%d \t loss: %d%% \t ",
+                      static_cast<int>((client.ip >> 24) & 0xFF), static_cast<int>((client.ip >> 16) & 0xFF),
+                      static_cast<int>((client.ip >> 8) & 0xFF), static_cast<int>(client.ip & 0xFF), client.port,
+                      client.loss);
+        room.PushTextline(line + client.name);
+    }
+}
 
 // A placement marked changed goes to the session, or into the live state when
 // alone; otherwise a placement the session changed is taken over.
@@ -256,6 +274,9 @@ void zvApplication::Update(float dt)
         room->PushTextline("Launch VR mode at the bottom-right corner of this screen,<n>or move around with the "
                            "<b>WASD</b> or <b>Arrow</b> keys and mouse. ");
     }
+
+    if (MultiplayerServer* server = m_core->GetLocalServer(); room && server && server->IsRunning())
+        PushServerLines(*room, *server);
 
     if (room && clientState == kClientConnected)
         room->PushTextline("<b>Connected to Zovista Server:</b>");
