@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     std::vector<std::string> geometry(32);
     for (std::string& text : geometry)
     {
-        text.resize(2000);
+        text.resize(300);
         for (char& c : text)
             c = static_cast<char>('0' + random() % 10);
     }

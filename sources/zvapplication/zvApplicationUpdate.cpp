@@ -13,6 +13,7 @@
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/MultiplayerServer.h"
+#include "multiplayer/ServerLines.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -33,7 +34,6 @@
 #include "vrselector/VRSelector.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -54,22 +54,6 @@ constexpr int kNarrationPlaying = 2;
 constexpr int kSharedProjectSlot = 0;
 constexpr int kSharedAttachedProjectSlot = 1;
 constexpr const char* kNoProject = "\n";
-
-// The local server's name and one line per client: address, port, loss, name.
-void PushServerLines(RoomManager& room, MultiplayerServer& server)
-{
-    room.PushTextline("<b>Running server: " + server.GetServerName() + "</b>");
-    room.PushTextline("Users:");
-    for (const MultiplayerServer::ClientInfo& client : server.GetClientInfo())
-    {
-        char line[96];
-        std::snprintf(line, sizeof(line), "%d.%d.%d.%d:%d \t loss: %d%% \t ",
-                      static_cast<int>((client.ip >> 24) & 0xFF), static_cast<int>((client.ip >> 16) & 0xFF),
-                      static_cast<int>((client.ip >> 8) & 0xFF), static_cast<int>(client.ip & 0xFF), client.port,
-                      client.loss);
-        room.PushTextline(line + client.name);
-    }
-}
 
 // A placement marked changed goes to the session, or into the live state when
 // alone; otherwise a placement the session changed is taken over.
@@ -276,7 +260,10 @@ void zvApplication::Update(float dt)
     }
 
     if (MultiplayerServer* server = m_core->GetLocalServer(); room && server && server->IsRunning())
-        PushServerLines(*room, *server);
+    {
+        for (const std::string& line : ServerLines(server->GetServerName(), server->GetClientInfo()))
+            room->PushTextline("%s", line.c_str());
+    }
 
     if (room && clientState == kClientConnected)
         room->PushTextline("<b>Connected to Zovista Server:</b>");
