@@ -124,9 +124,12 @@ TEST(MultiplayerServerTest, SilentClientsTurnInactiveAndAreDroppedAndTheLastOneC
     rig.Tick();
     EXPECT_EQ(Peer::Client(*rig.server, KeyOf(kClientAddress, 5003)).slot, 1);
 
+    rig.cleared.clear();
     rig.now += 20;
     rig.Tick();
     EXPECT_EQ(Peer::GetClientSlots(*rig.server), 0u);
+    // Nothing queued for the slots that were given up waits for their next holders.
+    EXPECT_EQ(rig.cleared, (std::vector<uint32_t>{1, 2}));
     state.m_dynamicState.GetEntry(0, opened);
     EXPECT_EQ(opened, "");
     EXPECT_EQ(state.m_supplementalImageName, "");
