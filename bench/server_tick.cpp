@@ -5,7 +5,10 @@
 // bound to two cores. Prints the tick's mean, median and longest duration and the
 // share of the 20 ms tick the mean takes.
 //
-//   server_tick [--ticks n]
+//   server_tick [--ticks n] [--still-heads]
+//
+// --still-heads keeps every head where it is, so that only the block and the
+// snapshot id change between ticks.
 
 #include "BenchClock.h"
 
@@ -114,9 +117,13 @@ std::vector<char> HeadDatagram(uint32_t sequence, uint32_t ack, int32_t slot, fl
 int main(int argc, char** argv)
 {
     int ticks = 500;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--ticks") == 0)
+    bool stillHeads = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc)
             ticks = std::max(1, std::atoi(argv[i + 1]));
+        stillHeads = stillHeads || std::strcmp(argv[i], "--still-heads") == 0;
+    }
 
     cpu_set_t cores;
     CPU_ZERO(&cores);
@@ -154,7 +161,7 @@ int main(int argc, char** argv)
         {
             const uint16_t port = static_cast<uint16_t>(6000 + client);
             sink->Arrive(HeadDatagram(static_cast<uint32_t>(tick), sink->LastMessage(port), client + 1,
-                                      static_cast<float>(tick) * 0.01f),
+                                      stillHeads ? 0.0f : static_cast<float>(tick) * 0.01f),
                          port);
         }
         // A few users draw each tick.
@@ -177,7 +184,8 @@ int main(int argc, char** argv)
     for (double d : durations)
         total += d;
     const double mean = total / static_cast<double>(durations.size());
-    std::printf("server tick, %d clients, %d ticks, 2 cores\n", kClients, ticks);
+    std::printf("server tick, %d clients, %d ticks, 2 cores, heads %s\n", kClients, ticks,
+                stillHeads ? "still" : "moving");
     std::printf("  mean %.3f ms, median %.3f ms, longest %.3f ms\n", mean * 1e3, sorted[sorted.size() / 2] * 1e3,
                 sorted.back() * 1e3);
     std::printf("  mean share of a 20 ms tick: %.1f%%\n", 100.0 * mean / kTickSeconds);
