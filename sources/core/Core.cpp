@@ -40,6 +40,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "multiplayer/MultiplayerServer.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "narration/player/NarrationPlayer.h"
 #include "narration/player/NarrationSession.h"
@@ -145,6 +146,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_cardManager = new CardManager(m_hosts, m_cardPictures);
     m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
+    m_localServer = new MultiplayerServer();
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
     m_multiplayerClient = new MultiplayerClient(m_worldState);
@@ -290,6 +292,8 @@ Core::~Core()
     Release(m_narrationPlayer);
     Release(m_narrationSession);
     Release(m_narrationHost);
+    // Stops its tick thread and its transports.
+    Release(m_localServer);
     // Before the world state it writes into.
     Release(m_multiplayerClient);
     Release(m_worldState);

@@ -48,6 +48,7 @@ class PythonScriptLibrary;
 class ScreenSaver;
 class ServerSecretaryRelay;
 class MultiplayerClient;
+class MultiplayerServer;
 class ShaderSettingLibrary;
 class SupplementalLibrary;
 class TeleprompterScriptLibrary;
@@ -147,6 +148,9 @@ public:
     ServerSecretaryRelay* GetServerSecretaryRelay() const { return m_serverSecretaryRelay; }
     // The one client, built on the live world state; null without a window.
     MultiplayerClient* GetMultiplayerClient() const { return m_multiplayerClient; }
+    // The session server this program runs for others, stopped until the host starts it.
+    MultiplayerServer* GetLocalServer() const { return m_localServer; }
+    MultiplayerServer* GetMultiplayerServer() const { return m_localServer; }
     // The running learning-module exercise's input; null while none runs. Core does not
     // own it.
     ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
@@ -250,6 +254,7 @@ private:
     StateSync::WorldState* m_worldState = nullptr;
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
     MultiplayerClient* m_multiplayerClient = nullptr;
+    MultiplayerServer* m_localServer = nullptr;
     ILearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
     VirtualDisplay* m_virtualDisplay = nullptr;

@@ -1779,6 +1779,34 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore MultiplayerClient::UpdateNarrationState(int);
 %include "multiplayer/MultiplayerClient.h"
 
+// The local session server as the host starts and stops it (Core::GetLocalServer),
+// with the list of its clients. Its transports, clock, tick and records stay inside.
+%{
+#include "multiplayer/MultiplayerServer.h"
+%}
+%feature("flatnested") MultiplayerServer::ClientInfo;
+%ignore MultiplayerServer::ClientRecord;
+%ignore MultiplayerServer::PendingAck;
+%ignore MultiplayerServer::Snapshot;
+%ignore MultiplayerServer::Transmission;
+%ignore MultiplayerServer::Delivery;
+%ignore MultiplayerServer::Clock;
+%ignore MultiplayerServer::TransportFactory;
+%ignore MultiplayerServer::SetTransportFactory;
+%ignore MultiplayerServer::SetEndpoints;
+%ignore MultiplayerServer::SetClock;
+%ignore MultiplayerServer::SetTickInterval;
+%ignore MultiplayerServer::kBlockingProcess;
+%ignore MultiplayerServer::kDefaultTickMilliseconds;
+%ignore MultiplayerServer::kInactiveSeconds;
+%ignore MultiplayerServer::kDropSeconds;
+%ignore MultiplayerServer::kStatusSeconds;
+%ignore MultiplayerServer::kHistoryLength;
+%ignore MultiplayerServer::kMaxDeltaDistance;
+%ignore MultiplayerServer::kMaxBlockGrowthForDelta;
+%include "multiplayer/MultiplayerServer.h"
+%template(ClientInfoList) std::vector<MultiplayerServer::ClientInfo>;
+
 // The PACS client: the server list and the study search with their records and
 // lists; the names of its settings stay inside.
 %{

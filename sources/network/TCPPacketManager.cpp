@@ -19,6 +19,8 @@ TCPPacketManager::TCPPacketManager(uint16_t listeningPort, const TCPPacketManage
       m_clock(options.clock ? options.clock : &TQ::GetTimeMilliseconds)
 {
     m_receiveBuffer.resize(kReceiveBufferSize);
+    if (options.acceptFilter)
+        m_socket.SetAcceptFilter(options.acceptFilter);
 }
 
 TCPPacketManager::TCPPacketManager(uint16_t firstLocalPort, uint16_t lastLocalPort,
@@ -189,7 +191,10 @@ void TCPPacketManager::ReceiveLoop()
             {
                 ReportWorking(true);
                 lastActivity = m_clock();
-                PushReceived(Network::Packet(m_receiveBuffer.data(), static_cast<size_t>(received)));
+                Network::Packet piece(m_receiveBuffer.data(), static_cast<size_t>(received));
+                if (m_listening)
+                    piece.SetEndpoint(0, m_socket.GetPeerAddress(connection));
+                PushReceived(std::move(piece));
                 continue;
             }
             ReportWorking(false);

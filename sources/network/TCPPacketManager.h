@@ -14,11 +14,14 @@ struct TCPPacketManagerOptions
     // Milliseconds of a monotonic clock for the keep-alive timer; the engine's
     // clock when empty.
     std::function<uint64_t()> clock;
+    // The listening form keeps only the connections this accepts (by the peer's
+    // IPv4 address); every connection when empty.
+    TCPSocket::AcceptFilter acceptFilter;
 };
 
-// Packets over TCP. The listening form accepts connections on its port and sends
-// every packet to each of them, keeping queued packets until the first one has
-// arrived. The connecting form connects from a port of its local range, sends a
+// Packets over TCP. The listening form accepts connections on its port, marks each
+// received piece with the address of its connection, and sends every packet to
+// each of them, keeping queued packets until the first one has arrived. The connecting form connects from a port of its local range, sends a
 // keep-alive after a second without traffic and reconnects once when a send fails.
 class TCPPacketManager : public PacketManager
 {

@@ -51,6 +51,11 @@ std::vector<char> WriteWorldStateMessage(const WorldStateMessage& message)
     return std::vector<char>(buffer->GetPointerConst(), buffer->GetPointerConst() + buffer->GetSize());
 }
 
+size_t BlockLengthOffset(const WorldStateMessage& message)
+{
+    return 4 * sizeof(uint32_t) + message.record.size();
+}
+
 WorldStateMessage ReadWorldStateMessage(const char* data, size_t size)
 {
     WorldStateMessage message;
@@ -64,35 +69,39 @@ WorldStateMessage ReadWorldStateMessage(const char* data, size_t size)
 }
 
 std::vector<Datagram> SplitWorldStateMessage(const std::function<UDPPacketHeader()>& nextHeader,
-                                             std::span<const char> payload)
+                                             std::span<const char> payload, size_t wholeField)
 {
     if (payload.size() < kRepeated)
         throw std::invalid_argument("A world-state message starts with the slot and snapshot id");
-    size_t count = 1;
-    if (payload.size() > kFirstRoom)
-        count += (payload.size() - kFirstRoom + kFurtherRoom - 1) / kFurtherRoom;
-    if (count > UINT16_MAX)
+    // The bytes of payload each datagram carries after its header (and, past the
+    // first, the repeated slot and snapshot id). A datagram closes early rather
+    // than split the 4-byte field at wholeField.
+    std::vector<size_t> pieces;
+    for (size_t at = 0; at < payload.size() || pieces.empty();)
+    {
+        size_t piece = std::min(pieces.empty() ? kFirstRoom : kFurtherRoom, payload.size() - at);
+        if (wholeField > at && at + piece > wholeField && at + piece < wholeField + sizeof(uint32_t))
+            piece = wholeField - at;
+        pieces.push_back(piece);
+        at += piece;
+    }
+    if (pieces.size() > UINT16_MAX)
         throw std::length_error("A world-state message is too large for a fragment group");
 
     std::vector<Datagram> datagrams;
     size_t at = 0;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < pieces.size(); ++i)
     {
         UDPPacketHeader header = nextHeader();
         header.type = WorldStateUpdate;
         header.groupID = static_cast<uint16_t>(i);
-        header.groupSize = static_cast<uint16_t>(count);
+        header.groupSize = static_cast<uint16_t>(pieces.size());
         Datagram datagram(kMaxPacketSize);
         TQ::FileHandle file = ConstructPacketBody(datagram, header);
-        size_t room = kFirstRoom;
         if (i > 0)
-        {
             file.Write(payload.data(), kRepeated);
-            room = kFurtherRoom;
-        }
-        const size_t piece = std::min(room, payload.size() - at);
-        file.Write(payload.data() + at, piece);
-        at += piece;
+        file.Write(payload.data() + at, pieces[i]);
+        at += pieces[i];
         datagram.resize(file.Tell());
         datagrams.push_back(std::move(datagram));
     }

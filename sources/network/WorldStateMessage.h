@@ -2,6 +2,7 @@
 
 #include "network/Fragments.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,9 +32,12 @@ WorldStateMessage ReadWorldStateMessage(const char* data, size_t size);
 
 // Splits a payload into WorldStateUpdate datagrams. nextHeader gives each its own
 // sequence; every fragment after the first repeats the slot and snapshot id before
-// the next bytes of the payload.
+// the next bytes of the payload. A datagram that would end inside the 4-byte field
+// at payload offset wholeField closes before it instead.
 std::vector<Datagram> SplitWorldStateMessage(const std::function<UDPPacketHeader()>& nextHeader,
-                                             std::span<const char> payload);
+                                             std::span<const char> payload, size_t wholeField = SIZE_MAX);
+// The payload offset of part 2's length field.
+size_t BlockLengthOffset(const WorldStateMessage& message);
 
 // Joins world-state fragments by snapshot id and groupID. A group is held until a
 // message of a later snapshot has been applied, or until newer snapshots' groups

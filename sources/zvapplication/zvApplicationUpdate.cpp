@@ -18,6 +18,8 @@
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "multiplayer/MultiplayerServer.h"
+#include "multiplayer/ServerLines.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -286,6 +288,12 @@ void zvApplication::Update(float dt)
                            "the <b>CTRL</b> button.");
         room->PushTextline("Launch VR mode at the bottom-right corner of this screen,<n>or move around with the "
                            "<b>WASD</b> or <b>Arrow</b> keys and mouse. ");
+    }
+
+    if (MultiplayerServer* server = m_core->GetLocalServer(); room && server && server->IsRunning())
+    {
+        for (const std::string& line : ServerLines(server->GetServerName(), server->GetClientInfo()))
+            room->PushTextline("%s", line.c_str());
     }
 
     if (room && clientState == kClientConnected)

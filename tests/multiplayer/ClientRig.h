@@ -27,10 +27,10 @@ public:
     void SendPacket(const Network::Packet& packet) override { sent.push_back(packet); }
     void Close() override { ++closeCount; }
     // A packet from the given source (by default the rig's server, 127.0.0.1).
-    void Arrive(const std::vector<char>& bytes, uint32_t from = 0x7F000001)
+    void Arrive(const std::vector<char>& bytes, uint32_t from = 0x7F000001, uint16_t port = 80)
     {
         Network::Packet packet(bytes.data(), bytes.size());
-        packet.SetEndpoint(80, from);
+        packet.SetEndpoint(port, from);
         PushReceived(packet);
     }
 

@@ -236,6 +236,41 @@ TEST(WorldStateMessages, RoundTripWholeAndFragmented)
     EXPECT_EQ(joiner.Add(single[0].data(), single[0].size()), single[0]);
 }
 
+// The length of the dynamic block never straddles two datagrams: a datagram that
+// would end inside it closes before it.
+TEST(WorldStateMessages, TheBlockLengthFieldStaysInOneDatagram)
+{
+    const struct
+    {
+        size_t recordSize;
+        size_t firstLength;
+    } cases[] = {
+        {1346, 1400}, // the field ends the first datagram exactly
+        {1347, 1397}, // it would have three bytes in the first
+        {1349, 1399}, // one byte
+        {1350, 1400}, // it starts the second datagram anyway
+    };
+    for (const auto& c : cases)
+    {
+        Network::WorldStateMessage message;
+        message.baseId = 4;
+        message.record = Bytes(c.recordSize, 5);
+        message.block = Bytes(700, 6);
+        const std::vector<char> payload = Network::WriteWorldStateMessage(message);
+        const std::vector<Datagram> datagrams = Network::SplitWorldStateMessage(
+            [] { return UDPPacketHeader{}; }, payload, Network::BlockLengthOffset(message));
+        ASSERT_EQ(datagrams.size(), 2u) << c.recordSize;
+        EXPECT_EQ(datagrams[0].size(), c.firstLength) << c.recordSize;
+        Network::WorldStateJoiner joiner;
+        joiner.Add(datagrams[0].data(), datagrams[0].size());
+        const std::optional<Datagram> joined = joiner.Add(datagrams[1].data(), datagrams[1].size());
+        ASSERT_TRUE(joined);
+        const Network::WorldStateMessage read = Network::ReadWorldStateMessage(joined->data(), joined->size());
+        EXPECT_EQ(read.record, message.record);
+        EXPECT_EQ(read.block, message.block);
+    }
+}
+
 TEST(WorldStateMessages, RefusesBadLengthsAndHoldsGroupsUntilALaterSnapshot)
 {
     Network::WorldStateMessage message;

@@ -108,6 +108,51 @@ private:
     uint32_t m_count = 0;
 };
 
+// Buffers of equal length are searched for their shortest script only up to this
+// many edits: the search's time and memory grow with the square of the edits (a
+// session whose users all move rewrites thousands of scattered bytes every tick),
+// while replacing each differing run in place takes one pass.
+constexpr uint32_t kEqualLengthEditBudget = 256;
+
+// Copies the runs that agree and replaces each run that differs by a skip and an
+// insert of the same length.
+bool BuildReplacementScript(const unsigned char* oldBytes, const unsigned char* newBytes, size_t length,
+                            BDelta::Buffer& script)
+{
+    if (!script.Append(BDelta::kScript))
+        return false;
+    size_t at = 0;
+    while (at < length)
+    {
+        const bool same = oldBytes[at] == newBytes[at];
+        size_t end = at + 1;
+        while (end < length && (oldBytes[end] == newBytes[end]) == same)
+            ++end;
+        const auto run = static_cast<uint32_t>(end - at);
+        const bool written = same ? BDelta::WriteOperation(script, BDelta::Operation::Copy, run)
+                                  : BDelta::WriteOperation(script, BDelta::Operation::Skip, run) &&
+                                        BDelta::WriteOperation(script, BDelta::Operation::Insert, run, newBytes + at);
+        if (!written)
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+// The shortest script, or the in-place replacements where that search would be
+// too slow; false when memory runs out.
+bool BuildScript(const unsigned char* oldBytes, size_t oldLength, const unsigned char* newBytes, size_t newLength,
+                 BDelta::Buffer& script)
+{
+    const bool equalLength = oldLength == newLength;
+    const BDelta::EditSearch search(oldBytes, static_cast<uint32_t>(oldLength), newBytes,
+                                    static_cast<uint32_t>(newLength),
+                                    equalLength ? kEqualLengthEditBudget : UINT32_MAX);
+    if (!search.Found())
+        return BuildReplacementScript(oldBytes, newBytes, newLength, script);
+    return ScriptBuilder(search, newBytes, newLength).Build(script);
+}
+
 // The script, when one is found that is smaller than the new buffer and rebuilds
 // it exactly; false otherwise (also when the search runs out of memory).
 bool CreateScript(const unsigned char* oldBytes, size_t oldLength, const unsigned char* newBytes, size_t newLength,
@@ -115,9 +160,7 @@ bool CreateScript(const unsigned char* oldBytes, size_t oldLength, const unsigne
 {
     try
     {
-        const BDelta::EditSearch search(oldBytes, static_cast<uint32_t>(oldLength), newBytes,
-                                        static_cast<uint32_t>(newLength));
-        if (!ScriptBuilder(search, newBytes, newLength).Build(script) || script.Size() > newLength)
+        if (!BuildScript(oldBytes, oldLength, newBytes, newLength, script) || script.Size() > newLength)
             return false;
     }
     catch (const std::bad_alloc&)

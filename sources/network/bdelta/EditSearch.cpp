@@ -3,7 +3,7 @@
 namespace BDelta
 {
 EditSearch::EditSearch(const unsigned char* oldBytes, uint32_t oldLength, const unsigned char* newBytes,
-                       uint32_t newLength)
+                       uint32_t newLength, uint32_t maxEdits)
     : m_old(oldBytes), m_new(newBytes), m_oldLength(oldLength), m_newLength(newLength)
 {
     m_triangle.push_back(Snake(0, 0));
@@ -11,6 +11,11 @@ EditSearch::EditSearch(const unsigned char* oldBytes, uint32_t oldLength, const 
         return;
     for (uint32_t d = 1;; ++d)
     {
+        if (d > maxEdits)
+        {
+            m_found = false;
+            return;
+        }
         for (int64_t k = -static_cast<int64_t>(d); k <= d; k += 2)
         {
             const uint32_t start = IsInsertion(d, k) ? At(d - 1, k + 1) : At(d - 1, k - 1) + 1;

@@ -14,7 +14,12 @@ namespace BDelta
 class EditSearch
 {
 public:
-    EditSearch(const unsigned char* oldBytes, uint32_t oldLength, const unsigned char* newBytes, uint32_t newLength);
+    // Gives up once more than maxEdits edits would be needed (see Found).
+    EditSearch(const unsigned char* oldBytes, uint32_t oldLength, const unsigned char* newBytes, uint32_t newLength,
+               uint32_t maxEdits = UINT32_MAX);
+
+    // False when the search gave up: no script of at most maxEdits edits exists.
+    bool Found() const { return m_found; }
 
     // The edit count and the diagonal on which both buffers end.
     uint32_t GetEditCount() const { return m_solutionD; }
@@ -40,6 +45,7 @@ private:
     uint32_t m_oldLength;
     uint32_t m_newLength;
     std::vector<uint32_t> m_triangle;
+    bool m_found = true;
     uint32_t m_solutionD = 0;
     int64_t m_solutionK = 0;
 };

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -46,6 +49,15 @@ std::string ExecutableName(const std::string& folder)
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+bool SameName(const std::string& found, const std::string& wanted, bool ignoreCase)
+{
+    if (!ignoreCase)
+        return found == wanted;
+    return found.size() == wanted.size() &&
+           std::equal(found.begin(), found.end(), wanted.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
 } // namespace
 
 ProcessControl& ProcessControl::Get()
@@ -64,6 +76,16 @@ void ProcessControl::Set(std::shared_ptr<ProcessControl> control)
 
 int ProcfsProcessControl::StopProcessesByName(const std::string& name)
 {
+    return Signal(name, false, SIGKILL, INT_MAX);
+}
+
+bool ProcfsProcessControl::EndFirstProcessByName(const std::string& name)
+{
+    return Signal(name, true, SIGTERM, 1) > 0;
+}
+
+int ProcfsProcessControl::Signal(const std::string& name, bool ignoreCase, int signal, int limit)
+{
     if (name.empty())
         return 0;
     DIR* proc = opendir("/proc");
@@ -81,10 +103,10 @@ int ProcfsProcessControl::StopProcessesByName(const std::string& name)
         if (stat(folder.c_str(), &info) != 0 || info.st_uid != user)
             continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
-        if (pid == self || ExecutableName(folder) != name)
+        if (pid == self || !SameName(ExecutableName(folder), name, ignoreCase))
             continue;
-        if (kill(pid, SIGKILL) == 0)
-            ++stopped;
+        if (kill(pid, signal) == 0 && ++stopped >= limit)
+            break;
     }
     closedir(proc);
     return stopped;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -115,7 +117,10 @@ void TCPSocket::AcceptPending()
         return;
 
     // Accepted connections do not inherit non-blocking mode here; ask for it.
-    const SocketHandle connection = accept4(m_handle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof(peer);
+    const SocketHandle connection =
+        accept4(m_handle, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connection == kInvalidSocket)
     {
         const int error = errno;
@@ -128,7 +133,27 @@ void TCPSocket::AcceptPending()
         m_bound.store(false);
         return;
     }
+    const uint32_t address = peer.sin_family == AF_INET ? ntohl(peer.sin_addr.s_addr) : 0;
+    if (m_acceptFilter && !m_acceptFilter(address))
+    {
+        close(connection);
+        return;
+    }
     m_connections.push_back(connection);
+    m_peerAddresses[connection] = address;
+}
+
+void TCPSocket::SetAcceptFilter(AcceptFilter filter)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_acceptFilter = std::move(filter);
+}
+
+uint32_t TCPSocket::GetPeerAddress(SocketHandle handle) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_peerAddresses.find(handle);
+    return found == m_peerAddresses.end() ? 0 : found->second;
 }
 
 uint16_t TCPSocket::NextPort() const
@@ -277,6 +302,7 @@ void TCPSocket::CloseConnectionLocked(SocketHandle handle, bool shutdownFirst)
         printf("client TCP closesocket failed with error: %d\n", errno);
     // The system releases the descriptor whatever close reports.
     m_connections.erase(found);
+    m_peerAddresses.erase(handle);
 }
 
 void TCPSocket::Close()
@@ -297,6 +323,7 @@ void TCPSocket::Close()
             printf("client TCP closesocket failed with error: %d\n", errno);
     }
     m_connections.clear();
+    m_peerAddresses.clear();
 }
 
 std::vector<SocketHandle> TCPSocket::GetConnections() const

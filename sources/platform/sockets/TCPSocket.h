@@ -3,6 +3,8 @@
 #include "platform/sockets/Socket.h"
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -34,6 +36,10 @@ public:
     // Returns 0, or the system's error code of the step that failed.
     int Open(uint16_t port);
     bool Listen();
+    // Decides from the peer's IPv4 address (first octet most significant) whether
+    // an accepted connection is kept; one refused is closed at once.
+    using AcceptFilter = std::function<bool(uint32_t address)>;
+    void SetAcceptFilter(AcceptFilter filter);
     // Accepts one waiting connection, if any, without waiting.
     void AcceptPending();
     // Connects to address:port. 0 on success, -1 on every failure: a refused
@@ -52,6 +58,8 @@ public:
     void Close() override;
 
     std::vector<SocketHandle> GetConnections() const;
+    // The IPv4 address an accepted connection came from; 0 when unknown.
+    uint32_t GetPeerAddress(SocketHandle handle) const;
     // The own socket: the connection of a connecting side.
     SocketHandle GetHandle() const;
     uint16_t GetLocalPort() const override;
@@ -72,5 +80,7 @@ private:
     // The own socket was shut down or failed to connect: Connect needs a fresh one.
     bool m_spent = false;
     std::vector<SocketHandle> m_connections;
+    std::map<SocketHandle, uint32_t> m_peerAddresses;
+    AcceptFilter m_acceptFilter;
     mutable std::mutex m_lock;
 };

@@ -206,3 +206,31 @@ TEST(BDelta, RebuildsRandomlyEditedBuffersFromSmallDeltas)
         }
     }
 }
+
+// Equal buffers whose bytes change in many scattered places, as the world state does
+// when every user moves: the delta replaces the changed runs in place, is far smaller
+// than the buffer and rebuilds it exactly.
+TEST(BDelta, ManyScatteredChangesOfEqualLengthStayAScript)
+{
+    const Bytes original = Counting(8209, 3);
+    for (const size_t every : {size_t{4}, size_t{16}, size_t{100}})
+    {
+        SCOPED_TRACE(every);
+        Bytes edited = original;
+        for (size_t i = 0; i < edited.size(); i += every)
+            edited[i] = static_cast<unsigned char>(edited[i] + 1);
+        const Result delta = Create(original, edited);
+        ASSERT_EQ(delta.code, 0);
+        ASSERT_FALSE(delta.bytes.empty());
+        const size_t changed = (edited.size() + every - 1) / every;
+        // A skip, an insert with its byte and a copy per change, at most.
+        if (3 * changed + 2 * changed < edited.size())
+        {
+            EXPECT_EQ(delta.bytes[0], 11) << "an edit script";
+            EXPECT_LE(delta.bytes.size(), 1 + 7 * changed);
+        }
+        const Result rebuilt = Apply(original, delta.bytes);
+        ASSERT_EQ(rebuilt.code, 0);
+        ASSERT_EQ(rebuilt.bytes, edited);
+    }
+}

@@ -84,3 +84,46 @@ TEST(ProcessControlTest, StopsTheUsersProcessesOfExactlyThatName)
     kill(other, SIGKILL);
     WaitForEnd(other, std::chrono::seconds(20));
 }
+
+TEST(ProcessControlTest, EndsOnlyTheFirstProcessOfTheNameWhateverItsCase)
+{
+    ZvTest::TempDir folder;
+    const pid_t first = StartNamed(folder.Path(), "SteamTours.EXE");
+    const pid_t second = StartNamed(folder.Path(), "steamtours.exe");
+    const pid_t longer = StartNamed(folder.Path(), "steamtours.exe2");
+    ASSERT_TRUE(WaitForExec(first, "SteamTours.EXE"));
+    ASSERT_TRUE(WaitForExec(second, "steamtours.exe"));
+    ASSERT_TRUE(WaitForExec(longer, "steamtours.exe2"));
+
+    TQ::Platform::ProcfsProcessControl control;
+    EXPECT_TRUE(control.EndFirstProcessByName("steamtours.exe"));
+    // One of the two matching programs is asked to end, with SIGTERM; the other and
+    // the longer name keep running.
+    const auto ended = [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool firstEnded = false;
+    bool secondEnded = false;
+    while (!firstEnded && !secondEnded && std::chrono::steady_clock::now() < end)
+    {
+        firstEnded = ended(first);
+        secondEnded = !firstEnded && ended(second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(firstEnded || secondEnded);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    EXPECT_EQ(waitpid(firstEnded ? second : first, &status, WNOHANG), 0);
+    EXPECT_EQ(waitpid(longer, &status, WNOHANG), 0);
+    EXPECT_FALSE(control.EndFirstProcessByName("steamtours"));
+    const pid_t reaped = firstEnded ? first : second;
+    for (const pid_t pid : {first, second, longer})
+    {
+        if (pid == reaped && (firstEnded || secondEnded))
+            continue;
+        kill(pid, SIGKILL);
+        WaitForEnd(pid, std::chrono::seconds(20));
+    }
+}

@@ -32,6 +32,11 @@ struct RecordingProcessControl : TQ::Platform::ProcessControl
         names.push_back(name);
         return 0;
     }
+    bool EndFirstProcessByName(const std::string& name) override
+    {
+        names.push_back(name);
+        return false;
+    }
     std::vector<std::string> names;
 };
 

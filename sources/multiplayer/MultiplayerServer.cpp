@@ -1,0 +1,581 @@
+#include "multiplayer/MultiplayerServer.h"
+
+#include "multiplayer/ServerTransmission.h"
+#include "multiplayer/SenderRows.h"
+#include "network/Discovery.h"
+#include "network/PacketBody.h"
+#include "network/PacketManager.h"
+#include "network/PeerSequences.h"
+#include "network/TCPPacketManager.h"
+#include "network/UDPPacketManager.h"
+#include "online/Service.h"
+#include "online/UrlRequest.h"
+#include "online/backend/BackendService.h"
+#include "platform/processes/ProcessControl.h"
+#include "platform/username/UserName.h"
+#include "startup/StateProcessorRegister.h"
+#include "statesync/GlobalState.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
+
+#include <json/json.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <bit>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace
+{
+constexpr size_t kPresenterOffset = offsetof(StateSync::GlobalState, narrationMenuState) + 1;
+constexpr size_t kInactiveUsersOffset = offsetof(StateSync::GlobalState, inactiveUsers);
+constexpr size_t kSpinOffset = offsetof(StateSync::GlobalState, spinOn);
+constexpr size_t kProjectTransformOffset = offsetof(StateSync::GlobalState, projectTransformation);
+static_assert(kPresenterOffset == 7417 && kInactiveUsersOffset == 7371 && kSpinOffset == 8171);
+
+// The dynamic slots of the session's projects and their shader settings.
+constexpr int kOpenedProjectSlot = 0;
+constexpr int kAttachedShaderUniformsSlot = 3;
+
+uint64_t EndpointKey(uint32_t address, uint16_t port)
+{
+    return (static_cast<uint64_t>(port) << 32) | address;
+}
+
+std::string ServerDottedAddress(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>((address >> 24) & 0xFF),
+                  static_cast<int>((address >> 16) & 0xFF), static_cast<int>((address >> 8) & 0xFF),
+                  static_cast<int>(address & 0xFF));
+    return text;
+}
+
+TQ::FileHandle RecordFileOf(const char* bytes, size_t size)
+{
+    TQ::FileHandle file(std::make_shared<TQ::MemoryFileAppenable>(), {});
+    if (size > 0)
+        file.Write(bytes, size);
+    file.Seek(0);
+    return file;
+}
+
+MultiplayerServer::TransportFactory DefaultTransports(const Network::NetworkEndpoints&)
+{
+    MultiplayerServer::TransportFactory factory;
+    factory.createUDP = [](uint16_t port) -> std::shared_ptr<PacketManager> {
+        auto udp = std::make_shared<UDPPacketManager>(port);
+        udp->Start();
+        return udp;
+    };
+    factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
+        TCPPacketManagerOptions options;
+        options.acceptFilter = std::move(filter);
+        auto tcp = std::make_shared<TCPPacketManager>(port, options);
+        tcp->Reset();
+        tcp->Listen();
+        return tcp;
+    };
+    factory.clearSendQueue = [](PacketManager& manager) {
+        if (auto* tcp = dynamic_cast<TCPPacketManager*>(&manager))
+            tcp->ClearSendQueue();
+    };
+    return factory;
+}
+} // namespace
+
+MultiplayerServer::MultiplayerServer() : m_transportFactory(DefaultTransports(m_endpoints))
+{
+    m_ignoredState.Initialise();
+    TQ::Platform::ProcessControl::Get().EndFirstProcessByName(kBlockingProcess);
+}
+
+MultiplayerServer::~MultiplayerServer()
+{
+    Stop();
+}
+
+int64_t MultiplayerServer::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void MultiplayerServer::Run()
+{
+    TQ::Platform::ProcessControl::Get().EndFirstProcessByName(kBlockingProcess);
+    Run(Platform::GetUserName());
+}
+
+void MultiplayerServer::Run(const std::string& name)
+{
+    if (m_tickThread)
+        return;
+    Open(name);
+    m_stop.store(false);
+    m_tickThread = std::make_shared<std::thread>(&MultiplayerServer::TickThread, this);
+}
+
+void MultiplayerServer::Open(const std::string& name)
+{
+    m_udpManager = m_transportFactory.createUDP(m_endpoints.serverUDPPort);
+    for (uint32_t slot = 0; slot < m_tcpManagers.size(); ++slot)
+    {
+        // A slot's port keeps only the connection of the client that holds the slot.
+        std::atomic<uint32_t>* holder = &m_slotAddresses[slot];
+        m_tcpManagers[slot] = m_transportFactory.createTCP(m_endpoints.ServerTCPPort(slot), [holder](uint32_t address) {
+            const uint32_t expected = holder->load();
+            return expected != 0 && expected == address;
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = name;
+    }
+    LogMessage(LogInfo, "Starting server: %s", name.c_str());
+    m_snapshotCounter = 0;
+    m_worldState.Initialise();
+}
+
+void MultiplayerServer::Stop()
+{
+    m_stop.store(true);
+    if (m_tickThread)
+    {
+        // From the tick thread itself this throws the system's deadlock error.
+        m_tickThread->join();
+        m_tickThread.reset();
+    }
+    m_udpManager.reset();
+    for (auto& manager : m_tcpManagers)
+        manager.reset();
+}
+
+std::string MultiplayerServer::GetServerName()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_name;
+}
+
+std::string MultiplayerServer::GetAccessCode()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_accessCode;
+}
+
+void MultiplayerServer::SetAccessCode(const std::string& accessCode)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accessCode = accessCode;
+}
+
+std::vector<MultiplayerServer::ClientInfo>& MultiplayerServer::GetClientInfo()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clientInfo.clear();
+    for (const auto& [key, client] : m_clients)
+    {
+        ClientInfo info;
+        info.ip = static_cast<uint32_t>(key & 0xFFFFFFFFu);
+        info.port = static_cast<int32_t>((key >> 32) & 0xFFFF);
+        info.loss = client.loss;
+        info.name = client.name;
+        m_clientInfo.push_back(info);
+    }
+    return m_clientInfo;
+}
+
+void MultiplayerServer::TickThread()
+{
+    while (!m_stop.load())
+    {
+        if (m_tickInterval > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_tickInterval));
+        if (!m_stop.load())
+            Tick(static_cast<double>(m_tickInterval) * 0.001);
+    }
+}
+
+uint8_t MultiplayerServer::GetPresenter() const
+{
+    return static_cast<uint8_t>(m_worldState.GetGlobalBytes()[kPresenterOffset]);
+}
+
+void MultiplayerServer::Tick(double seconds)
+{
+    ReportStatus(seconds);
+    const uint32_t previousSlots = m_clientSlots;
+
+    // A presenter who has left hands the room back.
+    const uint8_t presenter = GetPresenter();
+    if (presenter != 0 && (m_clientSlots & (1u << (presenter & 31))) == 0)
+        std::memset(m_worldState.GetGlobalBytes() + kPresenterOffset - 1, 0, sizeof(uint16_t));
+
+    DrainUDP();
+    if (m_stop.load())
+        return;
+    DrainTCP();
+    if (m_stop.load())
+        return;
+    TimeOutClients();
+    Spin(seconds);
+
+    std::shared_ptr<const Snapshot> sent = TransmitToClients();
+    SendImageMessage(previousSlots);
+
+    if (m_clientSlots != previousSlots)
+    {
+        // Whatever is still queued for a slot that has been given up would reach the
+        // next holder of the slot in the middle of a message.
+        for (uint32_t slot = 0; slot < m_tcpManagers.size(); ++slot)
+        {
+            const uint32_t bit = 1u << slot;
+            if ((previousSlots & bit) != 0 && (m_clientSlots & bit) == 0 && m_tcpManagers[slot] &&
+                m_transportFactory.clearSendQueue)
+                m_transportFactory.clearSendQueue(*m_tcpManagers[slot]);
+        }
+        if (m_clientSlots == 0)
+            ResetSessionState();
+    }
+
+    ++m_snapshotCounter;
+    TakeSnapshot(std::move(sent));
+    while (m_pendingAcks.size() > kHistoryLength)
+        m_pendingAcks.pop_front();
+}
+
+void MultiplayerServer::ReportStatus(double seconds)
+{
+    if (!m_updateSecretary.load())
+        return;
+    m_statusTimer += seconds;
+    if (m_statusTimer <= kStatusSeconds)
+        return;
+    Json::Value status(Json::objectValue);
+    status["User count"] = static_cast<Json::UInt>(m_clients.size());
+    status["Processor hash"] = StateProcessorRegister::GetProcessorHash();
+    WebUtils::UrlRequest request;
+    request.SetMethod(WebUtils::UrlRequest::MethodPost);
+    request.SetUrl(Backend::ServerAppUrl({"acceptServerStatus"}));
+    request.SetData(Backend::CompactJson(status));
+    // The answer does not matter: the next report follows in ten seconds.
+    WebUtils::Service::GetInstance().AddRequest(request);
+    m_statusTimer = 0.0;
+}
+
+void MultiplayerServer::DrainUDP()
+{
+    if (!m_udpManager)
+        return;
+    // Only what waits now: a flood arriving meanwhile waits for the next tick.
+    const int count = m_udpManager->GetPacketCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_stop.load())
+            return;
+        Network::Packet packet = m_udpManager->PopPacket();
+        if (!packet.GetData())
+            break;
+        try
+        {
+            ProcessUDPPacket(packet);
+        }
+        catch (const std::exception& error)
+        {
+            // A malformed datagram ends only itself; records applied before stay.
+            LogMessage(LogWarning, "S: A datagram from %s:%d could not be read: %s",
+                       ServerDottedAddress(packet.GetAddress()).c_str(), packet.GetPort(), error.what());
+        }
+    }
+}
+
+void MultiplayerServer::DrainTCP()
+{
+    for (uint32_t slot = 0; slot < m_tcpManagers.size(); ++slot)
+    {
+        PacketManager* manager = m_tcpManagers[slot].get();
+        if (!manager)
+            continue;
+        const int count = manager->GetPacketCount();
+        for (int i = 0; i < count; ++i)
+        {
+            if (m_stop.load())
+                return;
+            Network::Packet packet = manager->PopPacket();
+            if (!packet.GetData())
+                break;
+            ProcessTCPPacket(packet, slot);
+        }
+    }
+}
+
+MultiplayerServer::ClientRecord* MultiplayerServer::FindClient(uint64_t key)
+{
+    const auto found = m_clients.find(key);
+    return found == m_clients.end() ? nullptr : &found->second;
+}
+
+MultiplayerServer::ClientRecord* MultiplayerServer::AddClient(uint64_t key, uint32_t address, uint16_t port)
+{
+    uint32_t slot = 1;
+    while (slot < StateSync::kUserSlots && (m_clientSlots & (1u << slot)) != 0)
+        ++slot;
+    if (slot >= StateSync::kUserSlots)
+    {
+        LogMessage(LogWarning, "S: Could not connect client, all slots full: IP: %s Port: %d",
+                   ServerDottedAddress(address).c_str(), port);
+        ZVLOG_LOCATION();
+        return nullptr;
+    }
+    ClientRecord* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clientSlots |= 1u << slot;
+        client = &m_clients[key];
+        *client = ClientRecord();
+        client->slot = static_cast<uint8_t>(slot);
+    }
+    m_slotAddresses[slot].store(address);
+    LogMessage(LogInfo, "S: Connected client: IP: %s Port: %d Slot: %u", ServerDottedAddress(address).c_str(), port,
+               slot);
+    LogMessage(LogGraphics, "Bit field: %u", m_clientSlots);
+    return client;
+}
+
+void MultiplayerServer::Reply(const std::vector<char>& datagram, uint32_t address, uint16_t port)
+{
+    if (!m_udpManager || m_stop.load())
+        return;
+    Network::Packet packet(datagram.data(), datagram.size());
+    packet.SetEndpoint(port, address);
+    m_udpManager->SendPacket(packet);
+}
+
+void MultiplayerServer::ProcessUDPPacket(Network::Packet packet)
+{
+    const char* data = packet.GetData();
+    const size_t size = packet.GetLength();
+    if (!Network::HasPacketTag(data, size))
+        return;
+    const UDPPacketHeader header = Network::ReadPacketHeader(data, size);
+
+    if (header.type == DiscoveryRequest)
+    {
+        std::string name;
+        std::string accessCode;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            name = m_name;
+            accessCode = m_accessCode;
+        }
+        Reply(Network::BuildDiscoveryReply(name, accessCode), packet.GetAddress(), packet.GetPort());
+        return;
+    }
+
+    const uint64_t key = EndpointKey(packet.GetAddress(), packet.GetPort());
+    ClientRecord* client = FindClient(key);
+    if (!client)
+        client = AddClient(key, packet.GetAddress(), packet.GetPort());
+    if (!client)
+        return;
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client->lastHeard = Now();
+        client->loss = (3200 - 100 * std::popcount(header.ackBitfield)) / 32;
+        if (header.sequence > client->remoteSequence)
+            client->remoteSequence = header.sequence;
+        client->received.push_back(header.sequence);
+        while (client->received.size() > kHistoryLength)
+            client->received.pop_front();
+    }
+    TakeAcknowledgements(*client, key, header.ack, header.ackBitfield, header.type != KeepAlive);
+
+    if (header.type == KeepAlive)
+    {
+        UDPPacketHeader answer;
+        answer.sequence = client->nextSequence++;
+        answer.ack = client->remoteSequence;
+        answer.ackBitfield = Network::MakeAckBitfield(client->remoteSequence, client->received);
+        answer.type = KeepAlive;
+        answer.clientSlots = m_clientSlots;
+        Reply(Network::BuildHeaderOnlyPacket(answer), packet.GetAddress(), packet.GetPort());
+        return;
+    }
+    if (header.type != StateRecords)
+        return;
+
+    const uint8_t presenter = GetPresenter();
+    const bool ignoreGlobalStates = presenter != 0 && presenter != client->slot;
+    if (header.groupSize < 2)
+    {
+        TQ::FileHandle records = Network::OpenPacketPayload(data, size);
+        ApplyRecords(records, client->slot, ignoreGlobalStates);
+        return;
+    }
+    const auto joiner =
+        m_fragmentGroups.try_emplace(key, Network::RecordJoiner::Form::FromClient).first;
+    if (const std::optional<std::vector<char>> record = joiner->second.Add(data, size))
+    {
+        TQ::FileHandle file = RecordFileOf(record->data(), record->size());
+        ApplyRecord(file, client->slot, ignoreGlobalStates);
+    }
+}
+
+void MultiplayerServer::TakeAcknowledgements(ClientRecord& client, uint64_t key, uint32_t ack, uint32_t ackBitfield,
+                                             bool advanceSnapshot)
+{
+    for (uint32_t i = 0; i <= 32; ++i)
+    {
+        if (i > 0 && (ackBitfield & (1u << (i - 1))) == 0)
+            continue;
+        const uint32_t target = ack - i;
+        for (auto it = m_pendingAcks.begin(); it != m_pendingAcks.end();)
+        {
+            if (it->key != key || it->sequence != target)
+            {
+                ++it;
+                continue;
+            }
+            if (advanceSnapshot)
+                client.ackedSnapshot = it->snapshotId;
+            it = m_pendingAcks.erase(it);
+        }
+    }
+}
+
+void MultiplayerServer::ApplyRecords(TQ::FileHandle& records, uint32_t slot, bool ignoreGlobalStates)
+{
+    while (records.GetRemaining() > 0)
+    {
+        if (!ApplyRecord(records, slot, ignoreGlobalStates))
+            return;
+    }
+}
+
+bool MultiplayerServer::ApplyRecord(TQ::FileHandle& record, uint32_t slot, bool ignoreGlobalStates)
+{
+    const size_t start = record.Tell();
+    uint32_t id = 0;
+    TQSerialisation::ReadUInt(record, id);
+    const IStateProcessor* processor = StateProcessorRegister::FindProcessor(id);
+    bool ignored = processor && ignoreGlobalStates && processor->IsGlobalState();
+    // A client speaks only for its own user (and for the narrator, slot 0): a record
+    // naming another user's slot is read and left out.
+    const MultiplayerSenders::Row* row = MultiplayerSenders::Find(id);
+    if (processor && row && row->hasSlot)
+    {
+        int32_t recordSlot = 0;
+        TQSerialisation::ReadInt(record, recordSlot);
+        ignored = ignored || (recordSlot != 0 && recordSlot != static_cast<int32_t>(slot));
+    }
+    record.Seek(start);
+    return StateProcessorRegister::TryProcessState(ignored ? &m_ignoredState : &m_worldState, record, false);
+}
+
+void MultiplayerServer::ProcessTCPPacket(Network::Packet packet, uint32_t slot)
+{
+    if (slot >= StateSync::kUserSlots)
+        return;
+    // A piece from a connection of another peer than the slot's holder is no one's.
+    const uint32_t holder = m_slotAddresses[slot].load();
+    if (packet.GetAddress() != 0 && packet.GetAddress() != holder)
+        return;
+    const uint8_t presenter = GetPresenter();
+    const bool ignoreGlobalStates = presenter != 0 && presenter != slot;
+    Network::TCPMessageCollector& collector = m_tcpMessages[slot];
+    try
+    {
+        collector.Add(packet.GetData(), packet.GetLength(), [&](const char* bytes, size_t size) {
+            try
+            {
+                TQ::FileHandle record = RecordFileOf(bytes, size);
+                ApplyRecord(record, slot, ignoreGlobalStates);
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogWarning, "S: A TCP message of slot %u could not be applied: %s", slot, error.what());
+            }
+        });
+    }
+    catch (const std::exception& error)
+    {
+        // The stream cannot be framed any more; what follows starts a new message.
+        LogMessage(LogWarning, "S: The TCP stream of slot %u is out of step: %s", slot, error.what());
+        m_tcpMessages.erase(slot);
+    }
+}
+
+void MultiplayerServer::TimeOutClients()
+{
+    const int64_t now = Now();
+    std::vector<uint64_t> lost;
+    char* inactive = m_worldState.GetGlobalBytes() + kInactiveUsersOffset;
+    for (const auto& [key, client] : m_clients)
+    {
+        inactive[client.slot & 31] = now - client.lastHeard > kInactiveSeconds ? 1 : 0;
+        if (now - client.lastHeard > kDropSeconds)
+            lost.push_back(key);
+    }
+    for (const uint64_t key : lost)
+    {
+        const ClientRecord& client = m_clients.at(key);
+        const uint32_t slot = client.slot;
+        LogMessage(LogInfo, "S: Lost connection with client: IP: %s Port: %d Slot: %u",
+                   ServerDottedAddress(static_cast<uint32_t>(key & 0xFFFFFFFFu)).c_str(),
+                   static_cast<int>((key >> 32) & 0xFFFF), slot);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_clientSlots &= ~(1u << slot);
+            m_clients.erase(key);
+        }
+        m_slotAddresses[slot].store(0);
+        m_fragmentGroups.erase(key);
+        m_tcpMessages.erase(slot);
+        LogMessage(LogGraphics, "Bit field: %u", m_clientSlots);
+    }
+}
+
+void MultiplayerServer::Spin(double seconds)
+{
+    if (m_worldState.GetGlobalBytes()[kSpinOffset] == 0)
+        return;
+    char* bytes = m_worldState.GetGlobalBytes() + kProjectTransformOffset;
+    glm::mat4 placement;
+    std::memcpy(glm::value_ptr(placement), bytes, sizeof(placement));
+    glm::mat4 translation(1.0f);
+    translation[3] = glm::vec4(glm::vec3(placement[3]), 1.0f);
+    glm::mat4 rotation = placement;
+    rotation[3] = glm::vec4(0.0f, 0.0f, 0.0f, placement[3].w);
+    const glm::mat4 turn =
+        glm::rotate(glm::mat4(1.0f), static_cast<float>(-0.5 * seconds), glm::vec3(0.0f, 0.0f, 1.0f));
+    placement = translation * turn * rotation;
+    std::memcpy(bytes, glm::value_ptr(placement), sizeof(placement));
+}
+
+void MultiplayerServer::ResetSessionState()
+{
+    StateSync::DynamicStateBlock& block = m_worldState.m_dynamicState;
+    for (int slot = kOpenedProjectSlot; slot <= kAttachedShaderUniformsSlot; ++slot)
+        block.SetEntry(slot, std::string());
+    char* record = m_worldState.GetGlobalBytes();
+    const int32_t none[4] = {-1, -1, -1, -1};
+    for (const size_t offset :
+         {offsetof(StateSync::GlobalState, shaderVariant), offsetof(StateSync::GlobalState, colorPalette),
+          offsetof(StateSync::GlobalState, attachedShaderVariant),
+          offsetof(StateSync::GlobalState, attachedColorPalette)})
+        std::memcpy(record + offset, none, sizeof(int32_t));
+    std::memcpy(record + offsetof(StateSync::GlobalState, colorMatrix), none, sizeof(none));
+    std::memcpy(record + offsetof(StateSync::GlobalState, attachedColorMatrix), none, sizeof(none));
+    m_worldState.m_supplementalImageName.clear();
+    m_worldState.m_supplementalImage = TQ::FileHandle();
+}

@@ -1,0 +1,282 @@
+// A server and real clients on the loopback, with the server's own tick thread.
+
+#include "multiplayer/ServerRig.h"
+
+#include "configsettings/ConfigManager.h"
+#include "network/TCPPacketManager.h"
+#include "network/UDPPacketManager.h"
+#include "online/Service.h"
+#include "online/backend/BackendService.h"
+#include "platform/sockets/TCPSocket.h"
+#include "startup/StateProcessorRegister.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "tqframework/XorScramble.h"
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kLoopback = 0x7F000001;
+
+// The first of 32 consecutive loopback TCP ports that are free now.
+uint16_t FreeTCPBasePort()
+{
+    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        const uint16_t base = static_cast<uint16_t>(30000 + random() % 25000);
+        bool free = true;
+        for (uint16_t port = base; port < base + 32 && free; ++port)
+        {
+            TCPSocket probe(TCPSocket::Role::Listening, port, 0, kLoopback);
+            free = probe.Listen();
+        }
+        if (free)
+            return base;
+    }
+    return 0;
+}
+
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step = {})
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (step)
+            step();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The server on loopback ports, and clients that reach it there.
+class ServerSession : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQ::Platform::ProcessControl::Set(m_processes);
+        m_endpoints.serverTCPBasePort = FreeTCPBasePort();
+        ASSERT_NE(m_endpoints.serverTCPBasePort, 0);
+        m_server = std::make_unique<MultiplayerServer>();
+        MultiplayerServer::TransportFactory factory;
+        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> {
+            auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
+            udp->Start();
+            m_serverUDP = udp.get();
+            return udp;
+        };
+        factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
+            TCPPacketManagerOptions options;
+            options.bindAddress = kLoopback;
+            options.acceptFilter = std::move(filter);
+            auto tcp = std::make_shared<TCPPacketManager>(port, options);
+            tcp->Reset();
+            tcp->Listen();
+            return tcp;
+        };
+        factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
+        m_server->SetTransportFactory(factory);
+        m_server->SetEndpoints(m_endpoints);
+        m_server->Run("Loop");
+        m_endpoints.serverUDPPort = m_serverUDP->GetLocalPort();
+        m_endpoints.clientTCPFirstPort = 0;
+        m_endpoints.clientTCPLastPort = 0;
+    }
+
+    void TearDown() override
+    {
+        for (auto& client : m_clients)
+            client->Deinit();
+        m_server.reset();
+        TQ::Platform::ProcessControl::Set(nullptr);
+    }
+
+    struct Participant
+    {
+        StateSync::WorldState live;
+        MultiplayerClient client{&live};
+        void Deinit() { client.Deinit(); }
+    };
+
+    Participant& Join()
+    {
+        m_clients.push_back(std::make_unique<Participant>());
+        Participant& participant = *m_clients.back();
+        MultiplayerClient::TransportFactory factory;
+        factory.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
+            auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
+            udp->Start();
+            return udp;
+        };
+        factory.createTCP = [](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
+            TCPPacketManagerOptions options;
+            options.bindAddress = kLoopback;
+            auto tcp = std::make_shared<TCPPacketManager>(uint16_t{0}, uint16_t{0}, options);
+            tcp->Reset();
+            return tcp;
+        };
+        factory.connectTCP = [](PacketManager& tcp, uint32_t address, uint16_t port) {
+            return static_cast<TCPPacketManager&>(tcp).Connect(address, port);
+        };
+        participant.client.SetTransportFactory(factory);
+        participant.client.SetEndpoints(m_endpoints);
+        participant.client.SetVoiceKey(ClientTest::kVoiceKey);
+        participant.client.Init();
+        ServerInfo server;
+        server.address = kLoopback;
+        participant.client.Connect(server, "");
+        return participant;
+    }
+
+    // One frame of every client.
+    void Frame()
+    {
+        for (auto& participant : m_clients)
+            participant->client.Update(0.016f);
+    }
+
+    static glm::mat4 HeadIn(const StateSync::WorldState& state, int slot)
+    {
+        glm::mat4 head;
+        std::memcpy(glm::value_ptr(head),
+                    state.GetGlobalBytes() + offsetof(StateSync::GlobalState, headTransforms) + slot * sizeof(head),
+                    sizeof(head));
+        return head;
+    }
+
+    std::shared_ptr<RecordingProcesses> m_processes = std::make_shared<RecordingProcesses>();
+    Network::NetworkEndpoints m_endpoints;
+    UDPPacketManager* m_serverUDP = nullptr;
+    std::unique_ptr<MultiplayerServer> m_server;
+    std::vector<std::unique_ptr<Participant>> m_clients;
+};
+} // namespace
+
+TEST_F(ServerSession, TwoClientsShareHeadsVoiceAndTheSlide)
+{
+    Participant& first = Join();
+    Participant& second = Join();
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetUserId() > 0 && second.client.GetUserId() > 0; },
+                        [&] {
+                            Frame();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }));
+    const int firstSlot = first.client.GetUserId();
+    const int secondSlot = second.client.GetUserId();
+    EXPECT_NE(firstSlot, secondSlot);
+
+    const glm::mat4 firstHead = ClientTest::Numbered(10.0f);
+    const glm::mat4 secondHead = ClientTest::Numbered(50.0f);
+    first.client.UpdateHeadTransform(firstHead);
+    second.client.UpdateHeadTransform(secondHead);
+    std::vector<short> samples(MultiplayerClient::kVoiceSamples);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<short>(i * 7);
+    first.client.SetIsMuted(false);
+    first.client.UpdateAudioBuffer(samples.data(), samples.size() * sizeof(short), 12.5);
+
+    // The voice as it travels: scrambled with the session's key.
+    std::vector<char> scrambled(reinterpret_cast<const char*>(samples.data()),
+                                reinterpret_cast<const char*>(samples.data()) + samples.size() * sizeof(short));
+    XorScramble(scrambled.data(), scrambled.size(), ClientTest::kVoiceKey);
+    const auto heardFirst = [&] {
+        const char* voice =
+            second.live.m_userAudio.GetPointerConst() + firstSlot * sizeof(StateSync::UserAudioSlot);
+        return std::memcmp(voice, scrambled.data(), scrambled.size()) == 0;
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return HeadIn(first.live, secondSlot) == secondHead && HeadIn(second.live, firstSlot) == firstHead &&
+                   heardFirst();
+        },
+        [&] {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }));
+    EXPECT_EQ(HeadIn(first.live, secondSlot), secondHead);
+    EXPECT_EQ(HeadIn(second.live, firstSlot), firstHead);
+    EXPECT_TRUE(heardFirst());
+
+    // The slide goes over TCP to the server and from there to the other client.
+    const std::string png(50000, 'p');
+    first.client.UpdateSupplementalImage("slide.png", ServerTest::MemoryFile(png));
+    EXPECT_TRUE(WaitFor([&] { return second.live.m_supplementalImageName == "slide.png"; },
+                        [&] {
+                            Frame();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }));
+    EXPECT_EQ(second.live.m_supplementalImage.GetSize(), png.size());
+
+    const std::vector<MultiplayerServer::ClientInfo>& infos = m_server->GetClientInfo();
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].ip, kLoopback);
+}
+
+TEST_F(ServerSession, ASlotsPortClosesConnectionsFromOtherAddresses)
+{
+    Participant& first = Join();
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetUserId() > 0; }, [&] { Frame(); }));
+    const uint16_t port = m_endpoints.ServerTCPPort(static_cast<uint32_t>(first.client.GetUserId()));
+
+    // 127.0.0.2 is this machine too, but not the client that holds the slot.
+    TCPPacketManagerOptions options;
+    options.bindAddress = 0x7F000002;
+    TCPPacketManager intruder(uint16_t{0}, uint16_t{0}, options);
+    intruder.Reset();
+    ASSERT_TRUE(intruder.Connect(kLoopback, port));
+    const std::vector<char> message = Network::BuildSupplementalImageMessage("forged.png", std::vector<char>(10, 'f'));
+    intruder.SendPacket(Network::Packet(message.data(), message.size()));
+    intruder.WaitUntilSent();
+    // The server closes the connection at once: reading it ends.
+    TCPSocket probe(TCPSocket::Role::Connecting, 0, 0, 0x7F000002);
+    ASSERT_EQ(probe.Connect(kLoopback, port), 0);
+    char byte = 0;
+    EXPECT_TRUE(WaitFor([&] { return probe.Receive(probe.GetHandle(), &byte, 1) == 0; }));
+    for (int i = 0; i < 20; ++i)
+    {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(first.live.m_supplementalImageName, "forged.png");
+}
+
+TEST_F(ServerSession, TheStatusReportReachesTheRoomService)
+{
+    ZvTest::LoopbackHttpServer service;
+    service.HandleOthers([](const ZvTest::HttpExchange&) { return ZvTest::HttpReply{}; });
+    WebUtils::Service::GetInstance().Init(1);
+    ConfigManager::SetStringVariable(Backend::kServerAppAddressSetting, service.Url(""));
+    Participant& first = Join();
+    Participant& second = Join();
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetUserId() > 0 && second.client.GetUserId() > 0; },
+                        [&] { Frame(); }));
+    // The server's own clock: a report every ten seconds of ticks.
+    m_server->Stop();
+    ServerTest::Peer::Open(*m_server, "Loop");
+    m_server->SetUpdateSecretary(true);
+    ServerTest::Peer::Tick(*m_server, 10.5);
+    EXPECT_TRUE(WaitFor([&] { return !service.Received().empty(); }));
+    WebUtils::Service::GetInstance().Shutdown();
+    const std::vector<ZvTest::HttpExchange> received = service.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].target, "/serverApp/acceptServerStatus/");
+    Json::Value body;
+    ASSERT_TRUE(Json::Reader().parse(received[0].body, body));
+    EXPECT_EQ(body["User count"].asInt(), 2);
+    EXPECT_EQ(body["Processor hash"].asString(), StateProcessorRegister::GetProcessorHash());
+    EXPECT_EQ(body.size(), 2u);
+}
