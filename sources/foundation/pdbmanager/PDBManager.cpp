@@ -20,7 +20,10 @@ PDBManager::~PDBManager()
         structures.swap(m_structures);
         m_placements.clear();
     }
-    DropObjects(std::move(structures));
+    // The last holder may be a refill task finishing on a worker after the
+    // application is gone, so the scene is not asked here: the application drops
+    // unreferenced objects every frame, and these are disabled until then.
+    DropObjects(std::move(structures), nullptr);
 }
 
 void PDBManager::SetTransform(const glm::mat4& transform)
@@ -129,7 +132,7 @@ void PDBManager::OnAtomPicked(const std::weak_ptr<PDBStructure>& weak, size_t ch
         structure->hovered = true;
 }
 
-void PDBManager::DropObjects(std::vector<std::shared_ptr<PDBStructure>> structures)
+void PDBManager::DropObjects(std::vector<std::shared_ptr<PDBStructure>> structures, ObjectScene* scene)
 {
     // Other projects' structures share the scene's list, so only this manager's
     // objects leave it: disabled at once, and dropped by the scene once nobody holds
@@ -138,6 +141,6 @@ void PDBManager::DropObjects(std::vector<std::shared_ptr<PDBStructure>> structur
         for (const std::shared_ptr<InteractiveObject>& object : CollectObjects(*structure))
             object->m_enabled = false;
     structures.clear();
-    if (ObjectScene* scene = m_host ? m_host->GetObjectScene() : nullptr)
+    if (scene)
         scene->RemoveUnreferenced();
 }

@@ -16,6 +16,7 @@ class BaseProject;
 class GeometryRenderer;
 class IProjectHost;
 class InteractiveObject;
+class ObjectScene;
 
 namespace ProjectIO
 {
@@ -85,8 +86,9 @@ private:
     void MakeInteractiveObjects(const std::shared_ptr<PDBStructure>& structure);
     void OnAtomPicked(const std::weak_ptr<PDBStructure>& structure, size_t chain, size_t residue, size_t atom,
                       bool select);
-    // Takes this manager's pick spheres out of the object scene.
-    void DropObjects(std::vector<std::shared_ptr<PDBStructure>> structures);
+    // Takes the structures' pick spheres out of the scene (when given) or leaves them
+    // disabled for the scene's next sweep.
+    static void DropObjects(std::vector<std::shared_ptr<PDBStructure>> structures, ObjectScene* scene);
     static std::vector<std::shared_ptr<InteractiveObject>> CollectObjects(const PDBStructure& structure);
 
     void DrawStructure(const PDBStructure& structure, bool focus, const Residue& activeResidue, const Frame& frame,

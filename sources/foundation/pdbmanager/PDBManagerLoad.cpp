@@ -95,7 +95,8 @@ void PDBManager::InjectDB(ProjectIO::DBAccessor db)
         previous.swap(m_structures);
         m_placements.clear();
     }
-    DropObjects(std::move(previous));
+    ObjectScene* scene = m_host ? m_host->GetObjectScene() : nullptr;
+    DropObjects(std::move(previous), scene);
 
     std::string prefix;
     if (!db.IsOpen() || !db.MakeKey(kPlacements, prefix))
@@ -121,7 +122,6 @@ void PDBManager::InjectDB(ProjectIO::DBAccessor db)
         loaded.push_back(std::move(structure));
     }
 
-    ObjectScene* scene = m_host ? m_host->GetObjectScene() : nullptr;
     {
         // Registered under the lock, so that a refill switching interaction on or off
         // meanwhile sees either none or all of the new structures.

@@ -103,6 +103,29 @@ TEST_F(PDBLoad, ASecondLoadReplacesTheStructuresAndTheirPickSpheres)
     EXPECT_NE(second, first);
 }
 
+TEST_F(PDBLoad, AManagerThatGoesTakesOnlyItsOwnPickSpheresOutOfTheScene)
+{
+    ConfigManager::SetBoolVariable(PDBManager::kInteractionSetting, true);
+    records.Embed("ONE", Atoms(1));
+    ZvTest::PDBRecords attached(dir / "attached");
+    StructureBuilder elsewhere;
+    elsewhere.Chain('A').Residue("GLY", 1).AtomAt(1, {5.0f, 0.0f, 0.0f});
+    attached.Embed("TWO", elsewhere.structure);
+    auto main = std::make_unique<PDBManager>(&host);
+    PDBManager other(&host);
+    for (auto [manager, db] : {std::pair{main.get(), &records.DB()}, std::pair{&other, &attached.DB()}})
+    {
+        manager->InjectDB(*db);
+        Rebuild(*manager);
+        manager->UpdateSynchronous(&renderer, nullptr);
+    }
+    ASSERT_NE(host.scene.FindNearest(glm::vec3(0.0f), 0.0f), nullptr);
+
+    main.reset();
+    EXPECT_EQ(host.scene.FindNearest(glm::vec3(0.0f), 0.0f), nullptr);
+    EXPECT_NE(host.scene.FindNearest(glm::vec3(5.0f, 0.0f, 0.0f), 0.0f), nullptr);
+}
+
 TEST_F(PDBLoad, ANameFromTheDatabaseOpensOneFileInsideTheProgramDataFolder)
 {
     WriteProgramData("../x.bin", ZvTest::CacheBytes(Atoms(1))); // beside the folder, not in it
