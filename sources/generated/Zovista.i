@@ -1872,7 +1872,21 @@ struct Atom
         return new PDBManager(core ? core->GetHosts() : nullptr);
     }
 }
+#ifdef SWIGCSHARP
+%typemap(in, canthrow=1) const Atom& atom
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "Atom const & type is null", 0);
+        return $null;
+    }
+%}
+#endif
 %include "foundation/pdbmanager/PDBManager.h"
+#ifdef SWIGCSHARP
+%clear const Atom& atom;
+#endif
 %extend BaseProject
 {
     std::shared_ptr<PDBManager> GetPDBManager() const
