@@ -1,11 +1,8 @@
 #pragma once
 
-#include <string>
+#include "utilities/SafeFileName.h"
 
 namespace DataLibraries
 {
-// Reduces a name taken from a file, a card or a peer to one file-name component:
-// separators, drive colons, wildcards and control characters become '_', and the
-// names "." and ".." (or one made only of dots) become empty.
-std::string SafeFileName(const std::string& name);
+using ::SafeFileName;
 } // namespace DataLibraries

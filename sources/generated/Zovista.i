@@ -1891,3 +1891,60 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore AudioScene::AudioBuffer::unused;
 %include "audio/AudioDeviceSelector.h"
 %include "audio/AudioScene.h"
+// The structure manager: the host builds its own with the Core or reaches a
+// project's, loads it from a project's database and draws it with a project. Atoms
+// cross as value records of their numbers; a missing atom is refused in the words
+// every missing record is.
+%{
+#include "foundation/pdbmanager/PDBManager.h"
+%}
+struct Atom
+{
+    int64_t serial;
+    int64_t residueSequence;
+    float x;
+    float y;
+    float z;
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    float radius;
+};
+%shared_ptr(PDBManager)
+%ignore PDBManager::PDBManager(IProjectHost*);
+%ignore PDBManager::kSceneKey;
+%ignore PDBManager::kInteractionSetting;
+%ignore PDBManager::kChainColouringSetting;
+%ignore PDBManager::kLargeStructureAtoms;
+%ignore PDBManager::kAtomScale;
+%ignore PDBManager::kBondScale;
+%ignore PDBManager::kCullUnits;
+%extend PDBManager
+{
+    PDBManager(Core* core)
+    {
+        return new PDBManager(core ? core->GetHosts() : nullptr);
+    }
+}
+#ifdef SWIGCSHARP
+%typemap(in, canthrow=1) const Atom& atom
+%{
+    $1 = ($1_ltype)$input;
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "Atom const & type is null", 0);
+        return $null;
+    }
+%}
+#endif
+%include "foundation/pdbmanager/PDBManager.h"
+#ifdef SWIGCSHARP
+%clear const Atom& atom;
+#endif
+%extend BaseProject
+{
+    std::shared_ptr<PDBManager> GetPDBManager() const
+    {
+        return $self->GetPDBManager();
+    }
+}

@@ -17,6 +17,8 @@
 #include "projects/ITransformation.h"
 #include "projects/MeasuringToolSlot.h"
 #include "projects/MeshSlot.h"
+#include "projects/PDBSlot.h"
+#include "foundation/pdbmanager/PDBManager.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "projects/RoiSlot.h"
 #include "foundation/roimanager/ROIManager.h"
@@ -35,7 +37,7 @@ constexpr ProjectManagerSlot kFrameManagers[] = {
     ProjectManagerSlot::ROI,           ProjectManagerSlot::PointTrace,    ProjectManagerSlot::CountingPoint,
     ProjectManagerSlot::MeshReviewPoint, ProjectManagerSlot::MeasuringTool, ProjectManagerSlot::DecoratorTool,
     ProjectManagerSlot::OnionTracking, ProjectManagerSlot::Label,         ProjectManagerSlot::RayCaster,
-    ProjectManagerSlot::Drawing,
+    ProjectManagerSlot::Drawing,       ProjectManagerSlot::PDB,
 };
 
 // The point trace store as one of the project's managers: it loads when the
@@ -129,6 +131,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     m_meshManager = std::make_shared<MeshManager>();
     m_meshManager->SetCore(m_meshStoreHost.get());
     SetManager(ProjectManagerSlot::Mesh, std::make_shared<MeshSlot>(m_meshManager));
+    m_pdbManager = std::make_shared<PDBManager>(m_host);
+    SetManager(ProjectManagerSlot::PDB, std::make_shared<PDBSlot>(m_pdbManager));
     if (m_host)
     {
         int i = 0;

@@ -34,6 +34,7 @@ class IMeshStoreHost;
 class MeshManager;
 class MeshSet;
 class MeshSlot;
+class PDBManager;
 class ROIManager;
 class SWCManager;
 class ITransformation;
@@ -124,6 +125,7 @@ public:
     std::shared_ptr<ROIManager> GetROIManager() const { return m_roiManager; }
     std::shared_ptr<SWCManager> GetSWCManager() const { return m_swcManager; }
     std::shared_ptr<MeshManager> GetMeshManager() const { return m_meshManager; }
+    std::shared_ptr<PDBManager> GetPDBManager() const { return m_pdbManager; }
     // The project's surfaces in the room; null until a project that draws them opens.
     std::shared_ptr<::MeshSet> GetMeshSet() const;
     // This project as its region store sees it.
@@ -236,6 +238,7 @@ private:
     std::shared_ptr<CountProofreader> m_countProofreader;
     std::unique_ptr<IMeshStoreHost> m_meshStoreHost;
     std::shared_ptr<MeshManager> m_meshManager;
+    std::shared_ptr<PDBManager> m_pdbManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

@@ -1448,3 +1448,27 @@ TEST_F(HostExports, AnalysisRequestsCrossToAFreshDriver)
     EXPECT_EQ(s_errors.arguments[0], "glm::vec2 const & type is null");
     destroy(driver);
 }
+
+// The structure manager as the host builds it (without a Core here) or reaches a
+// project's; a missing atom is refused before the manager is asked.
+TEST_F(HostExports, TheStructureManagerIsExportedAndRefusesAMissingAtom)
+{
+    ZvTest::TempDir dir;
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (dir / "data").string());
+    for (const char* name : {"CSharp_BaseProject_GetPDBManager", "CSharp_PDBManager_InjectDB",
+                             "CSharp_PDBManager_Update", "CSharp_PDBManager_UpdateSynchronous",
+                             "CSharp_PDBManager_SetTransform", "CSharp_new_Atom"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    auto newManager = Find<void* (*)(void*)>("CSharp_new_PDBManager");
+    auto deleteManager = Find<void (*)(void*)>("CSharp_delete_PDBManager");
+    auto hasPDBs = Find<unsigned (*)(void*)>("CSharp_PDBManager_HasPDBs");
+    auto getColour = Find<void* (*)(void*, void*)>("CSharp_PDBManager_GetAtomColor");
+
+    void* manager = newManager(nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(hasPDBs(manager), 0u);
+    EXPECT_EQ(getColour(manager, nullptr), nullptr);
+    EXPECT_EQ(s_errors.arguments, std::vector<std::string>{"Atom const & type is null"});
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    deleteManager(manager);
+}

@@ -410,6 +410,8 @@ TEST(BaseProject, TheSkeletonStoreLoadsWithTheProjectAndIsDrawnOnEveryRefill)
     project.InjectManager(ProjectManagerSlot::SWC, db);
 
     auto refill = [&project] {
+        // The refill the last frame started ends first, so this one sees the reload.
+        TaskManager::GetInstance().WaitUntilIdle();
         project.Update(0.0f); // swap, start the refill
         TaskManager::GetInstance().WaitUntilIdle();
         project.Update(0.0f); // the refilled renderer comes to the front

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/autoannotation/autocounting/counter/AutoCounterDisField.h"
+#include "foundation/pdbmanager/PDBManager.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
@@ -334,6 +335,8 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
 void VoxelProject::InjectManagers(bool withKeyFrames)
 {
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
+    // The structures are scaled by the skeleton transform, so it comes before they load.
+    GetPDBManager()->SetTransform(m_project.GetSWCTransform());
     for (ProjectManagerSlot slot :
          {ProjectManagerSlot::Narration, ProjectManagerSlot::Drawing, ProjectManagerSlot::CountingPoint,
           ProjectManagerSlot::CountProofreader, ProjectManagerSlot::PointTrace, ProjectManagerSlot::MeasuringTool,
@@ -352,6 +355,7 @@ void VoxelProject::ReinjectDB()
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
     if (!db.IsOpen())
         return;
+    GetPDBManager()->SetTransform(m_project.GetSWCTransform());
     for (ProjectManagerSlot slot : {ProjectManagerSlot::SWC, ProjectManagerSlot::PDB, ProjectManagerSlot::Mesh})
         InjectManager(slot, db);
 }

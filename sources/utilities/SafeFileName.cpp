@@ -1,7 +1,5 @@
-#include "datalibraries/SafeFileName.h"
+#include "utilities/SafeFileName.h"
 
-namespace DataLibraries
-{
 std::string SafeFileName(const std::string& name)
 {
     std::string safe = name;
@@ -16,4 +14,3 @@ std::string SafeFileName(const std::string& name)
         return std::string();
     return safe;
 }
-} // namespace DataLibraries
