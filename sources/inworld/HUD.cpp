@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/GUIFramebuffer.h"
 #include "inworld/HudHost.h"
 #include "inworld/LabelTextureFactory.h"
 #include "tqframework/Texture.h"
@@ -253,21 +254,7 @@ void HUD::RenderGUI()
     surface.pointsPerPixelY = 72.0f / float(m_dpi.y);
     m_gui->UpdateLayout(surface, 0.0f, true);
 
-    glDisable(GL_CULL_FACE);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_savedFramebuffer);
-    m_fbo->Bind();
-    glViewport(0, 0, size.x, size.y);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TextEngine& engine = TextEngine::GetInstance();
-    engine.SetViewportSize(size);
-    engine.SetDPI(m_dpi.x, m_dpi.y);
-    glm::mat4 matrix(1.0f);
-    matrix[0][0] = float(size.y) / float(size.x);
-    m_gui->Draw(matrix, true);
-    if (engine.IsInitialised())
-        engine.Flush();
-    m_fbo->Unbind();
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_savedFramebuffer));
+    DrawGUIIntoFramebuffer(*m_gui, *m_fbo, m_dpi);
     ++m_guiRenders;
 }
 

@@ -125,7 +125,6 @@ private:
     std::shared_ptr<TQ::Texture> m_messageTexture;
     glm::ivec2 m_messageSize{0};
     ScaleBar m_scaleBar;
-    int m_savedFramebuffer = 0;
     glm::ivec2 m_dpi{72, 72};
     uint64_t m_warningStart = 0;
     uint64_t m_messageStart = 0;

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/GUIFramebuffer.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/Texture.h"
 #include "tqframework/tqfbo.h"
@@ -239,20 +240,6 @@ void Teleprompter::PreDrawGUI()
     const glm::ivec2 size = m_fbo->GetSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    glDisable(GL_CULL_FACE);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_savedFramebuffer);
-    m_fbo->Bind();
-    glViewport(0, 0, size.x, size.y);
-    glClear(GL_COLOR_BUFFER_BIT);
-    TextEngine& engine = TextEngine::GetInstance();
-    engine.SetViewportSize(size);
-    engine.SetDPI(kDotsPerInch, kDotsPerInch);
-    glm::mat4 matrix(1.0f);
-    matrix[0][0] = float(size.y) / float(size.x);
-    m_gui->Draw(matrix, true);
-    if (engine.IsInitialised())
-        engine.Flush();
-    m_fbo->Unbind();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_savedFramebuffer));
+    DrawGUIIntoFramebuffer(*m_gui, *m_fbo, glm::ivec2(kDotsPerInch));
     m_texture = m_fbo->GetTexture();
 }

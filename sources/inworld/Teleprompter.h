@@ -103,7 +103,6 @@ private:
 
     ITeleprompterHost& m_host;
     std::unique_ptr<FBO> m_fbo;
-    int m_savedFramebuffer = 0;
     GUIElement* m_gui = nullptr;
     std::string m_currentScript;
     std::shared_ptr<TQ::Texture> m_texture;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+class FBO;
+class GUIElement;
+
+// Draws a laid-out GUI document into a framebuffer of its own, with the text engine
+// at the given density, and binds again the framebuffer that was bound before.
+void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2& dpi);
