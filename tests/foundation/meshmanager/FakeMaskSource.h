@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -166,5 +167,18 @@ inline Raster LabelledVolume(const glm::ivec3& size, const std::vector<LabelBall
                     if (glm::length(glm::vec3(x, y, z) - ball.centre) < ball.radius)
                         std::memcpy(volume.GetScanLinePtr(y, z, true) + size_t(x) * 2, &ball.label, 2);
     return volume;
+}
+
+// The local time the mesh names are tested with: 2025-01-31 09:05:07.
+inline std::tm FixedTime()
+{
+    std::tm time{};
+    time.tm_year = 2025 - 1900;
+    time.tm_mon = 0;
+    time.tm_mday = 31;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    time.tm_sec = 7;
+    return time;
 }
 } // namespace ZvTest

@@ -17,23 +17,12 @@
 
 using ZvTest::FakeMaskSource;
 using ZvTest::LabelBall;
+using ZvTest::FixedTime;
 using ZvTest::LabelledVolume;
 using ZvTest::RecordingMeshSet;
 
 namespace
 {
-std::tm FixedTime()
-{
-    std::tm time{};
-    time.tm_year = 2025 - 1900;
-    time.tm_mon = 0;
-    time.tm_mday = 31;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 7;
-    return time;
-}
-
 size_t Occurrences(const std::string& text, const std::string& piece)
 {
     size_t count = 0;

@@ -24,6 +24,7 @@
 #include <thread>
 
 using namespace MarchingCubes;
+using ZvTest::FixedTime;
 using ZvTest::s_unitBox;
 
 namespace
@@ -36,18 +37,6 @@ Raster BallVolume()
 {
     return ZvTest::MakeMask(Raster::R8, glm::ivec3(32), [](int x, int y, int z)
                             { return glm::length(glm::vec3(x, y, z) - s_centre) < s_radius ? 200 : 0; });
-}
-
-std::tm FixedTime()
-{
-    std::tm time{};
-    time.tm_year = 2025 - 1900;
-    time.tm_mon = 0;
-    time.tm_mday = 31;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 7;
-    return time;
 }
 
 // A generated mesh as the pipeline's record: positions and triangles.
