@@ -8,7 +8,7 @@
 #include "support/gl/GLTest.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
-#include "zvapplication/StartupTestEnvironment.h"
+#include "zvapplication/gl/WindowedApplication.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -20,26 +20,9 @@ namespace
 // The application on the audio library's null output, so that the listener exists.
 // The library reads the variable when it first starts: each test runs in a process of
 // its own.
-class AudioFrame : public ZvTest::GLTest
+class AudioFrame : public ZvTest::WindowedApplicationTest
 {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        ZvTest::LogCapture quiet;
-        m_app.SetupFileSystem();
-        m_app.SetHasGlfw(true);
-        ASSERT_EQ(m_app.Init(), 0);
-        m_core = m_app.GetCore();
-    }
-
-    void TearDown() override
-    {
-        if (m_app.GetCore())
-            m_app.Free();
-        GLTest::TearDown();
-    }
-
     static std::array<float, 3> ListenerPosition()
     {
         std::array<float, 3> p{};
@@ -55,9 +38,6 @@ protected:
     }
 
     ZvTest::ScopedEnvironmentVariable m_drivers{"ALSOFT_DRIVERS", "null"};
-    ZvTest::StartupTestEnvironment m_environment;
-    zvApplication m_app;
-    Core* m_core = nullptr;
     std::shared_ptr<FakeTransport> m_udp = std::make_shared<FakeTransport>();
 };
 } // namespace
