@@ -153,26 +153,36 @@ void Project::CopyShaderSettingsFromProject(Project& source)
     to.CopyPrefixFrom(ShaderSettingKeys::kRenders, to.GetCurrentExperiment(), from);
 }
 
-void Project::CreateBlockHash()
+Raster Project::WaitForRootBlock(std::chrono::milliseconds wait)
 {
     if (GetBlockSize() == glm::ivec3(0))
-        return;
+        return Raster();
     Raster root = GetBlock(0, 0, true);
     // The read runs in the background; a project that cannot serve it is not waited on forever.
-    const auto deadline = std::chrono::steady_clock::now() + kRootBlockWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!root.Valid())
     {
         const ProjectStatus status = GetStatus();
         // A root whose record is damaged is known unreadable once its read ends.
         if ((status != PS_VALID && status != PS_CONVERTING) || !DoesBlockExist(0, 0) ||
             std::chrono::steady_clock::now() > deadline)
-        {
-            LogMessage(LogError, "The root block could not be read; no block hash was stored.");
-            ZVLOG_LOCATION();
-            return;
-        }
+            return Raster();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         root = GetBlock(0, 0, false);
+    }
+    return root;
+}
+
+void Project::CreateBlockHash()
+{
+    if (GetBlockSize() == glm::ivec3(0))
+        return;
+    const Raster root = WaitForRootBlock(kRootBlockWait);
+    if (!root.Valid())
+    {
+        LogMessage(LogError, "The root block could not be read; no block hash was stored.");
+        ZVLOG_LOCATION();
+        return;
     }
     m_implementation->SetBlockHash(sha256(root.GetData(), root.GetDataSize()));
 }

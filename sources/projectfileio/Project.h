@@ -3,6 +3,7 @@
 #include "projectfileio/ProjectImplInterface.h"
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -204,6 +205,10 @@ public:
     // Copies the active render mode, the palette and the render settings of the
     // other project's current experiment into this one.
     void CopyShaderSettingsFromProject(Project& source);
+    // The root block of time point 0 once it has arrived; an invalid raster when the
+    // project has no blocks, cannot serve it (its record is damaged, the project is
+    // not open) or wait has passed.
+    Raster WaitForRootBlock(std::chrono::milliseconds wait);
     // Stores the SHA-256 of the root block's bytes as the block hash.
     void CreateBlockHash();
 

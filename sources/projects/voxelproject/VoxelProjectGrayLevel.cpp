@@ -3,9 +3,6 @@
 #include "projects/voxelproject/GrayLevelEstimate.h"
 #include "tqframework/logging/Logging.h"
 
-#include <chrono>
-#include <thread>
-
 // Each channel's total grey value, estimated once per project from the root block:
 // every root voxel stands for 8^height voxels of the finest level.
 
@@ -13,19 +10,12 @@ void VoxelProject::EstimateTotalGrayValue()
 {
     if (m_project.IsEmpty() || m_project.GetBlockSize() == glm::ivec3(0) || m_project.HasTotalGrayLevelEstimate())
         return;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + m_rootBlockWait;
-    Raster root = m_project.GetBlock(0, 0, true, {});
-    while (!root.Valid())
+    const Raster root = m_project.WaitForRootBlock(m_rootBlockWait);
+    if (!root.Valid())
     {
-        if (Clock::now() >= deadline)
-        {
-            LogMessage(LogWarning, "The root block did not arrive: the grey values of %s are not estimated.",
-                       m_path.string().c_str());
-            return;
-        }
-        std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(50));
-        root = m_project.GetBlock(0, 0, false, {});
+        LogMessage(LogWarning, "The root block could not be read: the grey values of %s are not estimated.",
+                   m_path.string().c_str());
+        return;
     }
     const std::array<uint64_t, 4> sums =
         SumChannelSamples(root, m_project.GetDataType(), int(m_project.GetChannelCount()));
