@@ -1,10 +1,11 @@
 #version 450 compatibility
 // A skeleton cylinder: a band along the segment whose half-width at each end is that
-// end's radius (the vertex size is the diameter), facing the viewer.
+// end's radius (the vertex size is the diameter, in room units like the spheres'), facing the viewer.
 layout(lines) in;
 layout(triangle_strip, max_vertices = 4) out;
 uniform mat4 u_WV;
 uniform mat4 u_P;
+uniform float u_sizeScale;
 in vec3 g_pos[];
 in float g_size[];
 in vec4 g_color[];
@@ -15,7 +16,7 @@ void main()
 {
     vec4 a = u_WV * vec4(g_pos[0], 1.0);
     vec4 b = u_WV * vec4(g_pos[1], 1.0);
-    float scale = length(u_WV[0].xyz);
+    float scale = u_sizeScale;
     vec3 along = b.xyz - a.xyz;
     vec3 toEye = -normalize(a.xyz + b.xyz + vec3(1e-6));
     vec3 side = cross(along, toEye);

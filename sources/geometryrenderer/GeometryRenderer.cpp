@@ -362,6 +362,9 @@ void GeometryRenderer::Draw(const TQ::Camera* camera, const glm::mat4& model)
         SetVec3(program, "u_skyLuminance", glm::vec3(0.3f));
         SetVec3(program, "u_sunDirectionWV", glm::vec3(v * glm::vec4(1.0f, 0.0f, 1.0f, 0.0f)));
         SetVec3(program, "u_skyDirectionWV", glm::vec3(v * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)));
+        // Shaded spheres and skeleton cylinders are sized in room units: their callers already
+        // multiply in the placement's scale, so only the view's scale applies.
+        SetFloat(program, "u_sizeScale", glm::length(glm::vec3(v[0])));
         SetFloat(program, "u_swcAlpha", m_swcAlpha);
         SetInt(program, "u_planeCount", m_clipPlaneCount);
         const int at = Location(program, "u_planeList[0]");

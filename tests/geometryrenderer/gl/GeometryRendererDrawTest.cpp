@@ -76,6 +76,45 @@ TEST_F(GeometryRendererDraw, ProjectClipPlanesCutSpheresAndModelMatrixMovesThem)
     EXPECT_NE(ReadPixel(19, 16) & 0xFF00u, 0u);
 }
 
+// Callers give shaded spheres and skeleton cylinders their size in room units, with the
+// placement's scale already multiplied in: a scaled model matrix moves them but must not
+// shrink them a second time.
+TEST_F(GeometryRendererDraw, ShadedSizesAreRoomUnitsWhateverTheModelScale)
+{
+    const auto coveredColumns = [this](const glm::mat4& model) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GeometryRenderer gr(0);
+        gr.Init();
+        gr.AddOpaqueVertex(glm::vec3(0.0f), 1.0f, glm::ivec3(0, 255, 0));
+        gr.CommitSpheres();
+        gr.Draw(&m_camera, model);
+        m_target.BindRead();
+        int sphere = 0;
+        for (int x = 0; x < 32; ++x)
+            sphere += (ReadPixel(x, 16) & 0xFF00u) != 0 ? 1 : 0;
+        return sphere;
+    };
+    const int inRoom = coveredColumns(glm::mat4(1.0f));
+    // The centre stays at the origin under a pure scale.
+    const int scaled = coveredColumns(glm::scale(glm::mat4(1.0f), glm::vec3(0.25f)));
+    EXPECT_GT(inRoom, 6);
+    EXPECT_NEAR(scaled, inRoom, 1);
+    // A skeleton cylinder keeps its width too.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GeometryRenderer gr(0);
+    gr.Init();
+    gr.AddOpaqueVertex(glm::vec3(-4.0f, 0.0f, 0.0f), 0.4f, glm::ivec3(0, 0, 255));
+    gr.AddOpaqueVertex(glm::vec3(4.0f, 0.0f, 0.0f), 0.4f, glm::ivec3(0, 0, 255));
+    gr.CommitSWCCylinders();
+    gr.Draw(&m_camera, glm::scale(glm::mat4(1.0f), glm::vec3(0.25f)));
+    m_target.BindRead();
+    int band = 0;
+    for (int y = 0; y < 32; ++y)
+        band += (ReadPixel(16, y) & 0xFF0000u) != 0 ? 1 : 0;
+    // 0.4 room units at distance 4 under a 45 degree view over 32 pixels: about 3.9 pixels.
+    EXPECT_GE(band, 3);
+}
+
 TEST_F(GeometryRendererDraw, EveryPassDrawsAndLeavesTheStatedState)
 {
     GeometryRenderer gr(10);
