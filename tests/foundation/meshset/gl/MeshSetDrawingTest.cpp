@@ -154,3 +154,45 @@ TEST_F(MeshSetDrawingTest, ASelectedMeshIsHighlightedAndAnUnselectedOneIsNot)
     EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(0, 0, 0)));
 }
 
+
+// The rim of a selected surface lies behind everything else (the highlight pass sets it
+// to the far depth), so a translucent surface in front lets it show through. The
+// selected square is tiny in its own units and scaled up by its transform, so the rim,
+// pushed out along its outward-leaning corner normals, is several pixels wide.
+TEST_F(MeshSetDrawingTest, ASelectedMeshsRimShowsThroughATranslucentNearerMesh)
+{
+    const float half = 0.02f;
+    ZvTest::Grid grid(2, 2, 4, -half, half, -half, half);
+    for (size_t v = 0; v < size_t(grid.VertexCount()); ++v)
+    {
+        const glm::vec3 p = grid.Position(v);
+        grid.vertices[v * 4 + 3] = ZvTest::Word(p.x < 0.0f ? -80 : 80, p.y < 0.0f ? -80 : 80, 50, 0);
+    }
+    auto selected = std::make_shared<SurfaceMesh>(
+        ZvTest::MakeRecord(grid.vertices, 4, grid.indices, 4, glm::vec3(-half, -half, 0.0f), glm::vec3(half, half, 0.0f)),
+        "selected", nullptr);
+    selected->Upload(true);
+    host.store->SetNewMeshColour("selected", glm::vec3(0.0f, 0.0f, 255.0f));
+    set->AddMesh(selected);
+    set->OnMeshLoaded("selected", false);
+    selected->SetOpacity(1.0f);
+    // 0.04 units across, shown 1 unit across (32 pixels); the rim is 0.01 x 25 units wide.
+    selected->SetTransform(glm::scale(glm::mat4(1.0f), glm::vec3(25.0f)));
+    Add("front", glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f), 0.5f);
+
+    // Just outside the selected square's silhouette, under the translucent front square.
+    const int rim = kCentre + 19;
+    Draw();
+    const uint32_t plain = ReadPixel(rim, kCentre);
+    EXPECT_LT(int(plain & 0xFFu), 10) << std::hex << plain << ": no highlight without a selection";
+
+    selected->SetSelected(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw();
+    const uint32_t lit = ReadPixel(rim, kCentre);
+    EXPECT_GT(int(lit & 0xFFu), 60) << std::hex << lit << ": the orange rim shows through the green square";
+    EXPECT_GT(int((lit >> 8) & 0xFFu), 60) << std::hex << lit;
+    // Inside the silhouette the surface itself is drawn, not the glow.
+    const uint32_t inside = ReadPixel(kCentre, kCentre);
+    EXPECT_GT(int((inside >> 16) & 0xFFu), 60) << std::hex << inside;
+}
