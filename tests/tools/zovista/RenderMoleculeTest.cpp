@@ -66,14 +66,15 @@ PDBStructure AtomCube(const glm::vec3& centre, float half, float radius)
     return structure;
 }
 
-// Pixels of an RGB picture that are clearly coloured: neither the grey volume nor the room.
-int ColouredPixels(const Raster& picture, glm::ivec2 size)
+// Pixels of an RGB picture inside [x0, x1) x [y0, y1) that are clearly coloured:
+// neither the grey volume nor the room.
+int ColouredPixels(const Raster& picture, int x0, int y0, int x1, int y1)
 {
     int coloured = 0;
-    for (int y = 0; y < size.y; ++y)
+    for (int y = y0; y < y1; ++y)
     {
         const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
-        for (int x = 0; x < size.x; ++x)
+        for (int x = x0; x < x1; ++x)
         {
             const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
             coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60 ? 1 : 0;
@@ -103,8 +104,9 @@ TEST(RenderMoleculeTest, AnEmbeddedStructureShowsInTheRenderedProject)
     ASSERT_TRUE(ProjectIO::ExtractMetadataArchive(archive, meta));
     {
         ProjectRecords records(meta);
-        // Atoms of radius 8 in the surfaces' units: 2.4 units across (radius x 0.3).
-        records.Embed("1CUB", AtomCube(glm::vec3(32.0f, 32.0f, 16.0f), 8.0f, 8.0f));
+        // Around the volume's centre, the origin of the surfaces' frame; atoms of radius 8
+        // in its units are 2.4 units across (radius x 0.3).
+        records.Embed("1CUB", AtomCube(glm::vec3(0.0f), 8.0f, 8.0f));
     }
     ASSERT_TRUE(ProjectIO::PackDatabaseFolder(meta, archive, 8));
     ASSERT_EQ(run(render + "'" + path("molecule.png") + "'"), 0) << ZvTest::ReadFile(dir / "log.txt");
@@ -118,9 +120,11 @@ TEST(RenderMoleculeTest, AnEmbeddedStructureShowsInTheRenderedProject)
     const Raster plain = read("plain.png");
     const Raster molecule = read("molecule.png");
     ASSERT_TRUE(plain.Valid() && molecule.Valid());
-    EXPECT_EQ(ColouredPixels(plain, size), 0);
-    // Eight balls of a few pixels each: a structure drawn a room scale too small
-    // covers no pixel at all.
-    EXPECT_GE(ColouredPixels(molecule, size), 8) << ZvTest::ReadFile(dir / "log.txt");
+    EXPECT_EQ(ColouredPixels(plain, 0, 0, size.x, size.y), 0);
+    // Eight balls of a few pixels each, all within the volume's box in the middle of
+    // the picture: a structure drawn a room scale too small covers no pixel at all.
+    const int inside = ColouredPixels(molecule, 50, 30, 110, 90);
+    EXPECT_GE(inside, 8) << ZvTest::ReadFile(dir / "log.txt");
+    EXPECT_EQ(ColouredPixels(molecule, 0, 0, size.x, size.y), inside);
 }
 } // namespace
