@@ -11,6 +11,7 @@
 #include "voicecommands/IdleVoiceController.h"
 
 #include <boost/circular_buffer.hpp>
+#include <functional>
 #include <pocketsphinx.h>
 #include <sphinxbase/jsgf.h>
 
@@ -244,34 +245,12 @@ bool SphinxVoiceController::SwitchState(int state)
         Warn("@Sphinx.SwitchState: Failed to set search!");
         return false;
     }
-    const bool stop = m_stop;
-    const bool ran = m_worker != nullptr;
-    if (ran)
-        Stop();
-
-    const char* failure = nullptr;
-    if (!EndUtterance())
-        failure = "@Sphinx.SwitchState: Failed to end utterance!";
-    else if (ps_set_search(m_decoder, name->second.c_str()) < 0)
-        failure = "@Sphinx.SwitchState: Failed to set search!";
-    else
-    {
+    return ChangeSearch("SwitchState", [&] {
+        if (ps_set_search(m_decoder, name->second.c_str()) < 0)
+            return false;
         m_currentState = state;
-        if (!StartUtterance())
-            failure = "@Sphinx.SwitchState: Failed to start utterance!";
-    }
-    if (failure)
-    {
-        Stop();
-        Warn(failure);
-        return false;
-    }
-    if (ran)
-    {
-        m_stop = stop;
-        Start();
-    }
-    return true;
+        return true;
+    });
 }
 
 bool SphinxVoiceController::SetGrammarRule(int, std::shared_ptr<JsgfGrammar> grammar)
@@ -291,16 +270,7 @@ bool SphinxVoiceController::SetGrammarRule(int, std::shared_ptr<JsgfGrammar> gra
         Warn("@Sphinx.SetGrammarRule: Tried to set a empty grammar rule!");
         return false;
     }
-    const bool stop = m_stop;
-    const bool ran = m_worker != nullptr;
-    if (ran)
-        Stop();
-
-    const char* failure = nullptr;
-    if (!EndUtterance())
-        failure = "@Sphinx.SetGrammarRule: Failed to end utterance!";
-    else
-    {
+    return ChangeSearch("SetGrammarRule", [&] {
         const std::string text = grammar->ToString(m_grammarName);
         const ParsedGrammar parsed(jsgf_parse_string(text.c_str(), nullptr));
         // A rule that cannot be installed leaves the previous search of its name.
@@ -309,15 +279,28 @@ bool SphinxVoiceController::SetGrammarRule(int, std::shared_ptr<JsgfGrammar> gra
                            cmd_ln_float32_r(m_config, "-lw"));
         else
             Warn("@Sphinx.AddNewJsgfRule: Failed to set fsg!");
-        if (ps_set_search(m_decoder, m_searchNames.at(m_currentState).c_str()) < 0)
-            failure = "@Sphinx.SetGrammarRule: Failed to set search!";
-        else if (!StartUtterance())
-            failure = "@Sphinx.SetGrammarRule: Failed to start utterance!";
-    }
+        return ps_set_search(m_decoder, m_searchNames.at(m_currentState).c_str()) >= 0;
+    });
+}
+
+bool SphinxVoiceController::ChangeSearch(const char* operation, const std::function<bool()>& change)
+{
+    const bool stop = m_stop;
+    const bool ran = m_worker != nullptr;
+    if (ran)
+        Stop();
+
+    const char* failure = nullptr;
+    if (!EndUtterance())
+        failure = "Failed to end utterance!";
+    else if (!change())
+        failure = "Failed to set search!";
+    else if (!StartUtterance())
+        failure = "Failed to start utterance!";
     if (failure)
     {
         Stop();
-        Warn(failure);
+        Warn(("@Sphinx." + std::string(operation) + ": " + failure).c_str());
         return false;
     }
     if (ran)

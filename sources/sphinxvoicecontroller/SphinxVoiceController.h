@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -91,6 +92,10 @@ public:
 private:
     bool PrepareSearches(const std::string& grammarFile);
     // The decoder's utterance; only one thread at a time calls these.
+    // Pauses the listening worker, ends the utterance, applies the change of search and
+    // starts a new utterance; the worker resumes as it was. A failed step stops the
+    // decoder and is warned under the operation's name.
+    bool ChangeSearch(const char* operation, const std::function<bool()>& change);
     bool StartUtterance();
     bool EndUtterance();
     void WorkerLoop();
