@@ -11,13 +11,10 @@
 #include "projects/voxelproject/ChannelColors.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
-#include "support/LogCapture.h"
-#include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "zvapplication/ProjectsTestFiles.h"
-#include "zvapplication/StartupTestEnvironment.h"
-#include "zvapplication/gl/WindowedApplication.h"
+#include "zvapplication/gl/FakeSessionApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +35,15 @@ namespace
 // The application joined to a fake server that sends whole world states. The
 // client is paused, so that its own records are not laid over what the server
 // sends: the view follows the server alone.
-class SessionFollowing : public ZvTest::GLTest
+class SessionFollowing : public ZvTest::FakeSessionApplicationTest
 {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        ZvTest::LogCapture quiet;
-        m_app.SetupFileSystem();
-        m_app.SetHasGlfw(true);
-        ASSERT_EQ(m_app.Init(), 0);
-        m_core = m_app.GetCore();
-        m_client = m_core->GetMultiplayerClient();
-        ASSERT_NE(m_client, nullptr);
-        MultiplayerClient::TransportFactory factory;
-        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> { return m_udp; };
-        factory.createTCP = [this](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
-            return m_tcp;
-        };
+        FakeSessionApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        MultiplayerClient::TransportFactory factory = FakeTransports();
         factory.connectTCP = [](PacketManager&, uint32_t, uint16_t) { return true; };
         m_client->SetTransportFactory(factory);
         m_client->Init();
@@ -74,16 +62,8 @@ protected:
     void TearDown() override
     {
         if (m_app.GetCore())
-        {
             m_client->Disconnect();
-            for (int i = 0; i < 3; ++i)
-            {
-                TaskManager::GetInstance().WaitUntilIdle();
-                m_app.Update(0.016f);
-            }
-            m_app.Free();
-        }
-        GLTest::TearDown();
+        FakeSessionApplicationTest::TearDown();
     }
 
     // Sends the server's state whole, as the next snapshot.
@@ -133,12 +113,6 @@ protected:
         return project ? project->GetProjectName() : std::string();
     }
 
-    ZvTest::StartupTestEnvironment m_environment;
-    zvApplication m_app;
-    Core* m_core = nullptr;
-    MultiplayerClient* m_client = nullptr;
-    std::shared_ptr<FakeTransport> m_udp = std::make_shared<FakeTransport>();
-    std::shared_ptr<FakeTransport> m_tcp = std::make_shared<FakeTransport>();
     uint32_t m_snapshot = 0;
     uint32_t m_sequence = 1;
 };

@@ -13,11 +13,9 @@
 #include "projects/ITransformation.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
-#include "support/LogCapture.h"
-#include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "zvapplication/ProjectsTestFiles.h"
-#include "zvapplication/StartupTestEnvironment.h"
+#include "zvapplication/gl/FakeSessionApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -33,26 +31,14 @@
 namespace
 {
 // The application with a converted project open and its client on a fake transport.
-class SessionWiring : public ZvTest::GLTest
+class SessionWiring : public ZvTest::FakeSessionApplicationTest
 {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        ZvTest::LogCapture quiet;
-        m_app.SetupFileSystem();
-        m_app.SetHasGlfw(true);
-        ASSERT_EQ(m_app.Init(), 0);
-        m_core = m_app.GetCore();
-        m_client = m_core->GetMultiplayerClient();
-        ASSERT_NE(m_client, nullptr);
-        MultiplayerClient::TransportFactory factory;
-        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> { return m_udp; };
-        factory.createTCP = [this](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
-            return m_tcp;
-        };
-        m_client->SetTransportFactory(factory);
-
+        FakeSessionApplicationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const auto project = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "shared");
         BeforeOpening(project);
         ASSERT_TRUE(m_app.OpenProjectByPath(project.string()));
@@ -64,20 +50,6 @@ protected:
 
     // What a test puts into the project before the application opens it.
     virtual void BeforeOpening(const boost::filesystem::path& /*project*/) {}
-
-    void TearDown() override
-    {
-        if (m_app.GetCore())
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                TaskManager::GetInstance().WaitUntilIdle();
-                m_app.Update(0.016f);
-            }
-            m_app.Free();
-        }
-        GLTest::TearDown();
-    }
 
     // Moves the project as the desktop controller does: a new placement, marked changed.
     glm::mat4 Move(float x)
@@ -139,13 +111,6 @@ protected:
         }
         return count;
     }
-
-    ZvTest::StartupTestEnvironment m_environment;
-    zvApplication m_app;
-    Core* m_core = nullptr;
-    MultiplayerClient* m_client = nullptr;
-    std::shared_ptr<FakeTransport> m_udp = std::make_shared<FakeTransport>();
-    std::shared_ptr<FakeTransport> m_tcp = std::make_shared<FakeTransport>();
 };
 } // namespace
 
