@@ -23,7 +23,9 @@ extern "C" {
 namespace
 {
 constexpr int kGroupOfPictures = 10;
-constexpr int kMaxBFrames = 1;
+// No B-frames: the encoders tuned for zero latency look no frame ahead, which
+// B-frames need (the HEVC encoder refuses to open otherwise).
+constexpr int kMaxBFrames = 0;
 constexpr int64_t kAudioBitRate = 192000;
 // To nearest, halfway cases away from zero; the smallest and largest values pass unchanged.
 constexpr int kAudioRounding = AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX;
@@ -138,8 +140,7 @@ bool KeyFrameCaptureReceiver::SetUp(const std::string& fileName, int frameRate)
     m_videoCodec->framerate = AVRational{m_timeBaseDen, m_timeBaseNum};
     m_videoCodec->gop_size = kGroupOfPictures;
     m_videoCodec->pix_fmt = AV_PIX_FMT_YUV420P;
-    // The HEVC encoder tuned for zero latency looks no frame ahead, which B-frames need.
-    m_videoCodec->max_b_frames = videoCodecId == AV_CODEC_ID_HEVC ? 0 : kMaxBFrames;
+    m_videoCodec->max_b_frames = kMaxBFrames;
     av_opt_set(m_videoCodec->priv_data, "preset", "fast", 0);
     av_opt_set(m_videoCodec->priv_data, "tune", "zerolatency", 0);
     av_opt_set(m_videoCodec->priv_data, "qp", "18", 0);
@@ -296,6 +297,9 @@ void KeyFrameCaptureReceiver::WriteVideoPackets()
 {
     while (avcodec_receive_packet(m_videoCodec, m_packet) == 0)
     {
+        // Each picture lasts one frame; the container needs it to keep the last one.
+        if (m_packet->duration <= 0)
+            m_packet->duration = 1;
         av_packet_rescale_ts(m_packet, m_videoCodec->time_base, m_videoStream->time_base);
         m_packet->stream_index = m_videoStream->index;
         const int ret = av_interleaved_write_frame(m_output, m_packet);

@@ -216,6 +216,16 @@ TEST_F(KeyFrameCaptureReceiverTest, TheFileHoldsEveryFrameUprightAndTheVoice)
     EXPECT_LT(pixel(32, 2, 0), 60);
     EXPECT_GT(pixel(32, kSize.y - 2, 0), 150);
     EXPECT_LT(pixel(32, kSize.y - 2, 2), 60);
+
+    // At a low frame rate too, the last picture lasts its frame and stays in the video.
+    ConfigManager::SetIntVariable("captureFrameRate", 10);
+    {
+        std::unique_ptr<KeyFrameCaptureReceiver> receiver = Make(1000, "slow");
+        for (int i = 0; i < 11; ++i)
+            receiver->PushFrame(RedBottomRow());
+    }
+    const std::string streams = ProbeStreams(m_dir / "slow.mp4");
+    EXPECT_EQ(streams.substr(0, streams.find('\n')), "h264,video,11");
 }
 
 TEST_F(KeyFrameCaptureReceiverTest, TheStereoModesAreRecordedAsHevc)
