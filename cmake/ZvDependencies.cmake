@@ -30,6 +30,8 @@ pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The loopback HTTP servers of the tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Video export: MP4 files with H.264 or HEVC pictures and AAC sound.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Voice capture and spatial playback.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # Speech recognition: the PocketSphinx decoder and its audio layer.

@@ -52,4 +52,10 @@ public:
 
     // Streams the open projects at full resolution for one photo, and back.
     virtual void SetForceHighResData(bool /*on*/) {}
+
+    // Whether the scene is complete for a video frame: no surface of the open
+    // projects is still loading, and the first user's avatar is in place (or the
+    // session names no avatar model for it).
+    virtual bool HasSurfacesToLoad() const { return false; }
+    virtual bool IsFirstUserAvatarReady() const { return true; }
 };

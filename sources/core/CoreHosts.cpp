@@ -21,6 +21,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
 #include "room/RoomSharedSettings.h"
+#include "foundation/meshset/MeshSet.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
@@ -42,6 +43,15 @@
 namespace
 {
 constexpr uint8_t kEmptyMenuType = 0;
+// The shared state's list of avatar model addresses, one per user slot.
+constexpr int kUserAvatarUrlSlot = 26;
+
+// Whether a user's avatar model is in place. Avatar models are not loaded in this
+// build, so none is still on its way.
+bool HasUserAvatar(int /*user*/)
+{
+    return true;
+}
 
 // What a card records of one open project.
 void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view)
@@ -360,6 +370,36 @@ void CoreHosts::SetForceHighResData(bool on)
         else
             keyFrames->RecoverStrideAndFoveation(attached);
     }
+}
+
+bool CoreHosts::HasSurfacesToLoad() const
+{
+    const VoxelProject* projects[] = {BaseProject::ToVoxelProject(m_core.GetProject()), m_core.GetAttachedProject()};
+    for (const VoxelProject* project : projects)
+    {
+        const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr;
+        if (meshes && !meshes->GetMeshNameList().empty())
+            return true;
+    }
+    return false;
+}
+
+bool CoreHosts::IsFirstUserAvatarReady() const
+{
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    if (!state)
+        return true;
+    std::vector<std::string> urls;
+    try
+    {
+        state->m_dynamicState.GetEntry(kUserAvatarUrlSlot, urls);
+    }
+    catch (const std::exception&)
+    {
+        // A list that cannot be read names no model to wait for.
+        return true;
+    }
+    return urls.empty() || urls[0].empty() || HasUserAvatar(0);
 }
 
 const TQ::VRWorldTransform* CoreHosts::GetVRWorldTransform() const

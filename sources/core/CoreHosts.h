@@ -166,6 +166,8 @@ public:
     // room, studio camera and menu prompt keep the interface's neutral answers.
     glm::mat4 GetFirstUserHeadTransform() const override;
     void SetForceHighResData(bool on) override;
+    bool HasSurfacesToLoad() const override;
+    bool IsFirstUserAvatarReady() const override;
 
     // The virtual displays.
     TQ::EventManager* GetDisplayEventManager() const override;

@@ -3,6 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/FrameCallbackReceiver.h"
 #include "core/Core.h"
+#include "core/KeyFrameVideo.h"
 #include "inworld/DroneCamera.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
@@ -23,6 +24,7 @@
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
+#include <limits>
 #include <memory>
 
 void CoreNarrationHost::SetMenu(int menu)
@@ -96,6 +98,11 @@ void CoreNarrationHost::EndVideoCapture()
         return;
     if (const std::shared_ptr<CaptureReciever> receiver = capture->GetCaptureReceiver())
         receiver->SetEndTime(0);
+}
+
+void CoreNarrationHost::StartVideoCapture(const std::string& baseName, int width, int height)
+{
+    StartKeyFrameVideo(m_core, baseName, glm::ivec2(width, height), std::numeric_limits<int32_t>::max());
 }
 
 void CoreNarrationHost::StopKeyFrameSequence()

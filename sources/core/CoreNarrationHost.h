@@ -25,6 +25,7 @@ public:
     bool IsKeyFrameCapturing() const override;
     void EndVideoCapture() override;
     void StopKeyFrameSequence() override;
+    void StartVideoCapture(const std::string& baseName, int width, int height) override;
 
     bool GetRoomVisibility() const override;
     bool GetKeepTVandFloor() const override;

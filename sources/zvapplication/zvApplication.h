@@ -24,6 +24,7 @@ class RenderQueue;
 class Toolchain;
 class ToolchainNeighbours;
 class RoomManager;
+class SceneNode;
 class VRSelector;
 
 namespace TQ
@@ -115,6 +116,11 @@ public:
     void SetCameraTransformation(const glm::vec3& position, const glm::quat& rotation);
     // The size of a key-frame video for the capture mode and resolution settings.
     static glm::ivec2 GetKeyFrameVideoSize(const std::string& captureMode, int resolution);
+    // The R key: a video of the key frames from time 0 to their end, named after the
+    // current project and the date and time, in the user's videos folder.
+    void RecordKeyFrameVideo();
+    // Track 0 of the key frames: the poses of the room model's intro camera nodes.
+    void AddIntroKeyFrames(SceneNode* roomNode);
 
     // Off-screen renders.
     virtual Raster OffScreenRender(glm::ivec2 size, bool alpha, float fieldOfView);

@@ -2,7 +2,10 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/KeyFrameVideo.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/BaseProject.h"
@@ -12,6 +15,7 @@
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "utilities/SafeFileName.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
@@ -108,21 +112,33 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
         current->SetRotateZ(false);
         return;
     case TQ::BasicEvents::KeyR:
-    {
-        // A key-frame video of the current project.
-        std::string name = current ? current->GetProjectName() : std::string();
-        name += TQ::FileSystem::GenDateTimeSecStr();
-        const boost::filesystem::path path = TQ::FileSystem::GetAbsolutePath(name, TQ::Location::UserVideos);
-        const glm::ivec2 size = GetKeyFrameVideoSize(ConfigManager::GetStringVariable("videoCaptureMode"),
-                                                     ConfigManager::GetIntVariable("videoCaptureResolution"));
-        LogMessage(LogWarning, "A key-frame video (%s, %d x %d) cannot be recorded: key-frame capture is not available",
-                   path.string().c_str(), size.x, size.y);
+        RecordKeyFrameVideo();
         return;
-    }
     default:
         break;
     }
     Dispatch(m_core, event);
+}
+
+void zvApplication::RecordKeyFrameVideo()
+{
+    KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    if (!keyFrames)
+        return;
+    keyFrames->SetAreKeyFramesActive(true);
+    keyFrames->SetPlayKeyFrameSequence(false);
+    // The project's name can come from outside: one file-name component only.
+    const BaseProject* project = m_core->GetProject();
+    std::string name = project ? SafeFileName(project->GetProjectName()) : std::string();
+    name += TQ::FileSystem::GenDateTimeSecStr();
+    const boost::filesystem::path path = TQ::FileSystem::GetAbsolutePath(name, TQ::Location::UserVideos);
+    const glm::ivec2 size = GetKeyFrameVideoSize(ConfigManager::GetStringVariable("videoCaptureMode"),
+                                                 ConfigManager::GetIntVariable("videoCaptureResolution"));
+    if (!StartKeyFrameVideo(*m_core, path.string(), size, keyFrames->GetEndTime()))
+        return;
+    if (GeometryRenderer* markers = m_core->GetGeometryRenderer())
+        markers->Clear(false);
+    keyFrames->SetTime(0, true);
 }
 
 void zvApplication::OnMouseMove(const TQ::BasicEvents::OnMouseMoveEvent& event)

@@ -10,6 +10,8 @@
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inputmanager/InputManager.h"
+#include "keyframes/ITrack.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "online/ConnectionSettings.h"
 #include "online/Service.h"
@@ -30,6 +32,7 @@
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqmaterials/Material.h"
 #include "tqframework/tqscene/RenderQueue.h"
+#include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -43,7 +46,10 @@
 #include <boost/locale/generator.hpp>
 #include <epoxy/gl.h>
 
+#include <cstdio>
+#include <iterator>
 #include <locale>
+#include <memory>
 
 namespace
 {
@@ -110,6 +116,29 @@ void zvApplication::SetupFileSystem()
     TextureManager::GetInstance().SetSearchPath("Textures/");
 }
 
+// The intro fly-through: the poses of the room model's camera nodes, with cuts
+// where two keys lie 1 ms apart.
+void zvApplication::AddIntroKeyFrames(SceneNode* roomNode)
+{
+    static constexpr int32_t kTimes[] = {0, 3000, 6000, 6001, 9000, 9001, 15000, 15001, 19000};
+    KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    const std::shared_ptr<ITrack> track = keyFrames ? keyFrames->GetKeyFrameTrack(0) : nullptr;
+    if (!roomNode || !track)
+        return;
+    for (size_t i = 0; i < std::size(kTimes); ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera_%03d", int(i));
+        SceneNode* camera = roomNode->FindChild(name);
+        if (!camera)
+        {
+            LogMessage(LogWarning, "The room has no camera node '%s' for the intro", name);
+            continue;
+        }
+        track->AddKeyFrame(kTimes[i], 0, camera->GetWorldMatrix());
+    }
+}
+
 int zvApplication::Init()
 {
     ConfigManager::Init();
@@ -160,12 +189,14 @@ int zvApplication::Init()
     ConfigManager::SetIntVariable("skyboxID", -1);
     ConfigManager::SaveConfig();
     NotifyConfigChanged();
-    if (RoomManager* room = m_core->GetRoom())
-        room->GetNode();
+    RoomManager* room = m_core->GetRoom();
+    SceneNode* roomNode = room ? room->GetNode() : nullptr;
     ConfigManager::SetIntVariable("skyboxID", skyboxId);
     ConfigManager::SaveConfig();
     NotifyConfigChanged();
     m_lastSkyboxId = skyboxId;
+
+    AddIntroKeyFrames(roomNode);
 
     m_cameraReset = false;
 

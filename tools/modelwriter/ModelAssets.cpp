@@ -3,8 +3,11 @@
 #include "ModelFileWriter.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,11 +94,52 @@ ModelFile::Model ControllerModel(const std::string& topName, const glm::vec4& bo
                               {"display", {0.014f, 0.001f, 0.02f}, {0.0f, 0.016f, 0.07f}, kGreen},
                               {cutPlane, {0.05f, 0.05f, 0.0005f}, {0.0f, 0.0f, -0.09f}, kGrey}});
 }
+// A viewer's pose: standing at position, heading degrees counter-clockwise from +y,
+// looking pitch degrees down. The viewer looks along the node's -z axis.
+Node ViewerPose(const std::string& name, const glm::vec3& position, float heading, float pitch)
+{
+    const glm::quat rotation = glm::angleAxis(glm::radians(heading), glm::vec3(0.0f, 0.0f, 1.0f)) *
+                               glm::angleAxis(glm::radians(90.0f - pitch), glm::vec3(1.0f, 0.0f, 0.0f));
+    Node node;
+    node.name = name;
+    node.translate = position;
+    node.rotate = glm::vec4(glm::axis(rotation), glm::degrees(glm::angle(rotation)));
+    return node;
+}
+
+// The poses of the intro fly-through, in the order of its key frames: around the
+// project at the room's centre, with cuts between the second and third pair.
+std::vector<Node> IntroCameraNodes()
+{
+    struct Pose
+    {
+        glm::vec3 position;
+        float heading;
+        float pitch;
+    };
+    const Pose poses[] = {
+        {{0.0f, -4.0f, 1.6f}, 0.0f, 5.0f},    {{3.0f, -3.0f, 1.8f}, 45.0f, 10.0f},
+        {{3.5f, 0.0f, 1.5f}, 90.0f, 5.0f},    {{0.0f, 4.0f, 2.5f}, 180.0f, 15.0f},
+        {{-3.0f, 3.0f, 2.0f}, 225.0f, 10.0f}, {{-4.0f, 0.0f, 1.5f}, 270.0f, 5.0f},
+        {{-2.5f, -2.5f, 1.2f}, 315.0f, 0.0f}, {{0.0f, -2.5f, 1.5f}, 0.0f, 0.0f},
+        {{0.0f, -1.5f, 1.5f}, 0.0f, 0.0f},
+    };
+    std::vector<Node> nodes;
+    for (size_t i = 0; i < std::size(poses); ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Camera_%03d", int(i));
+        nodes.push_back(ViewerPose(name, poses[i].position, poses[i].heading, poses[i].pitch));
+    }
+    return nodes;
+}
+
 // The meeting room, z up, 12 x 12 x 3 units around the origin. Its nodes stand
 // directly under the model's root, since the room hides and shows them one by one:
 // the walls (the +x wall twice: solid, and as a parapet under open windows), the
 // ceiling lights, the floor and TV parts (the screen inside the frame "Box001"),
-// and two empty nodes marking the corners of the walking area.
+// two empty nodes marking the corners of the walking area, and the empty nodes
+// "Camera_000" to "Camera_008" that hold the poses of the intro fly-through.
 ModelFile::Model RoomModel()
 {
     const glm::vec4 wall(0.78f, 0.77f, 0.74f, 1.0f);
@@ -149,6 +193,8 @@ ModelFile::Model RoomModel()
     minimum.translate = glm::vec3(-5.0f, -5.0f, 0.0f);
     nodes.push_back(maximum);
     nodes.push_back(minimum);
+    for (const Node& camera : IntroCameraNodes())
+        nodes.push_back(camera);
     model.scene = ModelFile::SceneDocument(nodes);
     return model;
 }

@@ -81,6 +81,9 @@ void WriteNode(std::ostringstream& out, const Node& node, int depth)
     out << ">\n";
     out << indent << "  <translate>" << node.translate.x << " " << node.translate.y << " " << node.translate.z
         << "</translate>\n";
+    if (node.rotate.w != 0.0f)
+        out << indent << "  <rotate>" << node.rotate.x << " " << node.rotate.y << " " << node.rotate.z << " "
+            << node.rotate.w << "</rotate>\n";
     out << indent << "  <scale>" << node.scale.x << " " << node.scale.y << " " << node.scale.z << "</scale>\n";
     if (!node.geometry.empty())
     {

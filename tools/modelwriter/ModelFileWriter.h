@@ -46,6 +46,8 @@ struct Node
     // Material symbol -> material id.
     std::map<std::string, std::string> materials;
     glm::vec3 translate{0.0f};
+    // Axis and angle in degrees; no rotation while the angle is 0.
+    glm::vec4 rotate{0.0f, 0.0f, 1.0f, 0.0f};
     glm::vec3 scale{1.0f};
     std::vector<Node> children;
 };

@@ -3,7 +3,9 @@
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
 #include "capture/CaptureRenderer.h"
+#include "configsettings/ConfigManager.h"
 #include "core/CoreHosts.h"
+#include "core/KeyFrameVideo.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -21,6 +23,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -200,4 +205,87 @@ TEST_F(KeyFrameWiringTest, AFlyThroughIsCapturedFrameByFrameThroughTheCaptureMan
         EXPECT_FLOAT_EQ(renderer.cameras[i], renderer.heads[i]) << "the camera flies the recorded head";
     }
     core.GetMenuStateMachine()->ClearStates();
+}
+
+namespace
+{
+// Pictures whose grey level follows the recorded head across the room.
+class HeadShadeRenderer : public ICaptureRenderer
+{
+public:
+    explicit HeadShadeRenderer(Core& core) : m_core(core) {}
+
+    Raster OffScreenRender(glm::ivec2 size, bool, float) override
+    {
+        Raster picture = Raster::ConstructEmpty(Raster::RGB8, glm::ivec3(size, 1));
+        const float x = KeyFrames::GetFirstHeadTransform(*m_core.GetWorldState())[3].x;
+        std::fill(picture.GetData(), picture.GetData() + picture.GetDataSize(), uint8_t(40.0f + 80.0f * x));
+        return picture;
+    }
+    Raster OffScreenRenderStereoVR(glm::ivec2 size, bool alpha) override { return OffScreenRender(size, alpha, 0.0f); }
+    Raster GrabScreen(glm::ivec2 size, bool alpha) override { return OffScreenRender(size, alpha, 0.0f); }
+
+private:
+    Core& m_core;
+};
+
+std::string RunProgram(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(KeyFrameWiringTest, AThreeKeyFlyThroughIsWrittenToAnMp4)
+{
+    ConfigManager::SetIntVariable("captureFrameRate", 10);
+    ConfigManager::SetStringVariable("videoCaptureMode", "Normal");
+    setenv("XDG_VIDEOS_DIR", (m_dir / "Videos").string().c_str(), 1);
+    Core core(glm::ivec2(96, 96));
+    KeyFrameManager& keyFrames = *core.GetKeyFrameManager();
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+    Open(core, "brain");
+    ASSERT_NE(core.GetCurrentProject(), nullptr);
+    StateSync::WorldState& live = *core.GetWorldState();
+    for (const int32_t second : {0, 1, 2})
+    {
+        KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(float(second), 0, 0)));
+        keyFrames.GetWorldStateTrack().AddKeyFrameWithState(second * 1000, 0, true);
+    }
+
+    const std::string name = (m_dir / "flight").string();
+    ASSERT_TRUE(StartKeyFrameVideo(core, name, glm::ivec2(64, 48), keyFrames.GetEndTime()));
+    keyFrames.SetTime(0, true);
+    CaptureManager& capture = *core.GetCaptureManager();
+    HeadShadeRenderer renderer(core);
+    for (int frame = 0; frame < 100 && capture.HasCaptureReceiver(); ++frame)
+    {
+        capture.Update(0.1f);
+        keyFrames.Update(0.1f);
+        capture.DoOffScreenRender(&renderer);
+    }
+    EXPECT_FALSE(capture.HasCaptureReceiver());
+    EXPECT_FALSE(keyFrames.GetIsCapturing());
+
+    // Two seconds at ten frames a second, both ends included.
+    EXPECT_EQ(RunProgram("ffprobe -v error -count_frames -select_streams v -show_entries "
+                         "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+                         name + ".mp4'"),
+              "h264,64,48,21\n");
+    // The first picture shows the head at 0, the last at 2.
+    const std::string grey =
+        RunProgram("ffmpeg -v error -i '" + name + ".mp4' -f rawvideo -pix_fmt gray -");
+    ASSERT_EQ(grey.size(), size_t(64 * 48 * 21));
+    EXPECT_NEAR(int(uint8_t(grey[64 * 24 + 32])), 40, 6);
+    EXPECT_NEAR(int(uint8_t(grey[64 * 48 * 20 + 64 * 24 + 32])), 200, 6);
+    core.GetMenuStateMachine()->ClearStates();
+    unsetenv("XDG_VIDEOS_DIR");
 }
