@@ -348,6 +348,98 @@ TEST_F(TransferFunctionMenuStateTest, ApplyingSavingAndClearingPresets)
     EXPECT_EQ(state->GetAnchorCount(), 0);
 }
 
+TEST_F(TransferFunctionMenuStateTest, EditsAreSharedWhileConnectedOrRecordedIntoANarration)
+{
+    const struct
+    {
+        int client;
+        int narration;
+        bool held;
+        bool shared;
+    } cases[] = {
+        {2, 0, false, true},  // a finished edit in a session
+        {2, 0, true, false},  // a drag in progress
+        {2, 2, false, false}, // a playing narration owns the function
+        {2, 3, false, false}, // and so does a paused one
+        {0, 1, true, true},   // a recording narration takes every change
+        {3, 0, false, false}, // active but not connected
+        {0, 0, false, false},
+    };
+    m_function.SetPoints({}, {{0.5f, 0.5f}});
+    TransferFunctionMenuState* state = Open();
+    for (const auto& c : cases)
+    {
+        m_host.clientState = c.client;
+        m_host.playerState = c.narration;
+        m_host.sentAlphaPoints.clear();
+        m_host.sentColorPoints.clear();
+        Send(*state, "dragHistogram", "", OnHistogram(*state, 0.5f, 0.5f), c.held);
+        EXPECT_EQ(m_host.sentAlphaPoints.size(), c.shared ? 1u : 0u)
+            << "client " << c.client << " narration " << c.narration << " held " << c.held;
+        EXPECT_EQ(m_host.sentColorPoints.size(), m_host.sentAlphaPoints.size());
+        Send(*state, "dragHistogram", "", OnHistogram(*state, 0.5f, 0.5f), false); // ends the drag
+    }
+}
+
+TEST_F(TransferFunctionMenuStateTest, ColourTableAscendsAndIsWhiteWithoutColourPoints)
+{
+    m_function.SetPoints({}, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    TransferFunctionMenuState* state = Open();
+    const auto& table = state->GetColorTable();
+    EXPECT_EQ(glm::vec3(table[0]), glm::vec3(1.0f));
+    EXPECT_EQ(glm::vec3(table[200]), glm::vec3(1.0f));
+    EXPECT_LT(table[10].a, table[200].a) << "opacity grows along the table";
+
+    m_function.SetPoints({{0.0f, {1, 0, 0}}, {1.0f, {0, 0, 1}}}, {{0.0f, 1.0f}, {1.0f, 1.0f}});
+    Send(*state, "colorSliderChange", "0", glm::vec2(0.0f), false); // refreshes the table
+    EXPECT_GT(table[0].r, 0.9f);
+    EXPECT_LT(table[0].b, 0.1f);
+    EXPECT_GT(table[254].b, 0.9f);
+    EXPECT_EQ(table[255], table[254]);
+}
+
+TEST_F(TransferFunctionMenuStateTest, ColourBarDragsMoveThePointAndShareEveryStep)
+{
+    m_host.clientState = 2;
+    m_function.SetPoints({{0.0f, {1, 0, 0}}, {1.0f, {0, 0, 1}}}, {});
+    TransferFunctionMenuState* state = Open();
+    m_host.sentColorPoints.clear();
+    Send(*state, "colorSliderChange", "1", glm::vec2(0.6f, 0.0f), true);
+    EXPECT_FLOAT_EQ(m_function.GetColorPoints()[1].first, 0.6f);
+    EXPECT_FALSE(state->GetDocument()->FindChild("PresetOptions")->IsVisible() &&
+                 state->GetDocument()->FindChild("AddColorButton")->IsVisible());
+    EXPECT_EQ(m_host.visibleViews.count(4), 0u);
+    Send(*state, "colorSliderChange", "1", glm::vec2(0.7f, 0.0f), false);
+    EXPECT_FLOAT_EQ(m_function.GetColorPoints()[1].first, 0.7f);
+    EXPECT_EQ(m_host.sentColorPoints.size(), 2u);
+    EXPECT_EQ(m_host.visibleViews.count(4), 1u);
+    // An argument that is not a number changes nothing.
+    Send(*state, "colorSliderChange", "1x", glm::vec2(0.1f, 0.0f), false);
+    EXPECT_FLOAT_EQ(m_function.GetColorPoints()[1].first, 0.7f);
+}
+
+TEST_F(TransferFunctionMenuStateTest, AMissingHistogramIsAskedForAndShownWhenItArrives)
+{
+    m_project.histogram.clear();
+    m_host.clientState = 2;
+    TransferFunctionMenuState* state = Open();
+    EXPECT_EQ(m_project.histogramRequests, 1);
+    m_host.sentAlphaPoints.clear();
+    state->Update(0.016f);
+    EXPECT_TRUE(m_host.sentAlphaPoints.empty());
+    m_project.histogram.assign(256, glm::vec4(0.5f));
+    state->Update(0.016f);
+    EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
+    state->Update(0.016f);
+    EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
+    EXPECT_EQ(m_project.histogramRequests, 1);
+
+    // Without a project the menu shows nothing.
+    m_machine.ClearStates();
+    m_host.volumeProject = nullptr;
+    EXPECT_EQ(Open()->GetDocument(), nullptr);
+}
+
 TEST(TransferFunctionPresetsTest, NumbersAreReadFromTheirTextAndBadPointsAreSkipped)
 {
     const struct
