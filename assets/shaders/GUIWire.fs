@@ -12,7 +12,7 @@ void main()
     float t = clamp(v_uv.x / endX, 0.0, 1.0);
     float s = t * t * (3.0 - 2.0 * t);
     float y = mix(u_splineParam.x, u_splineParam.y, s);
-    float distance = abs((1.0 - v_uv.y) - y);
+    float distance = abs(v_uv.y - y);
     float width = fwidth(v_uv.y) * 3.0;
     float inside = v_uv.x <= endX ? 1.0 : 0.0;
     float alpha = (1.0 - smoothstep(width * 0.5, width, distance)) * inside;

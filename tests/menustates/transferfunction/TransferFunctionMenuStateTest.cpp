@@ -201,6 +201,14 @@ TEST_F(TransferFunctionMenuStateTest, RemovingAColourAnchorRenamesTheOnesAfterIt
     m_function.SetPoints({{0.0f, {1, 0, 0}}, {0.5f, {0, 1, 0}}, {1.0f, {0, 0, 1}}}, {});
     TransferFunctionMenuState* state = Open();
     ASSERT_EQ(state->GetAnchorCount(), 3);
+    // The anchors stand at their points' positions along the bar.
+    const GUIElement* bar = state->GetDocument()->FindChild("ColorSlider");
+    const float x0 = state->GetDocument()->FindChild("0")->GetCentre().x;
+    const float x1 = state->GetDocument()->FindChild("1")->GetCentre().x;
+    const float x2 = state->GetDocument()->FindChild("2")->GetCentre().x;
+    EXPECT_LT(x0, bar->GetLeft() + 0.1f * bar->GetHalfSize().x);
+    EXPECT_NEAR(x1, bar->GetCentre().x, 0.05f * bar->GetHalfSize().x);
+    EXPECT_GT(x2, bar->GetRight() - 0.1f * bar->GetHalfSize().x);
     Send(*state, "openEditColorMenu", "1");
     Send(*state, "removeColor");
     EXPECT_EQ(state->GetAnchorCount(), 2);
