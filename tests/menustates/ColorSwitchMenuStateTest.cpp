@@ -12,6 +12,7 @@
 
 #include "support/gl/ResourceFolder.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,17 +151,20 @@ TEST_F(ColorSwitchMenuStateTest, DropInsideTheCorridorTakesTheRowAndEndsTheColou
 {
     m_project.colorIds = {0, 3, 5, 6};
     ColorSwitchMenuState* state = Open(2);
-    Action(*state, "color_blind");
-    ASSERT_TRUE(state->GetDocument()->FindChild("colorblind_checkbox")->IsChecked() ||
-                ConfigManager::GetBoolVariable("useColorBlindMode"));
+    // The check box turns itself on when clicked, then sends its action.
     state->GetDocument()->FindChild("colorblind_checkbox")->SetChecked(true);
+    Action(*state, "color_blind");
+    ASSERT_TRUE(ConfigManager::GetBoolVariable("useColorBlindMode"));
     m_project.colorWrites.clear();
+    const boost::filesystem::path config = m_dir.Path() / "data" / "Zovista" / "config.xml";
+    boost::filesystem::remove(config);
 
     Drag(*state, 1, {RowX(*state), RowY(*state, 8) + 0.03f});
     EXPECT_EQ(state->GetColorId(1), 8);
     EXPECT_EQ(m_project.colorWrites, (std::vector<std::pair<int, int>>{{1, 8}}));
     EXPECT_FALSE(ConfigManager::GetBoolVariable("useColorBlindMode"));
     EXPECT_FALSE(state->GetDocument()->FindChild("colorblind_checkbox")->IsChecked());
+    EXPECT_TRUE(boost::filesystem::is_regular_file(config)) << "the setting is saved at once";
     // The end point rests on its new row.
     EXPECT_NEAR(EndPoint(*state, 1)->GetPosition().y, RowY(*state, 8), 1e-5f);
 }
