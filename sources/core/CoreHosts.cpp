@@ -16,6 +16,8 @@
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/ProjectViewState.h"
+#include "menustates/ColorSwitchMenuState.h"
+#include "menustates/transferfunction/TransferFunctionMenuState.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -52,6 +54,8 @@ bool HasUserAvatar(int /*user*/)
 {
     return true;
 }
+constexpr uint8_t kColorSwitchMenuType = 4;
+constexpr uint8_t kTransferFunctionMenuType = 5;
 
 // What a card records of one open project.
 void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view)
@@ -75,7 +79,7 @@ void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view
 
 CoreHosts::CoreHosts(Core& core)
     : m_core(core), m_roomTextLines(core), m_menuDisplay([&core] { return core.GetVirtualDisplay(); }),
-      m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); })
+      m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); }), m_menuVolumeProject(core)
 {
 }
 
@@ -134,6 +138,10 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
         return std::make_unique<EmptyMenuState>(&machine);
     case MenuStateMachine::kProjectViewType:
         return std::make_unique<ProjectViewState>(&machine);
+    case kColorSwitchMenuType:
+        return std::make_unique<ColorSwitchMenuState>(&machine);
+    case kTransferFunctionMenuType:
+        return std::make_unique<TransferFunctionMenuState>(&machine);
     default:
         return nullptr;
     }
@@ -971,4 +979,55 @@ void CoreHosts::ShowCaptureMessage(const std::string& text, float seconds)
 {
     if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
         menus->ShowMessage(text, seconds);
+}
+
+IMenuVolumeProject* CoreHosts::GetMenuVolumeProject()
+{
+    return m_core.GetCurrentProject() ? &m_menuVolumeProject : nullptr;
+}
+
+bool CoreHosts::AreKeyFramesActive() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    return keyFrames && keyFrames->GetAreKeyFramesActive();
+}
+
+std::pair<int32_t, int32_t> CoreHosts::GetWorldStateKeyFrameSpan() const
+{
+    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    if (!keyFrames)
+        return {-1, -1};
+    const KeyFrameSpan span = keyFrames->GetKeyFrameTime(1);
+    return {span.start, span.hold};
+}
+
+void CoreHosts::RecordWorldStateKeyFrame(int32_t start, int32_t hold)
+{
+    KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    if (const std::shared_ptr<ITrack> track = keyFrames ? keyFrames->GetKeyFrameTrack(1) : nullptr)
+        track->AddKeyFrameWithState(start, hold, false);
+}
+
+void CoreHosts::UpdateTransferFunctionColors(const std::vector<std::pair<float, glm::vec3>>& colors)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateTransferFunctionColors(colors);
+}
+
+void CoreHosts::UpdateTransferFunctionOpacity(const std::vector<std::pair<float, float>>& opacities)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateTransferFunctionOpacity(opacities);
+}
+
+void CoreHosts::HideVirtualDisplayCursor(int controller)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->HideCursor(controller);
+}
+
+FBO* CoreHosts::GetVirtualDisplayFrameBuffer(int view)
+{
+    const VirtualDisplay* display = m_core.GetVirtualDisplay();
+    return display ? display->GetFrameBuffer(view) : nullptr;
 }

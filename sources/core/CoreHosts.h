@@ -4,6 +4,7 @@
 #include "core/ClientProjectSharing.h"
 #include "core/CoreRoomHost.h"
 #include "core/HostToolchain.h"
+#include "core/MenuVolumeProject.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
@@ -198,6 +199,18 @@ public:
     std::string GetActiveToolName(bool hand) const override;
     TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override;
 
+    // The colour and transfer-function menus: the current volume project, the
+    // world-state key frame, the shared transfer function, the pointer cursors and
+    // the views' render targets.
+    IMenuVolumeProject* GetMenuVolumeProject() override;
+    bool AreKeyFramesActive() const override;
+    std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const override;
+    void RecordWorldStateKeyFrame(int32_t start, int32_t hold) override;
+    void UpdateTransferFunctionColors(const std::vector<std::pair<float, glm::vec3>>& colors) override;
+    void UpdateTransferFunctionOpacity(const std::vector<std::pair<float, float>>& opacities) override;
+    void HideVirtualDisplayCursor(int controller) override;
+    FBO* GetVirtualDisplayFrameBuffer(int view) override;
+
     // The menu panels: Core's two displays, the prompt's height and what mirroring a
     // presenter reads of the session and sends to it.
     IMenuDisplay* GetMenuDisplay() override { return &m_menuDisplay; }
@@ -224,4 +237,5 @@ private:
     std::unique_ptr<ClientProjectSharing> m_sharing;
     VirtualDisplayMenus m_menuDisplay;
     VirtualDisplayMenus m_narrationDisplay;
+    MenuVolumeProject m_menuVolumeProject;
 };

@@ -8,11 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IMenuDisplay;
+class IMenuVolumeProject;
 class MenuState;
 class MenuStateMachine;
+
+class FBO;
 
 namespace TQ
 {
@@ -110,9 +114,30 @@ public:
     {
     }
 
-    // The narration player: 0 idle, 2 playing, 3 paused.
+    // The narration player: 0 idle, 1 recording, 2 playing, 3 paused.
     virtual int GetNarrationPlayerState() const { return 0; }
     virtual float GetUserGain(int /*user*/) const { return 1.0f; }
+
+    // The current volume project as the colour and transfer-function menus see it;
+    // null while none is open.
+    virtual IMenuVolumeProject* GetMenuVolumeProject() { return nullptr; }
+
+    // The key frames' world-state track (KeyFrameManager answers these): whether key
+    // frames are active, the start and hold of the key frame that covers the current
+    // time (-1 and -1 for none), and re-recording that key frame from the current
+    // world state.
+    virtual bool AreKeyFramesActive() const { return false; }
+    virtual std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const { return {-1, -1}; }
+    virtual void RecordWorldStateKeyFrame(int32_t /*start*/, int32_t /*hold*/) {}
+
+    // The transfer function's points for the session (MultiplayerClient answers these).
+    virtual void UpdateTransferFunctionColors(const std::vector<std::pair<float, glm::vec3>>& /*colors*/) {}
+    virtual void UpdateTransferFunctionOpacity(const std::vector<std::pair<float, float>>& /*opacities*/) {}
+
+    // The pointer cursor of a controller on the user's display, and a view's render
+    // target; null while the view has none.
+    virtual void HideVirtualDisplayCursor(int /*controller*/) {}
+    virtual FBO* GetVirtualDisplayFrameBuffer(int /*view*/) { return nullptr; }
 
     // The toolchain. Hand true is the right hand.
     virtual int GetQuickSelectSlot(bool /*hand*/) const { return -1; }

@@ -160,6 +160,21 @@ public:
         ++transformationWrites;
     }
 
+    IMenuVolumeProject* GetMenuVolumeProject() override { return volumeProject; }
+    bool AreKeyFramesActive() const override { return keyFramesActive; }
+    std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const override { return keyFrameSpan; }
+    void RecordWorldStateKeyFrame(int32_t start, int32_t hold) override { recordedKeyFrames.push_back({start, hold}); }
+    void UpdateTransferFunctionColors(const std::vector<std::pair<float, glm::vec3>>& colors) override
+    {
+        sentColorPoints.push_back(colors);
+    }
+    void UpdateTransferFunctionOpacity(const std::vector<std::pair<float, float>>& opacities) override
+    {
+        sentAlphaPoints.push_back(opacities);
+    }
+    void HideVirtualDisplayCursor(int controller) override { hiddenCursors.push_back(controller); }
+    FBO* GetVirtualDisplayFrameBuffer(int view) override { return view == 0 ? frameBuffer : nullptr; }
+
     std::function<std::unique_ptr<MenuState>(uint8_t, MenuStateMachine&)> menuFactory;
     int menusCreated = 0;
     bool projectOpen = false;
@@ -219,5 +234,15 @@ public:
     const TQ::VRWorldTransform* worldTransform = nullptr;
     bool keyFrameCapturing = false;
     std::vector<Line> lines;
+
+    // The colour and transfer-function menus.
+    IMenuVolumeProject* volumeProject = nullptr;
+    bool keyFramesActive = false;
+    std::pair<int32_t, int32_t> keyFrameSpan{-1, -1};
+    std::vector<std::pair<int32_t, int32_t>> recordedKeyFrames;
+    std::vector<std::vector<std::pair<float, glm::vec3>>> sentColorPoints;
+    std::vector<std::vector<std::pair<float, float>>> sentAlphaPoints;
+    std::vector<int> hiddenCursors;
+    FBO* frameBuffer = nullptr;
 };
 } // namespace ZvTest

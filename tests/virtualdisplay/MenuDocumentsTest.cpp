@@ -62,6 +62,21 @@ const std::vector<DocumentNames>& Documents()
          {"VolumeSlider", "PlayPauseButton", "play_pause_label", "VolumeButton"},
          {"viewer_podium_next", "viewer_podium_previous", "viewer_podium_play_pause", "viewer_podium_close",
           "viewer_podium_volume_button", "viewer_podium_volume_slider_change"}},
+        {"ColorSwitchMenu.xml",
+         {"wire1", "wire2", "wire3", "wire4", "Channel#1", "Channel#2", "Channel#3", "Channel#4", "Channel#1Background",
+          "Channel#2Background", "Channel#3Background", "Channel#4Background", "Channel#1EndPoint", "Channel#2EndPoint",
+          "Channel#3EndPoint", "Channel#4EndPoint", "ColorsBlock", "ChannelBlock", "colorblind_checkbox"},
+         {"colorSwitch_exit", "color_blind"}},
+        {"TransferFunctionMenu.xml",
+         {"Background", "body", "TransferFunctionMenu", "TransferFunctionHistogram", "ColorSlider",
+          "RemoveOpacityAnchorLabel", "PresetOptions", "TransferFunctionColorMenu", "ColorMenuBackground", "ColorPicker",
+          "ColorPickerCursor", "HueSlider", "ColorPreview", "EditColorPreview", "EditColorLabels", "EditSliderButtons",
+          "AddButton", "TransferFunctionPresetMenu", "PresetWindow"},
+         {"transferFunction_exit", "closeMenu", "dragHistogram", "removeOpacityAnchor", "openColorMenu", "slide_hue",
+          "dragColor", "addColor", "editColor", "removeColor", "colorSliderChange", "openPresetMenu",
+          "applyDefaultPreset", "clearPreset", "savePreset", "previousPresetPage", "nextPresetPage"}},
+        {"MultiSliderAnchorTemplate.xml", {"SliderAnchor", "SliderButton", "SliderButtonBackground", "SliderValue"}, {}},
+        {"PresetMenuButtonTemplate.xml", {"Button", "ButtonLabel"}, {}},
     };
     return documents;
 }
@@ -95,6 +110,16 @@ const std::vector<ChildNames>& Children()
           "RestrictedToolLabelBottom"}},
         {"ViewerPodium.xml", "PlayPauseButton", {"Icon", "play_pause_label"}},
         {"ViewerPodium.xml", "VolumeButton", {"Icon"}},
+        {"TransferFunctionMenu.xml", "Background", {"body"}},
+        {"TransferFunctionMenu.xml", "body", {"TransferFunctionMenu", "TransferFunctionColorMenu", "TransferFunctionPresetMenu"}},
+        {"TransferFunctionMenu.xml", "TransferFunctionMenu", {"TransferFunctionHistogram", "ColorSlider"}},
+        {"TransferFunctionMenu.xml", "TransferFunctionColorMenu",
+         {"ColorMenuBackground", "ColorPicker", "ColorPickerCursor", "HueSlider", "ColorPreview", "EditColorPreview",
+          "EditColorLabels", "EditSliderButtons", "AddButton"}},
+        {"TransferFunctionMenu.xml", "TransferFunctionPresetMenu", {"PresetWindow"}},
+        {"MultiSliderAnchorTemplate.xml", "SliderAnchor", {"SliderButton", "SliderValue"}},
+        {"MultiSliderAnchorTemplate.xml", "SliderButton", {"SliderButtonBackground"}},
+        {"PresetMenuButtonTemplate.xml", "Button", {"ButtonLabel"}},
     };
     return children;
 }

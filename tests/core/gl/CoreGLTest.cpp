@@ -214,6 +214,10 @@ TEST_F(CoreGLTest, TheMenusDriveTheFirstVirtualDisplay)
     EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(8), glm::ivec2(989, 1295));
     EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(14), glm::ivec2(0, 0));
     EXPECT_FLOAT_EQ(hosts.GetVirtualDisplayPixelDensity(), 72.0f);
+    // The colour picker reads view 0's own render target.
+    ASSERT_NE(hosts.GetVirtualDisplayFrameBuffer(0), nullptr);
+    EXPECT_EQ(hosts.GetVirtualDisplayFrameBuffer(0), display->GetFrameBuffer(0));
+    EXPECT_EQ(hosts.GetVirtualDisplayFrameBuffer(0)->GetSize(), hosts.GetVirtualDisplaySurfaceSize(0));
 
     MenuStateMachine& menus = *core.GetMenuStateMachine();
     auto* state = menus.PushState<FillingState>();

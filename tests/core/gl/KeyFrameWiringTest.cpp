@@ -19,6 +19,11 @@
 #include "tqframework/camera/Camera.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
+#include "menustates/MenuVolumeProject.h"
+#include "menustates/WorldStateKeyFrame.h"
+#include "menustates/EmptyMenuState.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "statesync/GlobalState.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -288,4 +293,54 @@ TEST_F(KeyFrameWiringTest, AThreeKeyFlyThroughIsWrittenToAnMp4)
     EXPECT_NEAR(int(uint8_t(grey[64 * 48 * 20 + 64 * 24 + 32])), 200, 6);
     core.GetMenuStateMachine()->ClearStates();
     unsetenv("XDG_VIDEOS_DIR");
+}
+
+TEST_F(KeyFrameWiringTest, MenusReachTheCurrentProjectAndReRecordTheKeyFrameUnderTheCurrentTime)
+{
+    Core core(glm::ivec2(96, 96));
+    KeyFrameManager& keyFrames = *core.GetKeyFrameManager();
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+    Open(core, "brain");
+    VoxelProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    CoreHosts& hosts = *core.GetHosts();
+
+    IMenuVolumeProject* menuProject = hosts.GetMenuVolumeProject();
+    ASSERT_NE(menuProject, nullptr);
+    EXPECT_EQ(menuProject->GetChannelCount(), project->GetChannelCount());
+    menuProject->SetColorIdForChannel(0, 4);
+    EXPECT_EQ(project->GetColorIdForChannel(0), 4);
+    EXPECT_EQ(menuProject->GetColorIdForChannel(0), 4);
+    EXPECT_EQ(menuProject->GetTransferFunction(), project->GetRenderSchemes()->GetTransferFunction());
+
+    StateSync::WorldState& live = *core.GetWorldState();
+    auto menusOpen = [](const StateSync::WorldState& state) {
+        return reinterpret_cast<const StateSync::GlobalState*>(state.GetGlobalBytes())->menusOpen;
+    };
+    auto setMenusOpen = [&live](uint32_t value) {
+        reinterpret_cast<StateSync::GlobalState*>(live.GetGlobalBytes())->menusOpen = value;
+    };
+    KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0, 0)));
+    setMenusOpen(5);
+    keyFrames.GetWorldStateTrack().AddKeyFrameWithState(1000, 2000, true);
+    keyFrames.SetTime(2000, false);
+    keyFrames.SetAreKeyFramesActive(true);
+    EXPECT_EQ(hosts.GetWorldStateKeyFrameSpan(), (std::pair<int32_t, int32_t>{1000, 2000}));
+
+    // A menu's change replaces the key frame's snapshot; the key frame keeps its camera.
+    KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(-0.25f, 0, 0)));
+    setMenusOpen(9);
+    EmptyMenuState menu(core.GetMenuStateMachine());
+    UpdateWorldStateKeyFrame(menu);
+    EXPECT_EQ(keyFrames.GetWorldStateTrack().GetKeyFrames(), (std::map<int32_t, int32_t>{{1000, 2000}}));
+    EXPECT_EQ(menusOpen(keyFrames.GetWorldStateTrack().Evaluate(1500)), 9u);
+    EXPECT_FLOAT_EQ(KeyFrames::GetFirstHeadTransform(keyFrames.GetWorldStateTrack().Evaluate(1500))[3].x, 0.5f);
+
+    // Past the key frame nothing is recorded.
+    keyFrames.SetTime(9000, false);
+    EXPECT_EQ(hosts.GetWorldStateKeyFrameSpan(), (std::pair<int32_t, int32_t>{-1, -1}));
+    setMenusOpen(11);
+    UpdateWorldStateKeyFrame(menu);
+    EXPECT_EQ(menusOpen(keyFrames.GetWorldStateTrack().Evaluate(1500)), 9u);
+    core.GetMenuStateMachine()->ClearStates();
 }
