@@ -240,12 +240,6 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
-    FollowSharedProjects();
-
-    if (CaptureManager* capture = m_core->GetCaptureManager())
-        capture->Update(dt);
-    if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
-        keyFrames->Update(dt);
     // While a key-frame video is captured, the capture manager's clock drives the narration.
     if (NarrationPlayer* narration = m_core->GetNarrationPlayer())
     {
@@ -253,6 +247,14 @@ void zvApplication::Update(float dt)
         if (!keyFrames || !keyFrames->GetIsCapturing())
             narration->Update(dt);
     }
+
+    // After the narration's step: the projects it names open in the same frame.
+    FollowSharedProjects();
+
+    if (CaptureManager* capture = m_core->GetCaptureManager())
+        capture->Update(dt);
+    if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+        keyFrames->Update(dt);
 
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)
