@@ -8,7 +8,10 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inworld/HUD.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuState.h"
@@ -150,7 +153,12 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
     client.UpdateOpenedProject(project->GetProjectName());
     if (const ITransformation* transformation = project->GetTransformation())
         client.UpdateProjectTransform(transformation->GetTransform());
+    const std::shared_ptr<MeshSet> meshes = project->GetMeshSet();
+    if (meshes)
+        client.UpdateMeshTransform(meshes->GetTransform());
     project->ShareProjectSettings();
+    if (meshes)
+        meshes->ShareMeshTransforms();
     if (const std::shared_ptr<DecoratorToolManager> decorations = project->GetDecoratorToolManager())
     {
         client.UpdateArrowDecorations(decorations->GetArrowContainer());
@@ -178,6 +186,10 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
         client.UpdateLengthMeasurements(measuring->GetMeasurements());
         client.UpdateAngleMeasurements(measuring->GetAngles());
     }
+    if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
+        if (const std::shared_ptr<DenseVoxelRenderer> dvr = voxels->GetDVR().lock())
+            client.UpdateShowHideMasks(4 + (dvr->GetShowMaskedVoxels() ? 8 : 0) +
+                                       (dvr->GetShowUnmaskedVoxels() ? 16 : 0) + (dvr->GetShowMaskLayer() ? 32 : 0));
     return true;
 }
 
@@ -189,7 +201,14 @@ bool CoreNarrationHost::ShareAttachedProject(MultiplayerClient& client)
     client.UpdateAttachedProject(project->GetProjectName());
     if (const ITransformation* transformation = project->GetTransformation())
         client.UpdateAttachedProjectTransform(transformation->GetTransform());
+    const std::shared_ptr<MeshSet> meshes = project->GetMeshSet();
+    if (meshes)
+        client.UpdateAttachedMeshTransform(meshes->GetTransform());
     project->ShareProjectSettings();
+    if (meshes)
+        meshes->ShareMeshTransforms();
+    if (const RenderSchemes* schemes = project->GetRenderSchemes())
+        client.UpdateAttachedRasterPalette(schemes->GetRaster());
     client.UpdateAttachedTimepointID(static_cast<uint32_t>(project->GetCurrentFrameId()));
     client.UpdateIsAttachedMoviePlaying(project->GetPlayback().IsPlaying());
     client.UpdateAttachedFrameHz(static_cast<uint8_t>(project->GetPlayback().GetFrameHzIndex()));

@@ -20,6 +20,7 @@
 class AboutJSONParser;
 class Core;
 class DesktopSceneController;
+class MultiplayerClient;
 class RenderQueue;
 class Toolchain;
 class ToolchainNeighbours;
@@ -131,6 +132,8 @@ public:
 private:
     // Opens and closes projects as the shared session names them.
     void FollowSharedProjects();
+    // The session's other users: their name labels, and the room TV's user list.
+    void ShowSessionUsers(const MultiplayerClient& client, RoomManager* room);
 
     FBO m_offscreenMultisampleFBO;
     FBO m_offscreenFBO;
@@ -168,6 +171,9 @@ private:
     // Frame drawing and off-screen renders.
     bool IsHeadsetInUse() const;
     VRSelector* GetVRSelector() const;
+    // The TV of the room: the slide again in the capture camera's pass, or, while a
+    // video is captured, its last frame and how far it has got.
+    void ShowCaptureOnTV(bool cameraCapture);
     // The room's shared state while shared; the skybox number this pass draws.
     int FollowSharedRoom(RoomManager* room);
     // The tables and the chairs of the current table mode.

@@ -9,6 +9,7 @@
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
 #include "inworld/Teleprompter.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -161,6 +162,8 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     else
         glDisable(GL_MULTISAMPLE);
 
+    ShowCaptureOnTV(cameraCapture);
+
     glEnable(GL_STENCIL_TEST);
     glViewport(0, 0, m_vrViewport.framebufferWidth, m_vrViewport.framebufferHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -282,6 +285,32 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     CheckGLError(true);
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
+void zvApplication::ShowCaptureOnTV(bool cameraCapture)
+{
+    RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
+    if (!room)
+        return;
+    if (cameraCapture)
+    {
+        room->DisplaySlideRaster();
+        return;
+    }
+    const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    if (!keyFrames || !keyFrames->GetIsCapturing())
+        return;
+    // The share of the video made so far: the narration's, or the key frames'.
+    const NarrationPlayer* player = m_core->GetNarrationPlayer();
+    float progress = 0.0f;
+    if (player && player->GetState() == NarrationPlayer::Playing)
+        progress = player->GetPlaybackPercentage();
+    else if (keyFrames->GetEndTime() > 0)
+        progress = static_cast<float>(keyFrames->GetTime()) / static_cast<float>(keyFrames->GetEndTime());
+    const CaptureManager* capture = m_core->GetCaptureManager();
+    room->DisplayOffscreenCapture(capture ? capture->GetLastRaster() : Raster(), progress);
+    if (HUD* hud = m_core->GetHUD())
+        hud->SetProgressValue(progress);
 }
 
 int zvApplication::FollowSharedRoom(RoomManager* room)

@@ -8,11 +8,13 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "core/CoreHosts.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/ImageArc.h"
 #include "inworld/ImageRender.h"
+#include "inworld/LabelTextureFactory.h"
 #include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -35,10 +37,12 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/FrameStatistics.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
+#include "zvapplication/SessionUsers.h"
 
 #include <cstddef>
 #include <cstring>
@@ -240,12 +244,6 @@ void zvApplication::Update(float dt)
     if (m_cameraController)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
-    FollowSharedProjects();
-
-    if (CaptureManager* capture = m_core->GetCaptureManager())
-        capture->Update(dt);
-    if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
-        keyFrames->Update(dt);
     // While a key-frame video is captured, the capture manager's clock drives the narration.
     if (NarrationPlayer* narration = m_core->GetNarrationPlayer())
     {
@@ -253,6 +251,14 @@ void zvApplication::Update(float dt)
         if (!keyFrames || !keyFrames->GetIsCapturing())
             narration->Update(dt);
     }
+
+    // After the narration's step: the projects it names open in the same frame.
+    FollowSharedProjects();
+
+    if (CaptureManager* capture = m_core->GetCaptureManager())
+        capture->Update(dt);
+    if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+        keyFrames->Update(dt);
 
     BaseProject* project = m_core->GetProject();
     if (m_desktopSceneController)
@@ -311,6 +317,9 @@ void zvApplication::Update(float dt)
         ShareMeshSetTransform(m_core->GetProject(), false, *client, m_core->GetWorldState(), following);
         ShareMeshSetTransform(m_core->GetAttachedProject(), true, *client, m_core->GetWorldState(), following);
     }
+
+    if (client && clientState == kClientConnected)
+        ShowSessionUsers(*client, room);
 
     if (VirtualDisplay* display = m_core->GetVirtualDisplay())
     {
@@ -447,4 +456,47 @@ void zvApplication::FollowSharedProjects()
     }
     if (name.empty() && project && !narrationPlaying)
         CloseOpenedProject();
+}
+
+void zvApplication::ShowSessionUsers(const MultiplayerClient& client, RoomManager* room)
+{
+    const StateSync::WorldState* shared = m_core->GetWorldState();
+    if (!shared)
+        return;
+    const uint32_t slots = client.GetClientSlots();
+    const int ownId = client.GetUserId();
+
+    const TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    const glm::vec3 head = world ? world->GetHeadPosition() : glm::vec3(0.0f);
+    // Seated users sit at the table of the mirrored room.
+    const bool seated = shared->GetGlobalBytes()[offsetof(StateSync::GlobalState, isMirrorModeEnabled)] != 0;
+    GeometryRenderer* geometry = m_core->GetGeometryRenderer();
+    ILabelTextureFactory* labels = m_core->GetLabelTextureFactory();
+    TextEngine& text = TextEngine::GetInstance();
+    if (geometry && labels && text.IsInitialised())
+    {
+        const int32_t style = text.GetFontStyleIndex("Large");
+        const glm::ivec4 measureColour(221, 221, 221, 255);
+        for (const SessionUsers::NameLabel& label : SessionUsers::NameLabels(*shared, slots, ownId, head, seated))
+        {
+            const glm::ivec2 size = text.MeasureString(label.text, measureColour, style) + glm::ivec2(25);
+            glm::ivec2 textureSize = size;
+            const std::shared_ptr<TQ::Texture> texture =
+                labels->GetLabelTexture(label.text, glm::vec4(221.0f, 221.0f, 221.0f, 255.0f),
+                                        glm::vec4(0.005f, 0.005f, 0.005f, 1.0f), style, textureSize, true);
+            if (!texture)
+                continue;
+            geometry->AddVertex(label.position, 0.00065f, glm::ivec4(255));
+            geometry->SetTexture(texture, size, size / 2);
+            // Each label carries its own texture.
+            geometry->CommitBillboards();
+        }
+    }
+
+    if (room)
+        for (const std::string& line :
+             SessionUsers::UserListLines(*shared, slots, ownId,
+                                         static_cast<uint32_t>(ConfigManager::GetIntVariable("avatarColorARGB")),
+                                         ConfigManager::GetStringVariable("avatarName")))
+            room->PushTextline("%s", line.c_str());
 }

@@ -42,6 +42,8 @@ class MultiplayerClientTestPeer
 {
 public:
     static void SetUserId(MultiplayerClient& client, int32_t slot) { client.m_userId = slot; }
+    // The occupied slots, as the server's datagrams announce them.
+    static void SetClientSlots(MultiplayerClient& client, uint32_t slots) { client.m_clientSlots = slots; }
     static uint32_t GetSnapshotId(const MultiplayerClient& client) { return client.m_currentSnapshotId; }
     static const StateSync::WorldState& GetBaseState(const MultiplayerClient& client) { return client.m_baseState; }
     static size_t GetHistoryLength(const MultiplayerClient& client) { return client.m_stateHistory.size(); }

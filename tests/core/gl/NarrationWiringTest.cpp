@@ -9,6 +9,8 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projectfileio/ProjectCreation.h"
+#include "foundation/meshset/MeshSet.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
@@ -119,6 +121,7 @@ TEST_F(NarrationWiringTest, TheCardRestoreAndTheProjectViewAskThePlayer)
 TEST_F(NarrationWiringTest, ANarrationRecordedInOneRunRebuildsItsPlacementInTheNext)
 {
     const glm::mat4 placement = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, -0.25f, 1.5f));
+    const glm::mat4 meshes = glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, 0.25f, 0.0f));
     glm::vec3 viewer(0.0f);
     {
         Core core(glm::ivec2(96, 96));
@@ -136,6 +139,14 @@ TEST_F(NarrationWiringTest, ANarrationRecordedInOneRunRebuildsItsPlacementInTheN
         core.GetProject()->GetTransformation()->SetTransform(placement);
         core.GetVRWorldTransform()->SetPosition(glm::vec3(1.0f, 2.0f, 3.0f));
         viewer = core.GetVRWorldTransform()->GetHeadPosition();
+        // The surfaces' placement and the mask display go into the opening snapshot too.
+        ASSERT_NE(core.GetProject()->GetMeshSet(), nullptr);
+        core.GetProject()->GetMeshSet()->SetTransform(meshes);
+        const std::shared_ptr<DenseVoxelRenderer> dvr = core.GetProject()->ToVoxelProject()->GetDVR().lock();
+        ASSERT_NE(dvr, nullptr);
+        dvr->SetShowMaskedVoxels(true);
+        dvr->SetShowUnmaskedVoxels(false);
+        dvr->SetShowMaskLayer(true);
 
         NarrationPlayer& player = *core.GetNarrationPlayer();
         player.RecordWithCountdown("Lesson");
@@ -163,6 +174,13 @@ TEST_F(NarrationWiringTest, ANarrationRecordedInOneRunRebuildsItsPlacementInTheN
     std::memcpy(glm::value_ptr(shared), state.GetGlobalBytes() + offsetof(StateSync::GlobalState, projectTransformation),
                 sizeof(float) * 16);
     EXPECT_EQ(shared, placement);
+    std::memcpy(glm::value_ptr(shared), state.GetGlobalBytes() + offsetof(StateSync::GlobalState, meshTransformation),
+                sizeof(float) * 16);
+    EXPECT_EQ(shared, meshes);
+    int32_t maskDisplay = 0;
+    std::memcpy(&maskDisplay, state.GetGlobalBytes() + offsetof(StateSync::GlobalState, maskDisplayFlags),
+                sizeof(maskDisplay));
+    EXPECT_EQ(maskDisplay, 4 + 8 + 32);
     std::string opened;
     state.m_dynamicState.GetEntry(0, opened);
     EXPECT_EQ(opened, "brain");
