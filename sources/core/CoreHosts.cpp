@@ -45,6 +45,8 @@
 namespace
 {
 constexpr uint8_t kEmptyMenuType = 0;
+constexpr uint8_t kColorSwitchMenuType = 4;
+constexpr uint8_t kTransferFunctionMenuType = 5;
 // The shared state's list of avatar model addresses, one per user slot.
 constexpr int kUserAvatarUrlSlot = 26;
 
@@ -54,8 +56,6 @@ bool HasUserAvatar(int /*user*/)
 {
     return true;
 }
-constexpr uint8_t kColorSwitchMenuType = 4;
-constexpr uint8_t kTransferFunctionMenuType = 5;
 
 // What a card records of one open project.
 void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view)
