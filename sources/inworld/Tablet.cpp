@@ -682,10 +682,11 @@ void Tablet::PreDrawGUI()
     DrawGUIIntoFramebuffer(*m_gui, *m_fbo, m_dpi, [this] { DrawCursors(); });
     if (!m_model || !m_interactiveObject)
         return;
-    // The slate model is stretched over the grab box's screen.
+    // The slate model is stretched over the grab box, its screen turned towards the
+    // side the rays come from (against the box's third axis).
     const glm::mat4 placement = m_interactiveObject->GetTransform();
     const glm::mat4 fit = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f * kBoxWidth, 0.5f * kBoxHeight, 0.0f)),
-                                     glm::vec3(kBoxWidth / kModelWidth, kBoxHeight / kModelHeight, 1.0f));
+                                     glm::vec3(kBoxWidth / kModelWidth, kBoxHeight / kModelHeight, -1.0f));
     m_model->SetLocalMatrix(placement * fit);
     m_model->SetDirty();
 }
@@ -695,9 +696,19 @@ void Tablet::NonGUIDraw()
     const TQ::Camera* camera = m_host.GetCamera();
     if (!m_enabled || !m_model || !camera)
         return;
+    // Placements that mirror the slate turn its faces around: both sides are drawn.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+    DrawModel(*camera);
+    if (culling)
+        glEnable(GL_CULL_FACE);
+}
+
+void Tablet::DrawModel(const TQ::Camera& camera)
+{
     RenderQueue queue;
     queue.Add(m_model);
-    queue.Flush(*camera);
+    queue.Flush(camera);
     if (!m_screen || !m_screenShader)
         return;
     m_screenShader->Use();
@@ -705,6 +716,6 @@ void Tablet::NonGUIDraw()
     m_fbo->BindColorTexture(0);
     m_screen->SetVisible(true);
     queue.Add(m_screen);
-    queue.FlushWith(*camera, m_screenShader, true);
+    queue.FlushWith(camera, m_screenShader, true);
     m_screen->SetVisible(false);
 }

@@ -26,6 +26,7 @@ class SceneNode;
 
 namespace TQ
 {
+class Camera;
 class Shader;
 class Texture;
 } // namespace TQ
@@ -115,6 +116,7 @@ private:
     void FollowSharedWhiteboard();
     void MirrorWhiteboardOnTV();
     void DrawCursors();
+    void DrawModel(const TQ::Camera& camera);
     glm::ivec4 StrokeColour() const;
     void CreateWhiteboardTexture();
     void ShowTVUnlessSupplemental();

@@ -14,6 +14,7 @@
 #include "inworld/ImageArc.h"
 #include "inworld/ImageRender.h"
 #include "inworld/Teleprompter.h"
+#include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -318,6 +319,9 @@ void zvApplication::Update(float dt)
         const MenuStateMachine* menus = m_core->GetMenuStateMachine();
         display->UpdatePlacement(menus && menus->AreMenusOpen());
     }
+
+    if (Tablet* tablet = m_core->GetTablet())
+        tablet->Update(dt);
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->Update(dt);

@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -548,16 +546,6 @@ TEST_F(TabletTest, ScreenShowsTheStrokeAndTheGrabBoxFollowsTheSwitch)
     screen->BindRead();
     const std::vector<uint8_t> pixels = ReadPixels(0, 0, 780, 520);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    if (const char* dump = std::getenv("TABLET_DUMP"))
-    {
-        FILE* f = std::fopen(dump, "wb");
-        std::fwrite(pixels.data(), 1, pixels.size(), f);
-        std::fclose(f);
-        const std::vector<uint8_t> board = Board();
-        f = std::fopen((std::string(dump) + ".board").c_str(), "wb");
-        std::fwrite(board.data(), 1, board.size(), f);
-        std::fclose(f);
-    }
     const glm::ivec2 middle = (m_tablet->WhiteboardPixel(glm::vec2(-0.4f, -0.2f)) +
                                m_tablet->WhiteboardPixel(glm::vec2(0.4f, 0.2f))) /
                               2;
@@ -574,5 +562,76 @@ TEST_F(TabletTest, ScreenShowsTheStrokeAndTheGrabBoxFollowsTheSwitch)
     m_tablet->SetIsEnabled(false);
     m_tablet->Update(0.0f);
     EXPECT_FALSE(m_tablet->GetInteractiveObject()->m_enabled);
+}
+} // namespace
+
+namespace
+{
+// The slate as the application places it, mirrored (its third axis points away from
+// the user), drawn by a camera in front of it; a scripted controller draws a stroke
+// through the pointing calls the hands make.
+TEST_F(TabletTest, AStrokeDrawnWithAControllerShowsOnTheSlateInTheRoom)
+{
+    m_tablet->SetTransform(glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)));
+    ShowWhiteboard();
+    m_tablet->Update(0.0f);
+
+    auto controller = ZvTest::MakeScriptedController();
+    controller->SetIsRightHand(true);
+    const glm::vec3 corner(kCornerX, kCornerY, 0.0f);
+    auto aimAt = [&](float u, float v) {
+        controller->Aim(corner + glm::vec3(u * kScreenW, v * kScreenH, 0.4f), glm::vec3(0.0f, 0.0f, -1.0f));
+        return m_tablet->GetIntersection(controller);
+    };
+    const MenuViewIntersection press = aimAt(0.2f, 0.3f);
+    ASSERT_TRUE(press.IsHit());
+    EXPECT_NEAR(press.position.x, -0.6f, 1e-4f) << "x runs to the user's right";
+    m_tablet->CursorDown(press);
+    for (int step = 0; step <= 20; ++step)
+        m_tablet->CursorMove(aimAt(0.2f + 0.03f * float(step), 0.3f + 0.01f * float(step)));
+    m_tablet->CursorUp(aimAt(0.8f, 0.5f));
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    m_tablet->PreDrawGUI();
+    glDisable(GL_BLEND);
+
+    constexpr int kSize = 512;
+    FBO picture;
+    ASSERT_EQ(picture.Init(kSize, kSize, true, true, true, false), 0);
+    const glm::vec3 centre = corner + glm::vec3(0.5f * kScreenW, 0.5f * kScreenH, 0.0f);
+    m_host.camera.SetNearFar(0.05f, 10.0f);
+    m_host.camera.SetPerspective(60.0f, 1.0f);
+    m_host.camera.SetPosition(centre + glm::vec3(0.0f, 0.0f, 0.4f));
+    m_host.camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    m_host.camera.LookAt(centre);
+    m_host.camera.SetFrustum();
+    m_host.camera.UpdateMatrices();
+    picture.Bind();
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    m_tablet->NonGUIDraw();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, kSize, kSize);
+    picture.Unbind();
+
+    // The slate covers the middle of the picture, its light board and the stroke:
+    // a run of accent-blue pixels from lower left to upper right of the centre.
+    int board = 0, stroke = 0, background = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+        background += r > 200 && g < 40 && b > 200;
+        board += r > 100 && g > 100 && b > 100 && b < r + 30;
+        stroke += b > r + 60 && g > r + 40;
+    }
+    EXPECT_GT(board, kSize * kSize / 4);
+    EXPECT_GT(stroke, 100);
+    EXPECT_GT(background, 0) << "the picture shows more than the slate";
 }
 } // namespace
