@@ -131,7 +131,10 @@ void SetInt(TQ::Shader& shader, const char* name, int value)
 }
 } // namespace
 
-Tablet::Tablet(ITabletHost& host) : m_host(host), m_fbo(std::make_unique<FBO>()) {}
+Tablet::Tablet(ITabletHost& host)
+    : m_host(host), m_fbo(std::make_unique<FBO>()), m_renderQueue(std::make_unique<RenderQueue>())
+{
+}
 
 Tablet::~Tablet()
 {
@@ -706,7 +709,7 @@ void Tablet::NonGUIDraw()
 
 void Tablet::DrawModel(const TQ::Camera& camera)
 {
-    RenderQueue queue;
+    RenderQueue& queue = *m_renderQueue;
     queue.Add(m_model);
     queue.Flush(camera);
     if (!m_screen || !m_screenShader)

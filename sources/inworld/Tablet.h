@@ -22,6 +22,7 @@ class GUIElement;
 class InteractiveObject;
 class ITabletHost;
 class QuadProxy;
+class RenderQueue;
 class SceneNode;
 
 namespace TQ
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<FBO> m_fbo;
     SceneNode* m_model = nullptr;
     SceneNode* m_screen = nullptr;
+    std::unique_ptr<RenderQueue> m_renderQueue;
     GUIElement* m_gui = nullptr;
     glm::vec2 m_cursorPositions[2] = {glm::vec2(-1.0f), glm::vec2(-1.0f)};
     TQ::Shader* m_spriteShader = nullptr;
