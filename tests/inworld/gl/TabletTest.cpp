@@ -591,6 +591,19 @@ TEST_F(TabletTest, AStrokeDrawnWithAControllerShowsOnTheSlateInTheRoom)
         m_tablet->CursorMove(aimAt(0.2f + 0.03f * float(step), 0.3f + 0.01f * float(step)));
     m_tablet->CursorUp(aimAt(0.8f, 0.5f));
 
+    // The room's TV shows the same stroke.
+    m_tablet->Update(0.0f);
+    ASSERT_FALSE(m_host.tvPictures.empty());
+    const Raster& tv = m_host.tvPictures.back();
+    size_t strokeOnTV = 0;
+    for (int y = 0; y < kH; ++y)
+    {
+        const uint8_t* row = tv.GetScanLinePtr(y, 0, true);
+        for (int x = 0; x < kW; ++x)
+            strokeOnTV += row[4 * x + 2] == 224 && row[4 * x + 3] == 255;
+    }
+    EXPECT_GT(strokeOnTV, 300u);
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     m_tablet->PreDrawGUI();
