@@ -2,7 +2,9 @@
 
 #include "core/CoreHosts.h"
 #include "core/CoreTabletHost.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "inworld/Tablet.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/events/EventManager.h"
@@ -67,5 +69,28 @@ TEST_F(TabletWiringTest, SharedStrokesAndTheClearFlagAreReadFromTheWorldState)
     EXPECT_FALSE(host.IsClientActive());
     EXPECT_FALSE(host.HasProject());
     EXPECT_EQ(host.GetChannelCount(), 0);
+}
+
+TEST_F(TabletWiringTest, AChosenChannelGoesToTheCurrentAndThePreviousProject)
+{
+    Core core(glm::ivec2(96, 96));
+    CoreTabletHost host(core);
+    // Without projects a choice goes nowhere.
+    host.SelectColocChannel(0, 2);
+    EXPECT_EQ(host.GetColocChannels(), glm::ivec2(0, 1));
+
+    core.SetProject(new VoxelProject(core.GetHosts(), false));
+    core.SetAttachedProject(new VoxelProject(core.GetHosts(), true));
+    VoxelProject* current = core.GetCurrentProject();
+    VoxelProject* previous = core.GetPreviousProject();
+    ASSERT_TRUE(current && previous);
+    ASSERT_NE(current, previous);
+    EXPECT_TRUE(host.HasProject());
+    host.SelectColocChannel(1, 3);
+    EXPECT_EQ(current->GetROIManager()->GetColocChannels(), glm::ivec2(0, 3));
+    EXPECT_EQ(previous->GetROIManager()->GetColocChannels(), glm::ivec2(0, 3));
+    EXPECT_EQ(host.GetColocChannels(), glm::ivec2(0, 3));
+    host.SelectColocChannel(2, 1);
+    EXPECT_EQ(host.GetColocChannels(), glm::ivec2(0, 3)) << "only the two channels of the pair";
 }
 } // namespace
