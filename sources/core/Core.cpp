@@ -35,6 +35,8 @@
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/ScreenSaver.h"
 #include "inworld/Teleprompter.h"
+#include "inworld/Tablet.h"
+#include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -155,6 +157,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
     m_hud = new HUD(*m_inWorldHost);
     m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
+    m_tabletHost = new CoreTabletHost(*this);
+    m_tablet = new Tablet(*m_tabletHost);
+    m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
     m_confirmationPrompt = new ConfirmationPrompt(*m_inWorldHost, *m_inWorldHost);
     m_screenSaver = new ScreenSaver(*m_inWorldHost);
     m_captureManager = new CaptureManager(m_hosts);
@@ -243,6 +248,9 @@ Core::~Core()
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_confirmationPrompt);
+    // Before the event manager, object scene and material factory it was built with.
+    Release(m_tablet);
+    Release(m_tabletHost);
     Release(m_hud);
     Release(m_volumeLibrary);
     Release(m_project);

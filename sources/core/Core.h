@@ -22,6 +22,8 @@ class ImageArc;
 class ImageRender;
 class SelectorDroneCamera;
 class Teleprompter;
+class Tablet;
+class CoreTabletHost;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
@@ -180,6 +182,8 @@ public:
     Teleprompter* GetTeleprompter() const { return m_teleprompter; }
     // The studio camera; null on a Core without graphics.
     DroneCamera* GetDroneCamera() const { return m_droneCamera; }
+    // The hand-held tablet; null on a Core without graphics.
+    Tablet* GetTablet() const { return m_tablet; }
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
     // without graphics.
     AudioScene* GetAudioScene() const { return m_audioScene; }
@@ -285,4 +289,6 @@ private:
     AudioScene* m_audioScene = nullptr;
     SelectorAudioDevices* m_selectorAudioDevices = nullptr;
     SelectorMicrophone* m_selectorMicrophone = nullptr;
+    CoreTabletHost* m_tabletHost = nullptr;
+    Tablet* m_tablet = nullptr;
 };

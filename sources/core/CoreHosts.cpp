@@ -3,6 +3,7 @@
 #include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/Tablet.h"
 #include "inworld/DroneCamera.h"
 #include "core/NarrationSlot.h"
 #include "inworld/HUD.h"
@@ -779,6 +780,35 @@ bool CoreHosts::IsHistogramMenuOnTop() const
 {
     const MenuStateMachine* menus = m_core.GetMenuStateMachine();
     return menus && menus->IsTopStateOfType(MenuStateMachine::kHistogramType);
+}
+
+bool CoreHosts::IsTabletEnabled() const
+{
+    const Tablet* tablet = m_core.GetTablet();
+    return tablet && tablet->GetIsEnabled();
+}
+
+int CoreHosts::GetTabletTab() const
+{
+    const Tablet* tablet = m_core.GetTablet();
+    return tablet ? tablet->GetTabMode() : -1;
+}
+
+void CoreHosts::ShowTabletHistogram(const std::vector<glm::vec4>& bins, const glm::vec4& averages, float porosity,
+                                    const glm::mat4& channelColours)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+    {
+        tablet->UpdateHistogram(bins, channelColours);
+        tablet->UpdateAverageIntensity(averages, channelColours);
+        tablet->UpdatePorosity(porosity);
+    }
+}
+
+void CoreHosts::ShowTabletColocalization(const glm::vec2& fractions)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->UpdateColocalization(fractions);
 }
 
 bool CoreHosts::IsClientActive() const

@@ -57,6 +57,11 @@ public:
     void UpdateAttachedProject(const std::string& name) override;
     bool IsMultiplayerConnected() const override;
     bool IsHistogramMenuOnTop() const override;
+    bool IsTabletEnabled() const override;
+    int GetTabletTab() const override;
+    void ShowTabletHistogram(const std::vector<glm::vec4>& bins, const glm::vec4& averages, float porosity,
+                             const glm::mat4& channelColours) override;
+    void ShowTabletColocalization(const glm::vec2& fractions) override;
     bool IsClientActive() const override;
     IProjectSharing* GetSharing() override;
     StateSync::WorldState* GetWorldState() override;

@@ -7,7 +7,8 @@
 #include <epoxy/gl.h>
 #include <glm/mat4x4.hpp>
 
-void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2& dpi)
+void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2& dpi,
+                            const std::function<void()>& overlay)
 {
     const glm::ivec2 size = framebuffer.GetSize();
     if (size.x <= 0 || size.y <= 0)
@@ -25,6 +26,8 @@ void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2&
     glm::mat4 matrix(1.0f);
     matrix[0][0] = float(size.y) / float(size.x);
     gui.Draw(matrix, true);
+    if (overlay)
+        overlay();
     if (engine.IsInitialised())
         engine.Flush();
     framebuffer.Unbind();

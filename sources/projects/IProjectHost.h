@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -144,6 +145,14 @@ public:
     // 1 colocalisation).
     virtual bool IsTabletEnabled() const { return false; }
     virtual int GetTabletTab() const { return -1; }
+    // The tablet shows the octree's new figures: the histogram, the channels' average
+    // intensities and the porosity, coloured by the channel colours (one column each),
+    // and the colocalisation fractions.
+    virtual void ShowTabletHistogram(const std::vector<glm::vec4>& /*bins*/, const glm::vec4& /*averages*/,
+                                     float /*porosity*/, const glm::mat4& /*channelColours*/)
+    {
+    }
+    virtual void ShowTabletColocalization(const glm::vec2& /*fractions*/) {}
     // The GUI accent colour (components 0..1).
     virtual glm::vec4 GetAccentColour() const { return glm::vec4(1.0f); }
     virtual IProjectSharing* GetSharing() { return nullptr; }

@@ -6,6 +6,7 @@
 #include "core/CoreHosts.h"
 #include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
+#include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
@@ -18,6 +19,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.labelTextures = m_core.GetLabelTextureFactory();
     services.exhibitMode = this;
     services.imageArc = this;
+    services.tablet = this;
     return services;
 }
 
@@ -79,4 +81,34 @@ void ToolchainNeighbours::SetPressPosition(const glm::vec3& position)
 {
     if (ImageArc* arc = m_core.GetImageArc())
         arc->SetPressPosition(position);
+}
+
+bool ToolchainNeighbours::GetIsEnabled() const
+{
+    const Tablet* tablet = m_core.GetTablet();
+    return tablet && tablet->GetIsEnabled();
+}
+
+DisplayIntersection ToolchainNeighbours::GetIntersection(const TQ::VR::IControllerPtr& controller)
+{
+    const Tablet* tablet = m_core.GetTablet();
+    return tablet ? tablet->GetIntersection(controller) : DisplayIntersection();
+}
+
+void ToolchainNeighbours::CursorDown(const DisplayIntersection& hit)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->CursorDown(hit);
+}
+
+void ToolchainNeighbours::CursorUp(const DisplayIntersection& hit)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->CursorUp(hit);
+}
+
+void ToolchainNeighbours::CursorMove(const DisplayIntersection& hit)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->CursorMove(hit);
 }

@@ -13,11 +13,13 @@ class Toolchain;
 // virtual display points with the hands' controllers, the key-frame manager tells
 // whether a capture runs and stops its intro when a hand takes its tool, the
 // session shares the hands, the label textures write the button labels and the
-// exhibit-mode switch hides them, and the image arc follows the hands.
+// exhibit-mode switch hides them, the image arc follows the hands, and the tablet's
+// screen is pointed at and clicked.
 class ToolchainNeighbours : public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
                             public IExhibitMode,
-                            public IToolchainImageArc
+                            public IToolchainImageArc,
+                            public IToolchainTablet
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
@@ -35,6 +37,12 @@ public:
     void SetSecondaryControllerPosition(const glm::vec3& position) override;
     void SetPressHand(int hand) override;
     void SetPressPosition(const glm::vec3& position) override;
+    // Core's tablet; never enabled and never hit without one.
+    bool GetIsEnabled() const override;
+    DisplayIntersection GetIntersection(const TQ::VR::IControllerPtr& controller) override;
+    void CursorDown(const DisplayIntersection& hit) override;
+    void CursorUp(const DisplayIntersection& hit) override;
+    void CursorMove(const DisplayIntersection& hit) override;
 
 private:
     Core& m_core;

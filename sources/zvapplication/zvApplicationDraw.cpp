@@ -10,6 +10,7 @@
 #include "inworld/HUD.h"
 #include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
+#include "inworld/Tablet.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -397,6 +398,8 @@ void zvApplication::DrawGUI(bool drawMenus, bool)
     if (m_toolchain && camera)
     {
         m_toolchain->DrawToolScenes(*camera);
+        if (Tablet* tablet = m_core ? m_core->GetTablet() : nullptr)
+            tablet->NonGUIDraw();
         m_toolchain->NonGUIDraw(*camera);
     }
     CheckGLError(true);
@@ -423,6 +426,8 @@ void zvApplication::PreDrawGUI()
         hud->PreDrawGUI();
     if (Teleprompter* teleprompter = m_core ? m_core->GetTeleprompter() : nullptr)
         teleprompter->PreDrawGUI();
+    if (Tablet* tablet = m_core ? m_core->GetTablet() : nullptr)
+        tablet->PreDrawGUI();
     CheckGLError(true);
 }
 

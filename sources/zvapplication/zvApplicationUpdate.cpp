@@ -16,6 +16,7 @@
 #include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Teleprompter.h"
+#include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
@@ -327,6 +328,9 @@ void zvApplication::Update(float dt)
         const MenuStateMachine* menus = m_core->GetMenuStateMachine();
         display->UpdatePlacement(menus && menus->AreMenusOpen());
     }
+
+    if (Tablet* tablet = m_core->GetTablet())
+        tablet->Update(dt);
 
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->Update(dt);

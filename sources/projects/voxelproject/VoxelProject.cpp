@@ -395,6 +395,7 @@ void VoxelProject::Update(float seconds)
         m_autoCountTasks->RunMainThreadJobs();
     m_playback.NoteLoaded();
     m_playback.MovieStep();
+    ShowAnalysisFigures();
 
     // The volume shows the octree's cut planes; the option follows when there are some.
     if (m_renderSchemes->GetRenderCount() > 0)
@@ -419,6 +420,24 @@ void VoxelProject::Update(float seconds)
         m_crosshair->Draw();
     UpdateMeshSet(seconds);
     FollowSharedMovie();
+}
+
+void VoxelProject::ShowAnalysisFigures()
+{
+    // A histogram computed for a mask's statistics is no figure of the whole view.
+    if (m_octree.GetIsHistogramReady() && m_pendingMasks.empty())
+    {
+        if (m_host)
+            m_host->ShowTabletHistogram(m_octree.GetHistogram(), m_octree.GetAverageIntensities(),
+                                        m_octree.GetPorosity(), m_colorMatrix);
+        m_octree.SetIsHistogramReady(false);
+    }
+    if (m_octree.GetIsColocReady())
+    {
+        if (m_host)
+            m_host->ShowTabletColocalization(m_octree.GetColocCoeff());
+        m_octree.SetIsColocReady(false);
+    }
 }
 
 void VoxelProject::UpdateMeshSet(float seconds)

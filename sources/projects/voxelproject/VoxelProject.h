@@ -188,6 +188,9 @@ public:
     // A plain histogram only for the tablet's histogram tab.
     void UpdateHistogram();
     void CalculateColoc();
+    // Part of the update: the octree's new histogram (unless mask statistics are
+    // pending) and colocalisation go to the tablet, and their ready flags are cleared.
+    void ShowAnalysisFigures();
     void CastRays();
     void SetMaskID(uint16_t id, bool countVolume);
     // Queues a statistics row for every mask with voxels (source 2) or rebuilds the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,9 +22,26 @@ struct AnalysisMenusHost : IProjectHost
     bool IsTabletEnabled() const override { return tablet; }
     int GetTabletTab() const override { return tab; }
 
+    void ShowTabletHistogram(const std::vector<glm::vec4>& bins, const glm::vec4& averages, float porosity,
+                             const glm::mat4& colours) override
+    {
+        ++histograms;
+        shownBins = bins.size();
+        shownAverages = averages;
+        shownPorosity = porosity;
+        shownColours = colours;
+    }
+    void ShowTabletColocalization(const glm::vec2& fractions) override { colocs.push_back(fractions); }
+
     bool histogramMenu = false;
     bool tablet = false;
     int tab = 0;
+    int histograms = 0;
+    size_t shownBins = 0;
+    glm::vec4 shownAverages{-1.0f};
+    float shownPorosity = -1.0f;
+    glm::mat4 shownColours{0.0f};
+    std::vector<glm::vec2> colocs;
 };
 
 // A mask-statistics table whose rows are the given ids, coloured by "Mask ID".
@@ -112,4 +130,31 @@ TEST(VoxelProjectMasks, StatisticsPointsTakeTheirMaskColours)
     EXPECT_EQ(PointOf(project, "0").color, glm::ivec4(GetIndexedColorInt(0), 0));
     EXPECT_NE(PointOf(project, "mask").color, PointOf(project, "1").color);
     EXPECT_TRUE(log.Contains("Invalid mask scatterplot point"));
+}
+
+// The update hands a new histogram and new colocalisation figures to the tablet once.
+TEST(VoxelProjectMasks, NewFiguresGoToTheTabletOnce)
+{
+    AnalysisMenusHost host;
+    VoxelProject project(&host, false);
+    project.ShowAnalysisFigures();
+    EXPECT_EQ(host.histograms, 0);
+    EXPECT_TRUE(host.colocs.empty());
+
+    OctreeDriver& octree = project.GetOctree();
+    octree.ResetHistogram();
+    octree.SetIsHistogramReady(true);
+    octree.SetIsColocReady(true);
+    project.ShowAnalysisFigures();
+    EXPECT_EQ(host.histograms, 1);
+    EXPECT_EQ(host.shownBins, octree.GetHistogram().size());
+    EXPECT_EQ(host.shownPorosity, octree.GetPorosity());
+    EXPECT_EQ(glm::vec3(host.shownColours[1]), project.GetColorForChannel(1));
+    ASSERT_EQ(host.colocs.size(), 1u);
+    EXPECT_FALSE(octree.GetIsHistogramReady());
+    EXPECT_FALSE(octree.GetIsColocReady());
+
+    project.ShowAnalysisFigures();
+    EXPECT_EQ(host.histograms, 1);
+    EXPECT_EQ(host.colocs.size(), 1u);
 }

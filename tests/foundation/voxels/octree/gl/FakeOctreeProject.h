@@ -180,7 +180,7 @@ class FakeHost final : public IOctreeHost
 public:
     glm::vec3 GetHeadPosition() const override { return head; }
     std::array<int, 4> QueryFreeVideoMemory() override { return {freeKiB, 0, 0, 0}; }
-    bool IsTabletEnabled() const override { return false; }
+    bool IsTabletEnabled() const override { return tablet; }
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override { ++wireBoxes; }
     IMaskBlockWriter* GetMaskBlockWriter() override
     {
@@ -192,6 +192,7 @@ public:
     RayCaster* GetRayCaster() override { return rays; }
 
     glm::vec3 head{0.0f};
+    bool tablet = false;
     int freeKiB = 4 * 1024 * 1024;
     int wireBoxes = 0;
     IMaskBlockWriter* writer = nullptr;

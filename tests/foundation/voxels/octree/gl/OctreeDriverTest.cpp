@@ -183,6 +183,19 @@ TEST_F(OctreeDriverTest, AParentIsShownUntilAllItsChildrenAreLoaded)
     EXPECT_EQ(RequestedNodes(), Range(9, 72));
 }
 
+// While the tablet shows, every upload asks for a new histogram of what is loaded.
+TEST_F(OctreeDriverTest, AnUploadAsksForAHistogramOnlyWhileTheTabletIsOn)
+{
+    for (const bool tablet : {false, true})
+    {
+        m_host.tablet = tablet;
+        ASSERT_TRUE(Open(8, 1, glm::ivec3(8)));
+        m_driver.Update(); // the root arrives
+        ASSERT_TRUE(m_driver.IsNodeLoaded(0));
+        EXPECT_EQ(m_driver.GetHistogramRequested(), tablet);
+    }
+}
+
 TEST_F(OctreeDriverTest, AbsentChildrenAreNeitherShownNorRequestedAgain)
 {
     ASSERT_TRUE(Open(8, 1, glm::ivec3(8)));
