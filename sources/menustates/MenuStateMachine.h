@@ -138,6 +138,11 @@ public:
     GUIElement* GetViewPanel(int view) const;
     // The tool menu of the right hand (true) or the left hand.
     GUIElement* GetToolMenuPanel(bool hand) const;
+    // Its copy that mirrors the presenter's tool menu.
+    GUIElement* GetNarrationToolMenuPanel(bool hand) const
+    {
+        return hand ? m_narrationToolmenuRight.get() : m_narrationToolmenuLeft.get();
+    }
     // Silences the menu of the tool now in that hand.
     void PauseToolMenu(bool hand);
     // Puts the named tool into the hand (true is hand 1) and brings that hand's tool

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr const char* kToolListFile = "ToolList.xml";
 constexpr float kColumnPitch = 129.0f;
 constexpr float kFirstColumn = 65.0f;
 constexpr float kRowPitch = 211.0f;

@@ -211,7 +211,7 @@ void MenuStateMachine::ReapplyTools(int channels)
 void MenuStateMachine::ShowNarrationTool(bool hand)
 {
     const ToolMenuNames names = ToolMenuOf(hand);
-    GUIElement* menu = hand ? m_narrationToolmenuRight.get() : m_narrationToolmenuLeft.get();
+    GUIElement* menu = GetNarrationToolMenuPanel(hand);
     GUIElement* nameLabel = PanelElement(menu, names.file, names.name);
     GUIElement* icon = PanelElement(menu, names.file, names.icon);
     GUIElement* content = PanelElement(menu, names.file, names.content);

@@ -7,11 +7,13 @@
 #include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
+#include "menustates/MenuStateMachine.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
 ToolchainServices ToolchainNeighbours::Services()
 {
     ToolchainServices services;
+    services.selection = this;
     services.virtualDisplay = this;
     services.playback = this;
     services.session = &m_session;
@@ -19,6 +21,12 @@ ToolchainServices ToolchainNeighbours::Services()
     services.exhibitMode = this;
     services.imageArc = this;
     return services;
+}
+
+void ToolchainNeighbours::SelectTool(bool hand, const std::string& name)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SelectTool(hand, name);
 }
 
 void ToolchainNeighbours::SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0)

@@ -498,4 +498,43 @@ TEST_F(MenuToolbarsTest, LocksToggleAndTheGrabHandleCarriesTheMenu)
     Act("move_menu");
     EXPECT_EQ(m_host.log, (std::vector<std::string>{"Grab 1", "Dragged", "Released"}));
 }
+TEST_F(MenuToolbarsTest, TheMirroredMenuShowsThePresentersToolWithoutListening)
+{
+    FakeToolPage page;
+    page.makePage = [] {
+        auto* copy = new GUIElement();
+        copy->SetName("PresenterPage");
+        return copy;
+    };
+    AddTool("RoiTool", "ROI", &page);
+    AddTool("RulerTool", "Ruler");
+    Load();
+    GUIElement& mirror = *m_machine.GetNarrationToolMenuPanel(true);
+
+    m_machine.ShowNarrationTool(true); // no presenter tool yet: nothing
+    EXPECT_EQ(mirror.FindChild("UserContentRight")->GetChildCount(), 1u);
+
+    m_machine.SetNarrationToolName(1, "RoiTool");
+    m_machine.ShowNarrationTool(true);
+    EXPECT_EQ(LabelText(*mirror.FindChild("ToolNameRight")), "ROI");
+    EXPECT_EQ(mirror.FindChild("ToolIconRight")->GetProxy().GetColor(), Shown("Button"));
+    GUIElement& content = *mirror.FindChild("UserContentRight");
+    ASSERT_EQ(content.GetChildCount(), 1u);
+    EXPECT_EQ(content.GetChild(0)->GetName(), "PresenterPage");
+    EXPECT_EQ(page.reloads, 1);
+    EXPECT_EQ(page.attachedMask, 0u) << "the mirror registers nothing";
+    EXPECT_EQ(Element(4, "UserContentRight").GetChildCount(), 1u) << "the user's own menu is untouched";
+
+    m_machine.SetNarrationToolName(0, "RulerTool");
+    m_machine.ShowNarrationTool(false);
+    GUIElement& left = *m_machine.GetNarrationToolMenuPanel(false);
+    EXPECT_EQ(LabelText(*left.FindChild("ToolNameLeft")), "Ruler");
+    EXPECT_EQ(left.FindChild("UserContentLeft")->GetChildCount(), 0u) << "a tool without page leaves it empty";
+
+    // A name from the session that the list lacks changes nothing.
+    m_machine.SetNarrationToolName(1, "Forged");
+    m_machine.ShowNarrationTool(true);
+    EXPECT_EQ(LabelText(*mirror.FindChild("ToolNameRight")), "ROI");
+    EXPECT_EQ(content.GetChildCount(), 1u);
+}
 } // namespace

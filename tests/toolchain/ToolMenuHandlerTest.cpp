@@ -35,12 +35,14 @@ public:
         return m_menuRoot;
     }
     void OnGUIAction(const GUIAction& event) override { actions.push_back(event.action); }
+    void OnToolReset() override { ++resets; }
     bool UsesChannel32() const override { return channel32; }
     bool UsesMenuChannel() const override { return menuChannel; }
 
     bool channel32 = false;
     bool menuChannel = false;
     std::vector<std::string> actions;
+    int resets = 0;
 };
 
 // What the menus do when a hand takes a tool with a menu page: load the page,
@@ -298,7 +300,8 @@ protected:
                        ZvTest::ToolchainListFolder::Entry("transformTool", "Move", 1) +
                        ZvTest::ToolchainListFolder::Entry("CutplaneTool", "Cut plane", 2) +
                        ZvTest::ToolchainListFolder::Entry("MenuTool", "Menu", 3, page) +
-                       ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) + "</tools>");
+                       ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) +
+                       ZvTest::ToolchainListFolder::Entry("RoiTool", "ROI", 5, page) + "</tools>");
         ZvTest::LogCapture quiet;
         m_core = std::make_unique<Core>(glm::ivec2(96, 96), false);
         m_hosts = std::make_unique<CoreHosts>(*m_core);
@@ -382,4 +385,39 @@ TEST_F(ToolMenuPauseTest, PausingAHandsMenuSilencesOnlyTheHandlerOfTheToolInThat
     // Without the toolchain the hosts answer no receiver.
     m_toolchain.reset();
     EXPECT_EQ(m_hosts->GetToolMenuReceiver(true, "MenuTool"), nullptr);
+}
+
+TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandAndAttachItsPageThroughCoreHosts)
+{
+    TQ::EventManager& events = *m_hosts->GetEventManager();
+    auto* page = static_cast<StubMenuHandler*>(Handler(true, "MenuTool"));
+    ASSERT_NE(page, nullptr);
+    page->channel32 = true;
+    m_machine->SelectTool(true, "MenuTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "MenuTool");
+    EXPECT_TRUE(IsAttached<GUIAction>(events, page, 8u | 32u));
+    EXPECT_FALSE(page->IsEventReceiverPaused());
+
+    m_machine->SelectTool(true, "transformTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
+    EXPECT_TRUE(page->IsEventReceiverPaused()) << "the old page stops listening";
+
+    // A name from outside that the list lacks leaves the hand as it is.
+    m_machine->SelectTool(true, "NoSuchTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
+
+    const std::vector<std::string> listed = m_hosts->ListMenuTools();
+    EXPECT_EQ(listed, (std::vector<std::string>{"None", "transformTool", "CutplaneTool", "MenuTool", "OtherMenuTool",
+                                                "RoiTool"}));
+}
+
+TEST_F(ToolMenuPauseTest, ARestoredCardReappliesTheToolsThroughCoreHosts)
+{
+    CoreHosts& hosts = *m_core->GetHosts();
+    hosts.SetToolchain(m_toolchain);
+    ICardRestoreHost& restore = hosts;
+    restore.ReapplyTools(2);
+    for (const bool hand : {true, false})
+        EXPECT_EQ(static_cast<StubMenuHandler*>(Handler(hand, "RoiTool"))->resets, 1) << hand;
+    EXPECT_EQ(static_cast<StubMenuHandler*>(Handler(true, "MenuTool"))->resets, 0) << "only the project tools";
 }

@@ -2,8 +2,11 @@
 
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
 #include "toolchain/Toolchain.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
@@ -49,6 +52,37 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
     // The hands reach the room's image arc.
     ASSERT_NE(m_app.GetToolchain(), nullptr);
     EXPECT_NE(m_app.GetToolchain()->GetServices().imageArc, nullptr);
+}
+
+TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
+{
+    m_app.Update(0.016f);
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+    const auto text = [](GUIElement* panel, const char* parent, const char* name) {
+        GUIElement* element = panel ? panel->FindChild(parent) : nullptr;
+        auto* label = element ? dynamic_cast<GUILabel*>(element->FindChild(name)) : nullptr;
+        return label ? label->GetText() : std::string("(missing)");
+    };
+    for (const int bar : {MenuStateMachine::kToolbarRightView, MenuStateMachine::kToolbarLeftView})
+        EXPECT_EQ(text(menus.GetViewPanel(bar), "Tool1Button", "Name"), "Move") << bar;
+    EXPECT_EQ(text(menus.GetToolMenuPanel(true), "ToolmenuRightRoot", "ToolNameRight"), "Move");
+
+    // The right tool bar opens the list; its cut-plane button puts that tool into hand 1.
+    TQ::BasicEvents::GUIAction open;
+    open.action = "tool1_dropdown_right";
+    menus.OnGUIAction(open);
+    GUIElement* list = menus.GetViewPanel(MenuStateMachine::kToolListView);
+    ASSERT_NE(list, nullptr);
+    auto* button = dynamic_cast<GUIWidget*>(list->FindChild("Cut plane"));
+    ASSERT_NE(button, nullptr);
+    TQ::BasicEvents::GUIAction pick;
+    pick.action = button->GetAction();
+    pick.argument = button->GetArgument();
+    EXPECT_EQ(pick.action, "tool_list_buttom_action_primary");
+    menus.OnGUIAction(pick);
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
+    EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarRightView), "Tool1Button", "Name"), "Cut plane");
 }
 
 TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)
