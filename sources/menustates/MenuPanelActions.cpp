@@ -135,9 +135,15 @@ void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)
 {
     // Only the navigation bar's grab handle reacts to the press itself; its release
     // comes as the action "move_menu".
-    if (event.action != "move_menu" || (event.pointerIndex != 0 && event.pointerIndex != 1))
+    if (event.action == "move_menu")
+        HandleMoveMenu(event.pointerIndex);
+}
+
+void MenuStateMachine::HandleMoveMenu(int controller)
+{
+    if (controller != 0 && controller != 1)
         return;
-    m_host.GrabMenuHandle(event.pointerIndex);
+    m_host.GrabMenuHandle(controller);
     m_host.SetMenuHandleDragged(true);
 }
 

@@ -156,6 +156,9 @@ public:
     // Leaves the open project for the main menu; in a shared session only tells the
     // others that no project is shown.
     void CloseProjectView();
+    // The navigation bar's grab handle went down under a controller (0 the one of
+    // hand 1): that hand's active tool carries the menu until the handle's release.
+    void HandleMoveMenu(int controller);
 
     // The tool list: built once per LoadPanels; its buttons select for the hand that
     // opened it last.

@@ -50,7 +50,6 @@ bool Toolchain::GrabObject(bool hand, const std::shared_ptr<InteractiveObject>& 
     grab.active = true;
     grab.object = object;
     grab.objectAtGrab = object->GetTransform();
-    grab.target = grab.objectAtGrab;
     mover->SetGrabAnchor(grab, controller);
     mover->SetGrabState(grab);
     return true;

@@ -3,15 +3,18 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "datalibraries/LibraryFolderFixture.h"
+#include "interactiveobject/InteractiveObject.h"
 #include "menustates/MenuStateMachine.h"
 #include "sharedconstants/ColorConstants.h"
 #include "support/LogCapture.h"
 #include "toolchain/Tool.h"
 #include "toolchain/ToolchainFixture.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILoader.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,14 +38,12 @@ public:
         return m_menuRoot;
     }
     void OnGUIAction(const GUIAction& event) override { actions.push_back(event.action); }
-    void OnToolReset() override { ++resets; }
     bool UsesChannel32() const override { return channel32; }
     bool UsesMenuChannel() const override { return menuChannel; }
 
     bool channel32 = false;
     bool menuChannel = false;
     std::vector<std::string> actions;
-    int resets = 0;
 };
 
 // What the menus do when a hand takes a tool with a menu page: load the page,
@@ -298,10 +299,10 @@ protected:
         const std::string page = "<component class=\"StubMenuHandler\"/>";
         m_folder.Write("<tools>" + ZvTest::ToolchainListFolder::Entry("None", "Empty hand", 0) +
                        ZvTest::ToolchainListFolder::Entry("transformTool", "Move", 1) +
-                       ZvTest::ToolchainListFolder::Entry("CutplaneTool", "Cut plane", 2) +
+                       ZvTest::ToolchainListFolder::Entry("CutplaneTool", "Cut plane", 2,
+                                                          "<component class=\"DefaultToolObjectMover\"/>") +
                        ZvTest::ToolchainListFolder::Entry("MenuTool", "Menu", 3, page) +
-                       ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) +
-                       ZvTest::ToolchainListFolder::Entry("RoiTool", "ROI", 5, page) + "</tools>");
+                       ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) + "</tools>");
         ZvTest::LogCapture quiet;
         m_core = std::make_unique<Core>(glm::ivec2(96, 96), false);
         m_hosts = std::make_unique<CoreHosts>(*m_core);
@@ -387,16 +388,13 @@ TEST_F(ToolMenuPauseTest, PausingAHandsMenuSilencesOnlyTheHandlerOfTheToolInThat
     EXPECT_EQ(m_hosts->GetToolMenuReceiver(true, "MenuTool"), nullptr);
 }
 
-TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandAndAttachItsPageThroughCoreHosts)
+TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandThroughCoreHosts)
 {
-    TQ::EventManager& events = *m_hosts->GetEventManager();
+    // This Core has neither event manager nor panels: only the hands and the pauses show.
     auto* page = static_cast<StubMenuHandler*>(Handler(true, "MenuTool"));
     ASSERT_NE(page, nullptr);
-    page->channel32 = true;
     m_machine->SelectTool(true, "MenuTool");
     EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "MenuTool");
-    EXPECT_TRUE(IsAttached<GUIAction>(events, page, 8u | 32u));
-    EXPECT_FALSE(page->IsEventReceiverPaused());
 
     m_machine->SelectTool(true, "transformTool");
     EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
@@ -407,17 +405,27 @@ TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandAndAttachItsPageThroughCoreHo
     EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
 
     const std::vector<std::string> listed = m_hosts->ListMenuTools();
-    EXPECT_EQ(listed, (std::vector<std::string>{"None", "transformTool", "CutplaneTool", "MenuTool", "OtherMenuTool",
-                                                "RoiTool"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"None", "transformTool", "CutplaneTool", "MenuTool", "OtherMenuTool"}));
 }
 
-TEST_F(ToolMenuPauseTest, ARestoredCardReappliesTheToolsThroughCoreHosts)
+TEST_F(ToolMenuPauseTest, TheMenuHandleIsGrabbedByTheHandsActiveToolsObjectMover)
 {
-    CoreHosts& hosts = *m_core->GetHosts();
-    hosts.SetToolchain(m_toolchain);
-    ICardRestoreHost& restore = hosts;
-    restore.ReapplyTools(2);
-    for (const bool hand : {true, false})
-        EXPECT_EQ(static_cast<StubMenuHandler*>(Handler(hand, "RoiTool"))->resets, 1) << hand;
-    EXPECT_EQ(static_cast<StubMenuHandler*>(Handler(true, "MenuTool"))->resets, 0) << "only the project tools";
+    auto handle = std::make_shared<InteractiveSphere>();
+    handle->SetTransform(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 1.0f, 1.5f)));
+    ASSERT_NE(m_toolchain->SetSecondaryTool("CutplaneTool"), nullptr);
+    MenuTool described;
+    ASSERT_TRUE(m_hosts->FindMenuTool(true, "CutplaneTool", false, described));
+    EXPECT_EQ(described.displayName, "Cut plane");
+    EXPECT_EQ(described.page, nullptr);
+
+    EXPECT_FALSE(m_toolchain->GrabObject(false, handle)) << "hand 0's tool has no object mover";
+    ASSERT_TRUE(m_toolchain->GrabObject(true, handle));
+    DefaultToolObjectMover* mover = m_toolchain->GetToolFactory()->GetSecondaryTool("CutplaneTool")->GetObjectMover();
+    ASSERT_NE(mover, nullptr);
+    const GrabState& grab = mover->GetGrabState();
+    EXPECT_TRUE(grab.active);
+    EXPECT_EQ(grab.object.lock(), handle);
+    EXPECT_EQ(grab.objectAtGrab, handle->GetTransform());
+    EXPECT_EQ(grab.target, glm::mat4(1.0f));
+    EXPECT_FALSE(m_toolchain->GrabObject(true, nullptr));
 }

@@ -83,6 +83,17 @@ TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
     EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
     EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
     EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarRightView), "Tool1Button", "Name"), "Cut plane");
+
+    // A restored card's project has the menus take the hands' tools again.
+    auto* name = dynamic_cast<GUILabel*>(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView)->FindChild("Name"));
+    ASSERT_NE(name, nullptr);
+    name->SetText("stale", true);
+    ICardRestoreHost& restore = *m_core->GetHosts();
+    {
+        ZvTest::LogCapture quiet; // the project tools without menus are reported
+        restore.ReapplyTools(2);
+    }
+    EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView), "Tool1Button", "Name"), "Move");
 }
 
 TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)
