@@ -218,6 +218,8 @@ TEST_F(MenuToolbarsTest, NavigationTogglesTheMenuOnTopOrReplacesTheStack)
     m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) -> std::unique_ptr<MenuState> {
         if (type == 6)
             return std::make_unique<StackState<6>>(&machine);
+        if (type == 3)
+            return std::make_unique<StackState<3>>(&machine);
         return nullptr;
     };
     const struct
@@ -239,6 +241,8 @@ TEST_F(MenuToolbarsTest, NavigationTogglesTheMenuOnTopOrReplacesTheStack)
         {"exit_project", false, 8, true, 8, 2, true},   // no project: nothing
         {"settings", false, 6, true, 6, 2, true},       // no such menu in this build: nothing
         {"settings", true, 0, false, 7, 2, false},
+        {"image_settings", true, 6, false, 3, 3, true}, // down to the project view, then the volume actions
+        {"image_settings", true, 3, true, 3, 3, false},
     };
     for (const auto& c : cases)
     {
@@ -251,6 +255,8 @@ TEST_F(MenuToolbarsTest, NavigationTogglesTheMenuOnTopOrReplacesTheStack)
             m_machine.PushToolSelectionState();
         else if (c.onTop == 6)
             m_machine.PushState<StackState<6>>();
+        else if (c.onTop == 3)
+            m_machine.PushState<StackState<3>>();
         m_host.projectOpen = c.project;
         m_host.visibleViews = c.menuShown ? std::set<int>{0} : std::set<int>{};
         Act(c.action);
