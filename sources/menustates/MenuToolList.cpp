@@ -143,9 +143,10 @@ void MenuStateMachine::RestyleToolListButton(GUIElement* button)
     const std::vector<std::string> restricted = m_host.GetRestrictedTools();
     const bool isRestricted = std::find(restricted.begin(), restricted.end(), button->GetName()) != restricted.end();
     GUILoader& loader = GUILoader::GetInstance();
+    const glm::vec4 grey(0.3f, 0.3f, 0.3f, 1.0f);
     GUIElement* icon = button->FindChild("icon");
     if (icon)
-        icon->GetProxy().SetColor(isRestricted ? glm::vec4(0.3f, 0.3f, 0.3f, 1.0f) : loader.GetColorVariable("OffWhite"));
+        icon->GetProxy().SetColor(isRestricted ? grey : loader.GetColorVariable("OffWhite"));
     button->SetActive(button->IsVisible());
     const auto* widget = dynamic_cast<const GUIWidget*>(button);
     const bool primary = m_host.IsToolListPrimary();
