@@ -4,7 +4,9 @@
 #include "core/CoreHosts.h"
 #include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
+#include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -94,6 +96,33 @@ TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
         restore.ReapplyTools(2);
     }
     EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView), "Tool1Button", "Name"), "Move");
+}
+
+TEST_F(ToolchainWiringTest, TheNavigationBarsHandleIsCarriedByTheHandThatGrabsIt)
+{
+    m_app.Update(0.016f);
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    ASSERT_NE(display, nullptr);
+    const std::shared_ptr<InteractiveObject> handle = display->GetHandleObject();
+    ASSERT_NE(handle, nullptr);
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+
+    GUIPressEvent press;
+    press.action = "move_menu";
+    press.pointerIndex = 1; // the controller of hand 0
+    menus.OnGUIPress(press);
+    const std::shared_ptr<Tool> tool = m_app.GetToolchain()->GetActiveTool(m_app.GetToolchain()->GetPrimaryController());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->GetObjectMover(), nullptr);
+    const GrabState& grab = tool->GetObjectMover()->GetGrabState();
+    EXPECT_TRUE(grab.active);
+    EXPECT_EQ(grab.object.lock(), handle);
+    EXPECT_TRUE(handle->m_grabbed);
+
+    TQ::BasicEvents::GUIAction release;
+    release.action = "move_menu";
+    menus.OnGUIAction(release);
+    EXPECT_FALSE(handle->m_grabbed);
 }
 
 TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)
