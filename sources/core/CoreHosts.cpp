@@ -1,6 +1,7 @@
 #include "core/CoreHosts.h"
 
 #include "audio/AudioScene.h"
+#include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "inworld/Tablet.h"
@@ -1060,4 +1061,148 @@ FBO* CoreHosts::GetVirtualDisplayFrameBuffer(int view)
 {
     const VirtualDisplay* display = m_core.GetVirtualDisplay();
     return display ? display->GetFrameBuffer(view) : nullptr;
+bool CoreHosts::FindMenuTool(bool hand, const std::string& name, bool initialised, MenuTool& tool)
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain && toolchain->FindMenuTool(hand, name, initialised, tool);
+}
+
+bool CoreHosts::SetMenuTool(bool hand, const std::string& name, MenuTool& tool)
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain && toolchain->SetMenuTool(hand, name, tool);
+}
+
+void CoreHosts::SelectMenuToolSlot(bool hand, int slot)
+{
+    if (const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock())
+        toolchain->SelectMenuToolSlot(hand, slot);
+}
+
+void CoreHosts::CycleMenuToolSlot(bool hand)
+{
+    if (const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock())
+        toolchain->CycleMenuToolSlot(hand);
+}
+
+std::vector<std::string> CoreHosts::ListMenuTools() const
+{
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    return toolchain ? toolchain->ListMenuTools() : std::vector<std::string>();
+}
+
+void CoreHosts::GrabMenuHandle(int controller)
+{
+    VirtualDisplay* display = m_core.GetVirtualDisplay();
+    const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
+    if (display && toolchain)
+        toolchain->GrabObject(controller == 0, display->GetHandleObject());
+}
+
+void CoreHosts::SetMenuHandleDragged(bool dragged)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetIsHandleObjectDragged(dragged);
+}
+
+void CoreHosts::TransitionToolMenu(bool hand, bool open, int slot)
+{
+    VirtualDisplay* display = m_core.GetVirtualDisplay();
+    if (!display)
+        return;
+    if (hand)
+        display->TransitionRightToolMenu(open ? 1 : 0, slot);
+    else
+        display->TransitionLeftToolMenu(open ? 1 : 0, slot);
+}
+
+void CoreHosts::SetToolListPrimary(bool primary)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetToolListPrimary(primary);
+}
+
+void CoreHosts::SetVirtualDisplayViewLocked(int view, bool locked)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetViewLocked(view, locked);
+}
+
+void CoreHosts::SetVirtualDisplayLocationLocked(bool locked)
+{
+    if (VirtualDisplay* display = m_core.GetVirtualDisplay())
+        display->SetIsLocationLocked(locked);
+}
+
+void CoreHosts::PauseNarration()
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->PausePlaying();
+}
+
+void CoreHosts::ResumeNarration()
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->ResumePlaying();
+}
+
+void CoreHosts::StopNarration()
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->StopPlaying();
+}
+
+void CoreHosts::SetUserGain(int user, float gain)
+{
+    if (AudioScene* audio = m_core.GetAudioScene())
+        audio->SetUserGain(user, gain);
+}
+
+void CoreHosts::SaveProjectSettings()
+{
+    if (VoxelProject* project = m_core.GetCurrentProject())
+        project->SaveSettings();
+    if (VoxelProject* attached = m_core.GetAttachedProject())
+        attached->SaveSettings();
+}
+
+void CoreHosts::ClearCaptureReceiver()
+{
+    if (CaptureManager* capture = m_core.GetCaptureManager())
+    {
+        capture->SetReciever(nullptr);
+        capture->SetIsThumbnailCapture(false);
+    }
+}
+
+void CoreHosts::PublishNoProject()
+{
+    MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return;
+    // A line feed is the name of no project.
+    client->UpdateOpenedProject("\n");
+    client->UpdateAttachedProject("\n");
+    client->UpdateShaderUniforms("");
+    client->UpdateAttachedShaderUniforms("");
+    client->UpdateShaderVariant(-1);
+    client->UpdateAttachedShaderVariant(-1);
+    client->UpdateColorMatrix(glm::ivec4(-1));
+    client->UpdateAttachedColorMatrix(glm::ivec4(-1));
+    client->UpdateColorPalette(-1);
+    client->UpdateNewColorPalette("");
+    client->UpdateAttachedColorPalette(-1);
+    client->UpdateNewAttachedColorPalette("");
+}
+
+void CoreHosts::StopProjectPlayback()
+{
+    if (VoxelProject* project = m_core.GetCurrentProject())
+        project->SetPlayState(false, true);
+}
+
+void CoreHosts::ReapplyTools(int channels)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->ReapplyTools(channels);
 }

@@ -232,6 +232,32 @@ public:
     // The menus' prompt shows the capture manager's messages.
     void ShowCaptureMessage(const std::string& text, float seconds) override;
 
+    // The tool bars, tool menus and tool lists: the toolchain's tools and slots, the
+    // display's tool menus, locks and grab handle, the players behind the podium and
+    // what leaving a project saves and tells the session. The presentation manager
+    // keeps the neutral answers.
+    bool FindMenuTool(bool hand, const std::string& name, bool initialised, MenuTool& tool) override;
+    bool SetMenuTool(bool hand, const std::string& name, MenuTool& tool) override;
+    void SelectMenuToolSlot(bool hand, int slot) override;
+    void CycleMenuToolSlot(bool hand) override;
+    std::vector<std::string> ListMenuTools() const override;
+    void GrabMenuHandle(int controller) override;
+    void SetMenuHandleDragged(bool dragged) override;
+    void TransitionToolMenu(bool hand, bool open, int slot) override;
+    void SetToolListPrimary(bool primary) override;
+    void SetVirtualDisplayViewLocked(int view, bool locked) override;
+    void SetVirtualDisplayLocationLocked(bool locked) override;
+    void PauseNarration() override;
+    void ResumeNarration() override;
+    void StopNarration() override;
+    void SetUserGain(int user, float gain) override;
+    void SaveProjectSettings() override;
+    void ClearCaptureReceiver() override;
+    void PublishNoProject() override;
+    void StopProjectPlayback() override;
+    // A restored card's project: the menus reapply the hands' tools.
+    void ReapplyTools(int channels) override;
+
 private:
     Core& m_core;
     std::weak_ptr<IHostToolchain> m_toolchain;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "menustates/MenuTool.h"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -146,6 +148,50 @@ public:
     virtual std::string GetActiveToolName(bool /*hand*/) const { return {}; }
     // The GUI receiver of the initialised tool's menu handler; null when the tool has none.
     virtual TQ::EventReceiverBase* GetToolMenuReceiver(bool /*hand*/, const std::string& /*tool*/) { return nullptr; }
+    // The hand's tool of that name as the menus show it; initialised asks for the
+    // live tool with its scene prepared. False when the toolchain has no such tool.
+    virtual bool FindMenuTool(bool /*hand*/, const std::string& /*name*/, bool /*initialised*/, MenuTool& /*tool*/)
+    {
+        return false;
+    }
+    // Makes the named tool current in the hand and describes it; false when the
+    // toolchain has no such tool.
+    virtual bool SetMenuTool(bool /*hand*/, const std::string& /*name*/, MenuTool& /*tool*/) { return false; }
+    // The quick-select slots: selecting one selects its tool through the menus;
+    // cycling moves to the next slot that holds a tool.
+    virtual void SelectMenuToolSlot(bool /*hand*/, int /*slot*/) {}
+    virtual void CycleMenuToolSlot(bool /*hand*/) {}
+    // The names of the selectable tools, by ascending order number.
+    virtual std::vector<std::string> ListMenuTools() const { return {}; }
+    // The grab handle of the virtual display: the active tool of the controller's
+    // hand (index 0 hand 1, 1 hand 0) starts carrying it; and its end.
+    virtual void GrabMenuHandle(int /*controller*/) {}
+    virtual void SetMenuHandleDragged(bool /*dragged*/) {}
+
+    // The virtual display's tool menus (open or close, and the slot they stand
+    // at), the hand of the tool list and the locks.
+    virtual void TransitionToolMenu(bool /*hand*/, bool /*open*/, int /*slot*/) {}
+    virtual void SetToolListPrimary(bool /*primary*/) {}
+    virtual void SetVirtualDisplayViewLocked(int /*view*/, bool /*locked*/) {}
+    virtual void SetVirtualDisplayLocationLocked(bool /*locked*/) {}
+
+    // The narration player and the presentation manager (1 while it plays).
+    virtual void PauseNarration() {}
+    virtual void ResumeNarration() {}
+    virtual void StopNarration() {}
+    virtual int GetPresentationState() const { return 0; }
+    virtual void PlayNextPresentationItem() {}
+    virtual void PlayPreviousPresentationItem() {}
+    virtual void StopPresentation() {}
+    virtual void SetUserGain(int /*user*/, float /*gain*/) {}
+
+    // Leaving a project: the settings of the open projects are saved, the capture
+    // manager forgets its receiver, the session learns that no project is shown, the
+    // current project's movie stops.
+    virtual void SaveProjectSettings() {}
+    virtual void ClearCaptureReceiver() {}
+    virtual void PublishNoProject() {}
+    virtual void StopProjectPlayback() {}
 };
 
 // What the project view state does to the open projects and the session around them.

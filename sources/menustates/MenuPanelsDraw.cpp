@@ -197,7 +197,10 @@ void MenuStateMachine::FollowPresenterTools()
         const std::string& name = names[static_cast<size_t>(m_narrationMenuOwner)];
         std::string& shown = m_narrationToolNames[hand ? 1 : 0];
         if (!name.empty() && name != shown)
+        {
             shown = name;
+            ShowNarrationTool(hand);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "menustates/MenuStateMachine.h"
 
 #include "menustates/EmptyMenuState.h"
+#include "menustates/MenuIcons.h"
 #include "menustates/MenuHost.h"
 #include "menustates/ProjectViewState.h"
 #include "tqframework/logging/Logging.h"
@@ -8,32 +9,11 @@
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUISlider.h"
-#include "tqframework/tqmaterials/Material.h"
-#include "tqframework/tqtexture/TextureManager.h"
 
 #include <algorithm>
 
 namespace
 {
-// Shows a texture on an element that was loaded with a material; an element
-// without one has nothing to show it with.
-void SetElementTexture(GUIElement* element, const char* name)
-{
-    if (!element)
-        return;
-    const TQ::MaterialInstancePtr& instance = element->GetProxy().GetMaterialInstance();
-    if (!instance)
-        return;
-    TQ::TexturePtr texture = TextureManager::GetInstance().GetTexture(name, false);
-    if (!texture)
-        return;
-    std::vector<TQ::TexturePtr>& textures = instance->GetTextures();
-    if (textures.empty())
-        textures.push_back(std::move(texture));
-    else
-        textures[0] = std::move(texture);
-}
-
 bool IsClientActive(int clientState)
 {
     return clientState == 2 || clientState == 3;
@@ -53,6 +33,7 @@ MenuStateMachine::~MenuStateMachine()
     ClearStates();
     DeleteNarrationMenu();
     m_host.RemoveInputListeners(this);
+    m_host.SetToolListDropdownReset({});
 }
 
 void MenuStateMachine::Init()
@@ -65,6 +46,7 @@ void MenuStateMachine::Init()
         manager->AddReceiver<TQ::BasicEvents::GUIAction>(this, kPanelActionMask);
         manager->AddReceiver<GUIPressEvent>(this, kNavigationBarChannel);
     }
+    m_host.SetToolListDropdownReset([this]() { ClearToolListDropdowns(); });
 }
 
 MenuState* MenuStateMachine::PushEmptyState()
@@ -99,6 +81,11 @@ MenuState* MenuStateMachine::PushVolumeActionState()
 MenuState* MenuStateMachine::PushHelpMenuState()
 {
     return PushSuppliedState(kHelpType);
+}
+
+MenuState* MenuStateMachine::PushConfigMenuState()
+{
+    return PushSuppliedState(kConfigType);
 }
 
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
@@ -327,6 +314,7 @@ void MenuStateMachine::LoadPanels(TQ::EventManager* manager)
         copy.member.reset(loader.LoadDOC(copy.file));
     }
     m_toolListContainer = PanelElement(m_toolList.get(), "ToolList.xml", "ToolList");
+    BuildToolList();
 
     // The mirrored tool bars only show the presenter's tools: no labels, no slots.
     const struct
@@ -401,33 +389,6 @@ void MenuStateMachine::SendPanelVisibility()
         m_host.UpdateMenuPanelVisibility(mask);
         m_lastPanelBits = static_cast<int>(mask);
     }
-}
-
-void MenuStateMachine::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
-{
-    // The panels' actions; the first matching row runs, a name without one is ignored.
-    using Handler = void (*)(MenuStateMachine&, const TQ::BasicEvents::GUIAction&);
-    static const struct
-    {
-        const char* action;
-        Handler handler;
-    } rows[] = {
-        {"promptOption1", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(0); }},
-        {"promptOption2", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(1); }},
-        {"promptOption3", [](MenuStateMachine& machine, const TQ::BasicEvents::GUIAction&) { machine.AnswerPrompt(2); }},
-    };
-    for (const auto& row : rows)
-        if (event.action == row.action)
-        {
-            row.handler(*this, event);
-            return;
-        }
-}
-
-void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)
-{
-    // Only the navigation bar's grab handle reacts to the press itself.
-    (void)event;
 }
 
 void MenuStateMachine::ApplyNarrationPanelVisibility()

@@ -52,6 +52,8 @@ public:
     static constexpr uint8_t kVolumeActionType = 3;
     static constexpr uint8_t kHelpType = 6;
     static constexpr uint8_t kHistogramType = 5;
+    static constexpr uint8_t kConfigType = 2;
+    static constexpr uint8_t kToolSelectionType = 8;
 
     // Views of the virtual display.
     static constexpr int kMenuView = VirtualDisplayViews::kMainScreen;
@@ -63,6 +65,8 @@ public:
     static constexpr int kViewerPodiumView = VirtualDisplayViews::kSpare;
     static constexpr int kPromptView = VirtualDisplayViews::kPrompt;
     static constexpr int kToolListView = VirtualDisplayViews::kToolList;
+    static constexpr int kRadialLeftView = 10;
+    static constexpr int kRadialRightView = 11;
     static constexpr int kPanelViewCount = 12;
 
     // Desktop key codes of the two Control keys.
@@ -91,6 +95,8 @@ public:
     MenuState* PushMainMenuState();
     MenuState* PushVolumeActionState();
     MenuState* PushHelpMenuState();
+    MenuState* PushConfigMenuState();
+    MenuState* PushToolSelectionState();
 
     void PopState();
     void PopToBaseState();
@@ -132,8 +138,37 @@ public:
     GUIElement* GetViewPanel(int view) const;
     // The tool menu of the right hand (true) or the left hand.
     GUIElement* GetToolMenuPanel(bool hand) const;
+    // Its copy that mirrors the presenter's tool menu.
+    GUIElement* GetNarrationToolMenuPanel(bool hand) const
+    {
+        return hand ? m_narrationToolmenuRight.get() : m_narrationToolmenuLeft.get();
+    }
     // Silences the menu of the tool now in that hand.
     void PauseToolMenu(bool hand);
+    // Puts the named tool into the hand (true is hand 1) and brings that hand's tool
+    // bar and tool menu up to date. A name the toolchain does not know changes nothing.
+    void SelectTool(bool hand, const std::string& name);
+    // After a project opened: the tools that keep project state start afresh and
+    // both hands take their tools again.
+    void ReapplyTools(int channels);
+    // Shows the presenter's tool of that hand in the mirrored tool menu.
+    void ShowNarrationTool(bool hand);
+    // Leaves the open project for the main menu; in a shared session only tells the
+    // others that no project is shown.
+    void CloseProjectView();
+    // The navigation bar's grab handle went down under a controller (0 the one of
+    // hand 1): that hand's active tool carries the menu until the handle's release.
+    void HandleMoveMenu(int controller);
+
+    // The tool list: built once per LoadPanels; its buttons select for the hand that
+    // opened it last.
+    void BuildToolList();
+    void SetToolListHand(bool hand);
+    void RestyleToolListButton(GUIElement* button);
+    // Unmarks the tool bars' dropdown buttons.
+    void ClearToolListDropdowns();
+    void CloseToolListDropdowns() { ClearToolListDropdowns(); }
+    float GetPodiumGain() const { return m_podiumGain; }
     // Publishes which of this user's panels are shown, when that changed.
     void SendPanelVisibility();
 
@@ -188,6 +223,22 @@ private:
     void DrawPresenterBeams(IMenuDisplay& display);
     void FollowPresenterTools();
     void AnswerPrompt(int answer);
+    // Shows the menu of a type, or hides and shows it again when it is on top.
+    void NavigateTo(uint8_t type);
+    void NavigateToVolumeActions();
+    void PressSlot(bool hand, int slot);
+    void OpenToolList(bool hand, int slot);
+    void ToggleToolMenuLock(bool hand);
+    void ToggleLocationLock();
+    void TogglePodiumMute();
+    void ShowExitPrompt();
+    void SaveAndExit();
+    // Lays a panel out on the surface of a view; false without one.
+    bool LayoutOnView(GUIElement* panel, int view);
+    // Moves every child of an element to m_detachedElements.
+    void DetachChildren(GUIElement* element);
+    // Logs a message once for the machine's lifetime.
+    void LogOnce(const std::string& key, const std::string& message);
     // An element of a panel; a missing one is logged once with its file.
     GUIElement* PanelElement(GUIElement* panel, const char* file, const char* name);
 
@@ -229,5 +280,8 @@ private:
     std::unique_ptr<GUIElement> m_radialPanels[2];
     GUIElement* m_toolListContainer = nullptr;
     std::function<void(GUIElement*)> m_restyleToolListButton;
+    std::function<void(bool)> m_onToolListOpened;
+    // The podium volume to restore after muting.
+    float m_podiumGain = 1.0f;
     std::vector<std::unique_ptr<GUIElement>> m_detachedElements;
 };

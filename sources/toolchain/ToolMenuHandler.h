@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menustates/MenuTool.h"
 #include "sharedconstants/VirtualDisplayViews.h"
 #include "toolchain/ToolComponent.h"
 #include "tqframework/events/BasicEvents.h"
@@ -21,6 +22,7 @@ class GUIElement;
 // the hand takes another tool. Every concrete handler loads its own document and
 // handles its own actions. Frame thread only.
 class ToolMenuHandler : public ToolComponent,
+                        public IMenuToolPage,
                         public TQ::EventReceiver<TQ::BasicEvents::GUIAction>,
                         public TQ::EventReceiver<GUIPressEvent>
 {
@@ -41,16 +43,16 @@ public:
 
     // Loads a new copy of the tool's menu document, keeps it as the menu root and
     // returns it; the caller owns it. Null when the document cannot be read.
-    virtual GUIElement* LoadMenu() = 0;
+    GUIElement* LoadMenu() override = 0;
     virtual void OnGUIAction(const TQ::BasicEvents::GUIAction& event) = 0;
 
     // A fresh copy of the document for another panel; the handler keeps acting on
     // the document it was attached with.
-    virtual GUIElement* ReloadMenu();
+    GUIElement* ReloadMenu() override;
     // Called when a project has opened, before the hands take their tools again.
-    virtual void OnToolReset() {}
-    virtual bool UsesChannel32() const { return false; }
-    virtual bool UsesMenuChannel() const { return false; }
+    void OnToolReset() override {}
+    bool UsesChannel32() const override { return false; }
+    bool UsesMenuChannel() const override { return false; }
     // The shared named colours, in the order every colour choice shows them.
     virtual std::vector<glm::vec4> GetColors() const;
     virtual std::vector<std::string> GetColorNames() const;
@@ -62,7 +64,7 @@ public:
     uint64_t GetReceiverMask(bool hand) const;
     // Registers the action receiver and then the press receiver under the mask and
     // clears the paused flag.
-    void AttachReceivers(TQ::EventManager& manager, uint64_t mask);
+    void AttachReceivers(TQ::EventManager& manager, uint64_t mask) override;
 
     GUIElement* GetMenuRoot() const { return m_menuRoot; }
 

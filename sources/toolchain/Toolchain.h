@@ -95,6 +95,12 @@ public:
     std::vector<std::string> GetRestrictedTools() const override { return m_restrictedTools; }
     std::string GetActiveToolName(bool hand) const override;
     TQ::EventReceiverBase* GetToolMenuReceiver(bool hand, const std::string& tool) override;
+    bool FindMenuTool(bool hand, const std::string& name, bool initialised, MenuTool& tool) const override;
+    bool SetMenuTool(bool hand, const std::string& name, MenuTool& tool) override;
+    void SelectMenuToolSlot(bool hand, int slot) override { SelectToolSlot(hand, slot); }
+    void CycleMenuToolSlot(bool hand) override { CycleToolSlot(hand); }
+    std::vector<std::string> ListMenuTools() const override;
+    bool GrabObject(bool hand, const std::shared_ptr<InteractiveObject>& object) override;
 
     void Update(float seconds);
     void UpdateWristHand();

@@ -8,11 +8,13 @@
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
+#include "menustates/MenuStateMachine.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
 ToolchainServices ToolchainNeighbours::Services()
 {
     ToolchainServices services;
+    services.selection = this;
     services.virtualDisplay = this;
     services.playback = this;
     services.session = &m_session;
@@ -21,6 +23,12 @@ ToolchainServices ToolchainNeighbours::Services()
     services.imageArc = this;
     services.tablet = this;
     return services;
+}
+
+void ToolchainNeighbours::SelectTool(bool hand, const std::string& name)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SelectTool(hand, name);
 }
 
 void ToolchainNeighbours::SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0)

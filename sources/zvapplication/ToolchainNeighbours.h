@@ -13,9 +13,10 @@ class Toolchain;
 // virtual display points with the hands' controllers, the key-frame manager tells
 // whether a capture runs and stops its intro when a hand takes its tool, the
 // session shares the hands, the label textures write the button labels and the
-// exhibit-mode switch hides them, the image arc follows the hands, and the tablet's
-// screen is pointed at and clicked.
-class ToolchainNeighbours : public IToolchainVirtualDisplay,
+// exhibit-mode switch hides them, the image arc follows the hands, the tablet's
+// screen is pointed at and clicked, and the menus put tools into them.
+class ToolchainNeighbours : public IToolSelection,
+                            public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
                             public IExhibitMode,
                             public IToolchainImageArc,
@@ -27,6 +28,8 @@ public:
     // The services to hand to the toolchain; the others stay unset.
     ToolchainServices Services();
 
+    // The menus put the tool into the hand and bring its tool bar and menu up to date.
+    void SelectTool(bool hand, const std::string& name) override;
     void SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::IControllerPtr hand0) override;
     int GetNarrationState() const override;
     bool IsKeyFrameCapturing() const override;

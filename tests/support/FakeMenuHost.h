@@ -19,6 +19,41 @@
 
 namespace ZvTest
 {
+// A tool menu page that records what the menus do with it.
+class FakeToolPage : public IMenuToolPage, public TQ::EventReceiver<TQ::BasicEvents::GUIAction>
+{
+public:
+    GUIElement* LoadMenu() override
+    {
+        ++loads;
+        return makePage ? makePage() : nullptr;
+    }
+    GUIElement* ReloadMenu() override
+    {
+        ++reloads;
+        return makePage ? makePage() : nullptr;
+    }
+    void OnToolReset() override { ++resets; }
+    bool UsesChannel32() const override { return channel32; }
+    bool UsesMenuChannel() const override { return menuChannel; }
+    void AttachReceivers(TQ::EventManager& manager, uint64_t mask) override
+    {
+        manager.AddReceiver<TQ::BasicEvents::GUIAction>(this, mask);
+        attachedMask = mask;
+        SetEventReceiverPaused(false);
+    }
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { heard.push_back(event.action); }
+
+    std::function<GUIElement*()> makePage;
+    bool channel32 = false;
+    bool menuChannel = false;
+    int loads = 0;
+    int reloads = 0;
+    int resets = 0;
+    uint64_t attachedMask = 0;
+    std::vector<std::string> heard;
+};
+
 // Records what the menus ask of the application; input listeners can be fired.
 class FakeMenuHost : public IMenuHost, public IProjectViewHost
 {
@@ -136,6 +171,60 @@ public:
         return found == toolMenuReceivers.end() ? nullptr : found->second;
     }
 
+    bool FindMenuTool(bool, const std::string& name, bool, MenuTool& tool) override
+    {
+        const auto found = tools.find(name);
+        if (found == tools.end())
+            return false;
+        tool = found->second;
+        return true;
+    }
+    bool SetMenuTool(bool hand, const std::string& name, MenuTool& tool) override
+    {
+        if (!FindMenuTool(hand, name, true, tool))
+            return false;
+        activeTools[hand ? 1 : 0] = name;
+        log.push_back(std::string(hand ? "SetTool R " : "SetTool L ") + name);
+        return true;
+    }
+    void SelectMenuToolSlot(bool hand, int slot) override
+    {
+        log.push_back(std::string(hand ? "SelectSlot R " : "SelectSlot L ") + std::to_string(slot));
+        if (onSelectSlot)
+            onSelectSlot(hand, slot);
+    }
+    void CycleMenuToolSlot(bool hand) override { log.push_back(hand ? "CycleSlot R" : "CycleSlot L"); }
+    std::vector<std::string> ListMenuTools() const override { return toolOrder; }
+    void GrabMenuHandle(int controller) override { log.push_back("Grab " + std::to_string(controller)); }
+    void SetMenuHandleDragged(bool dragged) override { log.push_back(dragged ? "Dragged" : "Released"); }
+    void TransitionToolMenu(bool hand, bool open, int slot) override
+    {
+        log.push_back(std::string("Transition ") + (hand ? "R " : "L ") + (open ? "open " : "close ") +
+                      std::to_string(slot));
+    }
+    void SetToolListPrimary(bool primary) override { toolListPrimary = primary; }
+    void SetVirtualDisplayViewLocked(int view, bool locked) override
+    {
+        if (locked)
+            lockedViews.insert(view);
+        else
+            lockedViews.erase(view);
+    }
+    void SetVirtualDisplayLocationLocked(bool locked) override { locationLocked = locked; }
+    void PauseNarration() override { log.push_back("PauseNarration"); }
+    void ResumeNarration() override { log.push_back("ResumeNarration"); }
+    void StopNarration() override { log.push_back("StopNarration"); }
+    int GetPresentationState() const override { return presentationState; }
+    void PlayNextPresentationItem() override { log.push_back("NextItem"); }
+    void PlayPreviousPresentationItem() override { log.push_back("PreviousItem"); }
+    void StopPresentation() override { log.push_back("StopPresentation"); }
+    void SetUserGain(int, float gain) override { userGain = gain; }
+    void SaveProjectSettings() override { log.push_back("SaveSettings"); }
+    void ClearCaptureReceiver() override { log.push_back("ClearCapture"); }
+    void PublishNoProject() override { log.push_back("PublishNoProject"); }
+    void StopProjectPlayback() override { log.push_back("StopPlayback"); }
+    void SetToolListDropdownReset(std::function<void()> reset) override { dropdownReset = std::move(reset); }
+
     void CreateCurrentProject() override
     {
         projectOpen = true;
@@ -211,6 +300,11 @@ public:
     std::vector<std::string> restrictedTools;
     std::string activeTools[2];
     std::map<std::pair<bool, std::string>, TQ::EventReceiverBase*> toolMenuReceivers;
+    std::map<std::string, MenuTool> tools;
+    std::vector<std::string> toolOrder;
+    std::function<void(bool, int)> onSelectSlot;
+    int presentationState = 0;
+    std::function<void()> dropdownReset;
 
     struct Line
     {

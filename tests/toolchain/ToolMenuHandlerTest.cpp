@@ -3,15 +3,18 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "datalibraries/LibraryFolderFixture.h"
+#include "interactiveobject/InteractiveObject.h"
 #include "menustates/MenuStateMachine.h"
 #include "sharedconstants/ColorConstants.h"
 #include "support/LogCapture.h"
 #include "toolchain/Tool.h"
 #include "toolchain/ToolchainFixture.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILoader.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -296,7 +299,8 @@ protected:
         const std::string page = "<component class=\"StubMenuHandler\"/>";
         m_folder.Write("<tools>" + ZvTest::ToolchainListFolder::Entry("None", "Empty hand", 0) +
                        ZvTest::ToolchainListFolder::Entry("transformTool", "Move", 1) +
-                       ZvTest::ToolchainListFolder::Entry("CutplaneTool", "Cut plane", 2) +
+                       ZvTest::ToolchainListFolder::Entry("CutplaneTool", "Cut plane", 2,
+                                                          "<component class=\"DefaultToolObjectMover\"/>") +
                        ZvTest::ToolchainListFolder::Entry("MenuTool", "Menu", 3, page) +
                        ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) + "</tools>");
         ZvTest::LogCapture quiet;
@@ -382,4 +386,46 @@ TEST_F(ToolMenuPauseTest, PausingAHandsMenuSilencesOnlyTheHandlerOfTheToolInThat
     // Without the toolchain the hosts answer no receiver.
     m_toolchain.reset();
     EXPECT_EQ(m_hosts->GetToolMenuReceiver(true, "MenuTool"), nullptr);
+}
+
+TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandThroughCoreHosts)
+{
+    // This Core has neither event manager nor panels: only the hands and the pauses show.
+    auto* page = static_cast<StubMenuHandler*>(Handler(true, "MenuTool"));
+    ASSERT_NE(page, nullptr);
+    m_machine->SelectTool(true, "MenuTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "MenuTool");
+
+    m_machine->SelectTool(true, "transformTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
+    EXPECT_TRUE(page->IsEventReceiverPaused()) << "the old page stops listening";
+
+    // A name from outside that the list lacks leaves the hand as it is.
+    m_machine->SelectTool(true, "NoSuchTool");
+    EXPECT_EQ(m_toolchain->GetSecondaryToolName(), "transformTool");
+
+    const std::vector<std::string> listed = m_hosts->ListMenuTools();
+    EXPECT_EQ(listed, (std::vector<std::string>{"None", "transformTool", "CutplaneTool", "MenuTool", "OtherMenuTool"}));
+}
+
+TEST_F(ToolMenuPauseTest, TheMenuHandleIsGrabbedByTheHandsActiveToolsObjectMover)
+{
+    auto handle = std::make_shared<InteractiveSphere>();
+    handle->SetTransform(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 1.0f, 1.5f)));
+    ASSERT_NE(m_toolchain->SetSecondaryTool("CutplaneTool"), nullptr);
+    MenuTool described;
+    ASSERT_TRUE(m_hosts->FindMenuTool(true, "CutplaneTool", false, described));
+    EXPECT_EQ(described.displayName, "Cut plane");
+    EXPECT_EQ(described.page, nullptr);
+
+    EXPECT_FALSE(m_toolchain->GrabObject(false, handle)) << "hand 0's tool has no object mover";
+    ASSERT_TRUE(m_toolchain->GrabObject(true, handle));
+    DefaultToolObjectMover* mover = m_toolchain->GetToolFactory()->GetSecondaryTool("CutplaneTool")->GetObjectMover();
+    ASSERT_NE(mover, nullptr);
+    const GrabState& grab = mover->GetGrabState();
+    EXPECT_TRUE(grab.active);
+    EXPECT_EQ(grab.object.lock(), handle);
+    EXPECT_EQ(grab.objectAtGrab, handle->GetTransform());
+    EXPECT_EQ(grab.target, glm::mat4(1.0f));
+    EXPECT_FALSE(m_toolchain->GrabObject(true, nullptr));
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +80,10 @@ const std::vector<DocumentNames>& Documents()
           "applyDefaultPreset", "clearPreset", "savePreset", "previousPresetPage", "nextPresetPage"}},
         {"MultiSliderAnchorTemplate.xml", {"SliderAnchor", "SliderButton", "SliderButtonBackground", "SliderValue"}, {}},
         {"PresetMenuButtonTemplate.xml", {"Button", "ButtonLabel"}, {}},
+        {"Toolbar.xml",
+         {"ToolButtomTemplate", "ToolList", "icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel",
+          "RestrictedToolLabelTop", "RestrictedToolLabelBottom"},
+         {"toolbuttom_action", "close_menu"}},
     };
     return documents;
 }
@@ -106,6 +113,9 @@ const std::vector<ChildNames>& Children()
         {"ToolmenuRight.xml", "LockButtonRight", {"Icon"}},
         {"ToolmenuLeft.xml", "LockButtonLeft", {"Icon"}},
         {"ToolList.xml", "ToolButtomTemplate",
+         {"icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel", "RestrictedToolLabelTop",
+          "RestrictedToolLabelBottom"}},
+        {"Toolbar.xml", "ToolButtomTemplate",
          {"icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel", "RestrictedToolLabelTop",
           "RestrictedToolLabelBottom"}},
         {"ViewerPodium.xml", "PlayPauseButton", {"Icon", "play_pause_label"}},
@@ -176,6 +186,22 @@ TEST_F(MenuDocumentsTest, EveryNameTheMenusLookUpIsInItsDocument)
         for (const char* name : row.children)
             EXPECT_NE(parent->FindChild(name), nullptr) << row.document << ": " << row.parent << "/" << name;
     }
+}
+
+TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
+{
+    std::ifstream list(std::string(ZV_ASSETS_DIR) + "/Toolchain.xml");
+    ASSERT_TRUE(list) << "Toolchain.xml";
+    const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    const std::regex iconAttribute("<tool [^>]*icon=\"([^\"]+)\"");
+    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr"};
+    size_t tools = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
+         ++match, ++tools)
+        textures.push_back((*match)[1]);
+    EXPECT_GT(tools, 0u);
+    for (const std::string& name : textures)
+        EXPECT_NE(TextureManager::GetInstance().GetTexture(name, false), nullptr) << name;
 }
 
 TEST_F(MenuDocumentsTest, ThePromptsAnswerButtonsCarryTheAnchorsThePromptRewrites)

@@ -2,8 +2,13 @@
 
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
+#include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
+#include "toolchain/components/DefaultToolObjectMover.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
@@ -49,6 +54,75 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
     // The hands reach the room's image arc.
     ASSERT_NE(m_app.GetToolchain(), nullptr);
     EXPECT_NE(m_app.GetToolchain()->GetServices().imageArc, nullptr);
+}
+
+TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
+{
+    m_app.Update(0.016f);
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+    const auto text = [](GUIElement* panel, const char* parent, const char* name) {
+        GUIElement* element = panel ? panel->FindChild(parent) : nullptr;
+        auto* label = element ? dynamic_cast<GUILabel*>(element->FindChild(name)) : nullptr;
+        return label ? label->GetText() : std::string("(missing)");
+    };
+    for (const int bar : {MenuStateMachine::kToolbarRightView, MenuStateMachine::kToolbarLeftView})
+        EXPECT_EQ(text(menus.GetViewPanel(bar), "Tool1Button", "Name"), "Move") << bar;
+    EXPECT_EQ(text(menus.GetToolMenuPanel(true), "ToolmenuRightRoot", "ToolNameRight"), "Move");
+
+    // The right tool bar opens the list; its cut-plane button puts that tool into hand 1.
+    TQ::BasicEvents::GUIAction open;
+    open.action = "tool1_dropdown_right";
+    menus.OnGUIAction(open);
+    GUIElement* list = menus.GetViewPanel(MenuStateMachine::kToolListView);
+    ASSERT_NE(list, nullptr);
+    auto* button = dynamic_cast<GUIWidget*>(list->FindChild("Cut plane"));
+    ASSERT_NE(button, nullptr);
+    TQ::BasicEvents::GUIAction pick;
+    pick.action = button->GetAction();
+    pick.argument = button->GetArgument();
+    EXPECT_EQ(pick.action, "tool_list_buttom_action_primary");
+    menus.OnGUIAction(pick);
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
+    EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarRightView), "Tool1Button", "Name"), "Cut plane");
+
+    // A restored card's project has the menus take the hands' tools again.
+    auto* name = dynamic_cast<GUILabel*>(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView)->FindChild("Name"));
+    ASSERT_NE(name, nullptr);
+    name->SetText("stale", true);
+    ICardRestoreHost& restore = *m_core->GetHosts();
+    {
+        ZvTest::LogCapture quiet; // the project tools without menus are reported
+        restore.ReapplyTools(2);
+    }
+    EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView), "Tool1Button", "Name"), "Move");
+}
+
+TEST_F(ToolchainWiringTest, TheNavigationBarsHandleIsCarriedByTheHandThatGrabsIt)
+{
+    m_app.Update(0.016f);
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    ASSERT_NE(display, nullptr);
+    const std::shared_ptr<InteractiveObject> handle = display->GetHandleObject();
+    ASSERT_NE(handle, nullptr);
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+
+    GUIPressEvent press;
+    press.action = "move_menu";
+    press.pointerIndex = 1; // the controller of hand 0
+    menus.OnGUIPress(press);
+    const std::shared_ptr<Tool> tool = m_app.GetToolchain()->GetActiveTool(m_app.GetToolchain()->GetPrimaryController());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->GetObjectMover(), nullptr);
+    const GrabState& grab = tool->GetObjectMover()->GetGrabState();
+    EXPECT_TRUE(grab.active);
+    EXPECT_EQ(grab.object.lock(), handle);
+    EXPECT_TRUE(handle->m_grabbed);
+
+    TQ::BasicEvents::GUIAction release;
+    release.action = "move_menu";
+    menus.OnGUIAction(release);
+    EXPECT_FALSE(handle->m_grabbed);
 }
 
 TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOnlyThere)

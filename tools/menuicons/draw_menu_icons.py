@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Draws the white line icons of the tool menus as 64x64 RGBA PVR (version 3) textures.
+
+Usage: draw_menu_icons.py <output folder>
+Each icon is a union of strokes and discs given as distance functions, antialiased over one pixel.
+"""
+import math
+import struct
+import sys
+
+SIZE = 64
+
+
+def segment(ax, ay, bx, by, width):
+    def distance(x, y):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) - width / 2
+    return distance
+
+
+def ring(cx, cy, radius, width):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - radius) - width / 2
+
+
+def disc(cx, cy, radius):
+    return lambda x, y: math.hypot(x - cx, y - cy) - radius
+
+
+def box(x0, y0, x1, y1):
+    def distance(x, y):
+        dx = max(x0 - x, 0.0, x - x1)
+        dy = max(y0 - y, 0.0, y - y1)
+        inside = min(max(x0 - x, x - x1), max(y0 - y, y - y1))
+        return math.hypot(dx, dy) if dx or dy else inside
+    return distance
+
+
+def arc_top(cx, cy, radius, width):
+    # The upper half of a ring (y grows downwards).
+    def distance(x, y):
+        if y <= cy:
+            return abs(math.hypot(x - cx, y - cy) - radius) - width / 2
+        return min(math.hypot(x - cx - radius, y - cy), math.hypot(x - cx + radius, y - cy)) - width / 2
+    return distance
+
+
+def arrow(ax, ay, bx, by, width):
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    head = 7.0
+    left = (bx - head * ux + head * 0.7 * uy, by - head * uy - head * 0.7 * ux)
+    right = (bx - head * ux - head * 0.7 * uy, by - head * uy + head * 0.7 * ux)
+    return [segment(ax, ay, bx, by, width), segment(bx, by, *left, width), segment(bx, by, *right, width)]
+
+
+ICONS = {
+    "tool_none.pvr": [ring(32, 32, 18, 4)],
+    "tool_move.pvr": arrow(32, 32, 32, 8, 4) + arrow(32, 32, 32, 56, 4) + arrow(32, 32, 8, 32, 4) + arrow(32, 32, 56, 32, 4),
+    "tool_cutplane.pvr": [segment(14, 20, 44, 12, 4), segment(44, 12, 50, 44, 4), segment(50, 44, 20, 52, 4),
+                          segment(20, 52, 14, 20, 4), segment(32, 4, 32, 60, 3)],
+    "tool_coordinates.pvr": [ring(32, 32, 16, 4), segment(32, 6, 32, 24, 4), segment(32, 40, 32, 58, 4),
+                             segment(6, 32, 24, 32, 4), segment(40, 32, 58, 32, 4), disc(32, 32, 3)],
+    "visible.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7)],
+    "lock_visible.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4)],
+}
+
+
+def pixels(shapes):
+    data = bytearray()
+    for row in range(SIZE):
+        for column in range(SIZE):
+            x, y = column + 0.5, row + 0.5
+            distance = min(shape(x, y) for shape in shapes)
+            alpha = max(0.0, min(1.0, 0.5 - distance))
+            data += bytes((255, 255, 255, int(round(alpha * 255))))
+    return bytes(data)
+
+
+def header():
+    # Version 3, no flags, RGBA 8888, linear colour space, unsigned bytes, one surface, face and level.
+    pixel_format = struct.unpack("<Q", b"rgba\x08\x08\x08\x08")[0]
+    return struct.pack("<IIQIIIIIIIII", 0x03525650, 0, pixel_format, 0, 0, SIZE, SIZE, 1, 1, 1, 1, 0)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    for name, shapes in ICONS.items():
+        with open(f"{sys.argv[1]}/{name}", "wb") as output:
+            output.write(header() + pixels(shapes))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
