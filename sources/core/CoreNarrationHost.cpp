@@ -36,6 +36,12 @@ void CoreNarrationHost::SetMenu(int menu)
         menus->SetMenu(static_cast<uint16_t>(menu));
 }
 
+void CoreNarrationHost::SelectTool(int hand, const std::string& tool)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SelectTool(hand != 0, tool);
+}
+
 void CoreNarrationHost::SetMenusOpen(bool open)
 {
     if (MenuStateMachine* menus = m_core.GetMenuStateMachine())

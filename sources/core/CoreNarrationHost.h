@@ -12,6 +12,7 @@ public:
     explicit CoreNarrationHost(Core& core) : m_core(core) {}
 
     void SetMenu(int menu) override;
+    void SelectTool(int hand, const std::string& tool) override;
     void SetMenusOpen(bool open) override;
     bool AreMenusOpen() const override;
     int GetTopMenuStateType() const override;

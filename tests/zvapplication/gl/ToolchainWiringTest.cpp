@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "core/CoreNarrationHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
 #include "toolchain/Tool.h"
@@ -96,6 +97,23 @@ TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
         restore.ReapplyTools(2);
     }
     EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView), "Tool1Button", "Name"), "Move");
+}
+
+// A narration that restores its start puts the presenter's tools into the hands
+// through the menus, which also show them in the tool bars.
+TEST_F(ToolchainWiringTest, ANarrationPutsThePresentersToolsIntoTheHands)
+{
+    m_app.Update(0.016f);
+    CoreNarrationHost narration(*m_core);
+    narration.SelectTool(1, "CutplaneTool");
+    narration.SelectTool(0, "transformTool");
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
+    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
+    {
+        ZvTest::LogCapture log;
+        narration.SelectTool(1, "NoSuchTool");
+        EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
+    }
 }
 
 TEST_F(ToolchainWiringTest, TheNavigationBarsHandleIsCarriedByTheHandThatGrabsIt)
