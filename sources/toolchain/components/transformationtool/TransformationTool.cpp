@@ -147,12 +147,6 @@ TransformationTool::ProjectState TransformationTool::GetProjects() const
     return p;
 }
 
-BaseProject* TransformationTool::ProjectOf(bool attached) const
-{
-    const ProjectState p = GetProjects();
-    return attached && p.attached ? p.attached : p.current;
-}
-
 TQ::VR::IControllerPtr TransformationTool::OtherController() const
 {
     const DefaultToolDevices* devices = GetDevices();
@@ -703,11 +697,11 @@ void TransformationTool::ManipulateWithTwoHands(const ProjectState& p, const Gra
         ApplyToProject(p.attached, attachedResult);
 }
 
-bool TransformationTool::ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other, bool surfacesAny)
+void TransformationTool::ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other, bool surfacesAny)
 {
     const int mine = m_grab.grabTarget;
     if (!p.attached)
-        return true;
+        return;
     if (surfacesAny)
     {
         if (mine == Current)
@@ -729,7 +723,6 @@ bool TransformationTool::ApplyHandsOnDifferentProjects(const ProjectState& p, co
     }
     MarkMoved(p.current);
     MarkMoved(p.attached);
-    return true;
 }
 
 void TransformationTool::ApplyOneHand(const ProjectState& p, bool surfacesAny)

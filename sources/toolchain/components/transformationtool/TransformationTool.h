@@ -98,7 +98,6 @@ private:
         bool selectedAttached = false;
     };
     ProjectState GetProjects() const;
-    BaseProject* ProjectOf(bool attached) const;
 
     TQ::VR::IControllerPtr OtherController() const;
     TransformationTool* OtherTool(const TQ::VR::IControllerPtr& other) const;
@@ -109,12 +108,12 @@ private:
     void RebaseOtherHand(const TQ::VR::IControllerPtr& other);
     bool IsOtherHoldingTrigger(const TQ::VR::IControllerPtr& other) const;
 
-    // Two hands on one target; false when the frame gives no usable result.
+    // Two hands on one target; a frame without a usable result keeps the transforms.
     void ManipulateWithTwoHands(const ProjectState& p, const GrabRecord& other, bool surfacesAny);
     bool TwoHandedResult(bool attachedSide, const glm::vec3& t1, const glm::vec3& t2, float scale,
                          glm::mat4& result) const;
     void ApplyOneHand(const ProjectState& p, bool surfacesAny);
-    bool ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other, bool surfacesAny);
+    void ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other, bool surfacesAny);
 
     void ApplyToSurface(BaseProject* project, const glm::mat4& result) const;
     void ApplyToMeshSet(BaseProject* project, const glm::mat4& result) const;
