@@ -697,29 +697,32 @@ void TransformationTool::ManipulateWithTwoHands(const ProjectState& p, const Gra
         ApplyToProject(p.attached, attachedResult);
 }
 
-void TransformationTool::ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other, bool surfacesAny)
+void TransformationTool::ApplyHandsOnDifferentProjects(const ProjectState& p, const GrabRecord& other,
+                                                       bool surfacesAny)
 {
-    const int mine = m_grab.grabTarget;
-    if (!p.attached)
-        return;
-    if (surfacesAny)
+    const bool mine = m_grab.grabTarget == Current;
+    if (surfacesAny && mine)
     {
-        if (mine == Current)
-        {
-            if (p.selectedCurrent)
-                ApplyToSurface(p.current, m_grab.resultCurrent);
-            else if (s_currentPicked && !p.selectedAttached)
-                ApplyToMeshSet(p.current, m_grab.resultCurrent);
-        }
-        else if (p.selectedAttached)
+        if (p.selectedCurrent)
+            ApplyToSurface(p.current, m_grab.resultCurrent);
+        else if (!p.attached)
+            ApplyResultToMeshSet(false);
+        else if (s_currentPicked && !p.selectedAttached)
+            ApplyToMeshSet(p.current, m_grab.resultCurrent);
+    }
+    else if (surfacesAny)
+    {
+        if (p.selectedAttached)
             ApplyToSurface(p.attached, m_grab.resultAttached);
         else if (s_attachedPicked && !p.selectedCurrent)
             ApplyToMeshSet(p.attached, m_grab.resultAttached);
     }
     else
     {
-        ApplyToProject(p.current, mine == Current ? m_grab.resultCurrent : other.resultCurrent);
-        ApplyToProject(p.attached, mine == Attached ? m_grab.resultAttached : other.resultAttached);
+        // Each project takes the result of the hand that holds it.
+        ApplyToProject(p.current, mine ? m_grab.resultCurrent : other.resultCurrent);
+        if (p.attached)
+            ApplyToProject(p.attached, mine ? other.resultAttached : m_grab.resultAttached);
     }
     MarkMoved(p.current);
     MarkMoved(p.attached);
