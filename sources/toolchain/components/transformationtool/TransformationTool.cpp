@@ -130,7 +130,10 @@ TransformationTool::ProjectState TransformationTool::GetProjects() const
     const Core* core = GetTool()->GetCore();
     if (!core)
         return p;
+    // A project that is not placed yet has nothing to move.
     p.current = core->GetProject();
+    if (p.current && !p.current->GetTransformation())
+        p.current = nullptr;
     p.attached = p.current ? core->GetAttachedProject() : nullptr;
     if (p.attached && !p.attached->GetTransformation())
         p.attached = nullptr;
