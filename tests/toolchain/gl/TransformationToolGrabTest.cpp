@@ -284,3 +284,32 @@ TEST_F(TransformationToolGrabTest, TheBoxesTakeThePickedColoursOrTheHandGlowsWit
     EXPECT_FALSE(MoverOf(true).m_isGrabbing);
     ConfigManager::SetBoolVariable("showBoundingBox", true);
 }
+
+TEST_F(TransformationToolGrabTest, WithTheAttachedProjectCurrentAGrabOfBothSetsMovesEachSetByItsOwnResult)
+{
+    PlacedProject& attached = Attach();
+    attached.SetIsCurrent(true);
+    m_current->SetMoveMeshOnly(true);
+    attached.SetMoveMeshOnly(true);
+    m_current->Place(kCurrentCentre, 0.25f, 0.6f);
+    attached.Place(kAttachedCentre, 0.5f, -0.3f);
+    m_current->Set().AddMesh(ZvTest::Cube("inner", glm::vec3(0.0f), 0.2f));
+    attached.Set().AddMesh(ZvTest::Cube("cube", glm::vec3(0.0f), 0.2f));
+    m_current->RefreshSet();
+    attached.RefreshSet();
+    const glm::vec3 origin(0.0f);
+    const glm::vec3 currentAt = Apply(m_current->Set().GetWorldTransform(), origin);
+    const glm::vec3 attachedAt = Apply(attached.Set().GetWorldTransform(), origin);
+
+    PutTip(m_right, glm::vec3(0.5f, 3.0f, 3.0f));
+    PressTrigger(m_right);
+    ASSERT_EQ(ToolLogic(true).GetGrabTarget(), Target::Both);
+    const glm::vec3 step(0.0f, 0.1f, 0.05f);
+    MoveTip(true, step);
+    Frame();
+    m_current->RefreshSet();
+    attached.RefreshSet();
+    ZvTest::ExpectNear(Apply(m_current->Set().GetWorldTransform(), origin), currentAt + step, 1e-4f);
+    ZvTest::ExpectNear(Apply(attached.Set().GetWorldTransform(), origin), attachedAt + step, 1e-4f);
+    ReleaseTrigger(m_right);
+}
