@@ -12,6 +12,7 @@
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
+#include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -46,7 +47,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DefaultToolObjectMover", &MakeToolComponentCreator<DefaultToolObjectMover>},
         {"TeleportComponent", &MakeToolComponentCreator<TeleportComponent>},
         {"LinePointerComponent", &MakeToolComponentCreator<LinePointerComponent>},
-        {"TransformationTool", nullptr},
+        {"TransformationTool", &MakeToolComponentCreator<TransformationTool>},
         {"CutPlane", nullptr},
         {"CutPlaneToolScene", nullptr},
         {"SWCToolScene", nullptr},

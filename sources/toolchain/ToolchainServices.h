@@ -89,6 +89,10 @@ public:
     virtual int GetNarrationState() const = 0;
     virtual bool IsKeyFrameCapturing() const = 0;
     virtual void SetPlayIntroSequence(bool play) = 0;
+    virtual void PauseNarration() = 0;
+    // Writes the world's present state into the user key frame (the world-state
+    // track) that covers the present time, while key frames are active.
+    virtual void RecordWorldStateKeyFrame() = 0;
 };
 
 // The virtual display's pointing controllers.

@@ -9,7 +9,14 @@
 #include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
+#include "narration/player/NarrationPlayer.h"
 #include "virtualdisplay/VirtualDisplay.h"
+
+namespace
+{
+// The user's key frames; track 0 is the intro fly-through.
+constexpr int32_t kWorldStateTrack = 1;
+} // namespace
 
 ToolchainServices ToolchainNeighbours::Services()
 {
@@ -53,6 +60,23 @@ void ToolchainNeighbours::SetPlayIntroSequence(bool play)
 {
     if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
         keyFrames->SetPlayIntroSequence(play);
+}
+
+void ToolchainNeighbours::PauseNarration()
+{
+    if (NarrationPlayer* player = m_core.GetNarrationPlayer())
+        player->PausePlaying();
+}
+
+void ToolchainNeighbours::RecordWorldStateKeyFrame()
+{
+    KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
+    if (!keyFrames || !keyFrames->GetAreKeyFramesActive())
+        return;
+    const KeyFrameSpan span = keyFrames->GetKeyFrameTime(kWorldStateTrack);
+    const std::shared_ptr<ITrack> track = keyFrames->GetKeyFrameTrack(kWorldStateTrack);
+    if (track && (span.start != -1 || span.hold != -1))
+        track->AddKeyFrameWithState(span.start, span.hold, false);
 }
 
 bool ToolchainNeighbours::GetIsExhibitMode() const

@@ -34,6 +34,8 @@ public:
     int GetNarrationState() const override;
     bool IsKeyFrameCapturing() const override;
     void SetPlayIntroSequence(bool play) override;
+    void PauseNarration() override;
+    void RecordWorldStateKeyFrame() override;
     bool GetIsExhibitMode() const override;
     // The image arc follows both hands and the press that swings it.
     void SetPrimaryControllerPosition(const glm::vec3& position) override;

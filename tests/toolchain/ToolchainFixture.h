@@ -179,10 +179,14 @@ public:
     int GetNarrationState() const override { return narration; }
     bool IsKeyFrameCapturing() const override { return capturing; }
     void SetPlayIntroSequence(bool play) override { introCalls.push_back(play); }
+    void PauseNarration() override { ++pauses; }
+    void RecordWorldStateKeyFrame() override { ++keyFramesRecorded; }
 
     int narration = 0;
     bool capturing = false;
     std::vector<bool> introCalls;
+    int pauses = 0;
+    int keyFramesRecorded = 0;
 };
 
 class FakeWrist : public IToolchainWrist

@@ -8,6 +8,7 @@
 #include "toolchain/ToolchainServices.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/HalfTurn.h"
 #include "tutorial/Tutorial.h"
 
 #include <glm/geometric.hpp>
@@ -24,8 +25,6 @@ namespace
 {
 const char* const kGateVariable = "NoObjectMover";
 const char* const kGrabEvent = "MenuMoveStep";
-// Above this, the half-way rotation is taken as half the vector part.
-constexpr float kNearIdentity = 0.9999999f;
 
 bool HandOf(const Tool& tool, const TQ::VR::IControllerPtr& controller)
 {
@@ -50,21 +49,6 @@ bool IsWristHand(bool hand1)
 ToolchainServices ServicesOf(const std::shared_ptr<Toolchain>& toolchain)
 {
     return toolchain ? toolchain->GetServices() : ToolchainServices();
-}
-
-// Half the rotation of q, on the shortest arc from the identity.
-glm::quat HalfWay(const glm::quat& q)
-{
-    const glm::vec3 axis(q.x, q.y, q.z);
-    if (q.w > kNearIdentity)
-    {
-        const glm::vec3 v = 0.5f * axis;
-        return glm::quat(0.5f + 0.5f * q.w, v.x, v.y, v.z);
-    }
-    const float theta = std::acos(q.w);
-    const float k = std::sin(theta / 2.0f) / std::sin(theta);
-    const glm::vec3 v = k * axis;
-    return glm::quat(k * (1.0f + q.w), v.x, v.y, v.z);
 }
 } // namespace
 
@@ -185,7 +169,7 @@ glm::mat4 DefaultToolObjectMover::TwoHandedTarget(const GrabState& other) const
     glm::quat q(1.0f + glm::dot(u, v), axis.x, axis.y, axis.z);
     const float length = glm::length(q);
     q = length > 0.0f ? q / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    const glm::quat half = HalfWay(q);
+    const glm::quat half = HalfTurn(q);
 
     // Anchors that started on top of each other give no measure of the stretch.
     const float scale = grabDistance < kMinimumGrabDistance ? 1.0f : distanceNow / grabDistance;
