@@ -1061,6 +1061,8 @@ FBO* CoreHosts::GetVirtualDisplayFrameBuffer(int view)
 {
     const VirtualDisplay* display = m_core.GetVirtualDisplay();
     return display ? display->GetFrameBuffer(view) : nullptr;
+}
+
 bool CoreHosts::FindMenuTool(bool hand, const std::string& name, bool initialised, MenuTool& tool)
 {
     const std::shared_ptr<IHostToolchain> toolchain = m_toolchain.lock();
