@@ -10,6 +10,7 @@
 #include "inputmanager/InputManager.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projects/IProjectHost.h"
+#include "projects/ITransformation.h"
 #include "projects/voxelproject/MaskMeshingUniforms.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -17,7 +18,9 @@
 #include "support/gl/VolumeDrawingSetup.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqshader/Shader.h"
+#include "tqframework/tqvr/NullVR.h"
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
@@ -198,6 +201,46 @@ TEST_F(VoxelProjectMeshingTest, EveryMaskWithVoxelsBecomesANamedSurface)
         names.push_back(mesh->GetName().substr(mesh->GetName().rfind('_')));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"_3.obj", "_5.obj"})) << log.Text();
+}
+
+// Meshing by intensity asks for the intensity list; the drawing pass that reads it
+// back hands it to the project, which makes the surfaces of its classes.
+TEST_F(VoxelProjectMeshingTest, IntensityClassesBecomeSurfacesOnceTheListIsReadBack)
+{
+    auto project = Open(WriteBallProject("classes", 1));
+    ConfigManager::SetBoolVariable("positiveMask", true);
+    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+    project->GetTransformation()->SetScale(1.0f / 8.0f);
+    TQ::VR::NullVR device;
+    device.Init(64, 64);
+    TQ::VR::EyeView view;
+    TQ::Camera camera;
+    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+    camera.LookAt(glm::vec3(0.0f));
+    camera.SetPerspective(45.0f, 1.0f);
+    camera.SetNearFar(0.1f, 100.0f);
+    camera.SetFrustum();
+    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+
+    project->CreateMeshByIntensity();
+    ASSERT_TRUE(project->GetOctree().GetHistogramRequested());
+    EXPECT_FALSE(project->GetMeshManager()->HasRunningTasks());
+    for (int frame = 0; frame < 100 && !project->GetMeshManager()->HasRunningTasks(); ++frame)
+    {
+        device.BeginEye(0, view);
+        device.BeforeEyeDraw();
+        glViewport(0, 0, 64, 64);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        project->OnNonUIRender(device.GetEyeDepthTexture(0), device.IsMultisampled(), &camera);
+        device.EndEye(0);
+        project->Update(0.016f);
+    }
+    ASSERT_TRUE(project->GetMeshManager()->HasRunningTasks()) << "the read-back started the creation";
+    EXPECT_FALSE(project->GetOctree().GetIsIntensityListReady()) << "the list is used once";
+    Drain(*project);
+    EXPECT_FALSE(project->GetMeshSetPtr()->GetMeshes().empty());
 }
 
 // A project that is not current makes no surfaces and says nothing.
