@@ -45,7 +45,7 @@ std::shared_ptr<MeshManager> VoxelProject::MeshStoreForCreation()
         return nullptr;
     if (meshes->HasRunningTasks())
     {
-        LogMessage(LogInfo, kWaitingOnTasks);
+        LogMessage(LogInfo, "%s", kWaitingOnTasks);
         return nullptr;
     }
     if (!m_opened || !GetMeshSet())
@@ -82,7 +82,7 @@ void VoxelProject::CreateMeshByIntensity()
         return;
     if (const std::shared_ptr<MeshManager> meshes = GetMeshManager(); meshes && meshes->HasRunningTasks())
     {
-        LogMessage(LogInfo, kWaitingOnTasks);
+        LogMessage(LogInfo, "%s", kWaitingOnTasks);
         return;
     }
     // The intensity classes come from a histogram pass; its result calls back here.
