@@ -324,6 +324,11 @@ VoiceCmd::VoiceCommandManager* CoreHosts::GetVoiceCommandManager()
     return m_core.GetVoiceCommandManager();
 }
 
+InputManager* CoreHosts::GetInputManager()
+{
+    return m_core.GetInputManager();
+}
+
 bool CoreHosts::ShouldUseVirtualDisplay() const
 {
     const VRSelector* selector = m_core.GetVRSelector();

@@ -147,6 +147,7 @@ public:
     BaseProject* GetToolProject() override;
     BaseProject* GetMainProject() override;
     VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() override;
+    InputManager* GetInputManager() override;
     // The room: its visibility, the shared mirror mode, the seated placement and
     // the TV's text lines.
     bool GetRoomVisible() const override;

@@ -498,25 +498,9 @@ GUIElement* MenuStateMachine::GetViewPanel(int view) const
 
 void MenuStateMachine::LayoutPanels(float dt)
 {
-    const float density = m_host.GetVirtualDisplayPixelDensity();
-    if (!(density > 0.0f))
-        return;
     for (int view = 0; view < kPanelViewCount; ++view)
-    {
-        GUIElement* panel = GetViewPanel(view);
-        if (!panel || !m_host.IsVirtualDisplayViewVisible(view))
-            continue;
-        const glm::ivec2 size = m_host.GetVirtualDisplaySurfaceSize(view);
-        if (size.x <= 0 || size.y <= 0)
-            continue;
-        GUILayoutContext surface;
-        surface.widthPixels = size.x;
-        surface.heightPixels = size.y;
-        surface.aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-        surface.pointsPerPixelX = 72.0f / density;
-        surface.pointsPerPixelY = 72.0f / density;
-        panel->UpdateLayout(surface, dt, true);
-    }
+        if (m_host.IsVirtualDisplayViewVisible(view))
+            LayoutOnView(GetViewPanel(view), view, dt);
 }
 
 void MenuStateMachine::RefreshRestrictedTools()

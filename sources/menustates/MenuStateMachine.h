@@ -234,7 +234,7 @@ private:
     void ShowExitPrompt();
     void SaveAndExit();
     // Lays a panel out on the surface of a view; false without one.
-    bool LayoutOnView(GUIElement* panel, int view);
+    bool LayoutOnView(GUIElement* panel, int view, float dt = 0.0f);
     // Moves every child of an element to m_detachedElements.
     void DetachChildren(GUIElement* element);
     // Logs a message once for the machine's lifetime.

@@ -64,7 +64,7 @@ void MenuStateMachine::DetachChildren(GUIElement* element)
     }
 }
 
-bool MenuStateMachine::LayoutOnView(GUIElement* panel, int view)
+bool MenuStateMachine::LayoutOnView(GUIElement* panel, int view, float dt)
 {
     const float density = m_host.GetVirtualDisplayPixelDensity();
     const glm::ivec2 size = m_host.GetVirtualDisplaySurfaceSize(view);
@@ -76,7 +76,7 @@ bool MenuStateMachine::LayoutOnView(GUIElement* panel, int view)
     surface.aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     surface.pointsPerPixelX = 72.0f / density;
     surface.pointsPerPixelY = 72.0f / density;
-    panel->UpdateLayout(surface, 0.0f, true);
+    panel->UpdateLayout(surface, dt, true);
     return true;
 }
 

@@ -151,7 +151,12 @@ void ProjectImplStandard::ReportUnreadable(int frame, int path, uint64_t offset,
 bool ProjectImplStandard::DoesBlockExist(int frame, int path)
 {
     std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
-    return m_cache.GetState(BlockCache::Images, m_index.Position(frame, path)) != BlockCache::Unreadable;
+    // A negative time point or a node outside the tree names no block: waiting for it
+    // would never end.
+    const uint64_t id = m_index.Position(frame, path);
+    if (frame < 0 || path < 0 || path >= m_index.blocksPerFrame || id >= m_cache.Size(BlockCache::Images))
+        return false;
+    return m_cache.GetState(BlockCache::Images, id) != BlockCache::Unreadable;
 }
 
 Raster ProjectImplStandard::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)

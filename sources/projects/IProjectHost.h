@@ -17,6 +17,7 @@ class CaptureManager;
 class GeometryRenderer;
 class ITextLineSink;
 class ITransformation;
+class InputManager;
 class ILabelTextureFactory;
 class ObjectScene;
 class Raster;
@@ -177,6 +178,8 @@ public:
     // receive the recognised commands through the event manager; null without them.
     virtual VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() { return nullptr; }
     virtual TQ::EventManager* GetEventManager() { return nullptr; }
+    // The desktop shortcut table the projects bind their keys in; null without one.
+    virtual InputManager* GetInputManager() { return nullptr; }
     // An attached project is open beside the main one.
     virtual bool IsAttachedProjectShown() const { return false; }
     // A short message on the head-up display.

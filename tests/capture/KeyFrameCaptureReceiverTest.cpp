@@ -1,6 +1,7 @@
 #include "capture/CaptureHost.h"
 #include "capture/KeyFrameCaptureReceiver.h"
 #include "configsettings/ConfigManager.h"
+#include "support/ProgramOutput.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -18,25 +19,10 @@ namespace fs = boost::filesystem;
 
 constexpr glm::ivec2 kSize(64, 48);
 
-// What a program prints on its standard output.
-std::string RunProgram(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // One line per stream: codec name, kind and the number of frames decoded.
 std::string ProbeStreams(const fs::path& file)
 {
-    return RunProgram("ffprobe -v error -count_frames -show_entries stream=codec_name,codec_type,nb_read_frames -of csv=p=0 '" +
+    return ZvTest::ProgramOutput("ffprobe -v error -count_frames -show_entries stream=codec_name,codec_type,nb_read_frames -of csv=p=0 '" +
                file.string() + "'");
 }
 
@@ -207,7 +193,7 @@ TEST_F(KeyFrameCaptureReceiverTest, TheFileHoldsEveryFrameUprightAndTheVoice)
 
     // The first picture, top row first: blue above, red at the bottom.
     const std::string rgb =
-        RunProgram("ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+        ZvTest::ProgramOutput("ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     ASSERT_EQ(rgb.size(), size_t(kSize.x * kSize.y * 3));
     const auto pixel = [&rgb](int x, int y, int channel) {
         return int(uint8_t(rgb[size_t((y * kSize.x + x) * 3 + channel)]));
@@ -263,7 +249,7 @@ TEST_F(KeyFrameCaptureReceiverTest, AudioPacketsOnOneTimeStampAreWrittenOnce)
     }
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 29);
-    EXPECT_EQ(RunProgram("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "'"),
+    EXPECT_EQ(ZvTest::ProgramOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + file.string() + "'"),
               "h264\naac\n");
 }
 

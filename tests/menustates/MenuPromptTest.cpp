@@ -1,3 +1,5 @@
+#include "ToolPanelDocuments.h"
+
 #include "support/FakeMenuHost.h"
 
 #include "menustates/MenuStateMachine.h"
@@ -13,25 +15,6 @@
 
 namespace
 {
-// The prompt's elements with the anchors the code rewrites; no proxies, so no GL.
-constexpr const char* kPrompt = R"(<body name="Prompt">
-  <element name="promptTitle" class="Label" text="" />
-  <element name="promptLabel" class="Label" text="" />
-  <element name="Option1Button" class="Button" action="promptOption1">
-    <position left.pt="70" width.pt="1" bottom.pt="20" height.pt="60" />
-    <element name="option1Label" class="Label" text="" />
-  </element>
-  <element name="Option2Button" class="Button" action="promptOption2">
-    <position left.pt="1" width.pt="1" bottom.pt="20" height.pt="60" />
-    <element name="option2Label" class="Label" text="" />
-  </element>
-  <element name="Option3Button" class="Button" action="promptOption3">
-    <position left.pt="640" width.pt="270" bottom.pt="20" height.pt="60" />
-    <element name="option3Label" class="Label" text="" />
-  </element>
-  <element name="Icon" />
-</body>)";
-
 // A picture that is never drawn: the document's "Icon" has no material here, so
 // only the pointer's presence counts and no GL texture is needed.
 std::shared_ptr<TQ::Texture> PlaceholderIcon()
@@ -45,7 +28,7 @@ class MenuPromptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder.Write("prompt/Prompt.xml", kPrompt);
+        m_folder.Write("prompt/Prompt.xml", ZvTest::kPromptDocument);
         GUILoader::GetInstance().SetSearchPath("prompt/");
         m_machine.LoadPanels(&m_host.events);
         m_machine.PushEmptyState();

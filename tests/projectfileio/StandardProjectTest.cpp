@@ -191,6 +191,19 @@ TEST_F(StandardProjectTest, CraftedFilesAreRefusedWithoutACrash)
     }
 }
 
+// A negative time point or a node outside the tree names no block, so no reader waits for it.
+TEST_F(StandardProjectTest, BlocksOutsideTheIndexDoNotExist)
+{
+    WriteProject("one", glm::ivec3(8, 8, 8), 1, 1);
+    Project project = OpenProject(m_dir / "one");
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+    EXPECT_TRUE(project.DoesBlockExist(0, 0));
+    EXPECT_FALSE(project.DoesBlockExist(-1, 0));
+    EXPECT_FALSE(project.DoesBlockExist(0, -1));
+    EXPECT_FALSE(project.DoesBlockExist(0, 9)) << "a tree of height 1 has nine nodes";
+    EXPECT_FALSE(project.DoesBlockExist(0, 1 << 20));
+}
+
 TEST_F(StandardProjectTest, ADamagedRecordIsReportedOnceAndKnownAbsent)
 {
     WriteProject("good", glm::ivec3(8, 8, 8), 1, 1);

@@ -120,6 +120,7 @@ VoxelProject::VoxelProject(IProjectHost* host, bool attached)
 
 VoxelProject::~VoxelProject()
 {
+    UnbindDesktopKeys();
     StopRefill();
     // Changed mask blocks reach the mask file while the octree still holds them.
     if (const std::shared_ptr<ROIManager> regions = GetROIManager())
@@ -173,6 +174,7 @@ void VoxelProject::Init()
     m_crosshair = std::make_shared<Crosshair>(m_host, this);
     m_playback.ResetClock();
     GetTransformation()->SetBoundingBox({glm::vec3(-1.0f), glm::vec3(1.0f)});
+    BindDesktopKeys();
     if (m_host)
     {
         m_colourVoiceRule = std::make_shared<VoiceCmd::GrammarRule>(VoiceCmd::GrammarRule::Sequence, false);

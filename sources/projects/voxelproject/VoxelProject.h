@@ -27,6 +27,7 @@ class IMeshSetHost;
 class DenseVoxelRenderer;
 class VolumeOverlapMask;
 class LiveProjectBuilder;
+class MeshManager;
 class RenderSchemes;
 class IVolumePlacement;
 class PacedTaskManager;
@@ -206,6 +207,14 @@ public:
     // Stores the annotation plot's axis columns under "mvdAxisIndex".
     void SaveAnnotationMVDAxisIndex();
 
+    // Surfaces of the masks with voxels as the current render shows them, or of the
+    // intensity classes of the last intensity list (asked for first when none is
+    // ready). Only the current project makes them, one creation at a time.
+    void CreateMesh();
+    void CreateMeshByIntensity();
+    // The menus' request: every mask voxel counts, then CreateMesh on the desktop.
+    void CreateMeshCallBack();
+
     // Automatic counting, one run at a time: a second start while a counter is held
     // is refused. Asynchronous runs use the project's own pool, whose frame-thread
     // jobs run in Update, one per frame.
@@ -250,6 +259,16 @@ private:
     // The mesh set's cut planes follow the volume's, then its per-frame update.
     void UpdateMeshSet(float seconds);
     void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
+    // The desktop keys: M switches foveated rendering, F5 the current project.
+    void BindDesktopKeys();
+    void UnbindDesktopKeys();
+    // Swaps the current and the attached project; without an attached project this
+    // one becomes current.
+    void ToggleIsCurrent();
+    // The store when a surface creation may start: the project is current and open,
+    // no creation runs and the mask program exists; the region is handed over.
+    std::shared_ptr<MeshManager> MeshStoreForCreation();
+    int MeshingTimePoint() const;
     void CreateMultivariatePlots();
     void OpenMultivariatePlots(ProjectIO::DBAccessor& db);
     void UpdateMultivariatePlot();

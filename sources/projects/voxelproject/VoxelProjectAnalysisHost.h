@@ -30,8 +30,8 @@ public:
         m_project.UpdateMaskMVD(maskId, histogram);
     }
     void CreateStackForMaskMVD() override { m_project.CreateStackForMaskMVD(); }
-    // Surfaces by intensity class come with the mesh generation of the mask tools.
-    void CreateMeshByIntensity() override {}
+    // The intensity list the surfaces by intensity class waited for is ready.
+    void CreateMeshByIntensity() override { m_project.CreateMeshByIntensity(); }
     // The volume-action menu's channel controls come with that menu.
     void RebuildChannelControls() override {}
     bool IsNarrationPlaying() const override { return m_project.m_host && m_project.m_host->IsNarrationPlaying(); }

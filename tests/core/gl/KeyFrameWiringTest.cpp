@@ -9,21 +9,22 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateSnapshot.h"
 #include "keyframes/WorldStateTrack.h"
+#include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
-#include "projectfileio/ProjectCreation.h"
-#include "projects/voxelproject/VoxelProject.h"
-#include "statesync/WorldState.h"
-#include "tqframework/camera/Camera.h"
-#include "support/gl/FullCoreGLTest.h"
-#include "taskmanager/taskmanager.h"
 #include "menustates/MenuVolumeProject.h"
 #include "menustates/WorldStateKeyFrame.h"
-#include "menustates/EmptyMenuState.h"
-#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
+#include "support/ProgramOutput.h"
+#include "support/gl/FullCoreGLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/camera/Camera.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -233,20 +234,6 @@ public:
 private:
     Core& m_core;
 };
-
-std::string RunProgram(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 } // namespace
 
 TEST_F(KeyFrameWiringTest, AThreeKeyFlyThroughIsWrittenToAnMp4)
@@ -281,13 +268,13 @@ TEST_F(KeyFrameWiringTest, AThreeKeyFlyThroughIsWrittenToAnMp4)
     EXPECT_FALSE(keyFrames.GetIsCapturing());
 
     // Two seconds at ten frames a second, both ends included.
-    EXPECT_EQ(RunProgram("ffprobe -v error -count_frames -select_streams v -show_entries "
+    EXPECT_EQ(ZvTest::ProgramOutput("ffprobe -v error -count_frames -select_streams v -show_entries "
                          "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
                          name + ".mp4'"),
               "h264,64,48,21\n");
     // The first picture shows the head at 0, the last at 2.
     const std::string grey =
-        RunProgram("ffmpeg -v error -i '" + name + ".mp4' -f rawvideo -pix_fmt gray -");
+        ZvTest::ProgramOutput("ffmpeg -v error -i '" + name + ".mp4' -f rawvideo -pix_fmt gray -");
     ASSERT_EQ(grey.size(), size_t(64 * 48 * 21));
     EXPECT_NEAR(int(uint8_t(grey[64 * 24 + 32])), 40, 6);
     EXPECT_NEAR(int(uint8_t(grey[64 * 48 * 20 + 64 * 24 + 32])), 200, 6);

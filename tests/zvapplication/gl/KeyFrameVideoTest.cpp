@@ -8,6 +8,7 @@
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateSnapshot.h"
 #include "narration/player/NarrationPlayer.h"
+#include "support/ProgramOutput.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/events/BasicEvents.h"
 
@@ -24,21 +25,6 @@
 namespace
 {
 namespace fs = boost::filesystem;
-
-// What a program prints on its standard output.
-std::string RunProgram(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 std::vector<fs::path> Videos(const fs::path& folder)
 {
@@ -133,7 +119,7 @@ TEST_F(KeyFrameVideoTest, TheRKeyRecordsTheKeyFramesOfTheOpenedProjectAsAnMp4)
     const std::vector<fs::path> videos = Videos(m_dir / "Videos");
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0].parent_path().filename(), "Zovista");
-    const std::string streams = RunProgram("ffprobe -v error -count_frames -show_entries stream=codec_name,codec_type,"
+    const std::string streams = ZvTest::ProgramOutput("ffprobe -v error -count_frames -show_entries stream=codec_name,codec_type,"
                                            "width,height,nb_read_frames -of csv=p=0 '" +
                                            videos[0].string() + "'");
     EXPECT_EQ(streams.substr(0, streams.find('\n')), "h264,video,96,54,11");
@@ -142,7 +128,7 @@ TEST_F(KeyFrameVideoTest, TheRKeyRecordsTheKeyFramesOfTheOpenedProjectAsAnMp4)
     // The project is in the picture, and the view moves with the keys.
     const size_t frameBytes = 96 * 54;
     const std::string grey =
-        RunProgram("ffmpeg -v error -i '" + videos[0].string() + "' -f rawvideo -pix_fmt gray -");
+        ZvTest::ProgramOutput("ffmpeg -v error -i '" + videos[0].string() + "' -f rawvideo -pix_fmt gray -");
     ASSERT_EQ(grey.size(), frameBytes * 11);
     const std::string first = grey.substr(0, frameBytes);
     const std::string last = grey.substr(frameBytes * 10);
@@ -178,7 +164,7 @@ TEST_F(KeyFrameVideoTest, TheNarrationPlayersVideoRunsUntilItsEndTimeIsSet)
     EXPECT_FALSE(capture->HasCaptureReceiver());
     const std::vector<fs::path> videos = Videos(m_dir / "Videos");
     ASSERT_EQ(videos.size(), 1u);
-    EXPECT_EQ(RunProgram("ffprobe -v error -count_frames -select_streams v -show_entries "
+    EXPECT_EQ(ZvTest::ProgramOutput("ffprobe -v error -count_frames -select_streams v -show_entries "
                          "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
                          videos[0].string() + "'"),
               "h264,96,54,5\n");

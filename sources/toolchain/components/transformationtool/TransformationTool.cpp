@@ -237,6 +237,16 @@ void TransformationTool::SetSnapshot(bool attached, const glm::mat4& snapshot)
     (attached ? s_snapshotAttachedInverse : s_snapshotCurrentInverse) = glm::inverse(snapshot);
 }
 
+void TransformationTool::Take(GrabTarget target, PlacementOf placementOf, const BaseProject* current,
+                              const BaseProject* attached)
+{
+    if (target == Current || target == Both)
+        SetSnapshot(false, placementOf(current));
+    if (target == Attached || target == Both)
+        SetSnapshot(true, placementOf(attached));
+    m_grab.grabTarget = target;
+}
+
 bool TransformationTool::PickMeshUnderTip(bool attached, const TQ::VR::IControllerPtr& controller)
 {
     BaseProject* project = attached ? static_cast<BaseProject*>(GetProjects().attached)
@@ -274,14 +284,12 @@ bool TransformationTool::TakeCurrentSide(const ProjectState& p, const TQ::VR::IC
 {
     if (p.surfacesCurrent && p.selectedCurrent)
     {
-        SetSnapshot(false, SurfaceSnapshotOf(p.current));
-        m_grab.grabTarget = Current;
+        Take(Current, SurfaceSnapshotOf, p.current, nullptr);
         return p.attached != nullptr;
     }
     if (p.surfacesCurrent && !p.attached)
     {
-        SetSnapshot(false, MeshSetTransformOf(p.current));
-        m_grab.grabTarget = Current;
+        Take(Current, MeshSetTransformOf, p.current, nullptr);
         return false;
     }
     if (p.surfacesCurrent && !p.selectedAttached)
@@ -292,8 +300,7 @@ bool TransformationTool::TakeCurrentSide(const ProjectState& p, const TQ::VR::IC
     }
     if (!p.surfacesCurrent && !p.attached)
     {
-        SetSnapshot(false, VolumeTransformOf(p.current));
-        m_grab.grabTarget = Current;
+        Take(Current, VolumeTransformOf, p.current, nullptr);
         return false;
     }
     return true;
@@ -355,8 +362,7 @@ bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR
         BaseProject* a = p.attached;
         if (p.surfacesAttached && p.selectedAttached)
         {
-            SetSnapshot(true, SurfaceSnapshotOf(a));
-            m_grab.grabTarget = Attached;
+            Take(Attached, SurfaceSnapshotOf, nullptr, a);
         }
         else if (p.surfacesAttached && p.surfacesCurrent && !p.selectedCurrent)
         {
@@ -364,50 +370,40 @@ bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR
             if (s_attachedPicked && !s_currentPicked)
             {
                 tips = GetControllerTipsInProject(true);
-                SetSnapshot(true, MeshSetTransformOf(a));
-                m_grab.grabTarget = Attached;
+                Take(Attached, MeshSetTransformOf, nullptr, a);
             }
             else if (s_currentPicked && !s_attachedPicked)
             {
-                SetSnapshot(false, MeshSetTransformOf(p.current));
-                m_grab.grabTarget = Current;
+                Take(Current, MeshSetTransformOf, p.current, nullptr);
             }
             else if (!s_currentPicked && !s_attachedPicked)
             {
-                SetSnapshot(false, MeshSetTransformOf(p.current));
-                SetSnapshot(true, MeshSetTransformOf(a));
-                m_grab.grabTarget = Both;
+                Take(Both, MeshSetTransformOf, p.current, a);
             }
         }
         else if (p.surfacesAttached && !p.surfacesCurrent)
         {
-            SetSnapshot(true, MeshSetTransformOf(a));
-            m_grab.grabTarget = Attached;
+            Take(Attached, MeshSetTransformOf, nullptr, a);
         }
         else if (!p.surfacesAttached && p.surfacesCurrent && !p.selectedCurrent)
         {
-            SetSnapshot(false, MeshSetTransformOf(p.current));
-            m_grab.grabTarget = Current;
+            Take(Current, MeshSetTransformOf, p.current, nullptr);
         }
         else if (!p.surfacesAttached && !p.surfacesCurrent)
         {
             if (!s_projectLock && IsPointInProjectBox(tip, *p.current->GetTransformation(), 0.0f))
             {
-                SetSnapshot(false, VolumeTransformOf(p.current));
-                m_grab.grabTarget = Current;
+                Take(Current, VolumeTransformOf, p.current, nullptr);
                 s_currentPicked = true;
             }
             else if (!s_projectLock && IsPointInProjectBox(tip, *a->GetTransformation(), 0.0f))
             {
-                SetSnapshot(true, VolumeTransformOf(a));
-                m_grab.grabTarget = Attached;
+                Take(Attached, VolumeTransformOf, nullptr, a);
                 s_attachedPicked = true;
             }
             else
             {
-                SetSnapshot(false, VolumeTransformOf(p.current));
-                SetSnapshot(true, VolumeTransformOf(a));
-                m_grab.grabTarget = Both;
+                Take(Both, VolumeTransformOf, p.current, a);
             }
         }
     }
@@ -456,8 +452,7 @@ bool TransformationTool::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::V
         BaseProject* a = p.attached;
         if (p.surfacesAttached && p.selectedAttached)
         {
-            SetSnapshot(true, SurfaceSnapshotOf(a));
-            m_grab.grabTarget = Attached;
+            Take(Attached, SurfaceSnapshotOf, nullptr, a);
         }
         else if (p.surfacesAttached && p.surfacesCurrent && !p.selectedCurrent)
         {
@@ -472,34 +467,28 @@ bool TransformationTool::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::V
             {
                 s_attachedPicked = true;
                 s_currentPicked = false;
-                SetSnapshot(true, MeshSetTransformOf(a));
-                m_grab.grabTarget = Attached;
+                Take(Attached, MeshSetTransformOf, nullptr, a);
             }
             else if (theirs == Current && otherHeld)
             {
                 s_attachedPicked = false;
                 s_currentPicked = true;
-                SetSnapshot(false, MeshSetTransformOf(p.current));
-                m_grab.grabTarget = Current;
+                Take(Current, MeshSetTransformOf, p.current, nullptr);
             }
             else
             {
                 s_currentPicked = false;
                 s_attachedPicked = false;
-                SetSnapshot(false, MeshSetTransformOf(p.current));
-                SetSnapshot(true, MeshSetTransformOf(a));
-                m_grab.grabTarget = Both;
+                Take(Both, MeshSetTransformOf, p.current, a);
             }
         }
         else if (p.surfacesAttached && !p.surfacesCurrent)
         {
-            SetSnapshot(true, MeshSetTransformOf(a));
-            m_grab.grabTarget = Attached;
+            Take(Attached, MeshSetTransformOf, nullptr, a);
         }
         else if (!p.surfacesAttached && p.surfacesCurrent && !p.selectedCurrent)
         {
-            SetSnapshot(false, MeshSetTransformOf(p.current));
-            m_grab.grabTarget = Current;
+            Take(Current, MeshSetTransformOf, p.current, nullptr);
         }
         else if (!p.surfacesAttached && !p.surfacesCurrent)
         {
@@ -509,23 +498,19 @@ bool TransformationTool::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::V
             const bool otherInAttached = other && IsPointInProjectBox(otherTip, ta, 0.0f);
             if (!s_projectLock && IsPointInProjectBox(tip, tc, 0.0f))
             {
-                SetSnapshot(false, VolumeTransformOf(p.current));
-                m_grab.grabTarget = Current;
+                Take(Current, VolumeTransformOf, p.current, nullptr);
                 if (!(otherInCurrent && otherHeld))
                     s_currentPicked = false;
             }
             else if (!s_projectLock && IsPointInProjectBox(tip, ta, 0.0f))
             {
-                SetSnapshot(true, VolumeTransformOf(a));
-                m_grab.grabTarget = Attached;
+                Take(Attached, VolumeTransformOf, nullptr, a);
                 if (!(otherInAttached && otherHeld))
                     s_attachedPicked = false;
             }
             else
             {
-                SetSnapshot(false, VolumeTransformOf(p.current));
-                SetSnapshot(true, VolumeTransformOf(a));
-                m_grab.grabTarget = Both;
+                Take(Both, VolumeTransformOf, p.current, a);
                 if ((!otherInCurrent && !otherInAttached) || !otherHeld)
                 {
                     s_currentPicked = false;

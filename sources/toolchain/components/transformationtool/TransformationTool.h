@@ -122,6 +122,10 @@ private:
     bool IsNarrationPlaying() const;
 
     static void SetSnapshot(bool attached, const glm::mat4& snapshot);
+    // Grabs the target: the placements of the current project, the attached one or both
+    // become their snapshots.
+    using PlacementOf = glm::mat4 (*)(const BaseProject*);
+    void Take(GrabTarget target, PlacementOf placementOf, const BaseProject* current, const BaseProject* attached);
 
     bool m_pointHovered = false;
     GrabRecord m_grab;
