@@ -182,7 +182,8 @@ void Tablet::Init(const glm::ivec2& size, const glm::ivec2& dpi)
 
     auto box = std::make_shared<InteractiveBox>();
     box->SetSize(glm::vec3(kBoxWidth, kBoxDepth, kBoxHeight));
-    box->m_enabled = true;
+    // Only a tablet that is switched on can be taken in hand.
+    box->m_enabled = m_enabled;
     m_interactiveObject = box;
     if (ObjectScene* scene = m_host.GetObjectScene())
         scene->Add(m_interactiveObject, "Default");

@@ -3,6 +3,7 @@
 #include "core/CoreHosts.h"
 #include "core/CoreTabletHost.h"
 #include "foundation/roimanager/ROIManager.h"
+#include "interactiveobject/InteractiveObject.h"
 #include "inworld/Tablet.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
@@ -30,6 +31,9 @@ TEST_F(TabletWiringTest, CoreBuildsTheTabletAndTheProjectsSeeItsSwitchAndTab)
     const CoreHosts* hosts = core.GetHosts();
     EXPECT_FALSE(hosts->IsTabletEnabled());
     EXPECT_EQ(hosts->GetTabletTab(), 0);
+    // Switched off, it cannot be taken in hand, not even before its first update.
+    ASSERT_NE(tablet->GetInteractiveObject(), nullptr);
+    EXPECT_FALSE(tablet->GetInteractiveObject()->m_enabled);
 
     tablet->SetIsEnabled(true);
     tablet->SelectTab("Colocalization");

@@ -4,6 +4,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
 #include "foundation/meshset/MeshSet.h"
+#include "foundation/multivariatedata/Visualization.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -12,13 +13,15 @@
 #include "projects/IProjectHost.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/MaskMeshingUniforms.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
-#include "tqframework/camera/Camera.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqvr/NullVR.h"
 
@@ -28,9 +31,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -366,4 +373,128 @@ TEST_F(VoxelProjectMeshingTest, TheDesktopKeysSwitchProjectsAndFoveationUntilThe
         EXPECT_TRUE(listeners.empty()) << code;
     host.input.Dispatch(48, 2);
     host.input.Dispatch(28, 2);
+}
+
+namespace
+{
+// The application's side of the mask statistics: the shared state names the mask
+// statistics as the plot on show.
+struct StatisticsHost : IProjectHost
+{
+    StatisticsHost()
+    {
+        const auto source = static_cast<uint8_t>(MVD::DataSource::MaskStatistics);
+        std::memcpy(world.GetGlobalBytes() + offsetof(StateSync::GlobalState, mvdSource), &source, sizeof(source));
+    }
+    StateSync::WorldState* GetWorldState() override { return &world; }
+    StateSync::WorldState world;
+};
+} // namespace
+
+// Two masks painted with the brush into the bright ball each get one row of the mask
+// statistics: their voxel counts as the count pass measured them, the larger brush the
+// larger count, and every painted voxel at the ball's 200; choosing a mask's point in
+// the plot makes that mask the current one.
+TEST_F(VoxelProjectMeshingTest, TwoPaintedMasksEachGetTheirStatisticsRowAndTheirPointSelectsThem)
+{
+    ConfigManager::SetBoolVariable("demoMode", false);
+    ConfigManager::SetBoolVariable("maskBlank", true);
+    ConfigManager::SetBoolVariable("eraseCurrentMask", false);
+    ConfigManager::SetBoolVariable("cutplaneMaskInteraction", false);
+    StatisticsHost host;
+    auto project = std::make_unique<VoxelProject>(&host, false);
+    project->Init();
+    ASSERT_TRUE(project->OpenProjectFile(WriteBallProject("painted", 1).string().c_str(), false, true));
+    project->GetRenderSchemes()->GetCurrentRender().FindVec2Parameter("Threshold")->value = glm::vec2(-2.0f, 0.0f);
+    project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+    project->GetTransformation()->SetScale(1.0f / 8.0f);
+    TQ::VR::NullVR device;
+    device.Init(64, 64);
+    TQ::VR::EyeView view;
+    TQ::Camera camera;
+    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
+    camera.LookAt(glm::vec3(0.0f));
+    camera.SetPerspective(45.0f, 1.0f);
+    camera.SetNearFar(0.1f, 100.0f);
+    camera.SetFrustum();
+    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    const std::shared_ptr<DenseVoxelRenderer> dvr = project->GetDVR().lock();
+    ASSERT_NE(dvr, nullptr);
+    // The region tool's "show mask octree": the painted masks are edited and counted.
+    project->GetOctree().ToggleMaskPreviewMode(true);
+    ASSERT_TRUE(dvr->IsMaskPreviewMode());
+    const auto frame = [&] {
+        device.BeginEye(0, view);
+        device.BeforeEyeDraw();
+        glViewport(0, 0, 64, 64);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        project->OnNonUIRender(device.GetEyeDepthTexture(0), device.IsMultisampled(), &camera);
+        device.EndEye(0);
+        project->Update(0.016f);
+    };
+    // The mask bricks come in over the next frames.
+    for (int i = 0; i < 10; ++i)
+        frame();
+    // Two strokes inside the ball, apart from each other, the second one larger. The
+    // brush stands in the volume's box, whose half extent along x is h.
+    const auto box = project->GetTransformation()->GetBoundingBox();
+    const glm::vec3 middle = 0.5f * (box.min + box.max);
+    const float h = 0.5f * (box.max.x - box.min.x);
+    for (const auto& [id, offset, radius] :
+         {std::tuple{uint16_t(3), -0.3f, 0.2f}, std::tuple{uint16_t(5), 0.3f, 0.28f}})
+    {
+        dvr->SetMaskID(id);
+        dvr->SetPaintBrush(middle + glm::vec3(offset * h, 0.0f, 0.0f), radius * h, false, 0);
+        project->GetOctree().ResetMaskRasterUpdated(false);
+        frame();
+    }
+    // The region tools count the masks after a stroke.
+    project->SetMaskID(5, true);
+    MVD::Visualization& plot = *project->GetMultivariateDataMap()[MVD::DataSource::MaskStatistics];
+    const auto hasRows = [&plot] {
+        const MVD::DataTable& table = plot.GetTable();
+        try
+        {
+            return table.GetColumns().size() >= 7 && table.GetColumns()[0]->GetValueAsInt("3") == 3 &&
+                   table.GetColumns()[0]->GetValueAsInt("5") == 5;
+        }
+        catch (const std::out_of_range&)
+        {
+            return false;
+        }
+    };
+    for (int i = 0; i < 200 && !(hasRows() && !project->GetOctree().GetHistogramRequested()); ++i)
+        frame();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_TRUE(hasRows()) << "both masks have a statistics row";
+
+    const MVD::DataTable& table = plot.GetTable();
+    const float three = project->GetOctree().GetMaskedVolumeByID(3);
+    const float five = project->GetOctree().GetMaskedVolumeByID(5);
+    // The balls' voxels: 16 across the box, so a brush of r half extents holds about
+    // 4/3 pi (8 r)^3 of them.
+    const auto ball = [](float r) { return 4.0f / 3.0f * 3.14159265f * std::pow(8.0f * r, 3.0f); };
+    EXPECT_NEAR(three, ball(0.2f), 0.3f * ball(0.2f));
+    EXPECT_NEAR(five, ball(0.28f), 0.3f * ball(0.28f));
+    EXPECT_EQ(project->GetOctree().GetMaskedTags(), (std::vector<uint16_t>{3, 5}));
+    for (const auto& [id, volume] : {std::pair{"3", three}, std::pair{"5", five}})
+    {
+        EXPECT_NEAR(table.GetColumns()[1]->GetValueAsInt(id), volume, 1.0f) << id;
+        // Minimum and maximum intensity of the mask's voxels: all at the ball's 200.
+        EXPECT_EQ(table.GetColumns()[2]->GetValueAsInt(id), 200) << id;
+        EXPECT_EQ(table.GetColumns()[3]->GetValueAsInt(id), 200) << id;
+    }
+
+    plot.Build();
+    for (const MVD::VisualizationPoint& point : plot.GetPoints())
+        if (point.rowId == "3")
+        {
+            MVD::VisualizationPoint chosen = point;
+            plot.OnPointHoverBegin(chosen, true);
+            plot.OnPointReleased(chosen);
+        }
+    EXPECT_EQ(project->GetOctree().GetMaskID(), 3);
 }
