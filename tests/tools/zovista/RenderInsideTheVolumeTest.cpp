@@ -4,7 +4,9 @@
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "foundation/voxels/PNGReader.h"
 #include "projectfileio/MetadataPacking.h"
+#include "projectfileio/Project.h"
 #include "projectfileio/ProjectMeta.h"
+#include "projectfileio/ProjectOpening.h"
 #include "support/FileText.h"
 #include "support/MetadataDatabase.h"
 #include "support/TempDir.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace
@@ -83,24 +86,59 @@ int ColouredPixels(const Raster& picture, int x0, int y0, int x1, int y1)
     return coloured;
 }
 
+// A converted project of the sample volume, rendered once as it came, to which a test
+// adds what should show inside the volume in the next rendering.
+class RenderInsideTheVolumeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        boost::filesystem::create_directories(m_dir / "home");
+        std::string error;
+        ASSERT_TRUE(WriteSampleVolume(Path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
+        ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name Blobs"), 0);
+        ASSERT_NO_FATAL_FAILURE(Render("plain.png"));
+        EXPECT_EQ(ColouredPixels(Read("plain.png"), 0, 0, kSize.x, kSize.y), 0);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    int Run(const std::string& arguments) { return ZvTest::RunZovista(m_dir.Path(), arguments); }
+    void Render(const std::string& picture)
+    {
+        ASSERT_EQ(Run("render '" + Path("projects/Blobs") + "' --mode mip --size 160x120 --out '" + Path(picture) + "'"),
+                  0)
+            << ZvTest::ReadFile(m_dir / "log.txt");
+    }
+    Raster Read(const std::string& picture) const
+    {
+        PNGReader reader;
+        reader.OpenFiles({Path(picture)});
+        Raster raster = reader.ReadBlock(glm::ivec3(0), glm::ivec3(kSize, 1), 0);
+        EXPECT_TRUE(raster.Valid()) << picture;
+        return raster;
+    }
+    // The coloured pixels lie within the volume's box in the middle of the picture, at
+    // least the given number of them.
+    void ExpectColourInsideTheBox(const std::string& picture, int atLeast)
+    {
+        const Raster raster = Read(picture);
+        const int inside = ColouredPixels(raster, 50, 30, 110, 90);
+        EXPECT_GE(inside, atLeast) << ZvTest::ReadFile(m_dir / "log.txt");
+        EXPECT_EQ(ColouredPixels(raster, 0, 0, kSize.x, kSize.y), inside);
+    }
+
+    static constexpr glm::ivec2 kSize{160, 120};
+    ZvTest::TempDir m_dir;
+};
+
 // A structure embedded in a converted project shows in its rendered picture at a
 // size that follows the volume, however the project is placed in the room.
-TEST(RenderMoleculeTest, AnEmbeddedStructureShowsInTheRenderedProject)
+TEST_F(RenderInsideTheVolumeTest, AnEmbeddedStructureShowsInside)
 {
-    ZvTest::TempDir dir;
-    const auto path = [&dir](const std::string& name) { return (dir / name).string(); };
-    const auto run = [&dir](const std::string& arguments) { return ZvTest::RunZovista(dir.Path(), arguments); };
-    boost::filesystem::create_directories(dir / "home");
-    std::string error;
-    ASSERT_TRUE(WriteSampleVolume(path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
-    ASSERT_EQ(run("convert '" + path("stack.tif") + "' --out '" + path("projects") + "' --name Blobs"), 0);
-    const std::string render = "render '" + path("projects/Blobs") + "' --mode mip --size 160x120 --out ";
-    ASSERT_EQ(run(render + "'" + path("plain.png") + "'"), 0) << ZvTest::ReadFile(dir / "log.txt");
-
     // A closed project keeps its metadata packed beside its blocks: unpack, attach the
     // structure, pack again.
-    const boost::filesystem::path archive = dir / "projects" / "Blobs" / "Blobs.zvm";
-    const boost::filesystem::path meta = dir / "meta";
+    const boost::filesystem::path archive = m_dir / "projects" / "Blobs" / "Blobs.zvm";
+    const boost::filesystem::path meta = m_dir / "meta";
     ASSERT_TRUE(ProjectIO::ExtractMetadataArchive(archive, meta));
     {
         ProjectRecords records(meta);
@@ -109,22 +147,32 @@ TEST(RenderMoleculeTest, AnEmbeddedStructureShowsInTheRenderedProject)
         records.Embed("1CUB", AtomCube(glm::vec3(0.0f), 8.0f, 8.0f));
     }
     ASSERT_TRUE(ProjectIO::PackDatabaseFolder(meta, archive, 8));
-    ASSERT_EQ(run(render + "'" + path("molecule.png") + "'"), 0) << ZvTest::ReadFile(dir / "log.txt");
+    ASSERT_NO_FATAL_FAILURE(Render("molecule.png"));
+    // Eight balls of a few pixels each: a structure drawn a room scale too small covers
+    // no pixel at all.
+    ExpectColourInsideTheBox("molecule.png", 8);
+}
 
-    const glm::ivec2 size(160, 120);
-    const auto read = [&](const std::string& name) {
-        PNGReader reader;
-        reader.OpenFiles({path(name)});
-        return reader.ReadBlock(glm::ivec3(0), glm::ivec3(size, 1), 0);
-    };
-    const Raster plain = read("plain.png");
-    const Raster molecule = read("molecule.png");
-    ASSERT_TRUE(plain.Valid() && molecule.Valid());
-    EXPECT_EQ(ColouredPixels(plain, 0, 0, size.x, size.y), 0);
-    // Eight balls of a few pixels each, all within the volume's box in the middle of
-    // the picture: a structure drawn a room scale too small covers no pixel at all.
-    const int inside = ColouredPixels(molecule, 50, 30, 110, 90);
-    EXPECT_GE(inside, 8) << ZvTest::ReadFile(dir / "log.txt");
-    EXPECT_EQ(ColouredPixels(molecule, 0, 0, size.x, size.y), inside);
+// A surface imported into a converted project from an OBJ file shows inside the
+// volume in its stored colour.
+TEST_F(RenderInsideTheVolumeTest, AnImportedSurfaceShowsInside)
+{
+    const boost::filesystem::path obj = m_dir / "cube.obj";
+    {
+        std::ofstream file(obj.string());
+        // A cube of 16 units around the volume's centre: a surface's own coordinates
+        // start at the volume's corner, in voxels of size 1 here.
+        file << "v 24 24 8\nv 40 24 8\nv 40 40 8\nv 24 40 8\nv 24 24 24\nv 40 24 24\nv 40 40 24\nv 24 40 24\n"
+                "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 5 8 4 1\n";
+    }
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(m_dir / "projects" / "Blobs");
+        ASSERT_TRUE(project.ImportMeshOBJsSync("default", {obj}));
+        ProjectIO::DBAccessor db = project.GetDBAccessor();
+        db.Write("default::meshColors::cube.obj", glm::vec3(255.0f, 0.0f, 51.0f));
+        project.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(Render("surface.png"));
+    ExpectColourInsideTheBox("surface.png", 40);
 }
 } // namespace
