@@ -12,6 +12,7 @@
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/camera/FiniteMatrix.h"
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/mat3x3.hpp>
@@ -27,15 +28,6 @@ constexpr int kTiltedBeamVersion = 24;
 constexpr float kBeamStart = 0.05f;
 constexpr float kBeamSize = 0.002f;
 constexpr float kMirrorLayoutStep = 0.1f;
-
-bool IsFiniteMatrix(const glm::mat4& m)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r]))
-                return false;
-    return true;
-}
 } // namespace
 
 void MenuStateMachine::RenderView(IMenuDisplay& display, int view, GUIElement* document, bool withCursor)
@@ -168,7 +160,7 @@ void MenuStateMachine::DrawPresenterBeams(IMenuDisplay& display)
     {
         const glm::mat4 controller = m_host.GetSharedHandTransform(m_narrationMenuOwner, kBeamTransform[hand]);
         // A peer's record is not trusted to hold numbers.
-        if (!IsFiniteMatrix(controller))
+        if (!TQ::IsFiniteMatrix(controller))
             continue;
         glm::vec3 origin(controller[3]);
         glm::vec3 direction = -glm::vec3(controller[2]);

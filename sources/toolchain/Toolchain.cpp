@@ -11,6 +11,7 @@
 #include "tqframework/tqvr/IVRDevice.h"
 #include "tqframework/tqvr/NullVR.h"
 #include "vrselector/VRSelector.h"
+#include "tqframework/camera/FiniteMatrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -34,15 +35,6 @@ constexpr int kOtherHardware = 4;
 constexpr float kHeadClearance = 0.4f;
 // In mirror mode only the first seats are drawn.
 constexpr int kLastMirrorUser = 10;
-
-bool IsFinite(const glm::mat4& m)
-{
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            if (!std::isfinite(m[column][row]))
-                return false;
-    return true;
-}
 
 bool IsTriggerPressed(const TQ::VR::IController& controller)
 {
@@ -566,12 +558,12 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
     for (const bool hand : {false, true})
     {
         glm::mat4 pose = session.GetHandleTransform(user, hand);
-        if (!IsFinite(pose) || pose == glm::mat4(1.0f))
+        if (!TQ::IsFiniteMatrix(pose) || pose == glm::mat4(1.0f))
             continue;
         if (mirror)
         {
             pose = session.ComputeSeatTransformForTool(pose, user, session.GetUserId());
-            if (!IsFinite(pose))
+            if (!TQ::IsFiniteMatrix(pose))
                 continue;
         }
 
@@ -584,7 +576,7 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
 
         // Someone standing right in front of that user's face would see the tools from inside.
         const glm::mat4 head = session.GetHeadTransform(user);
-        if (!IsFinite(head))
+        if (!TQ::IsFiniteMatrix(head))
             continue;
         const glm::vec3 eye = world ? world->GetHeadPosition() : glm::vec3(0.0f);
         const glm::vec3 offset = eye - glm::vec3(head[3]);

@@ -10,6 +10,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/HalfTurn.h"
 #include "tutorial/Tutorial.h"
+#include "tqframework/camera/FiniteMatrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,15 +30,6 @@ const char* const kGrabEvent = "MenuMoveStep";
 bool HandOf(const Tool& tool, const TQ::VR::IControllerPtr& controller)
 {
     return controller ? controller->GetIsRightHand() : tool.GetHandFlag();
-}
-
-bool IsFinite(const glm::mat4& m)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r]))
-                return false;
-    return true;
 }
 
 // The hand wears the wrist menu when its flag differs from the setting.
@@ -222,7 +214,7 @@ void DefaultToolObjectMover::Update(float)
         m_grab.target = TwoHandedTarget(other);
     // In a two-handed grab only the hand-1 mover moves the object; a pose that is not
     // finite moves nothing this frame.
-    if (object->IsGrabbable() && (!twoHands || hand1) && IsFinite(m_grab.target))
+    if (object->IsGrabbable() && (!twoHands || hand1) && TQ::IsFiniteMatrix(m_grab.target))
         object->SetTransform(m_grab.target);
 }
 

@@ -1,4 +1,5 @@
 #include "TransformationToolHeadset.h"
+#include "tqframework/camera/FiniteMatrix.h"
 
 #include <glm/geometric.hpp>
 
@@ -14,15 +15,6 @@ using Target = TransformationTool::GrabTarget;
 float ScaleOf(const glm::mat4& m)
 {
     return glm::length(glm::vec3(m[0]));
-}
-
-bool IsFinite(const glm::mat4& m)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r]))
-                return false;
-    return true;
 }
 
 class TransformationToolManipulationTest : public ZvTest::TransformationToolHeadsetTest
@@ -183,11 +175,11 @@ TEST_F(TransformationToolManipulationTest, HandsThatStartAtOnePointLeaveTheVolum
     const glm::mat4 before = m_current->Volume();
     MoveTip(true, glm::vec3(0.1f, 0.0f, 0.0f));
     Frame();
-    EXPECT_TRUE(IsFinite(m_current->Volume()));
+    EXPECT_TRUE(TQ::IsFiniteMatrix(m_current->Volume()));
     ZvTest::ExpectNear(m_current->Volume(), before, 0.0f);
     ReleaseTrigger(m_right);
     ReleaseTrigger(m_left);
-    EXPECT_TRUE(IsFinite(m_current->Volume()));
+    EXPECT_TRUE(TQ::IsFiniteMatrix(m_current->Volume()));
 }
 
 TEST_F(TransformationToolManipulationTest, ASelectedSurfaceIsSavedAndSentEveryFrame)

@@ -19,6 +19,7 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqscene/MeshCollider.h"
 #include "vrselector/VRSelector.h"
+#include "tqframework/camera/FiniteMatrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -54,15 +55,6 @@ constexpr float kRayReach = 1e16f;
 constexpr float kTipReach = 0.07f;
 const glm::ivec4 kPickedBoxColour(222, 180, 87, 255);
 const glm::ivec4 kIdleBoxColour(76, 157, 189, 100);
-
-bool IsFinite(const glm::mat4& m)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r]))
-                return false;
-    return true;
-}
 
 bool IsPressed(const TQ::VR::IControllerPtr& controller, IController::Button button)
 {
@@ -558,7 +550,7 @@ void TransformationTool::ApplyToSurface(BaseProject* project, const glm::mat4& r
     if (!set || !surface)
         return;
     const glm::mat4 own = glm::inverse(set->GetTransform()) * result;
-    if (!IsFinite(own))
+    if (!TQ::IsFiniteMatrix(own))
         return;
     surface->SetTransform(own);
     set->SetTransformDirty(true);
@@ -571,7 +563,7 @@ void TransformationTool::ApplyToSurface(BaseProject* project, const glm::mat4& r
 void TransformationTool::ApplyToMeshSet(BaseProject* project, const glm::mat4& result) const
 {
     const std::shared_ptr<MeshSet> set = MeshSetOf(project);
-    if (!set || !IsFinite(result))
+    if (!set || !TQ::IsFiniteMatrix(result))
         return;
     set->SetTransform(result);
     set->SetTransformDirty(true);
@@ -580,7 +572,7 @@ void TransformationTool::ApplyToMeshSet(BaseProject* project, const glm::mat4& r
 void TransformationTool::ApplyToProject(BaseProject* project, const glm::mat4& result) const
 {
     ITransformation* t = project ? project->GetTransformation() : nullptr;
-    if (!t || !IsFinite(result))
+    if (!t || !TQ::IsFiniteMatrix(result))
         return;
     t->SetVolumeTransform(result);
     MarkMoved(project);
@@ -620,7 +612,7 @@ bool TransformationTool::TwoHandedResult(bool attachedSide, const glm::vec3& t1,
 
     result = s * glm::translate(glm::mat4(1.0f), mid) * glm::mat4_cast(half) *
              glm::scale(glm::mat4(1.0f), glm::vec3(scale)) * glm::translate(glm::mat4(1.0f), -m0);
-    return IsFinite(result);
+    return TQ::IsFiniteMatrix(result);
 }
 
 void TransformationTool::ManipulateWithTwoHands(const ProjectState& p, const GrabRecord& other, bool surfacesAny)

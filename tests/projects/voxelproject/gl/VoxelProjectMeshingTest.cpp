@@ -17,6 +17,7 @@
 #include "statesync/WorldState.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/gl/DesktopEye.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
 #include "tqframework/camera/Camera.h"
@@ -218,32 +219,15 @@ TEST_F(VoxelProjectMeshingTest, IntensityClassesBecomeSurfacesOnceTheListIsReadB
     ConfigManager::SetBoolVariable("positiveMask", true);
     project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
     project->GetTransformation()->SetScale(1.0f / 8.0f);
-    TQ::VR::NullVR device;
-    device.Init(64, 64);
-    TQ::VR::EyeView view;
-    TQ::Camera camera;
-    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
-    camera.LookAt(glm::vec3(0.0f));
-    camera.SetPerspective(45.0f, 1.0f);
-    camera.SetNearFar(0.1f, 100.0f);
-    camera.SetFrustum();
-    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
     ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
 
     project->CreateMeshByIntensity();
     ASSERT_TRUE(project->GetOctree().GetHistogramRequested());
     EXPECT_FALSE(project->GetMeshManager()->HasRunningTasks());
     for (int frame = 0; frame < 100 && !project->GetMeshManager()->HasRunningTasks(); ++frame)
-    {
-        device.BeginEye(0, view);
-        device.BeforeEyeDraw();
-        glViewport(0, 0, 64, 64);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        project->OnNonUIRender(device.GetEyeDepthTexture(0), device.IsMultisampled(), &camera);
-        device.EndEye(0);
-        project->Update(0.016f);
-    }
+        eye.Frame(*project);
     ASSERT_TRUE(project->GetMeshManager()->HasRunningTasks()) << "the read-back started the creation";
     EXPECT_FALSE(project->GetOctree().GetIsIntensityListReady()) << "the list is used once";
     Drain(*project);
@@ -408,32 +392,15 @@ TEST_F(VoxelProjectMeshingTest, TwoPaintedMasksEachGetTheirStatisticsRowAndTheir
     project->GetRenderSchemes()->GetCurrentRender().FindVec2Parameter("Threshold")->value = glm::vec2(-2.0f, 0.0f);
     project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
     project->GetTransformation()->SetScale(1.0f / 8.0f);
-    TQ::VR::NullVR device;
-    device.Init(64, 64);
-    TQ::VR::EyeView view;
-    TQ::Camera camera;
-    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
-    camera.LookAt(glm::vec3(0.0f));
-    camera.SetPerspective(45.0f, 1.0f);
-    camera.SetNearFar(0.1f, 100.0f);
-    camera.SetFrustum();
-    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
     ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
     const std::shared_ptr<DenseVoxelRenderer> dvr = project->GetDVR().lock();
     ASSERT_NE(dvr, nullptr);
     // The region tool's "show mask octree": the painted masks are edited and counted.
     project->GetOctree().ToggleMaskPreviewMode(true);
     ASSERT_TRUE(dvr->IsMaskPreviewMode());
-    const auto frame = [&] {
-        device.BeginEye(0, view);
-        device.BeforeEyeDraw();
-        glViewport(0, 0, 64, 64);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        project->OnNonUIRender(device.GetEyeDepthTexture(0), device.IsMultisampled(), &camera);
-        device.EndEye(0);
-        project->Update(0.016f);
-    };
+    const auto frame = [&] { eye.Frame(*project); };
     // The mask bricks come in over the next frames.
     for (int i = 0; i < 10; ++i)
         frame();

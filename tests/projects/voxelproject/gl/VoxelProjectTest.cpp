@@ -31,6 +31,7 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
+#include "support/gl/DesktopEye.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
 #include "support/http/LoopbackHttpServer.h"
@@ -386,28 +387,10 @@ TEST_F(VoxelProjectTest, AnOpenedProjectDrawsThroughTheDesktopDevice)
     project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
     project->GetTransformation()->SetScale(1.0f / 8.0f);
 
-    TQ::VR::NullVR device;
-    device.Init(64, 64);
-    TQ::VR::EyeView view;
-    device.BeginEye(0, view);
-    TQ::Camera camera;
-    camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
-    camera.SetPosition(glm::vec3(0.0f, 0.0f, 4.0f));
-    camera.LookAt(glm::vec3(0.0f));
-    camera.SetPerspective(45.0f, 1.0f);
-    camera.SetNearFar(0.1f, 100.0f);
-    camera.SetFrustum();
-    project->GetOctree().SetDrawnEye(camera, glm::vec3(0.0f, 0.0f, 4.0f));
-
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
     ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
-
-    const unsigned depth = device.GetEyeDepthTexture(0);
-    device.BeforeEyeDraw();
-    glViewport(0, 0, 64, 64);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    project->OnNonUIRender(depth, device.IsMultisampled(), &camera);
-    device.EndEye(0);
+    eye.Draw(*project);
     const uint32_t centre = ReadPixel(32, 32);
     EXPECT_GT(int(centre & 0xFF), 20);
     EXPECT_EQ(ReadPixel(2, 2) & 0xFFFFFF, 0u);
