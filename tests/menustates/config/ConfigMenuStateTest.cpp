@@ -399,9 +399,11 @@ TEST(ConfigMenuDeviceNames, ShortNameIsWhatStandsInParentheses)
         {false, "Line Out", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.input ? ConfigMenuState::InputDeviceShortName(c.name) : ConfigMenuState::OutputDeviceShortName(c.name),
-                  c.shortName)
-            << c.name;
+    {
+        const std::string shortName = c.input ? ConfigMenuState::InputDeviceShortName(c.name)
+                                              : ConfigMenuState::OutputDeviceShortName(c.name);
+        EXPECT_EQ(shortName, c.shortName) << c.name;
+    }
 }
 
 TEST_F(ConfigMenuStateTest, DeviceListsAppearAtTheFirstCheckAndFollowTheDevices)
@@ -552,11 +554,12 @@ TEST_F(ConfigMenuStateTest, GeneralPageFollowsTheSharedMeshCutWhileOthersDrive)
         EXPECT_FLOAT_EQ(dynamic_cast<GUISlider*>(Find(menu, "CutSurfaceOffsetSlider"))->GetValue(),
                         c.follows ? 2.4f : 0.5f);
     }
-    // Only the General page follows.
+    // Only while the General page is shown.
+    GUIElement* box = Find(menu, "check_cutMesh");
+    box->SetChecked(false);
     m_host.clientState = 2;
     Send(menu, "button_audioTab");
-    Find(menu, "button_audioTab"); // the General page is no longer in the window
-    EXPECT_EQ(Find(menu, "check_cutMesh"), nullptr);
     menu.Update(0.0f);
+    EXPECT_FALSE(box->IsChecked());
 }
 } // namespace
