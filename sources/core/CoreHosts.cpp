@@ -20,6 +20,7 @@
 #include "menustates/ProjectViewState.h"
 #include "menustates/ColorSwitchMenuState.h"
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
+#include "menustates/config/ConfigMenuState.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -144,6 +145,8 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
         return std::make_unique<ColorSwitchMenuState>(&machine);
     case kTransferFunctionMenuType:
         return std::make_unique<TransferFunctionMenuState>(&machine);
+    case MenuStateMachine::kConfigType:
+        return std::make_unique<ConfigMenuState>(&machine, m_core.GetAudioScene());
     default:
         return nullptr;
     }
@@ -859,6 +862,22 @@ void CoreHosts::SetNarrationRestoringState(bool restoring)
 int CoreHosts::GetNarrationPlayerState() const
 {
     return GetNarrationState();
+}
+
+bool CoreHosts::HasWorldStateChanged() const
+{
+    const StateSync::WorldState* state = m_core.GetWorldState();
+    return state && state->m_hasChanged;
+}
+
+bool CoreHosts::GetSharedCutMeshes() const
+{
+    return ReadShared<uint8_t>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, cutMeshes)) != 0;
+}
+
+float CoreHosts::GetSharedMeshCutDistance() const
+{
+    return ReadShared<float>(m_core.GetWorldState(), offsetof(StateSync::GlobalState, meshCutDistance));
 }
 
 bool CoreHosts::IsNarrationPlaying() const

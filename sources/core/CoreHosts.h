@@ -71,6 +71,10 @@ public:
     bool GetNarrationRestoringState() const override;
     void SetNarrationRestoringState(bool restoring) override;
     int GetNarrationPlayerState() const override;
+    // The live world state as the settings menu follows it.
+    bool HasWorldStateChanged() const override;
+    bool GetSharedCutMeshes() const override;
+    float GetSharedMeshCutDistance() const override;
     float GetUserGain(int user) const override;
     bool IsNarrationPlaying() const override;
     // False while a narration plays, records or restores its state.

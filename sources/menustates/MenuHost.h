@@ -192,6 +192,12 @@ public:
     virtual void ClearCaptureReceiver() {}
     virtual void PublishNoProject() {}
     virtual void StopProjectPlayback() {}
+
+    // The live world state: whether it changed since the session last took it in,
+    // and its shared mesh cut (flag and distance).
+    virtual bool HasWorldStateChanged() const { return false; }
+    virtual bool GetSharedCutMeshes() const { return false; }
+    virtual float GetSharedMeshCutDistance() const { return 0.0f; }
 };
 
 // What the project view state does to the open projects and the session around them.

@@ -267,7 +267,8 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
     {
         SCOPED_TRACE(type);
         const std::unique_ptr<MenuState> state = hosts.CreateMenuState(uint8_t(type), machine);
-        if (type == 0 || type == 4 || type == 5 || type == MenuStateMachine::kProjectViewType)
+        if (type == 0 || type == MenuStateMachine::kConfigType || type == 4 || type == 5 ||
+            type == MenuStateMachine::kProjectViewType)
         {
             ASSERT_NE(state, nullptr);
             EXPECT_EQ(state->GetType(), type);
@@ -280,6 +281,11 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
     EXPECT_EQ(hosts.GetNarrationState(), 0);
     EXPECT_EQ(hosts.GetCurrentProject(), nullptr);
     EXPECT_EQ(hosts.GetMenuVolumeProject(), nullptr);
+
+    // Without a live world state there is no shared mesh cut to follow.
+    EXPECT_FALSE(hosts.HasWorldStateChanged());
+    EXPECT_FALSE(hosts.GetSharedCutMeshes());
+    EXPECT_EQ(hosts.GetSharedMeshCutDistance(), 0.0f);
 }
 
 TEST_F(CoreTest, LayoutManagerClosesThroughTheHostCallbackWhenOneIsSet)

@@ -84,6 +84,27 @@ const std::vector<DocumentNames>& Documents()
          {"ToolButtomTemplate", "ToolList", "icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel",
           "RestrictedToolLabelTop", "RestrictedToolLabelBottom"},
          {"toolbuttom_action", "close_menu"}},
+        {"ConfigMenu.xml",
+         {"button_generalTab", "button_octreeTab", "button_captureTab", "button_audioTab", "button_controllerTab",
+          "GeneralLabel", "OctreeLabel", "VideoLabel", "AudioLabel", "ControllerLabel", "TabContent"},
+         {"close_menu", "button_generalTab", "button_octreeTab", "button_captureTab", "button_audioTab",
+          "button_controllerTab"}},
+        {"ConfigMenu_General.xml",
+         {"ScrollingList", "check_cutMesh", "surfaceCutOffset_label", "CutSurfaceOffsetSlider"},
+         {}},
+        {"ConfigMenu_Octree.xml", {"ScrollingList"}, {}},
+        {"ConfigMenu_VideoCapture.xml",
+         {"ScrollingList", "label_current_capture_mode", "label_current_resolution", "label_current_framerate"},
+         {"vidcapture_increase_state", "vidcapture_decrease_state", "vidcapture_increase_resolution",
+          "vidcapture_decrease_resolution", "vidcapture_increase_framerate", "vidcapture_decrease_framerate",
+          "captureResolution", "stereoResolution"}},
+        {"ConfigMenu_Audio.xml",
+         {"ScrollingList", "audio_input_list_container", "audio_output_list_container", "input1", "input2", "input3",
+          "input4", "input5"},
+         {"button_audioOutputTest"}},
+        {"ConfigMenu_Controller.xml", {"ScrollingList"}, {}},
+        {"AudioInputListItem.xml", {"item_root", "item_name"}, {"select_audio_input"}},
+        {"AudioOutputListItem.xml", {"item_root", "item_name"}, {"select_audio_output"}},
     };
     return documents;
 }
@@ -130,6 +151,14 @@ const std::vector<ChildNames>& Children()
         {"MultiSliderAnchorTemplate.xml", "SliderAnchor", {"SliderButton", "SliderValue"}},
         {"MultiSliderAnchorTemplate.xml", "SliderButton", {"SliderButtonBackground"}},
         {"PresetMenuButtonTemplate.xml", "Button", {"ButtonLabel"}},
+        {"ConfigMenu.xml", "button_generalTab", {"GeneralLabel"}},
+        {"ConfigMenu.xml", "button_octreeTab", {"OctreeLabel"}},
+        {"ConfigMenu.xml", "button_captureTab", {"VideoLabel"}},
+        {"ConfigMenu.xml", "button_audioTab", {"AudioLabel"}},
+        {"ConfigMenu.xml", "button_controllerTab", {"ControllerLabel"}},
+        {"ConfigMenu_Audio.xml", "ScrollingList", {"audio_input_list_container", "audio_output_list_container"}},
+        {"AudioInputListItem.xml", "item_root", {"item_name"}},
+        {"AudioOutputListItem.xml", "item_root", {"item_name"}},
     };
     return children;
 }

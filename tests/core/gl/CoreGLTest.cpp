@@ -20,6 +20,8 @@
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
 #include "support/GlobalStateBytes.h"
 #include "support/TempDir.h"
 #include "support/gl/FullCoreGLTest.h"
@@ -36,7 +38,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -127,6 +131,14 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
     EXPECT_FALSE(state->m_hasChanged);
     core.GetHosts()->SetWorldStateChanged();
     EXPECT_TRUE(state->m_hasChanged);
+    // The settings menu reads the shared mesh cut from it.
+    EXPECT_TRUE(core.GetHosts()->HasWorldStateChanged());
+    state->GetGlobalBytes()[offsetof(StateSync::GlobalState, cutMeshes)] = 1;
+    const float cutDistance = 3.5f;
+    std::memcpy(state->GetGlobalBytes() + offsetof(StateSync::GlobalState, meshCutDistance), &cutDistance,
+                sizeof(cutDistance));
+    EXPECT_TRUE(core.GetHosts()->GetSharedCutMeshes());
+    EXPECT_FLOAT_EQ(core.GetHosts()->GetSharedMeshCutDistance(), 3.5f);
 }
 
 TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
