@@ -151,6 +151,9 @@ MainMenuState::~MainMenuState()
     // A state deleted without Exit (the mirrored menu of a presenter) still
     // leaves no thumbnail on its way to tiles that are gone.
     ++s_menuItemGeneration;
+    // Nor does it leave the voice grammar in the main menu's state.
+    if (m_voiceStatePushed)
+        GetMachine().GetProjectViewHost().PopVoiceState();
     m_actions.clear();
     if (TQ::EventManager* manager = GetEventManager())
         manager->RemoveReceiver(this);
@@ -186,14 +189,18 @@ void MainMenuState::Enter()
     FillFilterContainer();
     m_sortDescending = false;
     ApplyViewSettings();
-    GetMachine().GetProjectViewHost().PushVoiceState(kMainMenuVoiceState);
+    if (!m_voiceStatePushed)
+        GetMachine().GetProjectViewHost().PushVoiceState(kMainMenuVoiceState);
+    m_voiceStatePushed = true;
     BindActions();
 }
 
 void MainMenuState::Exit()
 {
     ++s_menuItemGeneration;
-    GetMachine().GetProjectViewHost().PopVoiceState();
+    if (m_voiceStatePushed)
+        GetMachine().GetProjectViewHost().PopVoiceState();
+    m_voiceStatePushed = false;
 }
 
 void MainMenuState::BindActions()

@@ -118,6 +118,8 @@ private:
     std::unique_ptr<GUIElement> m_alphabetTemplate;
     std::unique_ptr<GUIElement> m_xButtonTemplate;
     std::set<std::string> m_reportedMissing;
+    // The voice grammar's main-menu state is ours to pop.
+    bool m_voiceStatePushed = false;
 
     static uint8_t s_menuItemGeneration;
 };

@@ -1,8 +1,10 @@
 #include "support/FakeMenuHost.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
+#include "support/gl/ResourceFolder.h"
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -537,5 +539,45 @@ TEST_F(MainMenuStateTest, ProjectsButtonTogglesTheMenuOnTopOrPushesItOnTheBase)
 
     Send(*static_cast<MainMenuState*>(m_machine.GetTopState()), "close_menu");
     EXPECT_FALSE(m_host.IsVirtualDisplayViewVisible(0));
+}
+TEST_F(MainMenuStateTest, MissingElementsAreReportedOnceAndTheirStepsSkipped)
+{
+    AddProject("alone");
+    ZvTest::ResourceFolder folder;
+    folder.Write("bare/MainMenu.xml", R"(<body name="Bare"><element name="ScrollList" class="ScrollWindow" /></body>)");
+    folder.Write("bare/MainMenuButtonTemplate.xml", R"(<body name="Tile"><element name="Button" class="Button" /></body>)");
+    GUILoader::GetInstance().SetSearchPath("bare/");
+    ZvTest::LogCapture log;
+    MainMenuState* state = Open();
+    Click(*state, "mm_refresh_scroll_items");
+    Click(*state, "folder_action", "A");
+    Click(*state, "icon_view");
+    Send(*state, "letter", "A");
+    EXPECT_EQ(Names(*state), (std::vector<std::string>{}));
+    // Each missing name once, however often the menu looks for it.
+    for (const char* missing : {"MainMenu.xml: BackButton", "MainMenu.xml: CurrentDirLabel", "MainMenu.xml: AlphabetContent",
+                                "MainMenuButtonTemplate.xml: lock", "AlphabetButtonTemplate.xml"})
+    {
+        const std::string text = log.Text();
+        const std::string line = std::string("The main menu lacks ") + missing;
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << missing;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << missing;
+    }
+    GUILoader::GetInstance().SetSearchPath("Menus/");
+}
+
+TEST_F(MainMenuStateTest, TheMirroredMainMenuLeavesTheVoiceGrammarAsItFoundIt)
+{
+    m_machine.PushEmptyState();
+    m_machine.SetMenu(0x0201);
+    ASSERT_NE(m_machine.GetNarrationMenu(), nullptr);
+    EXPECT_EQ(m_machine.GetNarrationMenu()->GetType(), MainMenuState::kType);
+    m_machine.SetMenu(0x0200);
+    EXPECT_EQ(m_machine.GetNarrationMenu(), nullptr);
+    const long pushes = std::count(m_host.log.begin(), m_host.log.end(), "PushVoice 1");
+    const long pops = std::count(m_host.log.begin(), m_host.log.end(), "PopVoice");
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(pops, pushes);
 }
 } // namespace
