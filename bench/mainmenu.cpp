@@ -85,7 +85,9 @@ std::string Thumbnail(int side, int seed)
         }
     std::string png;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
         &png, side, side, 4, pixels.data(), side * 4);
     return Base64Encode(reinterpret_cast<const unsigned char*>(png.data()), unsigned(png.size()));
 }

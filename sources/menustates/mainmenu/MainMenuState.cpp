@@ -541,7 +541,8 @@ void MainMenuState::BuildTile(const MainMenuListItem& item, int index, TileLayou
                                 {LayoutAnchor::Height, LayoutAnchor::Pt, kGridButtonSide},
                                 {LayoutAnchor::Top, LayoutAnchor::Pt, 0.0f},
                                 {LayoutAnchor::Left, LayoutAnchor::Pt, layout.x}});
-        SetAnchors(label, {{LayoutAnchor::Left, LayoutAnchor::Pt, 0.0f}, {LayoutAnchor::Bottom, LayoutAnchor::Pt, -35.0f}});
+        SetAnchors(label,
+                   {{LayoutAnchor::Left, LayoutAnchor::Pt, 0.0f}, {LayoutAnchor::Bottom, LayoutAnchor::Pt, -35.0f}});
         if (auto* text = dynamic_cast<GUILabel*>(label))
         {
             text->SetAlignment(TextEngine::LEFT | TextEngine::BOTTOM);

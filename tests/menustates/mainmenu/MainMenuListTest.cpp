@@ -90,7 +90,8 @@ TEST(MainMenuListTest, LetterKeysAndTheKeyALetterScrollsTo)
     {
         const char* name;
         const char* key; // null: no key
-    } keys[] = {{"alpha", "A"}, {"Zeta", "Z"}, {"7days", "#"}, {"_raw", "_"}, {"\xc3\xa9t\xc3\xa9", nullptr}, {"", nullptr}};
+    } keys[] = {{"alpha", "A"}, {"Zeta", "Z"},           {"7days", "#"},
+                {"_raw", "_"},  {"\xc3\xa9t\xc3\xa9", nullptr}, {"", nullptr}};
     for (const auto& k : keys)
     {
         const std::optional<std::string> key = LetterKey(k.name);

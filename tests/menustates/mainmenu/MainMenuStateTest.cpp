@@ -80,7 +80,9 @@ std::string PngThumbnail()
     const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     std::string png;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
         &png, 2, 2, 4, pixels, 8);
     return Base64Encode(reinterpret_cast<const unsigned char*>(png.data()), unsigned(png.size()));
 }
@@ -545,7 +547,8 @@ TEST_F(MainMenuStateTest, MissingElementsAreReportedOnceAndTheirStepsSkipped)
     AddProject("alone");
     ZvTest::ResourceFolder folder;
     folder.Write("bare/MainMenu.xml", R"(<body name="Bare"><element name="ScrollList" class="ScrollWindow" /></body>)");
-    folder.Write("bare/MainMenuButtonTemplate.xml", R"(<body name="Tile"><element name="Button" class="Button" /></body>)");
+    folder.Write("bare/MainMenuButtonTemplate.xml",
+                 R"(<body name="Tile"><element name="Button" class="Button" /></body>)");
     GUILoader::GetInstance().SetSearchPath("bare/");
     ZvTest::LogCapture log;
     MainMenuState* state = Open();
@@ -555,8 +558,9 @@ TEST_F(MainMenuStateTest, MissingElementsAreReportedOnceAndTheirStepsSkipped)
     Send(*state, "letter", "A");
     EXPECT_EQ(Names(*state), (std::vector<std::string>{}));
     // Each missing name once, however often the menu looks for it.
-    for (const char* missing : {"MainMenu.xml: BackButton", "MainMenu.xml: CurrentDirLabel", "MainMenu.xml: AlphabetContent",
-                                "MainMenuButtonTemplate.xml: lock", "AlphabetButtonTemplate.xml"})
+    for (const char* missing : {"MainMenu.xml: BackButton", "MainMenu.xml: CurrentDirLabel",
+                                "MainMenu.xml: AlphabetContent", "MainMenuButtonTemplate.xml: lock",
+                                "AlphabetButtonTemplate.xml"})
     {
         const std::string text = log.Text();
         const std::string line = std::string("The main menu lacks ") + missing;
