@@ -520,7 +520,7 @@ TEST_F(MainMenuStateTest, PresentationsTurnTwoProjectModeOffAndKeepTheChosenName
     EXPECT_FALSE(state->IsFirstSlotActive());
 }
 
-TEST_F(MainMenuStateTest, ProjectsButtonTogglesTheMenuOnTopOrPushesItOnTheBase)
+TEST_F(MainMenuStateTest, ProjectsButtonAndLeavingAProjectBringTheMainMenu)
 {
     // Another menu above the root goes first.
     m_machine.PushEmptyState();
@@ -541,6 +541,14 @@ TEST_F(MainMenuStateTest, ProjectsButtonTogglesTheMenuOnTopOrPushesItOnTheBase)
 
     Send(*static_cast<MainMenuState*>(m_machine.GetTopState()), "close_menu");
     EXPECT_FALSE(m_host.IsVirtualDisplayViewVisible(0));
+
+    // Leaving a project comes back to the main menu on the root.
+    m_machine.PopState();
+    m_machine.PushProjectViewState();
+    m_machine.CloseProjectView();
+    EXPECT_TRUE(m_machine.IsTopStateOfType(MainMenuState::kType));
+    EXPECT_EQ(m_machine.GetDepth(), 2u);
+    EXPECT_TRUE(m_host.IsVirtualDisplayViewVisible(0));
 }
 TEST_F(MainMenuStateTest, MissingElementsAreReportedOnceAndTheirStepsSkipped)
 {
