@@ -429,6 +429,17 @@ TEST_F(MainMenuStateTest, ThumbnailsReplaceThePlaceholderUnlessTheirListIsGone)
     EXPECT_EQ(Picture(tiles[1])->GetWidth(), 2u);
     EXPECT_EQ(Picture(tiles[2]), placeholder);
 
+    // Only project tiles take a library picture: a folder of a project's name keeps its own.
+    m_main.library.AddFolder("good", false, false);
+    Click(*state, "mm_refresh_scroll_items");
+    DrainThumbnails();
+    ASSERT_EQ(Names(*state), (std::vector<std::string>{"good", "bad", "good", "none"}));
+    EXPECT_EQ(Picture(Tiles(*state)[0]), TextureManager::GetInstance().GetTexture("folderClosed.pvr", false));
+    EXPECT_NE(Picture(Tiles(*state)[2]), placeholder);
+    m_main.library.DeleteFolder("good", false, false, false);
+    Click(*state, "mm_refresh_scroll_items");
+    DrainThumbnails();
+
     // A picture that arrives after a rebuild is dropped, even while its tile lives on.
     TQ::MaterialInstancePtr oldTile = Tiles(*state)[1]->FindChild("thumbnail")->GetProxy().GetMaterialInstance();
     Send(*state, "mm_refresh_scroll_items");
