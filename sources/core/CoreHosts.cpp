@@ -19,6 +19,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "menustates/ProjectViewState.h"
 #include "menustates/ColorSwitchMenuState.h"
+#include "menustates/mainmenu/MainMenuState.h"
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
 #include "menustates/config/ConfigMenuState.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -82,7 +83,8 @@ void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view
 
 CoreHosts::CoreHosts(Core& core)
     : m_core(core), m_roomTextLines(core), m_menuDisplay([&core] { return core.GetVirtualDisplay(); }),
-      m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); }), m_menuVolumeProject(core)
+      m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); }), m_menuVolumeProject(core),
+      m_mainMenuHost(core)
 {
 }
 
@@ -139,6 +141,8 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
     {
     case kEmptyMenuType:
         return std::make_unique<EmptyMenuState>(&machine);
+    case MainMenuState::kType:
+        return std::make_unique<MainMenuState>(&machine, m_mainMenuHost);
     case MenuStateMachine::kProjectViewType:
         return std::make_unique<ProjectViewState>(&machine);
     case kColorSwitchMenuType:

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureHost.h"
 #include "core/ClientProjectSharing.h"
+#include "core/CoreMainMenuHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/HostToolchain.h"
 #include "core/MenuVolumeProject.h"
@@ -92,7 +93,8 @@ public:
     void SetInputListenersEnabled(const void* owner, bool enabled) override;
     void RemoveInputListeners(const void* owner) override;
     bool IsDemoMode() const override;
-    // The empty root and the project view; null for the menus this build lacks.
+    // The empty root, the main menu, the project view and the colour and transfer-function
+    // menus; null for the menus this build lacks.
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override;
     // The user's virtual display (Core's first); neutral answers without one.
     void ResetVirtualDisplayPosition() override;
@@ -274,4 +276,5 @@ private:
     VirtualDisplayMenus m_menuDisplay;
     VirtualDisplayMenus m_narrationDisplay;
     MenuVolumeProject m_menuVolumeProject;
+    CoreMainMenuHost m_mainMenuHost;
 };

@@ -267,7 +267,8 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
     {
         SCOPED_TRACE(type);
         const std::unique_ptr<MenuState> state = hosts.CreateMenuState(uint8_t(type), machine);
-        if (type == 0 || type == MenuStateMachine::kConfigType || type == 4 || type == 5 ||
+        if (type == 0 || type == MenuStateMachine::kMainMenuType || type == MenuStateMachine::kConfigType ||
+            type == 4 || type == 5 ||
             type == MenuStateMachine::kProjectViewType)
         {
             ASSERT_NE(state, nullptr);

@@ -105,6 +105,18 @@ const std::vector<DocumentNames>& Documents()
         {"ConfigMenu_Controller.xml", {"ScrollingList"}, {}},
         {"AudioInputListItem.xml", {"item_root", "item_name"}, {"select_audio_input"}},
         {"AudioOutputListItem.xml", {"item_root", "item_name"}, {"select_audio_output"}},
+        {"MainMenu.xml",
+         {"ScrollList", "BackButton", "CurrentDirLabel", "AlphabetContent", "ButtonIconCheckBox", "ViewLabel",
+          "ViewPresentationsSwitchCheckBox", "ProjectsPresentationsLabel", "TwoVolumeSelectionCheckbox", "TwoVolumeLabel",
+          "ButtonSelectMultiple", "ConfirmButton", "FirstProjectButton", "SecondProjectButton", "FirstProjectIcon",
+          "SecondProjectIcon", "Background", "SortingButtons", "filterContainer"},
+         {"close_menu", "mm_config", "mm_help", "previous_dir", "icon_view", "projects_presentations_switch",
+          "select_multiple", "first_project", "second_project", "confirm_selection"}},
+        {"MainMenuButtonTemplate.xml", {"Button", "thumbnailContainer", "thumbnail", "ButtonLabel", "Number", "lock", "Gray"},
+         {"dense_voxel_action"}},
+        {"AlphabetButtonTemplate.xml", {"Button", "ButtonLabel"}, {"letter"}},
+        {"XButtonTemplate.xml", {}, {}},
+        {"FilterCheckBoxTemplate.xml", {}, {"sort_name"}},
     };
     return documents;
 }
@@ -159,6 +171,11 @@ const std::vector<ChildNames>& Children()
         {"ConfigMenu_Audio.xml", "ScrollingList", {"audio_input_list_container", "audio_output_list_container"}},
         {"AudioInputListItem.xml", "item_root", {"item_name"}},
         {"AudioOutputListItem.xml", "item_root", {"item_name"}},
+        {"MainMenu.xml", "Background", {"SortingButtons"}},
+        {"MainMenu.xml", "SortingButtons", {"filterContainer"}},
+        {"MainMenuButtonTemplate.xml", "Button",
+         {"thumbnailContainer", "thumbnail", "ButtonLabel", "Number", "lock", "Gray"}},
+        {"AlphabetButtonTemplate.xml", "Button", {"ButtonLabel"}},
     };
     return children;
 }
@@ -224,6 +241,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
     const std::regex iconAttribute("<tool [^>]*icon=\"([^\"]+)\"");
     std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr"};
+    // The main menu's placeholders.
+    for (const char* name : {"defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr"})
+        textures.push_back(name);
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

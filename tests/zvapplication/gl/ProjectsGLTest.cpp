@@ -182,7 +182,9 @@ TEST_F(ProjectsWithWindow, ProjectListResetsTheMenusWithoutAProject)
     menus->PushProjectViewState();
     m_app.OpenProjectList();
     EXPECT_FALSE(menus->IsProjectViewOnTop());
-    EXPECT_FALSE(menus->IsEmpty());
+    // The main menu on the root.
+    EXPECT_TRUE(menus->IsTopStateOfType(MenuStateMachine::kMainMenuType));
+    EXPECT_EQ(menus->GetDepth(), 2u);
 }
 
 TEST_F(ProjectsWithWindow, OnlyTheProfilerHotKeyOpensTheProfilerWindow)

@@ -1,0 +1,8 @@
+#include "core/CoreMainMenuHost.h"
+
+#include "core/Core.h"
+
+VolumeLibrary* CoreMainMenuHost::GetVolumeLibrary()
+{
+    return m_core.GetVolumeLibrary();
+}
