@@ -84,6 +84,10 @@ const std::vector<DocumentNames>& Documents()
          {"ToolButtomTemplate", "ToolList", "icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel",
           "RestrictedToolLabelTop", "RestrictedToolLabelBottom"},
          {"toolbuttom_action", "close_menu"}},
+        {"RadialMenu.xml", {"Up", "Down", "Left", "Right", "Center"}, {}},
+        {"WristMenu.xml",
+         {"CheckboxList_1", "Checkbox0", "Checkbox1", "Checkbox2", "Checkbox3", "Label0", "Label1", "Label2", "Label3"},
+         {"checkbox_channel_select"}},
     };
     return documents;
 }

@@ -478,6 +478,8 @@ void VoxelProject::UpdateLiveAcquisition()
         m_stackSize = dimensions;
         GetTransformation()->SetBoundingBox({-dimensions * 0.5f, dimensions * 0.5f});
         InitOctree();
+        if (m_host)
+            m_host->SetupWristMenu(GetChannelCount(), m_host->IsAttachedProjectShown());
         ResetPositionInRoom();
     }
     const int frames = m_project.GetFrameCount();
