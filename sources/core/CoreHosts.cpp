@@ -17,6 +17,7 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "menustates/VoiceMenuReceiver.h"
 #include "menustates/ProjectViewState.h"
 #include "menustates/ColorSwitchMenuState.h"
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
@@ -1235,6 +1236,13 @@ void CoreHosts::SetupWristMenu(int channels, bool hide)
 {
     if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
         menus->SetupWristMenu(channels, hide);
+}
+
+void CoreHosts::RefreshChannelColors()
+{
+    MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    if (VoiceMenuReceiver* receiver = menus ? menus->GetVoiceMenuReceiver() : nullptr)
+        receiver->RefreshChannelColors();
 }
 
 uint32_t CoreHosts::GetSharedRadialMenusOpen(bool right) const

@@ -265,6 +265,7 @@ public:
     IMenuVolumeProject* GetAttachedMenuVolumeProject() override;
     void HideWristMenu() override;
     void SetupWristMenu(int channels, bool hide) override;
+    void RefreshChannelColors() override;
     uint32_t GetSharedRadialMenusOpen(bool right) const override;
     int GetSharedRadialMenuSelection(int user, bool right) const override;
     uint32_t GetClientSlots() const override;

@@ -184,6 +184,8 @@ public:
     virtual bool IsAttachedProjectShown() const { return false; }
     // The wrist menu follows the channel count; hide while an attached project is open.
     virtual void SetupWristMenu(int /*channels*/, bool /*hide*/) {}
+    // A channel's colour changed: the wrist menu's check boxes follow.
+    virtual void RefreshChannelColors() {}
     // A short message on the head-up display.
     virtual void ShowHudMessage(const std::string& /*text*/, int /*milliseconds*/) {}
     // The service that captures pictures of the scene, or null.
