@@ -51,6 +51,7 @@ void MenuStateMachine::Init()
     m_host.SetToolListDropdownReset([this]() { ClearToolListDropdowns(); });
     m_voiceReceiver.reset();
     m_voiceReceiver = std::make_unique<VoiceMenuReceiver>(m_host);
+    m_voiceReceiver->SetChannelPanel(m_wristMenu.get());
 }
 
 MenuState* MenuStateMachine::PushEmptyState()
