@@ -123,6 +123,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_virtualDisplay = BuildVirtualDisplay(dpi);
     m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
     m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
+    m_menuStateMachine->SetNarrationDisplay(m_hosts->GetNarrationDisplay());
     m_menuStateMachine->Init();
     m_roomHost = new CoreRoomHost(*this);
     m_room = new RoomManager();

@@ -17,6 +17,7 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "menustates/VoiceMenuReceiver.h"
 #include "menustates/ProjectViewState.h"
 #include "menustates/ColorSwitchMenuState.h"
 #include "menustates/mainmenu/MainMenuState.h"
@@ -84,7 +85,8 @@ void DescribeProject(BaseProject& project, ICardCaptureSource::ProjectView& view
 CoreHosts::CoreHosts(Core& core)
     : m_core(core), m_roomTextLines(core), m_menuDisplay([&core] { return core.GetVirtualDisplay(); }),
       m_narrationDisplay([&core] { return core.GetSecondVirtualDisplay(); }), m_menuVolumeProject(core),
-      m_mainMenuHost(core)
+      m_mainMenuHost(core), m_mainMenuVolumeProject(core, MenuVolumeProject::Which::Main),
+      m_attachedMenuVolumeProject(core, MenuVolumeProject::Which::Attached)
 {
 }
 
@@ -1235,4 +1237,54 @@ void CoreHosts::ReapplyTools(int channels)
 {
     if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
         menus->ReapplyTools(channels);
+}
+
+IMenuVolumeProject* CoreHosts::GetMainMenuVolumeProject()
+{
+    return m_mainMenuVolumeProject.GetProject() ? &m_mainMenuVolumeProject : nullptr;
+}
+
+IMenuVolumeProject* CoreHosts::GetAttachedMenuVolumeProject()
+{
+    return m_attachedMenuVolumeProject.GetProject() ? &m_attachedMenuVolumeProject : nullptr;
+}
+
+void CoreHosts::HideWristMenu()
+{
+    SetupWristMenu(0, false);
+}
+
+void CoreHosts::SetupWristMenu(int channels, bool hide)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SetupWristMenu(channels, hide);
+}
+
+void CoreHosts::RefreshChannelColors()
+{
+    MenuStateMachine* menus = m_core.GetMenuStateMachine();
+    if (VoiceMenuReceiver* receiver = menus ? menus->GetVoiceMenuReceiver() : nullptr)
+        receiver->RefreshChannelColors();
+}
+
+uint32_t CoreHosts::GetSharedRadialMenusOpen(bool right) const
+{
+    return ReadShared<uint32_t>(m_core.GetWorldState(), right
+                                                            ? offsetof(StateSync::GlobalState, rightRadialMenusOpen)
+                                                            : offsetof(StateSync::GlobalState, leftRadialMenusOpen));
+}
+
+int CoreHosts::GetSharedRadialMenuSelection(int user, bool right) const
+{
+    if (user < 0 || user >= static_cast<int>(StateSync::kUserSlots))
+        return 0;
+    const size_t field = right ? offsetof(StateSync::GlobalState, rightRadialMenuSelection)
+                               : offsetof(StateSync::GlobalState, leftRadialMenuSelection);
+    return ReadShared<uint8_t>(m_core.GetWorldState(), field + static_cast<size_t>(user));
+}
+
+uint32_t CoreHosts::GetClientSlots() const
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client ? client->GetClientSlots() : 0;
 }

@@ -265,6 +265,17 @@ public:
     // A restored card's project: the menus reapply the hands' tools.
     void ReapplyTools(int channels) override;
 
+    // The voice commands and the wrist menu: the main and the attached project, the
+    // menus' wrist menu, and the other users' radial menus from the world state.
+    IMenuVolumeProject* GetMainMenuVolumeProject() override;
+    IMenuVolumeProject* GetAttachedMenuVolumeProject() override;
+    void HideWristMenu() override;
+    void SetupWristMenu(int channels, bool hide) override;
+    void RefreshChannelColors() override;
+    uint32_t GetSharedRadialMenusOpen(bool right) const override;
+    int GetSharedRadialMenuSelection(int user, bool right) const override;
+    uint32_t GetClientSlots() const override;
+
 private:
     Core& m_core;
     std::weak_ptr<IHostToolchain> m_toolchain;
@@ -277,4 +288,6 @@ private:
     VirtualDisplayMenus m_narrationDisplay;
     MenuVolumeProject m_menuVolumeProject;
     CoreMainMenuHost m_mainMenuHost;
+    MenuVolumeProject m_mainMenuVolumeProject;
+    MenuVolumeProject m_attachedMenuVolumeProject;
 };

@@ -2,41 +2,175 @@
 
 #include "core/Core.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projects/IProjectHost.h"
 #include "projects/voxelproject/VoxelProject.h"
+
+namespace
+{
+// Switching a channel's brightness tells the session peers the project's sliders
+// (unless a narration plays them back) and has the project's channel figures made
+// again.
+class ProjectSliderSharing : public RenderSliderSharing
+{
+public:
+    explicit ProjectSliderSharing(VoxelProject& project) : m_project(project) {}
+
+    bool IsPlayingBack() const override
+    {
+        const IProjectHost* host = m_project.GetHost();
+        return host && host->IsNarrationPlaying();
+    }
+    bool IsCurrentProjectAttached() const override { return m_project.GetIsAttached(); }
+    void ShareShaderUniforms(const std::string& json, bool attached) override
+    {
+        IProjectHost* host = m_project.GetHost();
+        if (IProjectSharing* sharing = host ? host->GetSharing() : nullptr)
+            sharing->UpdateShaderUniforms(attached, json);
+    }
+    void RecomputeChannelStatistics() override
+    {
+        m_project.CreateHistogram();
+        m_project.CalculateColoc();
+    }
+
+private:
+    VoxelProject& m_project;
+};
+
+// The project's current render; null without one.
+RenderSchemes::Render* CurrentRender(VoxelProject* project)
+{
+    RenderSchemes* schemes = project ? project->GetRenderSchemes() : nullptr;
+    return schemes && schemes->GetRenderCount() > 0 ? &schemes->GetCurrentRender() : nullptr;
+}
+} // namespace
+
+VoxelProject* MenuVolumeProject::GetProject() const
+{
+    switch (m_which)
+    {
+    case Which::Main: return BaseProject::ToVoxelProject(m_core.GetProject());
+    case Which::Attached: return m_core.GetAttachedProject();
+    case Which::Current: break;
+    }
+    return m_core.GetCurrentProject();
+}
 
 int MenuVolumeProject::GetChannelCount() const
 {
-    const VoxelProject* project = m_core.GetCurrentProject();
+    const VoxelProject* project = GetProject();
     return project ? project->GetChannelCount() : 0;
 }
 
 int MenuVolumeProject::GetColorIdForChannel(int channel) const
 {
-    const VoxelProject* project = m_core.GetCurrentProject();
+    const VoxelProject* project = GetProject();
     return project ? static_cast<int>(project->GetColorIdForChannel(channel)) : 0;
 }
 
 void MenuVolumeProject::SetColorIdForChannel(int channel, int colorId)
 {
-    if (VoxelProject* project = m_core.GetCurrentProject())
+    if (VoxelProject* project = GetProject())
         project->SetColorIdForChannel(channel, static_cast<VoxelProject::Colors>(colorId));
 }
 
 TransferFunction* MenuVolumeProject::GetTransferFunction()
 {
-    VoxelProject* project = m_core.GetCurrentProject();
+    VoxelProject* project = GetProject();
     RenderSchemes* schemes = project ? project->GetRenderSchemes() : nullptr;
     return schemes ? schemes->GetTransferFunction() : nullptr;
 }
 
 std::vector<glm::vec4> MenuVolumeProject::GetHistogram() const
 {
-    VoxelProject* project = m_core.GetCurrentProject();
+    VoxelProject* project = GetProject();
     return project ? project->GetOctree().GetHistogram() : std::vector<glm::vec4>();
 }
 
 void MenuVolumeProject::CreateHistogram()
 {
-    if (VoxelProject* project = m_core.GetCurrentProject())
+    if (VoxelProject* project = GetProject())
         project->CreateHistogram();
+}
+
+glm::vec3 MenuVolumeProject::GetColorForChannel(int channel) const
+{
+    const VoxelProject* project = GetProject();
+    return project ? project->GetColorForChannel(channel) : glm::vec3(0.0f);
+}
+
+glm::vec4 MenuVolumeProject::GetSliderValues() const
+{
+    const RenderSchemes::Render* render = CurrentRender(GetProject());
+    return render ? render->GetSliderValues() : glm::vec4(0.0f);
+}
+
+void MenuVolumeProject::SetSliderValue(int channel, float value)
+{
+    if (RenderSchemes::Render* render = CurrentRender(GetProject()))
+        render->SetSliderValue(channel, value);
+}
+
+void MenuVolumeProject::SaveSliderValue(int channel)
+{
+    if (RenderSchemes::Render* render = CurrentRender(GetProject()))
+        render->SaveSliderValue(channel);
+}
+
+void MenuVolumeProject::ToggleIntensityByChannel(int channel, bool on)
+{
+    VoxelProject* project = GetProject();
+    RenderSchemes::Render* render = CurrentRender(GetProject());
+    if (!project || !render)
+        return;
+    ProjectSliderSharing sharing(*project);
+    render->ToggleIntensityByChannel(channel, on, &sharing);
+}
+
+void MenuVolumeProject::ToggleThresholdByChannel(int channel, bool on)
+{
+    if (RenderSchemes::Render* render = CurrentRender(GetProject()))
+        render->ToggleThresholdByChannel(channel, on);
+}
+
+void MenuVolumeProject::SetIsCurrent(bool current)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetIsCurrent(current);
+}
+
+void MenuVolumeProject::SetIsBound(bool bound)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetIsBound(bound);
+}
+
+void MenuVolumeProject::SetMoveMeshOnly(bool on)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetMoveMeshOnly(on);
+}
+
+void MenuVolumeProject::CalculateColoc()
+{
+    if (VoxelProject* project = GetProject())
+        project->CalculateColoc();
+}
+
+void MenuVolumeProject::DilateMasks(bool start)
+{
+    if (VoxelProject* project = GetProject())
+        project->DilateMasks(start);
+}
+
+void MenuVolumeProject::FadeBoundingBox()
+{
+    if (VoxelProject* project = GetProject())
+        project->FadeBoundingBox();
+}
+
+void MenuVolumeProject::StopFadingBoundingBox()
+{
+    if (VoxelProject* project = GetProject())
+        project->StopFadingBoundingBox();
 }

@@ -3,12 +3,24 @@
 #include "menustates/MenuVolumeProject.h"
 
 class Core;
+class VoxelProject;
 
-// The colour and transfer-function menus' view of Core's current volume project.
+// The menus' view of one of Core's volume projects: the current one (the attached
+// project while it is selected), the main one or the attached one.
 class MenuVolumeProject : public IMenuVolumeProject
 {
 public:
-    explicit MenuVolumeProject(Core& core) : m_core(core) {}
+    enum class Which
+    {
+        Current,
+        Main,
+        Attached,
+    };
+
+    explicit MenuVolumeProject(Core& core, Which which = Which::Current) : m_core(core), m_which(which) {}
+
+    // Null while that project is not open.
+    VoxelProject* GetProject() const;
 
     int GetChannelCount() const override;
     int GetColorIdForChannel(int channel) const override;
@@ -17,6 +29,22 @@ public:
     std::vector<glm::vec4> GetHistogram() const override;
     void CreateHistogram() override;
 
+    glm::vec3 GetColorForChannel(int channel) const override;
+    glm::vec4 GetSliderValues() const override;
+    void SetSliderValue(int channel, float value) override;
+    void SaveSliderValue(int channel) override;
+    void ToggleIntensityByChannel(int channel, bool on) override;
+    void ToggleThresholdByChannel(int channel, bool on) override;
+
+    void SetIsCurrent(bool current) override;
+    void SetIsBound(bool bound) override;
+    void SetMoveMeshOnly(bool on) override;
+    void CalculateColoc() override;
+    void DilateMasks(bool start) override;
+    void FadeBoundingBox() override;
+    void StopFadingBoundingBox() override;
+
 private:
     Core& m_core;
+    Which m_which;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqvr/IController.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -44,4 +45,15 @@ public:
     // Distance along the ray to the nearest shown view; 0 or less for none.
     virtual float GetIntersection(const glm::vec3& origin, const glm::vec3& direction, int controller, bool menuOpen,
                                   bool flag2) = 0;
+
+    // The operations below do nothing on a display without them.
+
+    // Sizes the wrist menu's views for a width of that many channel quarters.
+    virtual void ChangeWristMenuWidthHeight(float /*scale*/) {}
+    // The controllers whose pointers and radial menus the display shows.
+    virtual void SetControllers(TQ::VR::IControllerPtr /*first*/, TQ::VR::IControllerPtr /*second*/) {}
+    // A radial menu of a hand: where it stands, its sections and the highlighted one.
+    virtual void SetRadialTransform(const glm::mat4& /*transform*/, bool /*first*/) {}
+    virtual void SetActiveRadialSections(bool /*first*/, int /*bits*/) {}
+    virtual void SetSelectedRadial(int /*section*/, bool /*first*/) {}
 };

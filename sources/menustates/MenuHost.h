@@ -123,6 +123,19 @@ public:
     // The current volume project as the colour and transfer-function menus see it;
     // null while none is open.
     virtual IMenuVolumeProject* GetMenuVolumeProject() { return nullptr; }
+    // The main project and the attached one beside it, between which the voice
+    // commands choose; null while not open. Resetting the selection makes the main
+    // project current and the attached one bound.
+    virtual IMenuVolumeProject* GetMainMenuVolumeProject() { return nullptr; }
+    virtual IMenuVolumeProject* GetAttachedMenuVolumeProject() { return nullptr; }
+    virtual void ResetProjectSelection() {}
+
+    // Other users' radial menus (the world state and the multiplayer client answer
+    // these): one bit per user slot for the open menus of the left (false) or the
+    // right hand, a user's highlighted section, and the slots in use in the session.
+    virtual uint32_t GetSharedRadialMenusOpen(bool /*right*/) const { return 0; }
+    virtual int GetSharedRadialMenuSelection(int /*user*/, bool /*right*/) const { return 0; }
+    virtual uint32_t GetClientSlots() const { return 0; }
 
     // The key frames' world-state track (KeyFrameManager answers these): whether key
     // frames are active, the start and hold of the key frame that covers the current
@@ -225,6 +238,6 @@ public:
     // The voice grammar's context stack (VoiceCmd::VoiceCommandManager answers these).
     virtual void PushVoiceState(int /*state*/) {}
     virtual void PopVoiceState() {}
-    // The wrist menu (MenuStateMachine answers it once it builds one).
+    // Removes the wrist menu (MenuStateMachine answers it).
     virtual void HideWristMenu() {}
 };

@@ -87,7 +87,7 @@ void MenuStateMachine::RenderNarrationPanels()
     }
     if (m_narrationMenuOwner == m_host.GetClientUserId())
         return;
-    IMenuDisplay* display = m_host.GetNarrationDisplay();
+    IMenuDisplay* display = NarrationDisplay();
     if (!display)
         return;
 
@@ -198,10 +198,10 @@ void MenuStateMachine::FollowPresenterTools()
 
 void MenuStateMachine::NonGUIDraw(const TQ::Camera* camera)
 {
-    if (!m_narrationMenuShown || m_narrationMenuOwner == m_host.GetClientUserId())
-        return;
-    if (IMenuDisplay* display = m_host.GetNarrationDisplay())
-        display->Draw(camera, true, true);
+    if (m_narrationMenuShown && m_narrationMenuOwner != m_host.GetClientUserId())
+        if (IMenuDisplay* display = NarrationDisplay())
+            display->Draw(camera, true, true);
+    DrawOtherRadialMenus(camera);
 }
 
 void MenuStateMachine::DrawStateLayer(const TQ::Camera* camera)

@@ -4,6 +4,7 @@
 #include "menustates/MenuIcons.h"
 #include "menustates/MenuHost.h"
 #include "menustates/ProjectViewState.h"
+#include "menustates/VoiceMenuReceiver.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
@@ -26,6 +27,7 @@ constexpr const char* kPodiumFile = "ViewerPodium.xml";
 MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost)
     : m_host(host), m_projectViewHost(projectViewHost)
 {
+    LoadRadialPanels();
 }
 
 MenuStateMachine::~MenuStateMachine()
@@ -47,6 +49,9 @@ void MenuStateMachine::Init()
         manager->AddReceiver<GUIPressEvent>(this, kNavigationBarChannel);
     }
     m_host.SetToolListDropdownReset([this]() { ClearToolListDropdowns(); });
+    m_voiceReceiver.reset();
+    m_voiceReceiver = std::make_unique<VoiceMenuReceiver>(m_host);
+    m_voiceReceiver->SetChannelPanel(m_wristMenu.get());
 }
 
 MenuState* MenuStateMachine::PushEmptyState()
@@ -256,6 +261,9 @@ void MenuStateMachine::SetScreenRect(int x, int y, int width, int height)
 void MenuStateMachine::SetToolchain(std::shared_ptr<Toolchain> toolchain)
 {
     m_toolchain = std::move(toolchain);
+    // Panels handed in by the tools of the previous toolchain leave with them.
+    SetRadialMenuPanel(nullptr, false);
+    SetRadialMenuPanel(nullptr, true);
     LoadPanels(m_host.GetEventManager());
 }
 
@@ -490,8 +498,8 @@ GUIElement* MenuStateMachine::GetViewPanel(int view) const
     case 7: return m_prompt.get();
     case 8: return m_toolList.get();
     case 9: return m_wristMenu.get();
-    case 10: return m_radialPanels[0].get();
-    case 11: return m_radialPanels[1].get();
+    case 10: return m_radialPanels[0];
+    case 11: return m_radialPanels[1];
     default: return nullptr;
     }
 }

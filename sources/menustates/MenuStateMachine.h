@@ -6,6 +6,7 @@
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqgui/GUIEvents.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
@@ -20,11 +21,16 @@ class GUIElement;
 class IMenuDisplay;
 class IMenuHost;
 class IProjectViewHost;
+class VoiceMenuReceiver;
 
 namespace TQ
 {
 class Camera;
 class Texture;
+namespace VR
+{
+class FakeController;
+}
 } // namespace TQ
 
 // The stack of VR menu states and the panels around the user. The bottom is the
@@ -44,6 +50,7 @@ public:
     static constexpr uint64_t kToolbarLeftChannel = VirtualDisplayViews::kStripLeftChannel;
     static constexpr uint64_t kToolListChannel = VirtualDisplayViews::kToolListChannel;
     static constexpr uint64_t kViewerPodiumChannel = VirtualDisplayViews::kSpareChannel;
+    static constexpr uint64_t kWristMenuChannel = 32;
     // Every panel channel but the opted-in tool menus.
     static constexpr uint64_t kPanelActionMask = 3994;
 
@@ -65,9 +72,15 @@ public:
     static constexpr int kViewerPodiumView = VirtualDisplayViews::kSpare;
     static constexpr int kPromptView = VirtualDisplayViews::kPrompt;
     static constexpr int kToolListView = VirtualDisplayViews::kToolList;
+    static constexpr int kWristMenuView = 9;
     static constexpr int kRadialLeftView = 10;
     static constexpr int kRadialRightView = 11;
     static constexpr int kPanelViewCount = 12;
+    // Views of the narration display with another user's radial menus.
+    static constexpr int kOtherRadialLeftView = 12;
+    static constexpr int kOtherRadialRightView = 13;
+    // User slots of a session.
+    static constexpr int kUserSlots = 32;
 
     // Desktop key codes of the two Control keys.
     static constexpr int kLeftControlKey = 36;
@@ -78,8 +91,18 @@ public:
     MenuStateMachine(const MenuStateMachine&) = delete;
     MenuStateMachine& operator=(const MenuStateMachine&) = delete;
 
-    // Listens for the Control keys and for the GUI events of the panels.
+    // Listens for the Control keys and for the GUI events of the panels, and makes
+    // the receiver of the voice commands for the menus.
     void Init();
+    // The display that mirrors another user, and the two controllers without
+    // hardware that stand in for that user's hands on it: "left" (index 0, hand
+    // flag clear) and "right" (index 1, hand flag set).
+    void SetNarrationDisplay(IMenuDisplay* display);
+    const std::shared_ptr<TQ::VR::FakeController>& GetNarrationController(bool hand) const
+    {
+        return hand ? m_rightController : m_leftController;
+    }
+    VoiceMenuReceiver* GetVoiceMenuReceiver() const { return m_voiceReceiver.get(); }
 
     template <typename T>
     T* PushState()
@@ -151,6 +174,12 @@ public:
     // After a project opened: the tools that keep project state start afresh and
     // both hands take their tools again.
     void ReapplyTools(int channels);
+    // The radial menu drawn for hand 1 (true) or hand 0: a tool's radial component
+    // hands in its own panel, which it keeps owning; null gives back the machine's.
+    void SetRadialMenuPanel(GUIElement* panel, bool hand);
+    // Builds the wrist menu with one check box per channel, or removes it (and hides
+    // its view) for fewer than two channels or when asked to hide.
+    void SetupWristMenu(int channels, bool hide);
     // Shows the presenter's tool of that hand in the mirrored tool menu.
     void ShowNarrationTool(bool hand);
     // Leaves the open project for the main menu; in a shared session only tells the
@@ -179,7 +208,8 @@ public:
     void RenderPanels();
     // Draws the mirrored panels of the presenter into the narration display.
     void RenderNarrationPanels();
-    // The narration display in the room.
+    // The narration display in the room, and the radial menus of the other users
+    // of a session or of a narration's recorded user.
     void NonGUIDraw(const TQ::Camera* camera);
     // The 3-D layer of the topmost state that has one, the bottom state excepted.
     void DrawStateLayer(const TQ::Camera* camera);
@@ -221,6 +251,11 @@ private:
     void RenderView(IMenuDisplay& display, int view, GUIElement* document, bool withCursor = true);
     void SendMenuPlacement(IMenuDisplay& display);
     void DrawPresenterBeams(IMenuDisplay& display);
+    void DrawOtherRadialMenus(const TQ::Camera* camera);
+    // "RadialMenu.xml" for hand 0 and a copy of it for hand 1.
+    void LoadRadialPanels();
+    // The display set by SetNarrationDisplay, else the host's.
+    IMenuDisplay* NarrationDisplay();
     void FollowPresenterTools();
     void AnswerPrompt(int answer);
     // Shows the menu of a type, or hides and shows it again when it is on top.
@@ -277,7 +312,17 @@ private:
     std::unique_ptr<GUIElement> m_narrationToolmenuRight;
     std::unique_ptr<GUIElement> m_narrationToolmenuLeft;
     std::unique_ptr<GUIElement> m_wristMenu;
-    std::unique_ptr<GUIElement> m_radialPanels[2];
+    // The radial menu panels the machine loads, and the ones drawn, by hand.
+    std::unique_ptr<GUIElement> m_ownRadialPanels[2];
+    GUIElement* m_radialPanels[2] = {nullptr, nullptr};
+    // Other users' radial menus: where each user's menu of each hand opened, and
+    // which were open at the last look (one bit per user slot).
+    std::array<std::array<glm::mat4, kUserSlots>, 2> m_radialTransforms{};
+    uint32_t m_radialOpenBits[2] = {0, 0};
+    IMenuDisplay* m_narrationDisplay = nullptr;
+    std::shared_ptr<TQ::VR::FakeController> m_leftController;
+    std::shared_ptr<TQ::VR::FakeController> m_rightController;
+    std::unique_ptr<VoiceMenuReceiver> m_voiceReceiver;
     GUIElement* m_toolListContainer = nullptr;
     std::function<void(GUIElement*)> m_restyleToolListButton;
     std::function<void(bool)> m_onToolListOpened;

@@ -188,8 +188,7 @@ void MenuStateMachine::SelectTool(bool hand, const std::string& name)
 
 void MenuStateMachine::ReapplyTools(int channels)
 {
-    // The wrist menu that also follows the channel count is not built here.
-    (void)channels;
+    SetupWristMenu(channels, m_host.GetAttachedMenuVolumeProject() != nullptr);
     for (const char* name : kProjectTools)
         for (const bool hand : {true, false})
         {

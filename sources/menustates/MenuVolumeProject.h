@@ -1,13 +1,15 @@
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <vector>
 
 class TransferFunction;
 
-// What the colour and transfer-function menus use of the current volume project:
-// its channels' colour ids, its transfer function and its intensity histogram.
+// What the menus use of a volume project: its channels' colour ids, its transfer
+// function and its intensity histogram; for the voice commands and the wrist menu
+// also its channel colours and sliders and its selection beside an attached project.
 class IMenuVolumeProject
 {
 public:
@@ -23,4 +25,26 @@ public:
     // Empty until the histogram has been made.
     virtual std::vector<glm::vec4> GetHistogram() const = 0;
     virtual void CreateHistogram() = 0;
+
+    // The operations below have neutral answers for a project without them.
+
+    // Components 0 to 1.
+    virtual glm::vec3 GetColorForChannel(int /*channel*/) const { return glm::vec3(0.0f); }
+    // The sliders of the current render: the channels' saved brightness.
+    virtual glm::vec4 GetSliderValues() const { return glm::vec4(0.0f); }
+    virtual void SetSliderValue(int /*channel*/, float /*value*/) {}
+    // Keeps the channel's present brightness and thresholds for switching it back on.
+    virtual void SaveSliderValue(int /*channel*/) {}
+    // Off darkens the channel; on restores what was saved.
+    virtual void ToggleIntensityByChannel(int /*channel*/, bool /*on*/) {}
+    virtual void ToggleThresholdByChannel(int /*channel*/, bool /*on*/) {}
+
+    // Choosing between the main and the attached project.
+    virtual void SetIsCurrent(bool /*current*/) {}
+    virtual void SetIsBound(bool /*bound*/) {}
+    virtual void SetMoveMeshOnly(bool /*on*/) {}
+    virtual void CalculateColoc() {}
+    virtual void DilateMasks(bool /*start*/) {}
+    virtual void FadeBoundingBox() {}
+    virtual void StopFadingBoundingBox() {}
 };

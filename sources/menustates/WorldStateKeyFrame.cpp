@@ -5,7 +5,11 @@
 
 void UpdateWorldStateKeyFrame(MenuState& state)
 {
-    IMenuHost& host = state.GetHost();
+    UpdateWorldStateKeyFrame(state.GetHost());
+}
+
+void UpdateWorldStateKeyFrame(IMenuHost& host)
+{
     const auto [start, hold] = host.GetWorldStateKeyFrameSpan();
     if (!host.AreKeyFramesActive() || (start == -1 && hold == -1))
         return;

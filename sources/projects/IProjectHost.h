@@ -182,6 +182,10 @@ public:
     virtual InputManager* GetInputManager() { return nullptr; }
     // An attached project is open beside the main one.
     virtual bool IsAttachedProjectShown() const { return false; }
+    // The wrist menu follows the channel count; hide while an attached project is open.
+    virtual void SetupWristMenu(int /*channels*/, bool /*hide*/) {}
+    // A channel's colour changed: the wrist menu's check boxes follow.
+    virtual void RefreshChannelColors() {}
     // A short message on the head-up display.
     virtual void ShowHudMessage(const std::string& /*text*/, int /*milliseconds*/) {}
     // The service that captures pictures of the scene, or null.

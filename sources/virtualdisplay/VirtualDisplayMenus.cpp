@@ -93,3 +93,33 @@ float VirtualDisplayMenus::GetIntersection(const glm::vec3& origin, const glm::v
     VirtualDisplay* display = Get();
     return display ? display->GetIntersection(origin, direction, controller, menuOpen, flag2).distance : 0.0f;
 }
+
+void VirtualDisplayMenus::ChangeWristMenuWidthHeight(float scale)
+{
+    if (VirtualDisplay* display = Get())
+        display->ChangeWristMenuWidthHeight(scale);
+}
+
+void VirtualDisplayMenus::SetControllers(TQ::VR::IControllerPtr first, TQ::VR::IControllerPtr second)
+{
+    if (VirtualDisplay* display = Get())
+        display->SetControllers(std::move(first), std::move(second));
+}
+
+void VirtualDisplayMenus::SetRadialTransform(const glm::mat4& transform, bool first)
+{
+    if (VirtualDisplay* display = Get())
+        display->SetRadialTransform(transform, first);
+}
+
+void VirtualDisplayMenus::SetActiveRadialSections(bool first, int bits)
+{
+    if (VirtualDisplay* display = Get())
+        display->SetActiveRadialSections(first, bits);
+}
+
+void VirtualDisplayMenus::SetSelectedRadial(int section, bool first)
+{
+    if (VirtualDisplay* display = Get())
+        display->SetSelectedRadial(section, first);
+}

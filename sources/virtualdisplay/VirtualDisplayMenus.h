@@ -32,6 +32,11 @@ public:
     void SetHandleObjectTransform(const glm::mat4& transform) override;
     float GetIntersection(const glm::vec3& origin, const glm::vec3& direction, int controller, bool menuOpen,
                           bool flag2) override;
+    void ChangeWristMenuWidthHeight(float scale) override;
+    void SetControllers(TQ::VR::IControllerPtr first, TQ::VR::IControllerPtr second) override;
+    void SetRadialTransform(const glm::mat4& transform, bool first) override;
+    void SetActiveRadialSections(bool first, int bits) override;
+    void SetSelectedRadial(int section, bool first) override;
 
 private:
     VirtualDisplay* Get() const { return m_getter ? m_getter() : nullptr; }

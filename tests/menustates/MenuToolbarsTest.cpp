@@ -205,11 +205,11 @@ TEST_F(MenuToolbarsTest, ReapplyingToolsResetsTheProjectToolsAndReselectsBothHan
     EXPECT_EQ(LabelText(Element(4, "ToolNameRight")), "Ruler");
     EXPECT_EQ(LabelText(Element(5, "ToolNameLeft")), "Move");
 
-    // A hand without a tool takes none.
+    // A hand without a tool takes none; one channel has no wrist menu.
     m_host.activeTools[0].clear();
     m_host.log.clear();
     m_machine.ReapplyTools(1);
-    EXPECT_EQ(m_host.log, (std::vector<std::string>{"HideView 11", "SetTool R RulerTool"}));
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"HideView 9", "HideView 11", "SetTool R RulerTool"}));
 }
 
 TEST_F(MenuToolbarsTest, NavigationTogglesTheMenuOnTopOrReplacesTheStack)

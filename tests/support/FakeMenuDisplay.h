@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,28 @@ public:
     std::vector<glm::mat4> handleTransforms;
     float hitDistance[2] = {0.0f, 0.0f};
     std::vector<Ray> rays;
+    void ChangeWristMenuWidthHeight(float scale) override { wristScales.push_back(scale); }
+    void SetControllers(TQ::VR::IControllerPtr first, TQ::VR::IControllerPtr second) override
+    {
+        controllers = {first, second};
+    }
+    void SetRadialTransform(const glm::mat4& transform, bool first) override
+    {
+        radialTransforms.push_back({transform, first});
+    }
+    void SetActiveRadialSections(bool first, int bits) override
+    {
+        log.push_back(std::string("Sections ") + (first ? "1 " : "0 ") + std::to_string(bits));
+    }
+    void SetSelectedRadial(int section, bool first) override
+    {
+        log.push_back(std::string("Selected ") + (first ? "1 " : "0 ") + std::to_string(section));
+    }
+
     std::vector<std::string> log;
     std::vector<int> rendered;
+    std::vector<float> wristScales;
+    std::pair<TQ::VR::IControllerPtr, TQ::VR::IControllerPtr> controllers;
+    std::vector<std::pair<glm::mat4, bool>> radialTransforms;
 };
 } // namespace ZvTest

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -140,6 +141,9 @@ public:
     int GetSharedRecordVersion() const override { return recordVersion; }
     glm::mat4 GetSharedHandTransform(int user, int index) const override
     {
+        const auto found = userHands.find(user);
+        if (found != userHands.end())
+            return found->second[static_cast<size_t>(index & 1)];
         return user == handUser ? handTransforms[index & 1] : glm::mat4(1.0f);
     }
     std::vector<std::string> GetSharedToolNames(bool hand) const override { return toolNames[hand ? 1 : 0]; }
@@ -250,6 +254,15 @@ public:
     }
 
     IMenuVolumeProject* GetMenuVolumeProject() override { return volumeProject; }
+    IMenuVolumeProject* GetMainMenuVolumeProject() override { return mainProject; }
+    IMenuVolumeProject* GetAttachedMenuVolumeProject() override { return attachedProject; }
+    void ResetProjectSelection() override { log.push_back("ResetSelection"); }
+    uint32_t GetSharedRadialMenusOpen(bool right) const override { return radialOpen[right ? 1 : 0]; }
+    int GetSharedRadialMenuSelection(int user, bool right) const override
+    {
+        return radialSelection[right ? 1 : 0][static_cast<size_t>(user & 31)];
+    }
+    uint32_t GetClientSlots() const override { return clientSlots; }
     bool AreKeyFramesActive() const override { return keyFramesActive; }
     std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const override { return keyFrameSpan; }
     void RecordWorldStateKeyFrame(int32_t start, int32_t hold) override { recordedKeyFrames.push_back({start, hold}); }
@@ -331,6 +344,13 @@ public:
 
     // The colour and transfer-function menus.
     IMenuVolumeProject* volumeProject = nullptr;
+    IMenuVolumeProject* mainProject = nullptr;
+    IMenuVolumeProject* attachedProject = nullptr;
+    // Other users' radial menus and hands.
+    uint32_t radialOpen[2] = {0, 0};
+    std::array<int, 32> radialSelection[2] = {};
+    uint32_t clientSlots = 0;
+    std::map<int, std::array<glm::mat4, 2>> userHands;
     bool keyFramesActive = false;
     std::pair<int32_t, int32_t> keyFrameSpan{-1, -1};
     std::vector<std::pair<int32_t, int32_t>> recordedKeyFrames;

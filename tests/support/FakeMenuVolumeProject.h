@@ -3,6 +3,7 @@
 #include "menustates/MenuVolumeProject.h"
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,30 @@ public:
     }
     TransferFunction* GetTransferFunction() override { return transferFunction; }
     std::vector<glm::vec4> GetHistogram() const override { return histogram; }
-    void CreateHistogram() override { ++histogramRequests; }
+    void CreateHistogram() override
+    {
+        ++histogramRequests;
+        calls.push_back("Histogram");
+    }
+    glm::vec3 GetColorForChannel(int channel) const override { return colors[static_cast<size_t>(channel & 3)]; }
+    glm::vec4 GetSliderValues() const override { return sliders; }
+    void SetSliderValue(int channel, float value) override { sliders[channel & 3] = value; }
+    void SaveSliderValue(int channel) override { calls.push_back("Save " + std::to_string(channel)); }
+    void ToggleIntensityByChannel(int channel, bool on) override
+    {
+        calls.push_back("Intensity " + std::to_string(channel) + (on ? " on" : " off"));
+    }
+    void ToggleThresholdByChannel(int channel, bool on) override
+    {
+        calls.push_back("Threshold " + std::to_string(channel) + (on ? " on" : " off"));
+    }
+    void SetIsCurrent(bool value) override { current = value; }
+    void SetIsBound(bool value) override { bound = value; }
+    void SetMoveMeshOnly(bool value) override { moveMeshOnly = value; }
+    void CalculateColoc() override { calls.push_back("Coloc"); }
+    void DilateMasks(bool start) override { calls.push_back(start ? "Dilate" : "StopDilate"); }
+    void FadeBoundingBox() override { fading = true; }
+    void StopFadingBoundingBox() override { fading = false; }
 
     int channelCount = 1;
     std::array<int, 4> colorIds{0, 3, 5, 6};
@@ -30,5 +54,12 @@ public:
     TransferFunction* transferFunction = nullptr;
     std::vector<glm::vec4> histogram;
     int histogramRequests = 0;
+    std::array<glm::vec3, 4> colors{glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), glm::vec3(1, 1, 1)};
+    glm::vec4 sliders{0.0f};
+    std::vector<std::string> calls;
+    bool current = false;
+    bool bound = true;
+    bool moveMeshOnly = true;
+    bool fading = false;
 };
 } // namespace ZvTest

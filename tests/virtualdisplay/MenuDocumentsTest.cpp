@@ -117,6 +117,10 @@ const std::vector<DocumentNames>& Documents()
         {"AlphabetButtonTemplate.xml", {"Button", "ButtonLabel"}, {"letter"}},
         {"XButtonTemplate.xml", {}, {}},
         {"FilterCheckBoxTemplate.xml", {}, {"sort_name"}},
+        {"RadialMenu.xml", {"Up", "Down", "Left", "Right", "Center"}, {}},
+        {"WristMenu.xml",
+         {"CheckboxList_1", "Checkbox0", "Checkbox1", "Checkbox2", "Checkbox3", "Label0", "Label1", "Label2", "Label3"},
+         {"checkbox_channel_select"}},
     };
     return documents;
 }

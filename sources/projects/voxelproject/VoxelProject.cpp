@@ -478,6 +478,8 @@ void VoxelProject::UpdateLiveAcquisition()
         m_stackSize = dimensions;
         GetTransformation()->SetBoundingBox({-dimensions * 0.5f, dimensions * 0.5f});
         InitOctree();
+        if (m_host)
+            m_host->SetupWristMenu(GetChannelCount(), m_host->IsAttachedProjectShown());
         ResetPositionInRoom();
     }
     const int frames = m_project.GetFrameCount();
@@ -594,6 +596,8 @@ void VoxelProject::SetColorIdForChannel(int channel, Colors id)
     if (m_host && m_host->GetSharing())
         m_host->GetSharing()->UpdateColorMatrix(GetIsAttached(), glm::ivec4(m_colorIds[0], m_colorIds[1],
                                                                             m_colorIds[2], m_colorIds[3]));
+    if (m_host)
+        m_host->RefreshChannelColors();
     UpdateVCmdGrammarRule();
 }
 

@@ -113,5 +113,11 @@ struct VoiceCommandEvent
 {
     int32_t kind = 0;
     std::vector<std::string> words;
+    // A command for the menus by name ("ToggleChn", "ToggleSelection"): its argument
+    // (a number as text), a flag and a number; -999 marks a state only mirrored.
+    std::string command;
+    std::string argument;
+    bool flag = false;
+    float number = 0.0f;
 };
 } // namespace VoiceCmd

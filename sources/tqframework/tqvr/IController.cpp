@@ -1,30 +1,17 @@
 #include "tqframework/tqvr/IController.h"
 
-#include <glm/mat3x3.hpp>
+#include "sharedconstants/ControllerConstants.h"
 
 namespace TQ::VR
 {
-namespace
-{
-constexpr float kCos30 = 0.8660254f;
-
-glm::mat3 Tilt()
-{
-    return glm::mat3(glm::vec3(1, 0, 0), glm::vec3(0, kCos30, -0.5f), glm::vec3(0, 0.5f, kCos30));
-}
-} // namespace
-
 glm::mat4 IController::GetTransform() const
 {
     // The all-zero fourth column is what callers of this matrix have always received.
-    const glm::mat4 tilt(glm::vec4(1, 0, 0, 0), glm::vec4(0, kCos30, -0.5f, 0), glm::vec4(0, 0.5f, kCos30, 0),
-                         glm::vec4(0, 0, 0, 0));
-    return m_transform * tilt;
+    return m_transform * ControllerTilt;
 }
 
 glm::vec3 IController::GetTipPosition() const
 {
-    const glm::mat3 r = glm::mat3(m_transform) * Tilt();
-    return m_position + r * glm::vec3(0.0f, -0.03804136f, 0.07037652f);
+    return m_position + (glm::mat3(m_transform) * ControllerTilt3) * ControllerTipOffset;
 }
 } // namespace TQ::VR

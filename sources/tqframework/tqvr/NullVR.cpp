@@ -8,18 +8,6 @@
 
 namespace TQ::VR
 {
-const std::vector<glm::vec2>& NullController::GetAxes() const
-{
-    static const std::vector<glm::vec2> s_axes(2, glm::vec2(0.0f));
-    return s_axes;
-}
-
-const std::vector<int32_t>& NullController::GetButtonStates() const
-{
-    static const std::vector<int32_t> s_states(5, 0);
-    return s_states;
-}
-
 NullVR::NullVR() : m_fbo(std::make_unique<FBO>())
 {
     LogMessage(0, "Creating NullVR");
@@ -124,8 +112,8 @@ void NullVR::PollEvents(IVREventListener* listener)
     if (m_controllersCreated)
         return;
     m_controllersCreated = 1;
-    auto right = std::make_shared<NullController>("right_controller", 1);
-    auto left = std::make_shared<NullController>("left_controller", 0);
+    auto right = std::make_shared<NullController>("right_controller", 1, true);
+    auto left = std::make_shared<NullController>("left_controller", 0, true);
     if (listener)
         listener->ControllersChanged(m_devices, right, left);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tqframework/tqvr/FakeController.h"
 #include "tqframework/tqvr/IVRDevice.h"
 
 #include <memory>
@@ -8,17 +9,8 @@ class FBO;
 
 namespace TQ::VR
 {
-// A controller with no buttons pressed and no smoothing, for the desktop.
-class NullController : public IController
-{
-public:
-    using IController::IController;
-    const std::vector<glm::vec2>& GetAxes() const override;
-    const std::vector<int32_t>& GetButtonStates() const override;
-    void SetVibration(float, int) override {}
-    void SetPosition(const glm::vec3& position) override { m_position = position; }
-    void SetTransform(const glm::mat4& transform) override { m_transform = transform; }
-};
+// The desktop device's controllers: poses set by code, idle inputs.
+using NullController = FakeController;
 
 // The desktop device: one view rendered into an off-screen target and blitted to the window.
 class NullVR : public IVRDevice

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace
@@ -123,5 +124,71 @@ TEST(TrackedDevice, TipLiesAlongTheTiltedController)
     EXPECT_NEAR(tip.y, 2.0f + (-0.03804136f * 0.8660254f + 0.07037652f * 0.5f), 1e-6f);
     EXPECT_NEAR(tip.z, 3.0f + (0.03804136f * 0.5f + 0.07037652f * 0.8660254f), 1e-6f);
     EXPECT_EQ(controller.GetTransform()[3], glm::vec4(0.0f));
+}
+} // namespace
+
+namespace
+{
+using namespace TQ::VR;
+
+// The controllers without hardware: the two a menu machine makes for another user's
+// hands, the toolchain's session controller and the null device's pair are one class.
+TEST(FakeController, TakesPosesAsGivenAndPointsAlongTheTiltedAxis)
+{
+    NullVR device;
+    device.Init(0, 0);
+    struct Recorder : IVREventListener
+    {
+        void ButtonPressed(IControllerPtr, IControllerPtr, IController::Button) override {}
+        void ButtonReleased(IControllerPtr, IControllerPtr, IController::Button) override {}
+        void ButtonTouched(IControllerPtr, IControllerPtr, IController::Button) override {}
+        void ButtonUntouched(IControllerPtr, IControllerPtr, IController::Button) override {}
+        void ControllersChanged(TrackedDeviceList&, IControllerPtr a, IControllerPtr b) override
+        {
+            first = a;
+            second = b;
+        }
+        IControllerPtr first;
+        IControllerPtr second;
+    } recorder;
+    device.PollEvents(&recorder);
+    ASSERT_TRUE(recorder.first && recorder.second);
+
+    const std::vector<IControllerPtr> controllers = {std::make_shared<FakeController>("left", 0),
+                                                     std::make_shared<FakeController>("right", 1),
+                                                     recorder.first, recorder.second};
+    // A half turn about z with a translation; smoothing that would halve every step.
+    ConfigManager::SetFloatVariable("controllerSmoothing", 2.0f);
+    glm::mat4 pose = glm::rotate(glm::mat4(1.0f), glm::pi<float>(), glm::vec3(0, 0, 1));
+    pose[3] = glm::vec4(5, 6, 7, 1);
+    for (const IControllerPtr& controller : controllers)
+    {
+        SCOPED_TRACE(controller->GetName());
+        EXPECT_EQ(controller->GetKind(), 2);
+        controller->SetPosition({1, 1, 1});
+        controller->SetPosition({3, -2, 0.5f});
+        EXPECT_EQ(controller->GetPosition(), glm::vec3(3, -2, 0.5f));
+        controller->SetTransform(pose);
+        EXPECT_EQ(controller->GetOrientation(), pose);
+
+        const glm::mat4 pointer = controller->GetTransform();
+        EXPECT_EQ(pointer[3], glm::vec4(0.0f)) << "the pointer frame carries no translation";
+        // The tilted y axis (0, cos 30, -sin 30) after the half turn about z.
+        EXPECT_NEAR(pointer[1].y, -0.8660254f, 1e-6f);
+        EXPECT_NEAR(pointer[1].z, -0.5f, 1e-6f);
+
+        // Tip by hand: the offset (0, -0.0380414, 0.0703765) tilted, then turned half
+        // about z (y flips sign), then moved to the position.
+        const float y = -0.0380414f * 0.8660254f + 0.0703765f * 0.5f;
+        const float z = 0.0380414f * 0.5f + 0.0703765f * 0.8660254f;
+        const glm::vec3 tip = controller->GetTipPosition();
+        EXPECT_NEAR(tip.x, 3.0f, 1e-6f);
+        EXPECT_NEAR(tip.y, -2.0f - y, 1e-6f);
+        EXPECT_NEAR(tip.z, 0.5f + z, 1e-6f);
+        controller->SetVibration(1.0f, 0); // no hardware: nothing happens
+    }
+    ConfigManager::SetFloatVariable("controllerSmoothing", 1.0f);
+    EXPECT_TRUE(controllers[0]->GetAxes().empty());
+    EXPECT_TRUE(controllers[0]->GetButtonStates().empty());
 }
 } // namespace
