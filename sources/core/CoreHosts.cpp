@@ -20,6 +20,8 @@
 #include "menustates/ProjectViewState.h"
 #include "menustates/ColorSwitchMenuState.h"
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
+#include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -144,6 +146,8 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
         return std::make_unique<ColorSwitchMenuState>(&machine);
     case kTransferFunctionMenuType:
         return std::make_unique<TransferFunctionMenuState>(&machine);
+    case MenuStateMachine::kVolumeActionType:
+        return std::make_unique<DenseVoxelActionMenuState>(&machine);
     default:
         return nullptr;
     }
@@ -1020,6 +1024,20 @@ void CoreHosts::ShowCaptureMessage(const std::string& text, float seconds)
 IMenuVolumeProject* CoreHosts::GetMenuVolumeProject()
 {
     return m_core.GetCurrentProject() ? &m_menuVolumeProject : nullptr;
+}
+
+bool CoreHosts::HasAttachedProject() const
+{
+    return m_core.GetAttachedProject() != nullptr;
+}
+
+std::string CoreHosts::GetProjectThumbnailText(bool attached) const
+{
+    const VoxelProject* project = attached ? m_core.GetAttachedProject() : m_core.GetCurrentProject();
+    const VolumeLibrary* library = m_core.GetVolumeLibrary();
+    if (!project || !library)
+        return {};
+    return library->GetEntry(project->GetProjectName()).thumbnail;
 }
 
 bool CoreHosts::AreKeyFramesActive() const

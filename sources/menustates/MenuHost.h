@@ -123,6 +123,13 @@ public:
     // The current volume project as the colour and transfer-function menus see it;
     // null while none is open.
     virtual IMenuVolumeProject* GetMenuVolumeProject() { return nullptr; }
+    // Whether a second project is attached to the current one, and the base64
+    // thumbnail text of the library entry of the current (or the attached) project;
+    // empty when the entry has none (VolumeLibrary answers it).
+    virtual bool HasAttachedProject() const { return false; }
+    virtual std::string GetProjectThumbnailText(bool /*attached*/) const { return {}; }
+    // The menu of the mesh review tool; null while the application has none.
+    virtual std::unique_ptr<MenuState> CreateMeshReviewMenuState(MenuStateMachine& machine);
 
     // The key frames' world-state track (KeyFrameManager answers these): whether key
     // frames are active, the start and hold of the key frame that covers the current

@@ -4,10 +4,12 @@
 
 #include <vector>
 
+class RenderSchemes;
 class TransferFunction;
 
-// What the colour and transfer-function menus use of the current volume project:
-// its channels' colour ids, its transfer function and its intensity histogram.
+// What the menus use of the current volume project: its channels' colour ids, its
+// transfer function and its intensity histogram; for the volume-action menu also its
+// time points and playback, shader presets, channel selection, masks and analyses.
 class IMenuVolumeProject
 {
 public:
@@ -23,4 +25,50 @@ public:
     // Empty until the histogram has been made.
     virtual std::vector<glm::vec4> GetHistogram() const = 0;
     virtual void CreateHistogram() = 0;
+
+    // The operations below have neutral answers for a project without them.
+
+    // Time points and movie playback. Frame loads and play state with share go to
+    // the session too.
+    virtual int GetFrameCount() const { return 1; }
+    virtual int GetCurrentFrame() const { return 0; }
+    virtual int GetAltFrame() const { return 0; }
+    virtual void SetAltFrame(int /*frame*/) {}
+    virtual void LoadFrame(int /*frame*/, bool /*share*/) {}
+    // Both wrap at the ends.
+    virtual void LoadPreviousFrame() {}
+    virtual void LoadNextFrame() {}
+    // The current key frame follows the frame shown.
+    virtual void UpdateKeyFrameTime() {}
+    virtual bool IsPlaying() const { return false; }
+    virtual void SetPlayState(bool /*playing*/, bool /*share*/) {}
+    virtual bool IsLooping() const { return true; }
+    virtual void ToggleLoop() {}
+    // The playback rates: their count, the chosen index and its rate in Hz (0 without rates).
+    virtual int GetFrameHzIndexEnd() const { return 0; }
+    virtual int GetFrameHzIndex() const { return 0; }
+    virtual float GetFrameHzValue() const { return 0.0f; }
+    virtual void SetFrameHzIndex(int /*index*/, bool /*share*/) {}
+    virtual bool AreMovieControlsDirty() const { return false; }
+    virtual void SetAreMovieControlsDirty(bool /*dirty*/) {}
+
+    // Shader presets 0 to 2, the channel statistics they refresh and the channel the
+    // sliders act on (0 all together, 1 to 4 one channel).
+    virtual int GetShaderPreset() const { return 0; }
+    virtual bool HasShaderPreset(int /*preset*/) { return false; }
+    virtual void SetShaderPreset(int /*preset*/) {}
+    virtual void CalculateColoc() {}
+    virtual int GetChannelControlState() const { return 0; }
+    virtual void SetChannelControlState(int /*state*/) {}
+
+    // The render modes and sliders; null before the project file opens.
+    virtual RenderSchemes* GetRenderSchemes() { return nullptr; }
+    // The sample type of the project file: 0 eight-bit, 1 sixteen-bit.
+    virtual int GetDataType() const { return 0; }
+
+    // Masks and analyses: the octree's mask preview and the automatic intensity window.
+    virtual void SetMaskPreviewMode(bool /*on*/) {}
+    virtual void AutoWindow() {}
+    // Whether the project's surfaces are being graded with the mesh review tool.
+    virtual bool IsMeshReviewMode() const { return false; }
 };

@@ -63,6 +63,10 @@ ICONS = {
                              segment(6, 32, 24, 32, 4), segment(40, 32, 58, 32, 4), disc(32, 32, 3)],
     "visible.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7)],
     "lock_visible.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4)],
+    # A volume's outline: the picture of a project whose library entry has no thumbnail.
+    "defaultProjectThumbnail.pvr": [segment(32, 8, 54, 20, 3), segment(54, 20, 32, 32, 3), segment(32, 32, 10, 20, 3),
+                                    segment(10, 20, 32, 8, 3), segment(10, 20, 10, 44, 3), segment(54, 20, 54, 44, 3),
+                                    segment(32, 32, 32, 56, 3), segment(10, 44, 32, 56, 3), segment(54, 44, 32, 56, 3)],
 }
 
 
