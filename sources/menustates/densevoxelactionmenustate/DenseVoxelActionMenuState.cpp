@@ -100,10 +100,10 @@ void DenseVoxelActionMenuState::Enter()
     PlaceFrameSliders();
     m_frameSliderHeld = false;
 
-    if (GUIElement* box = Required("CheckBoxTemplate"))
+    // The template is copied for the render options; it takes no events of its own.
+    if (Required("CheckBoxTemplate"))
     {
         m_checkBoxTemplate.reset(m_document->RemoveChildByName("CheckBoxTemplate"));
-        (void)box;
         if (m_checkBoxTemplate)
             m_checkBoxTemplate->UnregisterEvents();
     }

@@ -18,8 +18,10 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "tqframework/tqgui/GUIWidget.h"
 #include "tqframework/tqscene/RenderProxy.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -424,4 +426,30 @@ TEST_F(VolumeActionMenuTest, MeshReviewCoversTheMenuFromTheStart)
     EXPECT_EQ(m_host.events.GetReceivers<TQ::BasicEvents::GUIAction>().m_masks.at(state),
               TQ::EventManager::kDefaultMask);
     EXPECT_FALSE(m_host.events.GetReceivers<GUIPointerMoveEvent>().m_receivers.empty());
+}
+
+TEST_F(VolumeActionMenuTest, TheMenuDocumentDrawsItsPanels)
+{
+    DenseVoxelActionMenuState* state = Open(3);
+    state->Update(0.0f);
+    GUILayoutContext context;
+    context.aspect = 1.0f;
+    context.widthPixels = kWindowSize;
+    context.heightPixels = kWindowSize;
+    glViewport(0, 0, kWindowSize, kWindowSize);
+    glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state->GetDocument()->UpdateLayout(context, 0.016f, true);
+    state->GetDocument()->Draw(glm::mat4(1.0f), true);
+    TextEngine::GetInstance().Flush();
+    glDisable(GL_BLEND);
+
+    // The background panel covers the whole view.
+    const std::vector<uint8_t> pixels = ReadPixels(0, 0, kWindowSize, kWindowSize);
+    size_t covered = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        covered += pixels[i + 2] != 64 || pixels[i] != 0 || pixels[i + 1] != 0;
+    EXPECT_GT(covered, pixels.size() / 4 * 9 / 10);
 }
