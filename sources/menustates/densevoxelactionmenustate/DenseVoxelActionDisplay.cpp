@@ -141,7 +141,8 @@ void DenseVoxelActionMenuState::UpdateShaderPresetButtons()
     for (int n = 1; n <= kPresetCount; ++n)
     {
         const std::string number = std::to_string(n);
-        const glm::vec4 color = loader.GetColorVariable(m_project->HasShaderPreset(n - 1) ? "Button" : "InactiveLightGray");
+        const bool stored = m_project->HasShaderPreset(n - 1);
+        const glm::vec4 color = loader.GetColorVariable(stored ? "Button" : "InactiveLightGray");
         // The current preset is highlighted whether or not it is stored.
         SetColor(Required("Shader Preset " + number),
                  n == current ? loader.GetColorVariable("Button") * kCurrentPresetBrightening : color);

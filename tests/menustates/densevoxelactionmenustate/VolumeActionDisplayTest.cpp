@@ -86,7 +86,8 @@ TEST(VolumeActionRenderModeBoxes, SurfaceAndAverageFollowTheModeAndItsOptions)
 std::string MinimalDocument()
 {
     std::string xml = R"(<body name="Root">
-  <element name="Background" class="Static" /><element name="SliderPanel" class="Static" /><element name="SliderBox" class="Static" />
+  <element name="Background" class="Static" /><element name="SliderPanel" class="Static" />
+  <element name="SliderBox" class="Static" />
   <element name="FrameHzSlider" class="Slider" action="frameHzSlider" /><element name="FrameHzLabel" class="Label" />
   <element name="FrameSlider" class="Slider" action="slider_action_frame" />
   <element name="AltFrameSlider" class="Slider" action="slider_action_alt_frame" />
