@@ -23,6 +23,8 @@
 #include "menustates/mainmenu/MainMenuState.h"
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
 #include "menustates/config/ConfigMenuState.h"
+#include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
+#include "datalibraries/VolumeLibrary.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -153,6 +155,8 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
         return std::make_unique<TransferFunctionMenuState>(&machine);
     case MenuStateMachine::kConfigType:
         return std::make_unique<ConfigMenuState>(&machine, m_core.GetAudioScene());
+    case MenuStateMachine::kVolumeActionType:
+        return std::make_unique<DenseVoxelActionMenuState>(&machine);
     default:
         return nullptr;
     }
@@ -1045,6 +1049,20 @@ void CoreHosts::ShowCaptureMessage(const std::string& text, float seconds)
 IMenuVolumeProject* CoreHosts::GetMenuVolumeProject()
 {
     return m_core.GetCurrentProject() ? &m_menuVolumeProject : nullptr;
+}
+
+bool CoreHosts::HasAttachedProject() const
+{
+    return m_core.GetAttachedProject() != nullptr;
+}
+
+std::string CoreHosts::GetProjectThumbnailText(bool attached) const
+{
+    const VoxelProject* project = attached ? m_core.GetAttachedProject() : m_core.GetCurrentProject();
+    const VolumeLibrary* library = m_core.GetVolumeLibrary();
+    if (!project || !library)
+        return {};
+    return library->GetEntry(project->GetProjectName()).thumbnail;
 }
 
 bool CoreHosts::AreKeyFramesActive() const

@@ -215,6 +215,8 @@ public:
     // world-state key frame, the shared transfer function, the pointer cursors and
     // the views' render targets.
     IMenuVolumeProject* GetMenuVolumeProject() override;
+    bool HasAttachedProject() const override;
+    std::string GetProjectThumbnailText(bool attached) const override;
     bool AreKeyFramesActive() const override;
     std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const override;
     void RecordWorldStateKeyFrame(int32_t start, int32_t hold) override;

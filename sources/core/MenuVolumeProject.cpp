@@ -149,6 +149,134 @@ void MenuVolumeProject::SetMoveMeshOnly(bool on)
 {
     if (VoxelProject* project = GetProject())
         project->SetMoveMeshOnly(on);
+int MenuVolumeProject::GetFrameCount() const
+{
+    const VoxelProject* project = GetProject();
+    return project ? project->GetFrameCount() : 1;
+}
+
+int MenuVolumeProject::GetCurrentFrame() const
+{
+    const VoxelProject* project = GetProject();
+    return project ? project->GetCurrentFrameId() : 0;
+}
+
+int MenuVolumeProject::GetAltFrame() const
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetPlayback().GetAltFrameId() : 0;
+}
+
+void MenuVolumeProject::SetAltFrame(int frame)
+{
+    if (VoxelProject* project = GetProject())
+        project->GetPlayback().SetAltFrameId(frame);
+}
+
+void MenuVolumeProject::LoadFrame(int frame, bool share)
+{
+    if (VoxelProject* project = GetProject())
+        project->LoadFrame(frame, share);
+}
+
+void MenuVolumeProject::LoadPreviousFrame()
+{
+    if (VoxelProject* project = GetProject())
+        project->LoadPreviousFrame();
+}
+
+void MenuVolumeProject::LoadNextFrame()
+{
+    if (VoxelProject* project = GetProject())
+        project->LoadNextFrame();
+}
+
+void MenuVolumeProject::UpdateKeyFrameTime()
+{
+    if (VoxelProject* project = GetProject())
+        project->GetPlayback().UpdateKeyFrameTime();
+}
+
+bool MenuVolumeProject::IsPlaying() const
+{
+    VoxelProject* project = GetProject();
+    return project && project->GetPlayback().IsPlaying();
+}
+
+void MenuVolumeProject::SetPlayState(bool playing, bool share)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetPlayState(playing, share);
+}
+
+bool MenuVolumeProject::IsLooping() const
+{
+    VoxelProject* project = GetProject();
+    return !project || project->GetPlayback().IsLooping();
+}
+
+void MenuVolumeProject::ToggleLoop()
+{
+    if (VoxelProject* project = GetProject())
+        project->GetPlayback().ToggleLoop();
+}
+
+int MenuVolumeProject::GetFrameHzIndexEnd() const
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetPlayback().GetFrameHzIndexEnd() : 0;
+}
+
+int MenuVolumeProject::GetFrameHzIndex() const
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetPlayback().GetFrameHzIndex() : 0;
+}
+
+float MenuVolumeProject::GetFrameHzValue() const
+{
+    VoxelProject* project = GetProject();
+    if (!project)
+        return 0.0f;
+    const TimePointPlayback& playback = project->GetPlayback();
+    const int index = playback.GetFrameHzIndex();
+    return index >= 0 && index < playback.GetFrameHzIndexEnd() ? playback.GetFrameHzValue() : 0.0f;
+}
+
+void MenuVolumeProject::SetFrameHzIndex(int index, bool share)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetFrameHzIndex(index, share);
+}
+
+bool MenuVolumeProject::AreMovieControlsDirty() const
+{
+    VoxelProject* project = GetProject();
+    return project && project->GetPlayback().AreMovieControlsDirty();
+}
+
+void MenuVolumeProject::SetAreMovieControlsDirty(bool dirty)
+{
+    if (VoxelProject* project = GetProject())
+        project->GetPlayback().SetAreMovieControlsDirty(dirty);
+}
+
+int MenuVolumeProject::GetShaderPreset() const
+{
+    const VoxelProject* project = GetProject();
+    return project ? project->GetShaderPreset() : 0;
+}
+
+bool MenuVolumeProject::HasShaderPreset(int preset)
+{
+    VoxelProject* project = GetProject();
+    return project && project->HasShaderPreset(preset);
+}
+
+void MenuVolumeProject::SetShaderPreset(int preset)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetShaderPreset(preset);
 }
 
 void MenuVolumeProject::CalculateColoc()
@@ -173,4 +301,40 @@ void MenuVolumeProject::StopFadingBoundingBox()
 {
     if (VoxelProject* project = GetProject())
         project->StopFadingBoundingBox();
+}
+
+int MenuVolumeProject::GetChannelControlState() const
+{
+    const VoxelProject* project = GetProject();
+    return project ? project->GetChannelControlState() : 0;
+}
+
+void MenuVolumeProject::SetChannelControlState(int state)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetChannelControlState(state);
+}
+
+RenderSchemes* MenuVolumeProject::GetRenderSchemes()
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetRenderSchemes() : nullptr;
+}
+
+int MenuVolumeProject::GetDataType() const
+{
+    const VoxelProject* project = GetProject();
+    return project ? static_cast<int>(project->GetProjectFile().GetDataType()) : 0;
+}
+
+void MenuVolumeProject::SetMaskPreviewMode(bool on)
+{
+    if (VoxelProject* project = GetProject())
+        project->GetOctree().ToggleMaskPreviewMode(on);
+}
+
+void MenuVolumeProject::AutoWindow()
+{
+    if (VoxelProject* project = GetProject())
+        project->AutoWindow();
 }

@@ -43,6 +43,35 @@ public:
     void DilateMasks(bool start) override;
     void FadeBoundingBox() override;
     void StopFadingBoundingBox() override;
+    int GetFrameCount() const override;
+    int GetCurrentFrame() const override;
+    int GetAltFrame() const override;
+    void SetAltFrame(int frame) override;
+    void LoadFrame(int frame, bool share) override;
+    void LoadPreviousFrame() override;
+    void LoadNextFrame() override;
+    void UpdateKeyFrameTime() override;
+    bool IsPlaying() const override;
+    void SetPlayState(bool playing, bool share) override;
+    bool IsLooping() const override;
+    void ToggleLoop() override;
+    int GetFrameHzIndexEnd() const override;
+    int GetFrameHzIndex() const override;
+    float GetFrameHzValue() const override;
+    void SetFrameHzIndex(int index, bool share) override;
+    bool AreMovieControlsDirty() const override;
+    void SetAreMovieControlsDirty(bool dirty) override;
+    int GetShaderPreset() const override;
+    bool HasShaderPreset(int preset) override;
+    void SetShaderPreset(int preset) override;
+    int GetChannelControlState() const override;
+    void SetChannelControlState(int state) override;
+    RenderSchemes* GetRenderSchemes() override;
+    int GetDataType() const override;
+    void SetMaskPreviewMode(bool on) override;
+    void AutoWindow() override;
+    // Stand-in until the mesh review tool lands: the review mode is never on.
+    bool IsMeshReviewMode() const override { return false; }
 
 private:
     Core& m_core;

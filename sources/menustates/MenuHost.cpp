@@ -1,6 +1,7 @@
 #include "menustates/MenuHost.h"
 
 #include "configsettings/ConfigManager.h"
+#include "menustates/MenuState.h"
 
 void IMenuHost::EndDemoMode()
 {
@@ -8,4 +9,9 @@ void IMenuHost::EndDemoMode()
     ConfigManager::SaveConfig();
     if (ConfigManager::m_variableChangedCallback)
         ConfigManager::m_variableChangedCallback();
+}
+
+std::unique_ptr<MenuState> IMenuHost::CreateMeshReviewMenuState(MenuStateMachine&)
+{
+    return nullptr;
 }

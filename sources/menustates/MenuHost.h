@@ -136,6 +136,13 @@ public:
     virtual uint32_t GetSharedRadialMenusOpen(bool /*right*/) const { return 0; }
     virtual int GetSharedRadialMenuSelection(int /*user*/, bool /*right*/) const { return 0; }
     virtual uint32_t GetClientSlots() const { return 0; }
+    // Whether a second project is attached to the current one, and the base64
+    // thumbnail text of the library entry of the current (or the attached) project;
+    // empty when the entry has none (VolumeLibrary answers it).
+    virtual bool HasAttachedProject() const { return false; }
+    virtual std::string GetProjectThumbnailText(bool /*attached*/) const { return {}; }
+    // The menu of the mesh review tool; null while the application has none.
+    virtual std::unique_ptr<MenuState> CreateMeshReviewMenuState(MenuStateMachine& machine);
 
     // The key frames' world-state track (KeyFrameManager answers these): whether key
     // frames are active, the start and hold of the key frame that covers the current

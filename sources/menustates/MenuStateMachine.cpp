@@ -93,6 +93,20 @@ MenuState* MenuStateMachine::PushConfigMenuState()
     return PushSuppliedState(kConfigType);
 }
 
+MenuState* MenuStateMachine::PushColorSwitchMenuState()
+{
+    return PushSuppliedState(kColorSwitchType);
+}
+
+MenuState* MenuStateMachine::PushMeshReviewState()
+{
+    std::unique_ptr<MenuState> state = m_host.CreateMeshReviewMenuState(*this);
+    MenuState* pushed = state.get();
+    if (state)
+        Push(std::move(state));
+    return pushed;
+}
+
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
 {
     state->SetToolchain(m_toolchain);
@@ -102,7 +116,9 @@ void MenuStateMachine::Push(std::unique_ptr<MenuState> state)
     m_states.push_back(std::move(state));
     MenuState& top = *m_states.back();
     top.Enter();
-    if (top.GetDocument() && m_host.GetEventManager())
+    // A state that pushed another one while entering stays covered: only the top
+    // state's document takes the menu channel.
+    if (GetTopState() == &top && top.GetDocument() && m_host.GetEventManager())
         top.GetDocument()->RegisterEvents(m_host.GetEventManager(), kMenuStateChannel);
     SyncMenuStateToMultiplayer();
 }

@@ -58,6 +58,7 @@ public:
     static constexpr uint8_t kProjectViewType = 7;
     static constexpr uint8_t kVolumeActionType = 3;
     static constexpr uint8_t kHelpType = 6;
+    static constexpr uint8_t kColorSwitchType = 4;
     static constexpr uint8_t kHistogramType = 5;
     static constexpr uint8_t kConfigType = 2;
     static constexpr uint8_t kToolSelectionType = 8;
@@ -120,6 +121,8 @@ public:
     MenuState* PushHelpMenuState();
     MenuState* PushConfigMenuState();
     MenuState* PushToolSelectionState();
+    MenuState* PushColorSwitchMenuState();
+    MenuState* PushMeshReviewState();
 
     void PopState();
     void PopToBaseState();

@@ -5,11 +5,14 @@
 
 #include <vector>
 
+class RenderSchemes;
 class TransferFunction;
 
 // What the menus use of a volume project: its channels' colour ids, its transfer
 // function and its intensity histogram; for the voice commands and the wrist menu
-// also its channel colours and sliders and its selection beside an attached project.
+// also its channel colours and sliders and its selection beside an attached project;
+// for the volume-action menu its time points and playback, shader presets, channel
+// selection, masks and analyses.
 class IMenuVolumeProject
 {
 public:
@@ -47,4 +50,46 @@ public:
     virtual void DilateMasks(bool /*start*/) {}
     virtual void FadeBoundingBox() {}
     virtual void StopFadingBoundingBox() {}
+    // Time points and movie playback. Frame loads and play state with share go to
+    // the session too.
+    virtual int GetFrameCount() const { return 1; }
+    virtual int GetCurrentFrame() const { return 0; }
+    virtual int GetAltFrame() const { return 0; }
+    virtual void SetAltFrame(int /*frame*/) {}
+    virtual void LoadFrame(int /*frame*/, bool /*share*/) {}
+    // Both wrap at the ends.
+    virtual void LoadPreviousFrame() {}
+    virtual void LoadNextFrame() {}
+    // The current key frame follows the frame shown.
+    virtual void UpdateKeyFrameTime() {}
+    virtual bool IsPlaying() const { return false; }
+    virtual void SetPlayState(bool /*playing*/, bool /*share*/) {}
+    virtual bool IsLooping() const { return true; }
+    virtual void ToggleLoop() {}
+    // The playback rates: their count, the chosen index and its rate in Hz (0 without rates).
+    virtual int GetFrameHzIndexEnd() const { return 0; }
+    virtual int GetFrameHzIndex() const { return 0; }
+    virtual float GetFrameHzValue() const { return 0.0f; }
+    virtual void SetFrameHzIndex(int /*index*/, bool /*share*/) {}
+    virtual bool AreMovieControlsDirty() const { return false; }
+    virtual void SetAreMovieControlsDirty(bool /*dirty*/) {}
+
+    // Shader presets 0 to 2, the channel statistics they refresh and the channel the
+    // sliders act on (0 all together, 1 to 4 one channel).
+    virtual int GetShaderPreset() const { return 0; }
+    virtual bool HasShaderPreset(int /*preset*/) { return false; }
+    virtual void SetShaderPreset(int /*preset*/) {}
+    virtual int GetChannelControlState() const { return 0; }
+    virtual void SetChannelControlState(int /*state*/) {}
+
+    // The render modes and sliders; null before the project file opens.
+    virtual RenderSchemes* GetRenderSchemes() { return nullptr; }
+    // The sample type of the project file: 0 eight-bit, 1 sixteen-bit.
+    virtual int GetDataType() const { return 0; }
+
+    // Masks and analyses: the octree's mask preview and the automatic intensity window.
+    virtual void SetMaskPreviewMode(bool /*on*/) {}
+    virtual void AutoWindow() {}
+    // Whether the project's surfaces are being graded with the mesh review tool.
+    virtual bool IsMeshReviewMode() const { return false; }
 };

@@ -268,8 +268,7 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
         SCOPED_TRACE(type);
         const std::unique_ptr<MenuState> state = hosts.CreateMenuState(uint8_t(type), machine);
         if (type == 0 || type == MenuStateMachine::kMainMenuType || type == MenuStateMachine::kConfigType ||
-            type == 4 || type == 5 ||
-            type == MenuStateMachine::kProjectViewType)
+            type == 3 || type == 4 || type == 5 || type == MenuStateMachine::kProjectViewType)
         {
             ASSERT_NE(state, nullptr);
             EXPECT_EQ(state->GetType(), type);

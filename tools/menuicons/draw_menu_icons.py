@@ -63,10 +63,11 @@ ICONS = {
                              segment(6, 32, 24, 32, 4), segment(40, 32, 58, 32, 4), disc(32, 32, 3)],
     "visible.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7)],
     "lock_visible.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4)],
-    # The main menu's placeholders: a project (a cube in outline), a folder, a synced folder and a presentation.
-    "defaultProjectThumbnail.pvr": [segment(12, 22, 40, 22, 3), segment(40, 22, 40, 50, 3), segment(40, 50, 12, 50, 3),
-                                    segment(12, 50, 12, 22, 3), segment(12, 22, 24, 12, 3), segment(40, 22, 52, 12, 3),
-                                    segment(40, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
+    # A volume's outline: the picture of a project whose library entry has no thumbnail.
+    "defaultProjectThumbnail.pvr": [segment(32, 8, 54, 20, 3), segment(54, 20, 32, 32, 3), segment(32, 32, 10, 20, 3),
+                                    segment(10, 20, 32, 8, 3), segment(10, 20, 10, 44, 3), segment(54, 20, 54, 44, 3),
+                                    segment(32, 32, 32, 56, 3), segment(10, 44, 32, 56, 3), segment(54, 44, 32, 56, 3)],
+    # The main menu's placeholders: a folder, a synced folder and a presentation.
     "folderClosed.pvr": [box(8, 20, 56, 52), box(8, 14, 28, 22)],
     "folderClosedSynced.pvr": [segment(8, 20, 56, 20, 3), segment(56, 20, 56, 52, 3), segment(56, 52, 8, 52, 3),
                                segment(8, 52, 8, 14, 3), segment(8, 14, 28, 14, 3), segment(28, 14, 28, 20, 3),

@@ -171,6 +171,10 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     EXPECT_EQ(core.GetPreviousProject(), attached);
 
     MenuStateMachine& menus = *core.GetMenuStateMachine();
+    // The volume-action menu opens on the project view.
+    EXPECT_TRUE(menus.IsVolumeActionMenuOnTop());
+    EXPECT_EQ(menus.GetDepth(), 3u);
+    menus.PopState();
     EXPECT_TRUE(menus.IsProjectViewOnTop());
     EXPECT_EQ(menus.GetDepth(), 2u);
     ASSERT_NE(core.GetInputManager(), nullptr);
@@ -194,7 +198,7 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     ASSERT_NE(core.GetCurrentProject(), nullptr);
     EXPECT_NE(core.GetAttachedProject(), nullptr);
     EXPECT_EQ(core.GetCurrentProject()->GetPathToProjectFile().string(), brain);
-    EXPECT_TRUE(menus.IsProjectViewOnTop());
+    EXPECT_TRUE(menus.IsVolumeActionMenuOnTop());
 
     // Leaving the project view closes the projects.
     menus.ClearStates();

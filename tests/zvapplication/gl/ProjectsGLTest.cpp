@@ -120,6 +120,12 @@ TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
     ASSERT_TRUE(m_app.OpenProjectByPath(project.string()));
     ASSERT_TRUE(UpdateUntilOpen());
     EXPECT_TRUE(m_core->GetVolumeLibrary()->HasEntry("opened"));
+    // The volume-action menu, with its document, lies on the project view.
+    MenuStateMachine* opened = m_core->GetMenuStateMachine();
+    ASSERT_TRUE(opened->IsVolumeActionMenuOnTop());
+    EXPECT_NE(opened->GetTopState()->GetDocument(), nullptr);
+    opened->PopState();
+    EXPECT_TRUE(opened->IsProjectViewOnTop());
 
     m_app.CloseOpenedProject();
     EXPECT_EQ(m_core->GetProject(), nullptr);

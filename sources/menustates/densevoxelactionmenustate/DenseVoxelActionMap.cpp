@@ -1,0 +1,205 @@
+// The menu's table of actions: time frames and playback, masks, shader presets,
+// channel selection and the menus it opens. The slider, channel, render-option,
+// colour-table, tablet, thumbnail, save and close rows are bound with their handlers.
+
+#include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
+
+#include "configsettings/ConfigManager.h"
+#include "menustates/MenuHost.h"
+#include "menustates/MenuStateMachine.h"
+#include "menustates/MenuVolumeProject.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUISlider.h"
+#include "tqframework/tqgui/GUIWidget.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+using GUIAction = TQ::BasicEvents::GUIAction;
+
+constexpr int kMenuView = 0;
+// Below this value "show_mask_octree" only mirrors the state in its check box.
+constexpr float kCheckBoxOnlyValue = -999.0f;
+
+// A slider's value as a whole number; nothing for a value that is not a number.
+std::optional<int> WholeValue(float value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e9f)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// A whole decimal integer, or nothing.
+std::optional<int> ParseInteger(const std::string& text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+void DenseVoxelActionMenuState::BindActions(bool isTimeSeries)
+{
+    BindMaskActions(isTimeSeries);
+    BindFrameActions(isTimeSeries);
+    BindMenuActions();
+    BindChannelActions();
+}
+
+void DenseVoxelActionMenuState::BindMaskActions(bool isTimeSeries)
+{
+    BindAction("show_mask_octree", [this, isTimeSeries](const GUIAction& event) {
+        if (isTimeSeries)
+            return;
+        if (event.value1 < kCheckBoxOnlyValue && m_document)
+        {
+            if (GUIElement* box = Find("MaskOctreePreviewCheckbox"))
+                box->SetChecked(event.checked);
+        }
+        else
+            m_project->SetMaskPreviewMode(event.checked);
+        m_rebuildPending = true;
+    });
+    BindAction("thresholded_masks", [isTimeSeries](const GUIAction& event) {
+        if (isTimeSeries)
+            return;
+        ConfigManager::SetBoolVariable("showThresholdedMasks", event.checked);
+        ConfigManager::SaveConfig();
+        if (ConfigManager::m_variableChangedCallback)
+            ConfigManager::m_variableChangedCallback();
+    });
+}
+
+void DenseVoxelActionMenuState::BindFrameActions(bool isTimeSeries)
+{
+    BindAction("volaction_loop", [this, isTimeSeries](const GUIAction&) {
+        if (!isTimeSeries)
+            return;
+        m_project->ToggleLoop();
+        UpdatePlaybackControls();
+    });
+    BindAction("use_alt_frame", [this, isTimeSeries](const GUIAction&) {
+        if (!isTimeSeries || !m_frameSlider || !m_altFrameSlider)
+            return;
+        const std::optional<int> shown = WholeValue(m_frameSlider->GetValue());
+        const std::optional<int> alternative = WholeValue(m_altFrameSlider->GetValue());
+        if (!shown || !alternative)
+            return;
+        m_project->SetAltFrame(*shown);
+        m_project->LoadFrame(*alternative, true);
+        m_project->UpdateKeyFrameTime();
+        UpdatePlaybackControls();
+    });
+    BindAction("mm_help", [this](const GUIAction&) { GetMachine().PushHelpMenuState(); });
+    BindAction("volaction_play_movie", [this, isTimeSeries](const GUIAction&) {
+        if (!isTimeSeries)
+            return;
+        m_project->SetPlayState(!m_project->IsPlaying(), true);
+        m_rebuildPending = true;
+    });
+    BindAction("volaction_previous_frame", [this, isTimeSeries](const GUIAction&) {
+        if (!isTimeSeries)
+            return;
+        m_project->LoadPreviousFrame();
+        m_rebuildPending = true;
+    });
+    BindAction("volaction_next_frame", [this, isTimeSeries](const GUIAction&) {
+        if (!isTimeSeries)
+            return;
+        m_project->LoadNextFrame();
+        m_rebuildPending = true;
+    });
+    BindAction("frameHzSlider", [this, isTimeSeries](const GUIAction& event) {
+        const int rates = m_project->GetFrameHzIndexEnd();
+        const std::optional<int> value = WholeValue(event.value1);
+        if (!isTimeSeries || rates <= 0 || !value)
+            return;
+        const int index = ((*value % rates) + rates) % rates;
+        if (index == m_project->GetFrameHzIndex())
+            return;
+        m_project->SetFrameHzIndex(index, true);
+        UpdatePlaybackControls();
+    });
+    BindAction("volaction_colorSwitch", [this](const GUIAction&) { GetMachine().PushColorSwitchMenuState(); });
+    BindAction("slider_action_frame", [this](const GUIAction& event) {
+        const std::optional<int> frame = WholeValue(event.value1);
+        if (!frame)
+            return;
+        // The frame loads once, when the thumb is let go.
+        if (!event.inProgress)
+        {
+            m_project->LoadFrame(*frame, true);
+            m_project->UpdateKeyFrameTime();
+            UpdatePlaybackControls();
+        }
+        UpdateFrameLabel(*frame, false);
+        m_frameSliderHeld = event.inProgress;
+    });
+    BindAction("slider_action_alt_frame", [this](const GUIAction& event) {
+        const std::optional<int> frame = WholeValue(event.value1);
+        if (!frame)
+            return;
+        m_project->SetAltFrame(*frame);
+        UpdateAltFrameLabel(*frame, false);
+    });
+}
+
+void DenseVoxelActionMenuState::BindMenuActions()
+{
+    BindAction("volaction_regen_content", [this](const GUIAction&) { m_rebuildPending = true; });
+    BindAction("close_menu", [this](const GUIAction&) { GetHost().HideVirtualDisplayView(kMenuView); });
+}
+
+void DenseVoxelActionMenuState::BindChannelActions()
+{
+    BindAction("channel_select", [this](const GUIAction& event) { SelectChannelButton(event.argument); });
+    BindAction("wrist_selection_action", [this](const GUIAction&) {
+        if (IMenuVolumeProject* project = Project())
+            m_project = project;
+        const float lastFrame = static_cast<float>(std::max(m_project->GetFrameCount() - 1, 0));
+        for (GUISlider* slider : {m_frameSlider, m_altFrameSlider})
+            if (slider)
+                slider->SetRange(0.0f, lastFrame);
+        m_rebuildPending = true;
+    });
+    BindAction("update_shader_settings", [this](const GUIAction&) { m_rebuildPending = true; });
+    BindAction("shader_preset", [this](const GUIAction& event) { SelectShaderPreset(event.argument); });
+    BindAction("auto_window", [this](const GUIAction&) {
+        if (IMenuVolumeProject* current = Project())
+            current->AutoWindow();
+    });
+}
+
+void DenseVoxelActionMenuState::SelectChannelButton(const std::string& argument)
+{
+    if (GUIElement* anchor = Required("ChannelButtonsAnchor"))
+    {
+        int counter = 0;
+        int state = m_project->GetChannelControlState();
+        anchor->ForEachChild([&](GUIElement* child) {
+            if (auto* button = dynamic_cast<GUIWidget*>(child); button && button->GetArgument() == argument)
+                state = counter;
+            ++counter;
+        });
+        m_project->SetChannelControlState(state);
+    }
+    m_rebuildPending = true;
+}
+
+void DenseVoxelActionMenuState::SelectShaderPreset(const std::string& argument)
+{
+    const std::optional<int> preset = ParseInteger(argument);
+    if (!preset || *preset < 1 || *preset > kPresetCount)
+        return;
+    m_project->SetShaderPreset(*preset - 1);
+    m_project->CreateHistogram();
+    m_project->CalculateColoc();
+    m_rebuildPending = true;
+}

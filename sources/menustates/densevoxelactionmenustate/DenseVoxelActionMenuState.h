@@ -1,0 +1,113 @@
+#pragma once
+
+#include "menustates/MenuState.h"
+#include "tqframework/Texture.h"
+#include "tqframework/events/BasicEvents.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+class GUIDoubleSlider;
+class GUIElement;
+class GUILabel;
+class GUISlider;
+class IMenuVolumeProject;
+template <typename T>
+struct RenderParameter;
+
+// The floating menu of the opened volume: time frames and movie playback, render
+// options, shader presets, channel selection, masks and the channel sliders. While
+// another menu covers it, it still serves the tool menus that send on channel 32 and
+// the voice command that closes it.
+class DenseVoxelActionMenuState : public MenuState, public TQ::EventReceiver<VoiceCmd::VoiceCommandEvent>
+{
+public:
+    static constexpr uint8_t kType = 3;
+    // The extra channel of the tool menus that drive this menu while it is covered.
+    static constexpr uint64_t kCoveredChannelMask = 32;
+    // The voice command that closes the menu.
+    static constexpr int32_t kCloseMenuCommand = 3;
+    // The shader presets, numbered 1 to 3 on their buttons.
+    static constexpr int kPresetCount = 3;
+
+    explicit DenseVoxelActionMenuState(MenuStateMachine* machine);
+    ~DenseVoxelActionMenuState() override;
+
+    void Enter() override;
+    void Update(float dt) override;
+    void Pause() override;
+    void Resume() override;
+    bool IsMenuPanel() const override { return true; }
+    uint8_t GetType() const override { return kType; }
+
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { OnGUIAction(event); }
+    void EventReceiver_OnEvent(const VoiceCmd::VoiceCommandEvent& event) override;
+
+    // The one entry point of the rebuild of the menu's dynamic part.
+    void RebuildChannelControls();
+
+    void UpdateFrameLabel(int frame, bool moveSlider);
+    void UpdateAltFrameLabel(int frame, bool moveSlider);
+    void UpdatePlaybackControls();
+    void UpdateRenderModeCheckBoxes();
+    void UpdateShaderPresetButtons();
+    void UpdateChannelButtons();
+    // The library thumbnail of the current (or attached) project; the shared default
+    // texture when the entry has none or it is not a usable picture.
+    TQ::TexturePtr GetProjectThumbnail(bool attached) const;
+    // Steps of one grey level of the data at the double slider's current values of a
+    // log-scale parameter; a step that is not a number falls back to the slider's own.
+    void SetDoubleSliderSteps(GUIDoubleSlider& slider, const RenderParameter<glm::vec2>& parameter) const;
+
+    bool IsRebuildPending() const { return m_rebuildPending; }
+    bool IsFrameSliderHeld() const { return m_frameSliderHeld; }
+    bool HasAction(const std::string& name) const { return m_actions.count(name) != 0; }
+    const glm::vec4& GetBackgroundColor() const { return m_backgroundColor; }
+    const glm::vec4& GetSliderPanelColor() const { return m_sliderPanelColor; }
+    const glm::vec4& GetSliderBoxColor() const { return m_sliderBoxColor; }
+    GUIElement* GetCheckBoxTemplate() const { return m_checkBoxTemplate.get(); }
+
+private:
+    void BindActions(bool isTimeSeries);
+    void BindFrameActions(bool isTimeSeries);
+    void BindMaskActions(bool isTimeSeries);
+    void BindMenuActions();
+    void BindChannelActions();
+    void PlaceFrameSliders();
+    void SaveSliderColors();
+    void SelectChannelButton(const std::string& argument);
+    void SelectShaderPreset(const std::string& argument);
+    void ListenOnAllChannels();
+    void ListenOnCoveredChannel();
+    GUIElement* Find(const std::string& name) const;
+    // A required element of the menu document; a missing one is logged once.
+    GUIElement* Required(const std::string& name) const;
+    IMenuVolumeProject* Project() const;
+
+    IMenuVolumeProject* m_project = nullptr;
+    GUILabel* m_frameLabel = nullptr;
+    GUISlider* m_frameSlider = nullptr;
+    GUILabel* m_altFrameLabel = nullptr;
+    GUISlider* m_altFrameSlider = nullptr;
+    std::unique_ptr<GUIElement> m_checkBoxTemplate;
+    std::unique_ptr<GUIElement> m_dividerTemplate;
+    std::unique_ptr<GUIElement> m_sliderTemplate;
+    std::unique_ptr<GUIElement> m_doubleSliderTemplate;
+    std::unique_ptr<GUIElement> m_channelControlsTemplate;
+    std::unique_ptr<GUIElement> m_paletteItemTemplate;
+    std::map<std::string, GUILabel*> m_valueLabels;
+    bool m_rebuildPending = false;
+    bool m_frameSliderHeld = false;
+    // Another state lies on top: only channel 32 reaches the menu.
+    bool m_covered = false;
+    glm::vec4 m_backgroundColor{0.0f};
+    glm::vec4 m_sliderPanelColor{0.0f};
+    glm::vec4 m_sliderBoxColor{0.0f};
+    mutable std::set<std::string> m_reportedMissing;
+};

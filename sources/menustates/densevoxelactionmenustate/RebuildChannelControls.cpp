@@ -1,0 +1,7 @@
+#include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
+
+void DenseVoxelActionMenuState::RebuildChannelControls()
+{
+    UpdatePlaybackControls();
+    UpdateShaderPresetButtons();
+}

@@ -1,0 +1,13 @@
+#include "menustates/densevoxelactionmenustate/RenderModeBoxes.h"
+
+RenderModeBoxes DecideRenderModeBoxes(const std::string& renderName, const std::vector<std::string>& enabledOptions)
+{
+    bool average = true;
+    for (const std::string& option : enabledOptions)
+        if (option == "MAXPROJECTION" || option == "EMISSION")
+            average = false;
+    RenderModeBoxes boxes;
+    boxes.surface = renderName == "Surface";
+    boxes.average = average && !boxes.surface;
+    return boxes;
+}
