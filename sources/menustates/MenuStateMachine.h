@@ -20,6 +20,7 @@ class GUIElement;
 class IMenuDisplay;
 class IMenuHost;
 class IProjectViewHost;
+struct MenuTool;
 
 namespace TQ
 {
@@ -226,6 +227,8 @@ private:
     // Shows the menu of a type, or hides and shows it again when it is on top.
     void NavigateTo(uint8_t type);
     void NavigateToVolumeActions();
+    // The last step of SelectTool: the radial tools' menus take the hand's radial view.
+    void OpenToolRadialMenu(bool hand, const std::string& name, const MenuTool& tool);
     void PressSlot(bool hand, int slot);
     void OpenToolList(bool hand, int slot);
     void ToggleToolMenuLock(bool hand);

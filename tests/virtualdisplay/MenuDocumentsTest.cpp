@@ -84,6 +84,7 @@ const std::vector<DocumentNames>& Documents()
          {"ToolButtomTemplate", "ToolList", "icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel",
           "RestrictedToolLabelTop", "RestrictedToolLabelBottom"},
          {"toolbuttom_action", "close_menu"}},
+        {"HexaRadialMenu.xml", {"UpLeft", "UpRight", "Left", "Right", "DownLeft", "DownRight", "Center"}, {}},
     };
     return documents;
 }
@@ -194,7 +195,7 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     ASSERT_TRUE(list) << "Toolchain.xml";
     const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
     const std::regex iconAttribute("<tool [^>]*icon=\"([^\"]+)\"");
-    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr"};
+    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr", "blank.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

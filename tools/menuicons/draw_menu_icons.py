@@ -63,6 +63,8 @@ ICONS = {
                              segment(6, 32, 24, 32, 4), segment(40, 32, 58, 32, 4), disc(32, 32, 3)],
     "visible.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7)],
     "lock_visible.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4)],
+    # The radial menus' empty button: fully transparent.
+    "blank.pvr": [],
 }
 
 
@@ -71,7 +73,7 @@ def pixels(shapes):
     for row in range(SIZE):
         for column in range(SIZE):
             x, y = column + 0.5, row + 0.5
-            distance = min(shape(x, y) for shape in shapes)
+            distance = min((shape(x, y) for shape in shapes), default=math.inf)
             alpha = max(0.0, min(1.0, 0.5 - distance))
             data += bytes((255, 255, 255, int(round(alpha * 255))))
     return bytes(data)
