@@ -513,7 +513,7 @@ TEST_F(RadialMenuHeadsetTest, ButtonsKeepTheirIconTextAndCallbacksUntilCleared)
     EXPECT_FALSE(Shown(false));
 
     LogCapture log;
-    menu.SetButtonIcon(RadialDirection::kDown, std::string("no_such_icon.pvr"));
+    menu.SetButtonIconFile(RadialDirection::kDown, "no_such_icon.pvr");
     EXPECT_TRUE(log.Contains("no_such_icon.pvr")) << log.Text();
     EXPECT_EQ(menu.GetPanel()->FindChild("DownIcon")->GetProxy().GetMaterialInstance()->GetTextures().front(),
               TextureManager::GetInstance().GetTexture("blank.pvr", true));

@@ -134,7 +134,7 @@ void BaseRadialMenuComponent::SetButtonIcon(int direction, std::shared_ptr<TQ::T
     SetPanelOfHand(GetTool()->GetHandFlag());
 }
 
-void BaseRadialMenuComponent::SetButtonIcon(int direction, const std::string& iconFile)
+void BaseRadialMenuComponent::SetButtonIconFile(int direction, const std::string& iconFile)
 {
     TextureManager& textures = TextureManager::GetInstance();
     std::shared_ptr<TQ::Texture> icon;
@@ -170,7 +170,7 @@ void BaseRadialMenuComponent::SetButtonCallback(int direction, int kind, Callbac
 
 void BaseRadialMenuComponent::ClearButton(int direction)
 {
-    SetButtonIcon(direction, std::shared_ptr<TQ::Texture>());
+    SetButtonIcon(direction, nullptr);
     for (std::map<int, Callback>& callbacks : m_callbacks)
         callbacks.erase(direction);
     m_buttonTexts[direction].clear();

@@ -71,7 +71,7 @@ public:
     // tool's hand. Needs Init.
     void SetButtonIcon(int direction, std::shared_ptr<TQ::Texture> icon);
     // The icon file from the textures; one that cannot be read shows "blank.pvr".
-    void SetButtonIcon(int direction, const std::string& iconFile);
+    void SetButtonIconFile(int direction, const std::string& iconFile);
     void SetButtonText(int direction, const std::string& text);
     std::string GetButtonText(int direction) const override;
     // An empty callback removes the button's callback of that kind; a kind outside
