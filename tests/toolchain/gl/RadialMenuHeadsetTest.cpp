@@ -523,6 +523,23 @@ TEST_F(RadialMenuHeadsetTest, ButtonsKeepTheirIconTextAndCallbacksUntilCleared)
     EXPECT_EQ(m_panels.panels[0], nullptr);
 }
 
+TEST_F(RadialMenuHeadsetTest, ACallbackMayClearItsOwnButton)
+{
+    TestRadialMenu& menu = *MakeTool();
+    std::string captured = "kept alive by the callback";
+    int runs = 0;
+    menu.SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease, [&menu, &runs, captured] {
+        menu.ClearButton(RadialDirection::kUp);
+        // Still readable after the button let go of this callback.
+        runs += captured.empty() ? 0 : 1;
+    });
+    Press(menu, Button::Pad);
+    Thumb(menu, {0.0f, 1.0f});
+    EXPECT_TRUE(Release(menu, Button::Pad));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(menu.UpdateActiveSections());
+}
+
 TEST_F(RadialMenuHeadsetTest, AControllerWithoutAxesPicksTheCentre)
 {
     TestRadialMenu& menu = *MakeTool();
