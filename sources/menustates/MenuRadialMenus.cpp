@@ -52,6 +52,13 @@ void MenuStateMachine::SetRadialMenuPanel(GUIElement* panel, bool hand)
     m_radialPanels[slot] = panel ? panel : m_ownRadialPanels[slot].get();
 }
 
+void MenuStateMachine::ReleaseRadialMenuPanel(const GUIElement* panel)
+{
+    for (int slot = 0; slot < 2; ++slot)
+        if (panel && m_radialPanels[slot] == panel)
+            m_radialPanels[slot] = m_ownRadialPanels[slot].get();
+}
+
 void MenuStateMachine::SetNarrationDisplay(IMenuDisplay* display)
 {
     m_narrationDisplay = display;

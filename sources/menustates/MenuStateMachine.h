@@ -22,6 +22,7 @@ class IMenuDisplay;
 class IMenuHost;
 class IProjectViewHost;
 class VoiceMenuReceiver;
+struct MenuTool;
 
 namespace TQ
 {
@@ -180,6 +181,8 @@ public:
     // The radial menu drawn for hand 1 (true) or hand 0: a tool's radial component
     // hands in its own panel, which it keeps owning; null gives back the machine's.
     void SetRadialMenuPanel(GUIElement* panel, bool hand);
+    // Gives the machine's own panel back to whichever hand shows this one.
+    void ReleaseRadialMenuPanel(const GUIElement* panel);
     // Builds the wrist menu with one check box per channel, or removes it (and hides
     // its view) for fewer than two channels or when asked to hide.
     void SetupWristMenu(int channels, bool hide);
@@ -264,6 +267,8 @@ private:
     // Shows the menu of a type, or hides and shows it again when it is on top.
     void NavigateTo(uint8_t type);
     void NavigateToVolumeActions();
+    // The last step of SelectTool: the radial tools' menus take the hand's radial view.
+    void OpenToolRadialMenu(bool hand, const std::string& name, const MenuTool& tool);
     void PressSlot(bool hand, int slot);
     void OpenToolList(bool hand, int slot);
     void ToggleToolMenuLock(bool hand);

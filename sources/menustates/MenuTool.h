@@ -27,6 +27,15 @@ public:
     virtual void AttachReceivers(TQ::EventManager& manager, uint64_t mask) = 0;
 };
 
+// A tool's radial menu, as the tool menus hand it the hand the tool came into.
+class IMenuRadialMenu
+{
+public:
+    virtual ~IMenuRadialMenu() = default;
+    // Makes the menu's panel the radial panel of the hand (true is hand 1).
+    virtual void SetOpen(bool hand) = 0;
+};
+
 // A tool as the tool bars, tool menus and tool lists show it.
 struct MenuTool
 {
@@ -35,4 +44,6 @@ struct MenuTool
     std::string description;
     // Null when the tool has no menu page.
     IMenuToolPage* page = nullptr;
+    // The tool's four-direction radial menu, else its six-direction one; null for none.
+    IMenuRadialMenu* radialMenu = nullptr;
 };

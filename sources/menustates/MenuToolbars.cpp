@@ -184,6 +184,23 @@ void MenuStateMachine::SelectTool(bool hand, const std::string& name)
     // Both menus are laid out on the surface of the right one; they share its size.
     LayoutOnView(m_toolmenuRight.get(), kToolmenuRightView);
     LayoutOnView(m_toolmenuLeft.get(), kToolmenuRightView);
+
+    OpenToolRadialMenu(hand, name, tool);
+}
+
+void MenuStateMachine::OpenToolRadialMenu(bool hand, const std::string& name, const MenuTool& tool)
+{
+    // The tools whose radial menu shows on the hand's radial view from the moment
+    // they are taken up; the others hand their panel over when they set an icon.
+    static const char* const kRadialTools[] = {"CountingTool", "MeshCorrectorTool", "RoiTool"};
+    if (!tool.radialMenu)
+        return;
+    for (const char* radialTool : kRadialTools)
+        if (name == radialTool)
+        {
+            tool.radialMenu->SetOpen(hand);
+            return;
+        }
 }
 
 void MenuStateMachine::ReapplyTools(int channels)

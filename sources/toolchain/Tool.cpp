@@ -6,6 +6,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 
 #include <algorithm>
 
@@ -125,6 +126,11 @@ ToolMenuHandler* Tool::GetMenuHandler() const
 SwipeControlComponent* Tool::GetSwipeControl() const
 {
     return GetComponent<SwipeControlComponent>();
+}
+
+RadialMenuComponent* Tool::GetRadialMenu() const
+{
+    return GetComponent<RadialMenuComponent>();
 }
 
 TeleportComponent* Tool::GetTeleport() const

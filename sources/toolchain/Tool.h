@@ -12,6 +12,7 @@
 
 class Core;
 class DefaultToolObjectMover;
+class RadialMenuComponent;
 class SwipeControlComponent;
 class TeleportComponent;
 class Toolchain;
@@ -115,6 +116,9 @@ public:
     // The swipe control and the teleport; null when the tool has none.
     SwipeControlComponent* GetSwipeControl() const;
     TeleportComponent* GetTeleport() const;
+    // The four-direction radial menu; null when the tool has none (a six-direction
+    // menu is found only through its own slot).
+    RadialMenuComponent* GetRadialMenu() const;
     // The object mover; null when the tool has none.
     DefaultToolObjectMover* GetObjectMover() const;
 

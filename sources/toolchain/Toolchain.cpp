@@ -6,6 +6,8 @@
 #include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqvr/IVRDevice.h"
@@ -47,6 +49,10 @@ bool IsTriggerPressed(const TQ::VR::IController& controller)
 Toolchain::Toolchain(Core* core) : m_toolFactory(core), m_core(core), m_labelHost(core)
 {
     m_controllerLabel.SetHost(&m_labelHost);
+    // The labels of an open radial menu name its buttons; the four-direction menu is
+    // asked first.
+    m_controllerLabel.AddRadialMenuSlot(ComponentTypeIndex<RadialMenuComponent>());
+    m_controllerLabel.AddRadialMenuSlot(ComponentTypeIndex<HexaRadialMenuComponent>());
 }
 
 void Toolchain::SetServices(const ToolchainServices& services)

@@ -12,6 +12,8 @@
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
+#include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/logging/Logging.h"
 
@@ -75,8 +77,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MultivariateDataToolMenuHandler", nullptr},
         {"VoiceRecorderToolLogic", nullptr},
         {"VoiceRecorderToolMenuHandler", nullptr},
-        {"HexaRadialMenuComponent", nullptr},
-        {"RadialMenuComponent", nullptr},
+        {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},
+        {"RadialMenuComponent", &MakeToolComponentCreator<RadialMenuComponent>},
         {"MultiplayerToolMenuHandler", nullptr},
         {"MultiplayerToolLogic", nullptr},
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},

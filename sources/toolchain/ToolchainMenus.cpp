@@ -4,6 +4,8 @@
 #include "toolchain/Tool.h"
 #include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolObjectMover.h"
+#include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 
 namespace
 {
@@ -13,6 +15,10 @@ bool DescribeTool(const std::shared_ptr<Tool>& tool, MenuTool& described)
         return false;
     tool->GetDisplayInfo(described.icon, described.displayName, described.description);
     described.page = tool->GetMenuHandler();
+    if (RadialMenuComponent* four = tool->GetRadialMenu())
+        described.radialMenu = four;
+    else
+        described.radialMenu = tool->GetComponent<HexaRadialMenuComponent>();
     return true;
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class GUIElement;
 class GeometryRenderer;
 class ILabelTextureFactory;
 class ITeleportRoom;
@@ -51,6 +52,9 @@ public:
     virtual void UpdateHardwareType(uint8_t type) = 0;
     virtual void UpdateCutplaneAngleOffset(float offset) = 0;
     virtual void UpdateHandleTransforms(const glm::mat4& hand0, const glm::mat4& hand1) = 0;
+    // Whether the radial menu of hand 1 (true) or hand 0 is shown, and its selection.
+    virtual void UpdateRadialMenuOpen(bool hand1, bool open) = 0;
+    virtual void UpdateRadialSelection(bool hand1, uint8_t direction) = 0;
 
     // Every user's tool name for hand 0 or hand 1, by user slot.
     virtual std::vector<std::string> GetToolNames(bool hand) const = 0;
@@ -82,6 +86,7 @@ public:
 class IToolchainPlayback
 {
 public:
+    static constexpr int kRecording = 1;
     static constexpr int kPlaying = 2;
     static constexpr int kPaused = 3;
 
@@ -167,6 +172,18 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
 };
 
+// The menus' radial-menu panels: the document that the radial view of each hand
+// shows. The caller keeps ownership; a panel is released before it is deleted.
+class IToolchainRadialPanels
+{
+public:
+    virtual ~IToolchainRadialPanels() = default;
+    // Hand true is hand 1.
+    virtual void SetRadialMenuPanel(GUIElement* panel, bool hand) = 0;
+    // Forgets the panel in whichever hand shows it.
+    virtual void ReleaseRadialMenuPanel(const GUIElement* panel) = 0;
+};
+
 // The neighbours of the toolchain; those absent are skipped.
 struct ToolchainServices
 {
@@ -185,4 +202,5 @@ struct ToolchainServices
     IToolchainPodium* podium = nullptr;
     IToolchainImageArc* imageArc = nullptr;
     IToolchainFlipMenu* flipMenu = nullptr;
+    IToolchainRadialPanels* radialPanels = nullptr;
 };

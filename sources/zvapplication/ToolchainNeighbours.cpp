@@ -29,6 +29,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.exhibitMode = this;
     services.imageArc = this;
     services.tablet = this;
+    services.radialPanels = this;
     return services;
 }
 
@@ -143,4 +144,16 @@ void ToolchainNeighbours::CursorMove(const DisplayIntersection& hit)
 {
     if (Tablet* tablet = m_core.GetTablet())
         tablet->CursorMove(hit);
+}
+
+void ToolchainNeighbours::SetRadialMenuPanel(GUIElement* panel, bool hand)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->SetRadialMenuPanel(panel, hand);
+}
+
+void ToolchainNeighbours::ReleaseRadialMenuPanel(const GUIElement* panel)
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->ReleaseRadialMenuPanel(panel);
 }

@@ -14,13 +14,15 @@ class Toolchain;
 // whether a capture runs and stops its intro when a hand takes its tool, the
 // session shares the hands, the label textures write the button labels and the
 // exhibit-mode switch hides them, the image arc follows the hands, the tablet's
-// screen is pointed at and clicked, and the menus put tools into them.
+// screen is pointed at and clicked, and the menus put tools into them and show
+// their radial menus.
 class ToolchainNeighbours : public IToolSelection,
                             public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
                             public IExhibitMode,
                             public IToolchainImageArc,
-                            public IToolchainTablet
+                            public IToolchainTablet,
+                            public IToolchainRadialPanels
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
@@ -48,6 +50,9 @@ public:
     void CursorDown(const DisplayIntersection& hit) override;
     void CursorUp(const DisplayIntersection& hit) override;
     void CursorMove(const DisplayIntersection& hit) override;
+    // A tool's radial menu shows in the menus' radial view of its hand.
+    void SetRadialMenuPanel(GUIElement* panel, bool hand) override;
+    void ReleaseRadialMenuPanel(const GUIElement* panel) override;
 
 private:
     Core& m_core;

@@ -97,6 +97,28 @@ void ToolchainSession::UpdateHandleTransforms(const glm::mat4& hand0, const glm:
         client->UpdateHandleTransforms(hand0, hand1);
 }
 
+void ToolchainSession::UpdateRadialMenuOpen(bool hand1, bool open)
+{
+    MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return;
+    if (hand1)
+        client->UpdateAreRightRadialMenusOpen(open);
+    else
+        client->UpdateAreLeftRadialMenusOpen(open);
+}
+
+void ToolchainSession::UpdateRadialSelection(bool hand1, uint8_t direction)
+{
+    MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return;
+    if (hand1)
+        client->UpdateRightRadialSelection(direction);
+    else
+        client->UpdateLeftRadialSelection(direction);
+}
+
 std::vector<std::string> ToolchainSession::GetToolNames(bool hand) const
 {
     std::vector<std::string> names;

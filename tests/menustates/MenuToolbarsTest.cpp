@@ -144,6 +144,35 @@ TEST_F(MenuToolbarsTest, TheNewToolsMenuIsAttachedToTheHandAndTheOldOneSilenced)
     m_machine.Update(0.0f);
 }
 
+class RecordingRadialMenu : public IMenuRadialMenu
+{
+public:
+    void SetOpen(bool hand) override { opened.push_back(hand); }
+    std::vector<bool> opened;
+};
+
+TEST_F(MenuToolbarsTest, TheRadialToolsHandTheirRadialMenuToTheHandTheyComeInto)
+{
+    const std::vector<std::string> names = {"CountingTool", "MeshCorrectorTool", "RoiTool", "RulerTool"};
+    std::vector<RecordingRadialMenu> menus(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        AddTool(names[i], names[i]);
+        m_host.tools[names[i]].radialMenu = &menus[i];
+    }
+    AddTool("PlainTool", "Plain");
+    Load();
+    for (const bool hand : {true, false})
+    {
+        for (const std::string& name : names)
+            m_machine.SelectTool(hand, name);
+        m_machine.SelectTool(hand, "PlainTool");
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(menus[i].opened, (std::vector<bool>{true, false})) << names[i];
+    EXPECT_TRUE(menus[3].opened.empty()) << "only the radial tools take the hand's radial view on selection";
+}
+
 TEST_F(MenuToolbarsTest, AToolWithoutMenuShowsItsDescriptionInLargeText)
 {
     AddTool("RulerTool", "Ruler");

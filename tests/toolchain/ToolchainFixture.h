@@ -154,6 +154,14 @@ public:
         sentHands[0] = hand0;
         sentHands[1] = hand1;
     }
+    void UpdateRadialMenuOpen(bool hand1, bool open) override
+    {
+        sent.push_back(std::string(hand1 ? "radial open 1 " : "radial open 0 ") + (open ? "1" : "0"));
+    }
+    void UpdateRadialSelection(bool hand1, uint8_t direction) override
+    {
+        sent.push_back(std::string(hand1 ? "radial selection 1 " : "radial selection 0 ") + std::to_string(direction));
+    }
     std::vector<std::string> GetToolNames(bool hand) const override { return toolNames[hand ? 1 : 0]; }
     glm::mat4 GetHandleTransform(int user, bool hand) const override { return users[size_t(user)].hands[hand ? 1 : 0]; }
     glm::mat4 GetHeadTransform(int user) const override { return users[size_t(user)].head; }

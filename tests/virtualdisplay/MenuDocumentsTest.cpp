@@ -137,6 +137,7 @@ const std::vector<DocumentNames>& Documents()
         {"WristMenu.xml",
          {"CheckboxList_1", "Checkbox0", "Checkbox1", "Checkbox2", "Checkbox3", "Label0", "Label1", "Label2", "Label3"},
          {"checkbox_channel_select"}},
+        {"HexaRadialMenu.xml", {"UpLeft", "UpRight", "Left", "Right", "DownLeft", "DownRight", "Center"}, {}},
     };
     return documents;
 }
@@ -267,6 +268,7 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     // The main menu's placeholders.
     for (const char* name : {"defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr"})
         textures.push_back(name);
+    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr", "blank.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

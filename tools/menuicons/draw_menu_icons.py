@@ -73,6 +73,8 @@ ICONS = {
                                segment(8, 52, 8, 14, 3), segment(8, 14, 28, 14, 3), segment(28, 14, 28, 20, 3),
                                ring(32, 36, 9, 3)] + arrow(41, 36, 41, 29, 3),
     "zvGuy.pvr": [disc(32, 18, 9), box(20, 30, 44, 56)],
+    # The radial menus' empty button: fully transparent.
+    "blank.pvr": [],
 }
 
 
@@ -81,7 +83,7 @@ def pixels(shapes):
     for row in range(SIZE):
         for column in range(SIZE):
             x, y = column + 0.5, row + 0.5
-            distance = min(shape(x, y) for shape in shapes)
+            distance = min((shape(x, y) for shape in shapes), default=math.inf)
             alpha = max(0.0, min(1.0, 0.5 - distance))
             data += bytes((255, 255, 255, int(round(alpha * 255))))
     return bytes(data)

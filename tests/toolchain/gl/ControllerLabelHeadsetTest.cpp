@@ -10,6 +10,7 @@
 #include "toolchain/ComponentTypeIndex.h"
 #include "toolchain/ControllerLabelFakes.h"
 #include "toolchain/Toolchain.h"
+#include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "tqframework/tqtextengine/TextEngine.h"
@@ -184,6 +185,19 @@ TEST_F(ControllerLabelHeadsetTest, AnOpenRadialMenuReplacesItsHandsLabels)
 
     m_core->GetVirtualDisplay()->SetViewVisible(11, false);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"Move volume", "Move volume"}));
+}
+
+TEST_F(ControllerLabelHeadsetTest, TheToolchainsLabelsNameTheButtonsOfAToolsRadialMenu)
+{
+    UseHeadset(VRSelector::OpenVR, TQ::VR::Vive);
+    // On the controller, the menu stays open wherever the tip is.
+    ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", true);
+    auto* menu = m_toolchain->GetActiveTool(m_right)->AddComponent<HexaRadialMenuComponent>();
+    menu->SetButtonText(RadialDirection::kUpLeft, "Undo");
+    menu->SetButtonText(RadialDirection::kRight, "Redo");
+    m_core->GetVirtualDisplay()->SetViewVisible(11, true);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Redo", "Undo", "Move volume"}));
+    ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", false);
 }
 
 TEST_F(ControllerLabelHeadsetTest, LabelsAreMeasuredInTheirFontAndRadialOnesAtTheDefaultResolution)

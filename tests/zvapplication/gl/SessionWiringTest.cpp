@@ -15,6 +15,7 @@
 #include "statesync/GlobalState.h"
 #include "taskmanager/taskmanager.h"
 #include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/ToolchainSession.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,32 @@ TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
     m_app.Update(0.016f);
     m_app.Update(0.016f);
     EXPECT_EQ(CountSent(IStateProcessor::ProjectTransformation), 2);
+
+    m_client->Disconnect();
+    m_client->Deinit();
+}
+
+// The hands' radial menus go out as the Right items for hand 1 and the Left ones for hand 0.
+TEST_F(SessionWiring, EachHandsRadialMenuIsSentAsItsOwnItems)
+{
+    Join();
+    ToolchainSession session(*m_core);
+    session.UpdateRadialMenuOpen(true, true);
+    session.UpdateRadialSelection(true, 3);
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    EXPECT_EQ(CountSent(IStateProcessor::AreRightRadialMenusOpen), 1);
+    EXPECT_EQ(CountSent(IStateProcessor::RightRadialMenuSelection), 1);
+    EXPECT_EQ(CountSent(IStateProcessor::AreLeftRadialMenusOpen), 0);
+    EXPECT_EQ(CountSent(IStateProcessor::LeftRadialMenuSelection), 0);
+
+    session.UpdateRadialMenuOpen(false, true);
+    session.UpdateRadialSelection(false, 2);
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    EXPECT_EQ(CountSent(IStateProcessor::AreLeftRadialMenusOpen), 1);
+    EXPECT_EQ(CountSent(IStateProcessor::LeftRadialMenuSelection), 1);
+    EXPECT_EQ(CountSent(IStateProcessor::AreRightRadialMenusOpen), 1);
 
     m_client->Disconnect();
     m_client->Deinit();
