@@ -149,6 +149,8 @@ void MenuVolumeProject::SetMoveMeshOnly(bool on)
 {
     if (VoxelProject* project = GetProject())
         project->SetMoveMeshOnly(on);
+}
+
 int MenuVolumeProject::GetFrameCount() const
 {
     const VoxelProject* project = GetProject();

@@ -264,11 +264,10 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     ASSERT_TRUE(list) << "Toolchain.xml";
     const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
     const std::regex iconAttribute("<tool [^>]*icon=\"([^\"]+)\"");
-    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr"};
+    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr", "blank.pvr"};
     // The main menu's placeholders.
     for (const char* name : {"defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr"})
         textures.push_back(name);
-    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr", "blank.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -29,6 +29,14 @@
 
 namespace
 {
+VoiceCmd::VoiceCommandEvent VoiceCommand(int32_t kind, std::vector<std::string> words = {})
+{
+    VoiceCmd::VoiceCommandEvent event;
+    event.kind = kind;
+    event.words = std::move(words);
+    return event;
+}
+
 using ZvTest::VolumeActionProject;
 
 constexpr uint64_t kMenuChannel = MenuStateMachine::kMenuStateChannel;
@@ -169,7 +177,7 @@ TEST_F(VolumeActionMenuTest, WithoutAProjectTheMenuStaysEmptyAndDeaf)
     m_machine.PushHelpMenuState();
     m_machine.PopState();
     Act("volaction_play_movie", 0.0f, "", false, false, kToolMenuExtraChannel);
-    m_host.events.SendEvent(VoiceCmd::VoiceCommandEvent{DenseVoxelActionMenuState::kCloseMenuCommand, {}});
+    m_host.events.SendEvent(VoiceCommand(DenseVoxelActionMenuState::kCloseMenuCommand));
     EXPECT_FALSE(log.Contains("Unknown event"));
     EXPECT_EQ(m_machine.GetTopState(), state);
     state->Update(0.0f);
@@ -346,9 +354,9 @@ TEST_F(VolumeActionMenuTest, VoiceCommandThreeClosesTheMenuAndReachesEveryOtherR
     VoiceListener after;
     m_host.events.AddReceiver<VoiceCmd::VoiceCommandEvent>(&after);
 
-    m_host.events.SendEvent(VoiceCmd::VoiceCommandEvent{2, {"red", "red"}});
+    m_host.events.SendEvent(VoiceCommand(2, {"red", "red"}));
     EXPECT_EQ(m_machine.GetTopState(), state);
-    m_host.events.SendEvent(VoiceCmd::VoiceCommandEvent{DenseVoxelActionMenuState::kCloseMenuCommand, {}});
+    m_host.events.SendEvent(VoiceCommand(DenseVoxelActionMenuState::kCloseMenuCommand));
     EXPECT_NE(m_machine.GetTopState(), state);
     EXPECT_EQ(m_machine.GetDepth(), 1u);
     EXPECT_EQ(before.heard, 2);
@@ -356,7 +364,7 @@ TEST_F(VolumeActionMenuTest, VoiceCommandThreeClosesTheMenuAndReachesEveryOtherR
 
     // Called directly, outside a dispatch, the menu hands the command on itself.
     state = Open(1);
-    state->EventReceiver_OnEvent(VoiceCmd::VoiceCommandEvent{DenseVoxelActionMenuState::kCloseMenuCommand, {}});
+    state->EventReceiver_OnEvent(VoiceCommand(DenseVoxelActionMenuState::kCloseMenuCommand));
     EXPECT_EQ(m_machine.GetDepth(), 1u);
     EXPECT_EQ(before.heard, 3);
     EXPECT_EQ(after.heard, 3);
