@@ -97,6 +97,14 @@ TEST_F(RadialMenusTest, HandsOfTheNarrationDisplayAndThePanelsOfTheUsersHands)
     m_machine->SetRadialMenuPanel(&tool, true);
     EXPECT_EQ(m_machine->GetViewPanel(MenuStateMachine::kRadialRightView), &tool);
     EXPECT_EQ(m_machine->GetViewPanel(MenuStateMachine::kRadialLeftView), own0);
+    // Releasing a panel that no hand shows changes nothing; releasing the shown one
+    // gives that hand the machine's panel back.
+    GUIElement other;
+    m_machine->ReleaseRadialMenuPanel(&other);
+    EXPECT_EQ(m_machine->GetViewPanel(MenuStateMachine::kRadialRightView), &tool);
+    m_machine->ReleaseRadialMenuPanel(&tool);
+    EXPECT_EQ(m_machine->GetViewPanel(MenuStateMachine::kRadialRightView), own1);
+    m_machine->SetRadialMenuPanel(&tool, true);
     // A new toolchain's tools bring their own: the old panel is not drawn again.
     m_machine->SetToolchain(nullptr);
     EXPECT_EQ(m_machine->GetViewPanel(MenuStateMachine::kRadialRightView), own1);

@@ -385,6 +385,26 @@ TEST_F(RadialMenuHeadsetTest, InButtonModeTheTipPicksFromSpheresAroundTheOpening
         EXPECT_FALSE(menu.GetSphere(direction)->m_enabled) << "a closed menu's spheres are never found";
 }
 
+TEST_F(RadialMenuHeadsetTest, TheShippedFourDirectionMenuShowsItsIconsInTheHandsView)
+{
+    RadialMenuComponent& menu = *MakeTool<RadialMenuComponent>();
+    ASSERT_NE(menu.GetPanel(), nullptr) << "the shipped four-direction document";
+    const TQ::TexturePtr icon = TextureManager::GetInstance().GetTexture("tool_move.pvr", true);
+    ASSERT_NE(icon, nullptr);
+    menu.SetButtonIcon(RadialDirection::kUp, icon);
+    for (const char* name : {"Up", "Down", "Left", "Right", "Center"})
+        ASSERT_NE(menu.GetPanel()->FindChild(name), nullptr) << name;
+    const GUIElement* upIcon = menu.GetPanel()->FindChild("UpIcon");
+    ASSERT_NE(upIcon, nullptr);
+    ASSERT_NE(upIcon->GetProxy().GetMaterialInstance(), nullptr);
+    EXPECT_EQ(upIcon->GetProxy().GetMaterialInstance()->GetTextures(), std::vector<TQ::TexturePtr>{icon});
+
+    menu.SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnSelect, [] {});
+    Press(menu, Button::Pad);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(m_panels.panels[1], menu.GetPanel());
+}
+
 TEST_F(RadialMenuHeadsetTest, TheSixDirectionMenuPutsItsDiagonalsNearerTheMiddle)
 {
     SetTouchpadMode(false);
