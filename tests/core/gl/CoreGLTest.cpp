@@ -24,6 +24,7 @@
 #include "statesync/WorldState.h"
 #include "support/GlobalStateBytes.h"
 #include "support/TempDir.h"
+#include "core/gl/LibraryProjects.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -55,20 +56,7 @@ protected:
     // A converted project of one block of constant voxels, listed in the library.
     std::string AddProject(VolumeLibrary& library, const std::string& name, int channels)
     {
-        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
-        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(kEdge));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
-        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
-        project.FinilizeConversion();
-        project.Close();
-
-        VolumeLibrary::LibraryEntry entry;
-        entry.name = name;
-        entry.path = (m_dir / "projects" / name).string();
-        library.PutEntry(entry);
-        return entry.path;
+        return ZvTest::AddConvertedProject(library, m_dir.Path(), name, channels, 200);
     }
 
     static void Drain() { TaskManager::GetInstance().RunMainThreadJobs(); }

@@ -22,6 +22,7 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "support/ProgramOutput.h"
+#include "core/gl/LibraryProjects.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
@@ -85,30 +86,10 @@ protected:
     // A converted project of one block, listed in the library.
     void AddConvertedProject(VolumeLibrary& library, const std::string& name)
     {
-        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
-        project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(16), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(16));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(90));
-        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
-        project.FinilizeConversion();
-        project.Close();
-
-        VolumeLibrary::LibraryEntry entry;
-        entry.name = name;
-        entry.path = (m_dir / "projects" / name).string();
-        library.PutEntry(entry);
+        ZvTest::AddConvertedProject(library, m_dir.Path(), name);
     }
 
-    static void Open(Core& core, const std::string& name)
-    {
-        CardRecord card;
-        card.m_projectName = name;
-        // A posed card: restoring its view ends the intro.
-        card.m_hasPose = true;
-        core.GetCardManager()->RestoreState(card);
-        TaskManager::GetInstance().RunMainThreadJobs();
-    }
+    static void Open(Core& core, const std::string& name) { ZvTest::OpenAsCardRestore(core, name); }
 };
 } // namespace
 

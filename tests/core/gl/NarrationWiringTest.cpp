@@ -16,6 +16,7 @@
 #include "statesync/GlobalState.h"
 #include "startup/IStateProcessor.h"
 #include "statesync/WorldState.h"
+#include "core/gl/LibraryProjects.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
@@ -44,19 +45,7 @@ class NarrationWiringTest : public ZvTest::FullCoreGLTest
 protected:
     void AddConvertedProject(VolumeLibrary& library, const std::string& name)
     {
-        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
-        project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(16), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(16));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(90));
-        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
-        project.FinilizeConversion();
-        project.Close();
-
-        VolumeLibrary::LibraryEntry entry;
-        entry.name = name;
-        entry.path = (m_dir / "projects" / name).string();
-        library.PutEntry(entry);
+        ZvTest::AddConvertedProject(library, m_dir.Path(), name);
     }
 
     // A narration that sets the skybox at once and ends after 30 s.

@@ -11,6 +11,7 @@
 #include "menustates/VoiceMenuReceiver.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "core/gl/LibraryProjects.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/events/EventManager.h"
@@ -51,30 +52,11 @@ protected:
     // A converted project of one block with that many channels, listed in the library.
     void AddConvertedProject(VolumeLibrary& library, const std::string& name, int channels)
     {
-        ProjectIO::Project project = ProjectIO::CreateProject((m_dir / "projects").string(), name);
-        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(16), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(16));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(90));
-        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
-        project.FinilizeConversion();
-        project.Close();
-
-        VolumeLibrary::LibraryEntry entry;
-        entry.name = name;
-        entry.path = (m_dir / "projects" / name).string();
-        library.PutEntry(entry);
+        ZvTest::AddConvertedProject(library, m_dir.Path(), name, channels);
     }
 
     // Opens the project as a card restore does, with its tools applied again.
-    static void Open(Core& core, const std::string& name)
-    {
-        CardRecord card;
-        card.m_projectName = name;
-        card.m_hasPose = true;
-        core.GetCardManager()->RestoreState(card);
-        TaskManager::GetInstance().RunMainThreadJobs();
-    }
+    static void Open(Core& core, const std::string& name) { ZvTest::OpenAsCardRestore(core, name); }
 
     // The share of the view's pixels that something was drawn into.
     static double CoveredShare(VirtualDisplay& display, int view)
