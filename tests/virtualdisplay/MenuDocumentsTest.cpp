@@ -2,7 +2,7 @@
 // a missing one would otherwise be a silent null. One row per document; each menu
 // that reads a document adds its names to that document's row.
 
-#include "support/gl/AssetShaders.h"
+#include "support/gl/AssetMenus.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqgui/GUIElement.h"
@@ -217,10 +217,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
         TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        GUILoader::GetInstance().SetSearchPath("Menus/");
     }
     void TearDown() override
     {

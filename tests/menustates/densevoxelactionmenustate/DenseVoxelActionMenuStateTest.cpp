@@ -3,7 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
-#include "support/gl/AssetShaders.h"
+#include "support/gl/AssetMenus.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 
@@ -56,10 +56,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
         TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        GUILoader::GetInstance().SetSearchPath("Menus/");
         ConfigManager::SetBoolVariable("showThresholdedMasks", false);
         m_host.volumeProject = &m_project;
     }

@@ -1,7 +1,7 @@
 #include "VolumeActionFakes.h"
 
 #include "support/LogCapture.h"
-#include "support/gl/AssetShaders.h"
+#include "support/gl/AssetMenus.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 
@@ -111,10 +111,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
         TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        GUILoader::GetInstance().SetSearchPath("Menus/");
         m_host.volumeProject = &m_project;
     }
     void TearDown() override

@@ -2,7 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
-#include "support/gl/AssetShaders.h"
+#include "support/gl/AssetMenus.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 
@@ -93,9 +93,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        GUILoader::GetInstance().SetSearchPath("Menus/");
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
         ConfigManager::SetBoolVariable("useProjectGridView", false);
         ConfigManager::SetBoolVariable("showPresentationsInMainMenu", false);
         ConfigManager::SetStringVariable("exhibitModeKeywords", "");

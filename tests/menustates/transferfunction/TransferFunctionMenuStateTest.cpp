@@ -2,7 +2,7 @@
 #include "support/FakeMenuVolumeProject.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
-#include "support/gl/AssetShaders.h"
+#include "support/gl/AssetMenus.h"
 #include "support/gl/GLTest.h"
 
 #include "foundation/voxels/renderschemes/TransferFunction.h"
@@ -60,9 +60,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        ZvTest::UseAssetShaders(ZV_ASSETS_DIR);
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-        GUILoader::GetInstance().SetSearchPath("Menus/");
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
         m_project.transferFunction = &m_function;
         m_project.histogram.assign(256, glm::vec4(0.1f));
         m_host.volumeProject = &m_project;
