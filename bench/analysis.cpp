@@ -6,6 +6,7 @@
 //   analysis [--frames n]
 //
 // Run under a display (xvfb-run) for the OpenGL context.
+#include "BenchContext.h"
 #include "SampleVolume.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/TIFFReader.h"
@@ -17,7 +18,6 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
@@ -115,16 +115,8 @@ int main(int argc, char** argv)
         }
     }
     TQ::Platform::GLWindow window;
-    if (!window.Create(TQ::Platform::GLWindow::Options{}))
-    {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    if (!OpenBenchContext(window))
         return 1;
-    }
-    if (!TQ::AddResourceArchive())
-    {
-        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
-        return 1;
-    }
     ShaderCache::GetInstance().SetFolder("shaders/");
     TextureManager::GetInstance().SetSearchPath("Textures/");
     ConfigManager::SetIntVariable("maxLevel", 0);

@@ -4,6 +4,7 @@
 // Usage: mainmenu [--projects n] [--side pixels]   (run under xvfb-run)
 
 #include "BenchClock.h"
+#include "BenchContext.h"
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/MenuHost.h"
@@ -13,7 +14,6 @@
 #include "misc/Base64.h"
 #include "platform/glwindow/GLWindow.h"
 #include "taskmanager/taskmanager.h"
-#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqmaterials/Material.h"
@@ -124,16 +124,8 @@ int main(int argc, char** argv)
     }
 
     TQ::Platform::GLWindow window;
-    if (!window.Create(TQ::Platform::GLWindow::Options{}))
-    {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    if (!OpenBenchContext(window))
         return 1;
-    }
-    if (!TQ::AddResourceArchive())
-    {
-        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
-        return 1;
-    }
     ShaderCache::GetInstance().SetFolder("shaders/");
     TextureManager::GetInstance().SetSearchPath("Textures/");
     GUILoader::GetInstance().SetSearchPath("Menus/");

@@ -6,6 +6,7 @@
 //   render [--sizes n ...] [--frames n] [--out folder]
 //
 // Run under a display (xvfb-run) for the OpenGL context.
+#include "BenchContext.h"
 #include "SampleVolume.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/TIFFReader.h"
@@ -19,7 +20,6 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
@@ -176,18 +176,8 @@ int main(int argc, char** argv)
         sizes = {256, 512};
 
     TQ::Platform::GLWindow window;
-    if (!window.Create(TQ::Platform::GLWindow::Options{}))
-    {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    if (!OpenBenchContext(window))
         return 1;
-    }
-    // The shaders, render schemes and colour maps come from the resource archive, as
-    // they do in the application.
-    if (!TQ::AddResourceArchive())
-    {
-        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
-        return 1;
-    }
     ShaderCache::GetInstance().SetFolder("shaders/");
     TextureManager::GetInstance().SetSearchPath("Textures/");
     ConfigManager::SetIntVariable("maxLevel", 0);

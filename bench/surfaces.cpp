@@ -7,6 +7,7 @@
 //
 // Run under a display (xvfb-run) for the OpenGL context.
 #include "BenchClock.h"
+#include "BenchContext.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshmanager/MeshBlock.h"
 #include "foundation/meshmanager/MeshManager.h"
@@ -18,7 +19,6 @@
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
-#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -108,16 +108,8 @@ int main(int argc, char** argv)
     }
 
     TQ::Platform::GLWindow window;
-    if (!window.Create(TQ::Platform::GLWindow::Options{}))
-    {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    if (!OpenBenchContext(window))
         return 1;
-    }
-    if (!TQ::AddResourceArchive())
-    {
-        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
-        return 1;
-    }
     ShaderCache::GetInstance().SetFolder("shaders/");
     for (const char* name : {"renderMeshBackFaces", "colorMeshesByLabel"})
         ConfigManager::SetBoolVariable(name, false);

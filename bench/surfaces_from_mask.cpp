@@ -7,6 +7,7 @@
 //
 // Run under a display (xvfb-run) for the OpenGL context.
 #include "BenchClock.h"
+#include "BenchContext.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshmanager/IMeshSetSink.h"
 #include "foundation/meshmanager/MeshManager.h"
@@ -18,7 +19,6 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
-#include "tqframework/tqfilesystem/ResourceArchive.h"
 #include "tqframework/tqshader/Shader.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -130,16 +130,8 @@ int main(int argc, char** argv)
     size = kBlock << height;
 
     TQ::Platform::GLWindow window;
-    if (!window.Create(TQ::Platform::GLWindow::Options{}))
-    {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    if (!OpenBenchContext(window))
         return 1;
-    }
-    if (!TQ::AddResourceArchive())
-    {
-        std::fprintf(stderr, "no resource archive data.tq (build the zv_data_tq target)\n");
-        return 1;
-    }
     ConfigManager::SetBoolVariable("positiveMask", true);
     ConfigManager::SetBoolVariable("interpolateVoxels", false);
     ConfigManager::SetBoolVariable("watertight", true);
