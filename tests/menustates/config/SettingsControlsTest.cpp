@@ -19,6 +19,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -615,5 +617,315 @@ TEST_F(SettingsControlsTest, SharedMeshCutShowsWhileOthersDriveTheSession)
     Slide(menu, "surfaceCutOffset", 1.0f, false);
     EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("surfaceCutOffset"), 1.0f);
     EXPECT_EQ(m_settings.log, std::vector<std::string>{"SendCutDistance 1"});
+}
+
+TEST_F(SettingsControlsTest, WorkingSetAndDepthStepsWrapAndClamp)
+{
+    const struct
+    {
+        const char* action;
+        float before;
+        float after;
+        const char* text;
+    } workingSet[] = {
+        {"volaction_inc_workingset", 2.0f, 0.1f, "0.100 "},
+        {"volaction_dec_workingset", 0.1f, 2.0f, "2.000 "},
+        {"volaction_inc_workingset", 0.6f, 0.7f, "0.700 "},
+        {"volaction_dec_workingset", 0.6f, 0.5f, "0.500 "},
+    };
+    ConfigMenuState& menu = Open(1);
+    for (const auto& c : workingSet)
+    {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.before));
+        ConfigManager::SetFloatVariable("blockStop", c.before);
+        m_notices = 0;
+        Send(menu, c.action);
+        EXPECT_NEAR(ConfigManager::GetFloatVariable("blockStop"), c.after, 1e-5f);
+        EXPECT_EQ(Text(menu, "label_workingset_size"), c.text);
+        EXPECT_EQ(m_notices, 1);
+    }
+    const struct
+    {
+        const char* action;
+        int before;
+        int after;
+        const char* text;
+    } depth[] = {
+        {"volaction_inc_maxdepth", 10, 10, "10"}, {"volaction_dec_maxdepth", 0, 0, "None"},
+        {"volaction_dec_maxdepth", 1, 0, "None"}, {"volaction_inc_maxdepth", 4, 5, "5"},
+        {"volaction_dec_maxdepth", 40, 10, "10"},
+    };
+    for (const auto& c : depth)
+    {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.before));
+        ConfigManager::SetIntVariable("maxLevel", c.before);
+        Send(menu, c.action);
+        EXPECT_EQ(ConfigManager::GetIntVariable("maxLevel"), c.after);
+        EXPECT_EQ(Text(menu, "label_maxdepth"), c.text);
+    }
+}
+
+TEST_F(SettingsControlsTest, SharedSkyboxCarriesTheKeepFlag)
+{
+    const struct
+    {
+        int32_t id;
+        bool keep;
+        int32_t shared;
+    } cases[] = {{-1, true, -9}, {-2, true, -10}, {-1, false, -1}, {-2, false, -2}, {0, true, 8}, {2, true, 10},
+                 {2, false, 2}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ConfigMenuState::EncodeSharedSkybox(c.id, c.keep), c.shared);
+        int32_t id = 99;
+        bool keep = !c.keep;
+        ConfigMenuState::DecodeSharedSkybox(c.shared, id, keep);
+        EXPECT_EQ(id, c.id) << c.shared;
+        EXPECT_EQ(keep, c.keep) << c.shared;
+    }
+    // Names exist only for the five known ids: a peer's value may be anything.
+    const std::pair<int32_t, const char*> names[] = {{0, "Nebulae"},      {1, "Sunny"}, {2, "Sunset"}, {-1, "None"},
+                                                     {-2, "Green Screen"}, {3, ""},      {-3, ""},     {-7, ""},
+                                                     {1000, ""},           {INT32_MIN, ""}};
+    for (const auto& [id, name] : names)
+        EXPECT_EQ(ConfigMenuState::SkyboxName(id), name) << id;
+}
+
+TEST_F(SettingsControlsTest, SkyboxStepsCycleAndSkipTheGreenScreen)
+{
+    const struct
+    {
+        const char* action;
+        int before;
+        int after;
+        const char* name;
+        const char* windows;
+    } cases[] = {
+        {"skybox_next", -1, 0, "Nebulae", "HideWindows 0"}, {"skybox_next", 2, -1, "None", "HideWindows 1"},
+        {"skybox_prev", -1, 2, "Sunset", "HideWindows 0"},  {"skybox_prev", 0, -1, "None", "HideWindows 1"},
+        {"skybox_next", 1, 2, "Sunset", "HideWindows 0"},
+    };
+    ConfigMenuState& menu = Open(1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.before));
+        ConfigManager::SetIntVariable("skyboxID", c.before);
+        m_settings.log.clear();
+        Send(menu, c.action);
+        EXPECT_EQ(ConfigManager::GetIntVariable("skyboxID"), c.after);
+        EXPECT_EQ(Text(menu, "label_skybox_name"), c.name);
+        EXPECT_EQ(m_settings.log, std::vector<std::string>{c.windows}) << "nothing is sent while not active";
+    }
+    ConfigManager::SetIntVariable("skyboxID", -2);
+    m_settings.log.clear();
+    m_notices = 0;
+    Send(menu, "skybox_next");
+    Send(menu, "skybox_prev");
+    EXPECT_EQ(ConfigManager::GetIntVariable("skyboxID"), -2);
+    EXPECT_EQ(m_notices, 0);
+    EXPECT_TRUE(m_settings.log.empty());
+
+    // Connected: the step starts from the session's skybox and keeps its flag.
+    m_host.clientState = 2;
+    m_settings.sharedSkybox = ConfigMenuState::EncodeSharedSkybox(1, true);
+    ConfigManager::SetIntVariable("skyboxID", -1);
+    Send(menu, "skybox_next");
+    EXPECT_EQ(ConfigManager::GetIntVariable("skyboxID"), 2);
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"HideWindows 0", "SendSkybox 10"}));
+    // Recording: the room's own flag.
+    m_host.clientState = 3;
+    m_settings.keep = false;
+    m_settings.log.clear();
+    Send(menu, "skybox_next");
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"HideWindows 1", "SendSkybox -1"}));
+}
+
+TEST_F(SettingsControlsTest, GreenScreenAndKeepFlagReachTheSession)
+{
+    ConfigMenuState& menu = Open(1);
+    m_settings.keep = true;
+    Check(menu, "enableGreenScreen", true);
+    EXPECT_EQ(ConfigManager::GetIntVariable("skyboxID"), -2);
+    EXPECT_EQ(Text(menu, "label_skybox_name"), "Green Screen");
+    EXPECT_EQ(m_settings.log, std::vector<std::string>{"Keep 1"});
+
+    m_host.clientState = 2;
+    m_settings.sharedSkybox = -9;
+    const struct
+    {
+        bool on;
+        const char* sent;
+        const char* name;
+    } cases[] = {{true, "SendSkybox -10", "Green Screen"}, {false, "SendSkybox -9", "None"}};
+    for (const auto& c : cases)
+    {
+        m_settings.log.clear();
+        Check(menu, "enableGreenScreen", c.on);
+        EXPECT_EQ(m_settings.log, (std::vector<std::string>{c.sent, "Keep 1"}));
+        EXPECT_EQ(Text(menu, "label_skybox_name"), c.name);
+    }
+
+    m_settings.log.clear();
+    m_settings.sharedSkybox = 2;
+    m_notices = 0;
+    Check(menu, "keepTVandFloor", true);
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"Keep 1", "SendSkybox 10"}));
+    EXPECT_EQ(m_notices, 0) << "the keep flag has no key";
+
+    m_settings.log.clear();
+    Check(menu, "showRoom", false);
+    EXPECT_FALSE(m_settings.roomVisible);
+    EXPECT_EQ(m_settings.log, std::vector<std::string>{"SendRoomOn 0"});
+}
+
+TEST_F(SettingsControlsTest, TablesAndChairsFollowTheirModes)
+{
+    const struct
+    {
+        const char* action;
+        uint8_t table;
+        uint8_t chairs;
+        uint8_t tableAfter;
+        uint8_t chairsAfter;
+        const char* tableLabel;
+        const char* chairLabel;
+    } cases[] = {
+        {"table_next", 3, 5, 0, 0, "OFF", "0"},
+        {"table_prev", 0, 5, 3, 2, "Interview", "2"},
+        {"table_next", 1, 20, 2, 12, "Round Table", "12"},
+        {"table_prev", 2, 20, 1, 20, "Conference", nullptr},
+        {"add_chair", 1, 10, 1, 10, nullptr, "10"},
+        {"remove_chair", 1, 0, 1, 10, nullptr, "10"},
+        {"remove_chair", 2, 0, 2, 12, nullptr, "12"},
+        {"add_chair", 1, 31, 1, 0, nullptr, "0"},
+        {"add_chair", 2, 5, 2, 6, nullptr, "6"},
+        {"add_chair", 3, 5, 3, 2, nullptr, "2"},
+        {"remove_chair", 0, 5, 0, 0, nullptr, "0"},
+    };
+    ConfigMenuState& menu = Open(1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.table) + "/" + std::to_string(c.chairs));
+        m_settings.table = c.table;
+        m_settings.chairs = c.chairs;
+        dynamic_cast<GUILabel*>(Find(menu, "label_table"))->SetText("-", true);
+        dynamic_cast<GUILabel*>(Find(menu, "chair_label"))->SetText("-", true);
+        Send(menu, c.action);
+        EXPECT_EQ(+m_settings.table, +c.tableAfter);
+        EXPECT_EQ(+m_settings.chairs, +c.chairsAfter);
+        EXPECT_EQ(Text(menu, "label_table"), c.tableLabel ? c.tableLabel : "-");
+        EXPECT_EQ(Text(menu, "chair_label"), c.chairLabel ? c.chairLabel : "-");
+    }
+
+    // Connected: the session's table; the change is sent.
+    m_host.clientState = 2;
+    m_settings.sharedTable = 2;
+    m_settings.table = 0;
+    m_settings.chairs = 4;
+    m_settings.log.clear();
+    Send(menu, "table_next");
+    EXPECT_EQ(+m_settings.table, 3);
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"SendTable 3", "SendChairs 2"}));
+
+    // Mirror mode: a warning and nothing else.
+    m_settings.mirrorMode = true;
+    m_settings.log.clear();
+    Send(menu, "table_prev");
+    Send(menu, "add_chair");
+    EXPECT_EQ(+m_settings.table, 3);
+    EXPECT_EQ(+m_settings.chairs, 2);
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"Warning Cannot Adjust Table in Mirror Mode 2000",
+                                                        "Warning Cannot Adjust Chairs in Mirror Mode 2000"}));
+}
+
+TEST_F(SettingsControlsTest, RoomBrightnessReleaseEndsAutomaticBrightness)
+{
+    ConfigManager::SetBoolVariable("useAutoRoomBrightness", true);
+    ConfigMenuState& menu = Open(1);
+    EXPECT_TRUE(Checked(menu, "check_manual_brightness")) << "checked while automatic brightness is on";
+    Slide(menu, "roomBrightness", 0.4f, true);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("useAutoRoomBrightness"));
+    EXPECT_EQ(Text(menu, "roomBrightnessValue"), "40%");
+    m_host.clientState = 3;
+    Slide(menu, "roomBrightness", 0.4f, false);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("roomBrightness"), 0.4f);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("useAutoRoomBrightness"));
+    EXPECT_FALSE(Checked(menu, "check_manual_brightness"));
+    EXPECT_EQ(m_notices, 2);
+    EXPECT_EQ(m_settings.log, (std::vector<std::string>{"SendAutoBrightness 0", "SendRoomBrightness 0.4"}));
+
+    m_settings.log.clear();
+    Check(menu, "autoBrightness", true);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("useAutoRoomBrightness"));
+    EXPECT_TRUE(Checked(menu, "check_manual_brightness"));
+    EXPECT_EQ(m_settings.log, std::vector<std::string>{"SendAutoBrightness 1"});
+}
+
+TEST_F(SettingsControlsTest, ConnectedTabShowsTheSessionsRoom)
+{
+    ConfigManager::SetIntVariable("skyboxID", 0);
+    ConfigManager::SetBoolVariable("useAutoRoomBrightness", false);
+    ConfigManager::SetFloatVariable("roomBrightness", 0.2f);
+    m_settings.roomVisible = false;
+    m_host.clientState = 2;
+    m_settings.sharedSkybox = -10;
+    m_settings.sharedRoomOn = true;
+    m_settings.sharedAutoBrightness = true;
+    m_settings.sharedRoomBrightness = 0.8f;
+    ConfigMenuState& menu = Open(1);
+    EXPECT_TRUE(Checked(menu, "check_enable_greenscreen"));
+    EXPECT_TRUE(Checked(menu, "check_keepTVandFloor"));
+    EXPECT_TRUE(Checked(menu, "check_showRoom"));
+    EXPECT_TRUE(Checked(menu, "check_manual_brightness"));
+    EXPECT_EQ(Text(menu, "label_skybox_name"), "Green Screen");
+    EXPECT_EQ(Text(menu, "roomBrightnessValue"), "80%");
+    EXPECT_FLOAT_EQ(SliderValue(menu, "roomBrightnessSlider"), 0.8f);
+
+    m_machine.ClearStates();
+    m_machine.Update(0.0f);
+    m_host.clientState = 0;
+    ConfigMenuState& local = Open(1);
+    EXPECT_FALSE(Checked(local, "check_enable_greenscreen"));
+    EXPECT_FALSE(Checked(local, "check_showRoom"));
+    EXPECT_FALSE(Checked(local, "check_manual_brightness"));
+    EXPECT_EQ(Text(local, "label_skybox_name"), "Nebulae");
+    EXPECT_EQ(Text(local, "roomBrightnessValue"), "20%");
+}
+
+TEST_F(SettingsControlsTest, BindingShowsSeatingDepthHintAndFoveation)
+{
+    FakeProject current;
+    FakeProject attached;
+    attached.pyramidHeight = 6;
+    ConfigManager::SetFloatVariable("voxelDistortionCoeff", 4.0f);
+    m_settings.table = 3;
+    m_settings.chairs = 7;
+    {
+        ConfigMenuState& menu = Open(1);
+        EXPECT_EQ(Text(menu, "MaxDepthHint"), "");
+        EXPECT_EQ(Text(menu, "label_table"), "Interview");
+        EXPECT_EQ(+m_settings.chairs, 2) << "opening the tab seats the interview";
+        EXPECT_TRUE(Checked(menu, "FoveationCheckbox"));
+        m_machine.ClearStates();
+        m_machine.Update(0.0f);
+    }
+    m_host.current = &current;
+    {
+        ConfigMenuState& menu = Open(1);
+        EXPECT_EQ(Text(menu, "MaxDepthHint"), "<c#ffffff99>The opened project has a max depth of 5.</c>");
+        m_machine.ClearStates();
+        m_machine.Update(0.0f);
+    }
+    m_host.attached = &attached;
+    ConfigMenuState& menu = Open(1);
+    EXPECT_EQ(Text(menu, "MaxDepthHint"), "<c#ffffff99>The opened projects have max depths of 5 and 7.</c>");
+
+    Check(menu, "enableFoveation", false);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("voxelDistortionCoeff"), 1.0f);
+    EXPECT_FALSE(current.foveated);
+    Check(menu, "enableFoveation", true);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("voxelDistortionCoeff"), 4.0f);
+    EXPECT_TRUE(current.foveated);
+    EXPECT_TRUE(attached.foveated);
 }
 } // namespace
