@@ -24,11 +24,9 @@ using Self = ConfigMenuState;
 // The font style of the value labels next to sliders.
 constexpr int kSliderValueStyle = 4;
 
-
-
-const Self::SliderRow kBitRateSlider = {"BitRateSlider",        "capture_bitRate_value", "captureBitRate",
-                                        "captureBitRateMbps",   "%.1f Mbps",             1.0f,
-                                        nullptr,                true};
+// Refused while a key-frame capture runs.
+const Self::SliderRow kBitRateSlider = {"BitRateSlider", "capture_bitRate_value", "captureBitRate",
+                                        "captureBitRateMbps", "%.1f Mbps", 1.0f, nullptr, true};
 const Self::SliderRow kCameraSmoothingSlider = {"CameraSmoothingSlider", "camera_smoothing_value",
                                                 "captureCameraSmoothing", "cameraSmoothing", "%.1f"};
 const Self::ToggleRow kVideoToggles[] = {
@@ -54,14 +52,11 @@ struct ResetInfo
 // By tab; the Audio tab has no reset.
 const ResetInfo kResets[ConfigMenuState::kTabCount] = {
     {"General",
-     {"cutMesh",         "surfaceCutOffset",   "loopControl",
-      "componentColoring", "scaleBar",         "distanceFade",
-      "RenderToolsForScreenshot", "demoMode", "cutSWC",
-      "interpolateVoxels", "renderMeshBackFaces", "showBoundingBox",
-      "showCitation",    "showLabels",         "watertight",
-      "useColorBlindMode", "meshTexLuminanceOn", "shinySurfaces",
-      "pdbChainColoring", "enablePDBInteraction", "cutplaneMaskInteraction",
-      "radiusMultiplier", "menuBrightness",    "headClippingRadius"}},
+     {"cutMesh", "surfaceCutOffset", "loopControl", "componentColoring", "scaleBar", "distanceFade",
+      "RenderToolsForScreenshot", "demoMode", "cutSWC", "interpolateVoxels", "renderMeshBackFaces",
+      "showBoundingBox", "showCitation", "showLabels", "watertight", "useColorBlindMode", "meshTexLuminanceOn",
+      "shinySurfaces", "pdbChainColoring", "enablePDBInteraction", "cutplaneMaskInteraction", "radiusMultiplier",
+      "menuBrightness", "headClippingRadius"}},
     {"Rendering",
      {"blockStop", "maxLevel", "showSubBoundBoxs", "forceIsotropicity", "skyboxID", "FXAA", "MSAA",
       "useAutoRoomBrightness", "skyboxBrightness", "roomBrightness", "voxelDistortionCoeff"}},
@@ -81,7 +76,6 @@ std::string Formatted(const char* format, float value)
     std::snprintf(text, sizeof(text), format, static_cast<double>(value));
     return text;
 }
-
 
 const char* HandName(bool primaryWristHand)
 {

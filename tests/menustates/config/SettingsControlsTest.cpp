@@ -14,6 +14,7 @@
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUISlider.h"
+#include "tqframework/tqgui/GUIWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -927,5 +930,35 @@ TEST_F(SettingsControlsTest, BindingShowsSeatingDepthHintAndFoveation)
     EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("voxelDistortionCoeff"), 4.0f);
     EXPECT_TRUE(current.foveated);
     EXPECT_TRUE(attached.foveated);
+}
+
+// A handler nothing can send is a control that does nothing: every action a tab
+// binds has an element on the window or the tab's page that sends it.
+TEST_F(SettingsControlsTest, EveryBoundActionHasAnElementThatSendsIt)
+{
+    FakeProject project;
+    project.options = {{"COLORRGB", false}};
+    m_host.current = &project;
+    for (int tab = 0; tab < 5; ++tab)
+    {
+        ConfigMenuState& menu = Open(tab);
+        std::set<std::string> sent;
+        std::function<void(GUIElement*)> collect = [&](GUIElement* element) {
+            if (auto* widget = dynamic_cast<GUIWidget*>(element))
+                sent.insert(widget->GetAction());
+            for (size_t i = 0; i < element->GetChildCount(); ++i)
+                collect(element->GetChild(i));
+        };
+        collect(menu.GetDocument());
+        for (const auto& [name, handler] : menu.GetActions())
+        {
+            // The application's refresh notice and the audio list items' actions come from elsewhere.
+            if (name == "refresh" || name == "select_audio_input" || name == "select_audio_output")
+                continue;
+            EXPECT_EQ(sent.count(name), 1u) << "tab " << tab << ": " << name;
+        }
+        m_machine.ClearStates();
+        m_machine.Update(0.0f);
+    }
 }
 } // namespace
