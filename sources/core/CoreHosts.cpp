@@ -154,7 +154,7 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
     case kTransferFunctionMenuType:
         return std::make_unique<TransferFunctionMenuState>(&machine);
     case MenuStateMachine::kConfigType:
-        return std::make_unique<ConfigMenuState>(&machine, m_core.GetAudioScene());
+        return std::make_unique<ConfigMenuState>(&machine, m_core.GetAudioScene(), &m_settingsHost);
     case MenuStateMachine::kVolumeActionType:
         return std::make_unique<DenseVoxelActionMenuState>(&machine);
     default:

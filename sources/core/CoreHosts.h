@@ -4,6 +4,7 @@
 #include "core/ClientProjectSharing.h"
 #include "core/CoreMainMenuHost.h"
 #include "core/CoreRoomHost.h"
+#include "core/CoreSettingsHost.h"
 #include "core/HostToolchain.h"
 #include "core/MenuVolumeProject.h"
 #include "core/RestoredProject.h"
@@ -292,4 +293,5 @@ private:
     CoreMainMenuHost m_mainMenuHost;
     MenuVolumeProject m_mainMenuVolumeProject;
     MenuVolumeProject m_attachedMenuVolumeProject;
+    CoreSettingsHost m_settingsHost{m_core};
 };

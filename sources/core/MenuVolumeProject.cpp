@@ -340,3 +340,39 @@ void MenuVolumeProject::AutoWindow()
     if (VoxelProject* project = GetProject())
         project->AutoWindow();
 }
+
+void MenuVolumeProject::ClearBrickCache()
+{
+    if (VoxelProject* project = GetProject())
+        project->GetOctree().ClearCache();
+}
+
+void MenuVolumeProject::SetFoveated(bool foveated)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetFoveated(foveated);
+}
+
+unsigned MenuVolumeProject::GetPyramidHeight() const
+{
+    VoxelProject* project = GetProject();
+    const int height = project ? project->GetProjectFile().GetPyramidHeight() : 0;
+    return height > 0 ? static_cast<unsigned>(height) : 0u;
+}
+
+std::optional<bool> MenuVolumeProject::IsRenderOptionEnabled(const std::string& option)
+{
+    RenderSchemes* schemes = GetRenderSchemes();
+    const int current = schemes ? schemes->GetCurrentRenderID() : -1;
+    if (current < 0 || current >= schemes->GetRenderCount())
+        return std::nullopt;
+    return schemes->GetRender(current).IsOptionEnabled(option);
+}
+
+void MenuVolumeProject::EnableRenderOption(const std::string& option, bool enable)
+{
+    RenderSchemes* schemes = GetRenderSchemes();
+    const int current = schemes ? schemes->GetCurrentRenderID() : -1;
+    if (current >= 0 && current < schemes->GetRenderCount())
+        schemes->GetRender(current).EnableOption(option, enable, true);
+}

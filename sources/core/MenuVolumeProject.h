@@ -72,6 +72,11 @@ public:
     void AutoWindow() override;
     // Stand-in until the mesh review tool lands: the review mode is never on.
     bool IsMeshReviewMode() const override { return false; }
+    void ClearBrickCache() override;
+    void SetFoveated(bool foveated) override;
+    unsigned GetPyramidHeight() const override;
+    std::optional<bool> IsRenderOptionEnabled(const std::string& option) override;
+    void EnableRenderOption(const std::string& option, bool enable) override;
 
 private:
     Core& m_core;

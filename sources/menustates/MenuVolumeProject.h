@@ -3,6 +3,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class RenderSchemes;
@@ -92,4 +94,15 @@ public:
     virtual void AutoWindow() {}
     // Whether the project's surfaces are being graded with the mesh review tool.
     virtual bool IsMeshReviewMode() const { return false; }
+
+    // The settings menu: dropping every brick so that all are uploaded again, the
+    // lens-distorted (foveated) sampling, and the height of the project file's
+    // resolution pyramid (0 when unknown).
+    virtual void ClearBrickCache() {}
+    virtual void SetFoveated(bool /*foveated*/) {}
+    virtual unsigned GetPyramidHeight() const { return 0; }
+    // An option of the current render; unset while there is no current render.
+    virtual std::optional<bool> IsRenderOptionEnabled(const std::string& /*option*/) { return std::nullopt; }
+    // Switches an option of the current render, applying the options' rules.
+    virtual void EnableRenderOption(const std::string& /*option*/, bool /*enable*/) {}
 };

@@ -1,4 +1,5 @@
 #include "menustates/config/ConfigMenuState.h"
+#include "menustates/config/SettingsHost.h"
 
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
@@ -49,7 +50,11 @@ void SetLabelText(GUIElement* element, const std::string& text)
 }
 } // namespace
 
-ConfigMenuState::ConfigMenuState(MenuStateMachine* machine, AudioScene* audio) : MenuState(machine), m_audio(audio) {}
+ConfigMenuState::ConfigMenuState(MenuStateMachine* machine, AudioScene* audio, ISettingsHost* settings)
+    : MenuState(machine), m_audio(audio), m_neutralSettings(settings ? nullptr : std::make_unique<ISettingsHost>()),
+      m_settings(settings ? settings : m_neutralSettings.get())
+{
+}
 
 ConfigMenuState::~ConfigMenuState()
 {
@@ -164,10 +169,28 @@ void ConfigMenuState::BindControls()
         if (action.argument == kTabs[kRenderingTab].button && m_currentTab == kRenderingTab)
             SelectTab(kRenderingTab);
     });
-    if (m_currentTab == kVideoTab)
+    switch (m_currentTab)
+    {
+    case kGeneralTab:
+        BindGeneralControls();
+        break;
+    case kRenderingTab:
+        BindRenderingControls();
+        break;
+    case kVideoTab:
+        BindVideoControls();
         BindVideoCaptureControls();
-    else if (m_currentTab == kAudioTab)
+        break;
+    case kAudioTab:
+        BindToggle({"check_useSpatialAudio", "useSpatialAudio", "useSpatialAudio"});
         BindAudioControls();
+        break;
+    case kControllerTab:
+        BindControllerControls();
+        break;
+    default:
+        break;
+    }
 }
 
 void ConfigMenuState::Update(float dt)

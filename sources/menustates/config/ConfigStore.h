@@ -20,6 +20,18 @@ inline void StoreInt(const char* key, int value)
     Notify();
 }
 
+inline void StoreBool(const char* key, bool value)
+{
+    ConfigManager::SetBoolVariable(key, value);
+    Notify();
+}
+
+inline void StoreFloat(const char* key, float value)
+{
+    ConfigManager::SetFloatVariable(key, value);
+    Notify();
+}
+
 inline void StoreString(const char* key, const std::string& value)
 {
     ConfigManager::SetStringVariable(key, value);

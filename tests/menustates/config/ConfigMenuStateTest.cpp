@@ -168,7 +168,10 @@ TEST_F(ConfigMenuStateTest, OneTabIsSelectedAndOnlyItsPageAndActionsAreBound)
     const std::set<std::string> structural = {"close_menu",       "button_generalTab", "button_octreeTab",
                                               "button_captureTab", "button_audioTab",   "button_controllerTab",
                                               "refresh"};
-    EXPECT_EQ(ActionNames(menu), structural);
+    const auto generalTab = ActionNames(menu);
+    EXPECT_TRUE(std::includes(generalTab.begin(), generalTab.end(), structural.begin(), structural.end()));
+    EXPECT_EQ(generalTab.count("select_audio_input"), 0u);
+    EXPECT_EQ(generalTab.count("general_resetDefaults"), 1u);
     GUIElement* content = Find(menu, "TabContent");
     ASSERT_EQ(content->GetChildCount(), 1u);
     EXPECT_NE(content->FindChild("check_cutMesh"), nullptr);
@@ -177,7 +180,7 @@ TEST_F(ConfigMenuStateTest, OneTabIsSelectedAndOnlyItsPageAndActionsAreBound)
     menu.Update(0.0f);
     ExpectSelected(menu, 3);
     std::set<std::string> audio = structural;
-    audio.insert({"select_audio_input", "select_audio_output", "button_audioOutputTest"});
+    audio.insert({"select_audio_input", "select_audio_output", "button_audioOutputTest", "useSpatialAudio"});
     EXPECT_EQ(ActionNames(menu), audio);
     ASSERT_EQ(content->GetChildCount(), 1u);
     EXPECT_EQ(Find(menu, "check_cutMesh"), nullptr);
@@ -186,12 +189,13 @@ TEST_F(ConfigMenuStateTest, OneTabIsSelectedAndOnlyItsPageAndActionsAreBound)
     Send(menu, "button_generalTab");
     menu.Update(0.0f);
     ExpectSelected(menu, 0);
-    EXPECT_EQ(ActionNames(menu), structural);
+    EXPECT_EQ(ActionNames(menu), generalTab);
     EXPECT_EQ(content->GetChildCount(), 1u);
 
     Send(menu, "button_captureTab");
     EXPECT_EQ(menu.GetCurrentTab(), 2);
-    EXPECT_EQ(ActionNames(menu).size(), structural.size() + 8);
+    // The capture page's eight, the five video controls and the reset.
+    EXPECT_EQ(ActionNames(menu).size(), structural.size() + 8 + 5 + 1);
 
     Send(menu, "close_menu");
     EXPECT_EQ(m_host.log.back(), "HideView 0");
