@@ -10,6 +10,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
+#include "menustates/help/TrainingPresentations.h"
 #include "projects/IProjectHost.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "virtualdisplay/VirtualDisplayMenus.h"
@@ -93,8 +94,8 @@ public:
     void SetInputListenersEnabled(const void* owner, bool enabled) override;
     void RemoveInputListeners(const void* owner) override;
     bool IsDemoMode() const override;
-    // The empty root, the main menu, the project view and the colour and transfer-function
-    // menus; null for the menus this build lacks.
+    // The empty root, the main menu, the project view, the colour and transfer-function
+    // menus and the help menu; null for the menus this build lacks.
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override;
     // The user's virtual display (Core's first); neutral answers without one.
     void ResetVirtualDisplayPosition() override;
@@ -292,4 +293,6 @@ private:
     CoreMainMenuHost m_mainMenuHost;
     MenuVolumeProject m_mainMenuVolumeProject;
     MenuVolumeProject m_attachedMenuVolumeProject;
+    // Stand-in until the presentation manager lands: the help menu's topics play nothing.
+    MissingTrainingPresentations m_trainingPresentations;
 };

@@ -3,6 +3,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <map>
+#include <string>
 #include <vector>
 
 class RenderSchemes;
@@ -92,4 +94,13 @@ public:
     virtual void AutoWindow() {}
     // Whether the project's surfaces are being graded with the mesh review tool.
     virtual bool IsMeshReviewMode() const { return false; }
+    // The review of the project's surfaces (its mesh set and mesh manager): the review
+    // records by mesh name with their grades (0 unreviewed, 1 good, 2 bad) as they
+    // stand now, the name of the record under review (empty for none), choosing the
+    // record under review (false, and nothing changed, for a name without one) and
+    // switching the review mode.
+    virtual std::map<std::string, int> GetMeshReviewGrades() const { return {}; }
+    virtual std::string GetCurrentReviewMeshName() const { return {}; }
+    virtual bool SetCurrentReviewMesh(const std::string& /*name*/) { return false; }
+    virtual void SetMeshReviewMode(bool /*on*/) {}
 };
