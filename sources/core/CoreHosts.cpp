@@ -24,6 +24,7 @@
 #include "menustates/transferfunction/TransferFunctionMenuState.h"
 #include "menustates/config/ConfigMenuState.h"
 #include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
+#include "menustates/help/HelpMenuState.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/ITransformation.h"
@@ -157,6 +158,8 @@ std::unique_ptr<MenuState> CoreHosts::CreateMenuState(uint8_t type, MenuStateMac
         return std::make_unique<ConfigMenuState>(&machine, m_core.GetAudioScene(), &m_settingsHost);
     case MenuStateMachine::kVolumeActionType:
         return std::make_unique<DenseVoxelActionMenuState>(&machine);
+    case HelpMenuState::kType:
+        return std::make_unique<HelpMenuState>(&machine, m_trainingPresentations);
     default:
         return nullptr;
     }

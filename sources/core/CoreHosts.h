@@ -11,6 +11,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
+#include "menustates/help/TrainingPresentations.h"
 #include "projects/IProjectHost.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "virtualdisplay/VirtualDisplayMenus.h"
@@ -94,8 +95,8 @@ public:
     void SetInputListenersEnabled(const void* owner, bool enabled) override;
     void RemoveInputListeners(const void* owner) override;
     bool IsDemoMode() const override;
-    // The empty root, the main menu, the project view and the colour and transfer-function
-    // menus; null for the menus this build lacks.
+    // The empty root, the main menu, the project view, the colour and transfer-function
+    // menus and the help menu; null for the menus this build lacks.
     std::unique_ptr<MenuState> CreateMenuState(uint8_t type, MenuStateMachine& machine) override;
     // The user's virtual display (Core's first); neutral answers without one.
     void ResetVirtualDisplayPosition() override;
@@ -294,4 +295,6 @@ private:
     MenuVolumeProject m_mainMenuVolumeProject;
     MenuVolumeProject m_attachedMenuVolumeProject;
     CoreSettingsHost m_settingsHost{m_core};
+    // Stand-in until the presentation manager lands: the help menu's topics play nothing.
+    MissingTrainingPresentations m_trainingPresentations;
 };

@@ -1,6 +1,8 @@
 #include "core/MenuVolumeProject.h"
 
 #include "core/Core.h"
+#include "foundation/meshmanager/MeshManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projects/IProjectHost.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -375,4 +377,52 @@ void MenuVolumeProject::EnableRenderOption(const std::string& option, bool enabl
     const int current = schemes ? schemes->GetCurrentRenderID() : -1;
     if (current >= 0 && current < schemes->GetRenderCount())
         schemes->GetRender(current).EnableOption(option, enable, true);
+}
+
+bool MenuVolumeProject::IsMeshReviewMode() const
+{
+    const VoxelProject* project = GetProject();
+    const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr;
+    return meshes && meshes->GetIsReviewMode();
+}
+
+std::map<std::string, int> MenuVolumeProject::GetMeshReviewGrades() const
+{
+    std::map<std::string, int> grades;
+    const VoxelProject* project = GetProject();
+    if (const std::shared_ptr<MeshManager> store = project ? project->GetMeshManager() : nullptr)
+        for (const auto& [name, record] : store->GetMeshReviewStates())
+            if (record)
+                grades[name] = record->state;
+    return grades;
+}
+
+std::string MenuVolumeProject::GetCurrentReviewMeshName() const
+{
+    const VoxelProject* project = GetProject();
+    const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr;
+    const std::shared_ptr<MeshTagRecord> current = meshes ? meshes->GetCurrentReviewTag() : nullptr;
+    return current ? current->name : std::string();
+}
+
+bool MenuVolumeProject::SetCurrentReviewMesh(const std::string& name)
+{
+    VoxelProject* project = GetProject();
+    const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr;
+    const std::shared_ptr<MeshManager> store = project ? project->GetMeshManager() : nullptr;
+    if (!meshes || !store)
+        return false;
+    const std::map<std::string, std::shared_ptr<MeshTagRecord>> records = store->GetMeshReviewStates();
+    const auto found = records.find(name);
+    if (found == records.end() || !found->second)
+        return false;
+    meshes->SetCurrentReviewTag(found->second);
+    return true;
+}
+
+void MenuVolumeProject::SetMeshReviewMode(bool on)
+{
+    VoxelProject* project = GetProject();
+    if (const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr)
+        meshes->SetReviewMode(on);
 }

@@ -70,8 +70,12 @@ public:
     int GetDataType() const override;
     void SetMaskPreviewMode(bool on) override;
     void AutoWindow() override;
-    // Stand-in until the mesh review tool lands: the review mode is never on.
-    bool IsMeshReviewMode() const override { return false; }
+    // The review of the surfaces goes to the project's mesh set and mesh manager.
+    bool IsMeshReviewMode() const override;
+    std::map<std::string, int> GetMeshReviewGrades() const override;
+    std::string GetCurrentReviewMeshName() const override;
+    bool SetCurrentReviewMesh(const std::string& name) override;
+    void SetMeshReviewMode(bool on) override;
     void ClearBrickCache() override;
     void SetFoveated(bool foveated) override;
     unsigned GetPyramidHeight() const override;

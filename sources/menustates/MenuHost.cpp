@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "menustates/MenuState.h"
+#include "menustates/MeshReviewMenuState.h"
 
 void IMenuHost::EndDemoMode()
 {
@@ -11,7 +12,7 @@ void IMenuHost::EndDemoMode()
         ConfigManager::m_variableChangedCallback();
 }
 
-std::unique_ptr<MenuState> IMenuHost::CreateMeshReviewMenuState(MenuStateMachine&)
+std::unique_ptr<MenuState> IMenuHost::CreateMeshReviewMenuState(MenuStateMachine& machine)
 {
-    return nullptr;
+    return std::make_unique<MeshReviewMenuState>(&machine);
 }

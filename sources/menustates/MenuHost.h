@@ -141,7 +141,7 @@ public:
     // empty when the entry has none (VolumeLibrary answers it).
     virtual bool HasAttachedProject() const { return false; }
     virtual std::string GetProjectThumbnailText(bool /*attached*/) const { return {}; }
-    // The menu of the mesh review tool; null while the application has none.
+    // The menu of the mesh review tool: the review of the current project's surfaces.
     virtual std::unique_ptr<MenuState> CreateMeshReviewMenuState(MenuStateMachine& machine);
 
     // The key frames' world-state track (KeyFrameManager answers these): whether key
@@ -218,6 +218,9 @@ public:
     virtual bool HasWorldStateChanged() const { return false; }
     virtual bool GetSharedCutMeshes() const { return false; }
     virtual float GetSharedMeshCutDistance() const { return 0.0f; }
+
+    // A head-up message for the given milliseconds (HUD answers it).
+    virtual void ShowHudMessage(const std::string& /*text*/, int /*milliseconds*/) {}
 };
 
 // What the project view state does to the open projects and the session around them.

@@ -3,6 +3,7 @@
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuIcons.h"
 #include "menustates/MenuHost.h"
+#include "menustates/MultipleChoiceMenuState.h"
 #include "menustates/ProjectViewState.h"
 #include "menustates/VoiceMenuReceiver.h"
 #include "tqframework/logging/Logging.h"
@@ -105,6 +106,11 @@ MenuState* MenuStateMachine::PushMeshReviewState()
     if (state)
         Push(std::move(state));
     return pushed;
+}
+
+MultipleChoiceMenuState* MenuStateMachine::PushMultipleChoiceState()
+{
+    return PushState<MultipleChoiceMenuState>();
 }
 
 void MenuStateMachine::Push(std::unique_ptr<MenuState> state)

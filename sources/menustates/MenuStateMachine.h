@@ -21,6 +21,7 @@ class GUIElement;
 class IMenuDisplay;
 class IMenuHost;
 class IProjectViewHost;
+class MultipleChoiceMenuState;
 class VoiceMenuReceiver;
 struct MenuTool;
 
@@ -124,6 +125,8 @@ public:
     MenuState* PushToolSelectionState();
     MenuState* PushColorSwitchMenuState();
     MenuState* PushMeshReviewState();
+    // The learning modules' question; they set its callback and question next.
+    MultipleChoiceMenuState* PushMultipleChoiceState();
 
     void PopState();
     void PopToBaseState();

@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,4 +106,13 @@ public:
     virtual std::optional<bool> IsRenderOptionEnabled(const std::string& /*option*/) { return std::nullopt; }
     // Switches an option of the current render, applying the options' rules.
     virtual void EnableRenderOption(const std::string& /*option*/, bool /*enable*/) {}
+    // The review of the project's surfaces (its mesh set and mesh manager): the review
+    // records by mesh name with their grades (0 unreviewed, 1 good, 2 bad) as they
+    // stand now, the name of the record under review (empty for none), choosing the
+    // record under review (false, and nothing changed, for a name without one) and
+    // switching the review mode.
+    virtual std::map<std::string, int> GetMeshReviewGrades() const { return {}; }
+    virtual std::string GetCurrentReviewMeshName() const { return {}; }
+    virtual bool SetCurrentReviewMesh(const std::string& /*name*/) { return false; }
+    virtual void SetMeshReviewMode(bool /*on*/) {}
 };

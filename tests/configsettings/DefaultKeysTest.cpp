@@ -57,8 +57,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
       "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
-      "nd2ReadLibrary", "olympusImageLibrary", "presentationCatalogueAddress", "projectSelfSigningKey",
-      "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
+      "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
+      "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
       "speechAcousticModel", "speechDictionary", "speechGrammarFile",
       "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
       "voiceKey", "voltageFolder"}},
@@ -100,8 +100,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // catalogues with the key of the user's private rooms, the time a PACS server may
     // take to answer, whether a retrieval takes studies from any address, the
     // structure archive's download address, the skeleton proofreading switch, and
-    // the speech recogniser's model, dictionary and grammar files.
-    EXPECT_EQ(expected, 176u);
+    // the speech recogniser's model, dictionary and grammar files, and the address of
+    // the online tutorials.
+    EXPECT_EQ(expected, 177u);
     EXPECT_EQ(elements, expected);
 }
 

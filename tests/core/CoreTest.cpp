@@ -268,7 +268,8 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
         SCOPED_TRACE(type);
         const std::unique_ptr<MenuState> state = hosts.CreateMenuState(uint8_t(type), machine);
         if (type == 0 || type == MenuStateMachine::kMainMenuType || type == MenuStateMachine::kConfigType ||
-            type == 3 || type == 4 || type == 5 || type == MenuStateMachine::kProjectViewType)
+            type == 3 || type == 4 || type == 5 || type == MenuStateMachine::kHelpType ||
+            type == MenuStateMachine::kProjectViewType)
         {
             ASSERT_NE(state, nullptr);
             EXPECT_EQ(state->GetType(), type);
@@ -276,6 +277,9 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
         else
             EXPECT_EQ(state, nullptr);
     }
+    const std::unique_ptr<MenuState> review = hosts.CreateMeshReviewMenuState(machine);
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->GetType(), 0);
     EXPECT_EQ(hosts.GetClientState(), 0);
     EXPECT_EQ(hosts.GetClientUserId(), -1);
     EXPECT_EQ(hosts.GetNarrationState(), 0);

@@ -218,6 +218,10 @@ public:
     void PauseNarration() override { log.push_back("PauseNarration"); }
     void ResumeNarration() override { log.push_back("ResumeNarration"); }
     void StopNarration() override { log.push_back("StopNarration"); }
+    void ShowHudMessage(const std::string& text, int milliseconds) override
+    {
+        log.push_back("Hud " + text + " " + std::to_string(milliseconds));
+    }
     int GetPresentationState() const override { return presentationState; }
     void PlayNextPresentationItem() override { log.push_back("NextItem"); }
     void PlayPreviousPresentationItem() override { log.push_back("PreviousItem"); }

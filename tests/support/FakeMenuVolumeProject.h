@@ -3,6 +3,7 @@
 #include "menustates/MenuVolumeProject.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,17 @@ public:
     void DilateMasks(bool start) override { calls.push_back(start ? "Dilate" : "StopDilate"); }
     void FadeBoundingBox() override { fading = true; }
     void StopFadingBoundingBox() override { fading = false; }
+    bool IsMeshReviewMode() const override { return meshReviewMode; }
+    std::map<std::string, int> GetMeshReviewGrades() const override { return meshGrades; }
+    std::string GetCurrentReviewMeshName() const override { return currentReviewMesh; }
+    bool SetCurrentReviewMesh(const std::string& name) override
+    {
+        if (!meshGrades.count(name))
+            return false;
+        currentReviewMesh = name;
+        return true;
+    }
+    void SetMeshReviewMode(bool on) override { meshReviewMode = on; }
 
     int channelCount = 1;
     std::array<int, 4> colorIds{0, 3, 5, 6};
@@ -61,5 +73,9 @@ public:
     bool bound = true;
     bool moveMeshOnly = true;
     bool fading = false;
+    // The review of the project's surfaces.
+    std::map<std::string, int> meshGrades;
+    std::string currentReviewMesh;
+    bool meshReviewMode = false;
 };
 } // namespace ZvTest

@@ -138,6 +138,16 @@ const std::vector<DocumentNames>& Documents()
          {"CheckboxList_1", "Checkbox0", "Checkbox1", "Checkbox2", "Checkbox3", "Label0", "Label1", "Label2", "Label3"},
          {"checkbox_channel_select"}},
         {"HexaRadialMenu.xml", {"UpLeft", "UpRight", "Left", "Right", "DownLeft", "DownRight", "Center"}, {}},
+        {"HelpMenu.xml", {"ScrollList"}, {"help_exit", "close_menu", "online_tutorials"}},
+        {"HelpMenuButtonTemplate.xml", {"Button", "ButtonLabel"}, {"help_menu_action"}},
+        {"MultipleChoiceMenu.xml", {"ScrollList"}, {}},
+        {"MultipleChoiceItemTemplate.xml",
+         {"MultipleChoiceItem", "Gray", "ThumbnailContainer", "ThumbnailText", "ButtonLabel"},
+         {"multiple_choice_action"}},
+        {"MultipleChoiceQuestionItemTemplate.xml", {"QuestionItem", "Gray", "QuestionLabel"}, {}},
+        {"MeshReviewMenu.xml", {"ScrollList", "ProgressLabel", "TextName", "TextType"},
+         {"meshReview_update", "sort_name", "sort_type", "meshReview_return"}},
+        {"MeshReviewButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonStatusLabel", "icon1"}, {"mesh_action"}},
     };
     return documents;
 }
@@ -200,6 +210,11 @@ const std::vector<ChildNames>& Children()
         {"VolumeActionMenu.xml", "CheckBoxPanel", {"CheckBoxTemplate", "Surface", "Average"}},
         {"VolumeActionMenu.xml", "ChannelButtonsAnchor",
          {"GlobalButton", "Channel1Button", "Channel2Button", "Channel3Button", "Channel4Button"}},
+        {"HelpMenuButtonTemplate.xml", "Button", {"ButtonLabel"}},
+        {"MultipleChoiceItemTemplate.xml", "MultipleChoiceItem", {"Gray", "ThumbnailContainer", "ButtonLabel"}},
+        {"MultipleChoiceItemTemplate.xml", "ThumbnailContainer", {"ThumbnailText"}},
+        {"MultipleChoiceQuestionItemTemplate.xml", "QuestionItem", {"Gray", "QuestionLabel"}},
+        {"MeshReviewButtonTemplate.xml", "Button", {"ButtonLabel", "ButtonStatusLabel", "icon1"}},
     };
     return children;
 }
@@ -266,6 +281,8 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     // The main menu's placeholders.
     for (const char* name : {"defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr"})
         textures.push_back(name);
+    // The mesh review's row icon.
+    textures.push_back("someMeshIcon.pvr");
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -73,6 +73,9 @@ ICONS = {
                                segment(8, 52, 8, 14, 3), segment(8, 14, 28, 14, 3), segment(28, 14, 28, 20, 3),
                                ring(32, 36, 9, 3)] + arrow(41, 36, 41, 29, 3),
     "zvGuy.pvr": [disc(32, 18, 9), box(20, 30, 44, 56)],
+    # The mesh review's rows: a triangulated surface patch.
+    "someMeshIcon.pvr": [segment(10, 50, 32, 12, 3), segment(32, 12, 54, 50, 3), segment(54, 50, 10, 50, 3),
+                         segment(21, 31, 43, 31, 3), segment(21, 31, 32, 50, 3), segment(43, 31, 32, 50, 3)],
     # The radial menus' empty button: fully transparent.
     "blank.pvr": [],
 }

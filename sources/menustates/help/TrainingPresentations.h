@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// What the help menu needs of the presentation manager: stopping the presentation
+// that plays, and playing a recorded training presentation from its path.
+class ITrainingPresentations
+{
+public:
+    virtual ~ITrainingPresentations() = default;
+    virtual void StopPlaying() = 0;
+    // False when the presentation cannot be played.
+    virtual bool PlayPresentation(const std::string& path) = 0;
+};
+
+// The answer of an application without a presentation manager: nothing plays.
+class MissingTrainingPresentations : public ITrainingPresentations
+{
+public:
+    void StopPlaying() override {}
+    bool PlayPresentation(const std::string& /*path*/) override { return false; }
+};
