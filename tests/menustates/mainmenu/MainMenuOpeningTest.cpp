@@ -15,6 +15,7 @@
 #include "projectfileio/BlockFileConstants.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUIEvents.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqmaterials/Material.h"
@@ -233,6 +234,25 @@ TEST_F(MainMenuOpeningTest, WithoutAProjectAClickOpensItUnderTheVolumeActionMenu
     // The tools were taken again for the project's three channels: the wrist menu has three boxes.
     ASSERT_FALSE(m_host.display.wristScales.empty());
     EXPECT_FLOAT_EQ(m_host.display.wristScales.back(), 0.75f);
+}
+
+TEST_F(MainMenuOpeningTest, APressOnATileOpensTheProjectItNames)
+{
+    AddProject("P");
+    MainMenuState* state = Open();
+    GUILayoutContext context;
+    context.aspect = 1.25f;
+    context.widthPixels = 1000;
+    context.heightPixels = 800;
+    state->GetDocument()->UpdateLayout(context, 0.0f, true);
+    const glm::vec2 centre = state->GetDocument()->FindChild("P")->GetCentre();
+    m_host.events.SendEvent(GUIPointerMoveEvent{centre.x, centre.y, 0}, MenuStateMachine::kMenuStateChannel);
+    m_host.events.SendEvent(GUIPointerButtonEvent{true, false, 0}, MenuStateMachine::kMenuStateChannel);
+    m_host.events.SendEvent(GUIPointerButtonEvent{false, false, 0}, MenuStateMachine::kMenuStateChannel);
+    TaskManager::GetInstance().RunMainThreadJobs();
+    const std::vector<std::string> journal = Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "main: open P.zvg main shared"), journal.end());
+    EXPECT_EQ(TopType(), MenuStateMachine::kVolumeActionType);
 }
 
 TEST_F(MainMenuOpeningTest, AnOpenProjectIsLeftOnlyAfterThePromptAndYesSavesItsSettings)
