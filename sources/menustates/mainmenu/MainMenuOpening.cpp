@@ -111,19 +111,23 @@ std::function<void()> MainMenuState::WhileAlive(std::function<void()> answer)
     };
 }
 
+// The saved message comes after the opening: the prompt shows one message at a
+// time, and a file that did not open has the one to show.
 void MainMenuState::SaveSettingsAndOpen(const std::string& name)
 {
     GetHost().SaveProjectSettings();
     GetHost().ClearCaptureReceiver();
-    GetMachine().ShowMessage("Settings saved", kSavedSeconds);
     OpenProjects(name, "");
+    if (!m_openFailed)
+        GetMachine().ShowMessage("Settings saved", kSavedSeconds);
 }
 
 void MainMenuState::SaveSettingsAndOpenBoth()
 {
     GetHost().SaveProjectSettings();
-    GetMachine().ShowMessage("Settings Saved", kBothSavedSeconds);
     OpenProjects(m_firstProject, m_secondProject);
+    if (!m_openFailed)
+        GetMachine().ShowMessage("Settings Saved", kBothSavedSeconds);
 }
 
 void MainMenuState::OpenProjects(const std::string& first, const std::string& second)
@@ -131,6 +135,7 @@ void MainMenuState::OpenProjects(const std::string& first, const std::string& se
     // Copies: the answers of a prompt pass the slots themselves.
     const std::string firstName = first;
     const std::string secondName = second;
+    m_openFailed = false;
     m_mainHost.SetIsRestoringSharedCard(true);
     m_mainHost.UpdateOpenedProject(firstName);
     if (!secondName.empty())
@@ -178,6 +183,7 @@ bool MainMenuState::OpenProjectFile(IRestoredProject& project, const std::string
 {
     if (project.OpenProjectFile(path, attached, true))
         return true;
+    m_openFailed = true;
     LogMessage(LogError, "Could not open the project file %s", path.c_str());
     // Back to this menu: leaving the project view closes the projects.
     MenuStateMachine& machine = GetMachine();

@@ -146,6 +146,8 @@ private:
     std::set<std::string> m_reportedMissing;
     // The voice grammar's main-menu state is ours to pop.
     bool m_voiceStatePushed = false;
+    // The last OpenProjects stopped at a file that did not open.
+    bool m_openFailed = false;
     // Expires with the menu; the prompt's answers hold it weakly.
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 

@@ -457,6 +457,14 @@ TEST_F(MainMenuOpeningTest, AFileThatDoesNotOpenReturnsToTheMainMenuWithAMessage
         m_machine.Update(2.1f);
         EXPECT_FALSE(PromptShown());
     }
+
+    // Leaving an open project with "Yes": the failure is what the prompt tells.
+    m_main.current.opens = false;
+    m_host.projectOpen = true;
+    Click(*state, "dense_voxel_action", "P");
+    Answer(3);
+    EXPECT_EQ(TopType(), MainMenuState::kType);
+    EXPECT_EQ(PromptText("promptTitle"), "Could not open the project.");
 }
 
 // A project file as the library keeps it: the format's magic number first.
