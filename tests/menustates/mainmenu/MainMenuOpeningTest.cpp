@@ -215,7 +215,7 @@ protected:
 
 TEST_F(MainMenuOpeningTest, WithoutAProjectAClickOpensItUnderTheVolumeActionMenu)
 {
-    const std::string path = AddProject("P");
+    AddProject("P");
     MainMenuState* state = Open();
     Click(*state, "dense_voxel_action", "unknown");
     EXPECT_TRUE(Journal().empty());
