@@ -20,10 +20,10 @@ bool RestoredProject::IsVoxelProject() const
     return Voxel() != nullptr;
 }
 
-void RestoredProject::OpenProjectFile(const std::string& path, bool attached, bool share)
+bool RestoredProject::OpenProjectFile(const std::string& path, bool attached, bool share)
 {
-    if (VoxelProject* project = Voxel())
-        project->OpenProjectFile(path.c_str(), attached, share);
+    VoxelProject* project = Voxel();
+    return project && project->OpenProjectFile(path.c_str(), attached, share);
 }
 
 void RestoredProject::SetProjectName(const std::string& name)

@@ -15,7 +15,7 @@ public:
     BaseProject* GetProject() const { return m_project; }
 
     bool IsVoxelProject() const override;
-    void OpenProjectFile(const std::string& path, bool attached, bool share) override;
+    bool OpenProjectFile(const std::string& path, bool attached, bool share) override;
     void SetProjectName(const std::string& name) override;
     int GetChannelCount() const override;
     void LoadFirstFrame() override;

@@ -13,7 +13,8 @@ class IRestoredProject
 public:
     virtual ~IRestoredProject() = default;
     virtual bool IsVoxelProject() const = 0;
-    virtual void OpenProjectFile(const std::string& path, bool attached, bool restoring) = 0;
+    // False when the file did not open (it has gone, or is no project file).
+    virtual bool OpenProjectFile(const std::string& path, bool attached, bool restoring) = 0;
     virtual void SetProjectName(const std::string& name) = 0;
     virtual int GetChannelCount() const = 0;
     virtual void LoadFirstFrame() = 0;

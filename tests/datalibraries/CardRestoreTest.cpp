@@ -17,10 +17,11 @@ struct FakeProject : IRestoredProject
 {
     explicit FakeProject(std::vector<std::string>& journal, std::string role) : log(journal), who(std::move(role)) {}
     bool IsVoxelProject() const override { return true; }
-    void OpenProjectFile(const std::string& path, bool, bool) override
+    bool OpenProjectFile(const std::string& path, bool, bool) override
     {
         openedPath = path;
         Note("open " + boost::filesystem::path(path).filename().string());
+        return true;
     }
     void SetProjectName(const std::string& value) override { name = value; }
     int GetChannelCount() const override { return 2; }

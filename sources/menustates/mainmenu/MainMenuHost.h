@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class IRestoredProject;
 class VolumeLibrary;
 
 // One presentation of the presentation library as the main menu lists it.
@@ -37,4 +38,16 @@ public:
     }
     // Starts the named presentation.
     virtual void PlayPresentation(const std::string& /*name*/) {}
+
+    // Opening projects: the card manager's flag that the shared projects change,
+    // the session's names of the opened and the attached project (sent when
+    // connected, else written into the local world state), the current project the
+    // project view has made and a new attached project beside it (null without
+    // one), and hiding the menu view to have it placed again in front of the user.
+    virtual void SetIsRestoringSharedCard(bool /*restoring*/) {}
+    virtual void UpdateOpenedProject(const std::string& /*name*/) {}
+    virtual void UpdateAttachedProject(const std::string& /*name*/) {}
+    virtual IRestoredProject* GetCurrentProject() { return nullptr; }
+    virtual IRestoredProject* CreateAttachedProject() { return nullptr; }
+    virtual void HideMenuView() {}
 };

@@ -197,6 +197,7 @@ void MainMenuState::Enter()
 
 void MainMenuState::Exit()
 {
+    m_alive.reset();
     ++s_menuItemGeneration;
     if (m_voiceStatePushed)
         GetMachine().GetProjectViewHost().PopVoiceState();
@@ -236,6 +237,11 @@ void MainMenuState::BindActions()
         m_secondSlotActive = true;
     });
     BindAction("letter", [this](const TQ::BasicEvents::GUIAction& event) { OnLetter(event.argument); });
+    BindAction("dense_voxel_action",
+               [this](const TQ::BasicEvents::GUIAction& event) { OnProjectAction(event.argument); });
+    BindAction("confirm_selection", [this](const auto&) { OnConfirmSelection(); });
+    BindAction("bad_dense_voxel_path",
+               [this](const TQ::BasicEvents::GUIAction& event) { RelocateProject(event.argument); });
 }
 
 void MainMenuState::FillFilterContainer()

@@ -8,6 +8,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string>
 
 class IMainMenuHost;
+class IRestoredProject;
 
 namespace TQ
 {
@@ -57,6 +59,20 @@ public:
     void ToggleProjectsPresentations();
     void ToggleTwoProjectMode();
 
+    // A click on a project tile: opens the project at once, after the save prompt
+    // while one is open, or in two-project mode fills the active slot.
+    void OnProjectAction(const std::string& name);
+    // Opens the projects of both slots, once both are filled.
+    void OnConfirmSelection();
+    // The prompt's "Yes": saves the open projects' settings, then opens.
+    void SaveSettingsAndOpen(const std::string& name);
+    void SaveSettingsAndOpenBoth();
+    // Publishes the names to the session and, outside one, opens the first project
+    // and the second beside it (second may be empty) under the volume-action menu.
+    void OpenProjects(const std::string& first, const std::string& second);
+    // Lets the user find the moved file of a library entry again.
+    void RelocateProject(const std::string& name);
+
     // Counts list rebuilds and exits of every main menu; a thumbnail made for an
     // older count is dropped. Frame thread only.
     static uint8_t GetMenuItemGeneration() { return s_menuItemGeneration; }
@@ -97,6 +113,16 @@ private:
     // Makes the texture the tile picture's texture 0.
     static void SetPicture(const std::shared_ptr<TQ::MaterialInstance>& thumbnail, const TQ::TexturePtr& texture);
     void ShowSlotButtons(bool visible);
+    // The prompt that offers to save the settings of the projects being left.
+    void ShowSavePrompt(std::function<void()> withoutSaving, std::function<void()> withSaving);
+    // Wraps an answer of the prompt so that it does nothing once this menu is gone.
+    std::function<void()> WhileAlive(std::function<void()> answer);
+    void SelectForSlot(const std::string& name);
+    void SwapSlots();
+    void ClearTile(const std::string& name);
+    void HighlightTile(const std::string& name);
+    // Opens one project file; false (after returning to the main menu) when it fails.
+    bool OpenProjectFile(IRestoredProject& project, const std::string& path, bool attached);
     // The display's view 0 in points; zero without one.
     float ViewWidthPoints() const;
     float ViewHeightPoints() const;
@@ -120,6 +146,10 @@ private:
     std::set<std::string> m_reportedMissing;
     // The voice grammar's main-menu state is ours to pop.
     bool m_voiceStatePushed = false;
+    // The last OpenProjects stopped at a file that did not open.
+    bool m_openFailed = false;
+    // Expires with the menu; the prompt's answers hold it weakly.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 
     static uint8_t s_menuItemGeneration;
 };
