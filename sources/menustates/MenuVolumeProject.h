@@ -3,6 +3,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class RenderSchemes;
@@ -92,4 +94,15 @@ public:
     virtual void AutoWindow() {}
     // Whether the project's surfaces are being graded with the mesh review tool.
     virtual bool IsMeshReviewMode() const { return false; }
+
+    // What the volume renderer draws of the masks; none once the renderer is gone.
+    struct MaskDisplay
+    {
+        bool maskLayer = false;
+        bool maskedVoxels = false;
+        bool unmaskedVoxels = false;
+        bool previewMode = false;
+    };
+    virtual std::optional<MaskDisplay> GetMaskDisplay() const { return std::nullopt; }
+    virtual std::string GetProjectName() const { return {}; }
 };

@@ -27,6 +27,7 @@ public:
     const std::string& GetText() const { return m_text; }
     int32_t GetStyleIndex() const { return m_styleIndex; }
     void SetColor(const glm::ivec4& color) { m_color = color; }
+    const glm::ivec4& GetColor() const { return m_color; }
     void SetAlignment(int32_t flags) { m_alignment = flags; }
     int32_t GetAlignment() const { return m_alignment; }
     // Points from the top-left corner of the GUI area.
