@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projects/IProjectHost.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
 
 namespace
@@ -339,4 +340,20 @@ void MenuVolumeProject::AutoWindow()
 {
     if (VoxelProject* project = GetProject())
         project->AutoWindow();
+}
+
+std::optional<IMenuVolumeProject::MaskDisplay> MenuVolumeProject::GetMaskDisplay() const
+{
+    VoxelProject* project = GetProject();
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project ? project->GetDVR().lock() : nullptr;
+    if (!renderer)
+        return std::nullopt;
+    return MaskDisplay{renderer->GetShowMaskLayer(), renderer->GetShowMaskedVoxels(), renderer->GetShowUnmaskedVoxels(),
+                       renderer->IsMaskPreviewMode()};
+}
+
+std::string MenuVolumeProject::GetProjectName() const
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetProjectName() : std::string();
 }

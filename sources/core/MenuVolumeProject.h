@@ -70,6 +70,8 @@ public:
     int GetDataType() const override;
     void SetMaskPreviewMode(bool on) override;
     void AutoWindow() override;
+    std::optional<MaskDisplay> GetMaskDisplay() const override;
+    std::string GetProjectName() const override;
     // Stand-in until the mesh review tool lands: the review mode is never on.
     bool IsMeshReviewMode() const override { return false; }
 
