@@ -246,6 +246,21 @@ TEST_F(SliderAreaTest, ASelectedChannelShowsItsOwnValues)
     EXPECT_EQ(menu->GetValueLabel("ThresholdMax")->GetText(), "128");
 }
 
+TEST_F(SliderAreaTest, WithoutAPerChannelCompanionARowKeepsItsOwnValue)
+{
+    // The selected channel has no contrast or threshold pair of its own here.
+    std::vector<RenderParameter<glm::vec4>>& companions = m_schemes->Current().GetVect4();
+    companions.clear();
+    DenseVoxelActionMenuState* menu = Open(2, 1);
+    EXPECT_EQ(dynamic_cast<GUISlider*>(Find(*menu, "Contrast"))->GetValue(), 1.0f);
+    EXPECT_EQ(menu->GetValueLabel("Contrast")->GetText(), "1.000");
+    EXPECT_EQ(dynamic_cast<GUIDoubleSlider*>(Find(*menu, "Threshold"))->GetLowValue(), 0.25f);
+    EXPECT_EQ(menu->GetValueLabel("ThresholdMin")->GetText(), "0.250 ");
+    // Switching the channel back on without its thresholds changes no label.
+    menu->ReenableChannelThreshold(0);
+    EXPECT_EQ(menu->GetValueLabel("ThresholdMin")->GetText(), "0.250 ");
+}
+
 TEST_F(SliderAreaTest, AChannelSelectionRefreshesTheVec3Brightness)
 {
     DenseVoxelActionMenuState* menu = Open(3, 3);
