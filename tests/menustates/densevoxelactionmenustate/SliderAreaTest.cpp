@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -394,6 +398,19 @@ TEST_F(SliderAreaTest, TheOptionRowFollowsRenderZeroInReverse)
     EXPECT_FALSE(dynamic_cast<GUICheckBox*>(panel->FindChild("D"))->IsEnabled());
     EXPECT_TRUE(dynamic_cast<GUICheckBox*>(panel->FindChild("B"))->IsEnabled());
     EXPECT_TRUE(panel->FindChild("A")->IsChecked());
+}
+
+TEST_F(SliderAreaTest, EveryOptionIconOfTheShippedSchemesIsATexture)
+{
+    std::ifstream file(std::string(ZV_ASSETS_DIR) + "/shaders/RenderSchemes.xml");
+    ASSERT_TRUE(file);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex icon("<option [^>]*icon=\"([^\"]+)\"");
+    size_t icons = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), icon); match != std::sregex_iterator();
+         ++match, ++icons)
+        EXPECT_NE(TextureManager::GetInstance().GetTexture((*match)[1], false), nullptr) << (*match)[1];
+    EXPECT_GE(icons, 7u);
 }
 
 TEST_F(SliderAreaTest, PalettesListWhileTheColourMapIsOn)
