@@ -499,34 +499,37 @@ TEST_F(SliderAreaTest, PanelsAndMaskBoxesFollowTheProject)
 
     // A renderer that is gone leaves the boxes; the rest is still rebuilt.
     m_project.masks.reset();
-    GUIElement* before = Tree(*menu);
+    Tree(*menu)->SetVisible(false);
     menu->RebuildChannelControls();
     EXPECT_TRUE(Find(*menu, "MaskOctreePreviewCheckbox")->IsChecked());
-    EXPECT_NE(Tree(*menu), nullptr);
-    EXPECT_NE(Tree(*menu), before);
+    ASSERT_NE(Tree(*menu), nullptr);
+    EXPECT_TRUE(Tree(*menu)->IsVisible());
 }
 
 TEST_F(SliderAreaTest, TheMachineRebuildsACoveredMenuOnceItResumes)
 {
+    // A rebuilt slider area is a new tree: the old one was marked hidden.
+    const auto mark = [this](DenseVoxelActionMenuState& menu) { Tree(menu)->SetVisible(false); };
+    const auto rebuilt = [this](DenseVoxelActionMenuState& menu) { return Tree(menu)->IsVisible(); };
     DenseVoxelActionMenuState* menu = Open(1);
     m_machine.Update(0.0f);
-    GUIElement* first = Tree(*menu);
+    mark(*menu);
     m_machine.RebuildVolumeActionMenu();
-    GUIElement* second = Tree(*menu);
-    EXPECT_NE(second, first);
+    EXPECT_TRUE(rebuilt(*menu));
 
     m_host.menuFactory = [](uint8_t type, MenuStateMachine& machine) {
         return std::make_unique<ZvTest::CoveringState>(&machine, type);
     };
     m_machine.PushHelpMenuState();
+    mark(*menu);
     m_machine.RebuildVolumeActionMenu();
     m_machine.Update(0.0f);
-    EXPECT_EQ(Tree(*menu), second);
+    EXPECT_FALSE(rebuilt(*menu));
     m_machine.PopState();
     m_machine.Update(0.0f);
-    GUIElement* third = Tree(*menu);
-    EXPECT_NE(third, second);
+    EXPECT_TRUE(rebuilt(*menu));
+    mark(*menu);
     m_machine.Update(0.0f);
-    EXPECT_EQ(Tree(*menu), third);
+    EXPECT_FALSE(rebuilt(*menu)) << "one rebuild only";
 }
 } // namespace
