@@ -798,6 +798,12 @@ bool CoreHosts::IsMultiplayerConnected() const
     return GetClientState() == MultiplayerClient::Connected;
 }
 
+void CoreHosts::RebuildVolumeActionMenu()
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->RebuildVolumeActionMenu();
+}
+
 bool CoreHosts::IsHistogramMenuOnTop() const
 {
     const MenuStateMachine* menus = m_core.GetMenuStateMachine();
@@ -1057,6 +1063,11 @@ IMenuVolumeProject* CoreHosts::GetMenuVolumeProject()
 bool CoreHosts::HasAttachedProject() const
 {
     return m_core.GetAttachedProject() != nullptr;
+}
+
+bool CoreHosts::IsAttachedProjectCurrent() const
+{
+    return m_core.GetAttachedProject() && m_core.GetCurrentProject() == m_core.GetAttachedProject();
 }
 
 std::string CoreHosts::GetProjectThumbnailText(bool attached) const

@@ -60,6 +60,7 @@ public:
     void UpdateAttachedProject(const std::string& name) override;
     bool IsMultiplayerConnected() const override;
     bool IsHistogramMenuOnTop() const override;
+    void RebuildVolumeActionMenu() override;
     bool IsTabletEnabled() const override;
     int GetTabletTab() const override;
     void ShowTabletHistogram(const std::vector<glm::vec4>& bins, const glm::vec4& averages, float porosity,
@@ -218,6 +219,7 @@ public:
     // the views' render targets.
     IMenuVolumeProject* GetMenuVolumeProject() override;
     bool HasAttachedProject() const override;
+    bool IsAttachedProjectCurrent() const override;
     std::string GetProjectThumbnailText(bool attached) const override;
     bool AreKeyFramesActive() const override;
     std::pair<int32_t, int32_t> GetWorldStateKeyFrameSpan() const override;

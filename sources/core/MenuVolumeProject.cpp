@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projects/IProjectHost.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -425,4 +426,20 @@ void MenuVolumeProject::SetMeshReviewMode(bool on)
     VoxelProject* project = GetProject();
     if (const std::shared_ptr<MeshSet> meshes = project ? project->GetMeshSetPtr() : nullptr)
         meshes->SetReviewMode(on);
+}
+
+std::optional<IMenuVolumeProject::MaskDisplay> MenuVolumeProject::GetMaskDisplay() const
+{
+    VoxelProject* project = GetProject();
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project ? project->GetDVR().lock() : nullptr;
+    if (!renderer)
+        return std::nullopt;
+    return MaskDisplay{renderer->GetShowMaskLayer(), renderer->GetShowMaskedVoxels(), renderer->GetShowUnmaskedVoxels(),
+                       renderer->IsMaskPreviewMode()};
+}
+
+std::string MenuVolumeProject::GetProjectName() const
+{
+    VoxelProject* project = GetProject();
+    return project ? project->GetProjectName() : std::string();
 }

@@ -81,6 +81,8 @@ public:
     unsigned GetPyramidHeight() const override;
     std::optional<bool> IsRenderOptionEnabled(const std::string& option) override;
     void EnableRenderOption(const std::string& option, bool enable) override;
+    std::optional<MaskDisplay> GetMaskDisplay() const override;
+    std::string GetProjectName() const override;
 
 private:
     Core& m_core;

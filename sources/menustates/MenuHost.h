@@ -140,6 +140,8 @@ public:
     // thumbnail text of the library entry of the current (or the attached) project;
     // empty when the entry has none (VolumeLibrary answers it).
     virtual bool HasAttachedProject() const { return false; }
+    // The attached project is the one the menus act on.
+    virtual bool IsAttachedProjectCurrent() const { return false; }
     virtual std::string GetProjectThumbnailText(bool /*attached*/) const { return {}; }
     // The menu of the mesh review tool: the review of the current project's surfaces.
     virtual std::unique_ptr<MenuState> CreateMeshReviewMenuState(MenuStateMachine& machine);

@@ -45,6 +45,10 @@ public:
     virtual uint8_t GetType() const { return 0; }
     virtual void SetToolchain(std::shared_ptr<Toolchain> toolchain) { m_toolchain = std::move(toolchain); }
     virtual void RefreshTools() {}
+    // Menus whose content follows the project's state: rebuild it now, or on the
+    // next update after the menu resumes.
+    virtual void RebuildContent() {}
+    virtual void RequestContentRebuild() {}
 
     // Runs the handler bound to the action's name; an unknown name is logged and ignored.
     void OnGUIAction(const TQ::BasicEvents::GUIAction& event);

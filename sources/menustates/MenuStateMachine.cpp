@@ -182,6 +182,18 @@ bool MenuStateMachine::IsTopStateOfType(uint8_t type) const
     return !m_states.empty() && m_states.back()->GetType() == type;
 }
 
+void MenuStateMachine::RebuildVolumeActionMenu()
+{
+    if (IsVolumeActionMenuOnTop())
+    {
+        m_states.back()->RebuildContent();
+        return;
+    }
+    for (const std::unique_ptr<MenuState>& state : m_states)
+        if (state->GetType() == kVolumeActionType)
+            state->RequestContentRebuild();
+}
+
 void MenuStateMachine::SetMenusOpen(bool open)
 {
     m_host.ResetVirtualDisplayPosition();

@@ -139,6 +139,9 @@ public:
     bool IsTopStateOfType(uint8_t type) const;
     bool IsVolumeActionMenuOnTop() const { return IsTopStateOfType(kVolumeActionType); }
     bool IsProjectViewOnTop() const { return IsTopStateOfType(kProjectViewType); }
+    // Brings the volume-action menu's content up to date: at once while it is on
+    // top, else when it resumes.
+    void RebuildVolumeActionMenu();
 
     bool AreMenusOpen() const { return m_menusOpen; }
     void SetMenusOpen(bool open);

@@ -115,4 +115,14 @@ public:
     virtual std::string GetCurrentReviewMeshName() const { return {}; }
     virtual bool SetCurrentReviewMesh(const std::string& /*name*/) { return false; }
     virtual void SetMeshReviewMode(bool /*on*/) {}
+    // What the volume renderer draws of the masks; none once the renderer is gone.
+    struct MaskDisplay
+    {
+        bool maskLayer = false;
+        bool maskedVoxels = false;
+        bool unmaskedVoxels = false;
+        bool previewMode = false;
+    };
+    virtual std::optional<MaskDisplay> GetMaskDisplay() const { return std::nullopt; }
+    virtual std::string GetProjectName() const { return {}; }
 };

@@ -142,6 +142,9 @@ public:
     virtual bool IsMultiplayerConnected() const { return false; }
     // The menu on top of the stack is the histogram menu (menu type 5).
     virtual bool IsHistogramMenuOnTop() const { return false; }
+    // The volume-action menu shows the project's render settings again: at once
+    // while it is on top, else when it resumes.
+    virtual void RebuildVolumeActionMenu() {}
     // The in-world tablet: whether it is shown and its current tab (0 histogram,
     // 1 colocalisation).
     virtual bool IsTabletEnabled() const { return false; }

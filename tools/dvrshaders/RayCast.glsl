@@ -128,7 +128,12 @@ bool ContrastIsLinear()
 #else
 float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
 {
+#ifdef DIFF
+    // Where the first two channels disagree.
+    float value = abs(voxel.r - voxel.g);
+#else
     float value = voxel.r;
+#endif
     if (value < u_threshold.x || value > u_threshold.y)
         return -1.0;
     float w = Window(value, u_select);
@@ -146,6 +151,27 @@ float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
 bool ContrastIsLinear()
 {
     return u_contrast == 1.0;
+}
+#endif
+
+#if defined(ZMAP) && !defined(COLORMAP)
+// Depth colours: from blue at the bottom of the volume through green to red at the top.
+vec3 DepthColour(float z)
+{
+    return clamp(vec3(2.0 * z - 1.0, 1.0 - abs(2.0 * z - 1.0), 1.0 - 2.0 * z), 0.0, 1.0) * u_intensity;
+}
+#endif
+
+#ifdef GRAD
+// Edges: a sample counts by how steeply the data changes around it, so flat regions
+// fade and boundaries stand out.
+float EdgeWeight(vec3 q)
+{
+    vec3 h = 1.0 / vec3(textureSize(u_voxels, 0));
+    vec3 g = vec3(textureLod(u_voxels, q + vec3(h.x, 0, 0), 0.0).r - textureLod(u_voxels, q - vec3(h.x, 0, 0), 0.0).r,
+                  textureLod(u_voxels, q + vec3(0, h.y, 0), 0.0).r - textureLod(u_voxels, q - vec3(0, h.y, 0), 0.0).r,
+                  textureLod(u_voxels, q + vec3(0, 0, h.z), 0.0).r - textureLod(u_voxels, q - vec3(0, 0, h.z), 0.0).r);
+    return clamp(length(g) * 4.0, 0.0, 1.0);
 }
 #endif
 
@@ -216,6 +242,9 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
             continue;
         vec3 colour;
         float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
+#if defined(ZMAP) && !defined(COLORMAP)
+        colour = DepthColour(q.z);
+#endif
         if (w > best && ApplyMasks(q, colour))
         {
             best = w;
@@ -237,6 +266,13 @@ vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 
             continue;
         vec3 colour;
         float w = Shade(textureLod(u_voxels, q, 0.0), applyContrast, colour);
+#ifdef GRAD
+        if (w > 0.0)
+            w *= EdgeWeight(q);
+#endif
+#if defined(ZMAP) && !defined(COLORMAP)
+        colour = DepthColour(q.z);
+#endif
         if (w <= 0.0 || !ApplyMasks(q, colour))
             continue;
 #ifdef EMISSION
@@ -294,6 +330,9 @@ void main()
     vec2 head = HeadSpan(origin, dir);
     vec3 voxelCount = vec3(textureSize(u_voxels, 0));
     float step = length(2.0 * u_map / voxelCount) * 0.577;
+#if defined(MODE_MULTIPURPOSE)
+    step *= clamp(u_performance, 1.0, 4.0);
+#endif
 #if defined(MODE_SLICE)
     // The slab of a slice may be thinner than a voxel: at least eight samples across it.
     step = min(step, (tFar - tNear) / 8.0);

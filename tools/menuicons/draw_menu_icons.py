@@ -78,6 +78,20 @@ ICONS = {
                          segment(21, 31, 43, 31, 3), segment(21, 31, 32, 50, 3), segment(43, 31, 32, 50, 3)],
     # The radial menus' empty button: fully transparent.
     "blank.pvr": [],
+    # The render modes and options of the volume-action menu.
+    "surface_icon.pvr": [ring(32, 32, 20, 4), arc_top(32, 36, 10, 3)],
+    "average_icon.pvr": [box(10, 40, 18, 54), box(22, 28, 30, 54), box(34, 34, 42, 54), box(46, 20, 54, 54)],
+    "emission_icon.pvr": [disc(32, 32, 8)] + [segment(32 + 14 * math.cos(a), 32 + 14 * math.sin(a),
+                                                      32 + 24 * math.cos(a), 32 + 24 * math.sin(a), 3)
+                                              for a in [i * math.pi / 4 for i in range(8)]],
+    "maxprojection_icon.pvr": [segment(8, 52, 56, 52, 3), segment(8, 52, 8, 10, 3), segment(8, 44, 20, 36, 3),
+                               segment(20, 36, 30, 14, 3), segment(30, 14, 40, 40, 3), segment(40, 40, 56, 30, 3),
+                               segment(12, 14, 52, 14, 2)],
+    "colorrgb_icon.pvr": [ring(24, 24, 12, 3), ring(40, 24, 12, 3), ring(32, 38, 12, 3)],
+    "colormap_icon.pvr": [box(8, 20, 56, 44)],
+    "grad_icon.pvr": arrow(10, 54, 54, 10, 4) + [segment(10, 54, 54, 54, 2)],
+    "diff_icon.pvr": [ring(22, 32, 14, 3), ring(42, 32, 14, 3), segment(26, 32, 38, 32, 4)],
+    "zmap_icon.pvr": [segment(10, 12, 54, 12, 4), segment(54, 12, 10, 52, 4), segment(10, 52, 54, 52, 4)],
 }
 
 

@@ -52,6 +52,9 @@ DenseVoxelActionMenuState::DenseVoxelActionMenuState(MenuStateMachine* machine) 
 DenseVoxelActionMenuState::~DenseVoxelActionMenuState()
 {
     m_actions.clear();
+    // A menu closed during a drag gives the hidden views back.
+    if (IsSliderFocusOn())
+        SetSliderFocus({}, false);
     // The labels belong to the document.
     m_valueLabels.clear();
     if (TQ::EventManager* manager = m_project ? GetEventManager() : nullptr)

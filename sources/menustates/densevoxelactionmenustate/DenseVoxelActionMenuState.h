@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menustates/MenuState.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "tqframework/Texture.h"
 #include "tqframework/events/BasicEvents.h"
 
@@ -18,8 +19,6 @@ class GUIElement;
 class GUILabel;
 class GUISlider;
 class IMenuVolumeProject;
-template <typename T>
-struct RenderParameter;
 
 // The floating menu of the opened volume: time frames and movie playback, render
 // options, shader presets, channel selection, masks and the channel sliders. While
@@ -51,6 +50,23 @@ public:
 
     // The one entry point of the rebuild of the menu's dynamic part.
     void RebuildChannelControls();
+    void RebuildContent() override { RebuildChannelControls(); }
+    void RequestContentRebuild() override { m_rebuildPending = true; }
+
+    // The slider area of a render: a global row per parameter and, for two or more
+    // channels, the channel block. The caller owns the tree; its events are registered.
+    GUIElement* BuildRenderSliders(RenderSchemes::Render& render);
+    GUIElement* CreateSliderRow(const RenderParameter<float>& parameter, float top);
+    GUIElement* CreateDoubleSliderRow(const RenderParameter<glm::vec2>& parameter, float top);
+    // Channel index 0 to 3: switches the channel back on and refreshes its row.
+    void ReenableChannelBrightness(int channel);
+    void ReenableChannelThreshold(int channel);
+    // While a slider is dragged the menu shows that slider alone.
+    void SetSliderFocus(const std::string& name, bool focused);
+    // The focus is shared by every volume-action menu of the process.
+    static bool IsSliderFocusOn();
+    // The value label registered under the key; null when the current tree has none.
+    GUILabel* GetValueLabel(const std::string& key) const;
 
     void UpdateFrameLabel(int frame, bool moveSlider);
     void UpdateAltFrameLabel(int frame, bool moveSlider);
@@ -89,6 +105,16 @@ private:
     // A required element of the menu document; a missing one is logged once.
     GUIElement* Required(const std::string& name) const;
     IMenuVolumeProject* Project() const;
+    void BuildChannelBlock(GUIElement& root, RenderSchemes::Render& render, float top);
+    void FillChannelRow(GUIElement& row, const std::string& name, RenderSchemes::Render& render, int state,
+                        bool isDouble);
+    void FillDoubleLabels(const std::string& name, const RenderParameter<glm::vec2>& shown, bool longForm);
+    void UpdateMaskBoxes();
+    void ReplaceSliderTree();
+    void UpdateProjectPanels();
+    void BuildOptionRow();
+    void UpdatePalettes();
+    RenderSchemes::Render* CurrentRender() const;
 
     IMenuVolumeProject* m_project = nullptr;
     GUILabel* m_frameLabel = nullptr;

@@ -16,3 +16,10 @@ std::string FormatVec2ParameterValue(const RenderParameter<glm::vec2>& parameter
 std::string FormatVec3ParameterValue(const RenderParameter<glm::vec3>& parameter, int component);
 // The same cut for a plain number.
 std::string FormatValueLabel(float value);
+// The whole printed text, trailing blank included ("0.250 ").
+std::string FormatLongValueLabel(float value);
+// Whether values of the sample type show as whole grey levels (eight- and sixteen-bit).
+bool IsIntegerDataType(int dataType);
+// The value as a grey level of the sample type: times 255 or 65535, rounded half away
+// from zero.
+std::string FormatIntegerValueLabel(float value, int dataType);

@@ -32,8 +32,12 @@ public:
     void CreateStackForMaskMVD() override { m_project.CreateStackForMaskMVD(); }
     // The intensity list the surfaces by intensity class waited for is ready.
     void CreateMeshByIntensity() override { m_project.CreateMeshByIntensity(); }
-    // The volume-action menu's channel controls come with that menu.
-    void RebuildChannelControls() override {}
+    // The new window or threshold shows in the volume-action menu.
+    void RebuildChannelControls() override
+    {
+        if (m_project.m_host)
+            m_project.m_host->RebuildVolumeActionMenu();
+    }
     bool IsNarrationPlaying() const override { return m_project.m_host && m_project.m_host->IsNarrationPlaying(); }
     void ShareShaderUniforms(const std::string& json, bool attached) override
     {

@@ -84,14 +84,20 @@ void VoxelProject::ReceiveSharedProjectSettings()
     {
         const int render =
             ReadGlobal<int32_t>(*shared, attached ? offsetof(GS, attachedShaderRenderID) : offsetof(GS, shaderRenderID));
+        // A render or variant from the other users changes what the menu offers.
+        bool renderChanged = false;
         if (render != -1 && render != m_renderSchemes->GetCurrentRenderID())
+        {
             m_renderSchemes->ActivateRender(render, false);
+            renderChanged = true;
+        }
 
         RenderSchemes::Render& current = m_renderSchemes->GetCurrentRender();
         const int variant =
             ReadGlobal<int32_t>(*shared, attached ? offsetof(GS, attachedShaderVariant) : offsetof(GS, shaderVariant));
         if (variant != -1 && variant != current.GetActiveVariant())
         {
+            renderChanged = true;
             current.SetActiveVariant(variant);
             // The render refused the variant: the peers fall back to the first render.
             if (current.GetActiveVariant() != variant && m_host->GetSharing())
@@ -122,6 +128,8 @@ void VoxelProject::ReceiveSharedProjectSettings()
                 LogMessage(LogWarning, "Shared slider values that are not JSON are ignored: %s", errors.c_str());
             }
         }
+        if (renderChanged)
+            m_host->RebuildVolumeActionMenu();
     }
 
     const glm::ivec4 colors =

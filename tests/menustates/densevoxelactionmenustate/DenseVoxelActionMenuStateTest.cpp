@@ -1,3 +1,4 @@
+#include "TestRenderSchemes.h"
 #include "VolumeActionFakes.h"
 
 #include "support/LogCapture.h"
@@ -281,6 +282,10 @@ TEST_F(VolumeActionMenuTest, MaskPreviewBelowTheEchoValueOnlyChecksItsBox)
 
 TEST_F(VolumeActionMenuTest, ChannelButtonsSelectByTheirPlaceInTheAnchor)
 {
+    // The buttons belong to the channel block of a multi-channel project.
+    ZvTest::TestRenderSchemes schemes;
+    m_project.schemes = schemes.schemes.get();
+    m_project.channelCount = 2;
     DenseVoxelActionMenuState* state = Open(1);
     std::vector<std::string> arguments;
     state->GetDocument()->FindChild("ChannelButtonsAnchor")->ForEachChild([&arguments](GUIElement* child) {
@@ -405,6 +410,9 @@ TEST_F(VolumeActionMenuTest, TheCurrentPresetIsHighlightedEvenWhenNotStored)
 
 TEST_F(VolumeActionMenuTest, TheSelectedChannelButtonTakesTheBackgroundColour)
 {
+    ZvTest::TestRenderSchemes schemes;
+    m_project.schemes = schemes.schemes.get();
+    m_project.channelCount = 4;
     DenseVoxelActionMenuState* state = Open(1);
     m_project.channelState = 2;
     state->Update(0.0f);

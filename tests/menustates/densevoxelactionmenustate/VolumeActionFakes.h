@@ -70,6 +70,9 @@ public:
     void SetMaskPreviewMode(bool on) override { calls.push_back(std::string("MaskPreview ") + (on ? "on" : "off")); }
     void AutoWindow() override { calls.push_back("AutoWindow"); }
     bool IsMeshReviewMode() const override { return meshReview; }
+    RenderSchemes* GetRenderSchemes() override { return schemes; }
+    std::optional<MaskDisplay> GetMaskDisplay() const override { return masks; }
+    std::string GetProjectName() const override { return name; }
 
     int frames = 1;
     int current = 0;
@@ -84,6 +87,9 @@ public:
     int channelState = 0;
     int dataType = 0;
     bool meshReview = false;
+    RenderSchemes* schemes = nullptr;
+    std::optional<MaskDisplay> masks;
+    std::string name = "Cells";
     std::vector<std::string> calls;
 };
 
@@ -105,6 +111,7 @@ class VolumeActionHost : public FakeMenuHost
 {
 public:
     bool HasAttachedProject() const override { return attached; }
+    bool IsAttachedProjectCurrent() const override { return attachedCurrent; }
     std::string GetProjectThumbnailText(bool forAttached) const override
     {
         return forAttached ? attachedThumbnail : thumbnail;
@@ -115,6 +122,7 @@ public:
     }
 
     bool attached = false;
+    bool attachedCurrent = false;
     std::string thumbnail;
     std::string attachedThumbnail;
 };

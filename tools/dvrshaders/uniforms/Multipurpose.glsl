@@ -1,6 +1,8 @@
 uniform float u_intensity;
 uniform float u_contrast;
 uniform float u_opacity;
+// Sample spacing factor: 1 samples at the finest step, larger values march faster.
+uniform float u_performance;
 uniform vec2 u_threshold;
 uniform vec2 u_select;
 #ifdef COLORRGB

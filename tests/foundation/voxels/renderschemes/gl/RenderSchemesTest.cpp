@@ -50,9 +50,10 @@ TEST_F(RenderSchemesTest, ProjectSchemeFileCompilesEveryVariant)
     ASSERT_EQ(renders.size(), 4u);
     EXPECT_EQ(renders[0].GetName(), "MultipurposeShader");
     EXPECT_EQ(renders[3].GetName(), "Slice");
-    // Emission and maximum intensity exclude each other, as do channel colours and
-    // the colour map; the two global options double the rest twice.
-    EXPECT_EQ(renders[0].GetVariants().size(), 36u);
+    // Emission, maximum intensity and edges: none, E, M, G or G with E; channel
+    // colours exclude the colour map, the difference and the depth colours, which
+    // combine freely (1 + 2 x 2 x 2); the two global options double the rest twice.
+    EXPECT_EQ(renders[0].GetVariants().size(), 180u);
     for (Render& render : renders)
     {
         for (size_t i = 0; i < render.GetVariants().size(); ++i)
@@ -75,6 +76,36 @@ TEST_F(RenderSchemesTest, ProjectSchemeFileCompilesEveryVariant)
     volume.EnableOption("COLORRGB", true, true);
     EXPECT_TRUE(volume.FindVec3Parameter("Brightness")->status);
     EXPECT_EQ(schemes.GetCurrentPaletteID(), "");
+}
+
+// Every option of the shipped file, switched on alone with its rules, selects a
+// variant of its own whose program links; the volume-action menu's rows use these.
+TEST_F(RenderSchemesTest, EveryShippedOptionRendersItsVariant)
+{
+    LoadProjectScheme();
+    RenderSchemes schemes;
+    std::vector<std::pair<int, std::string>> options;
+    for (int r = 0; r < schemes.GetRenderCount(); ++r)
+        for (const Render::Option& option : schemes.GetRender(r).GetOptions())
+            options.emplace_back(r, option.name);
+    EXPECT_EQ(options.size(), 10u);
+    for (const auto& [r, name] : options)
+    {
+        SCOPED_TRACE(schemes.GetRender(r).GetName() + " " + name);
+        Render render = schemes.GetRender(r);
+        render.SetActiveVariant(0);
+        render.EnableOption(name, true, true);
+        ASSERT_TRUE(render.IsOptionEnabled(name));
+        EXPECT_EQ(VariantOptions(render, render.GetActiveVariant()), std::set<std::string>{name});
+        EXPECT_TRUE(Linked(render.GetShader()));
+    }
+    // The performance slider is used by every variant of the volume render.
+    Render& volume = schemes.GetRender(0);
+    for (size_t i = 0; i < volume.GetVariants().size(); i += 17)
+    {
+        volume.SetActiveVariant(static_cast<int>(i));
+        EXPECT_TRUE(volume.FindFloatParameter("Performance")->status) << i;
+    }
 }
 
 // The build writes the ramps as PVR files into data.tq; loading reads them back
