@@ -131,6 +131,8 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
 
 TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
 {
+    // The menus read their documents where the application points them.
+    GUILoader::GetInstance().SetSearchPath("Menus/");
     Core core(glm::ivec2(96, 96));
     const std::string brain = AddProject(*core.GetVolumeLibrary(), "brain", 2);
     const std::string atlas = AddProject(*core.GetVolumeLibrary(), "atlas", 1);
@@ -159,8 +161,9 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     EXPECT_EQ(core.GetPreviousProject(), attached);
 
     MenuStateMachine& menus = *core.GetMenuStateMachine();
-    // The volume-action menu opens on the project view.
+    // The volume-action menu opens on the project view, with its document.
     EXPECT_TRUE(menus.IsVolumeActionMenuOnTop());
+    EXPECT_NE(menus.GetTopState()->GetDocument(), nullptr);
     EXPECT_EQ(menus.GetDepth(), 3u);
     menus.PopState();
     EXPECT_TRUE(menus.IsProjectViewOnTop());
@@ -196,6 +199,7 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     for (const auto& [code, listeners] : core.GetInputManager()->GetListeners())
         for (const auto& listener : listeners)
             EXPECT_EQ(listener->GetOwner(), static_cast<const void*>(&menus));
+    GUILoader::GetInstance().SetSearchPath("");
 }
 
 // Core builds two displays with their handles in the object scene; the menus reach
