@@ -8,6 +8,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
 #include "toolchain/components/cutplane/CutPlane.h"
+#include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
@@ -107,7 +108,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SWCToolMenuHandler", nullptr},
         {"TransformationToolMenuHandler", nullptr},
         {"TransformationToolScene", nullptr},
-        {"CutPlaneToolMenuHandler", nullptr},
+        {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", nullptr},
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},

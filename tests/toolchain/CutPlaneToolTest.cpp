@@ -1,4 +1,5 @@
 #include "toolchain/components/cutplane/CutPlane.h"
+#include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 
 #include "configsettings/ConfigManager.h"
@@ -9,6 +10,7 @@
 #include "projects/ITransformation.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
 #include "toolchain/Tool.h"
 #include "toolchain/ToolchainFixture.h"
@@ -73,6 +75,13 @@ protected:
         return project;
     }
 
+    // The page without its documents: enough for the flags the logic sets.
+    CutPlaneToolMenuHandler* AddMenu()
+    {
+        ZvTest::LogCapture quiet;
+        return m_tool->AddComponent<CutPlaneToolMenuHandler>();
+    }
+
     std::array<glm::vec4, 10> Planes() const
     {
         auto list = m_core->GetCurrentProject()->GetOctree().GetCutPlaneList();
@@ -90,8 +99,7 @@ protected:
 TEST_F(CutPlaneToolTest, HeldTriggerWritesThePlaneIntoTheSelectedEntryAndReleaseKeepsIt)
 {
     PlaneProject* project = OpenProject();
-    int changes = 0;
-    m_cut->m_onPlanesChanged = [&] { ++changes; };
+    CutPlaneToolMenuHandler* menu = AddMenu();
     project->GetOctree().SelectCutplaneIndex(3);
 
     EXPECT_TRUE(m_cut->ButtonPressed(m_controller, nullptr, IController::Trigger));
@@ -103,13 +111,14 @@ TEST_F(CutPlaneToolTest, HeldTriggerWritesThePlaneIntoTheSelectedEntryAndRelease
     // The cut point lies on the stored plane.
     const glm::vec3 local = project->GetTransformation()->TransformPointToLocal(m_cut->GetPlanePoint());
     EXPECT_NEAR(glm::dot(glm::vec3(plane), local) + plane.w, 0.0f, 1e-4f);
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(menu->GetRefreshRequested());
+    menu->RequestRefresh(false);
 
     EXPECT_TRUE(m_cut->ButtonReleased(m_controller, nullptr, IController::Trigger));
     m_controller->SetPose(glm::vec3(0.3f, 0.1f, 0.0f), glm::mat4(1.0f));
     m_cut->Update(0.016f);
     EXPECT_EQ(Planes()[3], plane) << "released: the last plane stays";
-    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(menu->GetRefreshRequested());
 }
 
 TEST_F(CutPlaneToolTest, SlabClippingRewritesEntriesZeroAndOneEveryFrameAndKeepsTheSelectionAtZero)
@@ -148,10 +157,9 @@ TEST_F(CutPlaneToolTest, NextCutplaneWrapsFromTheLastEntryAndPulses)
 
 TEST_F(CutPlaneToolTest, ResetCutsEmptiesTheListAndStillPulsesWithoutAProject)
 {
-    int changes = 0;
-    m_cut->m_onPlanesChanged = [&] { ++changes; };
+    CutPlaneToolMenuHandler* menu = AddMenu();
     m_cut->ResetCuts();
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(menu->GetRefreshRequested());
     EXPECT_EQ(m_controller->vibrations.size(), 1u);
 
     PlaneProject* project = OpenProject();
@@ -166,18 +174,14 @@ TEST_F(CutPlaneToolTest, ResetCutsEmptiesTheListAndStillPulsesWithoutAProject)
     EXPECT_EQ(m_controller->vibrations.size(), 2u);
 }
 
-TEST_F(CutPlaneToolTest, TogglesFlipTheHandsSettingsAndTellTheMenu)
+TEST_F(CutPlaneToolTest, TogglesFlipTheHandsSettings)
 {
-    bool slab = false, patch = false;
-    m_cut->m_onSlabClippingChanged = [&](bool on) { slab = on; };
-    m_cut->m_onDataPatchChanged = [&](bool on) { patch = on; };
     m_cut->ToggleSlabClipping();
     EXPECT_TRUE(ConfigManager::GetBoolVariable("useSlabClippingR"));
-    EXPECT_TRUE(slab);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("useSlabClippingL"));
     m_cut->ToggleDataPatch();
     m_cut->ToggleDataPatch();
     EXPECT_FALSE(ConfigManager::GetBoolVariable("showPatchR"));
-    EXPECT_FALSE(patch);
 }
 
 TEST(CutPlaneOutline, DashesRunAroundTheOutlineInThePlanesColour)

@@ -138,6 +138,16 @@ const std::vector<DocumentNames>& Documents()
          {"CheckboxList_1", "Checkbox0", "Checkbox1", "Checkbox2", "Checkbox3", "Label0", "Label1", "Label2", "Label3"},
          {"checkbox_channel_select"}},
         {"HexaRadialMenu.xml", {"UpLeft", "UpRight", "Left", "Right", "DownLeft", "DownRight", "Center"}, {}},
+        {"CutPlaneToolMenu.xml",
+         {"settingsTab", "cutsTab", "settingsTabContent", "cutsTabContent", "SettingsLabel", "CutsLabel",
+          "slab_clipping_checkbox", "head_slab_checkbox", "show_patch_checkbox", "orthogonal_patch_checkbox",
+          "snap_to_axis_checkbox", "slab_width_slider", "patch_size_slider", "cutplane_angle_offset_slider",
+          "slab_width_value", "patch_size_value", "cutplane_angle_offset_value", "show_all_checkbox",
+          "cut_list_container"},
+         {"settingsTab", "cutsTab", "slab_clipping", "head_slab", "slab_width", "data_patch", "orthogonal_patches",
+          "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
+        {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
+         {"select_cut", "delete_cut_item"}},
     };
     return documents;
 }

@@ -15,6 +15,7 @@
 #include "toolchain/ToolchainServices.h"
 #include "toolchain/components/cutplane/CutPlaneGeometry.h"
 #include "toolchain/components/cutplane/CutPlaneMath.h"
+#include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -257,13 +258,15 @@ void CutPlane::SlabWidthFromDial(VoxelProject& project)
         return;
     const glm::vec3 voxel = file.GetVoxelSize();
     const glm::vec3 dims = file.GetProjectDimensions();
-    const float lo = std::min({voxel.x, voxel.y, voxel.z});
-    const float hi = 0.2f * glm::length(dims);
-    const float stepWidth = (hi - lo) * 0.01f;
+    // One hundredth of the menu slider's range.
+    const float stepWidth = (0.2f * glm::length(dims) - std::min({voxel.x, voxel.y, voxel.z})) * 0.01f;
     const std::string key = HandKey("slabWidth", ControllerIsRight());
     // Turning forward (counter-clockwise) narrows the slab.
     const float width = ConfigManager::GetFloatVariable(key.c_str()) - float(step) * stepWidth;
-    SaveFloat(key.c_str(), ClampSlabWidth(width, voxel, dims));
+    if (CutPlaneToolMenuHandler* menu = Menu())
+        menu->SetSlabWidth(width);
+    else
+        SaveFloat(key.c_str(), ClampSlabWidth(width, voxel, dims));
     if (m_held)
         ApplySlab();
     if (SwipeControlComponent* swipe = GetTool()->GetSwipeControl())
@@ -362,8 +365,8 @@ void CutPlane::ToggleSlabClipping()
     const std::string key = HandKey("useSlabClipping", GetTool()->GetHandFlag());
     const bool on = !ConfigManager::GetBoolVariable(key.c_str());
     SaveBool(key.c_str(), on);
-    if (m_onSlabClippingChanged)
-        m_onSlabClippingChanged(on);
+    if (CutPlaneToolMenuHandler* menu = Menu())
+        menu->SetSlabClippingChecked(on);
     SetSlabButton(on);
 }
 
@@ -372,8 +375,8 @@ void CutPlane::ToggleDataPatch()
     const std::string key = HandKey("showPatch", GetTool()->GetHandFlag());
     const bool on = !ConfigManager::GetBoolVariable(key.c_str());
     SaveBool(key.c_str(), on);
-    if (m_onDataPatchChanged)
-        m_onDataPatchChanged(on);
+    if (CutPlaneToolMenuHandler* menu = Menu())
+        menu->SetShowPatchChecked(on);
     if (RadialMenuComponent* radial = GetTool()->GetRadialMenu())
     {
         radial->SetButtonIconFile(RadialDirection::kDown, kIconFiles[on ? PatchOff : PatchOn]);
@@ -411,10 +414,15 @@ void CutPlane::PulseController()
         controller->SetVibration(kPulse, 0);
 }
 
+CutPlaneToolMenuHandler* CutPlane::Menu() const
+{
+    return dynamic_cast<CutPlaneToolMenuHandler*>(GetTool()->GetMenuHandler());
+}
+
 void CutPlane::RequestMenuRefresh()
 {
-    if (m_onPlanesChanged)
-        m_onPlanesChanged();
+    if (CutPlaneToolMenuHandler* menu = Menu())
+        menu->RequestRefresh(true);
 }
 
 void CutPlane::DrawBlades(float degrees, const glm::mat4& m, const glm::vec3& p, bool rightHand)

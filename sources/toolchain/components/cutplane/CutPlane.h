@@ -7,12 +7,12 @@
 #include <glm/vec4.hpp>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Core;
+class CutPlaneToolMenuHandler;
 class GeometryRenderer;
 class ILineSharer;
 class VoxelProject;
@@ -82,12 +82,6 @@ public:
     // upper bound wins when the two cross.
     static float ClampSlabWidth(float width, const glm::vec3& voxelSize, const glm::vec3& dimensions);
 
-    // What the tool's menu follows: the slab-clipping and patch toggles (with the new
-    // state) and a change of the stored planes.
-    std::function<void(bool)> m_onSlabClippingChanged;
-    std::function<void(bool)> m_onDataPatchChanged;
-    std::function<void()> m_onPlanesChanged;
-
     // The per-hand configuration key: the base name and "R" or "L".
     static std::string HandKey(const char* base, bool rightHand);
     // Sets, saves and tells the settings listener.
@@ -107,6 +101,7 @@ private:
     void SharePlanes(const std::vector<glm::vec4>& planes);
     void PulseController();
     void RequestMenuRefresh();
+    CutPlaneToolMenuHandler* Menu() const;
     Core* GetCore() const;
     glm::vec3 WorldPoint(const glm::vec3& room) const;
     glm::mat4 WorldMatrix(const glm::mat4& room) const;
