@@ -4,6 +4,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -19,6 +20,7 @@
 #include "toolchain/Toolchain.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/ToolchainFixture.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
@@ -27,6 +29,7 @@
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/camera/VRWorldTransform.h"
 #include "vrselector/VRSelector.h"
 
 #include "ScriptedHeadsetFactory.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -77,6 +81,7 @@ protected:
         m_toolchain = std::make_shared<Toolchain>(m_core.get());
         ToolchainServices services;
         services.playback = &m_playback;
+        services.session = &m_session;
         m_toolchain->SetServices(services);
         m_toolchain->Init();
         m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
@@ -172,6 +177,7 @@ protected:
     std::unique_ptr<Core> m_core;
     std::shared_ptr<Toolchain> m_toolchain;
     ZvTest::FakePlayback m_playback;
+    ZvTest::FakeSession m_session;
     std::shared_ptr<ScriptedVRDevice> m_device;
     std::shared_ptr<ScriptedController> m_left;
     std::shared_ptr<ScriptedController> m_right;
@@ -340,4 +346,39 @@ TEST_F(CutPlaneToolGLTest, ACutWithOneHandRebuildsBothHandsPages)
     GUIElement* item = rightRoot->FindChild("item_root_0");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(LabelText(item, "item_name"), "<b>#0</b>");
+}
+
+TEST_F(CutPlaneToolGLTest, TheBladeStandsBesideTheHandAndOtherUsersBladesFollowTheirAngles)
+{
+    GeometryRenderer* renderer = m_core->GetGeometryRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->Clear(false);
+    Logic(m_rightTool)->DrawBlades(0.0f, glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, 1.0f), true);
+    ASSERT_EQ(renderer->GetVertices().size(), 3u);
+    // One item per corner, all with the blade's texture.
+    ASSERT_EQ(renderer->GetAlphaPlanes().size(), 3u);
+    EXPECT_NE(renderer->GetAlphaPlanes()[0].texture, nullptr) << "CutplaneBlades.pvr";
+    const TQ::VRWorldTransform& world = *m_core->GetVRWorldTransform();
+    const GeometryVertex& a = renderer->GetVertices()[2];
+    const glm::vec3 expected = world.TransformPoint(glm::vec3(1.0f - 0.15f, 1.0f, 1.0f - 0.07f));
+    EXPECT_NEAR(a.x, expected.x, 1e-5f);
+    EXPECT_NEAR(a.z, expected.z, 1e-5f);
+
+    // Another user holds the tool in hand 1: the toolchain draws that user's blade; an
+    // angle that is not finite draws none.
+    m_session.userId = 0;
+    m_session.clientSlots = 1u << 1;
+    m_session.toolNames[0] = {"", ""};
+    m_session.toolNames[1] = {"", "CutplaneTool"};
+    m_session.users[1].hands[1] = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.0f, 0.0f));
+    m_session.users[1].head = glm::translate(glm::mat4(1.0f), glm::vec3(100.0f, 0.0f, 0.0f));
+    m_session.users[1].cutplaneOffset = 45.0f;
+    const TQ::Camera camera;
+    renderer->Clear(false);
+    m_toolchain->NonGUIDraw(camera);
+    EXPECT_EQ(renderer->GetAlphaPlanes().size(), 3u);
+    m_session.users[1].cutplaneOffset = std::numeric_limits<float>::quiet_NaN();
+    renderer->Clear(false);
+    m_toolchain->NonGUIDraw(camera);
+    EXPECT_TRUE(renderer->GetAlphaPlanes().empty());
 }

@@ -438,6 +438,14 @@ void CutPlane::DrawBlades(float degrees, const glm::mat4& m, const glm::vec3& p,
     renderer->CommitAlphaPlanes(false);
 }
 
+void CutPlane::DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees)
+{
+    if (!controller)
+        return;
+    const Pose pose = ControllerPose(controller);
+    DrawBlades(degrees, pose.m, pose.p, controller->GetIsRightHand());
+}
+
 void CutPlane::DrawPlaneOutline(int index)
 {
     Core* core = GetCore();

@@ -56,6 +56,8 @@ public:
     void ApplySlab();
     // The blade of a hand at a pose, in the room.
     void DrawBlades(float degrees, const glm::mat4& m, const glm::vec3& p, bool rightHand);
+    // The blade of another user's hand, posed by the controller standing in for it.
+    void DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees);
     // Outlines one stored plane on the current project's data box.
     void DrawPlaneOutline(int index);
     // Draws the closed outline through the points as dashes of the given length and
