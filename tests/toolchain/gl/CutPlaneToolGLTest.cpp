@@ -382,3 +382,21 @@ TEST_F(CutPlaneToolGLTest, TheBladeStandsBesideTheHandAndOtherUsersBladesFollowT
     m_toolchain->NonGUIDraw(camera);
     EXPECT_TRUE(renderer->GetAlphaPlanes().empty());
 }
+
+TEST_F(CutPlaneToolGLTest, SnappedCutsNameTheirSliceAndLieOnADataAxis)
+{
+    VoxelProject* project = OpenProject();
+    Logic(m_rightTool)->SetSnapToAxis(true);
+    m_right->SetButton(IController::Trigger, IController::kPressed);
+    m_device->Queue(ScriptedVRDevice::Pressed, m_right, m_left, IController::Trigger);
+    m_device->PollEvents(m_toolchain.get());
+    Logic(m_rightTool)->Update(0.016f);
+    const glm::vec4 plane = project->GetOctree().GetCutPlaneList()[0];
+    // The controller's -y, tilted, is mostly the world's -y: the plane is an XZ plane.
+    EXPECT_EQ(glm::vec3(plane), glm::vec3(0.0f, -1.0f, 0.0f));
+    const std::string label = Logic(m_rightTool)->GetSliceLabel();
+    ASSERT_EQ(label.rfind("XZ Slice ", 0), 0u) << label;
+    const int slice = std::stoi(label.substr(9));
+    EXPECT_GE(slice, 0);
+    EXPECT_LE(slice, kEdge);
+}
