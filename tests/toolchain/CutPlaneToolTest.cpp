@@ -224,3 +224,26 @@ TEST_F(CutPlaneToolTest, SceneArmsTheDialOnlyWhileSlabClippingIsOn)
     EXPECT_FALSE(scene->GetDial().m_touching);
 }
 } // namespace
+
+namespace
+{
+TEST(CutPlaneToolMenuText, TheMicrometreShowsTheMicroSignInUtf8AndOtherUnitsAsStored)
+{
+    EXPECT_EQ(CutPlaneToolMenuHandler::DisplayUnit("\xCE\xBCm"), "\xC2\xB5m");
+    for (const char* unit : {"nm", "mm", "", "??", "\xCE\xBC", "\xCE\xBCm2"})
+        EXPECT_EQ(CutPlaneToolMenuHandler::DisplayUnit(unit), unit);
+}
+
+TEST(CutPlaneToolMenuText, OnlyADecimalEntryNumberIsAnIndex)
+{
+    struct Case
+    {
+        const char* argument;
+        int index;
+    };
+    const Case cases[] = {{"0", 0}, {"9", 9}, {"07", 7}, {"10", -1}, {"", -1}, {"-1", -1}, {"+1", -1},
+                          {" 1", -1}, {"1x", -1}, {"999999999999", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CutPlaneToolMenuHandler::ParseIndex(c.argument), c.index) << "\"" << c.argument << "\"";
+}
+} // namespace
