@@ -12,6 +12,7 @@
 #include "projects/CutPlaneManager.h"
 #include "projects/IProjectHost.h"
 #include "projects/ITransformation.h"
+#include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
@@ -399,4 +400,29 @@ TEST_F(CutPlaneToolGLTest, SnappedCutsNameTheirSliceAndLieOnADataAxis)
     const int slice = std::stoi(label.substr(9));
     EXPECT_GE(slice, 0);
     EXPECT_LE(slice, kEdge);
+}
+
+TEST_F(CutPlaneToolGLTest, TheRawDataPatchIsShownBesideTheHandWhileCutting)
+{
+    VoxelProject* project = OpenProject();
+    ConfigManager::SetBoolVariable("showPatchR", true);
+    ConfigManager::SetFloatVariable("slicePatchSizeR", 0.25f);
+    project->ResetDataSliceRenderer();
+    m_right->SetButton(IController::Trigger, IController::kPressed);
+    m_device->Queue(ScriptedVRDevice::Pressed, m_right, m_left, IController::Trigger);
+    m_device->PollEvents(m_toolchain.get());
+    Logic(m_rightTool)->Update(0.016f);
+    const std::shared_ptr<DataSliceRenderer> slices = project->GetDataSliceRenderer();
+    ASSERT_NE(slices, nullptr);
+    ASSERT_EQ(slices->GetVertices().size(), 3u) << "the patch's three corners";
+    EXPECT_GT(slices->GetCommittedCount(), 0);
+    // The corners span a square whose side is the patch size of the data's longest side.
+    const auto& v = slices->GetVertices();
+    const glm::vec3 a(v[0].x, v[0].y, v[0].z), b(v[1].x, v[1].y, v[1].z), c(v[2].x, v[2].y, v[2].z);
+    EXPECT_NEAR(glm::length(b - a), glm::length(c - a), 1e-4f);
+    EXPECT_NEAR(glm::dot(b - a, c - a), 0.0f, 1e-4f);
+    // The cut point is the patch's centre, beside the hand rather than at its reach.
+    const glm::vec3 centre = 0.5f * (b + c);
+    EXPECT_NEAR(glm::distance(centre, Logic(m_rightTool)->GetPlanePoint()), 0.0f, 1e-3f);
+    ConfigManager::SetBoolVariable("showPatchR", false);
 }
