@@ -135,7 +135,7 @@ protected:
     {
         return tool ? dynamic_cast<CutPlaneToolMenuHandler*>(tool->GetMenuHandler()) : nullptr;
     }
-    CutPlane* Logic(const std::shared_ptr<Tool>& tool) const { return tool ? tool->GetComponent<CutPlane>() : nullptr; }
+    CutPlane* Logic(const std::shared_ptr<Tool>& tool) const { return tool ? tool->GetCutPlane() : nullptr; }
 
     static GUIAction Action(const std::string& name, const std::string& argument = "", bool checked = false,
                             float value = 0.0f)

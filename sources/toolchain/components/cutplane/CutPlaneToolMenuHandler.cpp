@@ -114,7 +114,7 @@ VoxelProject* CutPlaneToolMenuHandler::CurrentProject() const
 
 CutPlane* CutPlaneToolMenuHandler::Logic() const
 {
-    return GetTool()->GetComponent<CutPlane>();
+    return GetTool()->GetCutPlane();
 }
 
 GUIElement* CutPlaneToolMenuHandler::Find(const char* name) const
