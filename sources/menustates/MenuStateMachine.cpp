@@ -295,6 +295,12 @@ void MenuStateMachine::SetScreenRect(int x, int y, int width, int height)
 void MenuStateMachine::SetToolchain(std::shared_ptr<Toolchain> toolchain)
 {
     m_toolchain = std::move(toolchain);
+    // The states follow, so that none keeps a toolchain alive that its owner let go of
+    // (its tools would outlive the neighbours they were handed).
+    for (const auto& state : m_states)
+        state->SetToolchain(m_toolchain);
+    for (const auto& state : m_retiredStates)
+        state->SetToolchain(m_toolchain);
     // Panels handed in by the tools of the previous toolchain leave with them.
     SetRadialMenuPanel(nullptr, false);
     SetRadialMenuPanel(nullptr, true);

@@ -24,6 +24,7 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool GetEnabled() const { return m_enabled; }
     void SetIsRightHand(bool right) { m_rightHand = right; }
+    bool GetIsRightHand() const { return m_rightHand; }
 
     // The near and far planes in the volume's frame for a view matrix and eye position.
     std::pair<glm::vec4, glm::vec4> ComputeSlab(const glm::mat4& worldMatrix, const glm::vec3& eye,

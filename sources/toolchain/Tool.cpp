@@ -4,6 +4,7 @@
 #include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -141,4 +142,9 @@ TeleportComponent* Tool::GetTeleport() const
 DefaultToolObjectMover* Tool::GetObjectMover() const
 {
     return GetComponent<DefaultToolObjectMover>();
+}
+
+CutPlane* Tool::GetCutPlane() const
+{
+    return GetComponent<CutPlane>();
 }

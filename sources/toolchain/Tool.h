@@ -11,6 +11,7 @@
 #include <vector>
 
 class Core;
+class CutPlane;
 class DefaultToolObjectMover;
 class RadialMenuComponent;
 class SwipeControlComponent;
@@ -121,6 +122,8 @@ public:
     RadialMenuComponent* GetRadialMenu() const;
     // The object mover; null when the tool has none.
     DefaultToolObjectMover* GetObjectMover() const;
+    // The cut-plane logic; null when the tool has none.
+    CutPlane* GetCutPlane() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

@@ -6,6 +6,7 @@
 #include "toolchain/ToolMenuHandler.h"
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -598,6 +599,14 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
         if (!tool)
             continue;
         tool->SetController(fake);
+        // The cut-plane tool shows that user's blade, tilted by that user's angle (a
+        // peer's value: one that is not finite draws no blade).
+        if (CutPlane* cut = tool->GetComponent<CutPlane>())
+        {
+            const float angle = session.GetCutplaneAngleOffset(user);
+            if (std::isfinite(angle))
+                cut->DrawBladesOf(fake, angle);
+        }
         DefaultToolScene* scene = tool->GetScene();
         if (scene && !scene->IsHidden())
         {

@@ -7,6 +7,9 @@
 #include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+#include "toolchain/components/cutplane/CutPlane.h"
+#include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
+#include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
@@ -50,8 +53,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TeleportComponent", &MakeToolComponentCreator<TeleportComponent>},
         {"LinePointerComponent", &MakeToolComponentCreator<LinePointerComponent>},
         {"TransformationTool", &MakeToolComponentCreator<TransformationTool>},
-        {"CutPlane", nullptr},
-        {"CutPlaneToolScene", nullptr},
+        {"CutPlane", &MakeToolComponentCreator<CutPlane>},
+        {"CutPlaneToolScene", &MakeToolComponentCreator<CutPlaneToolScene>},
         {"SWCToolScene", nullptr},
         {"SWCToolLogic", nullptr},
         {"CountingToolScene", nullptr},
@@ -105,7 +108,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SWCToolMenuHandler", nullptr},
         {"TransformationToolMenuHandler", nullptr},
         {"TransformationToolScene", nullptr},
-        {"CutPlaneToolMenuHandler", nullptr},
+        {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", nullptr},
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},

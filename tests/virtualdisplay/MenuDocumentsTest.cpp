@@ -154,6 +154,16 @@ const std::vector<DocumentNames>& Documents()
         {"MeshReviewMenu.xml", {"ScrollList", "ProgressLabel", "TextName", "TextType"},
          {"meshReview_update", "sort_name", "sort_type", "meshReview_return"}},
         {"MeshReviewButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonStatusLabel", "icon1"}, {"mesh_action"}},
+        {"CutPlaneToolMenu.xml",
+         {"settingsTab", "cutsTab", "settingsTabContent", "cutsTabContent", "SettingsLabel", "CutsLabel",
+          "slab_clipping_checkbox", "head_slab_checkbox", "show_patch_checkbox", "orthogonal_patch_checkbox",
+          "snap_to_axis_checkbox", "slab_width_slider", "patch_size_slider", "cutplane_angle_offset_slider",
+          "slab_width_value", "patch_size_value", "cutplane_angle_offset_value", "show_all_checkbox",
+          "cut_list_container"},
+         {"settingsTab", "cutsTab", "slab_clipping", "head_slab", "slab_width", "data_patch", "orthogonal_patches",
+          "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
+        {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
+         {"select_cut", "delete_cut_item"}},
     };
     return documents;
 }
@@ -296,6 +306,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     textures.push_back("someMeshIcon.pvr");
     // The volume-action menu's two fixed render-mode boxes.
     for (const char* name : {"surface_icon.pvr", "average_icon.pvr"})
+    // The cut-plane tool's blade and radial icons.
+    for (const char* name : {"CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
+                             "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"})
         textures.push_back(name);
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();

@@ -92,6 +92,18 @@ ICONS = {
     "grad_icon.pvr": arrow(10, 54, 54, 10, 4) + [segment(10, 54, 54, 54, 2)],
     "diff_icon.pvr": [ring(22, 32, 14, 3), ring(42, 32, 14, 3), segment(26, 32, 38, 32, 4)],
     "zmap_icon.pvr": [segment(10, 12, 54, 12, 4), segment(54, 12, 10, 52, 4), segment(10, 52, 54, 52, 4)],
+    # The cut-plane tool: the blade beside the controller (a framed square with a hatch),
+    # and its radial commands.
+    "CutplaneBlades.pvr": [segment(4, 4, 60, 4, 3), segment(60, 4, 60, 60, 3), segment(60, 60, 4, 60, 3),
+                           segment(4, 60, 4, 4, 3), segment(4, 60, 60, 4, 2), segment(4, 32, 32, 4, 2),
+                           segment(32, 60, 60, 32, 2)],
+    "Cutplane_LockCut.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4), segment(8, 12, 56, 12, 3)],
+    "Cutplane_ResetCut.pvr": [ring(32, 34, 18, 4)] + arrow(22, 10, 32, 16, 4),
+    "Cutplane_SlabON.pvr": [segment(12, 14, 52, 14, 4), segment(12, 50, 52, 50, 4), box(20, 24, 44, 40)],
+    "Cutplane_SlabOFF.pvr": [segment(12, 32, 52, 32, 4), segment(12, 14, 52, 50, 3)],
+    "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
+    "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
+                              segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
 }
 
 

@@ -11,6 +11,7 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/HeadsetDeviceFactory.h"
@@ -469,7 +470,10 @@ TEST_F(DefaultToolSceneTest, TheFactoryPreparesDisplayToolsAtOnceAndLiveToolsWhe
     ToolFactory factory(m_core.get());
     {
         ZvTest::LogCapture log;
+        // The shipped tools load their menu documents from where the application looks.
+        GUILoader::GetInstance().SetSearchPath("Menus/");
         factory.LoadToolchain(nullptr);
+        GUILoader::GetInstance().SetSearchPath("");
         EXPECT_FALSE(log.Contains("W: ")) << log.Text();
         EXPECT_FALSE(log.Contains("E: ")) << log.Text();
     }
