@@ -298,18 +298,17 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
     ASSERT_TRUE(list) << "Toolchain.xml";
     const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
     const std::regex iconAttribute("<tool [^>]*icon=\"([^\"]+)\"");
-    std::vector<std::string> textures = {"lock_visible.pvr", "visible.pvr", "blank.pvr"};
-    // The main menu's placeholders.
-    for (const char* name : {"defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr"})
-        textures.push_back(name);
-    // The mesh review's row icon.
-    textures.push_back("someMeshIcon.pvr");
-    // The volume-action menu's two fixed render-mode boxes.
-    for (const char* name : {"surface_icon.pvr", "average_icon.pvr"})
-    // The cut-plane tool's blade and radial icons.
-    for (const char* name : {"CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-                             "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"})
-        textures.push_back(name);
+    std::vector<std::string> textures = {
+        "lock_visible.pvr", "visible.pvr", "blank.pvr",
+        // The main menu's placeholders.
+        "defaultProjectThumbnail.pvr", "folderClosed.pvr", "folderClosedSynced.pvr", "zvGuy.pvr",
+        // The mesh review's row icon.
+        "someMeshIcon.pvr",
+        // The volume-action menu's two fixed render-mode boxes.
+        "surface_icon.pvr", "average_icon.pvr",
+        // The cut-plane tool's blade and radial icons.
+        "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)
