@@ -8,6 +8,7 @@
 #include "room/RoomManager.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
+#include "core/gl/FullCoreMenusGLTest.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -19,23 +20,7 @@
 
 namespace
 {
-class CoreSettingsHostTest : public ZvTest::FullCoreGLTest
-{
-protected:
-    void SetUp() override
-    {
-        FullCoreGLTest::SetUp();
-        // As the application's start-up does before it builds Core.
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-    }
-    void TearDown() override
-    {
-        GUILoader::GetInstance().SetSearchPath("");
-        TextureManager::GetInstance().SetSearchPath("");
-        FullCoreGLTest::TearDown();
-    }
-};
+using CoreSettingsHostTest = ZvTest::FullCoreMenusGLTest;
 
 template <typename T>
 void Put(StateSync::WorldState& state, size_t offset, T value)

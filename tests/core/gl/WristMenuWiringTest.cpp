@@ -12,6 +12,7 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "core/gl/LibraryProjects.h"
+#include "core/gl/FullCoreMenusGLTest.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/events/EventManager.h"
@@ -32,22 +33,9 @@
 
 namespace
 {
-class WristMenuWiringTest : public ZvTest::FullCoreGLTest
+class WristMenuWiringTest : public ZvTest::FullCoreMenusGLTest
 {
 protected:
-    void SetUp() override
-    {
-        FullCoreGLTest::SetUp();
-        // As the application's start-up does before it builds Core.
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        TextureManager::GetInstance().SetSearchPath("Textures/");
-    }
-    void TearDown() override
-    {
-        GUILoader::GetInstance().SetSearchPath("");
-        TextureManager::GetInstance().SetSearchPath("");
-        FullCoreGLTest::TearDown();
-    }
 
     // A converted project of one block with that many channels, listed in the library.
     void AddConvertedProject(VolumeLibrary& library, const std::string& name, int channels)

@@ -1,4 +1,5 @@
 #include "audio/AudioSceneRig.h"
+#include "menustates/config/ConfigMenuActions.h"
 #include "support/FakeMenuHost.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -52,7 +53,7 @@ glm::vec4 ColourOf(const char* variable)
     return proxy.SetColor(GUILoader::GetInstance().GetColorVariable(variable));
 }
 
-class ConfigMenuStateTest : public ZvTest::GLTest
+class ConfigMenuStateTest : public ZvTest::GLTest, protected ZvTest::ConfigMenuActions
 {
 protected:
     void SetUp() override
@@ -83,22 +84,6 @@ protected:
         m_host.menuFactory = [&state](uint8_t, MenuStateMachine&) { return std::move(state); };
         m_machine.PushConfigMenuState();
         return *opened;
-    }
-    static void Send(ConfigMenuState& state, const char* name, const std::string& argument = {})
-    {
-        Action action;
-        action.action = name;
-        action.argument = argument;
-        state.OnGUIAction(action);
-    }
-    static GUIElement* Find(ConfigMenuState& state, const std::string& name)
-    {
-        return state.GetDocument()->FindChild(name);
-    }
-    static std::string Text(ConfigMenuState& state, const std::string& name)
-    {
-        auto* label = dynamic_cast<GUILabel*>(Find(state, name));
-        return label ? label->GetText() : "<missing " + name + ">";
     }
     static std::set<std::string> ActionNames(const ConfigMenuState& state)
     {

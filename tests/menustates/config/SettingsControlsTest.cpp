@@ -1,4 +1,5 @@
 #include "audio/AudioSceneRig.h"
+#include "menustates/config/ConfigMenuActions.h"
 #include "support/FakeMenuHost.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
@@ -151,7 +152,7 @@ public:
     float sharedCutDistance = 0.0f;
 };
 
-class SettingsControlsTest : public ZvTest::GLTest
+class SettingsControlsTest : public ZvTest::GLTest, protected ZvTest::ConfigMenuActions
 {
 protected:
     void SetUp() override
@@ -188,14 +189,6 @@ protected:
         m_notices = 0;
         return *opened;
     }
-    static void Send(ConfigMenuState& state, const char* name, const std::string& argument = {})
-    {
-        Action action;
-        action.action = name;
-        action.argument = argument;
-        action.inProgress = false;
-        state.OnGUIAction(action);
-    }
     static void Check(ConfigMenuState& state, const char* name, bool checked)
     {
         Action action;
@@ -211,15 +204,6 @@ protected:
         action.value1 = value;
         action.inProgress = dragging;
         state.OnGUIAction(action);
-    }
-    static GUIElement* Find(ConfigMenuState& state, const std::string& name)
-    {
-        return state.GetDocument()->FindChild(name);
-    }
-    static std::string Text(ConfigMenuState& state, const std::string& name)
-    {
-        auto* label = dynamic_cast<GUILabel*>(Find(state, name));
-        return label ? label->GetText() : "<missing " + name + ">";
     }
     static bool Checked(ConfigMenuState& state, const std::string& name)
     {

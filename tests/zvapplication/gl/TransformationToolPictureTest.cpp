@@ -1,4 +1,4 @@
-#include "DrawProjectFixture.h"
+#include "HandToolPictureFixture.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -18,40 +18,20 @@
 
 namespace
 {
-using TQ::VR::IController;
 using ZvTest::ScriptedController;
-using ZvTest::ScriptedVRDevice;
 
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
-
-// The opened project with Core's toolchain in both hands, driven by a scripted pair of
-// hand controllers.
-class TransformationToolPictureTest : public ZvTest::DrawProjectFixture
+// The opened project with the transformation tool in both hands of Core's toolchain.
+class TransformationToolPictureTest : public ZvTest::HandToolPictureFixture
 {
 protected:
     void StartHands()
     {
+        StartToolchain(TQ::VR::Oculus);
         ZvTest::LogCapture quiet;
-        // The trigger grabs the data, not the room.
-        m_grabMove = ConfigManager::GetBoolVariable("grabMove");
-        ConfigManager::SetBoolVariable("grabMove", false);
-        m_toolchain = std::make_shared<Toolchain>(m_app.GetCore());
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Oculus);
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        for (const auto& controller : {m_left, m_right})
-            controller->SetButton(IController::Trigger, 0);
-        m_device->PollEvents(m_toolchain.get());
         ASSERT_NE(m_toolchain->SetPrimaryTool("transformTool"), nullptr);
         ASSERT_NE(m_toolchain->SetSecondaryTool("transformTool"), nullptr);
         // As the application's neighbours do: hand 1 is the display's first controller.
         m_app.GetCore()->GetVirtualDisplay()->SetControllers(m_right, m_left);
-    }
-    void TearDown() override
-    {
-        m_toolchain.reset();
-        ConfigManager::SetBoolVariable("grabMove", m_grabMove);
-        DrawProjectFixture::TearDown();
     }
 
     // Poses a controller so that its tip lies at the world point, pointing down and so
@@ -66,36 +46,6 @@ protected:
         const glm::vec3 error = tool.GetControllerTip(controller) - worldTip;
         controller->SetPose(world.InverseTransformPoint(worldTip - error), down);
     }
-    void Trigger(const std::shared_ptr<ScriptedController>& controller, bool down)
-    {
-        controller->SetButton(IController::Trigger, down ? IController::kTouched | IController::kPressed : 0);
-        m_device->Queue(down ? ScriptedVRDevice::Pressed : ScriptedVRDevice::Released, controller,
-                        controller == m_right ? m_left : m_right, IController::Trigger);
-        m_device->PollEvents(m_toolchain.get());
-    }
-    // The first and last bright column of the picture's middle row; (-1, -1) for none.
-    std::pair<int, int> Picture()
-    {
-        m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
-        m_app.DrawAll();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < kSize; ++x)
-            if (int(ReadPixel(x, kSize / 2) & 0xFF) > 20)
-            {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
-        return {first, last};
-    }
-
-    std::shared_ptr<Toolchain> m_toolchain;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
-    bool m_grabMove = true;
 };
 } // namespace
 
