@@ -1,6 +1,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 
 #include "ModelFileWriter.h"
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
@@ -470,7 +471,10 @@ TEST_F(DefaultToolSceneTest, TheFactoryPreparesDisplayToolsAtOnceAndLiveToolsWhe
     ToolFactory factory(m_core.get());
     {
         ZvTest::LogCapture log;
-        // The shipped tools load their menu documents from where the application looks.
+        // The shipped tools read their settings and load their menu documents as the
+        // application does: every setting at its shipped default (written to the test's
+        // own data folder) and the menus' search path.
+        ConfigManager::ResetConfig();
         GUILoader::GetInstance().SetSearchPath("Menus/");
         factory.LoadToolchain(nullptr);
         GUILoader::GetInstance().SetSearchPath("");
