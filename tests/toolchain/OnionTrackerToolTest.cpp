@@ -178,3 +178,23 @@ TEST_F(OnionTrackerToolTest, TheGripsEraserGivesBackTheColourChosenBeforeIt)
         menu->OnGUIAction({"select_onion_color", argument});
     EXPECT_EQ(m_scene->GetColorIndex(), kBlue);
 }
+
+TEST_F(OnionTrackerToolTest, ARebuiltSeriesListDropsTheDraggedTarget)
+{
+    FramesProject* project = OpenProject(5);
+    project->Show(1);
+    MoveTipTo(*project, glm::vec3(0.1f, 0.0f, 0.0f));
+    Press(IController::Trigger);
+    ASSERT_TRUE(m_logic->IsMovingPoint());
+    const InteractiveObjectPtr dragged = m_logic->GetTarget();
+
+    // The list is loaded again (here from an empty database): the old handle is no series'.
+    Store(*project).InjectDB(ProjectIO::DBAccessor());
+    m_logic->Update(0.016f);
+    EXPECT_FALSE(m_logic->IsMovingPoint());
+    EXPECT_FALSE(dragged->m_grabbed);
+    EXPECT_NE(m_logic->GetTarget(), dragged);
+    // The release after it publishes nothing and moves nothing.
+    EXPECT_TRUE(Release(IController::Trigger));
+    EXPECT_TRUE(Store(*project).GetMultiTrackingPoints().empty());
+}

@@ -64,6 +64,14 @@ void OnionTrackingManager::PutSeriesRecord(const std::string& idText, const Onio
 void OnionTrackingManager::InjectDB(ProjectIO::DBAccessor db)
 {
     static_cast<ProjectIO::DBAccessor&>(*this) = std::move(db);
+    // The old handles leave the scene at once, so that no tool finds or keeps
+    // dragging a handle of a series that is gone.
+    for (auto& entry : m_multiTrackingPoints)
+        if (entry.second.m_grabHandle)
+        {
+            entry.second.m_grabHandle->m_enabled = false;
+            m_objectScene->Remove(entry.second.m_grabHandle, kHandleKey);
+        }
     m_multiTrackingPoints.clear();
 
     const glm::vec3 voxelSize = GetVoxelSize();

@@ -100,9 +100,11 @@ TEST(OnionTrackingManager, LoadsTheCurrentExperimentsSeriesInModelUnits)
         EXPECT_FLOAT_EQ(entry.second.m_grabHandle->GetRadius(), 0.0f);
     }
 
-    // A second load replaces what the first brought.
+    // A second load replaces what the first brought; the old handles are found no more.
+    const InteractiveObjectPtr old = series.at(10).m_grabHandle;
     f.db.DeleteAll("multiTracking::10");
     f.store.InjectDB(f.db);
+    EXPECT_FALSE(old->m_enabled);
     EXPECT_EQ(f.store.GetMultiTrackingPoints().count(10), 0u);
     EXPECT_EQ(f.store.GetMultiTrackingPoints().size(), 1u);
 }
