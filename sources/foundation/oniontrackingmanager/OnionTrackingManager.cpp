@@ -151,6 +151,12 @@ OnionTrackingManager::MultiTrackingPoints::iterator OnionTrackingManager::FindSe
 
 void OnionTrackingManager::CreatePointSeries(int frame, glm::vec3 position, glm::ivec3 color)
 {
+    // Ids come from peers and files too; the largest possible one leaves no next id.
+    if (!m_multiTrackingPoints.empty() && m_multiTrackingPoints.rbegin()->first == INT_MAX)
+    {
+        LogMessage(LogError, "No tracking series can be added: the series ids are used up.");
+        return;
+    }
     OnionPointSeries series;
     series.m_grabHandle = AddHandle(0.0f);
     series.m_grabHandle->m_position = position;

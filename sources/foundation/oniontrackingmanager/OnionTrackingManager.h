@@ -79,6 +79,7 @@ public:
     void InjectDB(ProjectIO::DBAccessor db);
 
     // A new series with one point; its id is the largest one plus 1 (1 for the first).
+    // Nothing is added (logged) when the largest id is the largest int.
     void CreatePointSeries(int frame, glm::vec3 position, glm::ivec3 color);
     // The edits of the series whose handle is this object; nothing for another one.
     void ChangeSeriesColor(glm::ivec3 color, InteractiveObjectPtr handle);

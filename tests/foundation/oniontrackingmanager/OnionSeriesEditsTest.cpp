@@ -74,6 +74,15 @@ TEST(OnionSeriesEdits, IdsGrowFromTheLargestAndARemovedLastPointDeletesTheSeries
     f.store.ChangeSeriesColor({9, 9, 9}, nullptr);
     EXPECT_EQ(f.host.published.size(), published);
 
+    // Ids that a file or a peer used up leave no next id.
+    {
+        SeriesStoreFixture full;
+        full.Store("multiTracking::2147483647", full.Make({1, 2, 3}, {{0, {1, 1, 1}}}));
+        full.store.InjectDB(full.db);
+        full.store.CreatePointSeries(0, {0, 0, 0}, {1, 2, 3});
+        EXPECT_EQ(full.store.GetMultiTrackingPoints().size(), 1u);
+    }
+
     f.store.ChangeSeriesColor({10, 20, 30}, f.Handle(2));
     EXPECT_EQ(f.Stored(2).m_color, glm::ivec3(10, 20, 30));
     f.store.RemovePointFromSeries(1, f.Handle(2));
