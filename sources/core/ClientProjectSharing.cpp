@@ -188,3 +188,13 @@ void ClientProjectSharing::UpdateMeshSetTransform(bool attached, const glm::mat4
     else
         m_client.UpdateMeshTransform(transform);
 }
+
+void ClientProjectSharing::UpdateMultiTrackingHash(const std::string& hash)
+{
+    m_client.UpdateMultiTrackingHash(hash);
+}
+
+void ClientProjectSharing::UpdateMultiTrackingSeries(const OnionTrackingManager& store)
+{
+    m_client.UpdateMultiTrackingSeries(store.GetMultiTrackingPoints());
+}

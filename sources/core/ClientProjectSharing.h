@@ -43,6 +43,8 @@ public:
     void UpdateSelectedMesh(const std::string& mesh) override;
     void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override;
     void UpdateMeshSetTransform(bool attached, const glm::mat4& transform) override;
+    void UpdateMultiTrackingHash(const std::string& hash) override;
+    void UpdateMultiTrackingSeries(const OnionTrackingManager& store) override;
 
 private:
     MultiplayerClient& m_client;

@@ -593,6 +593,11 @@ public:
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+%extend BaseProject
+{
+    // The project's tracking store; it lives as long as the project.
+    OnionTrackingManager* GetOnionTrackingManager() { return $self->GetOnionTrackingManager().get(); }
+}
 // The counting point store: the host builds its own, edits and queries its points
 // and moves them through files.
 %rename(CountingPointManager_ColorPoint) CountingPointManager::ColorPoint;

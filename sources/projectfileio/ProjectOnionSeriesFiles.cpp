@@ -28,8 +28,7 @@ bool ProjectMeta::ImportOnionSeriesCSV(const std::string& experiment, const std:
     return SelectExperiment(experiment) && WithFreshStore<SeriesStore>(m_dbAccessor, [&](SeriesStore& store) {
                // The store throws on a number of the file it cannot read; for a file
                // handed in by the user that is a refused import, not an error of the
-               // project (a damaged stored record still reaches the caller). Nothing is
-               // written before every line has been read.
+               // project. Nothing is written before every line has been read.
                try
                {
                    return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);

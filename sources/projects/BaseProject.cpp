@@ -17,6 +17,8 @@
 #include "projects/ITransformation.h"
 #include "projects/MeasuringToolSlot.h"
 #include "projects/MeshSlot.h"
+#include "projects/OnionTrackingSlot.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "projects/PDBSlot.h"
 #include "foundation/pdbmanager/PDBManager.h"
 #include "foundation/meshmanager/MeshManager.h"
@@ -123,6 +125,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
     m_decoratorToolManager->InjectCore(m_host);
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
+    m_onionTrackingManager = std::make_shared<OnionTrackingManager>();
+    SetManager(ProjectManagerSlot::OnionTracking, std::make_shared<OnionTrackingSlot>(m_onionTrackingManager, m_host));
     m_swcManager = std::make_shared<SWCManager>();
     SetManager(ProjectManagerSlot::SWC, std::make_shared<SWCSlot>(m_swcManager));
     m_measuringToolManager = std::make_shared<MeasuringToolManager>();

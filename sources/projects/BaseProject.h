@@ -40,6 +40,7 @@ class SWCManager;
 class ITransformation;
 class MeasuringToolManager;
 class PointTraceManager;
+class OnionTrackingManager;
 class RayCaster;
 class VoxelProject;
 
@@ -118,6 +119,7 @@ public:
     IProjectManager* GetManager(ProjectManagerSlot slot) const;
     CutPlaneManager* GetCutPlaneManager() const;
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
+    std::shared_ptr<OnionTrackingManager> GetOnionTrackingManager() const { return m_onionTrackingManager; }
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const { return m_decoratorToolManager; }
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const { return m_measuringToolManager; }
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const { return m_countingPointManager; }
@@ -232,6 +234,7 @@ private:
     std::shared_ptr<ROIManager> m_roiManager;
     std::shared_ptr<SWCManager> m_swcManager;
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
+    std::shared_ptr<OnionTrackingManager> m_onionTrackingManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;
     std::shared_ptr<CountingPointManager> m_countingPointManager;

@@ -20,6 +20,7 @@ class ITransformation;
 class InputManager;
 class ILabelTextureFactory;
 class ObjectScene;
+class OnionTrackingManager;
 class Raster;
 class VolumeLibrary;
 struct MeasurementAnchor;
@@ -107,6 +108,10 @@ public:
     virtual void UpdateMeshTransforms(const std::string& /*mesh*/, const glm::mat4& /*transform*/) {}
     // The placement of a project's whole mesh set.
     virtual void UpdateMeshSetTransform(bool /*attached*/, const glm::mat4& /*transform*/) {}
+    // The tracking series (item 524) and the SHA-256 of their payload as 64
+    // lowercase hexadecimal digits (item 250).
+    virtual void UpdateMultiTrackingHash(const std::string& /*hash*/) {}
+    virtual void UpdateMultiTrackingSeries(const OnionTrackingManager& /*store*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral

@@ -17,6 +17,12 @@
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
+#include "toolchain/components/oniontracker/OnionTrackerToolLogic.h"
+#include "toolchain/components/oniontracker/OnionTrackerToolMenuHandler.h"
+#include "toolchain/components/oniontracker/OnionTrackerToolScene.h"
+#include "toolchain/components/pointtracer/PointTracerLogic.h"
+#include "toolchain/components/pointtracer/PointTracerToolMenuHandler.h"
+#include "toolchain/components/pointtracer/PointTracerToolScene.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/logging/Logging.h"
 
@@ -65,15 +71,15 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"RoiToolScene", nullptr},
         {"RoiToolMenuHandler", nullptr},
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
-        {"OnionTrackerToolLogic", nullptr},
-        {"OnionTrackerToolScene", nullptr},
+        {"OnionTrackerToolLogic", &MakeToolComponentCreator<OnionTrackerToolLogic>},
+        {"OnionTrackerToolScene", &MakeToolComponentCreator<OnionTrackerToolScene>},
         {"DecoratorToolScene", nullptr},
         {"DecoratorToolLogic", nullptr},
         {"MeshSelectorToolLogic", nullptr},
         {"MeshCorrectorToolLogic", nullptr},
         {"MeshCorrectorToolScene", nullptr},
-        {"PointTracerLogic", nullptr},
-        {"PointTracerToolScene", nullptr},
+        {"PointTracerLogic", &MakeToolComponentCreator<PointTracerLogic>},
+        {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
         {"CameraToolLogic", nullptr},
         {"CameraToolMenuHandler", nullptr},
         {"MultivariateDataToolLogic", nullptr},
@@ -112,11 +118,11 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CountingToolMenuHandler", nullptr},
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
-        {"OnionTrackerToolMenuHandler", nullptr},
+        {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},
         {"DecoratorToolMenuHandler", nullptr},
         {"MeshSelectorToolMenuHandler", nullptr},
         {"MeshCorrectorToolMenuHandler", nullptr},
-        {"PointTracerToolMenuHandler", nullptr},
+        {"PointTracerToolMenuHandler", &MakeToolComponentCreator<PointTracerToolMenuHandler>},
         {"DrawingToolLogic", nullptr},
         {"DrawingToolMenuHandler", nullptr},
         {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},

@@ -58,6 +58,21 @@ TEST(ProjectOnionSeriesFiles, ExportAndImportGoThroughTheNamedExperiment)
     EXPECT_EQ(f.meta.GetNumberOfOnionSeries("default"), 0);
 }
 
+TEST(ProjectOnionSeriesFiles, ADamagedStoredRecordIsReplacedByTheImport)
+{
+    MetaFixture f;
+    f.UseCornerVoxelFrame();
+    ZvTest::LogCapture log;
+    f.meta.DB().Put("default::multiTracking::3", std::string("\x01\x00\x00\x00", 4));
+    f.meta.DB().Write("default::multiTracking::x", MakeSeries({0, 0, 255}, {{1, {1, 2, 3}}}));
+    const auto csv = f.dir / "series.csv";
+    ZvTest::WriteFile(csv, "SERIES,COLOR,FRAME,X,Y,Z\n5,Green,2,6.000000,6.000000,6.000000\n");
+
+    ASSERT_TRUE(f.meta.ImportOnionSeriesCSV("default", csv.string()));
+    EXPECT_EQ(f.meta.Keys("default::multiTracking::"), (std::vector<std::string>{"default::multiTracking::5"}));
+    EXPECT_TRUE(log.Contains("is damaged")) << log.Text();
+}
+
 TEST(ProjectOnionSeriesFiles, AnUnknownExperimentTouchesNeitherFileNorDatabase)
 {
     MetaFixture f;
@@ -99,15 +114,4 @@ TEST(ProjectOnionSeriesFiles, AFileWithAValueThatIsNoNumberIsRefusedAndChangesNo
         EXPECT_EQ(f.meta.Snapshot(), before) << row;
     }
     EXPECT_TRUE(log.Contains("nothing was imported"));
-}
-
-TEST(ProjectOnionSeriesFiles, ADamagedStoredRecordReachesTheCallerInsteadOfBlamingTheFile)
-{
-    MetaFixture f;
-    ZvTest::LogCapture log;
-    f.meta.DB().Write("default::multiTracking::first", MakeSeries({0, 0, 255}, {{0, {1, 2, 3}}}));
-    const auto csv = f.dir / "good.csv";
-    ZvTest::WriteFile(csv, "SERIES,COLOR,FRAME,X,Y,Z\n1,Red,0,0,0,0\n");
-    EXPECT_THROW(f.meta.ImportOnionSeriesCSV("default", csv.string()), std::invalid_argument);
-    EXPECT_FALSE(log.Contains("nothing was imported"));
 }

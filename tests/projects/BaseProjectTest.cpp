@@ -9,6 +9,7 @@
 #include "foundation/roimanager/IRegionBox.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "interactiveobject/InteractiveCuboidDualTransformation.h"
 #include "interactiveobject/InteractivePointDualTransformation.h"
 #include "interactiveobject/ObjectScene.h"
@@ -480,4 +481,53 @@ TEST(BaseProject, TheRegionSlotDrawsTheBoxIntoTheFrontRendererAndSharesAChangedB
     }
     ASSERT_EQ(host.sharing.boxes.size(), 1u);
     EXPECT_EQ(host.sharing.boxes[0], std::make_pair(glm::vec3(-1.0f), glm::vec3(1.0f)));
+}
+
+TEST(BaseProject, TrackingSeriesLoadWithTheProjectAndReachTheSessionUnlessANarrationPlays)
+{
+    struct Sharing : IProjectSharing
+    {
+        void UpdateMultiTrackingHash(const std::string& hash) override { sent.push_back("hash " + hash); }
+        void UpdateMultiTrackingSeries(const OnionTrackingManager& store) override
+        {
+            sent.push_back("series " + std::to_string(store.GetMultiTrackingPoints().size()));
+        }
+        std::vector<std::string> sent;
+    };
+    struct TrackingHost : TestHost
+    {
+        IProjectSharing* GetSharing() override { return &sharing; }
+        bool IsClientActive() const override { return clientActive; }
+        bool IsNarrationPlaying() const override { return narrationPlaying; }
+        Sharing sharing;
+        bool clientActive = false;
+        bool narrationPlaying = false;
+    };
+
+    ZvTest::StoreDatabase database;
+    OnionTrackingManager::OnionPointSeries stored;
+    stored.m_color = glm::ivec3(255, 0, 0);
+    stored.m_framePositions[0] = glm::vec3(1.0f);
+    database.db.Write("default::multiTracking::4", stored);
+    ConfigManager::SetBoolVariable("demoMode", false);
+
+    TrackingHost host;
+    TestProject project(&host, false);
+    const std::shared_ptr<OnionTrackingManager> series = project.GetOnionTrackingManager();
+    ASSERT_NE(series, nullptr);
+    project.InjectManager(ProjectManagerSlot::OnionTracking, database.db);
+    EXPECT_EQ(series->GetMultiTrackingPoints().count(4), 1u);
+
+    // In a session the series are shared but the database is left alone.
+    host.clientActive = true;
+    series->CreatePointSeries(1, glm::vec3(0.5f), glm::ivec3(0, 0, 255));
+    ASSERT_EQ(host.sharing.sent.size(), 2u);
+    EXPECT_EQ(host.sharing.sent[0].size(), std::string("hash ").size() + 64);
+    EXPECT_EQ(host.sharing.sent[1], "series 2");
+    std::string record;
+    EXPECT_FALSE(database.db.Get("default::multiTracking::5", &record));
+
+    host.narrationPlaying = true;
+    series->UpdateWorldState();
+    EXPECT_EQ(host.sharing.sent.size(), 2u);
 }

@@ -164,6 +164,11 @@ const std::vector<DocumentNames>& Documents()
           "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
         {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
          {"select_cut", "delete_cut_item"}},
+        {"PointTracerToolMenu.xml", {"tracer_color_radio_button"}, {"select_tracer_color"}},
+        {"OnionTrackerToolMenu.xml",
+         {"show_series_numbers_checkbox", "onion_trails_checkbox", "color_series_checkbox", "frame_skip_slider",
+          "frame_skip_value", "onion_color_radio_button"},
+         {"onion_series_numbers", "onion_trails", "onion_color_series", "onion_frame_skip", "select_onion_color"}},
     };
     return documents;
 }

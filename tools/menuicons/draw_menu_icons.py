@@ -104,6 +104,22 @@ ICONS = {
     "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
     "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
                               segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
+    # The tracking tools: an eye open and struck through, frame steps, a new point and the eraser.
+    "show.pvr": [ring(32, 32, 10, 4), segment(6, 32, 20, 20, 4), segment(20, 20, 44, 20, 4),
+                 segment(44, 20, 58, 32, 4), segment(58, 32, 44, 44, 4), segment(44, 44, 20, 44, 4),
+                 segment(20, 44, 6, 32, 4), disc(32, 32, 4)],
+    "hide.pvr": [ring(32, 32, 10, 4), segment(6, 32, 20, 20, 4), segment(20, 20, 44, 20, 4),
+                 segment(44, 20, 58, 32, 4), segment(58, 32, 44, 44, 4), segment(44, 44, 20, 44, 4),
+                 segment(20, 44, 6, 32, 4), segment(10, 54, 54, 10, 4)],
+    "next_icon.pvr": [segment(20, 12, 44, 32, 5), segment(44, 32, 20, 52, 5)],
+    "previous_icon.pvr": [segment(44, 12, 20, 32, 5), segment(20, 32, 44, 52, 5)],
+    "new.pvr": [disc(32, 32, 8), segment(32, 8, 32, 20, 4), segment(32, 44, 32, 56, 4),
+                segment(8, 32, 20, 32, 4), segment(44, 32, 56, 32, 4)],
+    "erase.pvr": [segment(14, 42, 36, 20, 14), segment(30, 54, 54, 54, 3)],
+    "tool_onion.pvr": [ring(20, 44, 5, 3), ring(32, 30, 6, 3), disc(46, 16, 7), segment(24, 40, 28, 34, 3),
+                       segment(37, 25, 41, 21, 3)],
+    "tool_pointtracer.pvr": [disc(14, 48, 5), disc(32, 26, 5), disc(50, 40, 5), segment(18, 44, 28, 30, 2),
+                             segment(36, 29, 46, 37, 2)],
 }
 
 

@@ -6,6 +6,7 @@
 void PointTraceManager::Update(GeometryRenderer& renderer, int currentFrame, int frameCount)
 {
     const float multiplier = ConfigManager::GetFloatVariable("radiusMultiplier");
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_showPoints)
         return;
 
@@ -25,7 +26,7 @@ void PointTraceManager::Update(GeometryRenderer& renderer, int currentFrame, int
         }
         // The trajectory in frame order, then where the object is at the current frame.
         renderer.CommitLinesWithPoints();
-        const auto [stored, position] = GetPositionAtFrame(i, static_cast<key_type>(currentFrame));
+        const auto [stored, position] = PositionAtFrame(i, static_cast<key_type>(currentFrame));
         if (stored)
             renderer.AddVertex(position, 3.0f * size, glm::ivec4(rgb, 255));
         else

@@ -76,6 +76,7 @@ bool ReadJsonTrace(const std::string& name, const Json::Value& points, const Fra
 
 bool PointTraceManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::string text = "series,frame,x,y,z\n";
     char line[256];
     for (const Trace& trace : m_traces)
@@ -91,6 +92,7 @@ bool PointTraceManager::DumpCSV(const boost::filesystem::path& path, const Proje
 
 bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     Json::Value list(Json::objectValue);
     for (const Trace& trace : m_traces)
     {
@@ -117,6 +119,7 @@ bool PointTraceManager::DumpJSON(const boost::filesystem::path& path, const Proj
 
 bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     boost::filesystem::ifstream file;
     if (!ProjectIO::CanImportInto(m_db, "Point traces") || !OpenTextFile(path, "point traces", file))
         return false;
@@ -155,6 +158,7 @@ bool PointTraceManager::IngestCSV(const boost::filesystem::path& path, const Pro
 
 bool PointTraceManager::IngestJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     Json::Value document;
     if (!ProjectIO::CanImportInto(m_db, "Point traces") || !ReadCommentedJsonFile(path, "point traces", document))
         return false;

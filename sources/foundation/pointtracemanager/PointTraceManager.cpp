@@ -20,6 +20,18 @@ PointTraceManager::PointTraceManager()
 
 PointTraceManager::~PointTraceManager() = default;
 
+bool PointTraceManager::GetShowPoints() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_showPoints;
+}
+
+void PointTraceManager::SetShowPoints(bool show)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_showPoints = show;
+}
+
 int PointTraceManager::GetIDNameByColor(std::string name)
 {
     return AnnotationPalette::GetIDByColorName(name);
@@ -43,7 +55,7 @@ glm::vec3 PointTraceManager::GetVoxelSize() const
 std::vector<PointTraceManager::Trace> PointTraceManager::LoadTracesWithPrefix(const std::string& prefix) const
 {
     std::vector<std::pair<std::string, Trace>> records;
-    m_db.ReadAll(prefix, records);
+    m_db.ReadAllDecodable(prefix, "point trace", records);
     std::vector<Trace> traces;
     traces.reserve(records.size());
     for (auto& record : records)
@@ -53,6 +65,7 @@ std::vector<PointTraceManager::Trace> PointTraceManager::LoadTracesWithPrefix(co
 
 void PointTraceManager::InjectDB(ProjectIO::DBAccessor db)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_db = std::move(db);
     std::string legacyPrefix, tracePrefix;
     if (!m_db.MakeKey(kLegacyPrefix, legacyPrefix) || !m_db.MakeKey(kTracePrefix, tracePrefix))
@@ -101,6 +114,7 @@ void PointTraceManager::SaveTrace(int color)
 
 void PointTraceManager::InsertPoint(int color, key_type frame, glm::vec3 position)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!IsTrace(color))
         return;
     m_traces[size_t(color)].pointMap[frame] = position;
@@ -109,6 +123,7 @@ void PointTraceManager::InsertPoint(int color, key_type frame, glm::vec3 positio
 
 void PointTraceManager::ErasePoint(int color, key_type frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!IsTrace(color))
         return;
     m_traces[size_t(color)].pointMap.erase(frame);
@@ -117,12 +132,14 @@ void PointTraceManager::ErasePoint(int color, key_type frame)
 
 void PointTraceManager::ClearAllTrace()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (Trace& trace : m_traces)
         trace.pointMap.clear();
 }
 
 PointTraceManager::NearestPoint PointTraceManager::GetNearestPoint(glm::vec3 position) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     NearestPoint nearest;
     float best = 1e12f;
     for (int i = 0; i < kTraceCount; ++i)
@@ -140,6 +157,12 @@ PointTraceManager::NearestPoint PointTraceManager::GetNearestPoint(glm::vec3 pos
 
 std::pair<bool, glm::vec3> PointTraceManager::GetPositionAtFrame(int color, key_type frame) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return PositionAtFrame(color, frame);
+}
+
+std::pair<bool, glm::vec3> PointTraceManager::PositionAtFrame(int color, key_type frame) const
+{
     if (!IsTrace(color) || m_traces[size_t(color)].pointMap.empty())
         return {false, glm::vec3(0.0f)};
     const PointMap& points = m_traces[size_t(color)].pointMap;
@@ -155,6 +178,7 @@ std::pair<bool, glm::vec3> PointTraceManager::GetPositionAtFrame(int color, key_
 
 std::pair<bool, glm::vec3> PointTraceManager::GetPositionLowerBoundAtFrame(int color, key_type frame) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!IsTrace(color) || m_traces[size_t(color)].pointMap.empty())
         return {false, glm::vec3(0.0f)};
     const PointMap& points = m_traces[size_t(color)].pointMap;
@@ -173,6 +197,7 @@ std::pair<bool, glm::vec3> PointTraceManager::GetPositionLowerBoundAtFrame(int c
 
 std::pair<bool, glm::vec3> PointTraceManager::GetPositionUpperBoundAtFrame(int color, key_type frame) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!IsTrace(color))
         return {false, glm::vec3(0.0f)};
     const PointMap& points = m_traces[size_t(color)].pointMap;

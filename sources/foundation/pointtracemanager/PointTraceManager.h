@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ using PointMap = std::map<uint32_t, glm::vec3>;
 // volume's centre); the database keeps them in voxels, one record per trace under
 // "experiment::tracking::name". Every edit is written through at once unless
 // "demoMode" is on. Traces are not shared with session peers.
+// The host calls the store from its own thread while the frame thread draws it:
+// every operation holds the store's mutex (GetTraces hands out the list itself and
+// is for the frame thread only).
 class PointTraceManager
 {
 public:
@@ -64,8 +68,8 @@ public:
     ~PointTraceManager();
 
     std::vector<Trace>& GetTraces() { return m_traces; }
-    bool GetShowPoints() const { return m_showPoints; }
-    void SetShowPoints(bool show) { m_showPoints = show; }
+    bool GetShowPoints() const;
+    void SetShowPoints(bool show);
     float GetDefaultPointRadius() const { return m_defaultPointRadius; }
 
     // 0..6 for the palette names, 7 for "Eraser", -1 for anything else.
@@ -74,7 +78,8 @@ public:
     static std::string GetColorNameByID(int id);
 
     // Keeps the database, converts records of the older "traces::" form and loads
-    // the stored traces. Traces without a record keep their points.
+    // the stored traces. Traces without a record keep their points; a record that
+    // does not decode is logged and left as it is stored.
     void InjectDB(ProjectIO::DBAccessor db);
 
     // Colour indices outside 0..6 address no trace: edits do nothing and queries
@@ -110,6 +115,8 @@ public:
 
 private:
     static bool IsTrace(int color) { return color >= 0 && color < kTraceCount; }
+    // GetPositionAtFrame for callers that hold the mutex.
+    std::pair<bool, glm::vec3> PositionAtFrame(int color, key_type frame) const;
     void SaveTrace(int color);
     // Every non-empty record under the prefix, in key order.
     std::vector<Trace> LoadTracesWithPrefix(const std::string& prefix) const;
@@ -121,6 +128,7 @@ private:
     std::vector<Trace> m_traces;
     float m_defaultPointRadius = 0.001f;
     ProjectIO::DBAccessor m_db;
+    mutable std::mutex m_mutex;
 };
 
 namespace TQSerialisation

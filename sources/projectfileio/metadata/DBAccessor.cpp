@@ -350,4 +350,9 @@ bool DBAccessor::PutInt(const std::string& name, int32_t value)
     std::string key;
     return MakeKey(name, key) && WriteRawInt(key, value);
 }
+
+void DBAccessor::LogUndecodable(const std::string& key, const char* kind, const std::exception& error)
+{
+    LogMessage(LogError, "The %s under \"%s\" is damaged (%s); it is not loaded.", kind, key.c_str(), error.what());
+}
 } // namespace ProjectIO

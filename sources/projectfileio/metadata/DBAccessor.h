@@ -7,6 +7,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +95,11 @@ public:
     // Every non-empty value under the prefix, decoded, with its key, in key order.
     template <typename T>
     bool ReadAll(const std::string& prefix, std::vector<std::pair<std::string, T>>& out) const;
+    // As ReadAll, but a value that does not decode is logged with its key and the kind
+    // of record it should hold, and left out; the others are read.
+    template <typename T>
+    bool ReadAllDecodable(const std::string& prefix, const char* kind,
+                          std::vector<std::pair<std::string, T>>& out) const;
     // JSON text: a string value holding the document in compact form followed by one
     // line feed. A missing key or a document that does not parse reads as false (the
     // latter logged) and leaves value unchanged.
@@ -121,6 +127,8 @@ public:
     bool MakeKey(const std::string& name, std::string& key) const;
     static bool ComposeKey(const std::string& experiment, const std::string& name, std::string& key);
     static bool IsValidExperimentName(const std::string& name);
+
+    static void LogUndecodable(const std::string& key, const char* kind, const std::exception& error);
 
     boost::filesystem::path GetPath() const;
     void SetPath(const boost::filesystem::path& path);
@@ -165,6 +173,28 @@ bool DBAccessor::ReadAll(const std::string& prefix, std::vector<std::pair<std::s
             return;
         T decoded{};
         DBValueCodec::Decode(value, size, decoded);
+        out.emplace_back(key, std::move(decoded));
+    });
+}
+
+template <typename T>
+bool DBAccessor::ReadAllDecodable(const std::string& prefix, const char* kind,
+                                  std::vector<std::pair<std::string, T>>& out) const
+{
+    out.clear();
+    return ForEachWithPrefix(prefix, [&out, kind](const std::string& key, const char* value, size_t size) {
+        if (size == 0)
+            return;
+        T decoded{};
+        try
+        {
+            DBValueCodec::Decode(value, size, decoded);
+        }
+        catch (const std::exception& error)
+        {
+            LogUndecodable(key, kind, error);
+            return;
+        }
         out.emplace_back(key, std::move(decoded));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/autoannotation/autocounting/counter/AutoCounterDisField.h"
 #include "foundation/pdbmanager/PDBManager.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
@@ -848,6 +849,8 @@ void VoxelProject::ShareProjectSettings()
     // The region box and render variants go out with the region store's next update.
     if (const std::shared_ptr<ROIManager> regions = GetROIManager())
         regions->SetPerformRoi(true);
+    if (const std::shared_ptr<OnionTrackingManager> series = GetOnionTrackingManager())
+        series->UpdateWorldState();
     if (const std::shared_ptr<MeshManager> meshes = GetMeshManager())
     {
         sharing->UpdateSurfaceTagOpacities(meshes->GetTagOpacities());

@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+using ZvTest::AppendFloat;
+using ZvTest::AppendInt;
 using ZvTest::SeriesStoreFixture;
 
 namespace
 {
 using PositionMap = std::map<int, glm::vec3>;
 
-void AppendInt(std::string& bytes, int32_t value)
-{
-    char raw[4];
-    std::memcpy(raw, &value, 4);
-    bytes.append(raw, 4);
-}
-
-void AppendFloat(std::string& bytes, float value)
-{
-    char raw[4];
-    std::memcpy(raw, &value, 4);
-    bytes.append(raw, 4);
-}
 } // namespace
 
 TEST(OnionColorTable, NamesAndValuesMapBothWays)
@@ -107,12 +96,15 @@ TEST(OnionTrackingManager, LoadsTheCurrentExperimentsSeriesInModelUnits)
     for (const auto& entry : series)
     {
         EXPECT_TRUE(entry.second.m_isGrabHandleDirty);
-        EXPECT_EQ(entry.second.m_grabHandle, nullptr);
+        ASSERT_NE(entry.second.m_grabHandle, nullptr);
+        EXPECT_FLOAT_EQ(entry.second.m_grabHandle->GetRadius(), 0.0f);
     }
 
-    // A second load replaces what the first brought.
+    // A second load replaces what the first brought; the old handles are found no more.
+    const InteractiveObjectPtr old = series.at(10).m_grabHandle;
     f.db.DeleteAll("multiTracking::10");
     f.store.InjectDB(f.db);
+    EXPECT_FALSE(old->m_enabled);
     EXPECT_EQ(f.store.GetMultiTrackingPoints().count(10), 0u);
     EXPECT_EQ(f.store.GetMultiTrackingPoints().size(), 1u);
 }
@@ -134,16 +126,21 @@ TEST(OnionTrackingManager, BringsOlderRecordsForwardAsVoxels)
     EXPECT_EQ(series.at(1).m_framePositions, (PositionMap{{0, {2, 2, 4}}}));
 }
 
-TEST(OnionTrackingManager, ARecordThatDoesNotLoadEndsTheLoad)
+TEST(OnionTrackingManager, ARecordThatDoesNotLoadIsSkippedAndTheOthersLoad)
 {
-    {
-        SeriesStoreFixture f;
-        f.db.Put("default::multiTracking::1", std::string("\x01\x00\x00\x00", 4));
-        EXPECT_THROW(f.store.InjectDB(f.db), std::runtime_error);
-    }
-    {
-        SeriesStoreFixture f;
-        f.Store("multiTracking::first", f.Make({0, 0, 255}, {{0, {1, 2, 3}}}));
-        EXPECT_THROW(f.store.InjectDB(f.db), std::invalid_argument);
-    }
+    SeriesStoreFixture f;
+    f.Store("multiTracking::1", f.Make({0, 0, 255}, {{0, {1, 2, 3}}}));
+    f.db.Put("default::multiTracking::2", std::string("\x01\x00\x00\x00", 4));
+    f.Store("multiTracking::x", f.Make({0, 255, 0}, {{0, {1, 1, 1}}}));
+    f.Store("multiTracking::3", f.Make({255, 0, 0}, {{5, {1, 1, 1}}}));
+
+    EXPECT_NO_THROW(f.store.InjectDB(f.db));
+    const MultiTrackingPoints& series = f.store.GetMultiTrackingPoints();
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series.at(1).m_framePositions, (PositionMap{{0, {2, 4, 12}}}));
+    EXPECT_EQ(series.at(3).m_framePositions, (PositionMap{{5, {2, 2, 4}}}));
+    // The damaged record stays as stored.
+    std::string kept;
+    EXPECT_TRUE(f.db.Get("default::multiTracking::2", &kept));
+    EXPECT_EQ(kept.size(), 4u);
 }

@@ -1,5 +1,9 @@
 #include "TraceStoreFixture.h"
 
+#include "geometryrenderer/GeometryRenderer.h"
+
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -165,9 +169,51 @@ TEST(PointTraceManager, LoadingMigratesOldRecordsAndSkipsNamesOutsideThePalette)
     EXPECT_EQ(traces[6].pointMap, (PointMap{{5, {7, 7, 7}}}));
 }
 
-TEST(PointTraceManager, ATruncatedRecordThrowsOutOfLoading)
+TEST(PointTraceManager, ATruncatedRecordIsSkippedAndItsEditLeavesTheOtherRecordsAlone)
 {
     TraceStoreFixture f;
+    PointTraceManager::Trace blue{"Blue", {{1, {1, 2, 3}}}};
+    f.db.Write("default::tracking::Blue", blue);
     f.db.Put("default::tracking::Red", std::string("\x03\x00\x00\x00Re", 6));
-    EXPECT_THROW(f.store.InjectDB(f.db), std::runtime_error);
+
+    EXPECT_NO_THROW(f.store.InjectDB(f.db));
+    EXPECT_EQ(f.store.GetTraces()[5].pointMap, (PointMap{{1, {1, 2, 3}}}));
+    EXPECT_TRUE(f.store.GetTraces()[0].pointMap.empty());
+
+    const auto before = f.Snapshot();
+    f.store.InsertPoint(0, 4, {2, 2, 2});
+    auto after = f.Snapshot();
+    EXPECT_EQ(f.Stored("Red").pointMap, (PointMap{{4, {2, 2, 2}}}));
+    after.erase("default::tracking::Red");
+    auto unchanged = before;
+    unchanged.erase("default::tracking::Red");
+    EXPECT_EQ(after, unchanged);
+
+    // An import then replaces the records instead of failing on the damaged one.
+    PointTraceManager importer;
+    EXPECT_NO_THROW(importer.InjectDB(f.db));
+}
+
+TEST(PointTraceManager, HostThreadEditsWhileTheFrameThreadDrawsAreSerialised)
+{
+    TraceStoreFixture f;
+    f.store.InjectDB(f.db);
+    GeometryRenderer renderer(0);
+    std::thread host([&f] {
+        for (uint32_t frame = 0; frame < 200; ++frame)
+        {
+            f.store.InsertPoint(int(frame % 7), frame, glm::vec3(float(frame)));
+            f.store.GetNearestPoint(glm::vec3(1.0f));
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        renderer.Clear(false);
+        f.store.Update(renderer, i, 200);
+    }
+    host.join();
+    size_t points = 0;
+    for (const auto& trace : f.store.GetTraces())
+        points += trace.pointMap.size();
+    EXPECT_EQ(points, 200u);
 }
