@@ -11,6 +11,11 @@
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
+#include "toolchain/components/decoratortool/DecoratorToolLogic.h"
+#include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
+#include "toolchain/components/decoratortool/DecoratorToolScene.h"
+#include "toolchain/components/labeltool/LabelToolLogic.h"
+#include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
@@ -67,8 +72,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", nullptr},
         {"OnionTrackerToolScene", nullptr},
-        {"DecoratorToolScene", nullptr},
-        {"DecoratorToolLogic", nullptr},
+        {"DecoratorToolScene", &MakeToolComponentCreator<DecoratorToolScene>},
+        {"DecoratorToolLogic", &MakeToolComponentCreator<DecoratorToolLogic>},
         {"MeshSelectorToolLogic", nullptr},
         {"MeshCorrectorToolLogic", nullptr},
         {"MeshCorrectorToolScene", nullptr},
@@ -85,8 +90,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MultiplayerToolMenuHandler", nullptr},
         {"MultiplayerToolLogic", nullptr},
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
-        {"LabelToolLogic", nullptr},
-        {"LabelToolMenuHandler", nullptr},
+        {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
+        {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},
         {"KeyFrameToolLogic", nullptr},
         {"KeyFrameToolScene", nullptr},
         {"KeyFrameToolMenuHandler", nullptr},
@@ -113,7 +118,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", nullptr},
-        {"DecoratorToolMenuHandler", nullptr},
+        {"DecoratorToolMenuHandler", &MakeToolComponentCreator<DecoratorToolMenuHandler>},
         {"MeshSelectorToolMenuHandler", nullptr},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", nullptr},

@@ -104,6 +104,23 @@ ICONS = {
     "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
     "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
                               segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
+    # The label tool: a tag, and its radial commands (show, hide, larger, smaller).
+    "tool_label.pvr": [segment(10, 20, 38, 20, 4), segment(38, 20, 54, 32, 4), segment(54, 32, 38, 44, 4),
+                       segment(38, 44, 10, 44, 4), segment(10, 44, 10, 20, 4), disc(38, 32, 3)],
+    "show.pvr": [ring(32, 32, 10, 4), segment(6, 32, 20, 22, 3), segment(20, 22, 44, 22, 3),
+                 segment(44, 22, 58, 32, 3), segment(58, 32, 44, 42, 3), segment(44, 42, 20, 42, 3),
+                 segment(20, 42, 6, 32, 3), disc(32, 32, 4)],
+    "hide.pvr": [segment(6, 32, 20, 22, 3), segment(20, 22, 44, 22, 3), segment(44, 22, 58, 32, 3),
+                 segment(58, 32, 44, 42, 3), segment(44, 42, 20, 42, 3), segment(20, 42, 6, 32, 3),
+                 segment(12, 54, 52, 10, 4)],
+    "next_icon.pvr": [segment(24, 14, 42, 32, 5), segment(42, 32, 24, 50, 5)],
+    "previous_icon.pvr": [segment(40, 14, 22, 32, 5), segment(22, 32, 40, 50, 5)],
+    # The decorator tool: an arrow beside a box, and its two shape families.
+    "tool_decorator.pvr": arrow(10, 54, 34, 30, 4) + [segment(36, 8, 56, 8, 3), segment(56, 8, 56, 28, 3),
+                                                      segment(56, 28, 36, 28, 3), segment(36, 28, 36, 8, 3)],
+    "Decorator_Arrow.pvr": arrow(12, 52, 52, 12, 5),
+    "Decorator_Box.pvr": [segment(14, 14, 50, 14, 4), segment(50, 14, 50, 50, 4), segment(50, 50, 14, 50, 4),
+                          segment(14, 50, 14, 14, 4)],
 }
 
 
