@@ -164,6 +164,10 @@ const std::vector<DocumentNames>& Documents()
           "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
         {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
          {"select_cut", "delete_cut_item"}},
+        {"LabelToolMenu.xml", {"clear_labels_button"}, {"clear_labels"}},
+        {"DecoratorToolMenu.xml",
+         {"decorator_color_radio_button", "decorator_mode_radio_button", "arrows_clear_button", "boxes_clear_button"},
+         {"select_decorator_color", "select_decorator_mode", "arrows_clear", "boxes_clear"}},
     };
     return documents;
 }
@@ -308,7 +312,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The label and decorator tools' radial icons.
+        "show.pvr", "hide.pvr", "next_icon.pvr", "previous_icon.pvr", "Decorator_Arrow.pvr", "Decorator_Box.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

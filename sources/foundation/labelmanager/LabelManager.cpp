@@ -187,8 +187,9 @@ void LabelManager::MigrateLegacyInstances()
             instance.value = kLegacyLabelScale;
             std::string key;
             const std::string newName = InstanceName(legacy.text, legacy.position, kLegacyLabelScale);
-            if (!newName.empty() && m_db.MakeKey(newName, key))
-                m_db.Write(key, instance);
+            // An instance that cannot be written under the new form stays in the old one.
+            if (newName.empty() || !m_db.MakeKey(newName, key) || !m_db.Write(key, instance))
+                continue;
         }
         // The key is rebuilt from the record, as every key of this store.
         const std::string legacyName = LegacyInstanceName(legacy.text, legacy.position);
