@@ -5,7 +5,9 @@
 #include "datalibraries/LibraryFolderFixture.h"
 #include "foundation/labelmanager/LabelManager.h"
 #include "projectfileio/ProjectMeta.h"
+#include "projects/IProjectHost.h"
 #include "projects/UserCoordinateFrameTransformation.h"
+#include "statesync/WorldState.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/MetadataDatabase.h"
 #include "support/ScriptedVRDevice.h"
@@ -25,11 +27,19 @@ namespace
 {
 using TQ::VR::IController;
 
+// The session around the project: only its world state.
+struct WorldStateHost : IProjectHost
+{
+    bool HasGraphics() const override { return false; }
+    StateSync::WorldState* GetWorldState() override { return &world; }
+    StateSync::WorldState world;
+};
+
 // A voxel project that is never initialised, so no graphics context is needed.
 class LabelProject : public VoxelProject
 {
 public:
-    LabelProject() : VoxelProject(nullptr, false)
+    explicit LabelProject(IProjectHost* host) : VoxelProject(host, false)
     {
         SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
     }
@@ -76,7 +86,7 @@ protected:
         LabelTexts texts(m_db);
         for (const std::string& label : labels)
             EXPECT_TRUE(texts.CreateLabel("default", label));
-        m_project = new LabelProject();
+        m_project = new LabelProject(&m_host);
         m_core->SetProject(m_project);
         m_project->GetLabelManager()->InjectDB(m_db);
         return *m_project->GetLabelManager();
@@ -103,6 +113,7 @@ protected:
 
     ZvTest::TempDir m_dir;
     ProjectIO::DBAccessor m_db;
+    WorldStateHost m_host;
     std::unique_ptr<Core> m_core;
     std::shared_ptr<Tool> m_tool;
     LabelToolLogic* m_logic = nullptr;
@@ -208,6 +219,31 @@ TEST_F(LabelToolTest, ARebuiltListEndsTheDrag)
     // The release places a new label rather than committing a stale one.
     Release(IController::Trigger);
     EXPECT_EQ(store.GetInstances().size(), 2u);
+}
+
+TEST_F(LabelToolTest, AListTakenFromTheWorldStateEndsTheDrag)
+{
+    LabelManager& store = OpenProject({"Nucleus"});
+    Release(IController::Trigger);
+    m_logic->Update(0.016f);
+    Press(IController::Trigger);
+    ASSERT_TRUE(m_logic->IsDragging());
+
+    // A peer's list arrives: a label elsewhere takes the dragged label's place.
+    LabelManager::PlacedLabelInfo peers;
+    peers.position = glm::vec3(5.0f);
+    peers.text = "Nucleus";
+    peers.value = 0.001f;
+    m_host.world.m_dynamicState.SetEntry(28, std::vector<LabelManager::PlacedLabelInfo>{peers});
+    m_host.world.m_hasChanged = true;
+    store.Update(m_project, nullptr, nullptr);
+    m_host.world.m_hasChanged = false;
+    m_controller->SetPose(glm::vec3(0.02f, 0.0f, 0.2f), glm::mat4(1.0f));
+    m_logic->Update(0.016f);
+
+    EXPECT_FALSE(m_logic->IsDragging());
+    ASSERT_EQ(store.GetInstances().size(), 1u);
+    EXPECT_EQ(store.GetInstances()[0].position, glm::vec3(5.0f)) << "the peer's label is not dragged";
 }
 
 TEST_F(LabelToolTest, TurningForwardFromSlotSevenToZeroStepsBackAndAPressedPadTurnsNothing)
