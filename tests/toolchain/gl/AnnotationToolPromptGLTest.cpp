@@ -1,0 +1,170 @@
+#include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
+#include "toolchain/components/labeltool/LabelToolMenuHandler.h"
+
+#include "configsettings/ConfigManager.h"
+#include "core/Core.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/labelmanager/LabelManager.h"
+#include "menustates/MenuStateMachine.h"
+#include "projectfileio/ProjectMeta.h"
+#include "projects/UserCoordinateFrameTransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "support/MetadataDatabase.h"
+#include "support/gl/AssetMenus.h"
+#include "support/gl/BuiltResourceArchive.h"
+#include "support/gl/FullCoreGLTest.h"
+#include "taskmanager/taskmanager.h"
+#include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
+#include "tqframework/events/EventManager.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUIRadioButton.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A voxel project that is never initialised: only its stores are used.
+class AnnotatedProject : public VoxelProject
+{
+public:
+    AnnotatedProject() : VoxelProject(nullptr, false)
+    {
+        SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
+    }
+};
+
+class LabelTexts final : public ProjectMeta
+{
+public:
+    explicit LabelTexts(const ProjectIO::DBAccessor& db) { m_dbAccessor = db; }
+    std::string GetProjectName() override { return "labels"; }
+};
+
+// The tool pages' delete-all buttons ask through Core's prompt.
+class AnnotationToolPromptGLTest : public ZvTest::FullCoreGLTest
+{
+protected:
+    void SetUp() override
+    {
+        FullCoreGLTest::SetUp();
+        ASSERT_TRUE(ZvTest::AddBuiltResourceArchive()) << "data.tq is missing from the build folder";
+        ConfigManager::SetBoolVariable("demoMode", false);
+        ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
+        ZvTest::LogCapture quiet;
+        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
+        ZvTest::OpenMetadataDatabase(m_db, m_dir / "db");
+        m_db.SetExperiment("default");
+        ASSERT_TRUE(LabelTexts(m_db).CreateLabel("default", "Nucleus"));
+        m_project = new AnnotatedProject();
+        m_core->SetProject(m_project);
+        m_project->GetLabelManager()->InjectDB(m_db);
+        m_project->GetDecoratorToolManager()->InjectDB(m_db);
+        m_tool = std::make_shared<Tool>(m_core.get(), "tool");
+        // The menus load their panels, the prompt among them, with a toolchain.
+        m_toolchain = std::make_shared<Toolchain>(m_core.get());
+        m_core->GetMenuStateMachine()->SetToolchain(m_toolchain);
+    }
+
+    void TearDown() override
+    {
+        m_tool.reset();
+        m_core->GetMenuStateMachine()->SetToolchain(nullptr);
+        m_toolchain.reset();
+        m_core.reset();
+        FullCoreGLTest::TearDown();
+    }
+
+    std::string PromptTitle() const
+    {
+        GUIElement* panel = m_core->GetMenuStateMachine()->GetViewPanel(MenuStateMachine::kPromptView);
+        auto* title = panel ? dynamic_cast<GUILabel*>(panel->FindChild("promptTitle")) : nullptr;
+        return title ? title->GetText() : std::string();
+    }
+
+    void Answer(const char* option)
+    {
+        TQ::BasicEvents::GUIAction click;
+        click.action = option;
+        m_core->GetEventManager()->SendEvent(click, MenuStateMachine::kPromptChannel);
+        TaskManager::GetInstance().RunMainThreadJobs();
+    }
+
+    ProjectIO::DBAccessor m_db;
+    std::unique_ptr<Core> m_core;
+    AnnotatedProject* m_project = nullptr;
+    std::shared_ptr<Tool> m_tool;
+    std::shared_ptr<Toolchain> m_toolchain;
+};
+
+TEST_F(AnnotationToolPromptGLTest, ClearLabelsAsksAndOnlyDeleteRemovesEveryLabel)
+{
+    LabelManager& labels = *m_project->GetLabelManager();
+    labels.AddInstance(0, {1, 1, 1}, 0.001f);
+    labels.AddInstance(0, {2, 2, 2}, 0.001f);
+    auto* menu = m_tool->AddComponent<LabelToolMenuHandler>();
+    GUIPressEvent press;
+    press.action = "clear_labels";
+
+    menu->OnGUIPress(press);
+    EXPECT_EQ(PromptTitle(), "Delete all labels?");
+    Answer("promptOption1");
+    EXPECT_EQ(labels.GetInstances().size(), 2u) << "Cancel";
+
+    menu->OnGUIPress(press);
+    Answer("promptOption2");
+    EXPECT_TRUE(labels.GetInstances().empty());
+    labels.InjectDB(m_db);
+    EXPECT_TRUE(labels.GetInstances().empty()) << "deleted from the database too";
+}
+
+TEST_F(AnnotationToolPromptGLTest, ClearArrowsAndBoxesEachAskAndRemoveOnlyTheirKind)
+{
+    DecoratorToolManager& decorations = *m_project->GetDecoratorToolManager();
+    decorations.PushArrow({0, 0, 0, 1}, {1, 0, 0, 1}, 0.01f, {1, 2, 3, 255});
+    decorations.PushBox({0, 0, 0, 1}, {1, 1, 1, 1}, 0.01f, {1, 2, 3, 255});
+    auto* menu = m_tool->AddComponent<DecoratorToolMenuHandler>();
+    TQ::BasicEvents::GUIAction action;
+
+    action.action = "arrows_clear";
+    menu->OnGUIAction(action);
+    EXPECT_EQ(PromptTitle(), "Delete all arrows?");
+    Answer("promptOption1");
+    EXPECT_EQ(decorations.GetArrowContainer().size(), 1u) << "Cancel";
+    menu->OnGUIAction(action);
+    Answer("promptOption2");
+    EXPECT_TRUE(decorations.GetArrowContainer().empty());
+    EXPECT_EQ(decorations.GetBoxContainer().size(), 1u);
+
+    action.action = "boxes_clear";
+    menu->OnGUIAction(action);
+    EXPECT_EQ(PromptTitle(), "Delete all boxes?");
+    Answer("promptOption2");
+    EXPECT_TRUE(decorations.GetBoxContainer().empty());
+}
+
+TEST_F(AnnotationToolPromptGLTest, ThePagesLoadWithTheirRadioLists)
+{
+    auto* labelMenu = m_tool->AddComponent<LabelToolMenuHandler>();
+    std::unique_ptr<GUIElement> labelPage(labelMenu->LoadMenu());
+    ASSERT_NE(labelPage, nullptr);
+    EXPECT_NE(labelPage->FindChild("clear_labels_button"), nullptr);
+
+    auto* decoratorMenu = m_tool->AddComponent<DecoratorToolMenuHandler>();
+    std::unique_ptr<GUIElement> decoratorPage(decoratorMenu->LoadMenu());
+    ASSERT_NE(decoratorPage, nullptr);
+    auto* colours = dynamic_cast<GUIRadioButton*>(decoratorPage->FindChild("decorator_color_radio_button"));
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->GetItemCount(), 7);
+    // The eraser's index has no item: selecting it changes nothing.
+    decoratorMenu->SyncToMode(4);
+    EXPECT_EQ(colours->GetSelectedIndex(), 0);
+    EXPECT_EQ(decoratorMenu->GetRememberedColor(), 7);
+}
+} // namespace
