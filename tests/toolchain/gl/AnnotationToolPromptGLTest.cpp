@@ -5,7 +5,11 @@
 #include "core/Core.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/LabelTextureFactory.h"
 #include "menustates/MenuStateMachine.h"
+#include "projects/IProjectHost.h"
+#include "projects/ITransformation.h"
 #include "projectfileio/ProjectMeta.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -147,6 +151,43 @@ TEST_F(AnnotationToolPromptGLTest, ClearArrowsAndBoxesEachAskAndRemoveOnlyTheirK
     EXPECT_EQ(PromptTitle(), "Delete all boxes?");
     Answer("promptOption2");
     EXPECT_TRUE(decorations.GetBoxContainer().empty());
+}
+
+// The label store renders its texts with Core's label textures.
+struct FactoryHost : IProjectHost
+{
+    ILabelTextureFactory* GetLabelTextureFactory() override { return factory; }
+    ILabelTextureFactory* factory = nullptr;
+};
+
+TEST_F(AnnotationToolPromptGLTest, LabelsAreRenderedOnceAndDrawnAsBillboardsSizedForTheProject)
+{
+    FactoryHost host;
+    host.factory = m_core->GetLabelTextureFactory();
+    ASSERT_NE(host.factory, nullptr);
+    ASSERT_TRUE(LabelTexts(m_db).CreateLabel("default", "A longer label<n>on two lines"));
+    LabelManager store(&host);
+    store.InjectDB(m_db);
+    const LabelManager::RenderedLabel rendered = store.GetLabelTexture(1);
+    ASSERT_NE(rendered.texture, nullptr);
+    EXPECT_GT(rendered.size.x, 0);
+    EXPECT_GT(rendered.size.y, store.GetLabelTexture(0).size.y) << "two lines are taller than one";
+
+    store.AddInstance(1, {1, 2, 3}, 0.002f);
+    m_project->GetTransformation()->SetScale(2.0f);
+    ConfigManager::SetBoolVariable("showLabels", true);
+    GeometryRenderer renderer(0);
+    store.Update(m_project, &renderer, host.factory);
+    ASSERT_EQ(renderer.GetBillboards().size(), 1u);
+    EXPECT_EQ(renderer.GetBillboards()[0].texture, rendered.texture);
+    const ITransformation& t = *m_project->GetTransformation();
+    EXPECT_FLOAT_EQ(renderer.GetVertices()[0].size, 0.002f * t.GetScale() / t.GetInverseMaxExtent());
+
+    ConfigManager::SetBoolVariable("showLabels", false);
+    GeometryRenderer hidden(0);
+    store.Update(m_project, &hidden, host.factory);
+    EXPECT_TRUE(hidden.GetBillboards().empty());
+    ConfigManager::SetBoolVariable("showLabels", true);
 }
 
 TEST_F(AnnotationToolPromptGLTest, ThePagesLoadWithTheirRadioLists)
