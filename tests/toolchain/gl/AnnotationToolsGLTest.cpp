@@ -1,4 +1,6 @@
+#include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
+#include "toolchain/components/decoratortool/DecoratorToolScene.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 
 #include "configsettings/ConfigManager.h"
@@ -15,6 +17,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "support/MetadataDatabase.h"
+#include "support/ScriptedVRDevice.h"
 #include "support/gl/AssetMenus.h"
 #include "support/gl/BuiltResourceArchive.h"
 #include "support/gl/FullCoreGLTest.h"
@@ -27,6 +30,7 @@
 #include "tqframework/tqgui/GUIRadioButton.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <functional>
 #include <memory>
@@ -51,8 +55,8 @@ public:
     std::string GetProjectName() override { return "labels"; }
 };
 
-// The tool pages' delete-all buttons ask through Core's prompt.
-class AnnotationToolPromptGLTest : public ZvTest::FullCoreGLTest
+// The label and decorator tools in a full Core: their pages and prompts, the label textures and the preview.
+class AnnotationToolsGLTest : public ZvTest::FullCoreGLTest
 {
 protected:
     void SetUp() override
@@ -107,7 +111,7 @@ protected:
     std::shared_ptr<Toolchain> m_toolchain;
 };
 
-TEST_F(AnnotationToolPromptGLTest, ClearLabelsAsksAndOnlyDeleteRemovesEveryLabel)
+TEST_F(AnnotationToolsGLTest, ClearLabelsAsksAndOnlyDeleteRemovesEveryLabel)
 {
     LabelManager& labels = *m_project->GetLabelManager();
     labels.AddInstance(0, {1, 1, 1}, 0.001f);
@@ -128,7 +132,7 @@ TEST_F(AnnotationToolPromptGLTest, ClearLabelsAsksAndOnlyDeleteRemovesEveryLabel
     EXPECT_TRUE(labels.GetInstances().empty()) << "deleted from the database too";
 }
 
-TEST_F(AnnotationToolPromptGLTest, ClearArrowsAndBoxesEachAskAndRemoveOnlyTheirKind)
+TEST_F(AnnotationToolsGLTest, ClearArrowsAndBoxesEachAskAndRemoveOnlyTheirKind)
 {
     DecoratorToolManager& decorations = *m_project->GetDecoratorToolManager();
     decorations.PushArrow({0, 0, 0, 1}, {1, 0, 0, 1}, 0.01f, {1, 2, 3, 255});
@@ -160,7 +164,7 @@ struct FactoryHost : IProjectHost
     ILabelTextureFactory* factory = nullptr;
 };
 
-TEST_F(AnnotationToolPromptGLTest, LabelsAreRenderedOnceAndDrawnAsBillboardsSizedForTheProject)
+TEST_F(AnnotationToolsGLTest, LabelsAreRenderedOnceAndDrawnAsBillboardsSizedForTheProject)
 {
     FactoryHost host;
     host.factory = m_core->GetLabelTextureFactory();
@@ -190,7 +194,37 @@ TEST_F(AnnotationToolPromptGLTest, LabelsAreRenderedOnceAndDrawnAsBillboardsSize
     ConfigManager::SetBoolVariable("showLabels", true);
 }
 
-TEST_F(AnnotationToolPromptGLTest, ThePagesLoadWithTheirRadioLists)
+TEST_F(AnnotationToolsGLTest, ThePreviewArrowFollowsTheProjectsScaleFromItsStart)
+{
+    auto controller = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+    controller->SetPose(glm::vec3(0.0f, 0.0f, 0.2f), glm::mat4(1.0f));
+    controller->SetButton(TQ::VR::IController::Grip, 0);
+    m_tool->SetController(controller);
+    auto* scene = m_tool->AddComponent<DecoratorToolScene>();
+    auto* logic = m_tool->AddComponent<DecoratorToolLogic>();
+    pugi::xml_document document;
+    document.load_string("<component/>");
+    scene->Init(document.first_child());
+    logic->Init(document.first_child());
+    ITransformation& t = *m_project->GetTransformation();
+    t.SetScale(2.0f);
+
+    logic->ButtonPressed(controller, nullptr, TQ::VR::IController::Trigger);
+    t.SetScale(4.0f);
+    controller->SetPose(glm::vec3(0.1f, 0.0f, 0.2f), glm::mat4(1.0f));
+    GeometryRenderer& renderer = *m_core->GetGeometryRenderer();
+    renderer.Clear(false);
+    scene->Update(0.016f);
+
+    // The guide's dashes come first, then the arrow's four cylinder vertices.
+    const std::vector<GeometryVertex>& vertices = renderer.GetVertices();
+    ASSERT_GE(vertices.size(), 4u);
+    const GeometryVertex& tail = vertices.back();
+    EXPECT_FLOAT_EQ(tail.size, 0.0104f / 2.0f * 4.0f);
+    EXPECT_EQ(tail.a, 100) << "the preview is translucent";
+}
+
+TEST_F(AnnotationToolsGLTest, ThePagesLoadWithTheirRadioLists)
 {
     auto* labelMenu = m_tool->AddComponent<LabelToolMenuHandler>();
     std::unique_ptr<GUIElement> labelPage(labelMenu->LoadMenu());
