@@ -106,6 +106,11 @@ void ClientProjectSharing::UpdateBoxDecorations(const std::vector<StateSync::Box
     m_client.UpdateBoxDecorations(boxes);
 }
 
+void ClientProjectSharing::UpdateLabels(const std::vector<StateSync::PlacedLabel>& labels)
+{
+    m_client.UpdateLabels(labels);
+}
+
 void ClientProjectSharing::UpdateAngleMeasurements(const std::vector<MeasurementAngle>& angles)
 {
     m_client.UpdateAngleMeasurements(angles);

@@ -27,6 +27,7 @@ public:
                                 const std::vector<std::pair<float, float>>& opacities) override;
     void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& arrows) override;
     void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& boxes) override;
+    void UpdateLabels(const std::vector<StateSync::PlacedLabel>& labels) override;
     void UpdateAngleMeasurements(const std::vector<MeasurementAngle>& angles) override;
     void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& measurements) override;
     void UpdateCountingPoints(const std::vector<ProjectIO::ColorPoint>& points) override;

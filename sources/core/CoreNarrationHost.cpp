@@ -7,6 +7,7 @@
 #include "inworld/DroneCamera.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/labelmanager/LabelManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
@@ -170,6 +171,8 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
         client.UpdateArrowDecorations(decorations->GetArrowContainer());
         client.UpdateBoxDecorations(decorations->GetBoxContainer());
     }
+    if (const std::shared_ptr<LabelManager> labels = project->GetLabelManager())
+        client.UpdateLabels(labels->GetInstances());
     if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
     {
         // The scatter plot on show: its placement and its axis columns.

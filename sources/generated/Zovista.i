@@ -17,6 +17,7 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/labelmanager/LabelManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "projects/RoiSlot.h"
@@ -733,6 +734,14 @@ private:
     MeasuringToolManager();
 };
 
+// The label store is handed to the host whole; none of its operations is exported.
+%shared_ptr(LabelManager)
+class LabelManager
+{
+private:
+    LabelManager();
+};
+
 // The region store: the host builds its own or reaches a project's, keeps its
 // saved regions, sets and measures the box and thresholds masks.
 %rename(ROIManager_RoiMeta) ROIManager::RoiMeta;
@@ -773,6 +782,7 @@ public:
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const;
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const;
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const;
+    std::shared_ptr<LabelManager> GetLabelManager() const;
     std::shared_ptr<ROIManager> GetROIManager() const;
     std::shared_ptr<SWCManager> GetSWCManager() const;
 

@@ -8,6 +8,7 @@
 #include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/labelmanager/LabelManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
@@ -107,6 +108,23 @@ public:
 private:
     std::shared_ptr<DecoratorToolManager> m_store;
 };
+
+// The label store as one of the project's managers: it draws with the host's label
+// textures.
+class LabelSlot final : public IProjectManager
+{
+public:
+    explicit LabelSlot(std::shared_ptr<LabelManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float /*seconds*/, GeometryRenderer& front, BaseProject& project) override
+    {
+        IProjectHost* host = project.GetHost();
+        m_store->Update(&project, &front, host ? host->GetLabelTextureFactory() : nullptr);
+    }
+
+private:
+    std::shared_ptr<LabelManager> m_store;
+};
 } // namespace
 
 BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_attached(attached)
@@ -127,6 +145,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
     m_onionTrackingManager = std::make_shared<OnionTrackingManager>();
     SetManager(ProjectManagerSlot::OnionTracking, std::make_shared<OnionTrackingSlot>(m_onionTrackingManager, m_host));
+    m_labelManager = std::make_shared<LabelManager>(m_host);
+    SetManager(ProjectManagerSlot::Label, std::make_shared<LabelSlot>(m_labelManager));
     m_swcManager = std::make_shared<SWCManager>();
     SetManager(ProjectManagerSlot::SWC, std::make_shared<SWCSlot>(m_swcManager));
     m_measuringToolManager = std::make_shared<MeasuringToolManager>();

@@ -22,6 +22,7 @@ class CountingPointManager;
 class CountProofreader;
 class CutPlaneManager;
 class DecoratorToolManager;
+class LabelManager;
 class ICountRegionBox;
 class IOverlapMask;
 class DVIDGrabber;
@@ -121,6 +122,7 @@ public:
     std::shared_ptr<PointTraceManager> GetPointTraceManager() const { return m_pointTraceManager; }
     std::shared_ptr<OnionTrackingManager> GetOnionTrackingManager() const { return m_onionTrackingManager; }
     std::shared_ptr<DecoratorToolManager> GetDecoratorToolManager() const { return m_decoratorToolManager; }
+    std::shared_ptr<LabelManager> GetLabelManager() const { return m_labelManager; }
     std::shared_ptr<MeasuringToolManager> GetMeasuringToolManager() const { return m_measuringToolManager; }
     std::shared_ptr<CountingPointManager> GetCountingPointManager() const { return m_countingPointManager; }
     std::shared_ptr<CountProofreader> GetCountProofreader() const { return m_countProofreader; }
@@ -236,6 +238,7 @@ private:
     std::shared_ptr<PointTraceManager> m_pointTraceManager;
     std::shared_ptr<OnionTrackingManager> m_onionTrackingManager;
     std::shared_ptr<DecoratorToolManager> m_decoratorToolManager;
+    std::shared_ptr<LabelManager> m_labelManager;
     std::shared_ptr<MeasuringToolManager> m_measuringToolManager;
     std::shared_ptr<CountingPointManager> m_countingPointManager;
     std::shared_ptr<CountProofreader> m_countProofreader;

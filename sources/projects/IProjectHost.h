@@ -35,6 +35,7 @@ namespace StateSync
 {
 struct ArrowRecord;
 struct BoxRecord;
+struct PlacedLabel;
 class WorldState;
 } // namespace StateSync
 
@@ -81,6 +82,8 @@ public:
     // written into the local world state outside one.
     virtual void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& /*arrows*/) {}
     virtual void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& /*boxes*/) {}
+    // The placed labels (item 527, positions project-local).
+    virtual void UpdateLabels(const std::vector<StateSync::PlacedLabel>& /*labels*/) {}
     virtual void UpdateAngleMeasurements(const std::vector<MeasurementAngle>& /*angles*/) {}
     virtual void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& /*measurements*/) {}
     // The counting points (item 506, positions project-local), the points per class

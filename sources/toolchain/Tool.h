@@ -50,6 +50,9 @@ public:
     // True for a tool of hand 1.
     bool GetHandFlag() const { return m_handFlag; }
     void SetHandFlag(bool hand1) { m_handFlag = hand1; }
+    // 1 while the tool erases, 0 otherwise.
+    int GetEraser() const { return m_eraser; }
+    void SetEraser(int eraser) { m_eraser = eraser; }
     // Written by the tool's logic; picks the variant of the controller's labels.
     int GetLabelState() const { return m_labelState; }
     void SetLabelState(int state) { m_labelState = state; }
@@ -138,6 +141,7 @@ private:
     std::string m_voiceCommand;
     int m_order = 0;
     int m_labelState = 0;
+    int m_eraser = 0;
     bool m_handFlag = false;
     // The scene has not yet received its material factory and controller model.
     bool m_scenePending = true;

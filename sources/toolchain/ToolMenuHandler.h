@@ -45,6 +45,8 @@ public:
     // returns it; the caller owns it. Null when the document cannot be read.
     GUIElement* LoadMenu() override = 0;
     virtual void OnGUIAction(const TQ::BasicEvents::GUIAction& event) = 0;
+    // A control of the page was pressed; most pages act on the click instead.
+    virtual void OnGUIPress(const GUIPressEvent& /*event*/) {}
 
     // A fresh copy of the document for another panel; the handler keeps acting on
     // the document it was attached with.
@@ -69,9 +71,8 @@ public:
     GUIElement* GetMenuRoot() const { return m_menuRoot; }
 
     void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) final { OnGUIAction(event); }
-    // Presses mean nothing to a tool menu; the receiver exists so that the menus
-    // can attach it with the action receiver.
-    void EventReceiver_OnEvent(const GUIPressEvent&) final {}
+    // The menus attach the press receiver with the action receiver.
+    void EventReceiver_OnEvent(const GUIPressEvent& event) final { OnGUIPress(event); }
 
 protected:
     // The document LoadMenu loaded last; never deleted here, as its panel owns it.

@@ -11,6 +11,11 @@
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
+#include "toolchain/components/decoratortool/DecoratorToolLogic.h"
+#include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
+#include "toolchain/components/decoratortool/DecoratorToolScene.h"
+#include "toolchain/components/labeltool/LabelToolLogic.h"
+#include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
@@ -73,8 +78,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", &MakeToolComponentCreator<OnionTrackerToolLogic>},
         {"OnionTrackerToolScene", &MakeToolComponentCreator<OnionTrackerToolScene>},
-        {"DecoratorToolScene", nullptr},
-        {"DecoratorToolLogic", nullptr},
+        {"DecoratorToolScene", &MakeToolComponentCreator<DecoratorToolScene>},
+        {"DecoratorToolLogic", &MakeToolComponentCreator<DecoratorToolLogic>},
         {"MeshSelectorToolLogic", nullptr},
         {"MeshCorrectorToolLogic", nullptr},
         {"MeshCorrectorToolScene", nullptr},
@@ -91,8 +96,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MultiplayerToolMenuHandler", nullptr},
         {"MultiplayerToolLogic", nullptr},
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
-        {"LabelToolLogic", nullptr},
-        {"LabelToolMenuHandler", nullptr},
+        {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
+        {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},
         {"KeyFrameToolLogic", nullptr},
         {"KeyFrameToolScene", nullptr},
         {"KeyFrameToolMenuHandler", nullptr},
@@ -119,7 +124,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},
-        {"DecoratorToolMenuHandler", nullptr},
+        {"DecoratorToolMenuHandler", &MakeToolComponentCreator<DecoratorToolMenuHandler>},
         {"MeshSelectorToolMenuHandler", nullptr},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", &MakeToolComponentCreator<PointTracerToolMenuHandler>},

@@ -1229,6 +1229,15 @@ TEST_F(HostExports, TheMeasurementStoreIsReachedOnlyAsAHandle)
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
 }
 
+// The project hands its label store to the host, whose operations stay inside.
+TEST_F(HostExports, TheLabelStoreIsReachedOnlyAsAHandle)
+{
+    EXPECT_NE(dlsym(s_library, "CSharp_BaseProject_GetLabelManager"), nullptr);
+    for (const char* name : {"CSharp_new_LabelManager", "CSharp_LabelManager_InjectDB", "CSharp_LabelManager_AddInstance",
+                             "CSharp_LabelManager_ClearInstances"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
 // The PACS client as the host drives it: records and lists built field by field,
 // the server list saved and read back, and missing arguments refused through the
 // argument callback before anything runs.

@@ -19,4 +19,10 @@ inline void ExpectNear(const glm::mat4& actual, const glm::mat4& expected, float
         for (int r = 0; r < 4; ++r)
             EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "[" << c << "][" << r << "]";
 }
+
+// A point carried through a transform.
+inline glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
+{
+    return glm::vec3(m * glm::vec4(p, 1.0f));
+}
 } // namespace ZvTest

@@ -169,6 +169,10 @@ const std::vector<DocumentNames>& Documents()
          {"show_series_numbers_checkbox", "onion_trails_checkbox", "color_series_checkbox", "frame_skip_slider",
           "frame_skip_value", "onion_color_radio_button"},
          {"onion_series_numbers", "onion_trails", "onion_color_series", "onion_frame_skip", "select_onion_color"}},
+        {"LabelToolMenu.xml", {"clear_labels_button"}, {"clear_labels"}},
+        {"DecoratorToolMenu.xml",
+         {"decorator_color_radio_button", "decorator_mode_radio_button", "arrows_clear_button", "boxes_clear_button"},
+         {"select_decorator_color", "select_decorator_mode", "arrows_clear", "boxes_clear"}},
     };
     return documents;
 }
@@ -313,7 +317,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The label and decorator tools' radial icons.
+        "show.pvr", "hide.pvr", "next_icon.pvr", "previous_icon.pvr", "Decorator_Arrow.pvr", "Decorator_Box.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -120,6 +120,15 @@ ICONS = {
                        segment(37, 25, 41, 21, 3)],
     "tool_pointtracer.pvr": [disc(14, 48, 5), disc(32, 26, 5), disc(50, 40, 5), segment(18, 44, 28, 30, 2),
                              segment(36, 29, 46, 37, 2)],
+    # The label tool: a tag (its radial commands share the tracking tools' show, hide and step icons).
+    "tool_label.pvr": [segment(10, 20, 38, 20, 4), segment(38, 20, 54, 32, 4), segment(54, 32, 38, 44, 4),
+                       segment(38, 44, 10, 44, 4), segment(10, 44, 10, 20, 4), disc(38, 32, 3)],
+    # The decorator tool: an arrow beside a box, and its two shape families.
+    "tool_decorator.pvr": arrow(10, 54, 34, 30, 4) + [segment(36, 8, 56, 8, 3), segment(56, 8, 56, 28, 3),
+                                                      segment(56, 28, 36, 28, 3), segment(36, 28, 36, 8, 3)],
+    "Decorator_Arrow.pvr": arrow(12, 52, 52, 12, 5),
+    "Decorator_Box.pvr": [segment(14, 14, 50, 14, 4), segment(50, 14, 50, 50, 4), segment(50, 50, 14, 50, 4),
+                          segment(14, 50, 14, 14, 4)],
 }
 
 

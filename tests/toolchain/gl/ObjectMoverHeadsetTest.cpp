@@ -56,10 +56,7 @@ void ExpectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float to
     ZvTest::ExpectNear(actual, expected, tolerance);
 }
 
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
-{
-    return glm::vec3(m * glm::vec4(p, 1.0f));
-}
+using ZvTest::Apply;
 
 // Both hands hold the move tool; the world is placed off its origin and turned, so that
 // room and world differ.

@@ -196,9 +196,4 @@ public:
     PlacedProject* m_current = nullptr;
     PlacedProject* m_attached = nullptr;
 };
-
-inline glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
-{
-    return glm::vec3(m * glm::vec4(p, 1.0f));
-}
 } // namespace ZvTest

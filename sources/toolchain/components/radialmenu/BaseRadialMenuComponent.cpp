@@ -168,6 +168,15 @@ void BaseRadialMenuComponent::SetButtonCallback(int direction, int kind, Callbac
         callbacks.erase(direction);
 }
 
+BaseRadialMenuComponent::Callback BaseRadialMenuComponent::GetButtonCallback(int direction, int kind) const
+{
+    if (kind < OnSelect || kind > WhileSelected)
+        return {};
+    const std::map<int, Callback>& callbacks = m_callbacks[size_t(kind)];
+    const auto found = callbacks.find(direction);
+    return found == callbacks.end() ? Callback() : found->second;
+}
+
 void BaseRadialMenuComponent::ClearButton(int direction)
 {
     SetButtonIcon(direction, nullptr);

@@ -77,6 +77,8 @@ public:
     // An empty callback removes the button's callback of that kind; a kind outside
     // 0..3 changes nothing.
     void SetButtonCallback(int direction, int kind, Callback callback);
+    // The button's callback of that kind; empty when it has none.
+    Callback GetButtonCallback(int direction, int kind) const;
     // The default icon, no callbacks and an empty text.
     void ClearButton(int direction);
     // Makes this panel the radial panel of the hand (true is hand 1); shows nothing.
