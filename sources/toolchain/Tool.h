@@ -53,6 +53,9 @@ public:
     // Written by the tool's logic; picks the variant of the controller's labels.
     int GetLabelState() const { return m_labelState; }
     void SetLabelState(int state) { m_labelState = state; }
+    // 1 while the tool erases (the counting tool's eraser), else 0.
+    int GetEraser() const { return m_eraser; }
+    void SetEraser(int eraser) { m_eraser = eraser; }
     bool IsScenePending() const { return m_scenePending; }
     // Set again when the VR mode changes: the next InitScene reloads the controller
     // model of the then connected family.
@@ -138,6 +141,7 @@ private:
     std::string m_voiceCommand;
     int m_order = 0;
     int m_labelState = 0;
+    int m_eraser = 0;
     bool m_handFlag = false;
     // The scene has not yet received its material factory and controller model.
     bool m_scenePending = true;
