@@ -161,18 +161,20 @@ TEST_F(CountingToolGLTest, TheShippedToolCountsWithTheTriggerAndShowsItsClassAnd
     EXPECT_GT(CountPixels(counting, Olive), 0) << "the captions";
     EXPECT_EQ(CountPixels(counting, Red), 0);
 
-    // The grip makes the eraser, and the screen says so.
+    // The grip, held past a quick press, makes the eraser, and the screen says so.
     m_right->SetButton(IController::Grip, 2);
     Send(ScriptedVRDevice::Pressed, IController::Grip);
+    m_toolchain->Update(0.3f);
     m_toolchain->Update(0.01f);
     EXPECT_EQ(m_scene->GetColor(), CountingToolScene::kEraser);
     const std::vector<uint8_t> erasing = ScreenPixels();
     EXPECT_GT(CountPixels(erasing, Red), 0) << "ERASER MODE";
     EXPECT_EQ(CountPixels(erasing, Olive), 0);
 
+    // With the grip held the trigger erases the point under the tip.
     Send(ScriptedVRDevice::Pressed, IController::Trigger);
     Send(ScriptedVRDevice::Released, IController::Trigger);
-    EXPECT_EQ(Store().GetTotalCount(), 0) << "the point at the tip is erased";
+    EXPECT_EQ(Store().GetTotalCount(), 0);
     m_right->SetButton(IController::Grip, 0);
     Send(ScriptedVRDevice::Released, IController::Grip);
     m_toolchain->Update(0.01f);

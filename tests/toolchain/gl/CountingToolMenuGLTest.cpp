@@ -11,6 +11,7 @@
 namespace
 {
 using ZvTest::FakeFeedback;
+using ZvTest::Hand;
 
 // The menu page needs a graphics context for its documents.
 using CountingToolMenuGLTest = ZvTest::CountingToolFixture<ZvTest::FullCoreGLTest>;
@@ -31,7 +32,8 @@ TEST_F(CountingToolMenuGLTest, ATabClickMarksNothingForTheOtherHandButASettingDo
 
     left.menu->OnGUIAction(Action("set_kernel_size", "", 12.0f));
     EXPECT_EQ(Store().GetAreMenusDirty(), std::make_pair(true, false)) << "hand 1's page is asked";
-    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("autoCountKernel"), 12.0f);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("autoCountKernel"),
+                    12.0f * CountingToolMenuHandler::VoxelDiagonal(m_project));
     EXPECT_EQ(LabelText(left, "kernel_value"), "12");
     Right().menu->Update(0.016f);
     EXPECT_EQ(Store().GetAreMenusDirty(), std::make_pair(false, false));
@@ -131,5 +133,4 @@ TEST_F(CountingToolMenuGLTest, TheStrideSliderSetsTheStepAndSnapsBackDuringASess
     EXPECT_EQ(Proofreader().GetRegionStep(), 2);
     EXPECT_FLOAT_EQ(slider->GetValue(), float(k - 2));
 }
-} // namespace
 } // namespace
