@@ -64,15 +64,19 @@ public:
     RecordingMask mask;
 };
 
+// Records the prompts laid out and keeps the answers of the last, as the menus do.
 struct RecordingPresenter : IPromptPresenter
 {
     void ShowPrompt(const std::string& text, const std::string& title, const std::string&, const std::string&,
-                    const std::string&, const std::function<void()>&, const std::function<void()>&,
+                    const std::string&, const std::function<void()>& first, const std::function<void()>& second,
                     const std::function<void()>&, const std::shared_ptr<TQ::Texture>&) override
     {
         shown.push_back(title + "|" + text);
+        answers[0] = first;
+        answers[1] = second;
     }
     std::vector<std::string> shown;
+    std::function<void()> answers[2];
 };
 
 struct QuietViews : IDisplayViews
