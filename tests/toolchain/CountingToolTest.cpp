@@ -238,4 +238,37 @@ TEST(CountingToolMenuMaths, KernelSliderValuesAndRegionLabels)
     for (const char* bad : {"", "-1", "x", "3a", "123456"})
         EXPECT_EQ(CountingToolMenuHandler::ParseIndex(bad), -1) << bad;
 }
+TEST_F(CountingToolTest, TheChoiceBetweenTwoAutomatedResultsAsksItsQuestionUntilOneIsChosen)
+{
+    ConfigManager::SetBoolVariable("showLastCountResult", true);
+    // A first result set aside, a second one running: the store offers both.
+    Store().InsertTempPoints({glm::vec3(0.1f)}, {glm::vec3(-1.0f), glm::vec3(1.0f)});
+    Store().SetDrawTempPoints(true);
+    Store().ClearTempPoints(false);
+    Store().InsertTempPoints({glm::vec3(0.2f), glm::vec3(0.3f)}, {glm::vec3(-1.0f), glm::vec3(1.0f)});
+    Store().SetDrawTempPoints(true);
+    Store().SetDrawLastTempPoints(true);
+    ASSERT_TRUE(Store().GetDrawLastTempPoints());
+    FakeFeedback& feedback = *Right().feedback;
+
+    Right().logic->Update(0.016f);
+    EXPECT_TRUE(Right().logic->IsColorChoiceShown());
+    EXPECT_FALSE(Right().logic->IsSavePromptShown()) << "one question at a time";
+    ASSERT_EQ(feedback.presenter.shown, std::vector<std::string>{"Which color looks better?|"});
+    EXPECT_EQ(feedback.prompt.GetLabel(0), "Magenta Points");
+    EXPECT_EQ(feedback.prompt.GetLabel(1), "Cyan Points");
+    EXPECT_FALSE(Trigger()) << "presses wait for the answer";
+
+    Right().logic->Update(0.016f);
+    EXPECT_EQ(feedback.frameMessages, std::vector<std::string>{"Which color looks better?"});
+
+    // Magenta: the running result is kept and the other forgotten.
+    ASSERT_TRUE(feedback.presenter.answers[0]);
+    feedback.presenter.answers[0]();
+    EXPECT_FALSE(Store().GetDrawLastTempPoints());
+    EXPECT_EQ(Store().GetTempPointCount(), 2);
+    Right().logic->Update(0.016f);
+    EXPECT_FALSE(Right().logic->IsColorChoiceShown());
+    EXPECT_TRUE(Right().logic->IsSavePromptShown()) << "then whether to keep them";
+}
 } // namespace
