@@ -7,6 +7,9 @@
 #include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+#include "toolchain/components/countingtool/CountingToolLogic.h"
+#include "toolchain/components/countingtool/CountingToolMenuHandler.h"
+#include "toolchain/components/countingtool/CountingToolScene.h"
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
@@ -68,8 +71,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CutPlaneToolScene", &MakeToolComponentCreator<CutPlaneToolScene>},
         {"SWCToolScene", nullptr},
         {"SWCToolLogic", nullptr},
-        {"CountingToolScene", nullptr},
-        {"CountingToolLogic", nullptr},
+        {"CountingToolScene", &MakeToolComponentCreator<CountingToolScene>},
+        {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},
         {"MeasuringToolLogic", nullptr},
         {"MeasuringToolScene", nullptr},
         {"RoiToolLogic", nullptr},
@@ -120,7 +123,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TransformationToolMenuHandler", nullptr},
         {"TransformationToolScene", nullptr},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
-        {"CountingToolMenuHandler", nullptr},
+        {"CountingToolMenuHandler", &MakeToolComponentCreator<CountingToolMenuHandler>},
         {"MeasuringToolMenuHandler", nullptr},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},

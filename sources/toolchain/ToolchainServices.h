@@ -184,6 +184,14 @@ public:
     virtual void ReleaseRadialMenuPanel(const GUIElement* panel) = 0;
 };
 
+// The confetti burst that celebrates a finished task.
+class IToolchainConfetti
+{
+public:
+    virtual ~IToolchainConfetti() = default;
+    virtual void ShootConfetti() = 0;
+};
+
 // The neighbours of the toolchain; those absent are skipped.
 struct ToolchainServices
 {
@@ -203,4 +211,5 @@ struct ToolchainServices
     IToolchainImageArc* imageArc = nullptr;
     IToolchainFlipMenu* flipMenu = nullptr;
     IToolchainRadialPanels* radialPanels = nullptr;
+    IToolchainConfetti* confetti = nullptr;
 };

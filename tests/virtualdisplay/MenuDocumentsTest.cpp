@@ -173,6 +173,19 @@ const std::vector<DocumentNames>& Documents()
         {"DecoratorToolMenu.xml",
          {"decorator_color_radio_button", "decorator_mode_radio_button", "arrows_clear_button", "boxes_clear_button"},
          {"select_decorator_color", "select_decorator_mode", "arrows_clear", "boxes_clear"}},
+        {"CountingToolMenu.xml",
+         {"manualTab", "automatedTab", "proofreadTab", "manualTabContent", "automatedTabContent",
+          "proofreadTabContent", "ManualLabel", "AutomatedLabel", "ProofreadLabel", "count_color_radio_button",
+          "show_counting_points_checkbox", "show_outsideROI_checkbox", "auto_channel_radio_button",
+          "auto_res_radio_button", "auto_count_vr_option", "show_last_result_option", "auto_count_kernel_slider",
+          "kernel_value", "region_overlap_option", "all_proof_points_option", "show_proof_results_option",
+          "proofread_stride_slider", "proofread_stride_value", "region_count_Label", "start_proofread",
+          "calculate_subregions", "save_session"},
+         {"manualTab", "automatedTab", "proofreadTab", "select_count_color", "show_counting_points",
+          "show_outsideROI", "create_roi_with_points", "select_count_chn", "select_count_res", "auto_count_VRoff",
+          "show_last_result", "set_kernel_size", "run_tiled", "delete_all_points", "setup_proofread",
+          "start_proofread", "set_proofread_stride", "show_region_overlap", "show_all_proof_points",
+          "show_proof_output", "save_session", "resume_session"}},
     };
     return documents;
 }
@@ -319,7 +332,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
         "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
         // The label and decorator tools' radial icons.
-        "show.pvr", "hide.pvr", "next_icon.pvr", "previous_icon.pvr", "Decorator_Arrow.pvr", "Decorator_Box.pvr"};
+        "show.pvr", "hide.pvr", "next_icon.pvr", "previous_icon.pvr", "Decorator_Arrow.pvr", "Decorator_Box.pvr",
+        // The counting tool's radial and prompt icons.
+        "Counting_SHOWOutsideROI.pvr", "Counting_HIDEOutsideROI.pvr", "checkMarkCyan.pvr", "checkMarkMagenta.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

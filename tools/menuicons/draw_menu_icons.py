@@ -129,17 +129,32 @@ ICONS = {
     "Decorator_Arrow.pvr": arrow(12, 52, 52, 12, 5),
     "Decorator_Box.pvr": [segment(14, 14, 50, 14, 4), segment(50, 14, 50, 50, 4), segment(50, 50, 14, 50, 4),
                           segment(14, 50, 14, 14, 4)],
+    # The counting tool: its tool-list icon (three counted dots), its radial commands and
+    # the two choices between automated results (a cyan and a magenta check mark).
+    "tool_counting.pvr": [disc(18, 22, 6), disc(44, 18, 6), disc(30, 46, 6)],
+    "Counting_SHOWOutsideROI.pvr": [segment(18, 18, 46, 18, 3), segment(46, 18, 46, 46, 3), segment(46, 46, 18, 46, 3),
+                                    segment(18, 46, 18, 18, 3), disc(32, 32, 4), disc(8, 8, 4), disc(56, 56, 4)],
+    "Counting_HIDEOutsideROI.pvr": [segment(18, 18, 46, 18, 3), segment(46, 18, 46, 46, 3),
+                                    segment(46, 46, 18, 46, 3), segment(18, 46, 18, 18, 3), disc(32, 32, 4)],
+    "checkMarkCyan.pvr": [segment(12, 34, 26, 48, 6), segment(26, 48, 52, 16, 6)],
+    "checkMarkMagenta.pvr": [segment(12, 34, 26, 48, 6), segment(26, 48, 52, 16, 6)],
+}
+
+# Icons drawn in a colour of their own instead of white.
+COLORS = {
+    "checkMarkCyan.pvr": (0, 255, 255),
+    "checkMarkMagenta.pvr": (255, 0, 255),
 }
 
 
-def pixels(shapes):
+def pixels(shapes, color=(255, 255, 255)):
     data = bytearray()
     for row in range(SIZE):
         for column in range(SIZE):
             x, y = column + 0.5, row + 0.5
             distance = min((shape(x, y) for shape in shapes), default=math.inf)
             alpha = max(0.0, min(1.0, 0.5 - distance))
-            data += bytes((255, 255, 255, int(round(alpha * 255))))
+            data += bytes((*color, int(round(alpha * 255))))
     return bytes(data)
 
 
@@ -155,7 +170,7 @@ def main():
         return 2
     for name, shapes in ICONS.items():
         with open(f"{sys.argv[1]}/{name}", "wb") as output:
-            output.write(header() + pixels(shapes))
+            output.write(header() + pixels(shapes, COLORS.get(name, (255, 255, 255))))
     return 0
 
 

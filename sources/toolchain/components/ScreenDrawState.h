@@ -2,8 +2,8 @@
 
 #include <epoxy/gl.h>
 
-// The caller's target, viewport and the states the text needs, put back when the
-// screen is written.
+// The caller's target, viewport and the states that text on a controller screen
+// needs, put back when the screen is written. Include only in .cpp files.
 class ScreenDrawState
 {
 public:
@@ -36,4 +36,3 @@ private:
     GLboolean m_blend = GL_FALSE;
     GLboolean m_depthTest = GL_FALSE;
 };
-

@@ -11,6 +11,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "toolchain/Tool.h"
+#include "toolchain/components/SettingSave.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainServices.h"
 #include "toolchain/components/cutplane/CutPlaneGeometry.h"
@@ -70,18 +71,12 @@ std::string CutPlane::HandKey(const char* base, bool rightHand)
 
 void CutPlane::SaveBool(const char* name, bool value)
 {
-    ConfigManager::SetBoolVariable(name, value);
-    ConfigManager::SaveConfig();
-    if (ConfigManager::m_variableChangedCallback)
-        ConfigManager::m_variableChangedCallback();
+    SetSettingAndSave(name, value);
 }
 
 void CutPlane::SaveFloat(const char* name, float value)
 {
-    ConfigManager::SetFloatVariable(name, value);
-    ConfigManager::SaveConfig();
-    if (ConfigManager::m_variableChangedCallback)
-        ConfigManager::m_variableChangedCallback();
+    SetSettingAndSave(name, value);
 }
 
 Core* CutPlane::GetCore() const
