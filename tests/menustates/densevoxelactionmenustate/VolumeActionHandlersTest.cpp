@@ -294,6 +294,14 @@ TEST_F(VolumeActionHandlersTest, EachChannelStateWritesItsOwnComponent)
 
 TEST_F(VolumeActionHandlersTest, BrightnessAtItsMinimumSwitchesTheChannelBoxOffAndBack)
 {
+    // The machine's voice-menu receiver drives the wrist menu's channel boxes.
+    m_machine.Init();
+    m_project.channelCount = 4;
+    m_machine.SetupWristMenu(4, false);
+    GUIElement* wristPanel = m_machine.GetViewPanel(MenuStateMachine::kWristMenuView);
+    ASSERT_NE(wristPanel, nullptr);
+    GUIElement* wristBox = wristPanel->FindChild("Checkbox1");
+    ASSERT_NE(wristBox, nullptr);
     DenseVoxelActionMenuState* menu = Open(4, 2);
     GUIElement* box = Find(*menu, "Channel2CheckBox");
     ASSERT_NE(box, nullptr);
@@ -301,12 +309,15 @@ TEST_F(VolumeActionHandlersTest, BrightnessAtItsMinimumSwitchesTheChannelBoxOffA
 
     Slide("Brightness", 0.5f);
     EXPECT_TRUE(box->IsChecked());
+    EXPECT_TRUE(wristBox->IsChecked());
     EXPECT_EQ(std::count(ChannelCalls().begin(), ChannelCalls().end(), "Threshold 1 on"), 1);
 
     Slide("Brightness", 0.0f);
     EXPECT_FALSE(box->IsChecked());
+    EXPECT_FALSE(wristBox->IsChecked());
     Slide("Brightness", 0.25f);
     EXPECT_TRUE(box->IsChecked());
+    EXPECT_TRUE(wristBox->IsChecked());
     EXPECT_EQ(std::count(ChannelCalls().begin(), ChannelCalls().end(), "Threshold 1 on"), 2);
 }
 
