@@ -1,5 +1,7 @@
 #include "core/CoreHosts.h"
 
+#include "core/ClearedProjectItems.h"
+
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
@@ -1373,22 +1375,8 @@ void CoreHosts::UpdateShowHideMasks(int32_t flags)
 
 void CoreHosts::ClearSharedProjectItems()
 {
-    MultiplayerClient* client = m_core.GetMultiplayerClient();
-    if (!client)
-        return;
-    const glm::ivec4 noColors(-1);
-    client->UpdateOpenedProject("\n");
-    client->UpdateAttachedProject("\n");
-    client->UpdateShaderUniforms("");
-    client->UpdateAttachedShaderUniforms("");
-    client->UpdateShaderVariant(-1);
-    client->UpdateAttachedShaderVariant(-1);
-    client->UpdateColorMatrix(noColors);
-    client->UpdateAttachedColorMatrix(noColors);
-    client->UpdateColorPalette(-1);
-    client->UpdateNewColorPalette("");
-    client->UpdateAttachedColorPalette(-1);
-    client->UpdateNewAttachedColorPalette("");
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        SendClearedProjectItems(*client);
 }
 
 void CoreHosts::SetTabletEnabled(bool enabled)
