@@ -24,8 +24,6 @@
 namespace
 {
 constexpr int kMenuView = 0;
-// Below this value "show_mask_octree" only mirrors the state in its check box.
-constexpr float kCheckBoxOnlyValue = -999.0f;
 
 // A slider's value as a whole number; nothing for a value that is not a number.
 std::optional<int> WholeValue(float value)
@@ -83,7 +81,8 @@ void DenseVoxelActionMenuState::BindMaskPreviewAction(bool isTimeSeries)
     BindAction("show_mask_octree", [this, isTimeSeries](const GUIAction& event) {
         if (isTimeSeries)
             return;
-        if (event.value1 < kCheckBoxOnlyValue && m_document)
+        // Below the echo value the event only mirrors the state in its check box.
+        if (event.value1 < kEchoValue && m_document)
         {
             if (GUIElement* box = Find("MaskOctreePreviewCheckbox"))
                 box->SetChecked(event.checked);
@@ -197,6 +196,8 @@ void DenseVoxelActionMenuState::BindChannelSelectAction()
     BindAction("channel_select", [this](const GUIAction& event) { SelectChannelButton(event.argument); });
 }
 
+// The sliders and their steps, with the project choice and the render options bound
+// between them in the table's order.
 void DenseVoxelActionMenuState::BindSliderActions(const Json::StreamWriterBuilder& writer)
 {
     BindAction("slider_action", [this, writer](const GUIAction& event) { OnSliderAction(event, writer); });
