@@ -1,5 +1,7 @@
 #include "core/CoreHosts.h"
 
+#include "core/ClearedProjectItems.h"
+
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
@@ -1319,4 +1321,78 @@ uint32_t CoreHosts::GetClientSlots() const
 {
     const MultiplayerClient* client = m_core.GetMultiplayerClient();
     return client ? client->GetClientSlots() : 0;
+}
+
+void CoreHosts::UpdateShaderVariant(bool attached, int variant)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+    {
+        if (attached)
+            client->UpdateAttachedShaderVariant(variant);
+        else
+            client->UpdateShaderVariant(variant);
+    }
+}
+
+void CoreHosts::UpdateShaderRenderID(bool attached, int render)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+    {
+        if (attached)
+            client->UpdateAttachedShaderRenderID(render);
+        else
+            client->UpdateShaderRenderID(render);
+    }
+}
+
+void CoreHosts::UpdateColorPalette(bool attached, const std::string& name)
+{
+    MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return;
+    // The raster is the current project's, whichever project named the palette.
+    VoxelProject* current = m_core.GetCurrentProject();
+    const RenderSchemes* schemes = current ? current->GetRenderSchemes() : nullptr;
+    if (attached)
+    {
+        client->UpdateNewAttachedColorPalette(name);
+        if (schemes)
+            client->UpdateAttachedRasterPalette(schemes->GetRaster());
+    }
+    else
+    {
+        client->UpdateNewColorPalette(name);
+        if (schemes)
+            client->UpdateRasterPalette(schemes->GetRaster());
+    }
+}
+
+void CoreHosts::UpdateShowHideMasks(int32_t flags)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateShowHideMasks(flags);
+}
+
+void CoreHosts::ClearSharedProjectItems()
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        SendClearedProjectItems(*client);
+}
+
+void CoreHosts::SetTabletEnabled(bool enabled)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->SetIsEnabled(enabled);
+}
+
+void CoreHosts::SetTabletTransform(const glm::mat4& transform)
+{
+    if (Tablet* tablet = m_core.GetTablet())
+        tablet->SetTransform(transform);
+}
+
+glm::mat4 CoreHosts::GetCameraView() const
+{
+    const TQ::Camera* camera = m_core.GetCamera();
+    return camera ? camera->GetView() : glm::mat4(1.0f);
 }

@@ -282,6 +282,16 @@ public:
     int GetSharedRadialMenuSelection(int user, bool right) const override;
     uint32_t GetClientSlots() const override;
 
+    // The volume-action menu: what it shares, the tablet and the camera.
+    void UpdateShaderVariant(bool attached, int variant) override;
+    void UpdateShaderRenderID(bool attached, int render) override;
+    void UpdateColorPalette(bool attached, const std::string& name) override;
+    void UpdateShowHideMasks(int32_t flags) override;
+    void ClearSharedProjectItems() override;
+    void SetTabletEnabled(bool enabled) override;
+    void SetTabletTransform(const glm::mat4& transform) override;
+    glm::mat4 GetCameraView() const override;
+
 private:
     Core& m_core;
     std::weak_ptr<IHostToolchain> m_toolchain;

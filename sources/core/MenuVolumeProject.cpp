@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projects/IProjectHost.h"
@@ -442,4 +443,65 @@ std::string MenuVolumeProject::GetProjectName() const
 {
     VoxelProject* project = GetProject();
     return project ? project->GetProjectName() : std::string();
+}
+
+bool MenuVolumeProject::IsAttached() const
+{
+    const VoxelProject* project = GetProject();
+    return project && project->GetIsAttached();
+}
+
+void MenuVolumeProject::ShareShaderUniforms(const std::string& settings)
+{
+    if (VoxelProject* project = GetProject())
+    {
+        ProjectSliderSharing sharing(*project);
+        sharing.ShareShaderUniforms(settings, project->GetIsAttached());
+    }
+}
+
+void MenuVolumeProject::SetIsAdjustingUniforms(bool adjusting)
+{
+    if (VoxelProject* project = GetProject())
+        project->SetIsAdjustingUniforms(adjusting);
+}
+
+void MenuVolumeProject::UpdateHistogram()
+{
+    if (VoxelProject* project = GetProject())
+        project->UpdateHistogram();
+}
+
+void MenuVolumeProject::AutoThreshold()
+{
+    if (VoxelProject* project = GetProject())
+        project->AutoThreshold();
+}
+
+void MenuVolumeProject::SetRegionMenusDirty()
+{
+    VoxelProject* project = GetProject();
+    if (const std::shared_ptr<ROIManager> regions = project ? project->GetROIManager() : nullptr)
+        regions->SetAreMenusDirty({true, true});
+}
+
+bool MenuVolumeProject::SetMaskDisplaySwitch(MaskSwitch which, bool on)
+{
+    VoxelProject* project = GetProject();
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project ? project->GetDVR().lock() : nullptr;
+    if (!renderer)
+        return false;
+    switch (which)
+    {
+    case MaskSwitch::MaskLayer: renderer->SetShowMaskLayer(on); break;
+    case MaskSwitch::MaskedVoxels: renderer->SetShowMaskedVoxels(on); break;
+    case MaskSwitch::UnmaskedVoxels: renderer->SetShowUnmaskedVoxels(on); break;
+    }
+    return true;
+}
+
+bool MenuVolumeProject::SaveSettings()
+{
+    VoxelProject* project = GetProject();
+    return project && project->SaveSettings();
 }

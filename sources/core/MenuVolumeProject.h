@@ -83,6 +83,16 @@ public:
     void EnableRenderOption(const std::string& option, bool enable) override;
     std::optional<MaskDisplay> GetMaskDisplay() const override;
     std::string GetProjectName() const override;
+    // The volume-action menu's handlers; the render settings go to the session
+    // through the project's own sharing.
+    bool IsAttached() const override;
+    void ShareShaderUniforms(const std::string& settings) override;
+    void SetIsAdjustingUniforms(bool adjusting) override;
+    void UpdateHistogram() override;
+    void AutoThreshold() override;
+    void SetRegionMenusDirty() override;
+    bool SetMaskDisplaySwitch(MaskSwitch which, bool on) override;
+    bool SaveSettings() override;
 
 private:
     Core& m_core;

@@ -223,6 +223,21 @@ public:
 
     // A head-up message for the given milliseconds (HUD answers it).
     virtual void ShowHudMessage(const std::string& /*text*/, int /*milliseconds*/) {}
+
+    // What the volume-action menu shares (MultiplayerClient answers these): the shader
+    // variant and render index of the first (false) or the attached project, its
+    // palette by name with the current project's palette raster, the mask display
+    // flags, and the project items a closed project leaves empty.
+    virtual void UpdateShaderVariant(bool /*attached*/, int /*variant*/) {}
+    virtual void UpdateShaderRenderID(bool /*attached*/, int /*render*/) {}
+    virtual void UpdateColorPalette(bool /*attached*/, const std::string& /*name*/) {}
+    virtual void UpdateShowHideMasks(int32_t /*flags*/) {}
+    virtual void ClearSharedProjectItems() {}
+    // The hand-held tablet (Tablet answers these) and the view matrix of the Core's
+    // camera it is placed by.
+    virtual void SetTabletEnabled(bool /*enabled*/) {}
+    virtual void SetTabletTransform(const glm::mat4& /*transform*/) {}
+    virtual glm::mat4 GetCameraView() const { return glm::mat4(1.0f); }
 };
 
 // What the project view state does to the open projects and the session around them.

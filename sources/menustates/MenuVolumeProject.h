@@ -125,4 +125,26 @@ public:
     };
     virtual std::optional<MaskDisplay> GetMaskDisplay() const { return std::nullopt; }
     virtual std::string GetProjectName() const { return {}; }
+
+    // The volume-action menu's handlers: whether this is the project attached beside
+    // the first; the render settings (compact JSON) sent to the session as this
+    // project's; the renderer's hint that a slider is being dragged; the histogram
+    // brought up to date; the automatic threshold; the region menus made to refresh;
+    // one switch of the mask display (false, and nothing changed, once the renderer
+    // is gone); and saving the visualisation settings (false when they could not all
+    // be written).
+    virtual bool IsAttached() const { return false; }
+    virtual void ShareShaderUniforms(const std::string& /*settings*/) {}
+    virtual void SetIsAdjustingUniforms(bool /*adjusting*/) {}
+    virtual void UpdateHistogram() {}
+    virtual void AutoThreshold() {}
+    virtual void SetRegionMenusDirty() {}
+    enum class MaskSwitch
+    {
+        MaskLayer,
+        MaskedVoxels,
+        UnmaskedVoxels
+    };
+    virtual bool SetMaskDisplaySwitch(MaskSwitch /*which*/, bool /*on*/) { return false; }
+    virtual bool SaveSettings() { return false; }
 };

@@ -1,6 +1,8 @@
-// The menu's table of actions: time frames and playback, masks, shader presets,
-// channel selection and the menus it opens. The slider, channel, render-option,
-// colour-table, tablet, thumbnail, save and close rows are bound with their handlers.
+// The menu's table of actions, bound in one order: masks, closing, colour tables,
+// time frames and playback, the menus it opens, saving, the tablet, channels and
+// sliders, render options, presets and the choice of project. The handlers of the
+// sliders, channels, render options, colour tables, masks, tablet, thumbnails,
+// saving and closing have files of their own.
 
 #include "menustates/densevoxelactionmenustate/DenseVoxelActionMenuState.h"
 
@@ -12,6 +14,8 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,11 +23,7 @@
 
 namespace
 {
-using GUIAction = TQ::BasicEvents::GUIAction;
-
 constexpr int kMenuView = 0;
-// Below this value "show_mask_octree" only mirrors the state in its check box.
-constexpr float kCheckBoxOnlyValue = -999.0f;
 
 // A slider's value as a whole number; nothing for a value that is not a number.
 std::optional<int> WholeValue(float value)
@@ -47,18 +47,42 @@ std::optional<int> ParseInteger(const std::string& text)
 
 void DenseVoxelActionMenuState::BindActions(bool isTimeSeries)
 {
-    BindMaskActions(isTimeSeries);
-    BindFrameActions(isTimeSeries);
-    BindMenuActions();
-    BindChannelActions();
+    using MaskSwitch = IMenuVolumeProject::MaskSwitch;
+    // Compact text: the settings travel to the session on every release.
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+
+    BindMaskPreviewAction(isTimeSeries);
+    BindMaskDisplayAction("show_mask_colors", MaskSwitch::MaskLayer, isTimeSeries);
+    BindMaskDisplayAction("show_masked_voxels", MaskSwitch::MaskedVoxels, isTimeSeries);
+    BindMaskDisplayAction("show_unmasked_voxels", MaskSwitch::UnmaskedVoxels, isTimeSeries);
+    BindThresholdedMasksAction(isTimeSeries);
+    BindAction("volaction_close", [this](const GUIAction&) { OnClose(); });
+    BindAction("palette", [this](const GUIAction& event) { OnPalette(event); });
+    BindPlaybackActions(isTimeSeries);
+    BindAction("volaction_colorSwitch", [this](const GUIAction&) { GetMachine().PushColorSwitchMenuState(); });
+    BindAction("volaction_transferFunction", [this](const GUIAction&) { OnTransferFunction(); });
+    BindFrameSliderActions();
+    BindAction("volaction_regen_content", [this](const GUIAction&) { m_rebuildPending = true; });
+    BindAction("close_menu", [this](const GUIAction&) { GetHost().HideVirtualDisplayView(kMenuView); });
+    BindAction("volaction_save", [this](const GUIAction&) { OnSave(); });
+    BindAction("volaction_show_tablet", [this](const GUIAction& event) { OnShowTablet(event.checked); });
+    BindChannelSelectAction();
+    BindAction("checkbox_channel_select", [this](const GUIAction& event) { OnChannelCheckBox(event); });
+    BindSliderActions(writer);
+    BindPresetActions();
+    BindAction("auto_threshold", [this](const GUIAction&) { OnAutoThreshold(); });
+    BindAction("first_project_settings", [this](const GUIAction& event) { OnProjectSettings(event, false); });
+    BindAction("second_project_settings", [this](const GUIAction& event) { OnProjectSettings(event, true); });
 }
 
-void DenseVoxelActionMenuState::BindMaskActions(bool isTimeSeries)
+void DenseVoxelActionMenuState::BindMaskPreviewAction(bool isTimeSeries)
 {
     BindAction("show_mask_octree", [this, isTimeSeries](const GUIAction& event) {
         if (isTimeSeries)
             return;
-        if (event.value1 < kCheckBoxOnlyValue && m_document)
+        // Below the echo value the event only mirrors the state in its check box.
+        if (event.value1 < kEchoValue && m_document)
         {
             if (GUIElement* box = Find("MaskOctreePreviewCheckbox"))
                 box->SetChecked(event.checked);
@@ -67,6 +91,19 @@ void DenseVoxelActionMenuState::BindMaskActions(bool isTimeSeries)
             m_project->SetMaskPreviewMode(event.checked);
         m_rebuildPending = true;
     });
+}
+
+void DenseVoxelActionMenuState::BindMaskDisplayAction(const std::string& name, IMenuVolumeProject::MaskSwitch which,
+                                                      bool isTimeSeries)
+{
+    BindAction(name, [this, which, isTimeSeries](const GUIAction& event) {
+        if (!isTimeSeries)
+            OnMaskDisplay(which, event.checked);
+    });
+}
+
+void DenseVoxelActionMenuState::BindThresholdedMasksAction(bool isTimeSeries)
+{
     BindAction("thresholded_masks", [isTimeSeries](const GUIAction& event) {
         if (isTimeSeries)
             return;
@@ -77,7 +114,7 @@ void DenseVoxelActionMenuState::BindMaskActions(bool isTimeSeries)
     });
 }
 
-void DenseVoxelActionMenuState::BindFrameActions(bool isTimeSeries)
+void DenseVoxelActionMenuState::BindPlaybackActions(bool isTimeSeries)
 {
     BindAction("volaction_loop", [this, isTimeSeries](const GUIAction&) {
         if (!isTimeSeries)
@@ -127,7 +164,10 @@ void DenseVoxelActionMenuState::BindFrameActions(bool isTimeSeries)
         m_project->SetFrameHzIndex(index, true);
         UpdatePlaybackControls();
     });
-    BindAction("volaction_colorSwitch", [this](const GUIAction&) { GetMachine().PushColorSwitchMenuState(); });
+}
+
+void DenseVoxelActionMenuState::BindFrameSliderActions()
+{
     BindAction("slider_action_frame", [this](const GUIAction& event) {
         const std::optional<int> frame = WholeValue(event.value1);
         if (!frame)
@@ -151,15 +191,19 @@ void DenseVoxelActionMenuState::BindFrameActions(bool isTimeSeries)
     });
 }
 
-void DenseVoxelActionMenuState::BindMenuActions()
-{
-    BindAction("volaction_regen_content", [this](const GUIAction&) { m_rebuildPending = true; });
-    BindAction("close_menu", [this](const GUIAction&) { GetHost().HideVirtualDisplayView(kMenuView); });
-}
-
-void DenseVoxelActionMenuState::BindChannelActions()
+void DenseVoxelActionMenuState::BindChannelSelectAction()
 {
     BindAction("channel_select", [this](const GUIAction& event) { SelectChannelButton(event.argument); });
+}
+
+// The sliders and their steps, with the project choice and the render options bound
+// between them in the table's order.
+void DenseVoxelActionMenuState::BindSliderActions(const Json::StreamWriterBuilder& writer)
+{
+    BindAction("slider_action", [this, writer](const GUIAction& event) { OnSliderAction(event, writer); });
+    BindAction("wrist_slider_action", [this, writer](const GUIAction& event) { OnWristSliderAction(event, writer); });
+    BindAction("double_slider_action",
+               [this, writer](const GUIAction& event) { OnDoubleSliderAction(event, writer); });
     BindAction("wrist_selection_action", [this](const GUIAction&) {
         if (IMenuVolumeProject* project = Project())
             m_project = project;
@@ -169,6 +213,18 @@ void DenseVoxelActionMenuState::BindChannelActions()
                 slider->SetRange(0.0f, lastFrame);
         m_rebuildPending = true;
     });
+    BindAction("checkbox_action", [this](const GUIAction& event) { OnRenderOption(event); });
+    const std::pair<const char*, SliderStep> steps[] = {
+        {"increase_increment", SliderStep::Up},         {"increase_min_increment", SliderStep::LowUp},
+        {"increase_max_increment", SliderStep::HighUp}, {"decrease_increment", SliderStep::Down},
+        {"decrease_min_increment", SliderStep::LowDown}, {"decrease_max_increment", SliderStep::HighDown},
+    };
+    for (const auto& [name, step] : steps)
+        BindAction(name, [this, step = step](const GUIAction& event) { StepSlider(event, step); });
+}
+
+void DenseVoxelActionMenuState::BindPresetActions()
+{
     BindAction("update_shader_settings", [this](const GUIAction&) { m_rebuildPending = true; });
     BindAction("shader_preset", [this](const GUIAction& event) { SelectShaderPreset(event.argument); });
     BindAction("auto_window", [this](const GUIAction&) {

@@ -87,6 +87,7 @@ void DenseVoxelActionMenuState::Enter()
     m_project = Project();
     if (!m_project)
         return;
+    m_alive = std::make_shared<bool>(true);
     // Grading surfaces has its own menu on top; this one waits underneath.
     if (m_project->IsMeshReviewMode())
         GetMachine().PushMeshReviewState();
@@ -121,6 +122,12 @@ void DenseVoxelActionMenuState::Enter()
 
     m_actions.clear();
     BindActions(m_project->GetFrameCount() > 1);
+}
+
+void DenseVoxelActionMenuState::Exit()
+{
+    // Answers of a prompt this menu asked no longer reach it.
+    m_alive.reset();
 }
 
 void DenseVoxelActionMenuState::PlaceFrameSliders()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menustates/MenuState.h"
+#include "menustates/MenuVolumeProject.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "tqframework/Texture.h"
 #include "tqframework/events/BasicEvents.h"
@@ -13,6 +14,11 @@
 #include <memory>
 #include <set>
 #include <string>
+
+namespace Json
+{
+class StreamWriterBuilder;
+}
 
 class GUIDoubleSlider;
 class GUIElement;
@@ -34,11 +40,16 @@ public:
     static constexpr int32_t kCloseMenuCommand = 3;
     // The shader presets, numbered 1 to 3 on their buttons.
     static constexpr int kPresetCount = 3;
+    // The brightness of a channel switched off, and the value of an event that only
+    // echoes a change already made.
+    static constexpr float kChannelOffBrightness = -19.0f;
+    static constexpr float kEchoValue = -999.0f;
 
     explicit DenseVoxelActionMenuState(MenuStateMachine* machine);
     ~DenseVoxelActionMenuState() override;
 
     void Enter() override;
+    void Exit() override;
     void Update(float dt) override;
     void Pause() override;
     void Resume() override;
@@ -90,11 +101,57 @@ public:
     GUIElement* GetCheckBoxTemplate() const { return m_checkBoxTemplate.get(); }
 
 private:
+    using GUIAction = TQ::BasicEvents::GUIAction;
+    enum class SliderStep
+    {
+        Up,
+        Down,
+        LowUp,
+        LowDown,
+        HighUp,
+        HighDown
+    };
+
     void BindActions(bool isTimeSeries);
-    void BindFrameActions(bool isTimeSeries);
-    void BindMaskActions(bool isTimeSeries);
-    void BindMenuActions();
-    void BindChannelActions();
+    void BindMaskPreviewAction(bool isTimeSeries);
+    void BindThresholdedMasksAction(bool isTimeSeries);
+    void BindMaskDisplayAction(const std::string& name, IMenuVolumeProject::MaskSwitch which, bool isTimeSeries);
+    void BindPlaybackActions(bool isTimeSeries);
+    void BindFrameSliderActions();
+    void BindChannelSelectAction();
+    void BindSliderActions(const Json::StreamWriterBuilder& writer);
+    void BindPresetActions();
+
+    // The slider rows and the channel controls.
+    void OnSliderAction(const GUIAction& event, const Json::StreamWriterBuilder& writer);
+    bool SetChannelParameter(RenderSchemes::Render& render, const GUIAction& event, int state);
+    void FollowBrightnessWithCheckBox(int state, float value);
+    void OnDoubleSliderAction(const GUIAction& event, const Json::StreamWriterBuilder& writer);
+    void SetChannelDoubleParameter(RenderSchemes::Render& render, const GUIAction& event, int state);
+    void SetDoubleLabels(const std::string& name, const RenderParameter<glm::vec2>& shown, bool longForm);
+    void OnWristSliderAction(const GUIAction& event, const Json::StreamWriterBuilder& writer);
+    void OnChannelCheckBox(const GUIAction& event);
+    void OnAutoThreshold();
+    void StepSlider(const GUIAction& event, SliderStep step);
+    void ShowChannelOnWrist(int channel, bool off);
+
+    // The render options, colour tables, masks, tablet, project choice, save and close.
+    void OnRenderOption(const GUIAction& event);
+    void OnPalette(const GUIAction& event);
+    void OnTransferFunction();
+    void OnMaskDisplay(IMenuVolumeProject::MaskSwitch which, bool on);
+    void OnShowTablet(bool on);
+    void OnProjectSettings(const GUIAction& event, bool attached);
+    void OnSave();
+    void SaveVisualizationSettings();
+    void OnClose();
+
+    // Steps the handlers share.
+    void MarkUnsaved();
+    void ShareUniforms(const Json::StreamWriterBuilder& writer);
+    void SetValueLabel(const std::string& key, const std::string& text);
+    void RefreshAfterChange(bool inProgress);
+    void Post(const GUIAction& event);
     void PlaceFrameSliders();
     void SaveSliderColors();
     void SelectChannelButton(const std::string& argument);
@@ -136,4 +193,6 @@ private:
     glm::vec4 m_sliderPanelColor{0.0f};
     glm::vec4 m_sliderBoxColor{0.0f};
     mutable std::set<std::string> m_reportedMissing;
+    // Held weakly by the save prompt's answer, which may come after the menu is gone.
+    std::shared_ptr<bool> m_alive;
 };

@@ -315,14 +315,14 @@ bool DBAccessor::ReadAllStrings(const std::string& prefix, std::vector<std::pair
     return true;
 }
 
-void DBAccessor::WriteString(const std::string& key, const std::string& value)
+bool DBAccessor::WriteString(const std::string& key, const std::string& value)
 {
-    Write(key, value);
+    return Write(key, value);
 }
 
-void DBAccessor::WriteIntVector(const std::string& key, const std::vector<int>& value)
+bool DBAccessor::WriteIntVector(const std::string& key, const std::vector<int>& value)
 {
-    Write(key, value);
+    return Write(key, value);
 }
 
 int32_t DBAccessor::ReadRawInt(const std::string& key, int32_t fallback) const

@@ -78,8 +78,9 @@ public:
     std::vector<int> ReadIntVector(const std::string& key, const std::vector<int>& fallback) const;
     // Every non-empty string value under the prefix with its key, in key order.
     bool ReadAllStrings(const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) const;
-    void WriteString(const std::string& key, const std::string& value);
-    void WriteIntVector(const std::string& key, const std::vector<int>& value);
+    // False when the value was not written.
+    bool WriteString(const std::string& key, const std::string& value);
+    bool WriteIntVector(const std::string& key, const std::vector<int>& value);
 
     // Typed access for every value kind that the serialisation knows. A missing key
     // reads as the fallback; a value too short for its kind throws.

@@ -716,37 +716,39 @@ void VoxelProject::PreviousCutplaneObject()
 
 // Settings in the metadata store.
 
-void VoxelProject::SaveSettings()
+bool VoxelProject::SaveSettings()
 {
-    SaveShaderSettings();
-    SaveCutPlanes();
+    bool written = SaveShaderSettings();
+    written = SaveCutPlanes() && written;
     if (GetCurrentMultivariateDataSource() == MVD::DataSource::Annotation)
-        SaveAnnotationMVDAxisIndex();
+        written = SaveAnnotationMVDAxisIndex() && written;
+    return written;
 }
 
-void VoxelProject::SaveShaderSettings()
+bool VoxelProject::SaveShaderSettings()
 {
     if (!m_opened)
-        return;
-    m_renderSchemes->SaveShaderSettings(m_project, m_shaderPreset);
+        return false;
+    bool written = m_renderSchemes->SaveShaderSettings(m_project, m_shaderPreset);
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
     std::string key;
-    if (MakeKey(PresetName("colorSwitch::", m_shaderPreset), key))
-        db.WriteIntVector(key, std::vector<int>(m_colorIds.begin(), m_colorIds.end()));
-    if (MakeKey(PresetName("playbackHz", m_shaderPreset), key))
-        db.WriteRawInt(key, m_playback.GetFrameHzIndex());
+    written = MakeKey(PresetName("colorSwitch::", m_shaderPreset), key) &&
+              db.WriteIntVector(key, std::vector<int>(m_colorIds.begin(), m_colorIds.end())) && written;
+    written = MakeKey(PresetName("playbackHz", m_shaderPreset), key) &&
+              db.WriteRawInt(key, m_playback.GetFrameHzIndex()) && written;
+    return written;
 }
 
-void VoxelProject::SaveCutPlanes()
+bool VoxelProject::SaveCutPlanes()
 {
     std::string key;
     if (!MakeKey("cutPlaneList", key))
-        return;
+        return false;
     std::vector<glm::vec4> planes;
     for (const glm::vec4& plane : m_octree.GetCutPlaneList())
         if (plane != glm::vec4(0.0f))
             planes.push_back(plane);
-    m_project.GetDBAccessor().Write(key, planes);
+    return m_project.GetDBAccessor().Write(key, planes);
 }
 
 bool VoxelProject::HasShaderPreset(int preset)

@@ -157,10 +157,11 @@ public:
     void PreviousCutplaneObject() override;
     bool GetIsSlabActive() const { return m_slabActive; }
 
-    // Settings kept in the project's metadata store.
-    void SaveSettings();
-    void SaveShaderSettings();
-    void SaveCutPlanes();
+    // Settings kept in the project's metadata store; false when a setting could not
+    // be written (or the project is not open).
+    bool SaveSettings();
+    bool SaveShaderSettings();
+    bool SaveCutPlanes();
     bool HasShaderPreset(int preset);
     void SetShaderPreset(int preset);
     int GetShaderPreset() const { return m_shaderPreset; }
@@ -205,7 +206,7 @@ public:
     // How long opening waits for the root block of the grey-level estimate.
     void SetRootBlockWait(std::chrono::milliseconds wait) { m_rootBlockWait = wait; }
     // Stores the annotation plot's axis columns under "mvdAxisIndex".
-    void SaveAnnotationMVDAxisIndex();
+    bool SaveAnnotationMVDAxisIndex();
 
     // Surfaces of the masks with voxels as the current render shows them, or of the
     // intensity classes of the last intensity list (asked for first when none is

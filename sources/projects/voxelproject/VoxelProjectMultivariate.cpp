@@ -88,13 +88,14 @@ void VoxelProject::UpdateMultivariatePlot()
         plot->second->Update();
 }
 
-void VoxelProject::SaveAnnotationMVDAxisIndex()
+bool VoxelProject::SaveAnnotationMVDAxisIndex()
 {
     const std::shared_ptr<MVD::Visualization>& plot = m_multivariatePlots[MVD::DataSource::Annotation];
     std::string key;
-    if (!plot || !MakeKey("mvdAxisIndex", key))
-        return;
-    m_project.GetDBAccessor().Write(key, plot->GetAxisIndices());
+    // Without a plot there is nothing to keep.
+    if (!plot)
+        return true;
+    return MakeKey("mvdAxisIndex", key) && m_project.GetDBAccessor().Write(key, plot->GetAxisIndices());
 }
 
 void VoxelProject::ReleaseMultivariatePlots()

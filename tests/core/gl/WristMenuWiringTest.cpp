@@ -140,9 +140,13 @@ TEST_F(WristMenuWiringTest, ATwoChannelVolumeShowsTwoBoxesInItsChannelColoursUnt
     command.argument = "1";
     command.flag = false;
     core.GetEventManager()->SendEvent(command, VoiceMenuReceiver::kChannel);
-    ASSERT_EQ(heard.actions.size(), 1u);
-    EXPECT_EQ(heard.actions[0].action, "checkbox_channel_select");
+    // The volume-action menu takes the echo while it is delivered: the wrist slider
+    // follows, and the channel is not switched a second time.
+    ASSERT_EQ(heard.actions.size(), 2u);
+    EXPECT_EQ(heard.actions[0].action, "wrist_slider_action");
     EXPECT_EQ(heard.actions[0].value1, -19.0f);
+    EXPECT_EQ(heard.actions[1].action, "checkbox_channel_select");
+    EXPECT_EQ(heard.actions[1].value1, -19.0f);
     command.number = -999.0f;
     core.GetEventManager()->SendEvent(command, VoiceMenuReceiver::kChannel);
     EXPECT_FALSE(wrist->FindChild("Checkbox1")->IsChecked());

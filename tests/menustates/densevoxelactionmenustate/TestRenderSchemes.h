@@ -5,8 +5,10 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZvTest
@@ -18,7 +20,16 @@ namespace ZvTest
 class TestRenderSchemes
 {
 public:
-    TestRenderSchemes()
+    // Options by name and, for each, the options it switches off when it comes on;
+    // without an entry an option switches off every other.
+    struct Options
+    {
+        std::vector<std::string> names;
+        std::map<std::string, std::vector<std::string>> conflicts;
+    };
+
+    TestRenderSchemes() : TestRenderSchemes(Options{{"A", "B", "GRAD", "DIFF", "COLORMAP", "D"}, {}}) {}
+    explicit TestRenderSchemes(Options options) : m_options(std::move(options))
     {
         RenderSchemes::SchemeRenders() = {MakeRender("Volume"), MakeRender("Surface")};
         schemes = std::make_unique<RenderSchemes>();
@@ -76,7 +87,7 @@ private:
             Parameter<glm::vec4>("RGBA Threshold High", "u_th", {0.6f, 0.7f, 0.8f, 1.0f}, glm::vec4(0.0f),
                                  glm::vec4(1.0f), false),
         };
-        const std::vector<std::string> names = {"A", "B", "GRAD", "DIFF", "COLORMAP", "D"};
+        const std::vector<std::string>& names = m_options.names;
         std::vector<Render::Option> options;
         std::map<std::string, Render::Rule> rules;
         for (const std::string& option : names)
@@ -91,9 +102,13 @@ private:
             options.push_back(o);
             Render::Rule rule;
             rule.condition = option;
-            for (const std::string& other : names)
-                if (other != option)
-                    rule.deactivated.push_back(other);
+            const auto conflicts = m_options.conflicts.find(option);
+            if (conflicts != m_options.conflicts.end())
+                rule.deactivated = conflicts->second;
+            else
+                for (const std::string& other : names)
+                    if (other != option)
+                        rule.deactivated.push_back(other);
             rules[option] = rule;
         }
         render.SetOptionsAndRules(options, rules);
@@ -119,6 +134,7 @@ void main()
 }
 )";
 
+    Options m_options;
     ResourceFolder m_folder;
 };
 } // namespace ZvTest

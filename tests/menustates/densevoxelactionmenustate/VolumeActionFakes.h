@@ -73,6 +73,29 @@ public:
     RenderSchemes* GetRenderSchemes() override { return schemes; }
     std::optional<MaskDisplay> GetMaskDisplay() const override { return masks; }
     std::string GetProjectName() const override { return name; }
+    bool IsAttached() const override { return attached; }
+    void ShareShaderUniforms(const std::string& settings) override { sharedUniforms.push_back(settings); }
+    void SetIsAdjustingUniforms(bool on) override { adjusting = on; }
+    void UpdateHistogram() override { calls.push_back("UpdateHistogram"); }
+    void AutoThreshold() override { calls.push_back("AutoThreshold"); }
+    void SetRegionMenusDirty() override { calls.push_back("RegionMenusDirty"); }
+    bool SetMaskDisplaySwitch(MaskSwitch which, bool on) override
+    {
+        if (!masks)
+            return false;
+        switch (which)
+        {
+        case MaskSwitch::MaskLayer: masks->maskLayer = on; break;
+        case MaskSwitch::MaskedVoxels: masks->maskedVoxels = on; break;
+        case MaskSwitch::UnmaskedVoxels: masks->unmaskedVoxels = on; break;
+        }
+        return true;
+    }
+    bool SaveSettings() override
+    {
+        calls.push_back("SaveSettings");
+        return saveSucceeds;
+    }
 
     int frames = 1;
     int current = 0;
@@ -91,6 +114,10 @@ public:
     std::optional<MaskDisplay> masks;
     std::string name = "Cells";
     std::vector<std::string> calls;
+    bool attached = false;
+    std::vector<std::string> sharedUniforms;
+    bool adjusting = false;
+    bool saveSucceeds = true;
 };
 
 // A menu that covers the volume-action menu, with a document of its own.
@@ -120,10 +147,32 @@ public:
     {
         return std::make_unique<CoveringState>(&machine, 0);
     }
+    void UpdateShaderVariant(bool forAttached, int variant) override
+    {
+        shared.push_back(std::string(forAttached ? "attached " : "") + "variant " + std::to_string(variant));
+    }
+    void UpdateShaderRenderID(bool forAttached, int render) override
+    {
+        shared.push_back(std::string(forAttached ? "attached " : "") + "render " + std::to_string(render));
+    }
+    void UpdateColorPalette(bool forAttached, const std::string& palette) override
+    {
+        shared.push_back(std::string(forAttached ? "attached " : "") + "palette " + palette);
+    }
+    void UpdateShowHideMasks(int32_t flags) override { shared.push_back("masks " + std::to_string(flags)); }
+    void ClearSharedProjectItems() override { shared.push_back("cleared"); }
+    void SetTabletEnabled(bool enabled) override { tabletEnabled = enabled; }
+    void SetTabletTransform(const glm::mat4& transform) override { tabletTransform = transform; }
+    glm::mat4 GetCameraView() const override { return cameraView; }
 
     bool attached = false;
     bool attachedCurrent = false;
     std::string thumbnail;
     std::string attachedThumbnail;
+    // What the menu shared, in order.
+    std::vector<std::string> shared;
+    bool tabletEnabled = false;
+    glm::mat4 tabletTransform{0.0f};
+    glm::mat4 cameraView{1.0f};
 };
 } // namespace ZvTest

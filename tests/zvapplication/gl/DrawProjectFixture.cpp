@@ -57,8 +57,8 @@ void DrawProjectFixture::TearDown()
 boost::filesystem::path DrawProjectFixture::WriteProject(const std::string& name)
 {
     ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
-    project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(m_channels), glm::ivec3(kEdge), 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, m_channels), glm::ivec3(kEdge));
     std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
     MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
     EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));

@@ -37,6 +37,8 @@ protected:
     void PlaceCamera(const glm::vec3& position);
 
     TempDir m_dir;
+    // The channels of the projects written, each with the same bright voxels.
+    int m_channels = 1;
     zvApplication m_app;
     VoxelProject* m_project = nullptr;
     VoxelProject* m_attached = nullptr;

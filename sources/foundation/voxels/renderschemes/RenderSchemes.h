@@ -218,7 +218,8 @@ public:
     bool HasPalette(const std::string& key) const { return paletteTextures.count(key) != 0; }
     Raster GetRaster() const { return raster; }
 
-    void SaveShaderSettings(ProjectIO::Project& project, int preset = 0);
+    // False when a setting could not be written.
+    bool SaveShaderSettings(ProjectIO::Project& project, int preset = 0);
     void LoadShaderSettings(ProjectIO::Project& project, int preset = 0);
     Json::Value Serialize() const;
     // Also takes a JSON string holding the document as text.

@@ -205,19 +205,22 @@ void Render::Deserialize(const Json::Value& sliders)
 // ---------------------------------------------------------------------------------
 // The project's metadata store.
 
-void RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
+bool RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
 {
     ProjectIO::DBAccessor accessor = project.GetDBAccessor();
     const std::string suffix = RenderPresetSuffix(preset);
     std::string key;
-    if (accessor.MakeKey("activeRenderer" + suffix, key))
-        accessor.WriteString(key, IsValidRender(currentRenderID) ? renders[currentRenderID].name : std::string());
-    if (accessor.MakeKey("paletteHash" + suffix, key))
-        accessor.WriteString(key, currentPaletteID);
-    if (accessor.MakeKey("transferFunctionColors" + suffix, key))
-        SaveTransferColorPoints(accessor, key, transferFunction.GetColorPoints());
-    if (accessor.MakeKey("transferFunctionOpacity" + suffix, key))
-        SaveTransferAlphaPoints(accessor, key, transferFunction.GetAlphaPoints());
+    bool written = true;
+    const auto writeString = [&](const std::string& name, const std::string& value) {
+        written = accessor.MakeKey(name, key) && accessor.WriteString(key, value) && written;
+    };
+    writeString("activeRenderer" + suffix,
+                IsValidRender(currentRenderID) ? renders[currentRenderID].name : std::string());
+    writeString("paletteHash" + suffix, currentPaletteID);
+    written = accessor.MakeKey("transferFunctionColors" + suffix, key) &&
+              SaveTransferColorPoints(accessor, key, transferFunction.GetColorPoints()) && written;
+    written = accessor.MakeKey("transferFunctionOpacity" + suffix, key) &&
+              SaveTransferAlphaPoints(accessor, key, transferFunction.GetAlphaPoints()) && written;
 
     for (const Render& render : renders)
     {
@@ -226,12 +229,11 @@ void RenderSchemes::SaveShaderSettings(ProjectIO::Project& project, int preset)
         for (const std::string& name : render.ActiveOptionNames())
             if (!IsTransientOption(name))
                 enabled += name + " ";
-        if (accessor.MakeKey(prefix + "enabledOptions", key))
-            accessor.WriteString(key, enabled);
+        writeString(prefix + "enabledOptions", enabled);
         for (const auto& [uniform, text] : render.ToMap())
-            if (accessor.MakeKey(prefix + uniform, key))
-                accessor.WriteString(key, text);
+            writeString(prefix + uniform, text);
     }
+    return written;
 }
 
 void RenderSchemes::LoadShaderSettings(ProjectIO::Project& project, int preset)

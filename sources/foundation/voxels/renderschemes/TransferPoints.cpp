@@ -73,12 +73,12 @@ std::vector<P> LoadPoints(const ProjectIO::DBAccessor& accessor, const std::stri
 }
 
 template <typename P>
-void SavePoints(ProjectIO::DBAccessor& accessor, const std::string& key, const std::vector<P>& points,
+bool SavePoints(ProjectIO::DBAccessor& accessor, const std::string& key, const std::vector<P>& points,
                 void (*write)(const TQ::FileHandle&, const std::vector<P>&))
 {
     auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
     write(TQ::FileHandle(buffer, {}), points);
-    accessor.Put(key, std::string(buffer->GetPointerConst(), buffer->GetSize()));
+    return accessor.Put(key, std::string(buffer->GetPointerConst(), buffer->GetSize()));
 }
 } // namespace
 
@@ -96,14 +96,14 @@ std::vector<TransferFunction::AlphaPoint> LoadTransferAlphaPoints(const ProjectI
     return LoadPoints(accessor, key, fallback, &TQSerialisation::ReadTransferAlphaPoints);
 }
 
-void SaveTransferColorPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
+bool SaveTransferColorPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
                              const std::vector<TransferFunction::ColorPoint>& points)
 {
-    SavePoints(accessor, key, points, &TQSerialisation::WriteTransferColorPoints);
+    return SavePoints(accessor, key, points, &TQSerialisation::WriteTransferColorPoints);
 }
 
-void SaveTransferAlphaPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
+bool SaveTransferAlphaPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
                              const std::vector<TransferFunction::AlphaPoint>& points)
 {
-    SavePoints(accessor, key, points, &TQSerialisation::WriteTransferAlphaPoints);
+    return SavePoints(accessor, key, points, &TQSerialisation::WriteTransferAlphaPoints);
 }

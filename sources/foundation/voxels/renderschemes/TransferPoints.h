@@ -34,7 +34,8 @@ std::vector<TransferFunction::ColorPoint> LoadTransferColorPoints(const ProjectI
 std::vector<TransferFunction::AlphaPoint> LoadTransferAlphaPoints(const ProjectIO::DBAccessor& accessor,
                                                                   const std::string& key,
                                                                   const std::vector<TransferFunction::AlphaPoint>& fallback);
-void SaveTransferColorPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
+// False when the points were not written.
+bool SaveTransferColorPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
                              const std::vector<TransferFunction::ColorPoint>& points);
-void SaveTransferAlphaPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
+bool SaveTransferAlphaPoints(ProjectIO::DBAccessor& accessor, const std::string& key,
                              const std::vector<TransferFunction::AlphaPoint>& points);

@@ -308,6 +308,16 @@ TEST_F(VoxelProjectTest, ColourBlindModeOverridesStoredColours)
     ConfigManager::SetBoolVariable("useColorBlindMode", false);
 }
 
+TEST_F(VoxelProjectTest, SavingTellsWhetherTheSettingsWereWritten)
+{
+    auto project = Open(WriteProject("saved", 2));
+    EXPECT_TRUE(project->SaveSettings());
+    // A project whose file is not open keeps nothing, and says so.
+    VoxelProject unopened(&m_host, false);
+    unopened.Init();
+    EXPECT_FALSE(unopened.SaveSettings());
+}
+
 TEST_F(VoxelProjectTest, PresetKeysRoundTrip)
 {
     const auto path = WriteProject("preset", 2);
