@@ -56,9 +56,6 @@ public:
     // Written by the tool's logic; picks the variant of the controller's labels.
     int GetLabelState() const { return m_labelState; }
     void SetLabelState(int state) { m_labelState = state; }
-    // 1 while the tool erases (the counting tool's eraser), else 0.
-    int GetEraser() const { return m_eraser; }
-    void SetEraser(int eraser) { m_eraser = eraser; }
     bool IsScenePending() const { return m_scenePending; }
     // Set again when the VR mode changes: the next InitScene reloads the controller
     // model of the then connected family.
