@@ -10,6 +10,8 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
+#include "toolchain/components/roitool/RoiToolLogic.h"
+#include "toolchain/components/roitool/RoiToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
@@ -61,8 +63,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CountingToolLogic", nullptr},
         {"MeasuringToolLogic", nullptr},
         {"MeasuringToolScene", nullptr},
-        {"RoiToolLogic", nullptr},
-        {"RoiToolScene", nullptr},
+        {"RoiToolLogic", &MakeToolComponentCreator<RoiToolLogic>},
+        {"RoiToolScene", &MakeToolComponentCreator<RoiToolScene>},
         {"RoiToolMenuHandler", nullptr},
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", nullptr},

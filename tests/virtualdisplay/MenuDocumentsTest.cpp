@@ -308,7 +308,10 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The ROI tool's radial and hint icons.
+        "paint.pvr", "new.pvr", "unlock.pvr", "lock.pvr", "trash.pvr", "color_picker.pvr", "merge.pvr", "x.pvr",
+        "newROI.pvr", "resize.pvr", "drag.pvr", "erase.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)
