@@ -14,16 +14,31 @@
 #include "tqframework/events/EventManager.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
+CoreRoiToolHost::CoreRoiToolHost(Core* core)
+    : CoreRoiToolHost(core, [core](bool attached) -> VoxelProject* {
+          if (!core)
+              return nullptr;
+          if (!attached)
+              return core->GetCurrentProject();
+          return core->HasBoundProject() ? core->GetAttachedProject() : nullptr;
+      })
+{
+}
+
+CoreRoiToolHost::CoreRoiToolHost(Core* core, ProjectSource projects) : m_core(core), m_projects(std::move(projects))
+{
+}
+
 VoxelProject* CoreRoiToolHost::Current() const
 {
-    return m_core ? m_core->GetCurrentProject() : nullptr;
+    return Project(false);
 }
 
 VoxelProject* CoreRoiToolHost::Project(bool attached) const
 {
-    if (!attached)
-        return Current();
-    return m_core && m_core->HasBoundProject() ? m_core->GetAttachedProject() : nullptr;
+    VoxelProject* project = m_projects ? m_projects(attached) : nullptr;
+    // The attached project only while it is another one.
+    return attached && project == m_projects(false) ? nullptr : project;
 }
 
 std::shared_ptr<DenseVoxelRenderer> CoreRoiToolHost::Renderer() const

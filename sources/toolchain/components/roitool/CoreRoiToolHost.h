@@ -2,18 +2,27 @@
 
 #include "toolchain/components/roitool/IRoiToolHost.h"
 
+#include <functional>
+
 class Core;
 class DenseVoxelRenderer;
 class VoxelProject;
 
-// The ROI tool's surroundings in the running application: the Core's current
-// project (and the attached one while it is bound), its renderer, octree and
-// mesh store, the multiplayer client, the HUD, the prompt and the menus. It keeps
-// no project: each call looks the current one up again.
+// The ROI tool's surroundings in the running application: the current project
+// (and the attached one while it is bound), its renderer, octree and mesh store,
+// the multiplayer client, the HUD, the prompt and the menus. It keeps no project:
+// each call looks the current one up again.
 class CoreRoiToolHost final : public IRoiToolHost
 {
 public:
-    explicit CoreRoiToolHost(Core* core) : m_core(core) {}
+    // The current and the attached project (null for none), looked up on each call.
+    using ProjectSource = std::function<VoxelProject*(bool attached)>;
+
+    // The Core's current project, and its attached one while it is bound.
+    explicit CoreRoiToolHost(Core* core);
+    // Projects from the given source; the Core (which may be null) still gives the
+    // session, the HUD, the prompt and the menus.
+    CoreRoiToolHost(Core* core, ProjectSource projects);
 
     bool HasProject() const override;
     ROIManager* GetRoi(bool attached) override;
@@ -79,4 +88,5 @@ private:
     std::shared_ptr<DenseVoxelRenderer> Renderer() const;
 
     Core* m_core = nullptr;
+    ProjectSource m_projects;
 };

@@ -13,6 +13,7 @@
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/roitool/CoreRoiToolHost.h"
 #include "toolchain/components/roitool/RoiToolMath.h"
 #include "toolchain/components/roitool/RoiToolScene.h"
@@ -89,6 +90,13 @@ bool RoiToolLogic::HandFlag() const
 RoiToolScene* RoiToolLogic::Scene() const
 {
     return dynamic_cast<RoiToolScene*>(GetScene());
+}
+
+BaseRadialMenuComponent* RoiToolLogic::Radial() const
+{
+    if (BaseRadialMenuComponent* hexa = GetTool()->GetComponent<HexaRadialMenuComponent>())
+        return hexa;
+    return GetTool()->GetRadialMenu();
 }
 
 void RoiToolLogic::Init(const pugi::xml_node& element)
@@ -407,7 +415,7 @@ void RoiToolLogic::Update(float /*seconds*/)
     m_hintIcon = 0;
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
     if (controller && m_surfacePromptShown && !done)
-        if (BaseRadialMenuComponent* radial = GetTool()->GetComponent<HexaRadialMenuComponent>())
+        if (BaseRadialMenuComponent* radial = Radial())
             radial->ButtonReleased(controller, nullptr, IController::Pad);
     if (done != m_surfacePromptShown)
         ShowSurfacePrompt(done);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class BaseRadialMenuComponent;
 class IRoiToolHost;
 class RoiToolScene;
 
@@ -138,6 +139,8 @@ private:
     bool OtherHandBusy(const TQ::VR::IControllerPtr& otherController) const;
     void Vibrate(const TQ::VR::IControllerPtr& controller, float strength) const;
     RoiToolScene* Scene() const;
+    // The six-direction radial menu, or the four-direction one when the tool has only that.
+    BaseRadialMenuComponent* Radial() const;
     void UpdateMaskState(bool resizing);
     void PaintStroke(const glm::vec3& tipWorld);
     void SendStroke(const glm::vec3& position, float radius, bool erasing);

@@ -62,7 +62,7 @@ void RoiToolLogic::UpdateRadialMenu()
     const bool resizing = roi && roi->GetEnableResizingForMaskOctree();
     const RadialLayout layout =
         LayoutRadialMenu(roi && roi->GetIsRoiDrawn(), roi && roi->GetIs2DSegmentationMode(), resizing);
-    BaseRadialMenuComponent* radial = GetTool()->GetComponent<HexaRadialMenuComponent>();
+    BaseRadialMenuComponent* radial = Radial();
     if (layout.keep || !radial)
         return;
     for (const int direction : kDirections)
