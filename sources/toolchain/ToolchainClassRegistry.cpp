@@ -11,6 +11,7 @@
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
+#include "toolchain/components/roitool/RoiToolMenuHandler.h"
 #include "toolchain/components/roitool/RoiToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
@@ -65,7 +66,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeasuringToolScene", nullptr},
         {"RoiToolLogic", &MakeToolComponentCreator<RoiToolLogic>},
         {"RoiToolScene", &MakeToolComponentCreator<RoiToolScene>},
-        {"RoiToolMenuHandler", nullptr},
+        {"RoiToolMenuHandler", &MakeToolComponentCreator<RoiToolMenuHandler>},
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", nullptr},
         {"OnionTrackerToolScene", nullptr},

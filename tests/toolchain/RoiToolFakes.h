@@ -78,9 +78,15 @@ public:
     void ResetMaskRasterUpdated(bool value) override { Call("ResetMaskRasterUpdated " + B(value)); }
     void SaveUpdatedMaskBlocks(bool brushMode) override { Call("SaveUpdatedMaskBlocks " + B(brushMode)); }
     void UpdateMaxFixedLevelByRoi(const glm::vec3&, const glm::vec3&) override { Call("UpdateMaxFixedLevelByRoi"); }
-    void SetResolutionMode(int mode) override { Call("SetResolutionMode " + std::to_string(mode)); }
+    void SetResolutionMode(int mode) override
+    {
+        resolutionMode = mode;
+        Call("SetResolutionMode " + std::to_string(mode));
+    }
+    // The octree keeps the level below its cap.
     void UpdateFixedLevel(int level, bool clamp) override
     {
+        fixedLevel = level < levelCap ? level : levelCap;
         Call("UpdateFixedLevel " + std::to_string(level) + " " + B(clamp));
     }
     void AppendMaskOctreeIndex(bool at) override { Call("AppendMaskOctreeIndex " + B(at)); }
@@ -120,6 +126,18 @@ public:
 
     bool IsSharingActive() const override { return sharing; }
     void SendMaskStroke(const StateSync::MaskStroke& stroke) override { strokes.push_back(stroke); }
+
+    bool GetIsLevelFixed() const override { return resolutionMode != 0; }
+    std::vector<uint16_t> GetMaskedTags() const override { return maskedTags; }
+    void SetFlatStroke(bool on) override { flat = on; }
+    bool GetMaskModified() const override { return maskModified; }
+    void DeleteMask(uint16_t id) override { Call("DeleteMask " + std::to_string(id)); }
+    void SetCullMask(bool request) override { Call("SetCullMask " + B(request)); }
+    void ShareRoiBox(const glm::vec3&, const glm::vec3&, bool locked, bool overlap) override
+    {
+        Call("ShareRoiBox " + B(locked) + " " + B(overlap));
+    }
+    void RefreshRestrictedTools() override { Call("RefreshRestrictedTools"); }
 
     void ShowMessage(const std::string& text, int ms) override { messages.push_back(text + " " + std::to_string(ms)); }
     void ShowPrompt(const std::string& text, const std::string& title, const std::string& first,
@@ -166,11 +184,14 @@ public:
     std::pair<int, int> idPair{0, 0};
     std::deque<int> pendingBlocks;
     int fixedLevel = 0;
+    int levelCap = 1000;
     int maxFixedLevel = 0;
     int resolutionMode = 0;
     uint16_t nextId = 0;
     uint16_t attachedNextId = 0;
     float maskedVolume = 0.0f;
+    std::vector<uint16_t> maskedTags;
+    bool maskModified = false;
     int pyramidHeight = 0;
     std::string unit;
 

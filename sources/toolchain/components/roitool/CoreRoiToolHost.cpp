@@ -354,3 +354,51 @@ void CoreRoiToolHost::HideView(int view)
     if (VirtualDisplay* display = m_core ? m_core->GetVirtualDisplay() : nullptr)
         display->SetViewVisible(view, false);
 }
+
+bool CoreRoiToolHost::GetIsLevelFixed() const
+{
+    VoxelProject* project = Current();
+    return project && project->GetOctree().GetIsLevelFixed();
+}
+
+std::vector<uint16_t> CoreRoiToolHost::GetMaskedTags() const
+{
+    VoxelProject* project = Current();
+    return project ? project->GetOctree().GetMaskedTags() : std::vector<uint16_t>();
+}
+
+void CoreRoiToolHost::SetFlatStroke(bool flat)
+{
+    if (const auto renderer = Renderer())
+        renderer->SetFlatStroke(flat);
+}
+
+bool CoreRoiToolHost::GetMaskModified() const
+{
+    const auto renderer = Renderer();
+    return renderer && renderer->GetMaskModified();
+}
+
+void CoreRoiToolHost::DeleteMask(uint16_t id)
+{
+    if (const auto renderer = Renderer())
+        renderer->SetClearMaskID(id);
+}
+
+void CoreRoiToolHost::SetCullMask(bool request)
+{
+    if (VoxelProject* project = Current())
+        project->GetOctree().SetCullMask(request);
+}
+
+void CoreRoiToolHost::ShareRoiBox(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks)
+{
+    if (MultiplayerClient* client = m_core ? m_core->GetMultiplayerClient() : nullptr)
+        client->UpdateROI({min, max}, locked, overlapMasks);
+}
+
+void CoreRoiToolHost::RefreshRestrictedTools()
+{
+    if (MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr)
+        menus->RequestToolRefresh(true);
+}

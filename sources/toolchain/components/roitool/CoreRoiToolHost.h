@@ -75,6 +75,15 @@ public:
     bool IsSharingActive() const override;
     void SendMaskStroke(const StateSync::MaskStroke& stroke) override;
 
+    bool GetIsLevelFixed() const override;
+    std::vector<uint16_t> GetMaskedTags() const override;
+    void SetFlatStroke(bool flat) override;
+    bool GetMaskModified() const override;
+    void DeleteMask(uint16_t id) override;
+    void SetCullMask(bool request) override;
+    void ShareRoiBox(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) override;
+    void RefreshRestrictedTools() override;
+
     void ShowMessage(const std::string& text, int milliseconds) override;
     void ShowPrompt(const std::string& text, const std::string& title, const std::string& first,
                     const std::string& second, const std::function<void()>& onFirst,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class ITransformation;
 class ROIManager;
@@ -88,6 +89,18 @@ public:
     // Peers: whether changes are sent, and one painting stroke sent.
     virtual bool IsSharingActive() const = 0;
     virtual void SendMaskStroke(const StateSync::MaskStroke& stroke) = 0;
+
+    // The tool's menu: the octree's level lock and the ids of the masks with volume,
+    // the flat stroke, whether the masks changed, one mask wiped out, the current mask
+    // trimmed, the region box told to peers and the tool list's restrictions refreshed.
+    virtual bool GetIsLevelFixed() const = 0;
+    virtual std::vector<uint16_t> GetMaskedTags() const = 0;
+    virtual void SetFlatStroke(bool flat) = 0;
+    virtual bool GetMaskModified() const = 0;
+    virtual void DeleteMask(uint16_t id) = 0;
+    virtual void SetCullMask(bool request) = 0;
+    virtual void ShareRoiBox(const glm::vec3& min, const glm::vec3& max, bool locked, bool overlapMasks) = 0;
+    virtual void RefreshRestrictedTools() = 0;
 
     // The user: a head-up message, the question prompt, a GUI action to the menus,
     // a view of the virtual display hidden.
