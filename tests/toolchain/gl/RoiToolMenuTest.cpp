@@ -294,9 +294,14 @@ TEST_F(RoiToolMenuTest, TheRegionListNamesOverlapRegionsAndSelectingOneStartsIts
     m_host->calls.clear();
     menu.OnGUIAction(Action("roi", "x"));
     menu.OnGUIAction(Action("mask", "7a"));
+    // Nor does an entry of a region that is gone.
+    menu.OnGUIAction(Action("roi", "12"));
+    menu.DeleteRoi("12");
     EXPECT_TRUE(m_host->calls.empty());
     EXPECT_EQ(m_host->roi.GetSelectedRoiID(), -3);
+    EXPECT_EQ(m_host->roi.GetRoiList().size(), 5u);
     EXPECT_TRUE(log.Contains("\"x\""));
+    EXPECT_TRUE(log.Contains("region 12"));
 }
 
 TEST_F(RoiToolMenuTest, TheMaskListOfAnOverlapRegionAndTheCountOfAnOrdinaryOne)

@@ -415,9 +415,24 @@ void RoiToolMenuHandler::FlushMaskBlocks(IRoiToolHost& project)
         project.GetRoi(false)->SaveMaskBlock(block, true);
 }
 
+namespace
+{
+bool HasRegion(const ROIManager& roi, int id)
+{
+    const ROIManager::RoiMetaList regions = roi.GetRoiList();
+    return std::any_of(regions.begin(), regions.end(), [id](const ROIManager::RoiMeta& r) { return r.id == id; });
+}
+} // namespace
+
 void RoiToolMenuHandler::SelectRoi(int id, IRoiToolHost& project)
 {
     ROIManager& roi = *project.GetRoi(false);
+    // An entry of a list shown before the region went away.
+    if (!HasRegion(roi, id))
+    {
+        LogMessage(LogWarning, "The ROI menu ignores the region %d, which the project does not have", id);
+        return;
+    }
     project.DilateMasks(false);
     if (id == roi.GetSelectedRoiID())
         return;
@@ -484,6 +499,11 @@ void RoiToolMenuHandler::DeleteRoi(const std::string& argument)
     if (!project || !ParseId(argument, id))
         return;
     ROIManager& roi = *project->GetRoi(false);
+    if (!HasRegion(roi, id))
+    {
+        LogMessage(LogWarning, "The ROI menu ignores the region %d, which the project does not have", id);
+        return;
+    }
     const int selected = roi.GetSelectedRoiID();
     roi.EraseROI(id, false);
     if (id == selected)
