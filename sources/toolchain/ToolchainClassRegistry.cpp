@@ -13,6 +13,9 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
+#include "toolchain/components/roitool/RoiToolLogic.h"
+#include "toolchain/components/roitool/RoiToolMenuHandler.h"
+#include "toolchain/components/roitool/RoiToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
@@ -75,9 +78,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},
         {"MeasuringToolLogic", nullptr},
         {"MeasuringToolScene", nullptr},
-        {"RoiToolLogic", nullptr},
-        {"RoiToolScene", nullptr},
-        {"RoiToolMenuHandler", nullptr},
+        {"RoiToolLogic", &MakeToolComponentCreator<RoiToolLogic>},
+        {"RoiToolScene", &MakeToolComponentCreator<RoiToolScene>},
+        {"RoiToolMenuHandler", &MakeToolComponentCreator<RoiToolMenuHandler>},
         {"CoordinateReaderScene", &MakeToolComponentCreator<CoordinateReaderScene>},
         {"OnionTrackerToolLogic", &MakeToolComponentCreator<OnionTrackerToolLogic>},
         {"OnionTrackerToolScene", &MakeToolComponentCreator<OnionTrackerToolScene>},

@@ -334,7 +334,10 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The label and decorator tools' radial icons.
         "show.pvr", "hide.pvr", "next_icon.pvr", "previous_icon.pvr", "Decorator_Arrow.pvr", "Decorator_Box.pvr",
         // The counting tool's radial and prompt icons.
-        "Counting_SHOWOutsideROI.pvr", "Counting_HIDEOutsideROI.pvr", "checkMarkCyan.pvr", "checkMarkMagenta.pvr"};
+        "Counting_SHOWOutsideROI.pvr", "Counting_HIDEOutsideROI.pvr", "checkMarkCyan.pvr", "checkMarkMagenta.pvr",
+        // The ROI tool's radial and hint icons.
+        "paint.pvr", "new.pvr", "unlock.pvr", "lock.pvr", "trash.pvr", "color_picker.pvr", "merge.pvr", "x.pvr",
+        "newROI.pvr", "resize.pvr", "drag.pvr", "erase.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

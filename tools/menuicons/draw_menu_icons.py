@@ -138,6 +138,19 @@ ICONS = {
                                     segment(46, 46, 18, 46, 3), segment(18, 46, 18, 18, 3), disc(32, 32, 4)],
     "checkMarkCyan.pvr": [segment(12, 34, 26, 48, 6), segment(26, 48, 52, 16, 6)],
     "checkMarkMagenta.pvr": [segment(12, 34, 26, 48, 6), segment(26, 48, 52, 16, 6)],
+    # The ROI tool's radial and hint icons.
+    "lock.pvr": [box(16, 30, 48, 54), arc_top(32, 30, 11, 4)],
+    "unlock.pvr": [box(16, 30, 48, 54), arc_top(22, 22, 11, 4)],
+    "paint.pvr": [segment(14, 50, 40, 24, 6), disc(46, 18, 8)],
+    "merge.pvr": [ring(24, 32, 13, 4), ring(40, 32, 13, 4)],
+    "trash.pvr": [segment(12, 16, 52, 16, 4), segment(26, 10, 38, 10, 4), segment(18, 22, 22, 54, 4),
+                  segment(22, 54, 42, 54, 4), segment(42, 54, 46, 22, 4)],
+    "color_picker.pvr": [segment(12, 52, 36, 28, 4), disc(44, 20, 9)],
+    "x.pvr": [segment(14, 14, 50, 50, 5), segment(50, 14, 14, 50, 5)],
+    "newROI.pvr": [segment(10, 10, 40, 10, 3), segment(40, 10, 40, 40, 3), segment(40, 40, 10, 40, 3),
+                   segment(10, 40, 10, 10, 3), segment(50, 38, 50, 58, 4), segment(40, 48, 60, 48, 4)],
+    "resize.pvr": arrow(32, 32, 10, 10, 4) + arrow(32, 32, 54, 54, 4),
+    "drag.pvr": arrow(32, 32, 10, 32, 4) + arrow(32, 32, 54, 32, 4),
 }
 
 # Icons drawn in a colour of their own instead of white.

@@ -1,5 +1,6 @@
 #include "projects/voxelproject/VoxelProjectRoiView.h"
 
+#include "foundation/multivariatedata/Visualization.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -105,4 +106,12 @@ int VoxelProject::RoiView::GetActiveShaderVariant() const
     if (!schemes || schemes->GetRenderCount() <= 0)
         return -1;
     return schemes->GetCurrentRender().GetActiveVariant();
+}
+
+void VoxelProject::RoiView::ClearRegionPlot()
+{
+    auto& plots = m_voxelProject.GetMultivariateDataMap();
+    const auto found = plots.find(MVD::DataSource::MaskStatistics);
+    if (found != plots.end() && found->second)
+        found->second->Clear();
 }

@@ -27,6 +27,8 @@ public:
     int GetActiveShaderVariant() const override;
     void CreateHistogram() override { m_voxelProject.CreateHistogram(); }
     void CalculateColoc() override { m_voxelProject.CalculateColoc(); }
+    // Clears the plot of the mask statistics, which shows the region's data.
+    void ClearRegionPlot() override;
 
 private:
     VoxelProject& m_voxelProject;

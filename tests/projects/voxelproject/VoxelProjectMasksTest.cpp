@@ -158,3 +158,18 @@ TEST(VoxelProjectMasks, NewFiguresGoToTheTabletOnce)
     EXPECT_EQ(host.histograms, 1);
     EXPECT_EQ(host.colocs.size(), 1u);
 }
+
+// The region store's request to clear the region's plot empties the mask statistics
+// and leaves a project without that plot as it is.
+TEST(VoxelProjectMasks, ClearingTheRegionPlotEmptiesTheMaskStatistics)
+{
+    AnalysisMenusHost host;
+    VoxelProject bare(&host, false);
+    EXPECT_NO_THROW(bare.GetRoiProject()->ClearRegionPlot());
+
+    VoxelProject project(&host, false);
+    BuildStatisticsPlot(project, {"1", "2"});
+    ASSERT_EQ(project.GetMultivariateDataMap().at(MVD::DataSource::MaskStatistics)->GetPoints().size(), 2u);
+    project.GetRoiProject()->ClearRegionPlot();
+    EXPECT_TRUE(project.GetMultivariateDataMap().at(MVD::DataSource::MaskStatistics)->GetPoints().empty());
+}

@@ -1,0 +1,190 @@
+#include "toolchain/components/roitool/CoreRoiToolHost.h"
+#include "toolchain/components/roitool/RoiToolLogic.h"
+
+#include "configsettings/ConfigManager.h"
+#include "foundation/roimanager/ROIManager.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "projectfileio/MaskOctreeReader.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/IProjectHost.h"
+#include "projects/ITransformation.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedVRDevice.h"
+#include "support/TempDir.h"
+#include "support/gl/DesktopEye.h"
+#include "support/gl/GLTest.h"
+#include "support/gl/VolumeDrawingSetup.h"
+#include "taskmanager/taskmanager.h"
+#include "toolchain/Tool.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using TQ::VR::IController;
+
+constexpr int kBallEdge = 16;
+
+// A project on disk, opened as the application opens it, drawn through one desktop
+// eye, with the ROI tool in a scripted hand working on it.
+class RoiToolSessionTest : public ZvTest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        m_setup.SetUp(ZV_ASSETS_DIR, ZV_GENERATED_ASSETS_DIR, m_dir.Path());
+        ConfigManager::SetBoolVariable("demoMode", false);
+        ConfigManager::SetBoolVariable("maskBlank", false);
+        ConfigManager::SetBoolVariable("eraseCurrentMask", false);
+        ConfigManager::SetBoolVariable("cutplaneMaskInteraction", false);
+        ConfigManager::SetIntVariable("ROIBrushType", 0);
+    }
+
+    void TearDown() override
+    {
+        m_setup.Restore();
+        GLTest::TearDown();
+    }
+
+    // A one-block project holding a bright ball in the middle.
+    boost::filesystem::path WriteBallProject(const std::string& name)
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kBallEdge), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kBallEdge));
+        uint8_t* voxel = block.GetData();
+        for (int z = 0; z < kBallEdge; ++z)
+            for (int y = 0; y < kBallEdge; ++y)
+                for (int x = 0; x < kBallEdge; ++x)
+                    *voxel++ = glm::length(glm::vec3(x, y, z) - glm::vec3(7.5f)) < 6.0f ? 200 : 0;
+        MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        project.FinilizeConversion();
+        project.Close();
+        return m_dir / name;
+    }
+
+    std::unique_ptr<VoxelProject> Open(const boost::filesystem::path& path)
+    {
+        auto project = std::make_unique<VoxelProject>(&m_host, false);
+        project->Init();
+        EXPECT_TRUE(project->OpenProjectFile(path.string().c_str(), false, true));
+        RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
+        if (RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold"))
+            threshold->value = glm::vec2(-2.0f, 0.0f);
+        project->GetTransformation()->SetTranslation(glm::vec3(0.0f));
+        project->GetTransformation()->SetScale(1.0f / 8.0f);
+        return project;
+    }
+
+    ZvTest::TempDir m_dir;
+    IProjectHost m_host;
+    ZvTest::VolumeDrawingSetup m_setup;
+};
+
+TEST_F(RoiToolSessionTest, ARegionMadeAndAMaskPaintedWithTheToolAreThereAfterReopening)
+{
+    const boost::filesystem::path path = WriteBallProject("painted");
+    uint16_t maskId = 0;
+    {
+        std::unique_ptr<VoxelProject> project = Open(path);
+        ZvTest::DesktopEye eye;
+        eye.Aim(*project);
+        ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+        const auto frame = [&] { eye.Frame(*project); };
+
+        Tool tool(nullptr, "RoiTool");
+        RoiToolLogic* logic = tool.AddComponent<RoiToolLogic>();
+        VoxelProject* current = project.get();
+        logic->SetHost(std::make_shared<CoreRoiToolHost>(
+            nullptr, [current](bool attached) { return attached ? nullptr : current; }));
+        pugi::xml_document document;
+        document.load_string("<component/>");
+        logic->Init(document.first_child());
+        auto hand = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+        tool.SetController(hand);
+        const auto tipAt = [&](const glm::vec3& local) {
+            const glm::vec3 world = project->GetTransformation()->TransformPointToWorld(local);
+            hand->SetPose(world + glm::vec3(0.0f, 0.0f, 0.07f), glm::mat4(1.0f));
+        };
+        const auto trigger = [&](bool down) {
+            hand->SetButton(IController::Trigger, down ? IController::kPressed : 0);
+            if (down)
+                logic->ButtonPressed(hand, nullptr, IController::Trigger);
+            else
+                logic->ButtonReleased(hand, nullptr, IController::Trigger);
+        };
+
+        // One press at the middle of the data makes a region of one block there.
+        const TransformationBox box = project->GetTransformation()->GetBoundingBox();
+        const glm::vec3 middle = 0.5f * (box.min + box.max);
+        tipAt(middle);
+        trigger(true);
+        trigger(false);
+        ROIManager& roi = *project->GetROIManager();
+        ASSERT_TRUE(roi.GetLocked());
+        ASSERT_TRUE(roi.GetEnableResizingForMaskOctree());
+        for (int i = 0; i < 10; ++i)
+        {
+            logic->Update(0.016f);
+            frame();
+        }
+
+        // "Lock ROI", then a stroke with the trigger held over a few frames.
+        logic->RunRadialAction(RoiToolLogic::RadialAction::Lock, true);
+        ASSERT_FALSE(roi.GetEnableResizingForMaskOctree());
+        maskId = roi.GetMaskID();
+        ASSERT_NE(maskId, 0);
+        for (int i = 0; i < 10; ++i)
+            frame();
+        // A brush of a few voxels: the data is 2 m across in the room.
+        logic->SetBrushSizeSteps(100);
+        trigger(true);
+        for (int i = 0; i < 5; ++i)
+        {
+            logic->Update(0.016f);
+            frame();
+        }
+        trigger(false);
+        for (int i = 0; i < 5; ++i)
+        {
+            logic->Update(0.016f);
+            frame();
+        }
+
+        // "Unlock ROI" saves the painted blocks in the background.
+        logic->RunRadialAction(RoiToolLogic::RadialAction::Unlock, false);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((project->GetOctree().GetIsSavingMaskBlock() || roi.GetPendingMaskSaves() > 0) &&
+               std::chrono::steady_clock::now() < giveUp)
+        {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(project->GetOctree().GetIsSavingMaskBlock());
+    }
+
+    // Opened again, the mask file holds the painted id inside the ball.
+    std::unique_ptr<VoxelProject> reopened = Open(path);
+    MaskOctreeReader reader;
+    reader.Init(reopened->GetProjectFile(), ProjectIO::UINT8, 1, glm::ivec3(kBallEdge), 1, 1);
+    const Raster mask = reader.GetBlock(0, 0, MemoryReservation());
+    ASSERT_TRUE(mask.Valid());
+    const auto* ids = reinterpret_cast<const uint16_t*>(mask.GetData());
+    size_t painted = 0;
+    for (size_t i = 0; i < mask.GetDataSize() / 2; ++i)
+        painted += ids[i] == maskId ? 1 : 0;
+    EXPECT_GT(painted, 0u);
+}
+} // namespace
