@@ -151,6 +151,10 @@ ICONS = {
                    segment(10, 40, 10, 10, 3), segment(50, 38, 50, 58, 4), segment(40, 48, 60, 48, 4)],
     "resize.pvr": arrow(32, 32, 10, 10, 4) + arrow(32, 32, 54, 54, 4),
     "drag.pvr": arrow(32, 32, 10, 32, 4) + arrow(32, 32, 54, 32, 4),
+    # The ROI tool in the tool list: a region's corners around a painted spot.
+    "tool_roi.pvr": [segment(10, 10, 22, 10, 4), segment(10, 10, 10, 22, 4), segment(54, 10, 42, 10, 4),
+                     segment(54, 10, 54, 22, 4), segment(10, 54, 22, 54, 4), segment(10, 54, 10, 42, 4),
+                     segment(54, 54, 42, 54, 4), segment(54, 54, 54, 42, 4), disc(32, 32, 9)],
 }
 
 # Icons drawn in a colour of their own instead of white.
