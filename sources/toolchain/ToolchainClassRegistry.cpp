@@ -11,6 +11,9 @@
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
+#include "toolchain/components/measuringtool/MeasuringToolLogic.h"
+#include "toolchain/components/measuringtool/MeasuringToolMenuHandler.h"
+#include "toolchain/components/measuringtool/MeasuringToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
@@ -59,8 +62,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SWCToolLogic", nullptr},
         {"CountingToolScene", nullptr},
         {"CountingToolLogic", nullptr},
-        {"MeasuringToolLogic", nullptr},
-        {"MeasuringToolScene", nullptr},
+        {"MeasuringToolLogic", &MakeToolComponentCreator<MeasuringToolLogic>},
+        {"MeasuringToolScene", &MakeToolComponentCreator<MeasuringToolScene>},
         {"RoiToolLogic", nullptr},
         {"RoiToolScene", nullptr},
         {"RoiToolMenuHandler", nullptr},
@@ -110,7 +113,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TransformationToolScene", nullptr},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", nullptr},
-        {"MeasuringToolMenuHandler", nullptr},
+        {"MeasuringToolMenuHandler", &MakeToolComponentCreator<MeasuringToolMenuHandler>},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", nullptr},
         {"DecoratorToolMenuHandler", nullptr},

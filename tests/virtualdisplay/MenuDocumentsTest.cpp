@@ -164,6 +164,10 @@ const std::vector<DocumentNames>& Documents()
           "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
         {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
          {"select_cut", "delete_cut_item"}},
+        {"MeasuringToolMenu.xml",
+         {"angle_tool_checkbox", "measure_line_segments_checkbox", "measure_within_cutplanes_checkbox"},
+         {"measuring_undo", "measuring_clear", "angle_clear", "angle_undo", "angle_tool", "measure_within_cutplanes",
+          "measure_line_segments"}},
     };
     return documents;
 }
@@ -308,7 +312,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The measuring tool's radial icons.
+        "show.pvr", "hide.pvr", "Measure_Ruler.pvr", "Measure_Angle.pvr", "checkMark.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

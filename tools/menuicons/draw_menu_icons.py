@@ -104,6 +104,16 @@ ICONS = {
     "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
     "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
                               segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
+    # The measuring tool: its tool icon (a ruler) and its radial commands.
+    "tool_measuring.pvr": [segment(8, 44, 44, 8, 10), segment(20, 44, 16, 40, 2), segment(28, 36, 22, 30, 2),
+                           segment(36, 28, 32, 24, 2)],
+    "Measure_Ruler.pvr": [segment(8, 44, 44, 8, 10), segment(20, 44, 16, 40, 2), segment(28, 36, 22, 30, 2),
+                          segment(36, 28, 32, 24, 2)],
+    "Measure_Angle.pvr": [segment(10, 52, 54, 52, 4), segment(10, 52, 42, 14, 4), arc_top(10, 52, 20, 3)],
+    "show.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7)],
+    "hide.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7),
+                 segment(12, 52, 52, 12, 4)],
+    "checkMark.pvr": [segment(12, 34, 26, 48, 5), segment(26, 48, 52, 16, 5)],
 }
 
 
