@@ -16,7 +16,8 @@
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/FullCoreGLTest.h"
-#include "taskmanager/TaskManager.h"
+#include "support/gl/FontResources.h"
+#include "taskmanager/taskmanager.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
@@ -50,9 +51,9 @@ using TQ::VR::IController;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
 
-constexpr int kEdge = 16;
+constexpr int kCubeEdge = 16;
 
-struct StandAloneHost : IProjectHost
+struct MeasuredCubeHost : IProjectHost
 {
 };
 
@@ -61,6 +62,8 @@ struct StandAloneHost : IProjectHost
 class MeasuringToolGLTest : public ZvTest::FullCoreGLTest
 {
 protected:
+    static void SetUpTestSuite() { ZvTest::AddFontResources(ZV_FONT_DIR); }
+
     void SetUp() override
     {
         FullCoreGLTest::SetUp();
@@ -108,8 +111,8 @@ protected:
     void ConvertCube()
     {
         ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cube");
-        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
+        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kCubeEdge), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kCubeEdge));
         std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
         MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
         EXPECT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
@@ -191,7 +194,7 @@ protected:
         return count;
     }
 
-    StandAloneHost m_host;
+    MeasuredCubeHost m_host;
     std::unique_ptr<Core> m_core;
     std::shared_ptr<Toolchain> m_toolchain;
     ZvTest::FakePlayback m_playback;
@@ -340,6 +343,7 @@ TEST_F(MeasuringToolGLTest, TheTipAndTheWorkInProgressAreDrawnButNeitherTipNorHi
     MeasuringToolLogic* logic = Logic(m_rightTool);
     GeometryRenderer& renderer = *m_core->GetGeometryRenderer();
     Click(glm::vec3(0.0f, 0.0f, 0.38f));
+    m_right->SetPose(m_right->GetPosition() + glm::vec3(0.03f, 0.0f, 0.0f), glm::mat4(1.0f));
     renderer.Clear(false);
     logic->Update(0.016f);
     // The tip, the placed point and the rubber band between them.
