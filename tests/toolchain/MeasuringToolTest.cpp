@@ -263,6 +263,20 @@ TEST_F(MeasuringToolTest, GripAndTriggerDeleteTheHighlightedItemAndAddNothing)
     }
 }
 
+TEST_F(MeasuringToolTest, ADragEndedWithTheGripHeldDeletesItsItemAndTheStoreFollowsTheSessionAgain)
+{
+    Store().AddMeasurement({MoveTip({0.1f, 0.0f, 0.0f}), MoveTip({0.1f, 0.2f, 0.0f})}, {});
+    MoveTip({0.1f, 0.2f, 0.0f});
+    ASSERT_TRUE(m_logic->ButtonPressed(m_controller, nullptr, IController::Trigger));
+    ASSERT_TRUE(m_logic->IsDragging());
+    EXPECT_FALSE(Store().GetFollowWorldState());
+    SetGrip(true);
+    EXPECT_TRUE(m_logic->ButtonReleased(m_controller, nullptr, IController::Trigger));
+    EXPECT_FALSE(m_logic->IsDragging());
+    EXPECT_TRUE(Store().GetMeasurements().empty());
+    EXPECT_TRUE(Store().GetFollowWorldState());
+}
+
 TEST_F(MeasuringToolTest, ADragWhoseListsAreRebuiltOrWhoseProjectGoesAwayEndsWithoutAWrite)
 {
     Store().AddMeasurement({MoveTip({0.1f, 0.0f, 0.0f}), MoveTip({0.1f, 0.2f, 0.0f})}, {});
@@ -274,6 +288,7 @@ TEST_F(MeasuringToolTest, ADragWhoseListsAreRebuiltOrWhoseProjectGoesAwayEndsWit
     Store().AddMeasurement({glm::vec3(1.0f), glm::vec3(2.0f)}, {});
     MoveTip({0.3f, 0.3f, 0.3f});
     EXPECT_FALSE(m_logic->IsDragging());
+    EXPECT_TRUE(Store().GetFollowWorldState());
     ExpectNear(Store().GetMeasurements()[0][1].position, glm::vec3(2.0f));
     EXPECT_TRUE(m_logic->ButtonReleased(m_controller, nullptr, IController::Trigger));
     EXPECT_EQ(m_logic->GetPointCount(), 0) << "the release of a dropped drag adds nothing";

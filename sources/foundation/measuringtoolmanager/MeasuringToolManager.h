@@ -140,6 +140,7 @@ public:
     bool GetAngleMode() const { return m_angleMode; }
     void SetAngleMode(bool angleMode) { m_angleMode = angleMode; }
     void SetFollowWorldState(bool follow) { m_followWorldState = follow; }
+    bool GetFollowWorldState() const { return m_followWorldState; }
     // The two hands' menu refresh flags as one value, byte 0 first.
     uint16_t GetMenuRefreshFlags() const;
     void SetMenuRefreshFlags(uint16_t flags);

@@ -351,6 +351,9 @@ bool MeasuringToolLogic::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::V
         store->DeleteHighlighted(hand);
         store->ClearHighlight(hand);
         ClearInProgress();
+        // A drag that ends here deletes its item; the store follows the session again.
+        if (m_dragging)
+            store->SetFollowWorldState(true);
         m_dragging = false;
         m_dragged = StoredPoint{};
         m_skipNextPoint = true;
