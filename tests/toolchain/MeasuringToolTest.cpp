@@ -7,7 +7,9 @@
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "projects/IProjectHost.h"
 #include "projects/ITransformation.h"
+#include "statesync/WorldState.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/ScriptedVRDevice.h"
@@ -31,10 +33,17 @@ using TQ::VR::IController;
 class MeasuredProject : public VoxelProject
 {
 public:
-    MeasuredProject() : VoxelProject(nullptr, false)
+    explicit MeasuredProject(IProjectHost* host = nullptr) : VoxelProject(host, false)
     {
         SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
     }
+};
+
+// The application around the project as far as the shared world state goes.
+struct WorldStateHost : IProjectHost
+{
+    StateSync::WorldState* GetWorldState() override { return &state; }
+    StateSync::WorldState state;
 };
 
 class MeasuringToolTest : public ZvTest::LibraryFolderTest
@@ -275,6 +284,31 @@ TEST_F(MeasuringToolTest, ADragEndedWithTheGripHeldDeletesItsItemAndTheStoreFoll
     EXPECT_FALSE(m_logic->IsDragging());
     EXPECT_TRUE(Store().GetMeasurements().empty());
     EXPECT_TRUE(Store().GetFollowWorldState());
+}
+
+TEST_F(MeasuringToolTest, ADragWhoseMeasurementTheWorldStateReplacesEndsWithoutAWrite)
+{
+    WorldStateHost host;
+    m_project = new MeasuredProject(&host);
+    m_core->SetProject(m_project);
+    Store().AddMeasurement({MoveTip({0.1f, 0.0f, 0.0f}), MoveTip({0.1f, 0.2f, 0.0f})}, {});
+    MoveTip({0.1f, 0.2f, 0.0f});
+    ASSERT_TRUE(m_logic->ButtonPressed(m_controller, nullptr, IController::Trigger));
+    ASSERT_TRUE(m_logic->IsDragging());
+    // The other hand ends its own drag, and a peer's empty lists arrive.
+    Store().SetFollowWorldState(true);
+    host.state.m_hasChanged = true;
+    GeometryRenderer projectRenderer(1);
+    Store().Update(projectRenderer);
+    host.state.m_hasChanged = false;
+    ASSERT_TRUE(Store().GetMeasurements().empty());
+
+    MoveTip({0.1f, 0.3f, 0.0f});
+    EXPECT_FALSE(m_logic->IsDragging());
+    EXPECT_TRUE(m_logic->ButtonReleased(m_controller, nullptr, IController::Trigger));
+    EXPECT_TRUE(Store().GetMeasurements().empty()) << "nothing is written back";
+    EXPECT_EQ(m_logic->GetPointCount(), 0);
+    m_core->SetProject(nullptr);
 }
 
 TEST_F(MeasuringToolTest, ADragWhoseListsAreRebuiltOrWhoseProjectGoesAwayEndsWithoutAWrite)
