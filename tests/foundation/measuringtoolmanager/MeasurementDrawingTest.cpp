@@ -253,6 +253,11 @@ TEST(MeasurementDrawing, LabelsFollowTheProjectWhileShownAndCatchUpAfterBeingHid
     f.store.SetShowMeasurements(true);
     UpdateStoreWith(f);
     ExpectVec3(label->GetPosition(), Apply(Moved(2.0f), onData));
+    // The scale bar was never placed: it has no place on the data to follow.
+    const glm::mat4 bar = f.store.GetScaleBar()->GetTransform();
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            EXPECT_TRUE(std::isfinite(bar[column][row])) << column << " " << row;
 }
 
 TEST(MeasurementDrawing, TheScaleBarFollowsAMovedProjectButNotOnTheFirstFrame)
