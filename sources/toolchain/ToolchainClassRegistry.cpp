@@ -22,6 +22,9 @@
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
 #include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
+#include "toolchain/components/measuringtool/MeasuringToolLogic.h"
+#include "toolchain/components/measuringtool/MeasuringToolMenuHandler.h"
+#include "toolchain/components/measuringtool/MeasuringToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
@@ -76,8 +79,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SWCToolLogic", nullptr},
         {"CountingToolScene", &MakeToolComponentCreator<CountingToolScene>},
         {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},
-        {"MeasuringToolLogic", nullptr},
-        {"MeasuringToolScene", nullptr},
+        {"MeasuringToolLogic", &MakeToolComponentCreator<MeasuringToolLogic>},
+        {"MeasuringToolScene", &MakeToolComponentCreator<MeasuringToolScene>},
         {"RoiToolLogic", &MakeToolComponentCreator<RoiToolLogic>},
         {"RoiToolScene", &MakeToolComponentCreator<RoiToolScene>},
         {"RoiToolMenuHandler", &MakeToolComponentCreator<RoiToolMenuHandler>},
@@ -127,7 +130,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TransformationToolScene", nullptr},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", &MakeToolComponentCreator<CountingToolMenuHandler>},
-        {"MeasuringToolMenuHandler", nullptr},
+        {"MeasuringToolMenuHandler", &MakeToolComponentCreator<MeasuringToolMenuHandler>},
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},
         {"DecoratorToolMenuHandler", &MakeToolComponentCreator<DecoratorToolMenuHandler>},

@@ -186,6 +186,10 @@ const std::vector<DocumentNames>& Documents()
           "show_last_result", "set_kernel_size", "run_tiled", "delete_all_points", "setup_proofread",
           "start_proofread", "set_proofread_stride", "show_region_overlap", "show_all_proof_points",
           "show_proof_output", "save_session", "resume_session"}},
+        {"MeasuringToolMenu.xml",
+         {"angle_tool_checkbox", "measure_line_segments_checkbox", "measure_within_cutplanes_checkbox"},
+         {"measuring_undo", "measuring_clear", "angle_clear", "angle_undo", "angle_tool", "measure_within_cutplanes",
+          "measure_line_segments"}},
     };
     return documents;
 }
@@ -337,7 +341,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "Counting_SHOWOutsideROI.pvr", "Counting_HIDEOutsideROI.pvr", "checkMarkCyan.pvr", "checkMarkMagenta.pvr",
         // The ROI tool's radial and hint icons.
         "paint.pvr", "new.pvr", "unlock.pvr", "lock.pvr", "trash.pvr", "color_picker.pvr", "merge.pvr", "x.pvr",
-        "newROI.pvr", "resize.pvr", "drag.pvr", "erase.pvr"};
+        "newROI.pvr", "resize.pvr", "drag.pvr", "erase.pvr",
+        // The measuring tool's radial icons.
+        "Measure_Ruler.pvr", "Measure_Angle.pvr", "checkMark.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

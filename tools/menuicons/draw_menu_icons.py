@@ -155,6 +155,13 @@ ICONS = {
     "tool_roi.pvr": [segment(10, 10, 22, 10, 4), segment(10, 10, 10, 22, 4), segment(54, 10, 42, 10, 4),
                      segment(54, 10, 54, 22, 4), segment(10, 54, 22, 54, 4), segment(10, 54, 10, 42, 4),
                      segment(54, 54, 42, 54, 4), segment(54, 54, 54, 42, 4), disc(32, 32, 9)],
+    # The measuring tool: its tool icon (a ruler) and its radial commands.
+    "tool_measuring.pvr": [segment(8, 44, 44, 8, 10), segment(20, 44, 16, 40, 2), segment(28, 36, 22, 30, 2),
+                           segment(36, 28, 32, 24, 2)],
+    "Measure_Ruler.pvr": [segment(8, 44, 44, 8, 10), segment(20, 44, 16, 40, 2), segment(28, 36, 22, 30, 2),
+                          segment(36, 28, 32, 24, 2)],
+    "Measure_Angle.pvr": [segment(10, 52, 54, 52, 4), segment(10, 52, 42, 14, 4), arc_top(10, 52, 20, 3)],
+    "checkMark.pvr": [segment(12, 34, 26, 48, 5), segment(26, 48, 52, 16, 5)],
 }
 
 # Icons drawn in a colour of their own instead of white.

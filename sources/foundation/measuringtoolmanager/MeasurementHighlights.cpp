@@ -70,6 +70,7 @@ void MeasuringToolManager::ClearHighlights()
 {
     m_highlights = {};
     m_anyHighlight = false;
+    BumpListGeneration();
 }
 
 void MeasuringToolManager::DeleteHighlighted(uint8_t hand)

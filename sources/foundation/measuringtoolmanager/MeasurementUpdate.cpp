@@ -85,4 +85,6 @@ void MeasuringToolManager::Update(GeometryRenderer& renderer)
     if (m_host && ConfigManager::GetBoolVariable("scaleBar") && m_host->IsCurrentProject() &&
         !m_host->IsSessionConnected())
         DrawScaleBar(renderer);
+    if (m_showMeasurements)
+        DrawMeasurements(renderer);
 }

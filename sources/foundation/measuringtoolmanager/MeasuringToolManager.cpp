@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -78,6 +79,7 @@ std::map<std::string, Record> ReadRecords(const ProjectIO::DBAccessor& db, const
 
 MeasuringToolManager::MeasuringToolManager() : m_scaleBar(std::make_shared<InteractiveCuboidDualTransformation>())
 {
+    BumpListGeneration();
 }
 
 MeasuringToolManager::~MeasuringToolManager()
@@ -365,8 +367,40 @@ void MeasuringToolManager::AddAngle(glm::vec3 ref1, glm::vec3 vertex, glm::vec3 
     ShareAngles();
 }
 
+void MeasuringToolManager::BumpListGeneration()
+{
+    // One counter for every store, so that a store built where another one stood
+    // never repeats a value a tool may still hold.
+    static std::atomic<uint64_t> s_generations{0};
+    m_listGeneration = ++s_generations;
+}
+
+bool MeasuringToolManager::MoveAnchor(size_t measurement, size_t anchor, glm::vec3 position)
+{
+    if (measurement >= m_distances.size() || anchor >= m_distances[measurement].size())
+        return false;
+    std::vector<glm::vec3> points;
+    for (const Anchor& stored : m_distances[measurement])
+        points.push_back(stored.position);
+    points[anchor] = position;
+    m_distances[measurement] = MakeMeasurement(points);
+    return true;
+}
+
+bool MeasuringToolManager::MoveAnglePoint(size_t angle, int32_t point, glm::vec3 position)
+{
+    if (angle >= m_angles.size() || point < 1 || point > 3)
+        return false;
+    AngleAnchor& moved = m_angles[angle];
+    glm::vec3* const points[3] = {&moved.position, &moved.ref1, &moved.ref2};
+    *points[point - 1] = position;
+    moved.angle = ComputeAngle(moved.ref1, moved.position, moved.ref2);
+    return true;
+}
+
 void MeasuringToolManager::StoreMeasurements(std::vector<Measurement> measurements)
 {
+    BumpListGeneration();
     m_distances.clear();
     m_renumberPending = false;
     const glm::vec3 voxelSize = GetVoxelSize();

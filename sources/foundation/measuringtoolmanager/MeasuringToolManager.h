@@ -3,6 +3,7 @@
 #include "foundation/measuringtoolmanager/MeasurementRecords.h"
 #include "projectfileio/metadata/DBAccessor.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -112,6 +113,18 @@ public:
     // Deletes the measurement or angle the hand highlights; later labels move down.
     void DeleteHighlighted(uint8_t hand);
 
+    // Changes with every edit that removes, reorders or replaces records (deletes,
+    // clears, loads, imports, lists taken from the world state), never with an
+    // append or a move; no two stores ever share a value. Whoever keeps an index
+    // into the lists across frames compares it before using the index again.
+    uint64_t GetListGeneration() const { return m_listGeneration; }
+    // Moves one anchor (project-local) and recomputes its measurement's lengths;
+    // false when there is no such anchor. In memory only: RewriteDB stores it.
+    bool MoveAnchor(size_t measurement, size_t anchor, glm::vec3 position);
+    // Moves the vertex (point 1), ref1 (2) or ref2 (3) of an angle and recomputes
+    // it; false when there is no such point. In memory only, as MoveAnchor.
+    bool MoveAnglePoint(size_t angle, int32_t point, glm::vec3 position);
+
     // Renumbers every stored measurement and angle from 1 in list order.
     void RewriteDB();
     void DeleteLastMeasurement();
@@ -127,6 +140,7 @@ public:
     bool GetAngleMode() const { return m_angleMode; }
     void SetAngleMode(bool angleMode) { m_angleMode = angleMode; }
     void SetFollowWorldState(bool follow) { m_followWorldState = follow; }
+    bool GetFollowWorldState() const { return m_followWorldState; }
     // The two hands' menu refresh flags as one value, byte 0 first.
     uint16_t GetMenuRefreshFlags() const;
     void SetMenuRefreshFlags(uint16_t flags);
@@ -140,6 +154,10 @@ public:
     // renders that text and snaps the bar to the length it states.
     void UpdateScaleBarLabel();
     void DrawScaleBar(GeometryRenderer& renderer);
+    // While measurements are shown: the highlighted points, every angle and every
+    // distance measurement with its text, and the labels and the scale bar kept on
+    // the data when the project has moved in the room since the last shown frame.
+    void DrawMeasurements(GeometryRenderer& renderer);
 
     // The distance measurements as CSV (one line of x,y,z triples each) and both
     // lists as JSON, in the user's coordinate frame. False when the file cannot
@@ -159,7 +177,10 @@ private:
     bool CanWrite() const;
     void ShareAngles();
     void ShareLengths();
+    // Also marks every kept index stale (see GetListGeneration).
     void ClearHighlights();
+    void BumpListGeneration();
+    void DrawHighlights(GeometryRenderer& renderer);
     void FollowWorldState();
     void ReloadAfterSessionOrNarration();
     // A label in the room at room and project-local positions, under the number.
@@ -202,6 +223,9 @@ private:
     // The stored number of each loaded measurement, and whether they differ from 1..n.
     std::vector<int32_t> m_storedNumbers;
     bool m_renumberPending = false;
+    uint64_t m_listGeneration = 0;
+    // The project's room placement at the last shown frame.
+    glm::mat4 m_lastRoomMatrix{1.0f};
     glm::ivec2 m_scaleBarTextSize{0, 0};
     std::shared_ptr<TQ::Texture> m_scaleBarTexture;
 };

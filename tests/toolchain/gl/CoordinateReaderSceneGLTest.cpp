@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
+#include "support/gl/FontResources.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
@@ -66,22 +67,7 @@ public:
 class CoordinateReaderGLTest : public ZvTest::FullCoreGLTest
 {
 protected:
-    // The typefaces the font description names, among the resources for the whole
-    // process, as the packed resources hold them.
-    static void SetUpTestSuite()
-    {
-        static ZvTest::TempDir* s_fonts = [] {
-            auto* folder = new ZvTest::TempDir();
-            boost::filesystem::create_directories(*folder / "fonts");
-            for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
-                                     "DejaVuSansMono-Bold.ttf"})
-                boost::filesystem::create_symlink(boost::filesystem::path(ZV_FONT_DIR) / name,
-                                                  *folder / "fonts" / name);
-            TQ::FileSystem::AddResourcesSearchPath(folder->Path().string());
-            return folder;
-        }();
-        (void)s_fonts;
-    }
+    static void SetUpTestSuite() { ZvTest::AddFontResources(ZV_FONT_DIR); }
 
     void SetUp() override
     {
