@@ -13,6 +13,9 @@
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
+#include "toolchain/components/meshselector/MeshMover.h"
+#include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
+#include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
@@ -69,7 +72,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"OnionTrackerToolScene", nullptr},
         {"DecoratorToolScene", nullptr},
         {"DecoratorToolLogic", nullptr},
-        {"MeshSelectorToolLogic", nullptr},
+        {"MeshSelectorToolLogic", &MakeToolComponentCreator<MeshSelectorToolLogic>},
         {"MeshCorrectorToolLogic", nullptr},
         {"MeshCorrectorToolScene", nullptr},
         {"PointTracerLogic", nullptr},
@@ -114,14 +117,14 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", nullptr},
         {"DecoratorToolMenuHandler", nullptr},
-        {"MeshSelectorToolMenuHandler", nullptr},
+        {"MeshSelectorToolMenuHandler", &MakeToolComponentCreator<MeshSelectorToolMenuHandler>},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", nullptr},
         {"DrawingToolLogic", nullptr},
         {"DrawingToolMenuHandler", nullptr},
         {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},
         {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
-        {"MeshMover", nullptr},
+        {"MeshMover", &MakeToolComponentCreator<MeshMover>},
     };
     return s_entries;
 }

@@ -164,6 +164,11 @@ const std::vector<DocumentNames>& Documents()
           "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
         {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
          {"select_cut", "delete_cut_item"}},
+        {"MeshSelectorToolMenu.xml",
+         {"mesh_opacity_radio_button", "mesh_selector_background", "mesh_tags_background", "mesh_tags_scrollwindow"},
+         {"opacity_precedence", "opacities"}},
+        {"MeshSelectorItemTemplate.xml", {"tag_number", "tag_name", "opacity_value", "mesh_tag_opacity_slider"},
+         {"mesh_tag_opacity"}},
     };
     return documents;
 }
@@ -308,7 +313,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The mesh selector's radial icons and its label's plate.
+        "hide.pvr", "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -104,17 +104,34 @@ ICONS = {
     "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
     "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
                               segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
+    # The mesh selector: its tool icon (a pointer at a surface patch), its radial commands and the dark plate
+    # behind the label of the selected surface.
+    "tool_meshselector.pvr": [segment(22, 46, 42, 14, 3), segment(42, 14, 56, 46, 3), segment(56, 46, 22, 46, 3)]
+                             + arrow(6, 58, 28, 36, 4),
+    "hide.pvr": [lambda x, y: abs(math.hypot((x - 32) / 1.0, (y - 32) * 1.9) - 24) - 2.5, disc(32, 32, 7),
+                 segment(10, 54, 54, 10, 4)],
+    "mask.pvr": [segment(10, 10, 54, 10, 3), segment(54, 10, 54, 54, 3), segment(54, 54, 10, 54, 3),
+                 segment(10, 54, 10, 10, 3), disc(32, 32, 12)],
+    "Transformation_ResetMesh.pvr": [ring(32, 34, 18, 4)] + arrow(22, 10, 32, 16, 4)
+                                    + [segment(24, 42, 32, 26, 3), segment(32, 26, 40, 42, 3), segment(40, 42, 24, 42, 3)],
+    "Decorator_ArrowX.pvr": [segment(16, 16, 48, 48, 5), segment(48, 16, 16, 48, 5)],
+    "citationBackground.pvr": [box(2, 2, 62, 62)],
+}
+
+# Icons drawn in a colour other than white.
+COLOURS = {
+    "citationBackground.pvr": (20, 20, 24),
 }
 
 
-def pixels(shapes):
+def pixels(shapes, colour=(255, 255, 255)):
     data = bytearray()
     for row in range(SIZE):
         for column in range(SIZE):
             x, y = column + 0.5, row + 0.5
             distance = min((shape(x, y) for shape in shapes), default=math.inf)
             alpha = max(0.0, min(1.0, 0.5 - distance))
-            data += bytes((255, 255, 255, int(round(alpha * 255))))
+            data += bytes((*colour, int(round(alpha * 255))))
     return bytes(data)
 
 
@@ -130,7 +147,7 @@ def main():
         return 2
     for name, shapes in ICONS.items():
         with open(f"{sys.argv[1]}/{name}", "wb") as output:
-            output.write(header() + pixels(shapes))
+            output.write(header() + pixels(shapes, COLOURS.get(name, (255, 255, 255))))
     return 0
 
 
