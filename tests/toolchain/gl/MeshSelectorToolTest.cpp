@@ -133,6 +133,22 @@ public:
         return size;
     }
 
+    // A vertex in the selector's ray colour.
+    bool RayDrawn() const
+    {
+        for (const GeometryVertex& v : Renderer().GetVertices())
+            if (v.r == 232 && v.g == 156 && v.b == 56)
+                return true;
+        return false;
+    }
+    // The second project as the application opens it: bound and not the current one.
+    PlacedProject& AttachSecond()
+    {
+        PlacedProject& attached = Attach();
+        attached.SetIsCurrent(false);
+        return attached;
+    }
+
     std::shared_ptr<SurfaceMesh> m_cube;
     std::vector<std::unique_ptr<GUIElement>> m_documents;
 };
@@ -253,12 +269,12 @@ TEST_F(MeshSelectorToolTest, AimingAtAnOpenMenuNeitherPicksNorDrawsTheRay)
     Store(*m_current).SetHoveredMesh(m_cube, false);
     Frame();
     EXPECT_EQ(Store(*m_current).GetHoveredMesh(false), m_cube) << "the hovered mesh keeps its value";
-    EXPECT_TRUE(Renderer().GetLineIndices().empty()) << "no ray is drawn";
+    EXPECT_FALSE(RayDrawn()) << "no ray is drawn";
 
     menus.SetMenusOpen(false);
     Frame();
     EXPECT_EQ(Store(*m_current).GetHoveredMesh(false), nullptr) << "with the menus closed the hand picks";
-    EXPECT_FALSE(Renderer().GetLineIndices().empty());
+    EXPECT_TRUE(RayDrawn());
 }
 
 TEST_F(MeshSelectorToolTest, HoldingTheTriggerHalfASecondGrabsTheSelectedMeshOnceAndItFollowsTheHand)
@@ -315,7 +331,7 @@ TEST_F(MeshSelectorToolTest, HoldingTheTriggerHalfASecondGrabsTheSelectedMeshOnc
 
 TEST_F(MeshSelectorToolTest, WithSelectionsInBothProjectsOnlyTheCurrentOnesMeshMoves)
 {
-    PlacedProject& attached = Attach();
+    PlacedProject& attached = AttachSecond();
     auto other = ZvTest::Cube("other", glm::vec3(0.0f), 0.3f);
     attached.Set().AddMesh(other);
     m_current->Select(m_cube);
@@ -372,7 +388,7 @@ TEST_F(MeshSelectorToolTest, CreateMaskSendsTheClampedBoxAndTheVoxelToMeshMap)
 
     // A selection in the attached project alone is not used.
     target.size = glm::ivec3(4);
-    PlacedProject& attached = Attach();
+    PlacedProject& attached = AttachSecond();
     auto other = ZvTest::Cube("other", glm::vec3(0.0f), 0.3f);
     attached.Set().AddMesh(other);
     attached.Select(other);
@@ -383,7 +399,7 @@ TEST_F(MeshSelectorToolTest, CreateMaskSendsTheClampedBoxAndTheVoxelToMeshMap)
 
 TEST_F(MeshSelectorToolTest, HideClearAndResetMeshes)
 {
-    PlacedProject& attached = Attach();
+    PlacedProject& attached = AttachSecond();
     auto other = ZvTest::Cube("other", glm::vec3(0.0f), 0.3f);
     attached.Set().AddMesh(other);
     auto keep = ZvTest::Cube("keep", glm::vec3(0.5f), 0.1f);
@@ -564,4 +580,43 @@ TEST_F(MeshSelectorToolTest, RestrictedWithoutSurfacesAndIdleWithoutAProject)
     Menu(false)->OnGUIAction(Action("opacities", "0"));
     EXPECT_FALSE(Logic(false).ButtonPressed(m_left, m_right, TQ::VR::IController::Trigger));
     EXPECT_FALSE(Logic(false).IsRestricted());
+}
+
+TEST_F(MeshSelectorToolTest, WhileTheAttachedProjectIsCurrentBothProjectsAreStillPickedOnceEach)
+{
+    PlacedProject& attached = Attach();
+    attached.SetIsCurrent(true);
+    ASSERT_EQ(m_core->GetCurrentProject(), &attached);
+    auto other = ZvTest::Cube("other", glm::vec3(0.0f), 0.3f);
+    attached.Set().AddMesh(other);
+
+    PointAt(false, Centre(attached, other));
+    Frame();
+    Click(false);
+    EXPECT_EQ(Store(attached).GetSelectedMesh(), other) << "selected once, not selected and dropped again";
+
+    PointAt(false, Centre(*m_current, m_cube));
+    Frame();
+    Click(false);
+    EXPECT_EQ(Store(*m_current).GetSelectedMesh(), m_cube) << "the first-opened project's surfaces stay reachable";
+    EXPECT_EQ(Store(attached).GetSelectedMesh(), nullptr) << "the trigger on nothing of the attached deselects there";
+}
+
+TEST_F(MeshSelectorToolTest, TheGrabMovesTheSelectedMeshNotTheOneTheRayHovers)
+{
+    auto second = ZvTest::Cube("second", glm::vec3(0.6f, 0.0f, 0.0f), 0.1f);
+    m_current->Set().AddMesh(second);
+    m_current->Select(second);
+    PointAt(false, Centre(*m_current, m_cube));
+    Frame();
+    ASSERT_EQ(Store(*m_current).GetHoveredMesh(false), m_cube);
+    ASSERT_TRUE(m_cube->IsSelected()) << "the hovered mesh is highlighted";
+
+    Mover(false).BeginGrab(m_left);
+    m_left->SetButton(TQ::VR::IController::Trigger, TQ::VR::IController::kPressed);
+    const glm::vec3 before = Centre(*m_current, second);
+    Shift(false, glm::vec3(0.0f, 0.0f, 0.1f));
+    Frame();
+    ZvTest::ExpectNear(Centre(*m_current, second), before + glm::vec3(0.0f, 0.0f, 0.1f), 1e-4f);
+    EXPECT_EQ(m_cube->GetTransform(), glm::mat4(1.0f));
 }

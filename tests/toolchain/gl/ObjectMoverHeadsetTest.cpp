@@ -56,7 +56,7 @@ void ExpectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float to
     ZvTest::ExpectNear(actual, expected, tolerance);
 }
 
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
+glm::vec3 MapPoint(const glm::mat4& m, const glm::vec3& p)
 {
     return glm::vec3(m * glm::vec4(p, 1.0f));
 }
@@ -190,8 +190,8 @@ TEST_F(ObjectMoverHeadsetTest, AGrabbedObjectKeepsItsOffsetWhileTheHandMovesAndT
     ExpectVec3Near(sphere->GetPosition(), glm::vec3(expected[3]), 1e-4f);
     EXPECT_TRUE(Highlighted(true)) << "a hand that holds something glows";
     // The offset to the controller is what it was at the grab.
-    const glm::vec3 offsetBefore = Apply(glm::inverse(before), glm::vec3(objectBefore[3]));
-    const glm::vec3 offsetAfter = Apply(glm::inverse(after), sphere->GetPosition());
+    const glm::vec3 offsetBefore = MapPoint(glm::inverse(before), glm::vec3(objectBefore[3]));
+    const glm::vec3 offsetAfter = MapPoint(glm::inverse(after), sphere->GetPosition());
     ExpectVec3Near(offsetBefore, offsetAfter, 1e-4f);
     EXPECT_EQ(calls.grab, 1);
 
@@ -234,7 +234,7 @@ TEST_F(ObjectMoverHeadsetTest, TwoHandsScaleABoxAboutTheirMidpointAndOneLettingG
     Frame();
     EXPECT_NEAR(box->GetScale(), 2.0f, 1e-3f);
     const glm::vec3 localMidpoint(0.2f, 0.2f, 0.2f);
-    ExpectVec3Near(Apply(box->GetTransform(), localMidpoint), midpoint, 1e-3f);
+    ExpectVec3Near(MapPoint(box->GetTransform(), localMidpoint), midpoint, 1e-3f);
     Frame();
     EXPECT_NEAR(box->GetScale(), 2.0f, 1e-3f) << "the scale does not compound";
 
@@ -274,7 +274,7 @@ TEST_F(ObjectMoverHeadsetTest, TwoHandsTurnTheBoxByHalfTheTurnOfTheirHandVector)
     const glm::vec3 xAxis = glm::normalize(glm::vec3(box->GetTransform()[0]));
     EXPECT_NEAR(std::atan2(xAxis.y, xAxis.x), half, 1e-3f);
     EXPECT_NEAR(box->GetScale(), 1.0f, 1e-3f);
-    ExpectVec3Near(Apply(box->GetTransform(), glm::vec3(0.2f)), midpoint, 1e-3f);
+    ExpectVec3Near(MapPoint(box->GetTransform(), glm::vec3(0.2f)), midpoint, 1e-3f);
     ReleaseTrigger(m_left);
     ReleaseTrigger(m_right);
 }

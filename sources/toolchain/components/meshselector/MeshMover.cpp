@@ -10,6 +10,7 @@
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainServices.h"
+#include "toolchain/components/meshselector/MeshSelectorProjects.h"
 #include "tqframework/camera/FiniteMatrix.h"
 #include "vrselector/VRSelector.h"
 
@@ -60,14 +61,12 @@ MeshMover::MeshMover(Tool* tool) : ToolComponent(tool) {}
 
 VoxelProject* MeshMover::CurrentProject() const
 {
-    const Core* core = GetTool()->GetCore();
-    return core ? core->GetCurrentProject() : nullptr;
+    return MeshSelectorProjects::Current(GetTool()->GetCore());
 }
 
 VoxelProject* MeshMover::AttachedProject() const
 {
-    const Core* core = GetTool()->GetCore();
-    return core ? core->GetAttachedProject() : nullptr;
+    return MeshSelectorProjects::Other(GetTool()->GetCore());
 }
 
 MeshMover::MatrixPair MeshMover::ComputeControllerPoses(const TQ::VR::IControllerPtr& controller) const

@@ -16,6 +16,7 @@
 #include "toolchain/ToolchainServices.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/meshselector/MeshMover.h"
+#include "toolchain/components/meshselector/MeshSelectorProjects.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqtextengine/ILabelTextureFactory.h"
@@ -101,9 +102,7 @@ MeshSelectorToolLogic::~MeshSelectorToolLogic() = default;
 VoxelProject* MeshSelectorToolLogic::ProjectOf(bool attached) const
 {
     const Core* core = GetTool()->GetCore();
-    if (!core)
-        return nullptr;
-    return attached ? core->GetAttachedProject() : core->GetCurrentProject();
+    return attached ? MeshSelectorProjects::Other(core) : MeshSelectorProjects::Current(core);
 }
 
 MeshMover* MeshSelectorToolLogic::Mover() const
