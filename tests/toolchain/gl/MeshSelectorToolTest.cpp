@@ -604,19 +604,25 @@ TEST_F(MeshSelectorToolTest, WhileTheAttachedProjectIsCurrentBothProjectsAreStil
 
 TEST_F(MeshSelectorToolTest, TheGrabMovesTheSelectedMeshNotTheOneTheRayHovers)
 {
-    auto second = ZvTest::Cube("second", glm::vec3(0.6f, 0.0f, 0.0f), 0.1f);
-    m_current->Set().AddMesh(second);
-    m_current->Select(second);
-    PointAt(false, Centre(*m_current, m_cube));
+    m_current->Set().AddMesh(ZvTest::Cube("second", glm::vec3(0.6f, 0.0f, 0.0f), 0.1f));
+    // The hand hovers the mesh the set lists first while the other one is selected.
+    const std::vector<std::shared_ptr<SurfaceMesh>> meshes = m_current->Set().GetMeshes();
+    ASSERT_EQ(meshes.size(), 2u);
+    const std::shared_ptr<SurfaceMesh> hovered = meshes[0], selected = meshes[1];
+    selected->SetTransform(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.5f)));
+    m_current->Select(selected);
+    PointAt(false, Centre(*m_current, hovered));
     Frame();
-    ASSERT_EQ(Store(*m_current).GetHoveredMesh(false), m_cube);
-    ASSERT_TRUE(m_cube->IsSelected()) << "the hovered mesh is highlighted";
+    ASSERT_EQ(Store(*m_current).GetHoveredMesh(false), hovered);
+    ASSERT_TRUE(hovered->IsSelected()) << "the hovered mesh is highlighted";
 
     Mover(false).BeginGrab(m_left);
     m_left->SetButton(TQ::VR::IController::Trigger, TQ::VR::IController::kPressed);
-    const glm::vec3 before = Centre(*m_current, second);
-    Shift(false, glm::vec3(0.0f, 0.0f, 0.1f));
+    const glm::vec3 before = Centre(*m_current, selected);
+    // Along the ray, which keeps hovering the other mesh.
+    Shift(false, glm::vec3(0.0f, 0.1f, 0.0f));
     Frame();
-    ZvTest::ExpectNear(Centre(*m_current, second), before + glm::vec3(0.0f, 0.0f, 0.1f), 1e-4f);
-    EXPECT_EQ(m_cube->GetTransform(), glm::mat4(1.0f));
+    ASSERT_EQ(Store(*m_current).GetHoveredMesh(false), hovered);
+    ZvTest::ExpectNear(Centre(*m_current, selected), before + glm::vec3(0.0f, 0.1f, 0.0f), 1e-4f);
+    EXPECT_EQ(hovered->GetTransform(), glm::mat4(1.0f));
 }
