@@ -626,3 +626,19 @@ TEST_F(MeshSelectorToolTest, TheGrabMovesTheSelectedMeshNotTheOneTheRayHovers)
     ZvTest::ExpectNear(Centre(*m_current, selected), before + glm::vec3(0.0f, 0.1f, 0.0f), 1e-4f);
     EXPECT_EQ(hovered->GetTransform(), glm::mat4(1.0f));
 }
+
+TEST_F(MeshSelectorToolTest, AToolWithoutAMoverHoldsAndReleasesWithoutMoving)
+{
+    auto bare = std::make_shared<Tool>(m_core.get(), "bare");
+    bare->SetController(m_left);
+    MeshSelectorToolLogic* logic = bare->AddComponent<MeshSelectorToolLogic>();
+    ASSERT_EQ(bare->GetMeshMover(), nullptr);
+    m_current->Select(m_cube);
+    m_left->SetButton(TQ::VR::IController::Trigger, TQ::VR::IController::kPressed);
+    logic->Update(0.3f);
+    logic->Update(0.3f);
+    EXPECT_FLOAT_EQ(logic->GetHoldTime(), 0.6f);
+    EXPECT_FALSE(logic->ButtonReleased(m_left, m_right, TQ::VR::IController::Trigger));
+    EXPECT_EQ(logic->GetHoldTime(), 0.0f);
+    EXPECT_EQ(m_cube->GetTransform(), glm::mat4(1.0f));
+}
