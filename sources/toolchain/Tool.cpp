@@ -6,6 +6,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
+#include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 
@@ -147,4 +148,9 @@ DefaultToolObjectMover* Tool::GetObjectMover() const
 CutPlane* Tool::GetCutPlane() const
 {
     return GetComponent<CutPlane>();
+}
+
+MeshMover* Tool::GetMeshMover() const
+{
+    return GetComponent<MeshMover>();
 }

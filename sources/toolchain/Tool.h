@@ -13,6 +13,7 @@
 class Core;
 class CutPlane;
 class DefaultToolObjectMover;
+class MeshMover;
 class RadialMenuComponent;
 class SwipeControlComponent;
 class TeleportComponent;
@@ -127,6 +128,8 @@ public:
     DefaultToolObjectMover* GetObjectMover() const;
     // The cut-plane logic; null when the tool has none.
     CutPlane* GetCutPlane() const;
+    // The surface mover; null when the tool has none.
+    MeshMover* GetMeshMover() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

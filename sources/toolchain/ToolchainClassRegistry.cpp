@@ -27,6 +27,9 @@
 #include "toolchain/components/measuringtool/MeasuringToolScene.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
+#include "toolchain/components/meshselector/MeshMover.h"
+#include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
+#include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
@@ -89,7 +92,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"OnionTrackerToolScene", &MakeToolComponentCreator<OnionTrackerToolScene>},
         {"DecoratorToolScene", &MakeToolComponentCreator<DecoratorToolScene>},
         {"DecoratorToolLogic", &MakeToolComponentCreator<DecoratorToolLogic>},
-        {"MeshSelectorToolLogic", nullptr},
+        {"MeshSelectorToolLogic", &MakeToolComponentCreator<MeshSelectorToolLogic>},
         {"MeshCorrectorToolLogic", nullptr},
         {"MeshCorrectorToolScene", nullptr},
         {"PointTracerLogic", &MakeToolComponentCreator<PointTracerLogic>},
@@ -134,14 +137,14 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CoordinateToolMenuHandler", &MakeToolComponentCreator<CoordinateToolMenuHandler>},
         {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},
         {"DecoratorToolMenuHandler", &MakeToolComponentCreator<DecoratorToolMenuHandler>},
-        {"MeshSelectorToolMenuHandler", nullptr},
+        {"MeshSelectorToolMenuHandler", &MakeToolComponentCreator<MeshSelectorToolMenuHandler>},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", &MakeToolComponentCreator<PointTracerToolMenuHandler>},
         {"DrawingToolLogic", nullptr},
         {"DrawingToolMenuHandler", nullptr},
         {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},
         {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
-        {"MeshMover", nullptr},
+        {"MeshMover", &MakeToolComponentCreator<MeshMover>},
     };
     return s_entries;
 }

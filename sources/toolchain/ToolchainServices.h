@@ -55,6 +55,8 @@ public:
     // Whether the radial menu of hand 1 (true) or hand 0 is shown, and its selection.
     virtual void UpdateRadialMenuOpen(bool hand1, bool open) = 0;
     virtual void UpdateRadialSelection(bool hand1, uint8_t direction) = 0;
+    // Whether a surface with several tags takes the highest of their opacities.
+    virtual void UpdateUseHighestTagOpacity(bool /*on*/) {}
 
     // Every user's tool name for hand 0 or hand 1, by user slot.
     virtual std::vector<std::string> GetToolNames(bool hand) const = 0;

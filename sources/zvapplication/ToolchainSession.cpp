@@ -119,6 +119,12 @@ void ToolchainSession::UpdateRadialSelection(bool hand1, uint8_t direction)
         client->UpdateLeftRadialSelection(direction);
 }
 
+void ToolchainSession::UpdateUseHighestTagOpacity(bool on)
+{
+    if (MultiplayerClient* client = m_core.GetMultiplayerClient())
+        client->UpdateUseHighestTagOpacity(on);
+}
+
 std::vector<std::string> ToolchainSession::GetToolNames(bool hand) const
 {
     std::vector<std::string> names;

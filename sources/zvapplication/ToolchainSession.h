@@ -27,6 +27,7 @@ public:
     void UpdateHandleTransforms(const glm::mat4& hand0, const glm::mat4& hand1) override;
     void UpdateRadialMenuOpen(bool hand1, bool open) override;
     void UpdateRadialSelection(bool hand1, uint8_t direction) override;
+    void UpdateUseHighestTagOpacity(bool on) override;
 
     std::vector<std::string> GetToolNames(bool hand) const override;
     glm::mat4 GetHandleTransform(int user, bool hand) const override;

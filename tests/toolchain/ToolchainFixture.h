@@ -162,6 +162,7 @@ public:
     {
         sent.push_back(std::string(hand1 ? "radial selection 1 " : "radial selection 0 ") + std::to_string(direction));
     }
+    void UpdateUseHighestTagOpacity(bool on) override { sent.push_back(std::string("highest ") + (on ? "1" : "0")); }
     std::vector<std::string> GetToolNames(bool hand) const override { return toolNames[hand ? 1 : 0]; }
     glm::mat4 GetHandleTransform(int user, bool hand) const override { return users[size_t(user)].hands[hand ? 1 : 0]; }
     glm::mat4 GetHeadTransform(int user) const override { return users[size_t(user)].head; }

@@ -190,6 +190,11 @@ const std::vector<DocumentNames>& Documents()
          {"angle_tool_checkbox", "measure_line_segments_checkbox", "measure_within_cutplanes_checkbox"},
          {"measuring_undo", "measuring_clear", "angle_clear", "angle_undo", "angle_tool", "measure_within_cutplanes",
           "measure_line_segments"}},
+        {"MeshSelectorToolMenu.xml",
+         {"mesh_opacity_radio_button", "mesh_selector_background", "mesh_tags_background", "mesh_tags_scrollwindow"},
+         {"opacity_precedence", "opacities"}},
+        {"MeshSelectorItemTemplate.xml", {"tag_number", "tag_name", "opacity_value", "mesh_tag_opacity_slider"},
+         {"mesh_tag_opacity"}},
     };
     return documents;
 }
@@ -343,7 +348,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "paint.pvr", "new.pvr", "unlock.pvr", "lock.pvr", "trash.pvr", "color_picker.pvr", "merge.pvr", "x.pvr",
         "newROI.pvr", "resize.pvr", "drag.pvr", "erase.pvr",
         // The measuring tool's radial icons.
-        "Measure_Ruler.pvr", "Measure_Angle.pvr", "checkMark.pvr"};
+        "Measure_Ruler.pvr", "Measure_Angle.pvr", "checkMark.pvr",
+        // The mesh selector's radial icons and its label's plate.
+        "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

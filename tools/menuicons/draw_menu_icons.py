@@ -162,12 +162,23 @@ ICONS = {
                           segment(36, 28, 32, 24, 2)],
     "Measure_Angle.pvr": [segment(10, 52, 54, 52, 4), segment(10, 52, 42, 14, 4), arc_top(10, 52, 20, 3)],
     "checkMark.pvr": [segment(12, 34, 26, 48, 5), segment(26, 48, 52, 16, 5)],
+    # The mesh selector: its tool icon (a pointer at a surface patch), its radial commands and the dark plate
+    # behind the label of the selected surface.
+    "tool_meshselector.pvr": [segment(22, 46, 42, 14, 3), segment(42, 14, 56, 46, 3), segment(56, 46, 22, 46, 3)]
+                             + arrow(6, 58, 28, 36, 4),
+    "mask.pvr": [segment(10, 10, 54, 10, 3), segment(54, 10, 54, 54, 3), segment(54, 54, 10, 54, 3),
+                 segment(10, 54, 10, 10, 3), disc(32, 32, 12)],
+    "Transformation_ResetMesh.pvr": [ring(32, 34, 18, 4)] + arrow(22, 10, 32, 16, 4)
+                                    + [segment(24, 42, 32, 26, 3), segment(32, 26, 40, 42, 3), segment(40, 42, 24, 42, 3)],
+    "Decorator_ArrowX.pvr": [segment(16, 16, 48, 48, 5), segment(48, 16, 16, 48, 5)],
+    "citationBackground.pvr": [box(2, 2, 62, 62)],
 }
 
 # Icons drawn in a colour of their own instead of white.
 COLORS = {
     "checkMarkCyan.pvr": (0, 255, 255),
     "checkMarkMagenta.pvr": (255, 0, 255),
+    "citationBackground.pvr": (20, 20, 24),
 }
 
 

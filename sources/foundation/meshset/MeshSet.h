@@ -99,6 +99,8 @@ public:
     void MarkMeshesInsideRoi();
     void ResetVisibility() { m_resetVisibility = true; }
     void RequestShowAllMeshes() { ResetVisibility(); }
+    // Whether the next draw makes every mesh visible again.
+    bool IsShowAllRequested() const { return m_resetVisibility; }
 
     void SetReviewMode(bool on);
     bool GetIsReviewMode() const { return m_reviewMode; }

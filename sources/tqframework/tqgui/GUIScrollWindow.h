@@ -22,7 +22,12 @@ public:
     void SetOffset(float offset) { m_offset = offset; }
     float GetOffset() const { return m_offset; }
     void SetSnapInterval(float points) { m_snapInterval = points; }
+    // A locked window ignores the pointer: no drag and no bar drag scroll it.
     void SetLocked(bool locked) { m_locked = locked; }
+    bool IsLocked() const { return m_locked; }
+    // How far a press must travel before it scrolls, as a share of half the window's length.
+    void SetDragThreshold(float share) { m_dragThreshold = share; }
+    float GetDragThreshold() const { return m_dragThreshold; }
     float GetContentLength() const;
     void SetHorizontal() { m_vertical = false; }
     void SetVertical() { m_vertical = true; }

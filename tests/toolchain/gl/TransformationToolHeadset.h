@@ -73,6 +73,7 @@ public:
         GetMeshManager()->SetSelectedMesh(surface);
     }
     glm::mat4 Volume() const { return GetTransformation()->GetVolumeTransform(); }
+    ProjectIO::DBAccessor& Database() { return m_db; }
     // Every key the project's database holds.
     std::map<std::string, std::string> Stored() const { return Snapshot(m_db); }
 
