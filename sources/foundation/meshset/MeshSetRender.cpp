@@ -183,6 +183,10 @@ void MeshSet::Render(const TQ::Camera* camera)
     const float specularOff = ConfigManager::GetBoolVariable("shinySurfaces") ? 0.0f : 1.0f;
     const Frustum frustum(m_viewProjection);
     const glm::mat4 inverseCentring = glm::inverse(m_centring);
+    // A request to show every mesh reaches the meshes out of view too, or they would stay hidden.
+    if (m_resetVisibility && !m_reviewMode)
+        for (const std::shared_ptr<SurfaceMesh>& mesh : m_meshes)
+            mesh->SetVisible(true);
     const size_t count = m_meshes.size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -199,8 +203,6 @@ void MeshSet::Render(const TQ::Camera* camera)
         }
         else
         {
-            if (m_resetVisibility)
-                mesh->SetVisible(true);
             if (!mesh->IsVisible())
                 continue;
             SetVec4(m_meshProgram, "u_color", glm::vec4(mesh->GetColor(), mesh->GetOpacity()));

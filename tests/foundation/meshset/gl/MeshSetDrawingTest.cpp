@@ -133,6 +133,21 @@ TEST_F(MeshSetDrawingTest, AMeshOutsideTheViewCostsNoDrawCall)
     EXPECT_EQ(set->GetLastDrawCount(), 1);
 }
 
+// Showing every mesh again also reaches the hidden meshes that are out of view at that draw.
+TEST_F(MeshSetDrawingTest, ShowingAllMeshesReachesMeshesOutOfView)
+{
+    auto inside = Add("inside", glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    auto outside = Add("outside", glm::vec3(50.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), 1.0f);
+    inside->SetVisible(false);
+    outside->SetVisible(false);
+    set->RequestShowAllMeshes();
+    Draw();
+    EXPECT_TRUE(inside->IsVisible());
+    EXPECT_TRUE(outside->IsVisible());
+    EXPECT_FALSE(set->IsShowAllRequested());
+    EXPECT_TRUE(Near(ReadPixel(kCentre, kCentre), Rgba(255, 0, 0)));
+}
+
 TEST_F(MeshSetDrawingTest, ASelectedMeshIsHighlightedAndAnUnselectedOneIsNot)
 {
     // The highlight pass ignores the depth already drawn.
