@@ -1,4 +1,5 @@
 #include "toolchain/components/countingtool/CountingToolMenuHandler.h"
+#include "toolchain/components/MenuElementEdits.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -38,26 +39,6 @@ const glm::vec4 kPlainItemColor(-1.0f);
 // The colour list: four items per column, filled column by column.
 constexpr int kColorListRows = 4;
 constexpr int kColorListColumns = 2;
-
-void PaintWith(GUIElement* element, const char* variable)
-{
-    if (element)
-        element->GetProxy().SetColor(GUILoader::GetInstance().GetColorVariable(variable));
-}
-
-void ShowElement(GUIElement* element, bool on)
-{
-    if (!element)
-        return;
-    element->SetVisible(on);
-    element->SetActive(on);
-}
-
-void CheckElement(GUIElement* element, bool on)
-{
-    if (element)
-        element->SetChecked(on);
-}
 
 void SelectListItem(GUIElement* element, int index)
 {
@@ -169,9 +150,9 @@ GUIElement* CountingToolMenuHandler::LoadMenu()
         list->SetItems(1, 2, ConfigManager::GetBoolVariable("autoCountUseLowRes") ? 0 : 1, {"Low", "High"},
                        kPlainItemColor);
 
-    CheckElement(Find("auto_count_vr_option"), ConfigManager::GetBoolVariable("autoCountVROff"));
-    CheckElement(Find("show_last_result_option"), ConfigManager::GetBoolVariable("showLastCountResult"));
-    CheckElement(Find("region_overlap_option"), ConfigManager::GetBoolVariable("showProofRegionOvelap"));
+    SetElementChecked(Find("auto_count_vr_option"), ConfigManager::GetBoolVariable("autoCountVROff"));
+    SetElementChecked(Find("show_last_result_option"), ConfigManager::GetBoolVariable("showLastCountResult"));
+    SetElementChecked(Find("region_overlap_option"), ConfigManager::GetBoolVariable("showProofRegionOvelap"));
 
     ResetTabs();
     SetLabel(kCountingTabLabels[size_t(m_tab)], std::string("<b>") + kCountingTabTitles[size_t(m_tab)] + "</b>");
@@ -179,8 +160,8 @@ GUIElement* CountingToolMenuHandler::LoadMenu()
 
     if (const CountingPointManager* store = CurrentStore())
     {
-        CheckElement(Find("show_counting_points_checkbox"), store->GetShowCount());
-        CheckElement(Find("show_outsideROI_checkbox"), store->GetShowOutsideROI());
+        SetElementChecked(Find("show_counting_points_checkbox"), store->GetShowCount());
+        SetElementChecked(Find("show_outsideROI_checkbox"), store->GetShowOutsideROI());
     }
     return m_menuRoot;
 }
@@ -189,8 +170,8 @@ void CountingToolMenuHandler::ResetTabs()
 {
     for (size_t i = 0; i < kCountingTabButtons.size(); ++i)
     {
-        PaintWith(Find(kCountingTabButtons[i]), "FaintBackground");
-        ShowElement(Find(kCountingTabContents[i]), false);
+        PaintWithColourVariable(Find(kCountingTabButtons[i]), "FaintBackground");
+        ShowAndEnable(Find(kCountingTabContents[i]), false);
         SetLabel(kCountingTabLabels[i], kCountingTabTitles[i]);
     }
 }
@@ -206,7 +187,7 @@ void CountingToolMenuHandler::SelectTab(int tab)
 void CountingToolMenuHandler::Update(float /*seconds*/)
 {
     for (size_t i = 0; i < kCountingTabButtons.size(); ++i)
-        PaintWith(Find(kCountingTabButtons[i]), int(i) == m_tab ? "Background" : "Transparent");
+        PaintWithColourVariable(Find(kCountingTabButtons[i]), int(i) == m_tab ? "Background" : "Transparent");
     CountingPointManager* store = CurrentStore();
     if (!store)
         return;
@@ -234,15 +215,15 @@ void CountingToolMenuHandler::NotifyOtherHand()
 
 void CountingToolMenuHandler::RefreshTab()
 {
-    PaintWith(Find(kCountingTabButtons[size_t(m_tab)]), "Background");
-    ShowElement(Find(kCountingTabContents[size_t(m_tab)]), true);
+    PaintWithColourVariable(Find(kCountingTabButtons[size_t(m_tab)]), "Background");
+    ShowAndEnable(Find(kCountingTabContents[size_t(m_tab)]), true);
     switch (m_tab)
     {
     case kManualTab:
         if (const CountingPointManager* store = CurrentStore())
         {
-            CheckElement(Find("show_outsideROI_checkbox"), store->GetShowOutsideROI());
-            CheckElement(Find("show_counting_points_checkbox"), store->GetShowCount());
+            SetElementChecked(Find("show_outsideROI_checkbox"), store->GetShowOutsideROI());
+            SetElementChecked(Find("show_counting_points_checkbox"), store->GetShowCount());
         }
         break;
     case kAutomatedTab:
@@ -258,8 +239,8 @@ void CountingToolMenuHandler::RefreshAutomated()
 {
     SelectListItem(Find("auto_channel_radio_button"), ConfigManager::GetIntVariable("autoCountChn"));
     SelectListItem(Find("auto_res_radio_button"), ConfigManager::GetBoolVariable("autoCountUseLowRes") ? 0 : 1);
-    CheckElement(Find("auto_count_vr_option"), ConfigManager::GetBoolVariable("autoCountVROff"));
-    CheckElement(Find("show_last_result_option"), ConfigManager::GetBoolVariable("showLastCountResult"));
+    SetElementChecked(Find("auto_count_vr_option"), ConfigManager::GetBoolVariable("autoCountVROff"));
+    SetElementChecked(Find("show_last_result_option"), ConfigManager::GetBoolVariable("showLastCountResult"));
     const float u = VoxelDiagonal(CurrentProject());
     const float v = KernelSliderValue(ConfigManager::GetFloatVariable("autoCountKernel"), u);
     SetSettingAndSave("autoCountKernel", v * u);
@@ -270,8 +251,8 @@ void CountingToolMenuHandler::RefreshAutomated()
 
 void CountingToolMenuHandler::RefreshProofread()
 {
-    CheckElement(Find("region_overlap_option"), ConfigManager::GetBoolVariable("showProofRegionOvelap"));
-    CheckElement(Find("all_proof_points_option"), ConfigManager::GetBoolVariable("showAllProofPoints"));
+    SetElementChecked(Find("region_overlap_option"), ConfigManager::GetBoolVariable("showProofRegionOvelap"));
+    SetElementChecked(Find("all_proof_points_option"), ConfigManager::GetBoolVariable("showAllProofPoints"));
     int step = 1, k = 2, regions = 0, c = 0;
     float percent = 100.0f;
     bool has = false;
@@ -291,7 +272,7 @@ void CountingToolMenuHandler::RefreshProofread()
     }
     SetLabel("proofread_stride_value", FormatNumber("%0.2f", double(percent)));
     SetLabel("region_count_Label", RegionCountText(regions, c < 1 ? regions : step, has));
-    CheckElement(Find("show_proof_results_option"), false);
+    SetElementChecked(Find("show_proof_results_option"), false);
     UpdateProofreadButtons();
 }
 
@@ -307,7 +288,7 @@ void CountingToolMenuHandler::UpdateProofreadButtons()
         if (!button)
             return;
         button->SetActive(on);
-        PaintWith(button, on ? "Accent" : "InactiveLightGray");
+        PaintWithColourVariable(button, on ? "Accent" : "InactiveLightGray");
     };
     enable("start_proofread", !proofreading && proofreader && proofreader->HasRegions());
     enable("calculate_subregions", !proofreading);

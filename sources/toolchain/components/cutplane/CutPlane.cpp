@@ -49,8 +49,6 @@ enum Icon
     PatchOff = 5,
 };
 
-// Radial callbacks of this tool run when the button is released.
-constexpr int kOnRelease = 2;
 constexpr float kPulse = 2.0f;
 constexpr int kDialSlots = 25;
 constexpr float kOutlineVertexSize = 0.003f;
@@ -110,18 +108,20 @@ void CutPlane::Init(const pugi::xml_node& /*element*/)
     const bool right = GetTool()->GetHandFlag();
     radial->SetButtonIconFile(RadialDirection::kUp, kIconFiles[LockCut]);
     radial->SetButtonText(RadialDirection::kUp, "Next Cutplane");
-    radial->SetButtonCallback(RadialDirection::kUp, kOnRelease, [this] { NextCutplane(); });
+    radial->SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease, [this] { NextCutplane(); });
     radial->SetButtonIconFile(RadialDirection::kDown, kIconFiles[PatchOn]);
     radial->SetButtonText(RadialDirection::kDown,
                           PatchText(ConfigManager::GetBoolVariable(HandKey("showPatch", right).c_str())));
-    radial->SetButtonCallback(RadialDirection::kDown, kOnRelease, [this] { ToggleDataPatch(); });
+    radial->SetButtonCallback(RadialDirection::kDown, BaseRadialMenuComponent::OnRelease,
+                              [this] { ToggleDataPatch(); });
     radial->SetButtonIconFile(RadialDirection::kLeft, kIconFiles[ResetCut]);
     radial->SetButtonText(RadialDirection::kLeft, "Reset Cuts");
-    radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { ResetCuts(); });
+    radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease, [this] { ResetCuts(); });
     radial->SetButtonIconFile(RadialDirection::kRight, kIconFiles[SlabOn]);
     radial->SetButtonText(RadialDirection::kRight,
                           SlabText(ConfigManager::GetBoolVariable(HandKey("useSlabClipping", right).c_str())));
-    radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, [this] { ToggleSlabClipping(); });
+    radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease,
+                              [this] { ToggleSlabClipping(); });
 }
 
 bool CutPlane::ControllerIsRight() const

@@ -1,4 +1,5 @@
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
+#include "toolchain/components/MenuElementEdits.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -35,38 +36,6 @@ constexpr int kUnitTextSize = 4;
 constexpr int kTopAnchor = 4;
 constexpr int kPointsMode = 2;
 constexpr float kRgbaToUnit = 0.003921569f;
-
-void SetColorVariable(GUIElement* element, const char* variable)
-{
-    if (element)
-        element->GetProxy().SetColor(GUILoader::GetInstance().GetColorVariable(variable));
-}
-
-void SetLabel(GUIElement* element, const std::string& text)
-{
-    if (auto* label = dynamic_cast<GUILabel*>(element))
-        label->SetText(text, true);
-}
-
-void SetArgument(GUIElement* element, const std::string& argument)
-{
-    if (auto* widget = dynamic_cast<GUIWidget*>(element))
-        widget->SetArgument(argument);
-}
-
-void SetChecked(GUIElement* element, bool on)
-{
-    if (element)
-        element->SetChecked(on);
-}
-
-void SetShown(GUIElement* element, bool on)
-{
-    if (!element)
-        return;
-    element->SetVisible(on);
-    element->SetActive(on);
-}
 
 std::string Format(const char* format, double value)
 {
@@ -145,9 +114,9 @@ GUIElement* CutPlaneToolMenuHandler::LoadMenu()
     if (!m_menuRoot)
         return nullptr;
     ResetTabs();
-    SetColorVariable(Find("settingsTab"), "Background");
-    SetShown(Find("settingsTabContent"), true);
-    SetLabel(Find("SettingsLabel"), "<b>Settings</b>");
+    PaintWithColourVariable(Find("settingsTab"), "Background");
+    ShowAndEnable(Find("settingsTabContent"), true);
+    SetLabelText(Find("SettingsLabel"), "<b>Settings</b>");
     m_tab = kSettingsTab;
     RefreshMenu();
     return m_menuRoot;
@@ -155,23 +124,23 @@ GUIElement* CutPlaneToolMenuHandler::LoadMenu()
 
 void CutPlaneToolMenuHandler::ResetTabs()
 {
-    SetColorVariable(Find("settingsTab"), "FaintBackground");
-    SetColorVariable(Find("cutsTab"), "FaintBackground");
-    SetShown(Find("settingsTabContent"), false);
-    SetShown(Find("cutsTabContent"), false);
-    SetLabel(Find("SettingsLabel"), "Settings");
-    SetLabel(Find("CutsLabel"), "Cuts");
+    PaintWithColourVariable(Find("settingsTab"), "FaintBackground");
+    PaintWithColourVariable(Find("cutsTab"), "FaintBackground");
+    ShowAndEnable(Find("settingsTabContent"), false);
+    ShowAndEnable(Find("cutsTabContent"), false);
+    SetLabelText(Find("SettingsLabel"), "Settings");
+    SetLabelText(Find("CutsLabel"), "Cuts");
 }
 
 void CutPlaneToolMenuHandler::SelectTab(int tab)
 {
     ResetTabs();
-    SetColorVariable(Find(tab == kSettingsTab ? "settingsTab" : "cutsTab"), "Background");
-    SetShown(Find(tab == kSettingsTab ? "settingsTabContent" : "cutsTabContent"), true);
+    PaintWithColourVariable(Find(tab == kSettingsTab ? "settingsTab" : "cutsTab"), "Background");
+    ShowAndEnable(Find(tab == kSettingsTab ? "settingsTabContent" : "cutsTabContent"), true);
     if (tab == kSettingsTab)
-        SetLabel(Find("SettingsLabel"), "<b>Settings</b>");
+        SetLabelText(Find("SettingsLabel"), "<b>Settings</b>");
     else
-        SetLabel(Find("CutsLabel"), "<b>Cuts</b>");
+        SetLabelText(Find("CutsLabel"), "<b>Cuts</b>");
     m_tab = tab;
     m_refreshRequested = true;
 }
@@ -201,12 +170,12 @@ void CutPlaneToolMenuHandler::RequestRefresh(bool on)
 
 void CutPlaneToolMenuHandler::SetShowPatchChecked(bool on)
 {
-    SetChecked(Find("show_patch_checkbox"), on);
+    SetElementChecked(Find("show_patch_checkbox"), on);
 }
 
 void CutPlaneToolMenuHandler::SetSlabClippingChecked(bool on)
 {
-    SetChecked(Find("slab_clipping_checkbox"), on);
+    SetElementChecked(Find("slab_clipping_checkbox"), on);
 }
 
 void CutPlaneToolMenuHandler::ShowSlabWidth(float width, const std::string& unit)
@@ -234,8 +203,8 @@ void CutPlaneToolMenuHandler::SetSlabWidth(float width)
 
 void CutPlaneToolMenuHandler::Update(float /*seconds*/)
 {
-    SetColorVariable(Find("settingsTab"), m_tab == kSettingsTab ? "Background" : "Transparent");
-    SetColorVariable(Find("cutsTab"), m_tab == kCutsTab ? "Background" : "Transparent");
+    PaintWithColourVariable(Find("settingsTab"), m_tab == kSettingsTab ? "Background" : "Transparent");
+    PaintWithColourVariable(Find("cutsTab"), m_tab == kCutsTab ? "Background" : "Transparent");
 
     VoxelProject* project = CurrentProject();
     if (!project)
@@ -248,7 +217,8 @@ void CutPlaneToolMenuHandler::Update(float /*seconds*/)
         return;
     }
     const HeadSlabManager* slab = project->GetSlabManager();
-    SetChecked(Find("head_slab_checkbox"), slab && slab->GetEnabled() && slab->GetIsRightHand() == IsRightHand());
+    SetElementChecked(Find("head_slab_checkbox"),
+                      slab && slab->GetEnabled() && slab->GetIsRightHand() == IsRightHand());
     m_shownWithoutProject = false;
 
     if (CutPlaneManager* cuts = project->GetCutPlaneManager())
@@ -289,7 +259,7 @@ void CutPlaneToolMenuHandler::RefreshCuts(VoxelProject* project)
         container->ForEachChild([](GUIElement* child) { child->UnregisterEvents(); });
         container->DeleteChildren();
     }
-    SetChecked(Find("show_all_checkbox"), ConfigManager::GetBoolVariable("showAllPlanes"));
+    SetElementChecked(Find("show_all_checkbox"), ConfigManager::GetBoolVariable("showAllPlanes"));
     if (!project || !container || !m_itemTemplate)
         return;
 
@@ -308,13 +278,13 @@ void CutPlaneToolMenuHandler::RefreshCuts(VoxelProject* project)
         item->SetLayoutAnchor(kTopAnchor, kPointsMode, float(i) * kItemSpacing);
         const std::string index = std::to_string(i);
         GUIElement* root = item->FindChild("item_root");
-        SetArgument(root, index);
-        SetLabel(item->FindChild("item_name"), "<b>#" + index + "</b>");
-        SetArgument(item->FindChild("delete_item"), index);
+        SetWidgetArgument(root, index);
+        SetLabelText(item->FindChild("item_name"), "<b>#" + index + "</b>");
+        SetWidgetArgument(item->FindChild("delete_item"), index);
         if (GUIElement* swatch = item->FindChild("item_color"); swatch && colours)
             swatch->GetProxy().SetColor(colours->GetColor(i) * kRgbaToUnit);
         if (i == selected)
-            SetColorVariable(root, "Background");
+            PaintWithColourVariable(root, "Background");
         if (root)
             root->SetName("item_root_" + index);
         if (events)
@@ -331,8 +301,8 @@ void CutPlaneToolMenuHandler::RefreshCuts(VoxelProject* project)
 void CutPlaneToolMenuHandler::RefreshSettings(VoxelProject* project)
 {
     const bool right = IsRightHand();
-    SetChecked(Find("slab_clipping_checkbox"),
-               ConfigManager::GetBoolVariable(CutPlane::HandKey("useSlabClipping", right).c_str()));
+    SetElementChecked(Find("slab_clipping_checkbox"),
+                      ConfigManager::GetBoolVariable(CutPlane::HandKey("useSlabClipping", right).c_str()));
     SlabRange range;
     if (project && ReadSlabRange(*project, range))
     {
@@ -345,19 +315,20 @@ void CutPlaneToolMenuHandler::RefreshSettings(VoxelProject* project)
             slider->SetRange(range.lo, range.hi);
         ShowSlabWidth(width, project->GetProjectUnit());
     }
-    SetChecked(Find("show_patch_checkbox"),
-               ConfigManager::GetBoolVariable(CutPlane::HandKey("showPatch", right).c_str()));
-    SetChecked(Find("orthogonal_patch_checkbox"), project && project->GetOctree().GetIsOrthogonalPatchesEnabled());
+    SetElementChecked(Find("show_patch_checkbox"),
+                      ConfigManager::GetBoolVariable(CutPlane::HandKey("showPatch", right).c_str()));
+    SetElementChecked(Find("orthogonal_patch_checkbox"),
+                      project && project->GetOctree().GetIsOrthogonalPatchesEnabled());
     const float patch = ConfigManager::GetFloatVariable(CutPlane::HandKey("slicePatchSize", right).c_str());
     if (auto* slider = dynamic_cast<GUISlider*>(Find("patch_size_slider")))
         slider->SetValue(patch);
-    SetLabel(Find("patch_size_value"), Format("%.3f", double(patch)));
+    SetLabelText(Find("patch_size_value"), Format("%.3f", double(patch)));
     const float angle = ConfigManager::GetFloatVariable("cutplaneAngleOffset");
     if (auto* slider = dynamic_cast<GUISlider*>(Find("cutplane_angle_offset_slider")))
         slider->SetValue(angle);
-    SetLabel(Find("cutplane_angle_offset_value"), std::to_string(int(angle)));
+    SetLabelText(Find("cutplane_angle_offset_value"), std::to_string(int(angle)));
     const bool snap = ConfigManager::GetBoolVariable("snapToAxis");
-    SetChecked(Find("snap_to_axis_checkbox"), snap);
+    SetElementChecked(Find("snap_to_axis_checkbox"), snap);
     if (CutPlane* logic = Logic())
         logic->SetSnapToAxis(snap);
 }
@@ -437,7 +408,7 @@ void CutPlaneToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& even
         else if (action == "cut_patch_size")
         {
             CutPlane::SaveFloat(CutPlane::HandKey("slicePatchSize", right).c_str(), event.value1);
-            SetLabel(Find("patch_size_value"), Format("%.3f", double(event.value1)));
+            SetLabelText(Find("patch_size_value"), Format("%.3f", double(event.value1)));
         }
         else if (action == "snap_to_axis")
         {
@@ -453,7 +424,7 @@ void CutPlaneToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& even
             const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
             if (IToolchainSession* session = toolchain ? toolchain->GetServices().session : nullptr)
                 session->UpdateCutplaneAngleOffset(float(angle));
-            SetLabel(Find("cutplane_angle_offset_value"), std::to_string(angle));
+            SetLabelText(Find("cutplane_angle_offset_value"), std::to_string(angle));
             if (CutPlaneManager* cuts = project ? project->GetCutPlaneManager() : nullptr)
             {
                 auto [left, rightByte] = cuts->GetActiveHands();

@@ -27,8 +27,6 @@
 
 namespace
 {
-// Radial callbacks of this tool run when the button is released.
-constexpr int kOnRelease = 2;
 constexpr float kCursorHalfLength = 0.01f;
 const glm::ivec4 kCursorColour(255, 0, 0, 255);
 // The angle in progress is written under its vertex.
@@ -130,13 +128,15 @@ void MeasuringToolLogic::Init(const pugi::xml_node& /*element*/)
         return;
     radial->SetButtonIcon(RadialDirection::kUp, m_hideIcon);
     radial->SetButtonText(RadialDirection::kUp, "Hide Measurements");
-    radial->SetButtonCallback(RadialDirection::kUp, kOnRelease, [this] { ToggleShowMeasurements(); });
+    radial->SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease,
+                              [this] { ToggleShowMeasurements(); });
     radial->SetButtonIcon(RadialDirection::kLeft, m_angleIcon);
     radial->SetButtonText(RadialDirection::kLeft, "Angle Mode");
-    radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { ToggleAngleMode(); });
+    radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease,
+                              [this] { ToggleAngleMode(); });
     radial->SetButtonIcon(RadialDirection::kRight, m_checkMarkIcon);
     radial->SetButtonText(RadialDirection::kRight, "Finish Measurement");
-    radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, m_finishAction);
+    radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease, m_finishAction);
 }
 
 void MeasuringToolLogic::StoreInProgress(MeasuringToolManager& store)

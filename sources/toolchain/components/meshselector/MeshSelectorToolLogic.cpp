@@ -34,8 +34,6 @@ const std::array<const char*, 4> MeshSelectorToolLogic::kButtonTexts = {"Hide Se
 
 namespace
 {
-// Radial callbacks of this tool run when the button is released.
-constexpr int kOnRelease = 2;
 constexpr float kPressPulse = 1.0f;
 constexpr float kRayReach = 100.0f;
 constexpr float kRayWidth = 0.002f;
@@ -132,7 +130,7 @@ void MeshSelectorToolLogic::Init(const pugi::xml_node& /*element*/)
     for (size_t i = 0; i < 4; ++i)
     {
         radial->SetButtonIcon(directions[i], m_icons[i]);
-        radial->SetButtonCallback(directions[i], kOnRelease, actions[i]);
+        radial->SetButtonCallback(directions[i], BaseRadialMenuComponent::OnRelease, actions[i]);
         radial->SetButtonText(directions[i], kButtonTexts[i]);
     }
 }

@@ -1,4 +1,5 @@
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
+#include "toolchain/components/MenuElementEdits.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -36,12 +37,6 @@ const glm::vec4 kTransparent(0.0f);
 glm::vec4 ColorVariable(const char* name)
 {
     return GUILoader::GetInstance().GetColorVariable(name);
-}
-
-void SetLabel(GUIElement* element, const std::string& text)
-{
-    if (auto* label = dynamic_cast<GUILabel*>(element))
-        label->SetText(text, true);
 }
 
 std::string LabelText(GUIElement* element)
@@ -146,12 +141,12 @@ void MeshSelectorToolMenuHandler::BuildTagList()
             GUIElement* item = m_itemTemplate->CloneTree();
             item->SetName("item_root");
             const bool all = tag == kAllSurfaces;
-            SetLabel(item->FindChild("tag_number"),
-                     all ? std::string() : "(" + std::to_string(k) + "/" + std::to_string(count) + ")");
-            SetLabel(item->FindChild("tag_name"), tag);
+            SetLabelText(item->FindChild("tag_number"),
+                         all ? std::string() : "(" + std::to_string(k) + "/" + std::to_string(count) + ")");
+            SetLabelText(item->FindChild("tag_name"), tag);
             if (GUIElement* value = item->FindChild("opacity_value"))
             {
-                SetLabel(value, FormatPercent(opacity * 100.0f));
+                SetLabelText(value, FormatPercent(opacity * 100.0f));
                 value->SetName("opacity_value_" + tag);
             }
             if (auto* slider = dynamic_cast<GUISlider*>(item->FindChild("mesh_tag_opacity_slider")))
@@ -198,7 +193,7 @@ void MeshSelectorToolMenuHandler::RefreshTagOpacities()
             const float percent = (found != opacities.end() ? found->second : 0.0f) * 100.0f;
             if (slider)
                 slider->SetValue(percent);
-            SetLabel(item->FindChild("opacity_value_" + tag), FormatPercent(percent));
+            SetLabelText(item->FindChild("opacity_value_" + tag), FormatPercent(percent));
         });
     RefreshMeshOpacities();
 }
@@ -298,7 +293,7 @@ void MeshSelectorToolMenuHandler::OnSlider(const TQ::BasicEvents::GUIAction& eve
     const std::string& tag = event.argument;
     const bool dragging = event.inProgress;
     SetSeeThrough(tag, dragging);
-    SetLabel(Find(("opacity_value_" + tag).c_str()), FormatPercent(event.value1));
+    SetLabelText(Find(("opacity_value_" + tag).c_str()), FormatPercent(event.value1));
     if (tag == kAllSurfaces)
         store->SetGlobalOpacity(event.value1 * 0.01f);
     else

@@ -1,4 +1,6 @@
 #include "toolchain/components/roitool/RoiToolMenuHandler.h"
+#include "toolchain/components/MenuElementEdits.h"
+#include "toolchain/components/SettingSave.h"
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
@@ -64,58 +66,10 @@ constexpr uint16_t kLargestOverlapMask = 16;
 constexpr uint32_t kDeletionFlag = 0x400;
 constexpr int kLargestDeletedSharedId = 255;
 
-void PaintWith(GUIElement* element, const char* variable)
-{
-    if (element)
-        element->GetProxy().SetColor(GUILoader::GetInstance().GetColorVariable(variable));
-}
-
-void WriteLabel(GUIElement* element, const std::string& text)
-{
-    if (auto* label = dynamic_cast<GUILabel*>(element))
-        label->SetText(text, true);
-}
-
-void WriteArgument(GUIElement* element, const std::string& argument)
-{
-    if (auto* widget = dynamic_cast<GUIWidget*>(element))
-        widget->SetArgument(argument);
-}
-
-void ShowAndEnable(GUIElement* element, bool on)
-{
-    if (!element)
-        return;
-    element->SetVisible(on);
-    element->SetActive(on);
-}
-
 void ShowOnly(GUIElement* element, bool on)
 {
     if (element)
         element->SetVisible(on);
-}
-
-void Tick(GUIElement* element, bool on)
-{
-    if (element)
-        element->SetChecked(on);
-}
-
-void StoreSetting(const char* name, bool value)
-{
-    ConfigManager::SetBoolVariable(name, value);
-    ConfigManager::SaveConfig();
-    if (ConfigManager::m_variableChangedCallback)
-        ConfigManager::m_variableChangedCallback();
-}
-
-void StoreSetting(const char* name, int value)
-{
-    ConfigManager::SetIntVariable(name, value);
-    ConfigManager::SaveConfig();
-    if (ConfigManager::m_variableChangedCallback)
-        ConfigManager::m_variableChangedCallback();
 }
 
 void EmptyList(GUIElement* container)
@@ -210,9 +164,9 @@ void RoiToolMenuHandler::ResetTabs()
 {
     for (const RoiTabNames& tab : kRoiTabs)
     {
-        PaintWith(Find(tab.button), "FaintBackground");
+        PaintWithColourVariable(Find(tab.button), "FaintBackground");
         ShowAndEnable(Find(tab.content), false);
-        WriteLabel(Find(tab.label), tab.text);
+        SetLabelText(Find(tab.label), tab.text);
     }
 }
 
@@ -220,9 +174,9 @@ void RoiToolMenuHandler::SelectTab(int tab)
 {
     ResetTabs();
     const RoiTabNames& names = kRoiTabs[size_t(tab)];
-    PaintWith(Find(names.button), "Background");
+    PaintWithColourVariable(Find(names.button), "Background");
     ShowAndEnable(Find(names.content), true);
-    WriteLabel(Find(names.label), std::string("<b>") + names.text + "</b>");
+    SetLabelText(Find(names.label), std::string("<b>") + names.text + "</b>");
     m_currentTab = tab;
     // The proofing session's state comes with the Proof tab; no session runs here.
     if (tab == Proof)
@@ -274,7 +228,7 @@ bool RoiToolMenuHandler::HandleGeneralOption(const GUIAction& event, IRoiToolHos
     for (const auto& [action, variable] : switches)
         if (event.action == action)
         {
-            StoreSetting(variable, event.checked);
+            SetSettingAndSave(variable, event.checked);
             MarkMenusDirty();
             return true;
         }
@@ -308,7 +262,7 @@ bool RoiToolMenuHandler::HandleGeneralOption(const GUIAction& event, IRoiToolHos
             return true;
         }
         if (event.action == "select_dilate_direction")
-            StoreSetting("dilateDirLock", index);
+            SetSettingAndSave("dilateDirLock", index);
         else if (project)
             project->GetRoi(false)->SetMaskDilateChannel(index);
         else
@@ -323,9 +277,9 @@ bool RoiToolMenuHandler::HandleGeneralOption(const GUIAction& event, IRoiToolHos
 void RoiToolMenuHandler::SetBrush(const GUIAction& event, IRoiToolHost* project)
 {
     if (event.argument == "Sphere")
-        StoreSetting("ROIBrushType", 0);
+        SetSettingAndSave("ROIBrushType", 0);
     else if (event.argument == "Cube")
-        StoreSetting("ROIBrushType", 1);
+        SetSettingAndSave("ROIBrushType", 1);
     if (!project)
         return;
     if (event.argument == "Flat")
@@ -553,7 +507,7 @@ void RoiToolMenuHandler::TrimCurrentMask()
 void RoiToolMenuHandler::Update(float /*seconds*/)
 {
     for (size_t tab = 0; tab < kRoiTabs.size(); ++tab)
-        PaintWith(Find(kRoiTabs[tab].button), int(tab) == m_currentTab ? "Background" : "Transparent");
+        PaintWithColourVariable(Find(kRoiTabs[tab].button), int(tab) == m_currentTab ? "Background" : "Transparent");
     IRoiToolHost* project = Project();
     if (!project)
     {
@@ -572,7 +526,7 @@ void RoiToolMenuHandler::Update(float /*seconds*/)
     if (launch)
     {
         launch->SetActive(roi.GetLocked());
-        PaintWith(launch, roi.GetLocked() ? "Accent" : "InactiveLightGray");
+        PaintWithColourVariable(launch, roi.GetLocked() ? "Accent" : "InactiveLightGray");
     }
     const bool hand = GetTool()->GetHandFlag();
     if (dirty.first && hand)
@@ -620,9 +574,9 @@ void RoiToolMenuHandler::BuildMenu()
     EmptyList(Find("mask_list_container"));
 
     const int brush = ConfigManager::GetIntVariable("ROIBrushType");
-    PaintWith(Find("sphere_icon"), brush == 0 ? "Accent" : "White");
-    PaintWith(Find("cube_icon"), brush == 1 ? "Accent" : "White");
-    PaintWith(Find("flat_icon"), project && project->GetFlatStroke() ? "Accent" : "White");
+    PaintWithColourVariable(Find("sphere_icon"), brush == 0 ? "Accent" : "White");
+    PaintWithColourVariable(Find("cube_icon"), brush == 1 ? "Accent" : "White");
+    PaintWithColourVariable(Find("flat_icon"), project && project->GetFlatStroke() ? "Accent" : "White");
     ShowOnly(Find("supervoxelLoadingIcon"), s_supervoxelsRunning);
     ShowOnly(Find("MC_CheckboxList"), project != nullptr);
     ShowOnly(Find("MC_Segmentation"), project != nullptr);
@@ -642,10 +596,10 @@ void RoiToolMenuHandler::FillGeneral(IRoiToolHost* project, bool previewLocked, 
                                                          {"dilate_current_checkbox", "dilateCurrentMask"},
                                                          {"show_thresholded_masks_checkbox", "showThresholdedMasks"}};
     for (const auto& [box, variable] : boxes)
-        Tick(Find(box), ConfigManager::GetBoolVariable(variable));
+        SetElementChecked(Find(box), ConfigManager::GetBoolVariable(variable));
     GUIElement* fixBox = Find("fixed_res_checkbox");
     ShowAndEnable(fixBox, fixedResOffered);
-    Tick(fixBox, fixedResOn);
+    SetElementChecked(fixBox, fixedResOn);
     ShowOnly(Find("fix_res_label"), fixedResOffered);
     auto* slider = dynamic_cast<GUISlider*>(Find("maxBlockLevelSlider"));
     ShowAndEnable(slider, fixedResOffered);
@@ -673,7 +627,7 @@ void RoiToolMenuHandler::FillLists(IRoiToolHost* project, bool previewLocked)
         const bool saveOff = !roi->GetLocked() || roi->GetSelectedRoiID() != 0 || roi->GetEnableResizingForMaskOctree();
         if (save)
             save->SetActive(!saveOff);
-        PaintWith(save, saveOff ? "InactiveLightGray" : "Accent");
+        PaintWithColourVariable(save, saveOff ? "InactiveLightGray" : "Accent");
         FillRoiList(*project);
     }
     ShowOnly(Find("mask_count_text"), false);
@@ -682,7 +636,7 @@ void RoiToolMenuHandler::FillLists(IRoiToolHost* project, bool previewLocked)
     const auto resetOn = [reset] {
         if (reset)
             reset->SetActive(true);
-        PaintWith(reset, "Accent");
+        PaintWithColourVariable(reset, "Accent");
     };
     const int selected = roi ? roi->GetSelectedRoiID() : 0;
     if (roi && selected < 0)
@@ -702,7 +656,7 @@ void RoiToolMenuHandler::FillLists(IRoiToolHost* project, bool previewLocked)
         resetOn();
         GUIElement* count = Find("mask_count_text");
         ShowOnly(count, true);
-        WriteLabel(count, MaskCountText(project->GetMaskedTags().size()));
+        SetLabelText(count, MaskCountText(project->GetMaskedTags().size()));
         ShowOnly(Find("mask_list_label"), false);
         ShowOnly(Find("mask_list_background"), false);
         ShowAndEnable(Find("trim_mask_button"), !roi->GetEnableResizingForMaskOctree());
@@ -718,7 +672,7 @@ void RoiToolMenuHandler::FillLists(IRoiToolHost* project, bool previewLocked)
     {
         if (reset)
             reset->SetActive(false);
-        PaintWith(reset, "InactiveLightGray");
+        PaintWithColourVariable(reset, "InactiveLightGray");
         ShowOnly(Find("mask_list_label"), false);
         ShowOnly(Find("mask_list_background"), false);
     }
@@ -741,12 +695,12 @@ void RoiToolMenuHandler::FillRoiList(IRoiToolHost& project)
         GUIElement* item = m_roiItemTemplate->CloneTree();
         item->SetLayoutAnchor(kItemTopAnchor, kItemPointsMode, float(i) * kItemSpacing);
         GUIElement* root = item->FindChild("item_root");
-        WriteArgument(root, text);
-        PaintWith(root, id == roi.GetSelectedRoiID() ? "Background" : "Transparent");
+        SetWidgetArgument(root, text);
+        PaintWithColourVariable(root, id == roi.GetSelectedRoiID() ? "Background" : "Transparent");
         if (root)
             root->SetName("item_root_" + text);
-        WriteLabel(item->FindChild("item_name"), "<b>" + RoiName(id) + "</b>");
-        WriteArgument(item->FindChild("delete_item"), text);
+        SetLabelText(item->FindChild("item_name"), "<b>" + RoiName(id) + "</b>");
+        SetWidgetArgument(item->FindChild("delete_item"), text);
         if (events)
             item->RegisterEvents(events, channel);
         container->AddChild(item);
@@ -774,13 +728,13 @@ void RoiToolMenuHandler::FillMaskList(IRoiToolHost& project, std::vector<uint16_
         GUIElement* item = m_maskItemTemplate->CloneTree();
         item->SetLayoutAnchor(kItemTopAnchor, kItemPointsMode, float(i) * kItemSpacing);
         GUIElement* root = item->FindChild("mask_root");
-        WriteArgument(root, text);
+        SetWidgetArgument(root, text);
         if (id == current)
-            PaintWith(root, "Background");
+            PaintWithColourVariable(root, "Background");
         if (root)
             root->SetName("mask_root_" + text);
-        WriteLabel(item->FindChild("mask_name"), "<b>#" + text + "</b>");
-        WriteArgument(item->FindChild("delete_mask"), text);
+        SetLabelText(item->FindChild("mask_name"), "<b>#" + text + "</b>");
+        SetWidgetArgument(item->FindChild("delete_mask"), text);
         if (GUIElement* swatch = item->FindChild("mask_color"))
             swatch->GetProxy().SetColor(
                 glm::vec4(GetIndexedColor(RoiToolMath::CycleColourIndex(int(id), 16)) / 255.0f, 1.0f));

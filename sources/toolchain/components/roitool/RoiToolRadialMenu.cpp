@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr int kOnRelease = 2;
 constexpr int kMessageMs = 3000;
 constexpr const char* kSavingMessage = "Saving mask blocks, please wait and try again later.";
 constexpr const char* kNoMaskMessage = "No unused masks found.";
@@ -74,7 +73,7 @@ void RoiToolLogic::UpdateRadialMenu()
             radial->SetButtonIcon(button.direction, m_icons[size_t(icon - kRadialIcons.begin())]);
         radial->SetButtonText(button.direction, button.text);
         const RadialAction action = button.action;
-        radial->SetButtonCallback(button.direction, kOnRelease,
+        radial->SetButtonCallback(button.direction, BaseRadialMenuComponent::OnRelease,
                                   [this, action, resizing] { RunRadialAction(action, resizing); });
     }
 }
