@@ -13,6 +13,7 @@
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
 #include "toolchain/Tool.h"
+#include "toolchain/WorldStateHost.h"
 
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
@@ -26,14 +27,6 @@
 namespace
 {
 using TQ::VR::IController;
-
-// The session around the project: only its world state.
-struct WorldStateHost : IProjectHost
-{
-    bool HasGraphics() const override { return false; }
-    StateSync::WorldState* GetWorldState() override { return &world; }
-    StateSync::WorldState world;
-};
 
 // A voxel project that is never initialised, so no graphics context is needed.
 class LabelProject : public VoxelProject
@@ -113,7 +106,7 @@ protected:
 
     ZvTest::TempDir m_dir;
     ProjectIO::DBAccessor m_db;
-    WorldStateHost m_host;
+    ZvTest::WorldStateHost m_host{false};
     std::unique_ptr<Core> m_core;
     std::shared_ptr<Tool> m_tool;
     LabelToolLogic* m_logic = nullptr;

@@ -16,6 +16,7 @@
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
+#include "toolchain/WorldStateHost.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -37,13 +38,6 @@ public:
     {
         SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
     }
-};
-
-// The application around the project as far as the shared world state goes.
-struct WorldStateHost : IProjectHost
-{
-    StateSync::WorldState* GetWorldState() override { return &state; }
-    StateSync::WorldState state;
 };
 
 class MeasuringToolTest : public ZvTest::LibraryFolderTest
@@ -288,7 +282,7 @@ TEST_F(MeasuringToolTest, ADragEndedWithTheGripHeldDeletesItsItemAndTheStoreFoll
 
 TEST_F(MeasuringToolTest, ADragWhoseMeasurementTheWorldStateReplacesEndsWithoutAWrite)
 {
-    WorldStateHost host;
+    ZvTest::WorldStateHost host;
     m_project = new MeasuredProject(&host);
     m_core->SetProject(m_project);
     Store().AddMeasurement({MoveTip({0.1f, 0.0f, 0.0f}), MoveTip({0.1f, 0.2f, 0.0f})}, {});
@@ -297,10 +291,10 @@ TEST_F(MeasuringToolTest, ADragWhoseMeasurementTheWorldStateReplacesEndsWithoutA
     ASSERT_TRUE(m_logic->IsDragging());
     // The other hand ends its own drag, and a peer's empty lists arrive.
     Store().SetFollowWorldState(true);
-    host.state.m_hasChanged = true;
+    host.world.m_hasChanged = true;
     GeometryRenderer projectRenderer(1);
     Store().Update(projectRenderer);
-    host.state.m_hasChanged = false;
+    host.world.m_hasChanged = false;
     ASSERT_TRUE(Store().GetMeasurements().empty());
 
     MoveTip({0.1f, 0.3f, 0.0f});

@@ -14,7 +14,6 @@ namespace
 using TQ::VR::IController;
 using ZvTest::FramesProject;
 
-constexpr int kBlue = 5;
 constexpr float kTwoPi = 6.28318531f;
 
 class OnionTrackerToolTest : public ZvTest::TimeLapseToolTest

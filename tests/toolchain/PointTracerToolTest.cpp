@@ -16,7 +16,6 @@ namespace
 using TQ::VR::IController;
 using ZvTest::FramesProject;
 
-constexpr int kBlue = 5;
 constexpr float kPi = 3.14159265f;
 
 class PointTracerToolTest : public ZvTest::TimeLapseToolTest

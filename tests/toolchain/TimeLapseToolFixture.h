@@ -46,6 +46,9 @@ private:
 class TimeLapseToolTest : public LibraryFolderTest
 {
 protected:
+    // The annotation colour both tools are tried with.
+    static constexpr int kBlue = 5;
+
     void SetUp() override
     {
         LibraryFolderTest::SetUp();
