@@ -188,3 +188,8 @@ void ClientProjectSharing::UpdateMeshSetTransform(bool attached, const glm::mat4
     else
         m_client.UpdateMeshTransform(transform);
 }
+
+void ClientProjectSharing::UpdateDrawingPoints(const StateSync::DrawingNodeRecord& node)
+{
+    m_client.UpdateDrawingPoints(node);
+}

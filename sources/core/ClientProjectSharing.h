@@ -43,6 +43,7 @@ public:
     void UpdateSelectedMesh(const std::string& mesh) override;
     void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override;
     void UpdateMeshSetTransform(bool attached, const glm::mat4& transform) override;
+    void UpdateDrawingPoints(const StateSync::DrawingNodeRecord& node) override;
 
 private:
     MultiplayerClient& m_client;
