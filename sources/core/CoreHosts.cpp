@@ -845,12 +845,6 @@ bool CoreHosts::IsClientActive() const
     return client && client->IsActiveState();
 }
 
-uint32_t CoreHosts::GetClientSlots() const
-{
-    const MultiplayerClient* client = m_core.GetMultiplayerClient();
-    return client ? client->GetClientSlots() : 0;
-}
-
 IProjectSharing* CoreHosts::GetSharing()
 {
     MultiplayerClient* client = m_core.GetMultiplayerClient();

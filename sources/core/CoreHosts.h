@@ -67,7 +67,6 @@ public:
                              const glm::mat4& channelColours) override;
     void ShowTabletColocalization(const glm::vec2& fractions) override;
     bool IsClientActive() const override;
-    uint32_t GetClientSlots() const override;
     IProjectSharing* GetSharing() override;
     StateSync::WorldState* GetWorldState() override;
     // The narration player: the card restore, the projects, the menus and the

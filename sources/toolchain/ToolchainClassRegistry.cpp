@@ -10,6 +10,8 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
+#include "toolchain/components/drawingtool/DrawingToolLogic.h"
+#include "toolchain/components/drawingtool/DrawingToolMenuHandler.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
@@ -117,8 +119,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshSelectorToolMenuHandler", nullptr},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", nullptr},
-        {"DrawingToolLogic", nullptr},
-        {"DrawingToolMenuHandler", nullptr},
+        {"DrawingToolLogic", &MakeToolComponentCreator<DrawingToolLogic>},
+        {"DrawingToolMenuHandler", &MakeToolComponentCreator<DrawingToolMenuHandler>},
         {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},
         {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
         {"MeshMover", nullptr},

@@ -164,6 +164,8 @@ const std::vector<DocumentNames>& Documents()
           "cut_patch_size", "snap_to_axis", "cutplane_angle_offset", "show_all"}},
         {"CutPlaneItemTemplate.xml", {"item_root", "item_name", "delete_item", "item_color"},
          {"select_cut", "delete_cut_item"}},
+        {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
+         {"select_count_color", "select_brush_type"}},
     };
     return documents;
 }
@@ -308,7 +310,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "surface_icon.pvr", "average_icon.pvr",
         // The cut-plane tool's blade and radial icons.
         "CutplaneBlades.pvr", "Cutplane_LockCut.pvr", "Cutplane_ResetCut.pvr", "Cutplane_SlabON.pvr",
-        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr"};
+        "Cutplane_SlabOFF.pvr", "Cutplane_PatchON.pvr", "Cutplane_PatchOFF.pvr",
+        // The drawing tool's radial icons.
+        "previous_icon.pvr", "next_icon.pvr", "x.pvr", "stopIcon.pvr", "singleVolume.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -104,6 +104,16 @@ ICONS = {
     "Cutplane_PatchON.pvr": [box(14, 14, 50, 50)],
     "Cutplane_PatchOFF.pvr": [segment(14, 14, 50, 14, 3), segment(50, 14, 50, 50, 3), segment(50, 50, 14, 50, 3),
                               segment(14, 50, 14, 14, 3), segment(10, 54, 54, 10, 3)],
+    # The drawing tool: a brush stroke, and its radial commands (undo and redo or the
+    # colour steps, clear, and the plane and cube brushes).
+    "tool_drawing.pvr": [segment(12, 52, 22, 42, 6), segment(22, 42, 50, 14, 4), segment(8, 58, 14, 50, 3)],
+    "previous_icon.pvr": arrow(50, 32, 14, 32, 5),
+    "next_icon.pvr": arrow(14, 32, 50, 32, 5),
+    "x.pvr": [segment(16, 16, 48, 48, 5), segment(48, 16, 16, 48, 5)],
+    "stopIcon.pvr": [box(16, 16, 48, 48)],
+    "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
+                         segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
+                         segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
 }
 
 
