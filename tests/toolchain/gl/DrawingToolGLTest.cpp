@@ -224,7 +224,7 @@ TEST_F(DrawingToolGLTest, NodesAreSpacedByMoreThanOneProjectUnitAndSizedInProjec
 
     // Exactly one unit from the last node is not far enough; a little more is.
     const glm::vec3 last = first.position;
-    MoveTipTo(last + glm::vec3(0.0f, 0.999f, 0.0f));
+    MoveTipTo(last + glm::vec3(0.0f, 1.0f, 0.0f));
     Frame();
     EXPECT_EQ(Logic()->GetCurrentStroke().size(), 1u);
     MoveTipTo(last + glm::vec3(0.0f, 1.01f, 0.0f));
