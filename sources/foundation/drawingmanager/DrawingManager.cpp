@@ -415,6 +415,7 @@ void DrawingManager::FillBatches(const BaseProject& project)
 
 void DrawingManager::NonGUIDraw(const TQ::Camera* camera)
 {
-    if (m_renderer && camera)
+    // Without strokes the brush program is not even asked for.
+    if (m_renderer && camera && m_batchCount > 0)
         m_renderer->Draw(*camera, m_batches, m_batchCount);
 }
