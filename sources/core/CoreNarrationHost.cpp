@@ -7,6 +7,7 @@
 #include "inworld/DroneCamera.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/drawingmanager/DrawingManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
@@ -368,4 +369,14 @@ std::string CoreNarrationHost::GetAdminID() const
 int CoreNarrationHost::GetBuildNumber() const
 {
     return m_core.GetBuildNumber();
+}
+
+void CoreNarrationHost::ReloadDrawings()
+{
+    VoxelProject* project = m_core.GetCurrentProject();
+    if (!project || !project->GetDrawingManager())
+        return;
+    ProjectIO::Project file = project->GetProjectFile();
+    if (!file.IsEmpty())
+        project->GetDrawingManager()->InjectDB(file.GetDBAccessor());
 }

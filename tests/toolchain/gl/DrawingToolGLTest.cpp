@@ -3,6 +3,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "core/CoreNarrationHost.h"
 #include "foundation/drawingmanager/DrawingManager.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -352,4 +353,15 @@ TEST_F(DrawingToolGLTest, InASessionTheSideButtonsStepTheColourAroundThePalette)
     Frame();
     EXPECT_EQ(radial->GetButtonText(RadialDirection::kLeft), "Undo");
     EXPECT_EQ(radial->GetButtonText(RadialDirection::kRight), "Redo");
+}
+
+TEST_F(DrawingToolGLTest, APlayingNarrationReloadsTheStoredDrawings)
+{
+    OpenProject(1.0f);
+    DrawStroke({{5, 0, 0}, {5, 2, 0}});
+    ASSERT_EQ(Store().GetLocalStrokes().size(), 1u);
+    Store().ClearAllStrokes(true);
+    EXPECT_TRUE(Store().GetLocalStrokes().empty());
+    CoreNarrationHost(*m_core).ReloadDrawings();
+    EXPECT_EQ(Store().GetLocalStrokes().size(), 1u);
 }
