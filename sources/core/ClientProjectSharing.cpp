@@ -203,3 +203,8 @@ void ClientProjectSharing::UpdateMultiTrackingSeries(const OnionTrackingManager&
 {
     m_client.UpdateMultiTrackingSeries(store.GetMultiTrackingPoints());
 }
+
+void ClientProjectSharing::UpdateDrawingPoints(const StateSync::DrawingNodeRecord& node)
+{
+    m_client.UpdateDrawingPoints(node);
+}

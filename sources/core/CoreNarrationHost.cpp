@@ -8,6 +8,7 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
+#include "foundation/drawingmanager/DrawingManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
@@ -371,4 +372,14 @@ std::string CoreNarrationHost::GetAdminID() const
 int CoreNarrationHost::GetBuildNumber() const
 {
     return m_core.GetBuildNumber();
+}
+
+void CoreNarrationHost::ReloadDrawings()
+{
+    VoxelProject* project = m_core.GetCurrentProject();
+    if (!project || !project->GetDrawingManager())
+        return;
+    ProjectIO::Project file = project->GetProjectFile();
+    if (!file.IsEmpty())
+        project->GetDrawingManager()->InjectDB(file.GetDBAccessor());
 }

@@ -37,6 +37,8 @@ public:
     bool ShareAttachedProject(MultiplayerClient& client) override;
     std::string GetCurrentProjectName() const override;
     std::string GetAttachedProjectName() const override;
+    // The current project's drawings come back from its database.
+    void ReloadDrawings() override;
 
     // The studio camera.
     bool GetDroneEnabled() const override;

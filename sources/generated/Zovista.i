@@ -16,6 +16,7 @@
 #include "foundation/countingpointmanager/CountingHost.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/drawingmanager/DrawingManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
@@ -773,6 +774,14 @@ private:
 // The project's ray caster reaches the host only as an opaque handle.
 class RayCaster;
 
+// The drawing store reaches the host only as a handle: its operations are not exported.
+%shared_ptr(DrawingManager)
+class DrawingManager
+{
+private:
+    DrawingManager();
+};
+
 // Projects as the host holds them: what it reaches through them.
 class BaseProject
 {
@@ -785,6 +794,7 @@ public:
     std::shared_ptr<LabelManager> GetLabelManager() const;
     std::shared_ptr<ROIManager> GetROIManager() const;
     std::shared_ptr<SWCManager> GetSWCManager() const;
+    std::shared_ptr<DrawingManager> GetDrawingManager() const;
 
 private:
     BaseProject();

@@ -9,6 +9,8 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
+#include "foundation/drawingmanager/DrawingManager.h"
+#include "foundation/meshreviewpointmanager/MeshReviewPointManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/pointtracemanager/PointTraceManager.h"
 #include "foundation/swcmanager/SWCManager.h"
@@ -125,6 +127,39 @@ public:
 private:
     std::shared_ptr<LabelManager> m_store;
 };
+
+// The mesh-review point store: it adopts the database at open (the review itself
+// loads when a review begins) and draws and saves while the mesh set is in review.
+class MeshReviewPointSlot final : public IProjectManager
+{
+public:
+    explicit MeshReviewPointSlot(std::shared_ptr<MeshReviewPointManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float /*seconds*/, GeometryRenderer& front, BaseProject& project) override
+    {
+        m_store->Update(&front, &project);
+    }
+
+private:
+    std::shared_ptr<MeshReviewPointManager> m_store;
+};
+
+// The drawing store: it fills its brush batches every frame and draws them in each
+// eye's scene pass.
+class DrawingSlot final : public IProjectManager
+{
+public:
+    explicit DrawingSlot(std::shared_ptr<DrawingManager> store) : m_store(std::move(store)) {}
+    void InjectDB(ProjectIO::DBAccessor& db) override { m_store->InjectDB(db); }
+    void Update(float seconds, GeometryRenderer& /*front*/, BaseProject& project) override
+    {
+        m_store->Update(seconds, &project);
+    }
+    void Draw(const TQ::Camera* camera, BaseProject& /*project*/) override { m_store->NonGUIDraw(camera); }
+
+private:
+    std::shared_ptr<DrawingManager> m_store;
+};
 } // namespace
 
 BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_attached(attached)
@@ -140,6 +175,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     SetManager(ProjectManagerSlot::CountingPoint,
                std::make_shared<CountingPointSlot>(m_countingPointManager, m_countProofreader, *this));
     SetManager(ProjectManagerSlot::CountProofreader, std::make_shared<CountProofreaderSlot>(m_countProofreader));
+    m_meshReviewPointManager = std::make_shared<MeshReviewPointManager>();
+    SetManager(ProjectManagerSlot::MeshReviewPoint, std::make_shared<MeshReviewPointSlot>(m_meshReviewPointManager));
     m_decoratorToolManager = std::make_shared<DecoratorToolManager>();
     m_decoratorToolManager->InjectCore(m_host);
     SetManager(ProjectManagerSlot::DecoratorTool, std::make_shared<DecoratorToolSlot>(m_decoratorToolManager));
@@ -157,6 +194,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
     SetManager(ProjectManagerSlot::Mesh, std::make_shared<MeshSlot>(m_meshManager));
     m_pdbManager = std::make_shared<PDBManager>(m_host);
     SetManager(ProjectManagerSlot::PDB, std::make_shared<PDBSlot>(m_pdbManager));
+    m_drawingManager = std::make_shared<DrawingManager>(m_host);
+    SetManager(ProjectManagerSlot::Drawing, std::make_shared<DrawingSlot>(m_drawingManager));
     if (m_host)
     {
         int i = 0;

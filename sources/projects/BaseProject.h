@@ -23,6 +23,8 @@ class CountProofreader;
 class CutPlaneManager;
 class DecoratorToolManager;
 class LabelManager;
+class DrawingManager;
+class MeshReviewPointManager;
 class ICountRegionBox;
 class IOverlapMask;
 class DVIDGrabber;
@@ -130,6 +132,8 @@ public:
     std::shared_ptr<SWCManager> GetSWCManager() const { return m_swcManager; }
     std::shared_ptr<MeshManager> GetMeshManager() const { return m_meshManager; }
     std::shared_ptr<PDBManager> GetPDBManager() const { return m_pdbManager; }
+    std::shared_ptr<DrawingManager> GetDrawingManager() const { return m_drawingManager; }
+    std::shared_ptr<MeshReviewPointManager> GetMeshReviewPointManager() const { return m_meshReviewPointManager; }
     // The project's surfaces in the room; null until a project that draws them opens.
     std::shared_ptr<::MeshSet> GetMeshSet() const;
     // This project as its region store sees it.
@@ -245,6 +249,8 @@ private:
     std::unique_ptr<IMeshStoreHost> m_meshStoreHost;
     std::shared_ptr<MeshManager> m_meshManager;
     std::shared_ptr<PDBManager> m_pdbManager;
+    std::shared_ptr<DrawingManager> m_drawingManager;
+    std::shared_ptr<MeshReviewPointManager> m_meshReviewPointManager;
     std::shared_ptr<GeometryRenderer> m_rendererA;
     std::shared_ptr<GeometryRenderer> m_rendererB;
     std::shared_ptr<GeometryRenderer> m_front;

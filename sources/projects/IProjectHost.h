@@ -36,6 +36,7 @@ namespace StateSync
 struct ArrowRecord;
 struct BoxRecord;
 struct PlacedLabel;
+struct DrawingNodeRecord;
 class WorldState;
 } // namespace StateSync
 
@@ -115,6 +116,8 @@ public:
     // lowercase hexadecimal digits (item 250).
     virtual void UpdateMultiTrackingHash(const std::string& /*hash*/) {}
     virtual void UpdateMultiTrackingSeries(const OnionTrackingManager& /*store*/) {}
+    // One node of the local user's drawing (item 526); a session's peers draw it.
+    virtual void UpdateDrawingPoints(const StateSync::DrawingNodeRecord& /*node*/) {}
 };
 
 // What a project needs of the application around it. Every answer has a neutral
@@ -173,6 +176,11 @@ public:
     // The multiplayer client takes part in a session: the annotation stores then
     // leave the project database alone.
     virtual bool IsClientActive() const { return false; }
+    // The multiplayer client's state (2 connected), the user's slot in the session
+    // (-1 outside one) and the bit field of the occupied user slots.
+    virtual int GetClientState() const { return 0; }
+    virtual int GetClientUserId() const { return -1; }
+    virtual uint32_t GetClientSlots() const { return 0; }
     // The room's grabbable objects, or null.
     virtual ObjectScene* GetObjectScene() { return nullptr; }
     // Renders the texts of labels in the room, or null.

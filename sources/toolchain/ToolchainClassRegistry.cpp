@@ -16,6 +16,8 @@
 #include "toolchain/components/roitool/RoiToolLogic.h"
 #include "toolchain/components/roitool/RoiToolMenuHandler.h"
 #include "toolchain/components/roitool/RoiToolScene.h"
+#include "toolchain/components/drawingtool/DrawingToolLogic.h"
+#include "toolchain/components/drawingtool/DrawingToolMenuHandler.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
@@ -140,8 +142,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshSelectorToolMenuHandler", &MakeToolComponentCreator<MeshSelectorToolMenuHandler>},
         {"MeshCorrectorToolMenuHandler", nullptr},
         {"PointTracerToolMenuHandler", &MakeToolComponentCreator<PointTracerToolMenuHandler>},
-        {"DrawingToolLogic", nullptr},
-        {"DrawingToolMenuHandler", nullptr},
+        {"DrawingToolLogic", &MakeToolComponentCreator<DrawingToolLogic>},
+        {"DrawingToolMenuHandler", &MakeToolComponentCreator<DrawingToolMenuHandler>},
         {"MovementComponent", &MakeToolComponentCreator<MovementComponent>},
         {"ControllerExerciseComponent", &MakeToolComponentCreator<ControllerExerciseComponent>},
         {"MeshMover", &MakeToolComponentCreator<MeshMover>},

@@ -36,6 +36,7 @@
 #include "vrselector/VRSelector.h"
 #include "zvapplication/ApplicationCaptureRenderer.h"
 #include "zvapplication/DrawSceneMatrix.h"
+#include "foundation/drawingmanager/DrawingManager.h"
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
@@ -137,6 +138,11 @@ void zvApplication::DrawAll()
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->ResetDataSliceRenderer();
     }
+    // The brush strokes are batched anew every frame.
+    for (BaseProject* drawn : {m_core ? m_core->GetProject() : nullptr,
+                               static_cast<BaseProject*>(m_core ? m_core->GetAttachedProject() : nullptr)})
+        if (drawn && drawn->GetDrawingManager())
+            drawn->GetDrawingManager()->BeginFrame();
 
     if (!m_iconified)
         DrawMonitorOnly();

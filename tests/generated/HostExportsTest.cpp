@@ -207,6 +207,8 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_ArrowList_size", "CSharp_ArrowList_Reverse__SWIG_1", "CSharp_new_BoxList__SWIG_0",
         "CSharp_delete_BoxList", "CSharp_BoxList_setitem", "CSharp_BoxList_size",
         "CSharp_BaseProject_GetDecoratorToolManager",
+        // The drawing store, as a handle only.
+        "CSharp_BaseProject_GetDrawingManager", "CSharp_delete_DrawingManager",
         // The tracking-series store, its records and the project's series files.
         "CSharp_ProjectMeta_ExportOnionSeriesCSV", "CSharp_ProjectMeta_ImportOnionSeriesCSV",
         "CSharp_Project_ExportOnionSeriesCSV", "CSharp_Project_ImportOnionSeriesCSV",

@@ -195,6 +195,8 @@ const std::vector<DocumentNames>& Documents()
          {"opacity_precedence", "opacities"}},
         {"MeshSelectorItemTemplate.xml", {"tag_number", "tag_name", "opacity_value", "mesh_tag_opacity_slider"},
          {"mesh_tag_opacity"}},
+        {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
+         {"select_count_color", "select_brush_type"}},
     };
     return documents;
 }
@@ -350,7 +352,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The measuring tool's radial icons.
         "Measure_Ruler.pvr", "Measure_Angle.pvr", "checkMark.pvr",
         // The mesh selector's radial icons and its label's plate.
-        "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr"};
+        "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr",
+        // The drawing tool's radial icons.
+        "stopIcon.pvr", "singleVolume.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

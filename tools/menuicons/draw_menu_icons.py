@@ -172,6 +172,13 @@ ICONS = {
                                     + [segment(24, 42, 32, 26, 3), segment(32, 26, 40, 42, 3), segment(40, 42, 24, 42, 3)],
     "Decorator_ArrowX.pvr": [segment(16, 16, 48, 48, 5), segment(48, 16, 16, 48, 5)],
     "citationBackground.pvr": [box(2, 2, 62, 62)],
+    # The drawing tool: a brush stroke, and its radial commands (undo and redo or the
+    # colour steps, clear, and the plane and cube brushes).
+    "tool_drawing.pvr": [segment(12, 52, 22, 42, 6), segment(22, 42, 50, 14, 4), segment(8, 58, 14, 50, 3)],
+    "stopIcon.pvr": [box(16, 16, 48, 48)],
+    "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
+                         segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
+                         segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
 }
 
 # Icons drawn in a colour of their own instead of white.

@@ -534,6 +534,8 @@ void VoxelProject::OnNonUIRender(unsigned depthTexture, bool multisampled, const
         front->Draw(camera, GetTransformation()->GetCorrectedTransform());
     if (IProjectManager* dvid = GetManager(ProjectManagerSlot::DVIDGrabber))
         dvid->Draw(camera, *this);
+    if (IProjectManager* drawing = GetManager(ProjectManagerSlot::Drawing))
+        drawing->Draw(camera, *this);
     DrainPendingMaskStatistics();
     m_octree.Draw(depthTexture, multisampled, camera);
     m_octree.OnDrawFinish();
