@@ -10,6 +10,7 @@
 #include "foundation/labelmanager/LabelManager.h"
 #include "foundation/drawingmanager/DrawingManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/multivariatedata/Visualization.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
@@ -372,6 +373,34 @@ std::string CoreNarrationHost::GetAdminID() const
 int CoreNarrationHost::GetBuildNumber() const
 {
     return m_core.GetBuildNumber();
+}
+
+void CoreNarrationHost::ReloadProjectAnnotations()
+{
+    // The recording sent its edits only to the narration: the stores take the
+    // annotations back from the databases of both open projects.
+    VoxelProject* const projects[] = {dynamic_cast<VoxelProject*>(m_core.GetProject()), m_core.GetAttachedProject()};
+    for (VoxelProject* project : projects)
+    {
+        if (!project)
+            continue;
+        ProjectIO::Project file = project->GetProjectFile();
+        if (file.IsEmpty())
+            continue;
+        const ProjectIO::DBAccessor db = file.GetDBAccessor();
+        if (const auto counts = project->GetCountingPointManager())
+            counts->InjectDB(db);
+        if (const auto series = project->GetOnionTrackingManager())
+            series->InjectDB(db);
+        if (const auto measurements = project->GetMeasuringToolManager())
+            measurements->InjectDB(db);
+        if (const auto decorations = project->GetDecoratorToolManager())
+            decorations->InjectDB(db);
+        if (const auto drawings = project->GetDrawingManager())
+            drawings->InjectDB(db);
+        if (const auto labels = project->GetLabelManager())
+            labels->InjectDB(db);
+    }
 }
 
 void CoreNarrationHost::ReloadDrawings()

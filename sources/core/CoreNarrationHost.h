@@ -38,6 +38,7 @@ public:
     std::string GetCurrentProjectName() const override;
     std::string GetAttachedProjectName() const override;
     // The current project's drawings come back from its database.
+    void ReloadProjectAnnotations() override;
     void ReloadDrawings() override;
 
     // The studio camera.

@@ -9,6 +9,7 @@
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projectfileio/ProjectCreation.h"
+#include "foundation/labelmanager/LabelManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "projects/ITransformation.h"
@@ -176,4 +177,38 @@ TEST_F(NarrationWiringTest, ANarrationRecordedInOneRunRebuildsItsPlacementInTheN
     // The viewer stands where the presenter stood.
     EXPECT_TRUE(player.GetHasAppliedViewerPosition());
     EXPECT_EQ(core.GetVRWorldTransform()->GetPosition(), viewer);
+}
+
+// What changed in a project's database while a recording ran reaches its stores when
+// the recording stops: they take their annotations back from the database.
+TEST_F(NarrationWiringTest, StoppingARecordingReloadsTheProjectsAnnotations)
+{
+    Core core(glm::ivec2(96, 96));
+    MultiplayerClient::TransportFactory transports;
+    transports.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> { return std::make_shared<NullTransport>(); };
+    core.GetMultiplayerClient()->SetTransportFactory(transports);
+    AddConvertedProject(*core.GetVolumeLibrary(), "brain");
+    CardRecord card;
+    card.m_projectName = "brain";
+    core.GetCardManager()->RestoreState(card);
+    Drain();
+    VoxelProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const std::shared_ptr<LabelManager> labels = project->GetLabelManager();
+    ASSERT_NE(labels, nullptr);
+    const size_t before = labels->GetLabelTexts().size();
+
+    NarrationPlayer& player = *core.GetNarrationPlayer();
+    player.RecordWithCountdown("Lesson");
+    for (int i = 0; i < 12; ++i)
+        player.Update(0.25);
+    ASSERT_EQ(player.GetState(), NarrationPlayer::Recording);
+    ProjectIO::Project file = project->GetProjectFile();
+    ASSERT_TRUE(file.CreateLabel("default", "Nucleus"));
+    EXPECT_EQ(labels->GetLabelTexts().size(), before);
+
+    ASSERT_TRUE(player.StopRecording());
+    const std::vector<std::string>& texts = labels->GetLabelTexts();
+    EXPECT_EQ(texts.size(), before + 1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Nucleus"), texts.end());
 }
