@@ -3,6 +3,7 @@
 #include "toolchain/components/roitool/IRoiToolHost.h"
 
 #include <functional>
+#include <memory>
 
 class Core;
 class DenseVoxelRenderer;
