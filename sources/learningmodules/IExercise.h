@@ -80,6 +80,10 @@ protected:
           m_version(version)
     {
     }
+    // What every type does first in Init: keeps the host, reports the explanation (or
+    // the prompt when there is none) and, unless told otherwise, the points.
+    void InitCommon(IExerciseHost* host, bool reportPoints = true);
+
     IExercise(const IExercise&) = default;
     IExercise& operator=(const IExercise&) = default;
     ~IExercise() = default;

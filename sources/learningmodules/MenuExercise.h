@@ -38,6 +38,9 @@ public:
     void SetEvents(std::vector<MenuEvent> events) { m_events = std::move(events); }
 
 private:
+    // Stops listening to the menus.
+    void Detach();
+
     std::vector<MenuEvent> m_events;
     // The next expected event.
     size_t m_cursor = 0;

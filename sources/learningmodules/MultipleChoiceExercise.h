@@ -2,6 +2,7 @@
 
 #include "learningmodules/IExercise.h"
 
+#include <memory>
 #include <vector>
 
 // Answer a question by choosing one of its options; runs on the desktop too.
@@ -28,6 +29,12 @@ public:
     void SetAnswer(std::string answer) { m_answer = std::move(answer); }
 
 private:
+    // Takes away the question this exercise showed, if it still shows one.
+    void CloseQuestion();
+
     std::vector<std::string> m_options;
     std::string m_answer;
+    bool m_questionShown = false;
+    // Lives as long as this exercise; the question's answer callback holds it weakly.
+    std::shared_ptr<char> m_alive;
 };
