@@ -1,9 +1,8 @@
 #include "narration/player/NarrationPlayer.h"
 
-#include "configsettings/ConfigManager.h"
+#include "capture/VideoTarget.h"
 #include "datalibraries/SafeFileName.h"
 #include "narration/player/NarrationHost.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
 
 void NarrationPlayer::RecordVideo()
 {
@@ -12,14 +11,6 @@ void NarrationPlayer::RecordVideo()
     std::string stem = DataLibraries::SafeFileName(m_playingNarrationName);
     if (stem.empty())
         stem = GetTimeStampFilename();
-    const std::string base =
-        TQ::FileSystem::GetAbsolutePath(boost::filesystem::path(stem), TQ::Location::UserVideos).string();
-    std::string chosen = base;
-    for (int suffix = 2; TQ::FileSystem::IsFile(boost::filesystem::path(chosen + ".mp4"), TQ::Location::WorkingDir);
-         ++suffix)
-        chosen = base + std::to_string(suffix);
-    const int resolution = ConfigManager::GetIntVariable("videoCaptureResolution");
-    const std::string mode = ConfigManager::GetStringVariable("videoCaptureMode");
-    const bool stereo = mode == "Stereo for PC" || mode == "Stereo for Phone";
-    m_host.StartVideoCapture(chosen, stereo ? resolution : resolution * 16 / 9, resolution);
+    const glm::ivec2 size = VideoCaptureFrameSize();
+    m_host.StartVideoCapture(ChooseFreeVideoBase(stem), size.x, size.y);
 }
