@@ -13,6 +13,10 @@ class Raster;
 // of the program-data location, listed once each with a cached thumbnail in
 // "presentationLibrary.json". Encrypted presentations open only with the key that
 // the host sets; the key is kept in memory alone.
+//
+// A library path names a file directly inside that folder (presentation/Anatomy.zvp);
+// one that is absolute or leads elsewhere is refused with a log line. Outside paths
+// (import sources, export targets) are used as they are.
 class PresentationLibrary
 {
 public:
@@ -56,6 +60,16 @@ public:
     void SetEncryptionKey(const std::string& key) { m_encryptionKey = key; }
 
 private:
+    // Lists the folder into a new index with the thumbnails found in the files.
+    void RebuildIndex();
+    void ReadIndex();
+    void WriteIndex(const std::string& text);
+    // Copies an outside file into the folder and lists it; false when nothing was
+    // copied.
+    bool CopyIntoLibrary(const boost::filesystem::path& source);
+
     std::vector<PresentationEntry> m_entries;
     std::string m_encryptionKey;
+    // The index on disk could not be read: the next save keeps it aside.
+    bool m_loadFailed = false;
 };
