@@ -283,8 +283,12 @@ TEST_F(PresentationLibraryTest, ImportPresentationAnswersByExtension)
     WriteText(outside / "notes.txt", "text");
     WriteText(outside / "fake.zip", "not an archive");
 
+    WriteText(outside / "Blocked.zvp", Bytes(Sample("Blocked")));
+
     PresentationLibrary library;
     library.ReloadLibrary();
+    // A folder of that name keeps the copy from landing.
+    fs::create_directories(OnDisk("presentation/Blocked.zvp"));
     const std::vector<std::pair<fs::path, std::string>> cases = {
         {outside / "Anatomy.zvp", "Presentation was successfully added."},
         {outside / "Anatomy.zvp", "Presentation already exists."},
@@ -294,6 +298,7 @@ TEST_F(PresentationLibraryTest, ImportPresentationAnswersByExtension)
         {outside / "missing.zvz", "File type is not a presentation"},
         // A copy that fails is not reported as added.
         {outside / "Missing.zvp", "Presentation could not be added."},
+        {outside / "Blocked.zvp", "Presentation could not be added."},
     };
     for (const auto& [source, message] : cases)
         EXPECT_EQ(library.ImportPresentation(source.string()), message) << source;
