@@ -5,6 +5,7 @@
 #include "datalibraries/PresentationLibraryPath.h"
 #include "datalibraries/PresentationThumbnail.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "misc/CommentedJson.h"
 #include "presentations/PresentationFileName.h"
 #include "presentations/PresentationFileWriter.h"
 #include "tqframework/logging/Logging.h"
@@ -27,23 +28,14 @@ using TQ::FileSystem;
 using TQ::Location;
 using Path = fs::path;
 
-constexpr const char* kIndexName = "presentationLibrary.json";
-constexpr const char* kLabel = "presentation library";
+constexpr const char* kPresentationIndexName = "presentationLibrary.json";
+constexpr const char* kPresentationLabel = "presentation library";
 
 constexpr const char* kAdded = "Presentation was successfully added.";
 constexpr const char* kArchiveAdded = "Presentation successfully added.";
 constexpr const char* kExists = "Presentation already exists.";
 constexpr const char* kNotAPresentation = "File type is not a presentation";
 constexpr const char* kNotAdded = "Presentation could not be added.";
-
-std::string StyledText(const Json::Value& root)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    // The classic styled form: three-space indentation, members in name order.
-    return Json::StyledWriter().write(root);
-#pragma GCC diagnostic pop
-}
 
 // The text after the last "." of the whole path, compared as it stands: an import
 // goes by "zvp", "zvz" or "zip" in lower case.
@@ -70,7 +62,7 @@ void PresentationLibrary::ReloadLibrary()
     m_entries.clear();
     try
     {
-        if (!FileSystem::IsFile(kIndexName, Location::ProgramData))
+        if (!FileSystem::IsFile(kPresentationIndexName, Location::ProgramData))
             RebuildIndex();
         ReadIndex();
     }
@@ -96,12 +88,12 @@ void PresentationLibrary::RebuildIndex()
             entry["Thumbnail"] = thumbnail;
         root["Presentations"].append(entry);
     }
-    WriteIndex(StyledText(root));
+    WriteIndex(StyledJson(root));
 }
 
 void PresentationLibrary::ReadIndex()
 {
-    const TQ::FileHandle file = FileSystem::OpenFile(kIndexName, TQ::IFile::FILE_READ, Location::ProgramData);
+    const TQ::FileHandle file = FileSystem::OpenFile(kPresentationIndexName, TQ::IFile::FILE_READ, Location::ProgramData);
     Json::Value root;
     std::string errors = "the index cannot be opened";
     Json::CharReaderBuilder builder;
@@ -150,14 +142,14 @@ void PresentationLibrary::SaveLibrary()
         element["Thumbnail"] = entry.thumbnailString;
         root["Presentations"].append(element);
     }
-    WriteIndex(StyledText(root));
+    WriteIndex(StyledJson(root));
 }
 
 void PresentationLibrary::WriteIndex(const std::string& text)
 {
     try
     {
-        if (DataLibraries::ReplaceIndexFile(kIndexName, text, m_loadFailed, kLabel))
+        if (DataLibraries::ReplaceIndexFile(kPresentationIndexName, text, m_loadFailed, kPresentationLabel))
             m_loadFailed = false;
     }
     catch (const std::exception& error)
