@@ -328,6 +328,9 @@ TEST_F(PresentationLibraryTest, ImportFileReplacesTheFileAndListsItOnce)
     // The listed entry keeps the thumbnail it was imported with.
     EXPECT_EQ(library.GetEntries()[0].thumbnailString, firstThumbnail);
     EXPECT_EQ(library.ImportPresentationIfNotImported(source), false);
+
+    library.ExportPresentation("presentation/Heart.zvp", m_dir / "exported.zvp");
+    EXPECT_EQ(ReadText(m_dir / "exported.zvp"), ReadText(source));
 }
 
 class PresentationArchiveTest : public PresentationLibraryTest
@@ -577,7 +580,9 @@ TEST_F(PresentationLibraryTest, LibraryPathsOutsideTheFolderAreRefused)
         library.RemoveFile(path);
         library.SetThumbnailImage(path, Picture(1, 1));
         EXPECT_FALSE(library.GetThumbnailImage(path).Valid());
+        library.ExportPresentation(path, m_dir / "exported");
     }
+    EXPECT_FALSE(fs::exists(m_dir / "exported"));
     EXPECT_TRUE(log.Contains("PresentationLibrary::RemoveFile refused"));
     EXPECT_EQ(ReadText(ProgramData() / "keep.txt"), "kept");
     EXPECT_EQ(ReadText(m_dir / "outside.zvp"), "kept");
