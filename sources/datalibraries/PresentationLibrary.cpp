@@ -93,7 +93,8 @@ void PresentationLibrary::RebuildIndex()
 
 void PresentationLibrary::ReadIndex()
 {
-    const TQ::FileHandle file = FileSystem::OpenFile(kPresentationIndexName, TQ::IFile::FILE_READ, Location::ProgramData);
+    const TQ::FileHandle file =
+        FileSystem::OpenFile(kPresentationIndexName, TQ::IFile::FILE_READ, Location::ProgramData);
     Json::Value root;
     std::string errors = "the index cannot be opened";
     Json::CharReaderBuilder builder;

@@ -157,7 +157,8 @@ Raster PresentationLibrary::GetThumbnailImage(const Path& libraryPath)
         const PresentationScrambling::PlainForm plain = OpenPlainForm(file, m_encryptionKey);
         if (plain.scrambledWithoutKey)
         {
-            LogMessage(LogError, "Cannot open encrypted presentation %s without key.", fileName.stem().string().c_str());
+            LogMessage(LogError, "Cannot open encrypted presentation %s without key.",
+                       fileName.stem().string().c_str());
             ZVLOG_LOCATION();
             return Raster();
         }
