@@ -10,6 +10,7 @@
 #include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
+#include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/CoreStudioHost.h"
 #include "core/ProjectNameSnapshot.h"
@@ -19,6 +20,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
+#include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/PythonScriptLibrary.h"
 #include "datalibraries/ShaderSettingLibrary.h"
 #include "datalibraries/SupplementalLibrary.h"
@@ -49,6 +51,7 @@
 #include "narration/player/NarrationPlayer.h"
 #include "narration/player/NarrationSession.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
@@ -179,6 +182,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_narrationHost = new CoreNarrationHost(*this);
     m_narrationSession = new ClientNarrationSession(*m_multiplayerClient);
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
+    m_presentationHost = new CorePresentationHost(*this, *m_narrationHost);
+    m_presentationManager = new PresentationManager(*m_presentationHost);
     m_studioHost = new CoreStudioHost(*this);
     m_imageRender = new ImageRender(*m_studioHost);
     m_imageArc = new ImageArc(*m_imageRender);
@@ -231,6 +236,8 @@ void Core::BuildLibraries()
     // Its reload logs what it cannot read and lets no exception out.
     m_narrationLibrary = new NarrationLibrary();
     m_narrationLibrary->ReloadLibrary();
+    m_presentationLibrary = new PresentationLibrary();
+    m_presentationLibrary->ReloadLibrary();
 }
 
 Core::~Core()
@@ -316,6 +323,10 @@ Core::~Core()
     Release(m_worldState);
     Release(m_supplementalLibrary);
     Release(m_narrationLibrary);
+    Release(m_presentationLibrary);
+    // Its host reads Core's slots only when the manager asks.
+    Release(m_presentationManager);
+    Release(m_presentationHost);
     Release(m_serverSecretaryRelay);
     Release(m_pythonScriptLibrary);
     Release(m_teleprompterScriptLibrary);

@@ -43,9 +43,12 @@ class MonitorLaser;
 class NarrationLibrary;
 class NarrationPlayer;
 class CoreNarrationHost;
+class CorePresentationHost;
 class ClientNarrationSession;
 class NNGListener;
 class ObjectScene;
+class PresentationLibrary;
+class PresentationManager;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -128,6 +131,8 @@ public:
     ShaderSettingLibrary* GetShaderSettingLibrary() const { return m_shaderSettingLibrary; }
     // The narration recordings and their order.
     NarrationLibrary* GetNarrationLibrary() const { return m_narrationLibrary; }
+    // The installed presentations; every form of Core has it.
+    PresentationLibrary* GetPresentationLibrary() const { return m_presentationLibrary; }
     CardManager* GetCardManager() const { return m_cardManager; }
     // Every picture and video frame that is captured; null on a Core without graphics.
     CaptureManager* GetCaptureManager() const { return m_captureManager; }
@@ -173,6 +178,8 @@ public:
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
     // Records and plays narrations; null on a Core without graphics.
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
+    // Plays presentations item by item; null on a Core without graphics.
+    PresentationManager* GetPresentationManager() const { return m_presentationManager; }
     // The picture panels in the room by layer, and the arc the active layer lies on;
     // null on a Core without graphics.
     ImageRender* GetImageRender() const { return m_imageRender; }
@@ -240,6 +247,7 @@ private:
     TeleprompterScriptLibrary* m_teleprompterScriptLibrary = nullptr;
     ShaderSettingLibrary* m_shaderSettingLibrary = nullptr;
     NarrationLibrary* m_narrationLibrary = nullptr;
+    PresentationLibrary* m_presentationLibrary = nullptr;
     CardManager* m_cardManager = nullptr;
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;
@@ -279,6 +287,8 @@ private:
     CoreNarrationHost* m_narrationHost = nullptr;
     ClientNarrationSession* m_narrationSession = nullptr;
     NarrationPlayer* m_narrationPlayer = nullptr;
+    CorePresentationHost* m_presentationHost = nullptr;
+    PresentationManager* m_presentationManager = nullptr;
     CoreStudioHost* m_studioHost = nullptr;
     ImageRender* m_imageRender = nullptr;
     ImageArc* m_imageArc = nullptr;

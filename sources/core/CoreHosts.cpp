@@ -29,6 +29,7 @@
 #include "menustates/help/HelpMenuState.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
@@ -1216,6 +1217,41 @@ void CoreHosts::StopNarration()
 {
     if (NarrationPlayer* player = m_core.GetNarrationPlayer())
         player->StopPlaying();
+}
+
+int CoreHosts::GetPresentationState() const
+{
+    const PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations ? presentations->GetState() : PresentationManager::Stopped;
+}
+
+void CoreHosts::PlayNextPresentationItem()
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->PlayNextPresentationItem();
+}
+
+void CoreHosts::PlayPreviousPresentationItem()
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->PlayPreviousPresentationItem();
+}
+
+void CoreHosts::StopPresentation()
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->StopPlaying(false);
+}
+
+int CoreHosts::GetPresentationPlaybackState() const
+{
+    return GetPresentationState();
+}
+
+float CoreHosts::GetPresentationElapsedSeconds() const
+{
+    const PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations ? presentations->GetElapsedSeconds() : 0.0f;
 }
 
 void CoreHosts::SetUserGain(int user, float gain)

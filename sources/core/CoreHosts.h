@@ -5,13 +5,13 @@
 #include "core/CoreMainMenuHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/CoreSettingsHost.h"
+#include "core/CoreTrainingPresentations.h"
 #include "core/HostToolchain.h"
 #include "core/MenuVolumeProject.h"
 #include "core/RestoredProject.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRestoreHost.h"
 #include "menustates/MenuHost.h"
-#include "menustates/help/TrainingPresentations.h"
 #include "projects/IProjectHost.h"
 #include "virtualdisplay/VirtualDisplayHost.h"
 #include "virtualdisplay/VirtualDisplayMenus.h"
@@ -178,9 +178,10 @@ public:
     void ResetProjectSelection() override;
     CardManager* GetCardManager() override;
 
-    // The capture manager. The key-frame manager, narration and presentation players,
-    // room, studio camera and menu prompt keep the interface's neutral answers.
+    // The capture manager, and its view of the presentation player.
     glm::mat4 GetFirstUserHeadTransform() const override;
+    int GetPresentationPlaybackState() const override;
+    float GetPresentationElapsedSeconds() const override;
     void SetForceHighResData(bool on) override;
     bool HasSurfacesToLoad() const override;
     bool IsFirstUserAvatarReady() const override;
@@ -247,8 +248,7 @@ public:
 
     // The tool bars, tool menus and tool lists: the toolchain's tools and slots, the
     // display's tool menus, locks and grab handle, the players behind the podium and
-    // what leaving a project saves and tells the session. The presentation manager
-    // keeps the neutral answers.
+    // what leaving a project saves and tells the session.
     bool FindMenuTool(bool hand, const std::string& name, bool initialised, MenuTool& tool) override;
     bool SetMenuTool(bool hand, const std::string& name, MenuTool& tool) override;
     void SelectMenuToolSlot(bool hand, int slot) override;
@@ -263,6 +263,11 @@ public:
     void PauseNarration() override;
     void ResumeNarration() override;
     void StopNarration() override;
+    int GetPresentationState() const override;
+    void PlayNextPresentationItem() override;
+    void PlayPreviousPresentationItem() override;
+    // Stops the presentation without a pending play; the narration is left to the caller.
+    void StopPresentation() override;
     void SetUserGain(int user, float gain) override;
     void SaveProjectSettings() override;
     void ClearCaptureReceiver() override;
@@ -307,6 +312,5 @@ private:
     MenuVolumeProject m_mainMenuVolumeProject;
     MenuVolumeProject m_attachedMenuVolumeProject;
     CoreSettingsHost m_settingsHost{m_core};
-    // Stand-in until the presentation manager lands: the help menu's topics play nothing.
-    MissingTrainingPresentations m_trainingPresentations;
+    CoreTrainingPresentations m_trainingPresentations{m_core};
 };

@@ -3,6 +3,8 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
 #include "datalibraries/CardManager.h"
+#include "datalibraries/PresentationLibrary.h"
+#include "presentations/player/PresentationManager.h"
 
 // The projects and the session go through the same host as a card restore, so
 // both open projects one way.
@@ -10,6 +12,32 @@
 VolumeLibrary* CoreMainMenuHost::GetVolumeLibrary()
 {
     return m_core.GetVolumeLibrary();
+}
+
+std::vector<MainMenuPresentation> CoreMainMenuHost::GetPresentations() const
+{
+    std::vector<MainMenuPresentation> presentations;
+    if (const PresentationLibrary* library = m_core.GetPresentationLibrary())
+        for (const PresentationLibrary::PresentationEntry& entry : library->GetEntries())
+            presentations.push_back({entry.fileName, entry.thumbnailString});
+    return presentations;
+}
+
+std::optional<TQ::ThumbnailImage> CoreMainMenuHost::GetPresentationThumbnail(const std::string& fileName) const
+{
+    const PresentationLibrary* library = m_core.GetPresentationLibrary();
+    if (!library)
+        return std::nullopt;
+    for (const PresentationLibrary::PresentationEntry& entry : library->GetEntries())
+        if (entry.fileName == fileName)
+            return TQ::DecodeThumbnailText(entry.thumbnailString);
+    return std::nullopt;
+}
+
+void CoreMainMenuHost::PlayPresentation(const std::string& name)
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->PlayPresentation(name, 0);
 }
 
 void CoreMainMenuHost::SetIsRestoringSharedCard(bool restoring)

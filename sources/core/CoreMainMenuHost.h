@@ -4,16 +4,20 @@
 
 class Core;
 
-// The main menu's view of Core: its volume library, the card manager, the session
-// and the projects it opens. This build has no presentation library and no screen
-// saver, so the menu lists no presentations and is never in exhibition mode (the
-// interface's neutral answers).
+// The main menu's view of Core: its volume library, the presentation library and
+// player, the card manager, the session and the projects it opens. This build has no
+// screen saver, so the menu is never in exhibition mode (the interface's neutral
+// answer).
 class CoreMainMenuHost : public IMainMenuHost
 {
 public:
     explicit CoreMainMenuHost(Core& core) : m_core(core) {}
 
     VolumeLibrary* GetVolumeLibrary() override;
+    std::vector<MainMenuPresentation> GetPresentations() const override;
+    // The picture the library keeps for the file in its index.
+    std::optional<TQ::ThumbnailImage> GetPresentationThumbnail(const std::string& fileName) const override;
+    void PlayPresentation(const std::string& name) override;
     void SetIsRestoringSharedCard(bool restoring) override;
     void UpdateOpenedProject(const std::string& name) override;
     void UpdateAttachedProject(const std::string& name) override;

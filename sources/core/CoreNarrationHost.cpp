@@ -21,6 +21,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -32,6 +33,30 @@
 
 #include <limits>
 #include <memory>
+
+int CoreNarrationHost::GetPresentationState() const
+{
+    const PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations ? presentations->GetState() : PresentationManager::Stopped;
+}
+
+double CoreNarrationHost::GetPresentationElapsedSeconds() const
+{
+    const PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations ? presentations->GetElapsedSeconds() : 0.0;
+}
+
+void CoreNarrationHost::SetPresentationElapsedSeconds(double seconds)
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->SetElapsedSeconds(static_cast<float>(seconds));
+}
+
+bool CoreNarrationHost::WillNarrationChangeProjects() const
+{
+    PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations && presentations->WillNarrationChangeProjects();
+}
 
 void CoreNarrationHost::SetMenu(int menu)
 {

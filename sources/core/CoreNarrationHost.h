@@ -11,6 +11,12 @@ class CoreNarrationHost : public INarrationHost
 public:
     explicit CoreNarrationHost(Core& core) : m_core(core) {}
 
+    // Core's presentation player.
+    int GetPresentationState() const override;
+    double GetPresentationElapsedSeconds() const override;
+    void SetPresentationElapsedSeconds(double seconds) override;
+    bool WillNarrationChangeProjects() const override;
+
     void SetMenu(int menu) override;
     void SelectTool(int hand, const std::string& tool) override;
     void SetMenusOpen(bool open) override;

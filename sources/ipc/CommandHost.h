@@ -31,7 +31,7 @@ public:
     virtual ~IPresentationPlayer() = default;
     // 0 while nothing plays.
     virtual int GetState() = 0;
-    virtual void StopPlaying(bool keepPosition) = 0;
+    virtual void StopPlaying(bool pendingPlay) = 0;
     virtual bool PlayPresentation(const std::string& name, int startStep) = 0;
     virtual void RecordVideo(const std::string& name) = 0;
 };

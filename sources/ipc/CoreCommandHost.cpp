@@ -5,6 +5,7 @@
 #include "core/Core.h"
 #include "core/ProjectNameSnapshot.h"
 #include "datalibraries/CardManager.h"
+#include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "inworld/HUD.h"
 #include "narration/player/NarrationPlayer.h"
@@ -13,6 +14,7 @@
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/events/BasicEvents.h"
@@ -32,7 +34,7 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 
 CoreCommandHost::CoreCommandHost(Core& core)
     : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core), m_narration(core),
-      m_session(core), m_hud(core)
+      m_presentationLibrary(core), m_presentations(core), m_session(core), m_hud(core)
 {
 }
 
@@ -45,6 +47,46 @@ void CoreCommandHost::CoreHeadUpDisplay::ShowMessage(const std::string& text, in
 {
     if (HUD* hud = m_core.GetHUD())
         hud->ShowMessage(text, milliseconds);
+}
+
+IPresentationLibrary* CoreCommandHost::GetPresentationLibrary()
+{
+    return m_core.GetPresentationLibrary() ? &m_presentationLibrary : nullptr;
+}
+
+IPresentationPlayer* CoreCommandHost::GetPresentationPlayer()
+{
+    return m_core.GetPresentationManager() ? &m_presentations : nullptr;
+}
+
+bool CoreCommandHost::PresentationLibraryCommands::HasFile(const std::string& fileName)
+{
+    const PresentationLibrary* library = m_core.GetPresentationLibrary();
+    return library && library->HasFile(fileName);
+}
+
+int CoreCommandHost::PresentationCommands::GetState()
+{
+    const PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations ? presentations->GetState() : PresentationManager::Stopped;
+}
+
+void CoreCommandHost::PresentationCommands::StopPlaying(bool pendingPlay)
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->StopPlaying(pendingPlay);
+}
+
+bool CoreCommandHost::PresentationCommands::PlayPresentation(const std::string& name, int startIndex)
+{
+    PresentationManager* presentations = m_core.GetPresentationManager();
+    return presentations && presentations->PlayPresentation(name, startIndex);
+}
+
+void CoreCommandHost::PresentationCommands::RecordVideo(const std::string& name)
+{
+    if (PresentationManager* presentations = m_core.GetPresentationManager())
+        presentations->RecordVideo(name);
 }
 
 bool CoreCommandHost::HasFrameThread()

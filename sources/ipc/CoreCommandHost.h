@@ -31,8 +31,8 @@ public:
     std::string WrapText(const std::string& text, int width, const std::string& style) override;
     void CloseApplication() override;
 
-    IPresentationLibrary* GetPresentationLibrary() override { return nullptr; }
-    IPresentationPlayer* GetPresentationPlayer() override { return nullptr; }
+    IPresentationLibrary* GetPresentationLibrary() override;
+    IPresentationPlayer* GetPresentationPlayer() override;
     INarrationPlayer* GetNarrationPlayer() override;
     ICaptureManager* GetCaptureManager() override;
     IConfettiShooter* GetConfettiShooter() override { return nullptr; }
@@ -50,6 +50,31 @@ private:
         bool IsCapturing() override;
         // Asks the receiver to end its capture now.
         void EndCapture() override;
+
+    private:
+        Core& m_core;
+    };
+
+    // Core's presentation library.
+    class PresentationLibraryCommands : public IPresentationLibrary
+    {
+    public:
+        explicit PresentationLibraryCommands(Core& core) : m_core(core) {}
+        bool HasFile(const std::string& fileName) override;
+
+    private:
+        Core& m_core;
+    };
+
+    // Core's presentation player.
+    class PresentationCommands : public IPresentationPlayer
+    {
+    public:
+        explicit PresentationCommands(Core& core) : m_core(core) {}
+        int GetState() override;
+        void StopPlaying(bool pendingPlay) override;
+        bool PlayPresentation(const std::string& name, int startIndex) override;
+        void RecordVideo(const std::string& name) override;
 
     private:
         Core& m_core;
@@ -118,6 +143,8 @@ private:
     RelayRoomDirectory m_rooms;
     CaptureCommands m_capture;
     NarrationCommands m_narration;
+    PresentationLibraryCommands m_presentationLibrary;
+    PresentationCommands m_presentations;
     ClientSession m_session;
     CoreHeadUpDisplay m_hud;
 };

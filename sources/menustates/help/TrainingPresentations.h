@@ -13,10 +13,3 @@ public:
     virtual bool PlayPresentation(const std::string& path) = 0;
 };
 
-// The answer of an application without a presentation manager: nothing plays.
-class MissingTrainingPresentations : public ITrainingPresentations
-{
-public:
-    void StopPlaying() override {}
-    bool PlayPresentation(const std::string& /*path*/) override { return false; }
-};

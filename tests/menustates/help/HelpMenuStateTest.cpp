@@ -35,16 +35,17 @@ constexpr const char* kTopicTemplate = R"(<body name="Topic">
 class FakePresentations : public ITrainingPresentations
 {
 public:
-    explicit FakePresentations(std::vector<std::string>& log) : m_log(log) {}
+    FakePresentations(std::vector<std::string>& log, bool plays = true) : m_log(log), m_plays(plays) {}
     void StopPlaying() override { m_log.push_back("StopPresentation"); }
     bool PlayPresentation(const std::string& path) override
     {
         m_log.push_back("Play " + path);
-        return true;
+        return m_plays;
     }
 
 private:
     std::vector<std::string>& m_log;
+    bool m_plays;
 };
 
 class FakeBrowser : public TQ::Platform::DesktopBrowser
@@ -158,9 +159,9 @@ TEST_F(HelpMenuStateTest, ATopicStopsWhatPlaysThenPlaysItsPresentation)
     EXPECT_EQ(m_host.log,
               (std::vector<std::string>{"StopPresentation", "StopNarration", "Play training/Basic Controls.zvp"}));
 
-    // Without a presentation manager nothing plays, and the log says so.
+    // A presentation that cannot be played is logged.
     m_machine.PopState();
-    m_presentations = std::make_unique<MissingTrainingPresentations>();
+    m_presentations = std::make_unique<FakePresentations>(m_host.log, false);
     m_machine.PushHelpMenuState();
     ZvTest::LogCapture log;
     Send("help_menu_action", "training/Introduction.zvp");
