@@ -15,6 +15,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "narration/player/NarrationPlayer.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -307,10 +308,21 @@ void zvApplication::ShowCaptureOnTV(bool cameraCapture)
     const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
     if (!keyFrames || !keyFrames->GetIsCapturing())
         return;
-    // The share of the video made so far: the narration's, or the key frames'.
+    // The share of the video made so far: the presentation's, the narration's, or the
+    // key frames'.
     const NarrationPlayer* player = m_core->GetNarrationPlayer();
+    const PresentationManager* presentations = m_core->GetPresentationManager();
     float progress = 0.0f;
-    if (player && player->GetState() == NarrationPlayer::Playing)
+    if (presentations && presentations->GetState() == PresentationManager::Playing)
+    {
+        // A presentation of learning modules alone has no duration: it shows no progress.
+        const int duration = presentations->GetCurrentPlayingPresentationDuration();
+        if (duration > 0)
+            progress = (presentations->GetElapsedSeconds() +
+                        static_cast<float>(player ? player->GetElapsedSeconds() : 0.0)) /
+                       static_cast<float>(duration);
+    }
+    else if (player && player->GetState() == NarrationPlayer::Playing)
         progress = player->GetPlaybackPercentage();
     else if (keyFrames->GetEndTime() > 0)
         progress = static_cast<float>(keyFrames->GetTime()) / static_cast<float>(keyFrames->GetEndTime());

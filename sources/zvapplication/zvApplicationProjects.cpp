@@ -7,6 +7,8 @@
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "narration/player/NarrationPlayer.h"
+#include "presentations/player/PresentationManager.h"
 #include "projectfileio/ProjectCreation.h"
 #include "room/RoomManager.h"
 #include "tqframework/events/BasicEvents.h"
@@ -123,6 +125,12 @@ void zvApplication::CloseOpenedProject()
     }
     if (VoiceCmd::VoiceCommandManager* voice = m_core->GetVoiceCommandManager())
         voice->ResetStates();
+    // A narration or presentation that plays places the camera itself.
+    const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+    const PresentationManager* presentations = m_core->GetPresentationManager();
+    if ((narration && narration->GetState() == NarrationPlayer::Playing) ||
+        (presentations && presentations->GetState() == PresentationManager::Playing))
+        return;
     ResetCameraTransformation();
 }
 

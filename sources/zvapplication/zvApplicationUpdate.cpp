@@ -25,6 +25,7 @@
 #include "multiplayer/MultiplayerServer.h"
 #include "multiplayer/ServerLines.h"
 #include "narration/player/NarrationPlayer.h"
+#include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -105,6 +106,25 @@ std::string SharedName(const StateSync::WorldState& shared, int slot)
     std::string name;
     shared.m_dynamicState.GetEntry(slot, name);
     return name;
+}
+
+// The volume library's name of the presentation's project called by the shared name,
+// when the library has that project under a name; else the shared name.
+std::string LocalPresentationProjectName(const Core& core, const PresentationManager& presentations,
+                                         const std::string& shared)
+{
+    const VolumeLibrary* library = core.GetVolumeLibrary();
+    if (!library)
+        return shared;
+    for (const PresentationFile::NarrationProject& project : presentations.GetCurrentPresentation().projects)
+    {
+        if (project.name != shared)
+            continue;
+        std::string local = library->GetProjectByHash(project.hash).name;
+        if (!local.empty())
+            return local;
+    }
+    return shared;
 }
 
 // Whether the shared name asks for another project than the one open (null: none).
@@ -260,6 +280,10 @@ void zvApplication::Update(float dt)
         if (!keyFrames || !keyFrames->GetIsCapturing())
             lessons->Update(dt);
     }
+
+    // Moves on once the narration and the learning module of the current item are done.
+    if (PresentationManager* presentations = m_core->GetPresentationManager())
+        presentations->Update(dt);
 
     // After the narration's step: the projects it names open in the same frame.
     FollowSharedProjects();
@@ -431,8 +455,16 @@ void zvApplication::FollowSharedProjects()
     if (capturing && !narrationPlaying)
         return;
 
-    const std::string name = SharedName(*shared, kSharedProjectSlot);
-    const std::string attachedName = SharedName(*shared, kSharedAttachedProjectSlot);
+    std::string name = SharedName(*shared, kSharedProjectSlot);
+    std::string attachedName = SharedName(*shared, kSharedAttachedProjectSlot);
+    if (const PresentationManager* presentations = m_core->GetPresentationManager();
+        presentations && presentations->GetState() == PresentationManager::Playing)
+    {
+        // A presentation names its projects as they were called where it was made:
+        // the local library may know the same project under another name.
+        name = LocalPresentationProjectName(*m_core, *presentations, name);
+        attachedName = LocalPresentationProjectName(*m_core, *presentations, attachedName);
+    }
     BaseProject* project = m_core->GetProject();
     const bool differs = !name.empty() && Differs(name, project);
     const bool attachedDiffers = !attachedName.empty() && Differs(attachedName, m_core->GetAttachedProject());

@@ -1,0 +1,124 @@
+#include "core/Core.h"
+#include "core/CoreHosts.h"
+#include "datalibraries/PresentationLibrary.h"
+#include "datalibraries/VolumeLibrary.h"
+#include "narration/NarrationFile.h"
+#include "narration/NarrationFileSerialisation.h"
+#include "narration/player/NarrationPlayer.h"
+#include "presentations/player/PresentationManager.h"
+#include "projects/BaseProject.h"
+#include "startup/IStateProcessor.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/gl/WindowedApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+TQ::FileHandle Bytes(const std::vector<char>& bytes)
+{
+    TQ::FileHandle handle(std::make_shared<TQ::MemoryFileAppenable>(), boost::filesystem::path());
+    if (!bytes.empty())
+        handle.Write(bytes.data(), bytes.size());
+    handle.Seek(0);
+    return handle;
+}
+
+// A narration item whose recording names the shared project at its start and runs
+// for half a minute.
+PresentationFile::Narration NamingNarration(const std::string& project)
+{
+    std::vector<char> stream;
+    auto raw = [&stream](const void* data, size_t n) {
+        stream.insert(stream.end(), static_cast<const char*>(data), static_cast<const char*>(data) + n);
+    };
+    const uint32_t id = IStateProcessor::OpenedProject;
+    const int32_t length = static_cast<int32_t>(project.size());
+    const double start = 0.0;
+    const int32_t recordBytes = 8 + length;
+    raw(&start, 8);
+    raw(&recordBytes, 4);
+    raw(&id, 4);
+    raw(&length, 4);
+    raw(project.data(), project.size());
+    const double end = 30.0;
+    const int32_t none = 0;
+    raw(&end, 8);
+    raw(&none, 4);
+
+    NarrationFile file;
+    file.header.formatVersion = 1;
+    file.narration.narrationDurationSeconds = 30;
+    file.narration.recording = Bytes(stream);
+    TQ::FileHandle zvn = Bytes({});
+    TQSerialisation::SerialiseNarrationFile(zvn, file);
+    PresentationFile::Narration item;
+    item.narrationName = "Walk-through";
+    item.narrationDurationSeconds = 30;
+    item.narrationRecording = zvn;
+    return item;
+}
+
+class PresentationWiring : public ZvTest::WindowedApplicationTest
+{
+protected:
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            m_app.Update(0.016f);
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
+    std::string OpenName() const
+    {
+        const BaseProject* project = m_core->GetProject();
+        return project ? project->GetProjectName() : std::string();
+    }
+};
+} // namespace
+
+// A presentation names its projects as they were called where it was made; while it
+// plays, the shared name opens the library's project with the same hash.
+TEST_F(PresentationWiring, APlayingPresentationOpensItsProjectUnderTheLocalName)
+{
+    PresentationLibrary* presentations = m_core->GetPresentationLibrary();
+    PresentationManager* player = m_core->GetPresentationManager();
+    ASSERT_NE(presentations, nullptr);
+    ASSERT_NE(player, nullptr);
+    ZvTest::LogCapture quiet;
+
+    const auto alpha = ZvTest::WriteTinyProject(m_environment.Dir().Path() / "library", "alpha");
+    VolumeLibrary::LibraryEntry entry;
+    entry.name = "alpha";
+    entry.path = alpha.string();
+    m_core->GetVolumeLibrary()->PutEntry(entry, "hash-of-alpha", true);
+    presentations->CreatePresentationFile("Walk", "A", "D", 0, {{"Brain", "hash-of-alpha", ""}}, {},
+                                          {PresentationFile::NarrationItem}, {NamingNarration("Brain")}, {});
+
+    ASSERT_TRUE(player->PlayPresentation("Walk", 0));
+    // The menus' and the capture manager's view of the player are the player's.
+    CoreHosts* hosts = m_core->GetHosts();
+    EXPECT_EQ(hosts->GetPresentationState(), PresentationManager::Playing);
+    EXPECT_EQ(hosts->GetPresentationPlaybackState(), PresentationManager::Playing);
+    EXPECT_EQ(m_core->GetNarrationPlayer()->GetState(), NarrationPlayer::Playing);
+
+    EXPECT_TRUE(RunUntil([&] { return OpenName() == "alpha"; })) << quiet.Text();
+
+    // The menus' stop ends the presentation; the narration is theirs to stop.
+    hosts->StopPresentation();
+    EXPECT_EQ(player->GetState(), PresentationManager::Stopped);
+    EXPECT_EQ(hosts->GetPresentationState(), PresentationManager::Stopped);
+    hosts->StopNarration();
+}
