@@ -5,6 +5,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreAudioSceneHost.h"
+#include "core/CoreExerciseHost.h"
 #include "core/CoreHosts.h"
 #include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
@@ -39,6 +40,7 @@
 #include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
 #include "keyframes/KeyFrameManager.h"
+#include "learningmodules/LearningModuleState.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -198,6 +200,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     services.audioDevices = m_selectorAudioDevices;
     services.microphone = m_selectorMicrophone;
     m_vrSelector->SetServices(services);
+    // Last: its exercises reach every manager above through the host.
+    m_exerciseHost = new CoreExerciseHost(*this);
+    m_learningModuleState = new LearningModuleState(m_exerciseHost);
 }
 
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
@@ -232,6 +237,9 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    // Its exercises leave the menus, the object scene and the event manager.
+    Release(m_learningModuleState);
+    Release(m_exerciseHost);
     if (m_vrSelector && m_selectorDroneCamera)
     {
         VRSelectorServices services = m_vrSelector->GetServices();

@@ -34,7 +34,8 @@ class KeyFrameManager;
 class SelectorKeyFrames;
 class SelectorAudioDevices;
 class SelectorMicrophone;
-class ILearningModuleState;
+class CoreExerciseHost;
+class LearningModuleState;
 class InputManager;
 class LabelTextureFactory;
 class MenuStateMachine;
@@ -153,10 +154,8 @@ public:
     // The session server this program runs for others, stopped until the host starts it.
     MultiplayerServer* GetLocalServer() const { return m_localServer; }
     MultiplayerServer* GetMultiplayerServer() const { return m_localServer; }
-    // The running learning-module exercise's input; null while none runs. Core does not
-    // own it.
-    ILearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
-    void SetLearningModuleState(ILearningModuleState* state) { m_learningModuleState = state; }
+    // Runs the learning modules' exercises; null on a Core without graphics.
+    LearningModuleState* GetLearningModuleState() const { return m_learningModuleState; }
     // The one tutorial, whose events and variables the tools use; null on a Core
     // without graphics.
     Tutorial* GetTutorial() const { return m_tutorial; }
@@ -259,7 +258,8 @@ private:
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
     MultiplayerClient* m_multiplayerClient = nullptr;
     MultiplayerServer* m_localServer = nullptr;
-    ILearningModuleState* m_learningModuleState = nullptr;
+    CoreExerciseHost* m_exerciseHost = nullptr;
+    LearningModuleState* m_learningModuleState = nullptr;
     Tutorial* m_tutorial = nullptr;
     VirtualDisplay* m_virtualDisplay = nullptr;
     VirtualDisplay* m_secondVirtualDisplay = nullptr;

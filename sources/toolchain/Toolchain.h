@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HostToolchain.h"
+#include "learningmodules/IExerciseToolchain.h"
 #include "toolchain/ControllerLabel.h"
 #include "toolchain/CoreControllerLabelHost.h"
 #include "toolchain/Tool.h"
@@ -31,6 +32,7 @@ class Camera;
 // only.
 class Toolchain : public ISelectorToolchain,
                   public IHostToolchain,
+                  public IExerciseToolchain,
                   public std::enable_shared_from_this<Toolchain>
 {
 public:
@@ -69,8 +71,8 @@ public:
     const TQ::VR::IControllerPtr& GetPrimaryController() const { return m_primaryController; }
     const TQ::VR::IControllerPtr& GetSecondaryController() const { return m_secondaryController; }
     // Empty when the hand has no controller or its active slot is empty.
-    const std::string& GetPrimaryToolName() const;
-    const std::string& GetSecondaryToolName() const;
+    const std::string& GetPrimaryToolName() const override;
+    const std::string& GetSecondaryToolName() const override;
     ToolFactory* GetToolFactory() { return &m_toolFactory; }
     // The button labels drawn beside each hand while a headset is in use.
     ControllerLabel& GetControllerLabel() { return m_controllerLabel; }

@@ -12,6 +12,7 @@
 #include "inputmanager/InputManager.h"
 #include "keyframes/ITrack.h"
 #include "keyframes/KeyFrameManager.h"
+#include "learningmodules/LearningModuleState.h"
 #include "menustates/MenuStateMachine.h"
 #include "online/ConnectionSettings.h"
 #include "online/Service.h"
@@ -245,6 +246,9 @@ int zvApplication::Init()
         menus->SetToolchain(m_toolchain);
     if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
         screenSaver->SetToolchain(std::make_shared<ToolchainDefaultTools>(m_toolchain));
+    // Tool-selection exercises read the tools in the hands.
+    if (LearningModuleState* lessons = m_core->GetLearningModuleState())
+        lessons->SetToolchain(m_toolchain);
 
     if (VRSelector* selector = m_core->GetVRSelector())
     {
@@ -334,6 +338,8 @@ void zvApplication::Free()
             menus->SetToolchain(nullptr);
         if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
             screenSaver->SetToolchain(nullptr);
+        if (LearningModuleState* lessons = m_core->GetLearningModuleState())
+            lessons->SetToolchain(nullptr);
         if (VRSelector* selector = m_core->GetVRSelector())
             selector->SetToolchain(nullptr);
         m_toolchain.reset();

@@ -18,6 +18,7 @@
 #include "inworld/Teleprompter.h"
 #include "inworld/Tablet.h"
 #include "keyframes/KeyFrameManager.h"
+#include "learningmodules/LearningModuleState.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -251,6 +252,13 @@ void zvApplication::Update(float dt)
         const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
         if (!keyFrames || !keyFrames->GetIsCapturing())
             narration->Update(dt);
+    }
+    // The learning modules wait during such a capture as well.
+    if (LearningModuleState* lessons = m_core->GetLearningModuleState())
+    {
+        const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+        if (!keyFrames || !keyFrames->GetIsCapturing())
+            lessons->Update(dt);
     }
 
     // After the narration's step: the projects it names open in the same frame.
