@@ -1102,6 +1102,31 @@ public:
 %include "narration/NarrationFileSaving.h"
 %ignore NarrationLibrary::kIndexName;
 %include "datalibraries/NarrationLibrary.h"
+// Presentation files and their writer. The host reads and writes every member of
+// the record and of its nested types and writes new presentations; the binary form
+// stays inside.
+%{
+#include "learningmodules/LearningModule.h"
+#include "presentations/PresentationFile.h"
+#include "presentations/PresentationFileWriter.h"
+%}
+%rename(PresentationFile_PresentationFileHeader) PresentationFile::PresentationFileHeader;
+%rename(PresentationFile_NarrationProject) PresentationFile::NarrationProject;
+%rename(PresentationFile_SupplementaryFile) PresentationFile::SupplementaryFile;
+%rename(PresentationFile_Narration) PresentationFile::Narration;
+%rename(PresentationFile_PresentationInfo) PresentationFile::PresentationInfo;
+%rename(PresentationFile_ExerciseInfo) PresentationFile::ExerciseInfo;
+%ignore PresentationFile::PresentationFileHeader::kEncryptedBit;
+// The modules' own classes belong to the learning modules; here their list is known
+// by its name, so that it can be handed over.
+typedef std::vector<LearningModule> LearningModuleList;
+%include "presentations/PresentationFile.h"
+%template(PresentationProjectList) std::vector<PresentationFile::NarrationProject>;
+%template(PresentationSupplementaryFileList) std::vector<PresentationFile::SupplementaryFile>;
+%template(PresentationNarrationList) std::vector<PresentationFile::Narration>;
+%template(PresentationItemTypeList) std::vector<PresentationFile::PresentationItemType>;
+%template(LearningModuleList) std::vector<LearningModule>;
+%include "presentations/PresentationFileWriter.h"
 // The virtual display, as Core::GetVirtualDisplay hands it out. Controllers cross as
 // opaque shared handles; the display's set-up, its clock, its targets and its grab
 // handle stay inside. A missing hit, controller or vector is refused before the
