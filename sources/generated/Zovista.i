@@ -1102,6 +1102,99 @@ public:
 %include "narration/NarrationFileSaving.h"
 %ignore NarrationLibrary::kIndexName;
 %include "datalibraries/NarrationLibrary.h"
+// Learning modules: the host builds modules and multiple-choice questions, loads
+// lesson files, runs modules on Core's runner (or a runner of its own on that Core)
+// and reads every exercise's state and results. The exercises reach the application
+// through Core; the per-frame steps, the controllers and the toolchain stay inside.
+%{
+#include "learningmodules/IExercise.h"
+#include "learningmodules/LearningModule.h"
+#include "learningmodules/LearningModuleLoader.h"
+#include "learningmodules/LearningModuleState.h"
+#include "learningmodules/MultipleChoiceExercise.h"
+
+// What a Core's exercises reach the application through; null without a runner.
+static IExerciseHost* ExerciseHostOf(Core* core)
+{
+    const LearningModuleState* runner = core ? core->GetLearningModuleState() : nullptr;
+    return runner ? runner->GetHost() : nullptr;
+}
+%}
+class Core;
+%shared_ptr(IExercise)
+%shared_ptr(MultipleChoiceExercise)
+%rename(IExercise_Results) IExercise::Results;
+%rename(LearningModule_ExerciseInfo) LearningModule::ExerciseInfo;
+%ignore IExercise::Update;
+%ignore IExercise::Init;
+%ignore IExercise::OnPress;
+%ignore IExercise::OnUnpress;
+%ignore IExercise::SetCallback;
+%ignore IExercise::SetHostCallback;
+%ignore IExercise::SetToolchain;
+%ignore IExercise::operator=;
+%include "learningmodules/IExercise.h"
+%ignore ExerciseTypes::kNone;
+%include "learningmodules/LearningModule.h"
+%template(ExerciseInfoVector) std::vector<LearningModule::ExerciseInfo>;
+%template(LearningModuleList) std::vector<LearningModule>;
+%ignore MultipleChoiceExercise::MultipleChoiceExercise(IExerciseHost*, std::string, std::string, int32_t,
+                                                       std::vector<std::string>, std::string);
+%ignore MultipleChoiceExercise::Init;
+%extend MultipleChoiceExercise
+{
+    MultipleChoiceExercise(Core* core, std::string prompt, std::string explanation, int32_t points,
+                           std::vector<std::string> options, std::string answer)
+    {
+        return new MultipleChoiceExercise(ExerciseHostOf(core), std::move(prompt), std::move(explanation), points,
+                                          std::move(options), std::move(answer));
+    }
+}
+%include "learningmodules/MultipleChoiceExercise.h"
+%ignore LearningModuleLoader::LearningModuleLoader(IExerciseHost*);
+%extend LearningModuleLoader
+{
+    LearningModuleLoader(Core* core)
+    {
+        return new LearningModuleLoader(ExerciseHostOf(core));
+    }
+}
+%include "learningmodules/LearningModuleLoader.h"
+%ignore LearningModuleState::LearningModuleState(IExerciseHost*);
+%ignore LearningModuleState::SetToolchain;
+%ignore LearningModuleState::OnPress;
+%ignore LearningModuleState::OnUnpress;
+%ignore LearningModuleState::GetHost;
+%extend LearningModuleState
+{
+    LearningModuleState(Core* core)
+    {
+        return new LearningModuleState(ExerciseHostOf(core));
+    }
+}
+%include "learningmodules/LearningModuleState.h"
+
+// Presentation files and their writer. The host reads and writes every member of
+// the record and of its nested types and writes new presentations; the binary form
+// stays inside.
+%{
+#include "learningmodules/LearningModule.h"
+#include "presentations/PresentationFile.h"
+#include "presentations/PresentationFileWriter.h"
+%}
+%rename(PresentationFile_PresentationFileHeader) PresentationFile::PresentationFileHeader;
+%rename(PresentationFile_NarrationProject) PresentationFile::NarrationProject;
+%rename(PresentationFile_SupplementaryFile) PresentationFile::SupplementaryFile;
+%rename(PresentationFile_Narration) PresentationFile::Narration;
+%rename(PresentationFile_PresentationInfo) PresentationFile::PresentationInfo;
+%rename(PresentationFile_ExerciseInfo) PresentationFile::ExerciseInfo;
+%ignore PresentationFile::PresentationFileHeader::kEncryptedBit;
+%include "presentations/PresentationFile.h"
+%template(PresentationProjectList) std::vector<PresentationFile::NarrationProject>;
+%template(PresentationSupplementaryFileList) std::vector<PresentationFile::SupplementaryFile>;
+%template(PresentationNarrationList) std::vector<PresentationFile::Narration>;
+%template(PresentationItemTypeList) std::vector<PresentationFile::PresentationItemType>;
+%include "presentations/PresentationFileWriter.h"
 // The virtual display, as Core::GetVirtualDisplay hands it out. Controllers cross as
 // opaque shared handles; the display's set-up, its clock, its targets and its grab
 // handle stay inside. A missing hit, controller or vector is refused before the
@@ -1197,8 +1290,6 @@ typedef std::shared_ptr<IController> IControllerPtr;
 // inside.
 %ignore Core::GetHosts;
 %ignore Core::GetNNGListener;
-%ignore Core::GetLearningModuleState;
-%ignore Core::SetLearningModuleState;
 %ignore Core::GetProjectNameSnapshot;
 %ignore Core::ShareProjectNameSnapshot;
 %ignore Core::PublishSnapshots;

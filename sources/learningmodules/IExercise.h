@@ -63,7 +63,9 @@ public:
         m_started = false;
         m_completed = false;
     }
-    void SetToolchain(std::shared_ptr<IExerciseToolchain> toolchain) { m_toolchain = std::move(toolchain); }
+    // Kept weakly: the application's toolchain goes before Core, while a host may keep
+    // its exercises longer.
+    void SetToolchain(const std::shared_ptr<IExerciseToolchain>& toolchain) { m_toolchain = toolchain; }
 
     // The stored fields, as the presentation file keeps them.
     int32_t GetVersion() const { return m_version; }
@@ -89,7 +91,7 @@ protected:
     ~IExercise() = default;
 
     IExerciseHost* m_host = nullptr;
-    std::shared_ptr<IExerciseToolchain> m_toolchain;
+    std::weak_ptr<IExerciseToolchain> m_toolchain;
     std::function<void()> m_callback;
     std::string m_prompt;
     std::string m_explanation;

@@ -30,6 +30,8 @@ public:
     // The module last started, kept after its run for its results.
     LearningModule GetCurrentLearningModule() const;
     MultipleChoiceExercise* GetCurrentExerciseAsMultipleChoiceExercise() const;
+    // What its exercises reach the application through.
+    IExerciseHost* GetHost() const { return m_host; }
 
 private:
     IExerciseHost* m_host = nullptr;

@@ -49,8 +49,11 @@ void MenuExercise::Init(IExerciseHost* host)
     InitCommon(host);
     m_cursor = 0;
     // Listens from the start of the module, so the user may be ahead of the prompts.
-    Detach();
-    m_eventManager = host ? host->GetEventManager() : nullptr;
+    // Listening again keeps the exercise's place among the receivers.
+    TQ::EventManager* events = host ? host->GetEventManager() : nullptr;
+    if (events != m_eventManager)
+        Detach();
+    m_eventManager = events;
     if (m_eventManager)
         m_eventManager->AddReceiver<TQ::BasicEvents::GUIAction>(this, TQ::EventManager::kDefaultMask);
 }

@@ -3,6 +3,7 @@
 #include "learningmodules/IExerciseHost.h"
 #include "learningmodules/IExerciseToolchain.h"
 
+#include <memory>
 #include <utility>
 
 namespace
@@ -28,10 +29,10 @@ void ToolSelectionExercise::Init(IExerciseHost* host)
 
 void ToolSelectionExercise::Update(float /*dt*/)
 {
-    if (m_toolchain)
+    if (const std::shared_ptr<IExerciseToolchain> toolchain = m_toolchain.lock())
     {
-        const std::string& hand0 = m_toolchain->GetPrimaryToolName();
-        const std::string& hand1 = m_toolchain->GetSecondaryToolName();
+        const std::string& hand0 = toolchain->GetPrimaryToolName();
+        const std::string& hand1 = toolchain->GetSecondaryToolName();
         // The named tool in either hand, and the second one (if any) in the other.
         const bool inHand1 = m_toolName == hand1 && (m_secondToolName.empty() || m_secondToolName == hand0);
         const bool inHand0 = m_toolName == hand0 && (m_secondToolName.empty() || m_secondToolName == hand1);

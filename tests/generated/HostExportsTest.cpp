@@ -344,6 +344,46 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_NarrationLibrary_SetThumbnailImage", "CSharp_NarrationLibrary_SetNarrationSavedCallback",
         "CSharp_NarrationLibrary_SetNarrationStrSavedCallback", "CSharp_NarrationLibrary_SetNarrationVRDeleteCallback",
         "CSharp_NarrationLibrary_NarrationDeletedFromVR", "CSharp_Core_GetNarrationLibrary",
+        // Presentation files and their writer.
+        "CSharp_new_PresentationFile", "CSharp_delete_PresentationFile", "CSharp_PresentationFile_header_set",
+        "CSharp_PresentationFile_header_get", "CSharp_PresentationFile_tags_set", "CSharp_PresentationFile_tags_get",
+        "CSharp_PresentationFile_preview_set", "CSharp_PresentationFile_preview_get",
+        "CSharp_PresentationFile_projects_set", "CSharp_PresentationFile_projects_get",
+        "CSharp_PresentationFile_files_set", "CSharp_PresentationFile_files_get",
+        "CSharp_PresentationFile_narrations_set", "CSharp_PresentationFile_narrations_get",
+        "CSharp_PresentationFile_learningModules_set", "CSharp_PresentationFile_learningModules_get",
+        "CSharp_PresentationFile_presentationOrder_set", "CSharp_PresentationFile_presentationOrder_get",
+        "CSharp_new_PresentationFile_PresentationFileHeader", "CSharp_delete_PresentationFile_PresentationFileHeader",
+        "CSharp_PresentationFile_PresentationFileHeader_formatVersion_set",
+        "CSharp_PresentationFile_PresentationFileHeader_formatVersion_get",
+        "CSharp_PresentationFile_PresentationFileHeader_minBuildNumber_set",
+        "CSharp_PresentationFile_PresentationFileHeader_minBuildNumber_get",
+        "CSharp_PresentationFile_PresentationFileHeader_title_set",
+        "CSharp_PresentationFile_PresentationFileHeader_title_get",
+        "CSharp_PresentationFile_PresentationFileHeader_author_set",
+        "CSharp_PresentationFile_PresentationFileHeader_author_get",
+        "CSharp_PresentationFile_PresentationFileHeader_creationDateString_set",
+        "CSharp_PresentationFile_PresentationFileHeader_creationDateString_get",
+        "CSharp_PresentationFile_PresentationFileHeader_description_set",
+        "CSharp_PresentationFile_PresentationFileHeader_description_get",
+        "CSharp_PresentationFile_PresentationFileHeader_GetVersion",
+        "CSharp_PresentationFile_PresentationFileHeader_IsEncrypted",
+        "CSharp_PresentationFile_PresentationFileHeader_SetEncrypted", "CSharp_new_PresentationFile_NarrationProject",
+        "CSharp_delete_PresentationFile_NarrationProject", "CSharp_PresentationFile_NarrationProject_name_set",
+        "CSharp_PresentationFile_NarrationProject_hash_get", "CSharp_PresentationFile_NarrationProject_url_set",
+        "CSharp_new_PresentationFile_SupplementaryFile", "CSharp_delete_PresentationFile_SupplementaryFile",
+        "CSharp_PresentationFile_SupplementaryFile_name_get", "CSharp_PresentationFile_SupplementaryFile_format_set",
+        "CSharp_PresentationFile_SupplementaryFile_file_get", "CSharp_new_PresentationFile_Narration",
+        "CSharp_delete_PresentationFile_Narration", "CSharp_PresentationFile_Narration_narrationName_set",
+        "CSharp_PresentationFile_Narration_narrationDurationSeconds_get",
+        "CSharp_PresentationFile_Narration_narrationRecording_get",
+        "CSharp_PresentationFile_Narration_narrationThumbnail_set", "CSharp_PresentationFile_Narration_GetRaster",
+        "CSharp_new_PresentationFile_PresentationInfo", "CSharp_PresentationFile_PresentationInfo_index_get",
+        "CSharp_new_PresentationFile_ExerciseInfo", "CSharp_PresentationFile_ExerciseInfo_exercise_get",
+        "CSharp_new_PresentationProjectList__SWIG_0", "CSharp_new_PresentationSupplementaryFileList__SWIG_0",
+        "CSharp_new_PresentationNarrationList__SWIG_0", "CSharp_new_PresentationItemTypeList__SWIG_0",
+        "CSharp_new_LearningModuleList__SWIG_0", "CSharp_new_PresentationFileWriter",
+        "CSharp_delete_PresentationFileWriter", "CSharp_PresentationFileWriter_WriteFile",
         // Supplemental library and slide-show archives.
         "CSharp_new_SupplementalLibrary", "CSharp_delete_SupplementalLibrary",
         "CSharp_SupplementalLibrary_ReloadLibrary", "CSharp_SupplementalLibrary_GetFileFormat",
@@ -1485,4 +1525,107 @@ TEST_F(HostExports, TheStructureManagerIsExportedAndRefusesAMissingAtom)
     EXPECT_EQ(s_errors.arguments, std::vector<std::string>{"Atom const & type is null"});
     EXPECT_TRUE(s_errors.exceptions.empty());
     deleteManager(manager);
+}
+
+// Learning modules as the host uses them: it builds a question, loads a lesson file
+// and runs a module on a runner of its own, then reads the results. Without a Core
+// the exercises show nothing.
+TEST_F(HostExports, TheHostBuildsLoadsAndRunsLearningModules)
+{
+    for (const char* name :
+         {"CSharp_new_LearningModule__SWIG_0", "CSharp_new_LearningModule__SWIG_1", "CSharp_LearningModule_AddExercise",
+          "CSharp_LearningModule_GetExercises", "CSharp_LearningModule_GetName", "CSharp_LearningModule_version_get",
+          "CSharp_new_LearningModule_ExerciseInfo", "CSharp_LearningModule_ExerciseInfo_type_get",
+          "CSharp_LearningModule_ExerciseInfo_exercise_get", "CSharp_new_LearningModuleList__SWIG_0",
+          "CSharp_IExercise_GetPrompt", "CSharp_IExercise_GetExplanation", "CSharp_IExercise_GetResults",
+          "CSharp_IExercise_GetIsStarted", "CSharp_IExercise_ElapseTime", "CSharp_IExercise_Reset",
+          "CSharp_IExercise_RequiresVR", "CSharp_IExercise_Results_elapsedTimeSeconds_get",
+          "CSharp_IExercise_Results_possiblePoints_get", "CSharp_IExercise_Results_correctAnswer_get",
+          "CSharp_new_MultipleChoiceExercise__SWIG_0", "CSharp_new_MultipleChoiceExercise__SWIG_1",
+          "CSharp_MultipleChoiceExercise_GetOptions", "CSharp_MultipleChoiceExercise_GetAnswer",
+          "CSharp_k_learningModuleVersion_get", "CSharp_k_mutipleChoiceExerciseVersion_get",
+          "CSharp_new_LearningModuleLoader", "CSharp_LearningModuleLoader_LoadFromXML",
+          "CSharp_LearningModuleLoader_GetErrorMessage", "CSharp_new_LearningModuleState",
+          "CSharp_LearningModuleState_RunLearningModule", "CSharp_LearningModuleState_Update",
+          "CSharp_LearningModuleState_Stop", "CSharp_LearningModuleState_IsRunning",
+          "CSharp_LearningModuleState_GetCurrentLearningModule",
+          "CSharp_LearningModuleState_GetCurrentExerciseAsMultipleChoiceExercise", "CSharp_Core_GetLearningModuleState"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+
+    auto newStrings = Find<void* (*)()>("CSharp_new_StringVector__SWIG_0");
+    auto addString = Find<void (*)(void*, const char*)>("CSharp_StringVector_Add");
+    auto deleteStrings = Find<void (*)(void*)>("CSharp_delete_StringVector");
+    auto newQuestion = Find<void* (*)(void*, const char*, const char*, int, void*, const char*)>(
+        "CSharp_new_MultipleChoiceExercise__SWIG_1");
+    auto deleteQuestion = Find<void (*)(void*)>("CSharp_delete_MultipleChoiceExercise");
+    auto upcast = Find<void* (*)(void*)>("CSharp_MultipleChoiceExercise_SWIGSmartPtrUpcast");
+    auto deleteExercise = Find<void (*)(void*)>("CSharp_delete_IExercise");
+    auto answer = Find<void (*)(void*, const char*)>("CSharp_MultipleChoiceExercise_ShowFeedback");
+    auto completed = Find<unsigned (*)(void*)>("CSharp_IExercise_GetIsCompleted");
+    auto results = Find<void* (*)(void*)>("CSharp_IExercise_GetResults");
+    auto earned = Find<int (*)(void*)>("CSharp_IExercise_Results_earnedPoints_get");
+    auto selected = Find<const char* (*)(void*)>("CSharp_IExercise_Results_selectedAnswer_get");
+    auto deleteResults = Find<void (*)(void*)>("CSharp_delete_IExercise_Results");
+    auto newLoader = Find<void* (*)(void*)>("CSharp_new_LearningModuleLoader");
+    auto deleteLoader = Find<void (*)(void*)>("CSharp_delete_LearningModuleLoader");
+    auto load = Find<void* (*)(void*, const char*)>("CSharp_LearningModuleLoader_LoadFromXML");
+    auto errors = Find<const char* (*)(void*)>("CSharp_LearningModuleLoader_GetErrorMessage");
+    auto listSize = Find<unsigned long (*)(void*)>("CSharp_LearningModuleList_size");
+    auto listItem = Find<void* (*)(void*, int)>("CSharp_LearningModuleList_getitemcopy");
+    auto deleteList = Find<void (*)(void*)>("CSharp_delete_LearningModuleList");
+    auto moduleName = Find<const char* (*)(void*)>("CSharp_LearningModule_GetName");
+    auto deleteModule = Find<void (*)(void*)>("CSharp_delete_LearningModule");
+    auto newRunner = Find<void* (*)(void*)>("CSharp_new_LearningModuleState");
+    auto deleteRunner = Find<void (*)(void*)>("CSharp_delete_LearningModuleState");
+    auto run = Find<void (*)(void*, void*)>("CSharp_LearningModuleState_RunLearningModule");
+    auto running = Find<unsigned (*)(void*)>("CSharp_LearningModuleState_IsRunning");
+    auto currentQuestion = Find<void* (*)(void*)>("CSharp_LearningModuleState_GetCurrentExerciseAsMultipleChoiceExercise");
+
+    // A question the host builds itself.
+    void* options = newStrings();
+    addString(options, "A");
+    addString(options, "B");
+    void* question = newQuestion(nullptr, "Q", "", 2, options, "B");
+    void* asExercise = upcast(question);
+    answer(question, "A");
+    EXPECT_EQ(completed(asExercise), 1u);
+    void* outcome = results(asExercise);
+    EXPECT_EQ(earned(outcome), 0);
+    EXPECT_STREQ(selected(outcome), "A");
+    deleteResults(outcome);
+    deleteExercise(asExercise);
+    deleteQuestion(question);
+    deleteStrings(options);
+
+    // A lesson file, run on the host's own runner and answered from the desktop.
+    ZvTest::TempDir dir;
+    const std::string lesson = (dir / "lesson.xml").string();
+    FILE* file = std::fopen(lesson.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<LearningModule name='Quiz'><MultipleChoiceExercise prompt='Q' answer='B'>"
+               "<option value='A'/><option value='B'/></MultipleChoiceExercise><Step/></LearningModule>",
+               file);
+    std::fclose(file);
+    void* loader = newLoader(nullptr);
+    void* modules = load(loader, lesson.c_str());
+    EXPECT_STREQ(errors(loader), "  Step is not a recognized exercise type\n");
+    ASSERT_EQ(listSize(modules), 1u);
+    void* module = listItem(modules, 0);
+    EXPECT_STREQ(moduleName(module), "Quiz");
+
+    void* runner = newRunner(nullptr);
+    run(runner, module);
+    EXPECT_EQ(running(runner), 1u);
+    void* current = currentQuestion(runner);
+    ASSERT_NE(current, nullptr);
+    answer(current, "B");
+    EXPECT_EQ(running(runner), 0u);
+    deleteQuestion(current);
+    EXPECT_TRUE(s_errors.exceptions.empty());
+    EXPECT_TRUE(s_errors.arguments.empty());
+
+    deleteRunner(runner);
+    deleteModule(module);
+    deleteList(modules);
+    deleteLoader(loader);
 }

@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -710,6 +711,58 @@ class NarrationTest(EngineTestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.folder, "state", "Zovista", "narrationLibrary.json")))
         del library
         del core
+
+
+class PresentationTest(EngineTestCase):
+    def setUp(self):
+        super().setUp()
+        # The program-data folder holds the presentation folder.
+        self.previous_state = os.environ.get("XDG_STATE_HOME")
+        os.environ["XDG_STATE_HOME"] = os.path.join(self.folder, "state")
+        self.presentation = os.path.join(self.folder, "state", "Zovista", "presentation")
+
+    def tearDown(self):
+        if self.previous_state is None:
+            del os.environ["XDG_STATE_HOME"]
+        else:
+            os.environ["XDG_STATE_HOME"] = self.previous_state
+        super().tearDown()
+
+    def test_the_writer_puts_a_new_presentation_under_its_title(self):
+        narration = zv.PresentationFile_Narration()
+        narration.narrationName = "Intro"
+        narration.narrationDurationSeconds = 4
+        narration.narrationRecording.WriteInt(7)
+        project = zv.PresentationFile_NarrationProject()
+        project.name = "Brain"
+        order = zv.PresentationItemTypeList()
+        order.append(zv.PresentationFile.NarrationItem)
+        zv.PresentationFileWriter().WriteFile(
+            "Anatomy", "Ann", "", 3, zv.PresentationProjectList([project]), zv.PresentationSupplementaryFileList(),
+            order, zv.PresentationNarrationList([narration]), zv.LearningModuleList())
+
+        self.assertEqual(os.listdir(self.presentation), ["Anatomy.zvp"])
+        with open(os.path.join(self.presentation, "Anatomy.zvp"), "rb") as stream:
+            data = stream.read()
+        self.assertEqual(data[:2], b"\x03\x00")
+        self.assertIn(b"Anatomy", data)
+        # The body ends with the narration's blobs, no modules and the order.
+        self.assertTrue(data.endswith(b"Intro" + struct.pack("<iQ", 4, 4) + struct.pack("<iQii", 7, 0, 0, 1) +
+                                      struct.pack("<i", 0)))
+
+    def test_the_record_and_its_header_are_the_hosts_to_edit(self):
+        record = zv.PresentationFile()
+        self.assertEqual(record.header.formatVersion, 0)
+        self.assertEqual(record.preview.GetSize(), 0)
+        record.header.formatVersion = 3
+        record.header.SetEncrypted(True)
+        self.assertEqual(record.header.formatVersion, 0x8003)
+        self.assertEqual(record.header.GetVersion(), 3)
+        self.assertTrue(record.header.IsEncrypted())
+        record.tags = zv.StringVector(["anatomy"])
+        self.assertEqual(list(record.tags), ["anatomy"])
+        # A narration item without a thumbnail gives an empty picture.
+        self.assertEqual(zv.PresentationFile_Narration().GetRaster().GetDataSize(), 0)
 
 
 class ApplicationTest(EngineTestCase):

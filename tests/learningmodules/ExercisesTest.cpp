@@ -126,14 +126,25 @@ TEST(ToolSelectionExerciseTest, CompletesWithTheNamedToolsInEitherArrangement)
     }
 }
 
-TEST(ToolSelectionExerciseTest, WaitsWithoutAToolchain)
+TEST(ToolSelectionExerciseTest, WaitsWithoutAToolchainAndDoesNotKeepOneAlive)
 {
     FakeExerciseHost host;
-    ToolSelectionExercise exercise(&host, "Pick", "", 1, "", "");
+    ToolSelectionExercise exercise(&host, "Pick", "", 1, "A", "");
     exercise.Init(&host);
     exercise.Update(0.016f);
     EXPECT_FALSE(exercise.GetIsCompleted());
     EXPECT_EQ(host.LastMessage().text, "Pick");
+
+    // The application lets its toolchain go before Core; an exercise a host still
+    // holds must not keep it.
+    auto toolchain = std::make_shared<FakeToolchain>();
+    toolchain->hand0 = "A";
+    exercise.SetToolchain(toolchain);
+    const std::weak_ptr<FakeToolchain> watch = toolchain;
+    toolchain.reset();
+    EXPECT_TRUE(watch.expired());
+    exercise.Update(0.016f);
+    EXPECT_FALSE(exercise.GetIsCompleted());
 }
 
 TEST(MeshSelectionExerciseTest, CompletesWhenTheNamedMeshIsSelected)

@@ -2,11 +2,14 @@
 
 #include "core/Core.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "learningmodules/ControllerExercise.h"
+#include "learningmodules/LearningModuleState.h"
 #include "support/LogCapture.h"
 #include "sharedconstants/ControllerConstants.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
+#include "toolchain/components/ControllerExerciseComponent.h"
 #include "toolchain/components/LinePointerComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqvr/NullVR.h"
@@ -119,4 +122,50 @@ TEST_F(ToolComponentWorldTest, ASharedRayGoesToTheOtherUsersBeforeItIsCommitted)
     component->DrawControllerRay(controller, 1.0f, 0.01f, glm::ivec3(255), true);
     EXPECT_EQ(sharing.pending, std::vector<size_t>{2});
     core.GetGeometryRenderer()->Clear(false);
+}
+
+namespace
+{
+// A controller whose trigger a test holds down.
+class TriggerController : public TQ::VR::IController
+{
+public:
+    TriggerController() : IController("trigger", 0) {}
+    const std::vector<glm::vec2>& GetAxes() const override { return m_axes; }
+    const std::vector<int32_t>& GetButtonStates() const override { return states; }
+    void SetVibration(float, int) override {}
+
+    std::vector<int32_t> states = std::vector<int32_t>(5, 0);
+
+private:
+    std::vector<glm::vec2> m_axes;
+};
+} // namespace
+
+TEST_F(ToolComponentWorldTest, TheExerciseComponentPassesPressesToCoresLearningModuleRunner)
+{
+    Core core(glm::ivec2(96, 96));
+    LearningModuleState* runner = core.GetLearningModuleState();
+    ASSERT_NE(runner, nullptr);
+    ControllerExercise::ButtonAction trigger;
+    trigger.button = TQ::VR::IController::Trigger;
+    auto exercise = std::make_shared<ControllerExercise>(nullptr, "", "", 3, std::vector{trigger});
+    LearningModule module("Buttons");
+    LearningModule::ExerciseInfo info;
+    info.type = ExerciseTypes::kController;
+    info.exercise = exercise;
+    module.AddExercise(info);
+    runner->RunLearningModule(module);
+
+    Tool tool(&core, "test tool");
+    ToolComponent* component = tool.AddComponent<ControllerExerciseComponent>();
+    auto controller = std::make_shared<TriggerController>();
+    // A press that leaves the chord open, then one that closes it; neither is consumed.
+    EXPECT_FALSE(component->ButtonPressed(controller, nullptr, TQ::VR::IController::Menu));
+    EXPECT_FALSE(exercise->GetIsCompleted());
+    controller->states[TQ::VR::IController::Trigger] = TQ::VR::IController::kPressed;
+    EXPECT_FALSE(component->ButtonPressed(controller, nullptr, TQ::VR::IController::Trigger));
+    EXPECT_TRUE(exercise->GetIsCompleted());
+    EXPECT_EQ(exercise->GetResults().earnedPoints, 3);
+    EXPECT_FALSE(runner->IsRunning());
 }
