@@ -1285,6 +1285,14 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %ignore NarrationPlayer::kPreviewHeight;
 %include "narration/player/NarrationPlayer.h"
 
+// The presentation player as Core::GetPresentationManager hands it out; the
+// application builds it.
+%{
+#include "presentations/player/PresentationManager.h"
+%}
+%ignore PresentationManager::PresentationManager;
+%include "presentations/player/PresentationManager.h"
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

@@ -344,6 +344,11 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_NarrationLibrary_SetThumbnailImage", "CSharp_NarrationLibrary_SetNarrationSavedCallback",
         "CSharp_NarrationLibrary_SetNarrationStrSavedCallback", "CSharp_NarrationLibrary_SetNarrationVRDeleteCallback",
         "CSharp_NarrationLibrary_NarrationDeletedFromVR", "CSharp_Core_GetNarrationLibrary",
+        // The presentation player.
+        "CSharp_Core_GetPresentationManager", "CSharp_Core_GetPresentationLibrary",
+        "CSharp_PresentationManager_PlayPresentation__SWIG_0", "CSharp_PresentationManager_StopPlaying__SWIG_0",
+        "CSharp_PresentationManager_GetState", "CSharp_PresentationManager_RecordVideo",
+        "CSharp_PresentationManager_PlayNextPresentationItem", "CSharp_PresentationManager_SetPlayPresentationCallback",
         // Presentation files and their writer.
         "CSharp_new_PresentationFile", "CSharp_delete_PresentationFile", "CSharp_PresentationFile_header_set",
         "CSharp_PresentationFile_header_get", "CSharp_PresentationFile_tags_set", "CSharp_PresentationFile_tags_get",
