@@ -44,7 +44,8 @@ protected:
     }
 };
 
-TEST_F(LearningModuleWiringTest, AQuestionIsAskedAndAnsweredOnTheMenus)
+// One Core for all three paths: each full Core costs the test process much memory.
+TEST_F(LearningModuleWiringTest, QuestionsGoOnTheMenusAndPromptButtonsIntoTheRoom)
 {
     Core core(glm::ivec2(96, 96));
     LearningModuleState* runner = core.GetLearningModuleState();
@@ -52,67 +53,65 @@ TEST_F(LearningModuleWiringTest, AQuestionIsAskedAndAnsweredOnTheMenus)
     MenuStateMachine& menus = *core.GetMenuStateMachine();
     const MenuState* before = menus.GetTopState();
 
-    auto question = std::make_shared<MultipleChoiceExercise>(nullptr, "Which lobe?", "", 2,
-                                                             std::vector<std::string>{"Frontal", "Parietal"}, "Parietal");
-    runner->RunLearningModule(QuestionModule(question));
-    auto* asked = dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState());
-    ASSERT_NE(asked, nullptr);
-    EXPECT_EQ(asked->GetQuestion(), "Which lobe?");
-    EXPECT_EQ(asked->GetAnswers(), (std::vector<std::string>{"Frontal", "Parietal"}));
-    EXPECT_FALSE(core.GetVirtualDisplay()->IsViewVisible(1));
-    EXPECT_FALSE(core.GetVirtualDisplay()->IsViewVisible(4));
+    {
+        SCOPED_TRACE("a question asked and answered on the menus");
+        auto question = std::make_shared<MultipleChoiceExercise>(
+            nullptr, "Which lobe?", "", 2, std::vector<std::string>{"Frontal", "Parietal"}, "Parietal");
+        runner->RunLearningModule(QuestionModule(question));
+        auto* asked = dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState());
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->GetQuestion(), "Which lobe?");
+        EXPECT_EQ(asked->GetAnswers(), (std::vector<std::string>{"Frontal", "Parietal"}));
+        EXPECT_FALSE(core.GetVirtualDisplay()->IsViewVisible(1));
+        EXPECT_FALSE(core.GetVirtualDisplay()->IsViewVisible(4));
 
-    // Answered on the desktop, where no headset is in use.
-    runner->Update(0.5f);
-    Answer(core, "Parietal");
-    EXPECT_TRUE(question->GetIsCompleted());
-    EXPECT_EQ(question->GetResults().earnedPoints, 2);
-    EXPECT_EQ(question->GetResults().selectedAnswer, "Parietal");
-    EXPECT_FALSE(runner->IsRunning());
-    EXPECT_EQ(menus.GetTopState(), before);
-    EXPECT_TRUE(core.GetVirtualDisplay()->IsViewVisible(1));
+        // Answered on the desktop, where no headset is in use.
+        runner->Update(0.5f);
+        Answer(core, "Parietal");
+        EXPECT_TRUE(question->GetIsCompleted());
+        EXPECT_EQ(question->GetResults().earnedPoints, 2);
+        EXPECT_EQ(question->GetResults().selectedAnswer, "Parietal");
+        EXPECT_FALSE(runner->IsRunning());
+        EXPECT_EQ(menus.GetTopState(), before);
+        EXPECT_TRUE(core.GetVirtualDisplay()->IsViewVisible(1));
 
-    // Stopping the finished module leaves the menus as they are.
-    runner->Stop();
-    EXPECT_EQ(menus.GetTopState(), before);
-}
+        // Stopping the finished module leaves the menus as they are.
+        runner->Stop();
+        EXPECT_EQ(menus.GetTopState(), before);
+    }
+    {
+        SCOPED_TRACE("a question left by a replaced module");
+        auto question =
+            std::make_shared<MultipleChoiceExercise>(nullptr, "Q", "", 1, std::vector<std::string>{"A"}, "A");
+        runner->RunLearningModule(QuestionModule(question));
+        ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState()), nullptr);
+        // The new module drops the old one without stopping it: its question stays,
+        // and its answer no longer reaches the gone exercise.
+        runner->RunLearningModule(LearningModule("Other"));
+        question.reset();
+        ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState()), nullptr);
+        Answer(core, "A");
+    }
+    {
+        SCOPED_TRACE("a prompt's labelled button in the room");
+        auto prompt = std::make_shared<PromptExercise>(nullptr, "Look around", "", 1);
+        LearningModule module("Tour");
+        LearningModule::ExerciseInfo info;
+        info.type = ExerciseTypes::kPrompt;
+        info.exercise = prompt;
+        module.AddExercise(info);
+        runner->RunLearningModule(module);
+        ASSERT_NE(prompt->GetButton(), nullptr);
 
-TEST_F(LearningModuleWiringTest, AQuestionLeftByAReplacedModuleNoLongerReachesItsExercise)
-{
-    Core core(glm::ivec2(96, 96));
-    LearningModuleState* runner = core.GetLearningModuleState();
-    ASSERT_NE(runner, nullptr);
-    auto question = std::make_shared<MultipleChoiceExercise>(nullptr, "Q", "", 1, std::vector<std::string>{"A"}, "A");
-    runner->RunLearningModule(QuestionModule(question));
-    ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(core.GetMenuStateMachine()->GetTopState()), nullptr);
+        // A headset exercise waits on the desktop; its own update draws the button.
+        prompt->Update(0.016f);
+        EXPECT_EQ(core.GetFlipMenuSphere()->GetInstanceCount(), 1u);
+        const glm::vec3 at = prompt->GetButton()->GetPosition();
+        EXPECT_EQ(core.GetObjectScene()->FindNearest(at, 0.0f), prompt->GetButton());
 
-    // The new module drops the old one without stopping it: its question stays.
-    runner->RunLearningModule(LearningModule("Other"));
-    question.reset();
-    ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(core.GetMenuStateMachine()->GetTopState()), nullptr);
-    Answer(core, "A");
-}
-
-TEST_F(LearningModuleWiringTest, APromptPutsItsLabelledButtonIntoTheRoom)
-{
-    Core core(glm::ivec2(96, 96));
-    auto prompt = std::make_shared<PromptExercise>(nullptr, "Look around", "", 1);
-    LearningModule module("Tour");
-    LearningModule::ExerciseInfo info;
-    info.type = ExerciseTypes::kPrompt;
-    info.exercise = prompt;
-    module.AddExercise(info);
-    core.GetLearningModuleState()->RunLearningModule(module);
-    ASSERT_NE(prompt->GetButton(), nullptr);
-
-    // A headset exercise waits on the desktop; its own update draws the button.
-    prompt->Update(0.016f);
-    EXPECT_EQ(core.GetFlipMenuSphere()->GetInstanceCount(), 1u);
-    const glm::vec3 at = prompt->GetButton()->GetPosition();
-    EXPECT_EQ(core.GetObjectScene()->FindNearest(at, 0.0f), prompt->GetButton());
-
-    prompt->GetButton()->m_onRelease();
-    EXPECT_TRUE(prompt->GetIsCompleted());
-    EXPECT_EQ(core.GetObjectScene()->FindNearest(at, 0.0f), nullptr);
+        prompt->GetButton()->m_onRelease();
+        EXPECT_TRUE(prompt->GetIsCompleted());
+        EXPECT_EQ(core.GetObjectScene()->FindNearest(at, 0.0f), nullptr);
+    }
 }
 } // namespace
