@@ -1,11 +1,14 @@
 #include "core/Core.h"
 #include "core/CoreHosts.h"
+#include "datalibraries/HostCallback.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "narration/NarrationFile.h"
 #include "narration/NarrationFileSerialisation.h"
 #include "narration/player/NarrationPlayer.h"
+#include "keyframes/KeyFrameManager.h"
 #include "presentations/player/PresentationManager.h"
+#include "room/RoomManager.h"
 #include "projects/BaseProject.h"
 #include "startup/IStateProcessor.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
@@ -66,6 +69,17 @@ PresentationFile::Narration NamingNarration(const std::string& project)
     return item;
 }
 
+// The values the room's progress bar is given.
+class CaptureProgress : public IHostCallback
+{
+public:
+    void PerformVoidCallback() override {}
+    void PerformVoidCallbackStringArg(const char*) override {}
+    void PerformVoidCallbackFloatArg(float value) override { values.push_back(value); }
+
+    std::vector<float> values;
+};
+
 class PresentationWiring : public ZvTest::WindowedApplicationTest
 {
 protected:
@@ -121,4 +135,44 @@ TEST_F(PresentationWiring, APlayingPresentationOpensItsProjectUnderTheLocalName)
     EXPECT_EQ(player->GetState(), PresentationManager::Stopped);
     EXPECT_EQ(hosts->GetPresentationState(), PresentationManager::Stopped);
     hosts->StopNarration();
+}
+
+// While a presentation is captured, the room shows how much of all its narrations has
+// played; a presentation without narration time shows none rather than dividing by it.
+TEST_F(PresentationWiring, APresentationsVideoReportsHowMuchOfThePresentationHasPlayed)
+{
+    PresentationLibrary* presentations = m_core->GetPresentationLibrary();
+    PresentationManager* player = m_core->GetPresentationManager();
+    ASSERT_NE(presentations, nullptr);
+    ASSERT_NE(player, nullptr);
+    ZvTest::LogCapture quiet;
+    presentations->CreatePresentationFile("Two", "A", "D", 0, {}, {},
+                                          {PresentationFile::NarrationItem, PresentationFile::NarrationItem},
+                                          {NamingNarration("\n"), NamingNarration("\n")}, {});
+    presentations->CreatePresentationFile("Lesson", "A", "D", 0, {}, {}, {PresentationFile::LearningModuleItem}, {},
+                                          {LearningModule("Quiz")});
+
+    CaptureProgress progress;
+    m_core->GetRoom()->SetUpdateProgressBarCallback(&progress);
+    m_app.SetScreenViewportSize({ZvTest::GLTest::kWindowSize, ZvTest::GLTest::kWindowSize,
+                                 ZvTest::GLTest::kWindowSize, ZvTest::GLTest::kWindowSize});
+
+    ASSERT_TRUE(player->PlayPresentation(std::string("Two"), 0));
+    // The first narration has played through; the second has not started moving.
+    player->SetElapsedSeconds(30.0f);
+    m_core->GetKeyFrameManager()->SetIsCapturing(true);
+    m_app.DrawAll();
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_FLOAT_EQ(progress.values.back(), 50.0f);
+    m_core->GetKeyFrameManager()->SetIsCapturing(false);
+    player->StopPlaying();
+    m_core->GetNarrationPlayer()->StopPlaying();
+
+    ASSERT_TRUE(player->PlayPresentation(std::string("Lesson"), 0));
+    m_core->GetKeyFrameManager()->SetIsCapturing(true);
+    m_app.DrawAll();
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_FLOAT_EQ(progress.values.back(), 0.0f);
+    m_core->GetKeyFrameManager()->SetIsCapturing(false);
+    player->StopPlaying();
 }
