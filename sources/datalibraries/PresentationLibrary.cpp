@@ -59,7 +59,10 @@ bool SameSize(const Path& a, const Path& b)
 
 void PresentationLibrary::ReloadLibrary()
 {
-    m_entries.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        m_entries.clear();
+    }
     try
     {
         if (!FileSystem::IsFile(kPresentationIndexName, Location::ProgramData))
@@ -126,6 +129,7 @@ void PresentationLibrary::ReadIndex()
         const Json::Value& thumbnail = element["Thumbnail"];
         if (thumbnail.isString())
             entry.thumbnailString = thumbnail.asString();
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
         m_entries.push_back(std::move(entry));
     }
 }
@@ -160,8 +164,15 @@ void PresentationLibrary::WriteIndex(const std::string& text)
     }
 }
 
+std::vector<PresentationLibrary::PresentationEntry> PresentationLibrary::GetEntries() const
+{
+    std::lock_guard<std::mutex> lock(m_entriesMutex);
+    return m_entries;
+}
+
 bool PresentationLibrary::HasFile(const std::string& fileName) const
 {
+    std::lock_guard<std::mutex> lock(m_entriesMutex);
     return std::any_of(m_entries.begin(), m_entries.end(),
                        [&](const PresentationEntry& entry) { return entry.fileName == fileName; });
 }
@@ -186,12 +197,15 @@ Path PresentationLibrary::CreatePresentationFile(const std::string& title, const
     const std::string fileName = PresentationFileName(title);
     // A title written again replaces its file: the entry stays once, without the
     // thumbnail of the file it had.
-    const auto listed = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const PresentationEntry& entry) { return entry.fileName == fileName; });
-    if (listed != m_entries.end())
-        listed->thumbnailString.clear();
-    else
-        m_entries.push_back(PresentationEntry{fileName, std::string()});
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        const auto listed = std::find_if(m_entries.begin(), m_entries.end(),
+                                         [&](const PresentationEntry& entry) { return entry.fileName == fileName; });
+        if (listed != m_entries.end())
+            listed->thumbnailString.clear();
+        else
+            m_entries.push_back(PresentationEntry{fileName, std::string()});
+    }
     SaveLibrary();
     return PresentationLibraryPathOf(fileName);
 }
@@ -219,7 +233,10 @@ bool PresentationLibrary::CopyIntoLibrary(const Path& source)
     }
     const std::string thumbnail = PresentationThumbnail::Encode(GetThumbnailImage(libraryPath));
     if (!HasFile(fileName))
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
         m_entries.push_back(PresentationEntry{fileName, thumbnail});
+    }
     SaveLibrary();
     return true;
 }
@@ -312,10 +329,14 @@ void PresentationLibrary::RemoveFile(const Path& libraryPath)
         return;
     }
     const Path fileName = libraryPath.filename();
-    const auto listed = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const PresentationEntry& entry) { return Path(entry.fileName) == fileName; });
-    if (listed != m_entries.end())
-        m_entries.erase(listed);
+    {
+        std::lock_guard<std::mutex> lock(m_entriesMutex);
+        const auto listed = std::find_if(m_entries.begin(), m_entries.end(), [&](const PresentationEntry& entry) {
+            return Path(entry.fileName) == fileName;
+        });
+        if (listed != m_entries.end())
+            m_entries.erase(listed);
+    }
     try
     {
         FileSystem::Delete(libraryPath, Location::ProgramData);

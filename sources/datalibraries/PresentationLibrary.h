@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     void ReloadLibrary();
     // Replaces the index whole; an index that failed to load is kept beside it.
     void SaveLibrary();
-    std::vector<PresentationEntry> GetEntries() const { return m_entries; }
+    std::vector<PresentationEntry> GetEntries() const;
     bool HasFile(const std::string& fileName) const;
 
     // Returns the new file's library path, "presentation/<title>.zvp" (the title as
@@ -83,6 +84,9 @@ private:
     // copied.
     bool CopyIntoLibrary(const boost::filesystem::path& source);
 
+    // The IPC listener asks HasFile from its own thread; the frame thread alone
+    // changes the entries, under this lock.
+    mutable std::mutex m_entriesMutex;
     std::vector<PresentationEntry> m_entries;
     std::string m_encryptionKey;
     // The index on disk could not be read: the next save keeps it aside.

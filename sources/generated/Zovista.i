@@ -1293,6 +1293,15 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %ignore PresentationManager::PresentationManager;
 %include "presentations/player/PresentationManager.h"
 
+// The presentation library as Core::GetPresentationLibrary hands it out, or one the
+// host makes; the key stays in memory.
+%{
+#include "datalibraries/PresentationLibrary.h"
+%}
+%rename(PresentationLibrary_PresentationEntry) PresentationLibrary::PresentationEntry;
+%include "datalibraries/PresentationLibrary.h"
+%template(PresentationEntryList) std::vector<PresentationLibrary::PresentationEntry>;
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.
