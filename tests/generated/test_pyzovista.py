@@ -650,13 +650,14 @@ class LibraryAndCardsTest(EngineTestCase):
         self.assertTrue(os.path.isdir(self.folder))
 
 
-class NarrationTest(EngineTestCase):
+class ProgramDataTestCase(EngineTestCase):
+    """The program-data folder lies in the test's own folder."""
+
     def setUp(self):
         super().setUp()
-        # The program-data folder holds the narration tree.
         self.previous_state = os.environ.get("XDG_STATE_HOME")
         os.environ["XDG_STATE_HOME"] = os.path.join(self.folder, "state")
-        self.narration = os.path.join(self.folder, "state", "Zovista", "narration")
+        self.program_data = os.path.join(self.folder, "state", "Zovista")
 
     def tearDown(self):
         if self.previous_state is None:
@@ -664,6 +665,13 @@ class NarrationTest(EngineTestCase):
         else:
             os.environ["XDG_STATE_HOME"] = self.previous_state
         super().tearDown()
+
+
+class NarrationTest(ProgramDataTestCase):
+    def setUp(self):
+        super().setUp()
+        # The program-data folder holds the narration tree.
+        self.narration = os.path.join(self.program_data, "narration")
 
     @staticmethod
     def stream():
@@ -713,20 +721,11 @@ class NarrationTest(EngineTestCase):
         del core
 
 
-class PresentationTest(EngineTestCase):
+class PresentationTest(ProgramDataTestCase):
     def setUp(self):
         super().setUp()
         # The program-data folder holds the presentation folder.
-        self.previous_state = os.environ.get("XDG_STATE_HOME")
-        os.environ["XDG_STATE_HOME"] = os.path.join(self.folder, "state")
-        self.presentation = os.path.join(self.folder, "state", "Zovista", "presentation")
-
-    def tearDown(self):
-        if self.previous_state is None:
-            del os.environ["XDG_STATE_HOME"]
-        else:
-            os.environ["XDG_STATE_HOME"] = self.previous_state
-        super().tearDown()
+        self.presentation = os.path.join(self.program_data, "presentation")
 
     def test_the_writer_puts_a_new_presentation_under_its_title(self):
         narration = zv.PresentationFile_Narration()

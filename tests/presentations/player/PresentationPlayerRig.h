@@ -11,6 +11,7 @@
 #include "learningmodules/LearningModule.h"
 #include "narration/NarrationFile.h"
 #include "narration/NarrationFileSerialisation.h"
+#include "narration/RecordedStreamBuilder.h"
 #include "presentations/PresentationFile.h"
 #include "presentations/PresentationSerialisation.h"
 #include "presentations/player/PresentationHost.h"
@@ -162,44 +163,8 @@ public:
 };
 
 // Little-endian state records and the entries of a recorded stream.
-class Records
-{
-public:
-    Records& Name(uint32_t id, const std::string& text)
-    {
-        Raw(&id, 4);
-        const int32_t n = static_cast<int32_t>(text.size());
-        Raw(&n, 4);
-        return Raw(text.data(), text.size());
-    }
-    Records& Raw(const void* data, size_t n)
-    {
-        const char* p = static_cast<const char*>(data);
-        bytes.insert(bytes.end(), p, p + n);
-        return *this;
-    }
-    std::vector<char> bytes;
-};
-
-class Stream
-{
-public:
-    Stream& Entry(double time, const Records& records)
-    {
-        const int32_t n = static_cast<int32_t>(records.bytes.size());
-        Raw(&time, 8);
-        Raw(&n, 4);
-        bytes.insert(bytes.end(), records.bytes.begin(), records.bytes.end());
-        return *this;
-    }
-    Stream& Raw(const void* data, size_t n)
-    {
-        const char* p = static_cast<const char*>(data);
-        bytes.insert(bytes.end(), p, p + n);
-        return *this;
-    }
-    std::vector<char> bytes;
-};
+using NarrationTest::Records;
+using NarrationTest::Stream;
 
 inline TQ::FileHandle MemoryHandle(const std::vector<char>& bytes = {})
 {
