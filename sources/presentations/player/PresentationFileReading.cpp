@@ -1,5 +1,6 @@
 #include "presentations/player/PresentationManager.h"
 
+#include "datalibraries/PresentationLibraryPath.h"
 #include "datalibraries/PresentationScrambling.h"
 #include "presentations/PresentationSerialisation.h"
 #include "presentations/player/PresentationHost.h"
@@ -63,10 +64,9 @@ std::vector<std::string> PresentationManager::CheckProjects(const std::string& f
 int PresentationManager::GetPresentationDuration(const std::string& name)
 {
     // The name comes from the host: it may name a file of the library folder only.
-    const boost::filesystem::path stem(name);
-    if (name.empty() || stem.filename() != stem || name == "." || name == "..")
+    if (!IsPresentationFileName(name))
         return 0;
-    const PresentationFile presentation = ReadPresentationFile(
-        boost::filesystem::path("presentation") / (name + ".zvp"), TQ::Location::ProgramData);
+    const PresentationFile presentation =
+        ReadPresentationFile(PresentationLibraryPathOf(name + ".zvp"), TQ::Location::ProgramData);
     return SumOfDurations(presentation);
 }

@@ -1,6 +1,7 @@
 #include "presentations/player/PresentationManager.h"
 
 #include "datalibraries/HostCallback.h"
+#include "datalibraries/PresentationLibraryPath.h"
 #include "presentations/player/NarrationItemStream.h"
 #include "presentations/player/PresentationHost.h"
 #include "startup/StateProcessorRegister.h"
@@ -83,7 +84,7 @@ bool PresentationManager::PlayPresentation(const std::string& name, int startInd
             continue;
         // The index names files inside the library folder, never elsewhere.
         const boost::filesystem::path path =
-            boost::filesystem::path("presentation") / boost::filesystem::path(fileName).filename();
+            PresentationLibraryPathOf(boost::filesystem::path(fileName).filename().string());
         m_currentPresentation = ReadPresentationFile(path, TQ::Location::ProgramData);
         if (m_currentPresentation.narrations.empty() && m_currentPresentation.learningModules.empty())
         {
