@@ -5,13 +5,23 @@ Copies the tracked and untracked (not ignored) files into a scratch folder, runs
 scripts/test there confined to the given cores, and prints:
   - wall time of the sanitizer build and of the test suite,
   - processor-minutes of the build (per library and per test program), and of the suite,
-  - the slowest translation units and links, and the slowest tests.
+  - the slowest translation units and links, and the slowest tests,
+  - how long tests waited while a processor was free: the slot-minutes in which
+    fewer tests ran than the suite may run at once although tests were left to
+    start (resource locks hold them back), and per resource lock the summed
+    time of the tests that hold it, which no schedule can go below.
+
+With --also-test-on, the test phase is run again on the same build confined to
+other cores (with an empty shader cache, as on a fresh clone), and its wall time
+and waiting are printed for each.
 
 Every compile and link is measured through CMake's launcher hooks; the cmake and
-ctest processes are measured through shims put first on PATH. Nothing in the
-project is changed.
+ctest processes are measured through shims put first on PATH, and the ctest shim
+stamps each line of the suite's output with its time. Nothing in the project is
+changed.
 
   bench/buildtime.py                   # two cores, as CI may have
+  bench/buildtime.py --cores 0-7 --also-test-on 0,1
   bench/buildtime.py --cores 0-7 --top 40
 """
 
@@ -57,7 +67,40 @@ def launcher_main(kind, argv):
 
 def shim_main(tool, argv):
     real = os.environ["ZV_BUILDTIME_REAL_" + tool.upper()]
+    if tool == "ctest" and "-N" not in argv and "--show-only" not in " ".join(argv):
+        return run_stamped([real] + argv, os.environ["ZV_BUILDTIME_LOG"])
     return run_measured([real] + argv, os.environ["ZV_BUILDTIME_LOG"], tool)
+
+
+def run_stamped(argv, log_path):
+    """Runs the suite like run_measured, passing its output on and writing each line
+    with its time (seconds since the start) to <log>.ctest-<n>.lines."""
+    index = 0
+    while os.path.exists(f"{log_path}.ctest-{index}.lines"):
+        index += 1
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    with open(f"{log_path}.ctest-{index}.lines", "w") as lines:
+        for raw in process.stdout:
+            sys.stdout.buffer.write(raw)
+            sys.stdout.buffer.flush()
+            lines.write(f"{time.monotonic() - start:.3f} {raw.decode(errors='replace')}")
+    status = process.wait()
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    record = {
+        "kind": "ctest",
+        "user": after.ru_utime - before.ru_utime,
+        "sys": after.ru_stime - before.ru_stime,
+        "wall": wall,
+        "argv": argv,
+        "cwd": os.getcwd(),
+        "lines": f"{log_path}.ctest-{index}.lines",
+    }
+    with open(log_path, "a") as log:
+        log.write(json.dumps(record) + "\n")
+    return status
 
 
 def output_of(argv):
@@ -84,8 +127,94 @@ def source_of(argv):
     return ""
 
 
+def mark_last_suite_run(log_path, cores):
+    """Notes on the log's last suite run which cores it was confined to."""
+    records = [json.loads(line) for line in open(log_path)]
+    for record in reversed(records):
+        if record["kind"] == "ctest" and "lines" in record:
+            record["cores"] = cores
+            break
+    with open(log_path, "w") as log:
+        for record in records:
+            log.write(json.dumps(record) + "\n")
+
+
 def minutes(seconds):
     return seconds / 60.0
+
+
+def parallel_jobs(argv):
+    """The -j / --parallel figure of a ctest command line (1 without one)."""
+    for i, arg in enumerate(argv):
+        if arg in ("-j", "--parallel") and i + 1 < len(argv):
+            return int(argv[i + 1])
+        match = re.fullmatch(r"(?:-j|--parallel=)(\d+)", arg)
+        if match:
+            return int(match.group(1))
+    return 1
+
+
+def resource_locks(build_dir):
+    """Test name -> its resource locks, as ctest lists them."""
+    try:
+        listing = json.loads(subprocess.check_output(
+            [os.environ.get("ZV_BUILDTIME_REAL_CTEST", "ctest"), "--show-only=json-v1"], cwd=build_dir,
+            stderr=subprocess.DEVNULL))
+    except (OSError, subprocess.CalledProcessError, ValueError):
+        return {}
+    locks = {}
+    for test in listing.get("tests", []):
+        for prop in test.get("properties", []):
+            if prop.get("name") == "RESOURCE_LOCK":
+                locks[test["name"]] = list(prop.get("value", []))
+    return locks
+
+
+def schedule_of(lines_path):
+    """(start of the first test, {test name: (start, end)}) from a stamped ctest output."""
+    starts = {}
+    spans = {}
+    for line in open(lines_path, errors="replace"):
+        stamp, _, text = line.partition(" ")
+        match = re.match(r"\s*Start\s+\d+: (\S+)", text)
+        if match:
+            starts[match.group(1)] = float(stamp)
+            continue
+        match = re.match(r"\s*\d+/\d+ Test\s+#\d+: (\S+) ", text)
+        if match and match.group(1) in starts:
+            spans[match.group(1)] = (starts[match.group(1)], float(stamp))
+    first = min((start for start, _ in spans.values()), default=0.0)
+    return first, spans
+
+
+def report_waiting(record, locks):
+    """Prints how long tests waited in one stamped run of the suite."""
+    jobs = parallel_jobs(record["argv"])
+    first, spans = schedule_of(record["lines"])
+    if not spans:
+        return
+    events = sorted([(start, 1) for start, _ in spans.values()] + [(end, -1) for _, end in spans.values()])
+    unstarted = len(spans)
+    running = 0
+    idle = 0.0
+    previous = first
+    for moment, change in events:
+        if unstarted > 0 and running < jobs:
+            idle += (jobs - running) * (moment - previous)
+        previous = moment
+        running += change
+        if change > 0:
+            unstarted -= 1
+    print(f"  {len(spans)} tests, {jobs} at once; {first:.0f} s before the first test starts (test discovery)")
+    print(f"  waiting: {minutes(idle):6.2f} slot-minutes in which a slot was free while tests were left to start")
+    per_lock = collections.defaultdict(float)
+    for name, (start, end) in spans.items():
+        for lock in locks.get(name, []):
+            per_lock[lock] += end - start
+    for lock, seconds in sorted(per_lock.items(), key=lambda kv: -kv[1]):
+        print(f"  lock {lock:30s} held {minutes(seconds):6.2f} min in all (its tests run one at a time)")
+    if not per_lock:
+        print("  no test holds a resource lock")
 
 
 def report(log_path, ctest_costs, top):
@@ -94,7 +223,9 @@ def report(log_path, ctest_costs, top):
     links = [r for r in records if r["kind"] == "link"]
     builds = [r for r in records if r["kind"] == "cmake" and "--build" in r["argv"]]
     configures = [r for r in records if r["kind"] == "cmake" and "--build" not in r["argv"]]
-    tests = [r for r in records if r["kind"] == "ctest"]
+    # The first run of the suite belongs to the command; later ones are --also-test-on reruns.
+    suite_runs = [r for r in records if r["kind"] == "ctest" and "lines" in r]
+    tests = suite_runs[:1]
 
     def cpu(rs):
         return sum(r["user"] + r["sys"] for r in rs)
@@ -133,6 +264,14 @@ def report(log_path, ctest_costs, top):
     for r in sorted(links, key=lambda r: -(r["user"] + r["sys"]))[:min(top, 15)]:
         print(f"{r['user'] + r['sys']:8.1f}  {os.path.basename(output_of(r['argv']))}")
 
+    build_dir = os.path.dirname(os.path.dirname(os.path.dirname(ctest_costs)))
+    locks = resource_locks(build_dir)
+    for index, run in enumerate(suite_runs):
+        cores = run.get("cores", "")
+        name = "the command's test phase" if index == 0 else f"test phase again on cores {cores}"
+        print(f"\n== {name}: wall {minutes(run['wall']):6.2f} min   cpu {minutes(run['user'] + run['sys']):6.2f} min")
+        report_waiting(run, locks)
+
     if os.path.exists(ctest_costs):
         costs = []
         for line in open(ctest_costs):
@@ -166,6 +305,8 @@ def main():
     parser.add_argument("--cores", default="0,1", help="taskset core list (default: 0,1)")
     parser.add_argument("--top", type=int, default=25, help="how many slowest units to list")
     parser.add_argument("--keep", action="store_true", help="keep the scratch copy and its build")
+    parser.add_argument("--also-test-on", metavar="CORES", action="append", default=[],
+                        help="run the test phase again on these cores (repeatable)")
     parser.add_argument("--report", metavar="LOG", help="only print the report of an earlier run's log")
     parser.add_argument("ctest_args", nargs="*", help="passed to the suite (e.g. -L unit)")
     args = parser.parse_args()
@@ -202,6 +343,24 @@ def main():
     start = time.monotonic()
     status = subprocess.call(["taskset", "-c", args.cores, "scripts/test"] + args.ctest_args, cwd=tree, env=env)
     print(f"\nscripts/test exited with {status} after {minutes(time.monotonic() - start):.2f} min\n")
+    mark_last_suite_run(log_path, args.cores)
+    build_dir = os.path.join(tree, "build/sanitize")
+    for cores_again in args.also_test_on:
+        # As on a fresh clone: no shader cache and no test costs from the run before.
+        shutil.rmtree(os.path.join(build_dir, "mesa_shader_cache"), ignore_errors=True)
+        costs = os.path.join(build_dir, "Testing/Temporary/CTestCostData.txt")
+        kept_costs = costs + ".first"
+        if os.path.exists(costs):
+            os.replace(costs, kept_costs)
+        count = subprocess.check_output(["taskset", "-c", cores_again, "nproc"]).decode().strip()
+        env["CMAKE_BUILD_PARALLEL_LEVEL"] = count
+        print(f"timing the test phase again on cores {cores_again} ({count} jobs)", flush=True)
+        again = subprocess.call(["taskset", "-c", cores_again, "scripts/test"] + args.ctest_args, cwd=tree, env=env)
+        mark_last_suite_run(log_path, cores_again)
+        print(f"\nthe test phase on cores {cores_again} exited with {again}\n")
+        status = status or again
+        if os.path.exists(kept_costs):
+            os.replace(kept_costs, costs)
     report(log_path, os.path.join(tree, "build/sanitize/Testing/Temporary/CTestCostData.txt"), args.top)
     if args.keep:
         print(f"\nkept {scratch}; bench/buildtime.py --report {log_path} prints this again")

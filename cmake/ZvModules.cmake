@@ -83,20 +83,32 @@ function(zv_add_test_module folder)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  # Tests that open an OpenGL context take turns: software rendering under a busy
-  # machine can fail to create a context when many start at once.
-  set(lock "")
-  if("gl" IN_LIST ARG_LABELS)
-    set(lock RESOURCE_LOCK gl_context)
-  endif()
   # A fixed resource such as a well-known port: the binary's tests never overlap.
+  # OpenGL tests need no lock: each process has its own context on a display that
+  # stays up between clients (scripts/test starts it with -noreset).
+  set(lock "")
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  # Without the costs of an earlier run (a fresh clone) ctest starts the tests of
+  # higher cost first: the long ones and the ones that take turns on a lock begin
+  # early, and the many short unit tests fill the slots at the end.
+  set(cost 0)
+  if("gl" IN_LIST ARG_LABELS)
+    set(cost 2)
+  endif()
+  if(ARG_LOCK)
+    set(cost 5)
+  endif()
+  if("slow" IN_LIST ARG_LABELS)
+    set(cost 30)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"
                ENVIRONMENT "ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
-               ${lock})
+               COST ${cost}
+               ${lock}
+    DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -115,13 +116,32 @@ protected:
         return first;
     }
 
-    // The engine's top-level windows on the display.
+    // The process id a window's client gave it (_NET_WM_PID), or -1.
+    static long WindowProcess(Display* display, Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && type == XA_CARDINAL && format == 32 && count == 1)
+            pid = *reinterpret_cast<long*>(data);
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    // This process's engine windows: other test programs share the display.
     static std::vector<Window> EngineWindows()
     {
         std::vector<Window> found;
         Display* display = XOpenDisplay(nullptr);
         if (!display)
             return found;
+        const long self = static_cast<long>(getpid());
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
@@ -132,7 +152,7 @@ protected:
                 char* name = nullptr;
                 if (XFetchName(display, children[i], &name) && name)
                 {
-                    if (std::string(name) == "Zovista")
+                    if (std::string(name) == "Zovista" && WindowProcess(display, children[i]) == self)
                         found.push_back(children[i]);
                     XFree(name);
                 }
