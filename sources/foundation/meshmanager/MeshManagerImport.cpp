@@ -53,9 +53,15 @@ bool MeshManager::ImportOne(const boost::filesystem::path& path)
         {".stp", &SurfaceMesh::LoadSTEP}, {".step", &SurfaceMesh::LoadSTEP}, {".ng", &SurfaceMesh::LoadNgMesh},
     };
     const auto loader = kLoaders.find(extension);
-    // Files of any other kind (".gltf" among them) are passed over.
+    // Files of any other kind (".gltf" among them) are passed over, with a word so
+    // that a host sees why nothing came of them.
     if (loader == kLoaders.end())
+    {
+        LogMessage(LogWarning, "Mesh import skips %s: the extension \"%s\" is not a mesh format that is read",
+                   path.string().c_str(), path.extension().string().c_str());
+        ZVLOG_LOCATION();
         return true;
+    }
 
     SurfaceMesh mesh(0, path.filename().string(), 0);
     return (mesh.*(loader->second))(path.string(), m_database);

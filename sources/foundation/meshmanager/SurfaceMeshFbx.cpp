@@ -84,7 +84,7 @@ bool SurfaceMesh::LoadFBX(const std::string& path, ProjectIO::DBAccessor& db)
     TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
     if (!file.GetFile() || !file.Valid())
     {
-        LogMessage(LogWarning, "Error reading FBX file: %s", m_name.c_str());
+        LogMessage(LogWarning, "Error reading FBX file: %s ; the file cannot be opened", m_name.c_str());
         ZVLOG_LOCATION();
         return false;
     }

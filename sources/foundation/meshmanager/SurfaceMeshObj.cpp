@@ -116,7 +116,13 @@ bool SurfaceMesh::LoadOBJ(const std::string& path, ProjectIO::DBAccessor& db)
 
     m_vertexCount = static_cast<int32_t>(n);
     if (!SetIndices(std::move(allIndices)))
+    {
+        LogMessage(LogWarning, "Error reading OBJ file: %s ; a triangle names a vertex that is not there",
+                   m_name.c_str());
+        ZVLOG_LOCATION();
+        m_vertexCount = 0;
         return false;
+    }
     const bool stored = BuildAndStore(db, positions, colors, texCoords, materialOfVertex);
     FreeCpuData();
     if (!stored || materials.empty())

@@ -27,12 +27,12 @@ constexpr double kAngularDeflection = 0.5;
 
 // The triangles of the model, three room-space corners each, in face order; the
 // winding follows each face's orientation.
-bool Triangulate(const std::string& path, std::vector<float>& corners)
+bool Triangulate(const std::string& path, const std::string& name, std::vector<float>& corners)
 {
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
     {
-        LogMessage(LogWarning, "Failed loading the stp file.");
+        LogMessage(LogWarning, "Failed loading the stp file. %s ; it is not a readable STEP model", name.c_str());
         return false;
     }
     TopoDS_Compound compound;
@@ -60,12 +60,12 @@ bool Triangulate(const std::string& path, std::vector<float>& corners)
     }
     if (triangles == 0)
     {
-        LogMessage(LogWarning, "No triangulation on the shape");
+        LogMessage(LogWarning, "No triangulation on the shape of %s", name.c_str());
         return false;
     }
     if (3 * triangles > uint64_t(std::numeric_limits<int32_t>::max()))
     {
-        LogMessage(LogWarning, "Failed loading the stp file: the model has too many triangles.");
+        LogMessage(LogWarning, "Failed loading the stp file: %s ; the model has too many triangles.", name.c_str());
         return false;
     }
 
@@ -108,7 +108,7 @@ bool SurfaceMesh::LoadSTEP(const std::string& path, ProjectIO::DBAccessor& db)
     std::vector<float> positions;
     try
     {
-        if (!Triangulate(path, positions))
+        if (!Triangulate(path, m_name, positions))
         {
             ZVLOG_LOCATION();
             return false;
@@ -116,13 +116,13 @@ bool SurfaceMesh::LoadSTEP(const std::string& path, ProjectIO::DBAccessor& db)
     }
     catch (const Standard_Failure& failure)
     {
-        LogMessage(LogWarning, "Failed loading the stp file: %s", failure.GetMessageString());
+        LogMessage(LogWarning, "Failed loading the stp file: %s ; %s", m_name.c_str(), failure.GetMessageString());
         ZVLOG_LOCATION();
         return false;
     }
     catch (const std::exception& error)
     {
-        LogMessage(LogWarning, "Failed loading the stp file: %s", error.what());
+        LogMessage(LogWarning, "Failed loading the stp file: %s ; %s", m_name.c_str(), error.what());
         ZVLOG_LOCATION();
         return false;
     }

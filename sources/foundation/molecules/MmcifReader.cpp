@@ -144,7 +144,9 @@ PDBStructure* MmcifReader::Parse(const std::string& path)
 {
     m_structure = std::make_unique<PDBStructure>();
     m_pendingBonds.clear();
+    m_pendingNumbers.clear();
     m_resolvedBonds = 0;
+    m_residuesNumberedByLabel = false;
     m_parsePercentage.store(0, std::memory_order_relaxed);
     if (m_cancelRequested.load())
         return nullptr;
@@ -207,8 +209,9 @@ void MmcifReader::ReadAtomSite()
     columns.emplace_back(GetColumn("id", true), IntegerInto(atom.serial));
     columns.emplace_back(GetColumn("type_symbol", true), CifColumn::RangeCallback(elementInto));
     columns.emplace_back(GetColumn("label_atom_id", true), CopyInto(atom.name));
-    columns.emplace_back(GetColumn("auth_comp_id", true), CopyInto(atom.residueName));
-    columns.emplace_back(GetColumn("auth_seq_id", true), IntegerInto(atom.residueSequence));
+    columns.emplace_back(ColumnOrLabel("auth_comp_id", "label_comp_id"), CopyInto(atom.residueName));
+    m_residuesNumberedByLabel = GetColumn("auth_seq_id", false) < 0;
+    columns.emplace_back(ColumnOrLabel("auth_seq_id", "label_seq_id"), IntegerInto(atom.residueSequence));
     columns.emplace_back(GetColumn("label_asym_id", true), CopyInto(atom.chainId));
     columns.emplace_back(GetColumn("Cartn_x", true), FloatInto(atom.x));
     columns.emplace_back(GetColumn("Cartn_y", true), FloatInto(atom.y));
@@ -269,28 +272,60 @@ void MmcifReader::ReadAtomSite()
 void MmcifReader::ReadStructConn()
 {
     Bond pair;
+    // The partners' residue numbers in the file's other numbering, when it gives both:
+    // a bond is matched in the numbering its atom rows use.
+    PendingNumbers numbers;
+    const int32_t labelSeq1 = GetColumn("ptnr1_label_seq_id", false);
+    const int32_t labelSeq2 = GetColumn("ptnr2_label_seq_id", false);
+    numbers.labelGiven = labelSeq1 >= 0 && labelSeq2 >= 0 && GetColumn("ptnr1_auth_seq_id", false) >= 0 &&
+                         GetColumn("ptnr2_auth_seq_id", false) >= 0;
     std::vector<CifColumn> columns;
     columns.reserve(10);
     columns.emplace_back(GetColumn("ptnr1_label_atom_id", true), CopyInto(pair.first.name));
-    columns.emplace_back(GetColumn("ptnr1_auth_seq_id", true), IntegerInto(pair.first.residueSequence));
+    columns.emplace_back(ColumnOrLabel("ptnr1_auth_seq_id", "ptnr1_label_seq_id"),
+                         IntegerInto(pair.first.residueSequence));
     columns.emplace_back(GetColumn("ptnr1_label_asym_id", true), CopyInto(pair.first.chainId));
     columns.emplace_back(GetColumn("ptnr2_label_atom_id", true), CopyInto(pair.second.name));
-    columns.emplace_back(GetColumn("ptnr2_auth_seq_id", true), IntegerInto(pair.second.residueSequence));
+    columns.emplace_back(ColumnOrLabel("ptnr2_auth_seq_id", "ptnr2_label_seq_id"),
+                         IntegerInto(pair.second.residueSequence));
     columns.emplace_back(GetColumn("ptnr2_label_asym_id", true), CopyInto(pair.second.chainId));
+    if (numbers.labelGiven)
+    {
+        columns.emplace_back(labelSeq1, IntegerInto(numbers.label[0]));
+        columns.emplace_back(labelSeq2, IntegerInto(numbers.label[1]));
+    }
 
     while (!m_cancelRequested.load() && ParseRow(columns))
     {
         m_pendingBonds.push_back(pair);
+        m_pendingNumbers.push_back(numbers);
         UpdateProgress();
         pair = Bond();
+        numbers.label = {0, 0};
     }
+}
+
+int32_t MmcifReader::ColumnOrLabel(const std::string& authItem, const std::string& labelItem)
+{
+    const int32_t auth = GetColumn(authItem, false);
+    if (auth >= 0)
+        return auth;
+    const int32_t label = GetColumn(labelItem, false);
+    // Without either the file is refused, naming the item it lacks.
+    return label >= 0 ? label : GetColumn(authItem, true);
 }
 
 void MmcifReader::ResolvePendingBonds()
 {
     for (; m_resolvedBonds < m_pendingBonds.size(); ++m_resolvedBonds)
     {
-        const Bond& pending = m_pendingBonds[m_resolvedBonds];
+        Bond pending = m_pendingBonds[m_resolvedBonds];
+        const PendingNumbers& numbers = m_pendingNumbers[m_resolvedBonds];
+        if (m_residuesNumberedByLabel && numbers.labelGiven)
+        {
+            pending.first.residueSequence = numbers.label[0];
+            pending.second.residueSequence = numbers.label[1];
+        }
         Atom first = FindPartner(*m_structure, pending.first);
         Atom second = FindPartner(*m_structure, pending.second);
         if (first.serial != 0 && second.serial != 0)

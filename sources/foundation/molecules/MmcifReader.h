@@ -3,6 +3,7 @@
 #include "foundation/molecules/CifParser.h"
 #include "foundation/molecules/StructureParser.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ private:
     // Matches the connections that are still pending against the atoms read so far.
     void ResolvePendingBonds();
     void CompleteLastResidue(Chain& chain);
+    // The column of an auth_ item, or of its label_ item where the file leaves the
+    // auth_ item out (some writers do when the two agree); without either the parse
+    // fails with the missing auth_ item.
+    int32_t ColumnOrLabel(const std::string& authItem, const std::string& labelItem);
     void UpdateProgress();
 
     int64_t m_fileSize = 0;
@@ -41,6 +46,16 @@ private:
     std::vector<Bond> m_pendingBonds;
     // The pending bonds before this index have been resolved once.
     size_t m_resolvedBonds = 0;
+    struct PendingNumbers
+    {
+        // True when the row gave both numberings; label holds the label_seq_id ones.
+        bool labelGiven = false;
+        std::array<int64_t, 2> label{0, 0};
+    };
+    // One entry per pending bond.
+    std::vector<PendingNumbers> m_pendingNumbers;
+    // Whether the last atom rows numbered their residues by label_seq_id.
+    bool m_residuesNumberedByLabel = false;
 };
 
 // The name under which the structure loader knows the mmCIF reader.

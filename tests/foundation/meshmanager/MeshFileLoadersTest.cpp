@@ -4,6 +4,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/ProgramOutput.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -275,7 +276,7 @@ TEST(MeshFileLoaders, StepBoxesBecomeFlatOutwardTriangles)
     ZvTest::LogCapture log;
     ZvTest::WriteFile(f.dir / "broken.stp", "ISO-10303-21;\nnot a model\n");
     EXPECT_FALSE(f.Run(f.dir / "broken.stp"));
-    EXPECT_TRUE(log.Contains("Failed loading the stp file."));
+    EXPECT_TRUE(log.Contains("Failed loading the stp file. broken.stp ; it is not a readable STEP model"));
     EXPECT_EQ(f.Records().size(), 3u);
 }
 
@@ -350,12 +351,30 @@ TEST(MeshFileLoaders, FbxTexturesThatCannotBeUsedLeaveTheGeometry)
     EXPECT_FALSE(boost::filesystem::exists(f.dir.Path().parent_path().parent_path() / "config.xml"));
     EXPECT_EQ(f.Mesh("escape.fbx").vertexStride, 6);
     EXPECT_FALSE(f.HasMaterial("escape.fbx")) << "an .xml image is no material";
+}
 
-    for (const char* name : {"ascii.fbx", "truncated.fbx"})
+TEST(MeshFileLoaders, FbxFilesThatCannotBeReadStoreNothingAndSayWhy)
+{
+    FbxImport f;
+    ZvTest::LogCapture log;
+    const struct
     {
-        EXPECT_FALSE(f.Run(f.dir / name)) << name;
-        EXPECT_TRUE(log.Contains(std::string("Error reading FBX file: ") + name)) << name;
-        EXPECT_EQ(f.Meta(name), glm::ivec2(-1)) << name;
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"ascii.fbx", "an ASCII FBX file"},
+        {"truncated.fbx", "a record ends outside the file"},
+        {"badstream.fbx", "a compressed array does not unpack to its length"},
+        {"badlength.fbx", "a compressed array does not unpack to its length"},
+        {"hugelength.fbx", "a compressed array declares more than its bytes can hold"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(f.Run(f.dir / c.name)) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("Error reading FBX file: ") + c.name + " ; " + c.reason))
+            << c.name << "\n"
+            << log.Text();
+        EXPECT_EQ(f.Meta(c.name), glm::ivec2(-1)) << c.name;
     }
 }
 
@@ -370,4 +389,59 @@ TEST(MeshFileLoaders, FbxFromAnotherExporter)
     const glm::ivec2 meta = f.Meta("square.fbx");
     EXPECT_EQ(meta.y, 2) << "one quad, two triangles";
     EXPECT_GE(meta.x, 4);
+}
+
+namespace
+{
+// FBX files of Debian's assimp-testmodels, written by modelling programs.
+const boost::filesystem::path kAssimpModels = "/usr/share/assimp/models/FBX";
+
+// The faces assimp reads from a file: triangulated, or as the file stores them (raw).
+int AssimpFaces(const boost::filesystem::path& file, bool raw)
+{
+    const std::string out =
+        ZvTest::ProgramOutput("assimp info '" + file.string() + "'" + (raw ? " --raw" : "") + " 2>/dev/null");
+    const size_t at = out.find("\nFaces:");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+} // namespace
+
+TEST(MeshFileLoaders, FbxFilesOfOtherProgramsGiveAssimpsTriangles)
+{
+    ASSERT_TRUE(boost::filesystem::is_directory(kAssimpModels)) << "scripts/setup installs assimp-testmodels";
+    Import f;
+    // Plain and zlib-compressed arrays (geometry, char arrays of embedded images),
+    // FBX 7.4 and 7.5, one mesh and many.
+    // The spider is all triangles, some of them degenerate, which assimp's
+    // post-processing drops: its raw count is the one to match.
+    const struct
+    {
+        const char* name;
+        bool raw;
+    } files[] = {{"boxWithCompressedCTypeArray.FBX", false},
+                 {"boxWithUncompressedCTypeArray.FBX", false},
+                 {"global_settings.fbx", false},
+                 {"huesitos.fbx", false},
+                 {"spider.fbx", true}};
+    for (const auto& [name, raw] : files)
+    {
+        const int faces = AssimpFaces(kAssimpModels / name, raw);
+        ASSERT_GT(faces, 0) << name;
+        ASSERT_TRUE(f.Run(kAssimpModels / name)) << name;
+        EXPECT_EQ(f.Meta(name).y, faces) << name;
+    }
+
+    // The extension's case does not choose: the same file as ".fbx" gives the same mesh.
+    const boost::filesystem::path lower = f.dir / "boxWithCompressedCTypeArray.fbx";
+    boost::filesystem::copy_file(kAssimpModels / "boxWithCompressedCTypeArray.FBX", lower);
+    ASSERT_TRUE(f.Run(lower));
+    EXPECT_EQ(f.Meta(lower.filename().string()), f.Meta("boxWithCompressedCTypeArray.FBX"));
+    EXPECT_EQ(f.Indices(lower.filename().string()), f.Indices("boxWithCompressedCTypeArray.FBX"));
+    EXPECT_EQ(f.Words(lower.filename().string()), f.Words("boxWithCompressedCTypeArray.FBX"));
+
+    // ASCII FBX is refused in so many words, and nothing is stored.
+    ZvTest::LogCapture log;
+    EXPECT_FALSE(f.Run(kAssimpModels / "cubes_with_names.fbx"));
+    EXPECT_TRUE(log.Contains("Error reading FBX file: cubes_with_names.fbx ; an ASCII FBX file, which is not read"));
+    EXPECT_EQ(f.Meta("cubes_with_names.fbx"), glm::ivec2(-1));
 }

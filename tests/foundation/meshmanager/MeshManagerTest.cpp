@@ -91,9 +91,13 @@ TEST(MeshManager, ImportStoresEveryKnownFileUnderItsFileName)
 
     const Paths paths{f.dir / "square.OBJ", f.dir / "colored.obj", f.dir / "mapped.obj", f.dir / "both.obj",
                       f.dir / "tri.ng",     f.dir / "skip.gltf",   f.dir / "skip.ngmesh", ""};
+    ZvTest::LogCapture log;
     ASSERT_TRUE(f.store.ImportMeshFile(paths));
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
     EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(8, 8));
+    // A skipped file is named, with why nothing came of it.
+    for (const char* skipped : {"skip.gltf", "skip.ngmesh"})
+        EXPECT_TRUE(log.Contains("Mesh import skips " + (f.dir / skipped).string() + ": the extension")) << skipped;
 
     struct Expected
     {

@@ -109,6 +109,26 @@ def textured(materials):
     return dict(QUAD, uv=UV, materials=materials)
 
 
+def damaged_arrays():
+    """The quad with its compressed vertex array spoiled: a broken zlib stream, a
+    declared length the stream does not fill, and one far beyond what it could hold."""
+    good = scene([QUAD])
+    stream = zlib.compress(struct.pack("<%dd" % len(QUAD["verts"]), *QUAD["verts"]))
+    at = good.index(stream)
+    head = at - 12  # length, encoding, stored bytes
+
+    def patched(offset, data):
+        out = bytearray(good)
+        out[offset:offset + len(data)] = data
+        return bytes(out)
+
+    return {
+        "badstream.fbx": patched(at + 2, b"\xff" * 6),
+        "badlength.fbx": patched(head, struct.pack("<I", len(QUAD["verts"]) + 3)),
+        "hugelength.fbx": patched(head, struct.pack("<I", 100000000)),
+    }
+
+
 def main(folder):
     files = {
         "quads.fbx": scene([QUAD, TRIANGLE]),
@@ -121,6 +141,7 @@ def main(folder):
         "ascii.fbx": b"; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n}\n",
     }
     files["truncated.fbx"] = files["quads.fbx"][: len(files["quads.fbx"]) // 2]
+    files.update(damaged_arrays())
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)

@@ -339,4 +339,135 @@ TEST(MmcifReaderGemmi, ReadsTheSameStructureAsThePdbTextOfGemmi)
     EXPECT_EQ(atomCount, 60u);
     EXPECT_TRUE(boxes.Shown().empty());
 }
+// gemmi writes atom_site without auth_comp_id and auth_atom_id (they equal their
+// label items); other writers leave out every auth_ item. The label items stand in.
+const char* const s_labelFilesScript = R"(import sys
+try:
+    import gemmi
+except ImportError:
+    sys.exit('python3-gemmi is missing: scripts/setup installs it')
+folder = sys.argv[1]
+st = gemmi.Structure()
+st.name = 'ZLBL'
+st.cell = gemmi.UnitCell(40, 50, 60, 90, 90, 90)
+st.spacegroup_hm = 'P 1'
+model = gemmi.Model('1')
+for ci, cname in enumerate(['A', 'B']):
+    chain = gemmi.Chain(cname)
+    for r in range(1, 9):
+        res = gemmi.Residue()
+        res.name = ['ALA', 'GLY', 'SER'][r % 3]
+        res.seqid = gemmi.SeqId(r + 10, ' ')
+        res.entity_type = gemmi.EntityType.Polymer
+        for ai, (aname, el) in enumerate([('N', 'N'), ('CA', 'C'), ('C', 'C'), ('O', 'O')]):
+            atom = gemmi.Atom()
+            atom.name = aname
+            atom.element = gemmi.Element(el)
+            atom.pos = gemmi.Position(ci * 7.5 + r * 1.25 + ai * 0.5, r * 0.75 - ai, ci - r * 0.125)
+            res.add_atom(atom)
+        chain.add_residue(res)
+    model.add_chain(chain)
+st.add_model(model)
+st.setup_entities()
+for chain in st[0]:
+    for res in chain:
+        res.subchain = chain.name
+st.assign_label_seq_id(True)
+doc = st.make_mmcif_document()
+# One connection in both numberings (gemmi 0.5 writes none of its own).
+block = doc[0]
+first, second = st[0]['A']['12'][0], st[0]['B']['15'][0]
+block.set_mmcif_category('_struct_conn.', {
+    'id': ['covale1'], 'conn_type_id': ['covale'],
+    'ptnr1_label_asym_id': ['A'], 'ptnr1_label_comp_id': [first.name], 'ptnr1_label_seq_id': [str(first.label_seq)],
+    'ptnr1_label_atom_id': ['CA'], 'ptnr1_auth_seq_id': ['12'],
+    'ptnr2_label_asym_id': ['B'], 'ptnr2_label_comp_id': [second.name], 'ptnr2_label_seq_id': [str(second.label_seq)],
+    'ptnr2_label_atom_id': ['O'], 'ptnr2_auth_seq_id': ['15']})
+doc.write_file(folder + '/gemmi.cif')
+
+# gemmi's own reading of its file: atoms, residues and the centroid.
+back = gemmi.read_structure(folder + '/gemmi.cif')
+atoms = [a.pos for ch in back[0] for res in ch for a in res]
+centre = [sum(p.x for p in atoms) / len(atoms), sum(p.y for p in atoms) / len(atoms), sum(p.z for p in atoms) / len(atoms)]
+with open(folder + '/gemmi.txt', 'w') as out:
+    out.write('%d %d %r %r %r\n' % (len(atoms), sum(len(ch) for ch in back[0]), *centre))
+
+
+# The same file with every auth_ item of atom_site dropped, and items besides.
+def without(items, name):
+    block = gemmi.cif.read(folder + '/gemmi.cif')[0]
+    table = block.get_mmcif_category('_atom_site.', raw=True)
+    for key in [k for k in table if k in items or k.startswith('auth_')]:
+        del table[key]
+    block.set_mmcif_category('_atom_site.', table, raw=True)
+    out = gemmi.cif.Document()
+    out.add_copied_block(block)
+    out.write_file(folder + '/' + name)
+
+
+without([], 'labels.cif')
+without(['label_comp_id'], 'nocomp.cif')
+without(['label_seq_id'], 'noseq.cif')
+)";
+
+TEST(MmcifReaderGemmi, LabelItemsStandInForAbsentAuthItems)
+{
+    ZvTest::TempDir dir;
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::WriteFile(dir / "write.py", s_labelFilesScript);
+    const std::string command = std::string(ZV_PYTHON) + " " + (dir / "write.py").string() + " " + dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << " failed: python3-gemmi must be installed";
+    size_t gemmiAtoms = 0, gemmiResidues = 0;
+    double gemmiCentre[3] = {};
+    ASSERT_EQ(std::sscanf(ZvTest::ReadFile(dir / "gemmi.txt").c_str(), "%zu %zu %lf %lf %lf", &gemmiAtoms,
+                          &gemmiResidues, &gemmiCentre[0], &gemmiCentre[1], &gemmiCentre[2]),
+              5);
+
+    // gemmi's file numbers residues by auth_seq_id, the other by label_seq_id; the
+    // connection is found in the numbering the atom rows use.
+    for (const char* name : {"gemmi.cif", "labels.cif"})
+    {
+        SCOPED_TRACE(name);
+        MmcifReader reader;
+        const PDBStructure* structure = reader.Parse((dir / name).string());
+        ASSERT_NE(structure, nullptr) << ZvTest::ReadFile(dir / name);
+        size_t atoms = 0, residues = 0;
+        double centre[3] = {};
+        for (const Chain& chain : structure->chains)
+        {
+            residues += chain.residues.size();
+            for (const Atom& atom : chain.atoms)
+            {
+                ++atoms;
+                centre[0] += atom.x;
+                centre[1] += atom.y;
+                centre[2] += atom.z;
+            }
+        }
+        EXPECT_EQ(atoms, gemmiAtoms);
+        EXPECT_EQ(residues, gemmiResidues);
+        ASSERT_GT(atoms, 0u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(centre[k] / double(atoms), gemmiCentre[k], 1e-4) << k;
+        EXPECT_EQ(std::string(structure->chains[0].residues[1].name.data(), 3), "SER");
+        ASSERT_EQ(structure->bonds.size(), 1u);
+        EXPECT_EQ(Trimmed(structure->bonds[0].first.name.data(), 4), "CA");
+        EXPECT_EQ(structure->bonds[0].first.chainId[0], 'A');
+        EXPECT_EQ(Trimmed(structure->bonds[0].second.name.data(), 4), "O");
+        EXPECT_EQ(structure->bonds[0].second.chainId[0], 'B');
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // Without either item of a pair the file is refused, naming the auth_ item.
+    for (const auto& [name, item] : {std::pair<const char*, const char*>{"nocomp.cif", "auth_comp_id"},
+                                     std::pair<const char*, const char*>{"noseq.cif", "auth_seq_id"}})
+    {
+        MmcifReader reader;
+        EXPECT_EQ(reader.Parse((dir / name).string()), nullptr) << name;
+        const auto shown = boxes.Shown();
+        ASSERT_FALSE(shown.empty()) << name;
+        EXPECT_NE(shown.back().text.find(std::string("Missing column '") + item + "'"), std::string::npos)
+            << shown.back().text;
+    }
+}
 } // namespace

@@ -18,6 +18,20 @@ constexpr uint32_t kLargeRecordVersion = 7500;
 constexpr int kMaxDepth = 64;
 // No array of a mesh file needs more; it stops decompression bombs early.
 constexpr uint64_t kMaxArrayBytes = uint64_t(1) << 30;
+// Deflate never packs more than 1032 bytes into one; a compressed array that
+// claims more than that of its stored bytes is refused before anything is allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
+
+// ASCII FBX starts with a comment line or a record name, never with the binary magic.
+bool LooksLikeAsciiFbx(const std::string& bytes)
+{
+    size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+        ++at;
+    const std::string head = bytes.substr(at, 256);
+    return head.compare(0, 5, "; FBX") == 0 || head.compare(0, 18, "FBXHeaderExtension") == 0;
+}
 
 struct Property
 {
@@ -56,7 +70,11 @@ public:
     {
         if (m_bytes.size() < kHeaderSize || std::memcmp(m_bytes.data(), kMagic, sizeof(kMagic) - 1) != 0 ||
             m_bytes[20] != '\0' || m_bytes[21] != '\x1a' || m_bytes[22] != '\0')
+        {
+            if (LooksLikeAsciiFbx(m_bytes))
+                throw std::runtime_error("an ASCII FBX file, which is not read; only binary FBX files are");
             throw std::runtime_error("not a binary FBX file");
+        }
         m_at = 23;
         m_version = Read<uint32_t>();
         while (m_at < m_bytes.size())
@@ -152,7 +170,8 @@ private:
         case 'd': ReadArray<double>(property.numbers); break;
         case 'i': ReadArray<int32_t>(property.integers); break;
         case 'l': ReadArray<int64_t>(property.integers); break;
-        case 'b': ReadArray<uint8_t>(property.integers); break;
+        case 'b':
+        case 'c': ReadArray<uint8_t>(property.integers); break;
         default: throw std::runtime_error("a property has an unknown type");
         }
         if (m_at > limit)
@@ -169,11 +188,13 @@ private:
         Need(stored);
         if (uint64_t(length) * std::max(sizeof(T), sizeof(Out)) > kMaxArrayBytes)
             throw std::runtime_error("an array is too large");
+        if (encoding == 0 && stored != bytes)
+            throw std::runtime_error("an array's length does not match its bytes");
+        if (encoding == 1 && bytes > uint64_t(stored) * kMaxInflateRatio + kInflateSlack)
+            throw std::runtime_error("a compressed array declares more than its bytes can hold");
         std::vector<T> values(length);
         if (encoding == 0)
         {
-            if (stored != bytes)
-                throw std::runtime_error("an array's length does not match its bytes");
             if (bytes > 0)
                 std::memcpy(values.data(), m_bytes.data() + m_at, bytes);
         }

@@ -6,7 +6,8 @@
 
 // The least of binary FBX (versions 7.x) that a surface import takes: each mesh's
 // polygons triangulated as fans, its first texture-coordinate set, and its
-// materials with their diffuse textures and embedded images. ASCII FBX is not read.
+// materials with their diffuse textures and embedded images. Arrays may be stored
+// plain or zlib-compressed. ASCII FBX is not read: it is refused as such.
 namespace Fbx
 {
 struct Texture
