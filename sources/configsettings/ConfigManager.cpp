@@ -6,6 +6,8 @@
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 VariableConfigurations ConfigManager::m_variables;
@@ -48,7 +50,14 @@ void ConfigManager::LoadConfig()
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
     if (files->IsFile(kConfigFile, Place::LocalAppData))
+    {
+        // A user file written by an older build, or cut short, lacks keys: they take
+        // their defaults here rather than one repair and one rewrite each on first read.
         m_variables.LoadFromXml(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData));
+        VariableConfigurations defaults;
+        defaults.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
+        m_variables.AddMissingFrom(defaults);
+    }
     else
         ResetConfigLocked();
     m_constants.LoadFromXml(files->OpenFile(kConstantsFile, TQ::IFile::FILE_READ, Place::Resources));
@@ -99,15 +108,17 @@ bool ConfigManager::WriteConfigFileLocked()
     return ReplaceConfigFileLocked(std::string(buffer->GetPointerConst(), buffer->GetSize()));
 }
 
-// The content goes to "config.tmp", is read back and compared, and only then takes
-// the place of "config.xml" in one rename. Any failure leaves "config.xml" untouched.
+// The content goes to this process's temporary file, is read back and compared, and
+// only then takes the place of "config.xml" in one rename. Any failure leaves
+// "config.xml" untouched; of processes saving at once, the last rename wins whole.
 bool ConfigManager::ReplaceConfigFileLocked(const std::string& content)
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    const std::string tempFile = TempFileName();
 
     bool written = false;
     {
-        TQ::FileHandle temp = files->OpenFile(kConfigTempFile, TQ::IFile::FILE_WRITE, Place::LocalAppData);
+        TQ::FileHandle temp = files->OpenFile(tempFile, TQ::IFile::FILE_WRITE, Place::LocalAppData);
         if (temp.Valid())
         {
             written = temp.Write(content.data(), content.size());
@@ -117,22 +128,22 @@ bool ConfigManager::ReplaceConfigFileLocked(const std::string& content)
 
     std::string check;
     const bool verified =
-        written && ReadWholeFile(files->OpenFile(kConfigTempFile, TQ::IFile::FILE_READ, Place::LocalAppData), check) &&
+        written && ReadWholeFile(files->OpenFile(tempFile, TQ::IFile::FILE_READ, Place::LocalAppData), check) &&
         check == content;
     if (!verified)
     {
-        LogMessage(LogError, "Could not write the settings to \"%s\"; \"%s\" is kept as it was", kConfigTempFile,
+        LogMessage(LogError, "Could not write the settings to \"%s\"; \"%s\" is kept as it was", tempFile.c_str(),
                    kConfigFile);
         ZVLOG_LOCATION();
-        files->Delete(kConfigTempFile, Place::LocalAppData);
+        files->Delete(tempFile, Place::LocalAppData);
         return false;
     }
-    if (!files->Rename(kConfigTempFile, kConfigFile, Place::LocalAppData))
+    if (!files->Rename(tempFile, kConfigFile, Place::LocalAppData))
     {
         LogMessage(LogError, "Could not move \"%s\" into the place of \"%s\"; \"%s\" is kept as it was",
-                   kConfigTempFile, kConfigFile, kConfigFile);
+                   tempFile.c_str(), kConfigFile, kConfigFile);
         ZVLOG_LOCATION();
-        files->Delete(kConfigTempFile, Place::LocalAppData);
+        files->Delete(tempFile, Place::LocalAppData);
         return false;
     }
     return true;
@@ -242,6 +253,11 @@ void ConfigManager::SetFileAccess(std::shared_ptr<ConfigFileAccess> access)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     s_fileAccess = std::move(access);
+}
+
+std::string ConfigManager::TempFileName()
+{
+    return std::string(kConfigTempFile) + "." + std::to_string(static_cast<long long>(getpid()));
 }
 
 std::shared_ptr<ConfigFileAccess> ConfigManager::FileAccessLocked()

@@ -19,6 +19,8 @@ class ConfigManager
 {
 public:
     static constexpr const char* kConfigFile = "config.xml";
+    // The new content is written to this name followed by "." and the process id, so
+    // that processes saving at the same time never write into one another's file.
     static constexpr const char* kConfigTempFile = "config.tmp";
     static constexpr const char* kBackupCopyFile = "temp_config.xml";
     static constexpr const char* kDefaultsFile = "DefaultVarConfig.xml";
@@ -33,8 +35,8 @@ public:
     static void ResetConfig();
     // One variable's default into m_variables, then "config.xml" rewritten.
     static void ResetVariable(const char* name);
-    // Writes m_variables to "config.tmp", checks it and moves it over "config.xml";
-    // on any failure the previous "config.xml" stays as it was.
+    // Writes m_variables to this process's temporary file, checks it and renames it
+    // over "config.xml"; on any failure the previous "config.xml" stays as it was.
     static void SaveConfig();
     // Copies "config.xml" to "temp_config.xml" for the cloud backup; its absolute path.
     static boost::filesystem::path CreateTempConfig();
@@ -58,6 +60,8 @@ public:
 
     // Where the files are opened; null (the start) means the engine's file system.
     static void SetFileAccess(std::shared_ptr<ConfigFileAccess> access);
+    // This process's temporary file, "config.tmp.<process id>", beside "config.xml".
+    static std::string TempFileName();
 
     static VariableConfigurations m_variables;
     // Loaded for completeness; nothing reads from it.

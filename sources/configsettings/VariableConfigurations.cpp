@@ -277,6 +277,34 @@ bool VariableConfigurations::ResetVariableFrom(TQ::FileHandle file, const char* 
     return false;
 }
 
+namespace
+{
+template <typename T>
+void InsertMissing(std::map<uint32_t, T>& into, const std::map<uint32_t, T>& from)
+{
+    for (const auto& [key, value] : from)
+        into.try_emplace(key, value);
+}
+} // namespace
+
+void VariableConfigurations::AddMissingFrom(VariableConfigurations& other)
+{
+    if (&other == this)
+        return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    InsertMissing(m_bools, other.m_bools);
+    InsertMissing(m_ints, other.m_ints);
+    InsertMissing(m_floats, other.m_floats);
+    InsertMissing(m_vec2s, other.m_vec2s);
+    InsertMissing(m_vec3s, other.m_vec3s);
+    InsertMissing(m_vec4s, other.m_vec4s);
+    InsertMissing(m_quats, other.m_quats);
+    InsertMissing(m_mat3s, other.m_mat3s);
+    InsertMissing(m_mat4s, other.m_mat4s);
+    InsertMissing(m_strings, other.m_strings);
+    InsertMissing(m_names, other.m_names);
+}
+
 template <typename T>
 void VariableConfigurations::WriteVariables(const Map<T>& map, const Map<std::string>& names, pugi::xml_node& parent)
 {

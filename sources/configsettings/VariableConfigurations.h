@@ -56,6 +56,9 @@ public:
     // Takes one variable (under whatever type its element has) from a document;
     // true when the document named it.
     bool ResetVariableFrom(TQ::FileHandle file, const char* name);
+    // Copies the variables of `other` that this store lacks, under the same type;
+    // variables present in both keep this store's values.
+    void AddMissingFrom(VariableConfigurations& other);
 
     // The elements of one type, in ascending key order.
     template <typename T>

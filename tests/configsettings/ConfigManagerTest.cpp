@@ -9,8 +9,13 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +31,23 @@ const std::string kDefaults = ZvTest::ConfigDocument("<int name=\"fromDefaults\"
                                        "<bool name=\"grabMove\" value=\"True\"/>\n"
                                        "<float name=\"brightness\" value=\"0.75\"/>\n"
                                        "<string name=\"mode\" value=\"Normal\"/>\n");
+
+// The defaults the application ships, the file a user's store is completed from.
+boost::filesystem::path ShippedDefaultsFile()
+{
+    return boost::filesystem::path(ZV_ASSETS_DIR) / ConfigManager::kDefaultsFile;
+}
+
+// Every (type, name) element of a configuration document.
+std::vector<std::pair<std::string, std::string>> ConfigElements(const std::string& text)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(text.c_str())) << text;
+    std::vector<std::pair<std::string, std::string>> elements;
+    for (const pugi::xml_node& element : document.child("config").children())
+        elements.emplace_back(element.name(), element.attribute("name").value());
+    return elements;
+}
 
 class ConfigManagerTest : public ::testing::Test
 {
@@ -64,7 +86,7 @@ TEST_F(ConfigManagerTest, FirstLoadTakesTheDefaultsAndWritesThemForTheUser)
     EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("brightness"), 0.75f);
     EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal");
     ASSERT_TRUE(boost::filesystem::exists(UserFile("config.xml")));
-    EXPECT_FALSE(boost::filesystem::exists(UserFile("config.tmp")));
+    EXPECT_FALSE(boost::filesystem::exists(UserFile(ConfigManager::TempFileName())));
     EXPECT_EQ(ReadTextFile(UserFile("config.xml")), ZvTest::SaveToString(ConfigManager::m_variables));
 
     // Constants go to their own store only.
@@ -153,8 +175,9 @@ TEST_F(ConfigManagerTest, FailedWriteKeepsThePreviousFile)
         const char* what;
         std::function<void(ZvTest::FolderConfigFiles&)> fail;
     } cases[] = {
-        {"config.tmp cannot be created", [](auto& files) { files.FailOpeningForWrite("config.tmp"); }},
-        {"the disk fills up", [](auto& files) { files.TruncateWritesOf("config.tmp", 20); }},
+        {"the temporary file cannot be created",
+         [](auto& files) { files.FailOpeningForWrite(ConfigManager::TempFileName()); }},
+        {"the disk fills up", [](auto& files) { files.TruncateWritesOf(ConfigManager::TempFileName(), 20); }},
         {"the rename fails", [](auto& files) { files.FailRenames(true); }},
     };
     for (const auto& c : cases)
@@ -166,7 +189,7 @@ TEST_F(ConfigManagerTest, FailedWriteKeepsThePreviousFile)
         ConfigManager::ResetVariable("fromDefaults");
         ConfigManager::ResetConfig();
         EXPECT_EQ(ReadTextFile(UserFile("config.xml")), saved) << c.what;
-        EXPECT_FALSE(boost::filesystem::exists(UserFile("config.tmp"))) << c.what;
+        EXPECT_FALSE(boost::filesystem::exists(UserFile(ConfigManager::TempFileName()))) << c.what;
         EXPECT_TRUE(log.Contains("E: Could not ")) << c.what;
         m_files->ClearFailures();
     }
@@ -258,4 +281,114 @@ TEST_F(ConfigManagerTest, ConcurrentReadersWritersAndSavesStayConsistent)
         EXPECT_EQ(reloaded.m_ints.at(key), kRounds - 1);
         EXPECT_EQ(reloaded.m_vec3s.at(key), glm::vec3(static_cast<float>(kRounds - 1)));
     }
+}
+
+TEST_F(ConfigManagerTest, UserFileLackingKeysTakesTheirDefaultsSilently)
+{
+    const std::string defaults = ReadTextFile(ShippedDefaultsFile());
+    WriteTextFile(m_files->ResourcePath(ConfigManager::kDefaultsFile), defaults);
+    WriteTextFile(UserFile("config.xml"), ZvTest::ConfigDocument("<int name=\"skyboxID\" value=\"3\"/>\n"
+                                                                 "<bool name=\"MSAA\" value=\"False\"/>\n"));
+    VariableConfigurations expected;
+    ZvTest::LoadFromString(expected, defaults);
+
+    ZvTest::LogCapture log;
+    ConfigManager::LoadConfig();
+    const auto elements = ConfigElements(defaults);
+    ASSERT_GT(elements.size(), 100u);
+    for (const auto& [type, name] : elements)
+    {
+        const uint32_t key = VariableConfigurations::HashName(name.c_str());
+        const char* n = name.c_str();
+        if (type == "bool")
+        {
+            EXPECT_EQ(ConfigManager::GetBoolVariable(n), name == "MSAA" ? false : expected.m_bools.at(key)) << n;
+        }
+        else if (type == "int")
+        {
+            EXPECT_EQ(ConfigManager::GetIntVariable(n), name == "skyboxID" ? 3 : expected.m_ints.at(key)) << n;
+        }
+        else if (type == "float")
+        {
+            EXPECT_EQ(ConfigManager::GetFloatVariable(n), expected.m_floats.at(key)) << n;
+        }
+        else if (type == "vec2")
+        {
+            EXPECT_EQ(ConfigManager::GetVec2Variable(n), expected.m_vec2s.at(key)) << n;
+        }
+        else if (type == "vec3")
+        {
+            EXPECT_EQ(ConfigManager::GetVec3Variable(n), expected.m_vec3s.at(key)) << n;
+        }
+        else if (type == "string")
+        {
+            EXPECT_EQ(ConfigManager::GetStringVariable(n), expected.m_strings.at(key)) << n;
+        }
+    }
+    EXPECT_EQ(log.Text(), "");
+
+    // The next save writes the whole store: the user's two values and every default.
+    ConfigManager::SaveConfig();
+    const auto saved = ConfigElements(ReadTextFile(UserFile("config.xml")));
+    EXPECT_EQ(std::set(saved.begin(), saved.end()), std::set(elements.begin(), elements.end()));
+}
+
+// Processes of one user save their settings at the same time, each from a store
+// loaded from a user file that an earlier build left short. The file that stays is
+// one process's last save, whole, and no temporary file is left behind.
+TEST_F(ConfigManagerTest, ProcessesSavingAtOnceLeaveOneCompleteFile)
+{
+    const std::string defaults = ReadTextFile(ShippedDefaultsFile());
+    WriteTextFile(m_files->ResourcePath(ConfigManager::kDefaultsFile), defaults);
+    WriteTextFile(UserFile("config.xml"), ZvTest::ConfigDocument("<int name=\"skyboxID\" value=\"3\"/>\n"));
+
+    constexpr int kProcesses = 6;
+    constexpr int kRounds = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // The child reports through its exit status only; it leaves without
+            // running the parent's clean-up.
+            int status = 0;
+            {
+                ZvTest::LogCapture log;
+                ConfigManager::LoadConfig();
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    ConfigManager::SetIntVariable("skyboxID", p);
+                    ConfigManager::SetIntVariable("captureFrameRate", round);
+                    ConfigManager::SetStringVariable("avatarName", "saver " + std::to_string(p));
+                    ConfigManager::SaveConfig();
+                }
+                status = log.Text().empty() ? 0 : 1;
+            }
+            _exit(status);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children)
+    {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saving process logged or failed";
+    }
+
+    const std::string text = ReadTextFile(UserFile("config.xml"));
+    const auto saved = ConfigElements(text);
+    const auto expected = ConfigElements(defaults);
+    EXPECT_EQ(std::set(saved.begin(), saved.end()), std::set(expected.begin(), expected.end()));
+    VariableConfigurations reloaded;
+    ZvTest::LoadFromString(reloaded, text);
+    const int owner = reloaded.m_ints.at(VariableConfigurations::HashName("skyboxID"));
+    ASSERT_GE(owner, 0);
+    ASSERT_LT(owner, kProcesses);
+    EXPECT_EQ(reloaded.m_strings.at(VariableConfigurations::HashName("avatarName")),
+              "saver " + std::to_string(owner));
+    EXPECT_EQ(reloaded.m_ints.at(VariableConfigurations::HashName("captureFrameRate")), kRounds - 1);
+    for (const auto& entry : boost::filesystem::directory_iterator(UserFile("")))
+        EXPECT_EQ(entry.path().filename().string().rfind("config.tmp", 0), std::string::npos) << entry.path();
 }

@@ -32,7 +32,7 @@ TEST(FileSystemConfigFiles, StoreUsesTheResourcesAndTheUserDataFolder)
     ConfigManager::SetFloatVariable("menuBrightness", 0.25f);
     ConfigManager::SaveConfig();
     EXPECT_NE(ZvTest::ReadTextFile(user / "config.xml").find("value=\"0.250000\""), std::string::npos);
-    EXPECT_FALSE(boost::filesystem::exists(user / "config.tmp"));
+    EXPECT_FALSE(boost::filesystem::exists(user / ConfigManager::TempFileName()));
     EXPECT_EQ(ConfigManager::CreateTempConfig(), user / "temp_config.xml");
     EXPECT_EQ(ZvTest::ReadTextFile(user / "temp_config.xml"), ZvTest::ReadTextFile(user / "config.xml"));
 

@@ -38,19 +38,19 @@ bool IsItem(const ItemHeader& header, uint16_t element)
 }
 } // namespace
 
-bool DICOMFragments::Read(std::istream& stream, uint64_t streamSize, uint64_t itemsStart, std::string_view signature)
+bool DICOMFragments::Read(std::istream& stream, uint64_t itemsEnd, uint64_t itemsStart, std::string_view signature)
 {
     m_offsets.clear();
     m_fragments.clear();
     // position is where the next item starts; every length is checked against what follows it.
     uint64_t position = itemsStart;
     ItemHeader header;
-    if (position > streamSize || streamSize - position < s_itemHeaderSize ||
+    if (position > itemsEnd || itemsEnd - position < s_itemHeaderSize ||
         !stream.seekg(static_cast<std::streamoff>(position), std::ios::beg) || !ReadItemHeader(stream, header) ||
         !IsItem(header, DICOMItemTags::s_item) || header.length % 4 != 0)
         return false;
     position += s_itemHeaderSize;
-    if (header.length > streamSize - position)
+    if (header.length > itemsEnd - position)
         return false;
     std::vector<char> table(header.length);
     if (!stream.read(table.data(), static_cast<std::streamsize>(table.size())))
@@ -62,14 +62,14 @@ bool DICOMFragments::Read(std::istream& stream, uint64_t streamSize, uint64_t it
         offset = entries.U32();
 
     std::vector<char> start(signature.size());
-    while (position < streamSize)
+    while (position < itemsEnd)
     {
-        if (streamSize - position < s_itemHeaderSize || !ReadItemHeader(stream, header))
+        if (itemsEnd - position < s_itemHeaderSize || !ReadItemHeader(stream, header))
             return false;
         if (IsItem(header, DICOMItemTags::s_sequenceDelimitation))
             break;
         position += s_itemHeaderSize;
-        if (!IsItem(header, DICOMItemTags::s_item) || header.length > streamSize - position)
+        if (!IsItem(header, DICOMItemTags::s_item) || header.length > itemsEnd - position)
             return false;
         Fragment fragment;
         fragment.position = position;

@@ -20,12 +20,13 @@ public:
     };
 
     // Walks the items from the start of the pixel data's value (the offset table
-    // item). Every length is checked against the stream's size. Fragments whose
-    // bytes begin with the signature (the start of a codestream) are marked as
-    // opening a frame. The end of the stream after a whole item ends the items as
-    // the delimitation does. False for a malformed item or one that runs past the
-    // end.
-    bool Read(std::istream& stream, uint64_t streamSize, uint64_t itemsStart, std::string_view signature);
+    // item) up to itemsEnd: the end of the pixel data element, or of the stream when
+    // the element's length is undefined. Every length is checked against itemsEnd.
+    // Fragments whose bytes begin with the signature (the start of a codestream) are
+    // marked as opening a frame. Reaching itemsEnd after a whole item ends the items
+    // as the delimitation does. False for a malformed item or one that runs past
+    // itemsEnd.
+    bool Read(std::istream& stream, uint64_t itemsEnd, uint64_t itemsStart, std::string_view signature);
 
     // The fragments [first, last) of one frame of a file of `frames` frames. One
     // frame is every fragment. Several frames are located by the offset table when

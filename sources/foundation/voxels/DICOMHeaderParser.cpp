@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -358,6 +359,7 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
     m_deflated = false;
     m_streamMarker = 0;
     m_pixelItemsOffset = 0;
+    m_pixelItemsEnd = 0;
     if (streamSize < 132)
         return false;
 
@@ -607,6 +609,8 @@ bool DICOMHeaderParser::LocatePixelData(std::istream& stream, uint16_t element, 
             // The value is a run of items: the offset table, then the fragments.
             m_pixelItemsOffset = Tell(stream);
             offset = m_pixelItemsOffset;
+            m_pixelItemsEnd = length == s_undefinedLength ? m_streamSize
+                                                          : std::min(m_streamSize, m_pixelItemsOffset + length);
             if (m_streamMarker != 0)
             {
                 // The stream starts at its first marker, FF D8 (JPEG, JPEG-LS) or FF 4F (JPEG 2000).

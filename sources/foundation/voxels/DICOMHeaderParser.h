@@ -59,6 +59,9 @@ protected:
     // Where the items of the last parsed stream's compressed pixel data begin
     // (its offset table); 0 when it has none in the stream.
     uint64_t m_pixelItemsOffset = 0;
+    // Where those items end: the end of a pixel data element of defined length, else
+    // the end of the stream (the sequence delimitation may be missing).
+    uint64_t m_pixelItemsEnd = 0;
 
 private:
     uint64_t Remaining(std::istream& stream) const;

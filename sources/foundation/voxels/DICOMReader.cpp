@@ -54,6 +54,7 @@ bool DICOMReader::GetDICOMFileInfo(const std::string& path, DICOMFileInfo& info)
     info.m_bIsJPEGEncoded = true;
     info.m_iOffsetToData = 0;
     m_pixelItemsOffset = 0;
+    m_pixelItemsEnd = 0;
     return true;
 }
 
@@ -118,11 +119,7 @@ DICOMReader::Description DICOMReader::ReadDICOM(const std::string& path, int pla
         if (frame < 0 || frame >= frames)
             return Description();
         if (!ReadJ2kFrame(info, frame, bytes))
-        {
-            LogMessage(LogError, "Frame %d of %s cannot be found in its pixel data", frame, path.c_str());
-            ZVLOG_LOCATION();
             return Description();
-        }
         try
         {
             Description description = DecodeJ2k(bytes.data(), bytes.size(), info);
@@ -167,22 +164,42 @@ bool DICOMReader::ReadJ2kFrame(const DICOMFileInfo& info, int frame, std::vector
 {
     // A codestream opens with SOC and SIZ; frames wrapped in JP2 boxes are read from there.
     static constexpr std::string_view s_codestreamStart("\xFF\x4F\xFF\x51", 4);
+    const std::string& path = info.m_strFileName;
     uint64_t fileSize = 0;
-    if (!GetFileStats(info.m_strFileName, fileSize))
+    std::ifstream file;
+    if (GetFileStats(path, fileSize))
+        file.open(StringToPath(path).native(), std::ios::binary | std::ios::in);
+    if (!file)
+    {
+        LogMessage(LogError, "%s cannot be opened", path.c_str());
+        ZVLOG_LOCATION();
         return false;
-    std::ifstream file(StringToPath(info.m_strFileName).native(), std::ios::binary | std::ios::in);
+    }
+    // The items end with the pixel data element when its length is given; the walk
+    // stops there or at the end of the file, whether or not a delimitation follows.
+    const uint64_t itemsEnd = m_pixelItemsEnd != 0 ? std::min(m_pixelItemsEnd, fileSize) : fileSize;
     DICOMFragments fragments;
-    if (!file || !fragments.Read(file, fileSize, m_pixelItemsOffset, s_codestreamStart) ||
-        !fragments.ReadFrame(file, info.m_ivSize.z, frame, codestream))
+    if (!fragments.Read(file, itemsEnd, m_pixelItemsOffset, s_codestreamStart))
+    {
+        LogMessage(LogError, "The compressed pixel data of %s is malformed or cut short", path.c_str());
+        ZVLOG_LOCATION();
         return false;
-    const auto start = std::search(codestream.begin(), codestream.end(), s_codestreamStart.begin(),
-                                   s_codestreamStart.end(), [](unsigned char byte, char wanted) {
-                                       return byte == static_cast<unsigned char>(wanted);
-                                   });
-    if (start == codestream.end())
-        return false;
-    codestream.erase(codestream.begin(), start);
-    return true;
+    }
+    if (fragments.ReadFrame(file, info.m_ivSize.z, frame, codestream))
+    {
+        const auto start = std::search(codestream.begin(), codestream.end(), s_codestreamStart.begin(),
+                                       s_codestreamStart.end(), [](unsigned char byte, char wanted) {
+                                           return byte == static_cast<unsigned char>(wanted);
+                                       });
+        if (start != codestream.end())
+        {
+            codestream.erase(codestream.begin(), start);
+            return true;
+        }
+    }
+    LogMessage(LogError, "Frame %d of %s cannot be found in its pixel data", frame, path.c_str());
+    ZVLOG_LOCATION();
+    return false;
 }
 
 Raster DICOMReader::ReadImagePlane(int plane)

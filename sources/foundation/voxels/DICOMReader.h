@@ -61,6 +61,7 @@ protected:
     // Decodes plane p of one file; the description's pixels are the caller's.
     Description ReadDICOM(const std::string& path, int plane);
     // The codestream of one frame of a JPEG 2000 file just parsed: its fragments joined.
+    // False, with an error naming the file, when the items or the frame cannot be read.
     bool ReadJ2kFrame(const DICOMFileInfo& info, int frame, std::vector<unsigned char>& codestream);
     Raster ReadImagePlane(int plane);
     // Copies a description's packed rows into the raster, within both.

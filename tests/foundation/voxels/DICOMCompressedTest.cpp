@@ -569,3 +569,116 @@ TEST_F(DICOMCompressed, DamagedCompressedDataReadsAsNothingWithAnError)
         EXPECT_TRUE(log.Contains("E: ") && log.Contains(encoded.string())) << log.Text();
     }
 }
+
+// Some writers end encapsulated pixel data with its last fragment: no sequence
+// delimitation follows, either at the end of the file or at the end of a pixel data
+// element of defined length. One fragment for one frame is the frame, offset table or
+// not. The file is DCMTK's, around OpenJPEG's codestream of a signed 14-bit image.
+TEST_F(DICOMCompressed, JPEG2000LastFragmentWithoutDelimiterEndsThePixelData)
+{
+    TempDir folder;
+    std::vector<int> source;
+    for (int i = 0; i < 7 * 5; ++i)
+        source.push_back(i == 3 ? 8191 : -8000 + i * 431);
+    SaveBytes(folder / "s.raw", BigEndian16(source));
+    RunTool("opj_compress -n 1 -i " + (folder / "s.raw").string() + " -o " + (folder / "s.j2k").string() +
+            " -F 7,5,1,14,s");
+    const std::string dump = "(0002,0010) UI =JPEG2000LosslessOnly\n"
+                             "(0008,0016) UI =SecondaryCaptureImageStorage\n"
+                             "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.1]\n"
+                             "(0028,0002) US 1\n"
+                             "(0028,0004) CS [MONOCHROME2]\n"
+                             "(0028,0010) US 5\n"
+                             "(0028,0011) US 7\n"
+                             "(0028,0100) US 16\n"
+                             "(0028,0101) US 14\n"
+                             "(0028,0102) US 13\n"
+                             "(0028,0103) US 1\n"
+                             "(7fe0,0010) OB (PixelSequence #=2)\n"
+                             "  (fffe,e000) pi (no value available)\n"
+                             "  (fffe,e000) pi =" +
+                             (folder / "s.j2k").string() +
+                             "\n"
+                             "(fffe,e0dd) na (SequenceDelimitationItem)\n";
+    SaveBytes(folder / "d.dump", std::vector<uint8_t>(dump.begin(), dump.end()));
+    RunTool("dump2dcm +t= " + (folder / "d.dump").string() + " " + (folder / "d.dcm").string());
+    const std::vector<uint8_t> delimited = LoadBytes(folder / "d.dcm");
+    const std::vector<uint8_t> delimitation = {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0};
+    ASSERT_GT(delimited.size(), 200u);
+    ASSERT_TRUE(std::equal(delimitation.begin(), delimitation.end(), delimited.end() - 8));
+    const std::vector<uint8_t> undelimited(delimited.begin(), delimited.end() - 8);
+
+    // The same items in a pixel data element of defined length, then nothing, or the
+    // data set's trailing padding element.
+    std::vector<uint8_t> defined = undelimited;
+    const std::vector<uint8_t> header = {0xE0, 0x7F, 0x10, 0x00, 'O', 'B', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto at = std::search(defined.begin(), defined.end(), header.begin(), header.end());
+    ASSERT_NE(at, defined.end());
+    const uint32_t itemsLength = static_cast<uint32_t>(defined.end() - (at + 12));
+    for (int b = 0; b < 4; ++b)
+        at[8 + b] = static_cast<uint8_t>(itemsLength >> (8 * b));
+    std::vector<uint8_t> padded = defined;
+    padded.insert(padded.end(), {0xFC, 0xFF, 0xFC, 0xFF, 'O', 'B', 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+
+    // 14 stored bits span the 16-bit range; signed samples are then shifted so that
+    // the smallest is 0.
+    std::vector<int> scaled;
+    for (int sample : source)
+        scaled.push_back(static_cast<int>(std::trunc(sample * static_cast<double>(DICOMSamples::ScaleFor16Bit(14)))));
+    const int smallest = *std::min_element(scaled.begin(), scaled.end());
+    std::vector<uint16_t> expected;
+    for (int sample : scaled)
+        expected.push_back(static_cast<uint16_t>(sample - smallest));
+
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } cases[] = {
+        {"as DCMTK wrote it", delimited},
+        {"undefined length, the file ends after the fragment", undelimited},
+        {"defined length, the file ends after the fragment", defined},
+        {"defined length, an element follows", padded},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "j2k.dcm";
+        SaveBytes(path, c.bytes);
+        LogCapture log;
+        DICOMReader reader;
+        reader.OpenFiles({path.string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(7, 5, 1)) << log.Text();
+        EXPECT_EQ(reader.GetDataType(), ProjectIO::UINT16);
+        EXPECT_EQ(Samples(ReadPlane(reader, 0)), expected);
+        EXPECT_FALSE(log.Contains("E: ")) << log.Text();
+    }
+
+    // A fragment cut short by the end of the file or of the element is refused, with
+    // the file named.
+    std::vector<uint8_t> shortElement = padded;
+    const auto shortAt = std::search(shortElement.begin(), shortElement.end(), header.begin(), header.begin() + 8);
+    for (int b = 0; b < 4; ++b)
+        shortAt[8 + b] = static_cast<uint8_t>((itemsLength - 2) >> (8 * b));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } damaged[] = {
+        {"three bytes cut", std::vector<uint8_t>(undelimited.begin(), undelimited.end() - 3)},
+        {"half the fragment cut", std::vector<uint8_t>(undelimited.begin(), undelimited.end() - 90)},
+        {"the element ends inside the fragment", shortElement},
+    };
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "cut.dcm";
+        SaveBytes(path, c.bytes);
+        LogCapture log;
+        DICOMReader reader;
+        EXPECT_NO_THROW(reader.OpenFiles({path.string()}));
+        EXPECT_EQ(reader.GetSize(), glm::ivec3(0));
+        EXPECT_TRUE(log.Contains("E: The compressed pixel data of " + path.string() + " is malformed or cut short"))
+            << log.Text();
+    }
+}
