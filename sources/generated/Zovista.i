@@ -331,6 +331,7 @@ public:
 // The format readers: their handles come from the Open factories.
 %ignore TIFFReader::TIFFException;
 %ignore TIFFReader::TIFFDescriptor;
+%ignore TIFFReader::Describe;
 %ignore JPEGReader::Description;
 %ignore PNGReader::Description;
 %include "foundation/voxels/TIFFReader.h"

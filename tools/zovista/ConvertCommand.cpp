@@ -4,6 +4,7 @@
 #include "InputKinds.h"
 #include "InputSelection.h"
 #include "SampleVolume.h"
+#include "SeriesHeader.h"
 
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
@@ -45,7 +46,9 @@ void PrintHelp()
                 "any other folder converts as the series of its files of one kind, in the order of\n"
                 "the numbers in their names, and its other files are skipped. One slice of a\n"
                 "numbered TIFF, PNG or JPEG series converts the whole series: the files of its\n"
-                "folder named like it but for their numbers, in the order of those numbers.\n"
+                "folder named like it but for their numbers, in the order of those numbers. A file\n"
+                "of another plane size, sample type, channel count or page count than the named\n"
+                "file (than the first one of a folder) is skipped.\n"
                 "Without an input, a generated 512 x 512 x 256 16-bit sample is converted.\n\n"
                 "Kinds read (told by their content; by their extension where that is said):\n%s",
                 kUsage, InputKinds::Help().c_str());
@@ -62,19 +65,6 @@ std::string NameOf(const std::string& input)
     while (folder.has_parent_path() && (folder.filename() == "." || folder.filename().empty()))
         folder = folder.parent_path();
     return folder.filename().string();
-}
-
-const char* TypeName(ProjectIO::DataType type)
-{
-    switch (type)
-    {
-    case ProjectIO::UINT8: return "8-bit unsigned";
-    case ProjectIO::UINT16: return "16-bit unsigned";
-    case ProjectIO::UINT32: return "32-bit unsigned";
-    case ProjectIO::HALF_FLOAT: return "16-bit float";
-    case ProjectIO::FLOAT: return "32-bit float";
-    }
-    return "unknown";
 }
 
 std::string Clock(float seconds)
@@ -286,7 +276,7 @@ int RunConvert(const std::vector<std::string>& arguments)
     const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();
     std::printf("Project      %s\n", projectFolder.string().c_str());
     std::printf("Size         %d x %d x %d voxels, %d time point(s)\n", size.x, size.y, size.z, frames);
-    std::printf("Type         %s, %d channel(s)\n", TypeName(input.GetDataType()),
+    std::printf("Type         %s, %d channel(s)\n", SampleTypeName(input.GetDataType()),
                 static_cast<int>(input.GetChannelsCount()));
     std::printf("Levels       %d (bricks of %d x %d x %d)\n", layout.pyramidHeight + 1, layout.blockSize.x,
                 layout.blockSize.y, layout.blockSize.z);

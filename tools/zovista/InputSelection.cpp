@@ -1,6 +1,7 @@
 #include "InputSelection.h"
 
 #include "InputKinds.h"
+#include "SeriesHeader.h"
 
 #include "inworld/DirectoryDescription.h"
 #include "inworld/FileKeyOrder.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace fs = boost::filesystem;
 
@@ -36,9 +38,33 @@ struct FolderEntry
     std::string unusable;
 };
 
+// The header every other file of a series is held against: the named slice's, or the
+// first file's of a folder. When it cannot be read itself, nothing is held against it
+// and opening the series says why.
+struct SeriesReference
+{
+    SeriesReference(const InputKind& kind, const std::string& path)
+        : header(SeriesHeader::Read(kind, path)), name(fs::path(path).filename().string()),
+          compared(SeriesHeader::Compared(kind) && header.Valid())
+    {
+    }
+
+    // Why the file cannot join the series; empty when it can.
+    std::string Mismatch(const InputKind& kind, const std::string& path) const
+    {
+        return compared ? SeriesHeader::Read(kind, path).Mismatch(header, name) : std::string();
+    }
+
+    SeriesHeader header;
+    std::string name;
+    bool compared;
+};
+
 // One picked slice of a numbered TIFF, PNG or JPEG series stands for the whole series:
 // the files of its folder named like it with other numbers, in the order of their
-// numbers. Files among them of another kind are skipped.
+// numbers. Files among them of another kind, or of another plane size, sample type,
+// channel count or page count than the picked one, are skipped; the picked file
+// stays, alone when every other one is skipped.
 void AddNumberedSeries(InputSelection& selection)
 {
     // Only these kinds are numbered by name; looking further would probe vendor
@@ -54,13 +80,20 @@ void AddNumberedSeries(InputSelection& selection)
     const std::vector<std::string> series = description.GetFileList();
     if (series.size() < 2)
         return;
+    boost::system::error_code error;
+    const std::string picked = selection.files.front();
+    const SeriesReference reference(*selection.kind, picked);
     std::vector<std::string> files;
     for (const std::string& path : series)
     {
         const std::string name = fs::path(path).filename().string();
         const InputKind* kind = InputKinds::OfFile(path);
-        if (kind == selection.kind)
+        std::string mismatch;
+        if (kind == selection.kind && (fs::equivalent(path, picked, error) ||
+                                       (mismatch = reference.Mismatch(*kind, path)).empty()))
             files.push_back(path);
+        else if (kind == selection.kind)
+            selection.skipped.push_back(name + ": " + mismatch);
         else if (kind)
             selection.skipped.push_back(name + ": " + kind->name + ", not " + selection.kind->name +
                                         " like the rest of the series");
@@ -106,11 +139,20 @@ InputSelection SelectSeries(const std::string& folder)
     for (const InputKind& kind : InputKinds::All())
         if (counts.count(&kind) && (!selection.kind || counts[&kind] > counts[selection.kind]))
             selection.kind = &kind;
+    // The first file of the series' kind is the one the others are held against.
+    std::optional<SeriesReference> reference;
     for (const FolderEntry& entry : entries)
     {
         const std::string name = fs::path(entry.path).filename().string();
-        if (entry.unusable.empty() && entry.kind == selection.kind)
+        std::string mismatch;
+        if (entry.unusable.empty() && entry.kind == selection.kind && !reference)
+            reference.emplace(*entry.kind, entry.path);
+        else if (entry.unusable.empty() && entry.kind == selection.kind)
+            mismatch = reference->Mismatch(*entry.kind, entry.path);
+        if (entry.unusable.empty() && entry.kind == selection.kind && mismatch.empty())
             selection.files.push_back(entry.path);
+        else if (!mismatch.empty())
+            selection.skipped.push_back(name + ": " + mismatch);
         else if (entry.unusable.empty())
             selection.skipped.push_back(name + ": " + entry.kind->name + ", not " + selection.kind->name +
                                         " like the rest of the folder");

@@ -23,7 +23,9 @@ struct InputSelection
 // Files name one input of a kind, or the slices of a stack; one slice of a numbered
 // TIFF, PNG or JPEG series names the whole series. A folder is either one input of a
 // folder kind or a series of its files of one kind, in the order of the numbers in
-// their names.
+// their names. A TIFF, PNG or JPEG file whose header differs from the named file's (a
+// folder's first one's) in plane size, sample type, channels or pages is skipped, so
+// that what is selected reads as one volume.
 InputSelection SelectInput(const std::vector<std::string>& inputs);
 
 // Opens what was selected; without a reader, the reason is given.

@@ -91,6 +91,13 @@ void TIFFReader::OpenFiles(const std::vector<std::string>& files, bool timeSerie
     m_includedChannels.clear();
 }
 
+TIFFReader::TIFFDescriptor TIFFReader::Describe(const std::string& path)
+{
+    TIFFReader reader;
+    Lease lease(reader.ReadTIFF(path));
+    return lease.Get().first;
+}
+
 TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayout)
 {
     {

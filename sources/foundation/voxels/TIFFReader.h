@@ -66,6 +66,10 @@ public:
     // its format is not supported.
     void OpenFile(const std::string& path);
     void OpenFiles(const std::vector<std::string>& files, bool timeSeries);
+    // The file as a reader would find it, from its tags alone (no plane is read);
+    // throws as OpenFile does. Files whose descriptors compare equal read as one
+    // series.
+    static TIFFDescriptor Describe(const std::string& path);
 
     using IReader::GetVoxelDimensions;
     using IReader::ReadBlock;

@@ -21,14 +21,7 @@ namespace
 {
 namespace fs = boost::filesystem;
 
-// Runs a Python script written by the test with Debian's interpreter; true when it succeeded.
-bool RunPython(const fs::path& folder, const std::string& script, const fs::path& argument)
-{
-    const fs::path file = folder / "write.py";
-    ZvTest::WriteFile(file, script);
-    const std::string command = std::string(ZV_PYTHON) + " '" + file.string() + "' '" + argument.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
+using ZvTest::RunPython;
 
 // An Imaris file of 6 x 5 x 3 voxels as h5py writes it: the layout's groups, and
 // every description attribute as an array of one-byte strings.
@@ -228,6 +221,48 @@ for n in (10, 8, 9):
     ASSERT_TRUE(full.Valid());
     for (int z = 0; z < 3; ++z)
         EXPECT_EQ(full.GetScanLinePtr(2, z, true)[3], 8 + z) << "slice " << z;
+    project.Close();
+}
+
+// Two separate stacks that tifffile wrote side by side, "u" and a number each: the
+// 16-bit one named converts alone and exactly, and the 8-bit one is one line, found
+// before the conversion starts.
+TEST_F(ConvertCommandTest, AStackBesideAStackOfAnotherTypeConvertsAlone)
+{
+    const fs::path folder = m_dir / "stacks";
+    fs::create_directories(folder);
+    const char* script = R"(import sys, numpy, tifffile
+z, y, x = numpy.indices((6, 5, 7))
+tifffile.imwrite(sys.argv[1] + '/u16.tif', (z * 10000 + y * 300 + x * 7 + 1).astype(numpy.uint16))
+tifffile.imwrite(sys.argv[1] + '/u8.tif', numpy.full((6, 5, 7), 200, dtype=numpy.uint8))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), script, folder));
+    ASSERT_EQ(Convert(folder / "u16.tif", "Stack"), 0) << Log();
+    const std::string log = Log();
+    const std::string skip = "zovista convert: skipping u8.tif: 8-bit unsigned samples, not 16-bit unsigned like "
+                             "u16.tif\n";
+    ASSERT_NE(log.find(skip), std::string::npos) << log;
+    EXPECT_EQ(log.find("skipping", log.find(skip) + skip.size()), std::string::npos) << log;
+    EXPECT_NE(log.find("Converting 7 x 5 x 6 voxels, 1 time point(s), of TIFF"), std::string::npos) << log;
+    EXPECT_NE(log.find("Type         16-bit unsigned, 1 channel(s)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("inconsistent"), std::string::npos) << log;
+
+    ZvTest::ScopedEnvironmentVariable data("XDG_DATA_HOME", (m_dir / "data").string());
+    ProjectIO::Project project = ProjectIO::OpenProject(m_dir / "projects" / "Stack");
+    ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+    ASSERT_EQ(project.GetFrameCount(), 1);
+    const Raster full =
+        GetCustomBlock(project, 0, project.GetPyramidHeight(), glm::vec3(0), glm::vec3(7, 5, 6), true);
+    ASSERT_TRUE(full.Valid());
+    int wrong = 0;
+    for (int z = 0; z < 6; ++z)
+        for (int y = 0; y < 5; ++y)
+        {
+            const auto* row = reinterpret_cast<const uint16_t*>(full.GetScanLinePtr(y, z, true));
+            for (int x = 0; x < 7; ++x)
+                wrong += row[x] != z * 10000 + y * 300 + x * 7 + 1;
+        }
+    EXPECT_EQ(wrong, 0);
     project.Close();
 }
 

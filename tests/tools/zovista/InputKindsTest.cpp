@@ -1,8 +1,10 @@
 #include "InputKinds.h"
 #include "InputSelection.h"
+#include "ZovistaProcess.h"
 
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/DICOMTestWriter.h"
+#include "foundation/voxels/FormatTestWriters.h"
 #include "support/FileText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
@@ -225,6 +227,124 @@ TEST(InputSelection, WhatCannotBeReadIsRefusedInOneLine)
         EXPECT_FALSE(OpenInput(selection, error).Valid());
         EXPECT_EQ(error, c.error);
     }
+}
+
+// Folders as Python's tifffile writes them with its default settings: stacks of
+// another sample type or plane size beside the named one, a numbered series of
+// single pages with one stray slice of another size, and a time series of equal
+// stacks with one of fewer pages. A file joins a series only when its header shows
+// the plane size, sample type and page count of the named file (of the folder's
+// first file when a folder is named); every other one is one line saying why.
+TEST(InputSelection, AFileOfAnotherSizeTypeOrPageCountIsNotPartOfTheSeries)
+{
+    TempDir dir;
+    const char* script = R"(import os, sys, numpy, tifffile
+def write(folder, name, shape, dtype):
+    os.makedirs(os.path.join(sys.argv[1], folder), exist_ok=True)
+    tifffile.imwrite(os.path.join(sys.argv[1], folder, name), numpy.ones(shape, dtype=dtype))
+write('types', 'u16.tif', (6, 5, 7), numpy.uint16)
+write('types', 'u8.tif', (6, 5, 7), numpy.uint8)
+write('sizes', 'scan1.tif', (6, 5, 7), numpy.uint16)
+write('sizes', 'scan2.tif', (6, 9, 8), numpy.uint16)
+for n in (1, 2, 3, 4):
+    write('slices', 'img%d.tif' % n, (5, 7), numpy.uint8)
+write('slices', 'img9.tif', (9, 9), numpy.uint8)
+for n in (1, 2, 3):
+    write('times', 't%d.tif' % n, (6, 5, 7), numpy.uint16)
+write('times', 't4.tif', (5, 5, 7), numpy.uint16)
+)";
+    ASSERT_TRUE(ZvTest::RunPython(dir.Path(), script, dir.Path()));
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* folder;
+        // Empty for the folder itself.
+        const char* named;
+        // The volume the selection opens as.
+        glm::ivec3 size;
+        int frames;
+        Names files;
+        Names skipped;
+    } cases[] = {
+        {"types", "u16.tif", {7, 5, 6}, 1, {"u16.tif"},
+         {"u8.tif: 8-bit unsigned samples, not 16-bit unsigned like u16.tif"}},
+        {"types", "u8.tif", {7, 5, 6}, 1, {"u8.tif"},
+         {"u16.tif: 16-bit unsigned samples, not 8-bit unsigned like u8.tif"}},
+        // Numbers order a folder: u8 before u16.
+        {"types", "", {7, 5, 6}, 1, {"u8.tif"}, {"u16.tif: 16-bit unsigned samples, not 8-bit unsigned like u8.tif"}},
+        {"sizes", "scan1.tif", {7, 5, 6}, 1, {"scan1.tif"}, {"scan2.tif: planes of 8 x 9, not 7 x 5 like scan1.tif"}},
+        {"sizes", "scan2.tif", {8, 9, 6}, 1, {"scan2.tif"}, {"scan1.tif: planes of 7 x 5, not 8 x 9 like scan2.tif"}},
+        {"sizes", "", {7, 5, 6}, 1, {"scan1.tif"}, {"scan2.tif: planes of 8 x 9, not 7 x 5 like scan1.tif"}},
+        {"slices",
+         "img3.tif", {7, 5, 4}, 1,
+         {"img1.tif", "img2.tif", "img3.tif", "img4.tif"},
+         {"img9.tif: planes of 9 x 9, not 7 x 5 like img3.tif"}},
+        {"slices",
+         "", {7, 5, 4}, 1,
+         {"img1.tif", "img2.tif", "img3.tif", "img4.tif"},
+         {"img9.tif: planes of 9 x 9, not 7 x 5 like img1.tif"}},
+        // The stray slice named on its own converts alone.
+        {"slices",
+         "img9.tif", {9, 9, 1}, 1,
+         {"img9.tif"},
+         {"img1.tif: planes of 7 x 5, not 9 x 9 like img9.tif", "img2.tif: planes of 7 x 5, not 9 x 9 like img9.tif",
+          "img3.tif: planes of 7 x 5, not 9 x 9 like img9.tif", "img4.tif: planes of 7 x 5, not 9 x 9 like img9.tif"}},
+        {"times", "t2.tif", {7, 5, 6}, 3, {"t1.tif", "t2.tif", "t3.tif"}, {"t4.tif: 5 pages, not 6 like t2.tif"}},
+        {"times", "", {7, 5, 6}, 3, {"t1.tif", "t2.tif", "t3.tif"}, {"t4.tif: 5 pages, not 6 like t1.tif"}},
+        {"times", "t4.tif", {7, 5, 5}, 1, {"t4.tif"},
+         {"t1.tif: 6 pages, not 5 like t4.tif", "t2.tif: 6 pages, not 5 like t4.tif",
+          "t3.tif: 6 pages, not 5 like t4.tif"}},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path folder = dir / c.folder;
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.named);
+        const InputSelection selection = SelectInput({*c.named ? (folder / c.named).string() : folder.string()});
+        ASSERT_NE(selection.kind, nullptr) << selection.error;
+        EXPECT_STREQ(selection.kind->name, "TIFF");
+        Names files;
+        for (const std::string& name : c.files)
+            files.push_back((folder / name).string());
+        EXPECT_EQ(selection.files, files);
+        EXPECT_EQ(selection.skipped, c.skipped);
+
+        // What is selected opens as one volume: the stacks of a time series as its
+        // time points, the single pages as the slices of one.
+        std::string error;
+        DataProvider input = OpenInput(selection, error);
+        ASSERT_TRUE(input.Valid()) << error;
+        EXPECT_EQ(input.GetSize(), c.size);
+        EXPECT_EQ(input.GetFrameCount(), c.frames);
+    }
+}
+
+// PNG and JPEG slices are held against the named one's header too: another size or
+// another number of colour channels is a line of its own.
+TEST(InputSelection, PngAndJpegSlicesOfAnotherLayoutAreSkipped)
+{
+    TempDir dir;
+    const auto grey = [](uint32_t width, uint32_t height)
+    { return std::vector<ZvTest::Bytes>(height, ZvTest::Bytes(width, 9)); };
+    for (const char* name : {"s1.png", "s2.png", "s3.png"})
+        ZvTest::WritePNG(dir / name, 6, 5, 0, 8, grey(6, 5));
+    ZvTest::WritePNG(dir / "s4.png", 6, 5, 2, 8, grey(18, 5));
+    ZvTest::WritePNG(dir / "s5.png", 6, 5, 0, 16, grey(12, 5));
+    ZvTest::WritePNG(dir / "s6.png", 7, 5, 0, 8, grey(7, 5));
+    for (const char* name : {"j1.jpg", "j2.jpg"})
+        ZvTest::WriteJPEG(dir / name, 8, 8, 1, ZvTest::Bytes(64, 40));
+    ZvTest::WriteJPEG(dir / "j3.jpg", 8, 8, 3, ZvTest::Bytes(192, 40));
+    ZvTest::WriteJPEG(dir / "j4.jpg", 16, 8, 1, ZvTest::Bytes(128, 40));
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+
+    const InputSelection png = SelectInput({at("s2.png")});
+    EXPECT_EQ(png.files, (std::vector<std::string>{at("s1.png"), at("s2.png"), at("s3.png")}));
+    EXPECT_EQ(png.skipped, (std::vector<std::string>{"s4.png: 3 channels, not 1 like s2.png",
+                                                     "s5.png: 16-bit unsigned samples, not 8-bit unsigned like s2.png",
+                                                     "s6.png: planes of 7 x 5, not 6 x 5 like s2.png"}));
+    const InputSelection jpeg = SelectInput({at("j1.jpg")});
+    EXPECT_EQ(jpeg.files, (std::vector<std::string>{at("j1.jpg"), at("j2.jpg")}));
+    EXPECT_EQ(jpeg.skipped, (std::vector<std::string>{"j3.jpg: 3 channels, not 1 like j1.jpg",
+                                                      "j4.jpg: planes of 16 x 8, not 8 x 8 like j1.jpg"}));
 }
 
 // A folder that is a Zarr store is one input; only a version 2 store's group opens.

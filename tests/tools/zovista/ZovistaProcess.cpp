@@ -1,5 +1,7 @@
 #include "ZovistaProcess.h"
 
+#include "support/FileText.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdlib>
@@ -18,5 +20,14 @@ int RunZovista(const boost::filesystem::path& folder, const std::string& argumen
                                 arguments + " > '" + (folder / "log.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool RunPython(const boost::filesystem::path& folder, const std::string& script,
+               const boost::filesystem::path& argument)
+{
+    const boost::filesystem::path file = folder / "write.py";
+    WriteFile(file, script);
+    const std::string command = std::string(ZV_PYTHON) + " '" + file.string() + "' '" + argument.string() + "'";
+    return std::system(command.c_str()) == 0;
 }
 } // namespace ZvTest

@@ -10,4 +10,8 @@ namespace ZvTest
 // of its own (folder/home): the arguments as a shell reads them, standard output and
 // error into folder/log.txt. Gives the exit status, -1 when it did not exit.
 int RunZovista(const boost::filesystem::path& folder, const std::string& arguments);
+// Runs a Python script written by the test with Debian's interpreter, the argument as
+// its sys.argv[1]; true when it succeeded.
+bool RunPython(const boost::filesystem::path& folder, const std::string& script,
+               const boost::filesystem::path& argument);
 } // namespace ZvTest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "foundation/voxels/TIFFReader.h"
+#include "foundation/voxels/raster/ProjectTypes.h"
+
+#include <cstdint>
+#include <string>
+
+struct InputKind;
+
+// What a file of a numbered series has to share with the others for its reader to
+// take it as one more slice or time point: its plane size, sample type, channels and
+// pages, read from its header alone. Only the kinds read as numbered series (TIFF,
+// PNG, JPEG) have one; any other kind joins a series as before.
+class SeriesHeader
+{
+public:
+    // The header of the file as its kind's reader reads it; not Valid() when it
+    // cannot be read, with the reason.
+    static SeriesHeader Read(const InputKind& kind, const std::string& path);
+    // Whether the kind's files are compared by their headers at all.
+    static bool Compared(const InputKind& kind);
+
+    bool Valid() const { return m_problem.empty(); }
+    const std::string& Problem() const { return m_problem; }
+    // Why a file of this header cannot join the series of the reference file (its
+    // name given for the message); empty when it can.
+    std::string Mismatch(const SeriesHeader& reference, const std::string& referenceName) const;
+
+private:
+    bool m_tiff = false;
+    TIFFReader::TIFFDescriptor m_descriptor;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    ProjectIO::DataType m_type = ProjectIO::UINT8;
+    uint32_t m_channels = 0;
+    uint64_t m_pages = 1;
+    std::string m_problem;
+};
+
+// The sample type as the user reads it ("16-bit unsigned").
+const char* SampleTypeName(ProjectIO::DataType type);
