@@ -9,7 +9,9 @@
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/voxels/raster/RasterPng.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@ struct RenderOptions
     int width = 1280;
     int height = 720;
     std::string mode; // empty: the project's own render settings
+    bool room = false; // the virtual room around the project, as the window shows it
 };
 
 bool ParseSize(const std::string& text, int& width, int& height)
@@ -42,8 +45,11 @@ bool ParseSize(const std::string& text, int& width, int& height)
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
-bool ParseOptions(const std::vector<std::string>& arguments, RenderOptions& options, std::string& error)
+bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, std::string& error)
 {
+    const auto room = std::remove(arguments.begin(), arguments.end(), std::string("--room"));
+    options.room = room != arguments.end();
+    arguments.erase(room, arguments.end());
     std::map<std::string, std::string> values;
     if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode"}, options.project, values, error))
         return false;
@@ -63,7 +69,7 @@ int RunRender(const std::vector<std::string>& arguments)
     std::string error;
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
-                    RenderModeNames() + "]");
+                    RenderModeNames() + "] [--room]");
 
     ExecutionDriver driver;
     if (driver.Initialize() != 0 || !driver.HasWindow() || !driver.GetApp()->GetCore())
@@ -80,6 +86,11 @@ int RunRender(const std::vector<std::string>& arguments)
     if (!options.mode.empty() && !SelectRenderMode(*project, options.mode, error))
         return ReportFailure("render", error);
 
+    // A picture of the data shows the data alone on the project's background; the
+    // room around it is drawn only when asked for.
+    RoomManager* room = app.GetCore()->GetRoom();
+    if (room && !options.room)
+        room->SetRoomVisibleState(false);
     // The box that flashes up when a project opens has no place in a picture of it;
     // a few frames let the project's geometry catch up.
     project->StopFadingBoundingBox();

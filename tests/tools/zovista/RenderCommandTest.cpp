@@ -60,7 +60,28 @@ int Brightest(const Raster& picture, int x0, int y0, int x1, int y1)
     return brightest;
 }
 
-TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxWithTheRoomAround)
+// Darkest of the 8-bit samples in a rectangle of an RGB picture.
+int Darkest(const Raster& picture, int x0, int y0, int x1, int y1)
+{
+    int darkest = 255;
+    for (int y = y0; y < y1; ++y)
+    {
+        const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
+        for (int x = x0 * 3; x < x1 * 3; ++x)
+            darkest = std::min(darkest, int(row[x]));
+    }
+    return darkest;
+}
+
+Raster ReadPicture(const std::string& path)
+{
+    PNGReader reader;
+    reader.OpenFiles({path});
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(160, 120, 1));
+    return reader.ReadBlock(glm::ivec3(0), glm::ivec3(160, 120, 1), 0);
+}
+
+TEST_F(RenderCommandTest, ConvertedVolumeRendersAloneAndWithTheRoomWhenAsked)
 {
     boost::filesystem::create_directories(m_dir / "home");
     std::string error;
@@ -69,18 +90,29 @@ TEST_F(RenderCommandTest, ConvertedVolumeRendersInsideItsBoxWithTheRoomAround)
     ASSERT_EQ(Run("render '" + Path("projects/Blobs") + "' --out '" + Path("blobs.png") +
                   "' --mode mip --size 160x120"),
               0);
+    ASSERT_EQ(Run("render '" + Path("projects/Blobs") + "' --out '" + Path("room.png") +
+                  "' --mode mip --size 160x120 --room"),
+              0);
 
-    PNGReader reader;
-    reader.OpenFiles({Path("blobs.png")});
-    ASSERT_EQ(reader.GetSize(), glm::ivec3(160, 120, 1));
-    const Raster picture = reader.ReadBlock(glm::ivec3(0), glm::ivec3(160, 120, 1), 0);
-    ASSERT_TRUE(picture.Valid());
-    // The camera frames the volume's box in the middle of the picture.
-    EXPECT_GT(Brightest(picture, 60, 40, 100, 80), 40);
-    // The room fills the corners where the empty background was black: its floor
-    // below, and above the far wall, which lies well behind the project.
+    // The data alone: the camera frames the volume's box in the middle of the
+    // picture, and the four corners show the empty background, all alike.
+    const Raster alone = ReadPicture(Path("blobs.png"));
+    ASSERT_TRUE(alone.Valid());
+    EXPECT_GT(Brightest(alone, 60, 40, 100, 80), 40);
+    const int background = Brightest(alone, 0, 0, 10, 10);
     for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
-        EXPECT_GT(Brightest(picture, x, y, x + 10, y + 10), 20) << "corner " << x << ", " << y;
+    {
+        EXPECT_EQ(Brightest(alone, x, y, x + 10, y + 10), background) << "corner " << x << ", " << y;
+        EXPECT_EQ(Darkest(alone, x, y, x + 10, y + 10), background) << "corner " << x << ", " << y;
+    }
+
+    // With the room: its floor fills the lower corners, and the wall behind the
+    // project the upper ones.
+    const Raster room = ReadPicture(Path("room.png"));
+    ASSERT_TRUE(room.Valid());
+    EXPECT_GT(Brightest(room, 60, 40, 100, 80), 40);
+    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
+        EXPECT_GT(Darkest(room, x, y, x + 10, y + 10), background + 20) << "corner " << x << ", " << y;
 }
 
 TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
