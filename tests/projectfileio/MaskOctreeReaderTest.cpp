@@ -4,6 +4,8 @@
 #include "support/MaskFileBytes.h"
 #include "support/TempDir.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
