@@ -41,6 +41,7 @@
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
+#include "platform/audio/AudioApi.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"
 #include "menustates/MenuStateMachine.h"
@@ -67,6 +68,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
+#include "voicecommands/IdleVoiceController.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
@@ -97,7 +99,7 @@ Core::Core() : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
     m_nngListener = new NNGListener(this);
 }
 
-Core::Core(const glm::ivec2& dpi, bool withGraphics)
+Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     : m_projectNameSnapshot(std::make_shared<ProjectNameSnapshot>())
 {
     if (withGraphics)
@@ -140,9 +142,12 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     m_userAuthenticator = new UserAuthenticator();
     // The speech recogniser, unless one was installed in its place (tests script theirs).
     m_voiceCommandManager = new VoiceCmd::VoiceCommandManager();
-    m_voiceCommandManager->Init(VoiceCmd::VoiceCommandManager::HasDefaultControllerFactory()
-                                    ? VoiceCmd::VoiceCommandManager::ControllerFactory()
-                                    : &VoiceCmd::SphinxVoiceController::CreateForEngine);
+    if (unattended)
+        m_voiceCommandManager->Init([] { return std::make_unique<VoiceCmd::IdleVoiceController>(); });
+    else
+        m_voiceCommandManager->Init(VoiceCmd::VoiceCommandManager::HasDefaultControllerFactory()
+                                        ? VoiceCmd::VoiceCommandManager::ControllerFactory()
+                                        : &VoiceCmd::SphinxVoiceController::CreateForEngine);
     m_voiceCommandManager->InjectCore(this);
     m_camera = new TQ::Camera();
     // The radial menus' section markers are spheres of this batch.
@@ -172,7 +177,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
     m_tutorial->SetLabelTextureFactory(m_labelTextureFactory);
-    m_nngListener = new NNGListener(this);
+    if (!unattended)
+        m_nngListener = new NNGListener(this);
     m_keyFrameHost = new CoreKeyFrameHost(*this);
     m_keyFrameManager = new KeyFrameManager(m_keyFrameHost);
     m_selectorKeyFrames = new SelectorKeyFrames(*m_keyFrameManager);
@@ -196,7 +202,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics)
     services.droneCamera = m_selectorDroneCamera;
     // Reads the managers through its host only when it runs, so its place here is free.
     m_audioSceneHost = new CoreAudioSceneHost(*this);
-    m_audioScene = new AudioScene(*m_audioSceneHost);
+    m_audioScene = new AudioScene(*m_audioSceneHost, unattended ? CreateSilentAudioApi() : nullptr);
     const std::string voiceKey = ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting);
     m_audioScene->SetVoiceKey(voiceKey);
     AudioScene::s_audioEncryptionKey = voiceKey;

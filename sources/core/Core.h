@@ -96,8 +96,10 @@ public:
     // listener.
     Core();
     // With graphics: the font styles first, then every manager in order. Without:
-    // only the data libraries and the IPC listener.
-    explicit Core(const glm::ivec2& dpi, bool withGraphics = true);
+    // only the data libraries and the IPC listener. Unattended (a picture taken for a
+    // command, nobody at the window): no speech recogniser, no sound device and no
+    // IPC listener are opened; the managers that use them are there, idle.
+    explicit Core(const glm::ivec2& dpi, bool withGraphics = true, bool unattended = false);
     ~Core();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;

@@ -54,10 +54,13 @@ bool NNGListener::SetUp()
     if (!resolved || !m_peers.Watch(m_socket, true) || nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
         nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0 || nng_listener_start(listener, 0) != 0)
     {
-        LogMessage(LogError, "Failed to begin listening on NNG socket.");
+        // The engine runs on without its script channel (another engine may hold the
+        // address): one line says so.
         if (!resolved)
-            LogMessage(LogError, "%s", reason.c_str());
-        ZVLOG_LOCATION();
+            LogMessage(LogWarning, "Failed to begin listening on NNG socket: %s", reason.c_str());
+        else
+            LogMessage(LogWarning, "Failed to begin listening on NNG socket %s; scripts cannot reach this engine.",
+                       address.c_str());
         return false;
     }
     if (nng_socket_set_ms(m_socket, NNG_OPT_RECVTIMEO, ChannelSettings::kReceiveTimeoutMs) != 0 ||

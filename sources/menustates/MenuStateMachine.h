@@ -4,6 +4,7 @@
 #include "sharedconstants/VirtualDisplayViews.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/tqgui/GUIEvents.h"
 
 #include <glm/mat4x4.hpp>
@@ -286,8 +287,8 @@ private:
     bool LayoutOnView(GUIElement* panel, int view, float dt = 0.0f);
     // Moves every child of an element to m_detachedElements.
     void DetachChildren(GUIElement* element);
-    // Logs a message once for the machine's lifetime.
-    void LogOnce(const std::string& key, const std::string& message);
+    // Logs a message once for the machine's lifetime, a warning unless told otherwise.
+    void LogOnce(const std::string& key, const std::string& message, int level = LogWarning);
     // An element of a panel; a missing one is logged once with its file.
     GUIElement* PanelElement(GUIElement* panel, const char* file, const char* name);
 

@@ -45,10 +45,10 @@ MenuState* MenuStateMachine::PushToolSelectionState()
     return PushState<ToolSelectionMenuState>();
 }
 
-void MenuStateMachine::LogOnce(const std::string& key, const std::string& message)
+void MenuStateMachine::LogOnce(const std::string& key, const std::string& message, int level)
 {
     if (m_reportedMissing.insert(key).second)
-        LogMessage(LogWarning, "%s", message.c_str());
+        LogMessage(level, "%s", message.c_str());
 }
 
 void MenuStateMachine::DetachChildren(GUIElement* element)
@@ -213,8 +213,9 @@ void MenuStateMachine::ReapplyTools(int channels)
             if (m_host.FindMenuTool(hand, name, false, tool) && tool.page)
                 tool.page->OnToolReset();
             else
+                // A tool whose menu this build does not have: nothing to reset, nothing wrong.
                 LogOnce(std::string("reset/") + name,
-                        std::string("The tool \"") + name + "\" has no menu to reset; it is skipped");
+                        std::string("The tool \"") + name + "\" has no menu to reset; it is skipped", LogInfo);
         }
     for (const bool hand : {true, false})
     {

@@ -80,7 +80,8 @@ int SamplesForTarget(bool depthTexture)
     offered = std::max(offered, 1);
     if (offered < FBO::kRequestedSamples)
     {
-        LogMessage(LogWarning, "Multisampled target: %d samples requested, the driver offers %d", FBO::kRequestedSamples,
+        // The target is made with what the driver has: smoother edges are lost, nothing else.
+        LogMessage(LogInfo, "Multisampled target: %d samples requested, the driver offers %d", FBO::kRequestedSamples,
                    offered);
         return offered;
     }

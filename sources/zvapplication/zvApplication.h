@@ -52,6 +52,8 @@ public:
     void Free();
     void SetHasGlfw(bool hasGlfw) { m_hasGlfw = hasGlfw; }
     bool GetHasGlfw() const { return m_hasGlfw; }
+    // Before Init: a run for a command that nobody watches or speaks to (see Core).
+    void SetUnattended(bool unattended) { m_unattended = unattended; }
     void SetDPI(int x, int y) { m_dpi = glm::ivec2(x, y); }
     glm::ivec2 GetDPI() const { return m_dpi; }
     void InjectHWND(void* hwnd);
@@ -149,6 +151,7 @@ private:
     Core* m_core = nullptr;
     bool m_iconified = false;
     bool m_hasGlfw = false;
+    bool m_unattended = false;
     AboutJSONParser* m_about = nullptr;
     bool m_cameraReset = false;
     std::string m_buildText;

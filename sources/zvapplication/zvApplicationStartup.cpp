@@ -157,7 +157,7 @@ int zvApplication::Init()
     WebUtils::Service::GetInstance().Init(
         2, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
 
-    m_core = new Core(m_dpi, m_hasGlfw);
+    m_core = new Core(m_dpi, m_hasGlfw, m_unattended);
 
     int vramToken = Platform::VideoMemoryQuery::kAtiTextureFreeMemory;
     if (m_hasGlfw)

@@ -173,8 +173,10 @@ TEST_F(NNGListenerTest, SecondListenerOnTheSameAddressLogsAndRunsWithoutTheChann
     ZvTest::LogCapture log;
     NNGListener second(nullptr, ZvTest::ScriptedCommands());
     EXPECT_FALSE(second.IsListening());
-    EXPECT_TRUE(log.Contains("E: Failed to begin listening on NNG socket.")) << log.Text();
-    EXPECT_TRUE(log.Contains("File:")) << log.Text();
+    // One warning line, without a source location.
+    EXPECT_TRUE(log.Contains("W: Failed to begin listening on NNG socket ")) << log.Text();
+    EXPECT_FALSE(log.Contains("File:")) << log.Text();
+    EXPECT_FALSE(log.Contains("E: ")) << log.Text();
 }
 
 TEST_F(NNGListenerTest, ListenerIsDestroyedPromptlyWhenIdleAndWhileRelayingACommandThatNeverEnds)

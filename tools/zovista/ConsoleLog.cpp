@@ -10,6 +10,27 @@ namespace
 {
 std::mutex s_mutex;
 std::string s_line;
+// Whether the source-location lines that follow a message are shown: only an error's.
+bool s_showLocation = false;
+
+bool Starts(const std::string& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// Information is the engine log's alone; a warning is its one line.
+bool Shown(const std::string& line)
+{
+    if (line.empty())
+        return false;
+    if (Starts(line, "File:") || Starts(line, "line:"))
+        return s_showLocation;
+    if (Starts(line, "E: ") || Starts(line, "GL: "))
+        s_showLocation = true;
+    else if (Starts(line, "W: ") || Starts(line, "I: "))
+        s_showLocation = false;
+    return !Starts(line, "I: ");
+}
 
 void Sink(const char* format, va_list args)
 {
@@ -27,7 +48,7 @@ void Sink(const char* format, va_list args)
     {
         const std::string line = s_line.substr(0, end);
         s_line.erase(0, end + 1);
-        if (line.rfind("I: ", 0) != 0 && !line.empty())
+        if (Shown(line))
             std::fprintf(stderr, "\n%s\n", line.c_str());
     }
 }

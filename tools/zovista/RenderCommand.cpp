@@ -72,6 +72,8 @@ int RunRender(const std::vector<std::string>& arguments)
                     RenderModeNames() + "] [--room]");
 
     ExecutionDriver driver;
+    // The picture needs no voice, sound or script channel.
+    driver.GetApp()->SetUnattended(true);
     if (driver.Initialize() != 0 || !driver.HasWindow() || !driver.GetApp()->GetCore())
         return ReportFailure("render", "no OpenGL context could be created (is a display available? On a machine "
                                        "without one, run the command under xvfb-run)");

@@ -8,8 +8,9 @@
 // What the engine uses of the OpenAL library: playback devices and their contexts,
 // one capture device, streaming sources fed with queued buffers, and the listener.
 // Every call is the one library call of the same name, with the voice format fixed
-// where the library takes a format (16-bit signed mono). Two kinds stand behind it:
-// the library itself and a scripted one for tests.
+// where the library takes a format (16-bit signed mono). Three kinds stand behind it:
+// the library itself, one without devices for unattended runs, and a scripted one
+// for tests.
 class AudioApi
 {
 public:
@@ -88,3 +89,5 @@ public:
 
 // The OpenAL library the engine is linked with.
 std::shared_ptr<AudioApi> CreateOpenALAudioApi();
+// No device at all, and no sound library touched.
+std::shared_ptr<AudioApi> CreateSilentAudioApi();

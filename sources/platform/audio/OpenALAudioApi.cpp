@@ -1,4 +1,5 @@
 #include "platform/audio/AudioApi.h"
+#include "platform/audio/AudioLibraryMessages.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -144,5 +145,6 @@ public:
 
 std::shared_ptr<AudioApi> CreateOpenALAudioApi()
 {
+    RouteAudioLibraryMessages();
     return std::make_shared<OpenALAudioApi>();
 }

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -113,6 +116,55 @@ TEST_F(RenderCommandTest, ConvertedVolumeRendersAloneAndWithTheRoomWhenAsked)
     EXPECT_GT(Brightest(room, 60, 40, 100, 80), 40);
     for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
         EXPECT_GT(Darkest(room, x, y, x + 10, y + 10), background + 20) << "corner " << x << ", " << y;
+}
+
+// The text as a pattern that matches it alone.
+std::string Literal(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// The lines of standard error that none of the patterns matches whole.
+std::string UnexpectedLines(const std::string& text, const std::vector<std::regex>& allowed)
+{
+    std::istringstream lines(text);
+    std::string unexpected;
+    for (std::string line; std::getline(lines, line);)
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const std::regex& r) { return std::regex_match(line, r); }))
+            unexpected += line + "\n";
+    return unexpected;
+}
+
+// Run as the README's first command runs, on a machine without a sound card or a
+// running engine: standard error holds the progress and nothing else. The sound
+// devices, the speech recogniser and the script channel are not opened for a picture.
+TEST_F(RenderCommandTest, ConvertAndRenderPrintOnlyTheirProgressOnStandardError)
+{
+    std::string error;
+    ASSERT_TRUE(WriteSampleVolume(Path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
+    ASSERT_EQ(ZvTest::RunZovista(m_dir.Path(), "convert '" + Path("stack.tif") + "' --out '" + Path("projects") +
+                                                   "' --name Sample",
+                                 true),
+              0)
+        << ZvTest::ReadFile(m_dir / "errors.txt");
+    const std::string converted = ZvTest::ReadFile(m_dir / "errors.txt");
+    const std::vector<std::regex> convertLines{
+        std::regex("Converting 64 x 64 x 32 voxels, 1 time point\\(s\\), of TIFF into " + Literal(Path("projects/Sample"))),
+        std::regex("\\[[#.]{40}\\] +[0-9]+\\.[0-9] %  elapsed [0-9]+:[0-9]{2}:[0-9]{2}  remaining "
+                   "([0-9]+:[0-9]{2}:[0-9]{2}|-:--:--)")};
+    EXPECT_EQ(UnexpectedLines(converted, convertLines), "") << converted;
+    EXPECT_NE(converted.find("100.0 %"), std::string::npos) << converted;
+    EXPECT_NE(Log().find("Project      " + Path("projects") + "/Sample"), std::string::npos) << Log();
+
+    ASSERT_EQ(ZvTest::RunZovista(m_dir.Path(),
+                                 "render '" + Path("projects/Sample") + "' --out '" + Path("sample.png") +
+                                     "' --mode mip --size 160x120",
+                                 true),
+              0)
+        << ZvTest::ReadFile(m_dir / "errors.txt");
+    const std::string rendered = ZvTest::ReadFile(m_dir / "errors.txt");
+    EXPECT_EQ(rendered, "Opening " + Path("projects/Sample") + " ...\n");
+    EXPECT_NE(Log().find("Wrote " + Path("sample.png") + " (160 x 120, mip)"), std::string::npos) << Log();
 }
 
 TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
