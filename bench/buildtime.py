@@ -317,6 +317,9 @@ def main():
         return 0
 
     scratch = tempfile.mkdtemp(prefix="zv-buildtime-")
+    # Open to other users as a clone's folder is: a test runs a program of the build
+    # under another user id.
+    os.chmod(scratch, 0o755)
     tree = os.path.join(scratch, "tree")
     copy_tree(tree)
     log_path = os.path.join(scratch, "buildtime.log")

@@ -220,10 +220,12 @@ void MeshManager::CreateMeshFromMask(const std::shared_ptr<IMeshSetSink>& set,
         jobs.push_back(std::move(job));
     }
     // No raster task is left to turn the creation's own count into meshes.
+    // The message goes out before the count falls: whoever waits for the count to
+    // reach zero then finds it in the log.
     if (jobs.empty())
     {
-        m_pending -= 1;
         LogMessage(LogInfo, "No mesh was found.");
+        m_pending -= 1;
         return;
     }
     for (const std::shared_ptr<MaskRasterJob>& job : jobs)
@@ -441,8 +443,8 @@ void MeshManager::MergeRasterResults(const MaskGeneration& g)
     }
     if (!found)
     {
-        m_pending -= 1;
         LogMessage(LogInfo, "No mesh was found.");
+        m_pending -= 1;
         return;
     }
     LogMessage(LogInfo, "merging per raster results");
@@ -490,9 +492,9 @@ void MeshManager::MergeRasterResults(const MaskGeneration& g)
     }
 
     // The creation's remaining count becomes the number of meshes to deliver.
-    m_pending += static_cast<int32_t>(deliveries.size()) - 1;
     if (deliveries.empty())
         LogMessage(LogInfo, "No mesh was found.");
+    m_pending += static_cast<int32_t>(deliveries.size()) - 1;
     std::weak_ptr<IMeshSetSink> set = g.set;
     for (Delivery& delivery : deliveries)
     {
