@@ -83,5 +83,7 @@ TEST(AudioLibraryMessages, FailedOpensLeaveTheTerminalAlone)
     EXPECT_EQ(printed.find("AL lib"), std::string::npos) << printed;
     const std::string log = ZvTest::ReadFile(logFile);
     if (log.rfind("failed\n", 0) == 0)
+    {
         EXPECT_NE(log.find("I: ALSA "), std::string::npos) << log;
+    }
 }

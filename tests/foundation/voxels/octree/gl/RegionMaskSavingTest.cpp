@@ -131,8 +131,10 @@ TEST_F(RegionMaskSavingTest, APaintedMaskSurvivesClosingTheRegionStoreAndReopeni
     m_driver.AppendMaskBlock(3);
     Paint(3, MaskPattern(100));
     m_driver.AddPaintedMaskNode(OctreeBox{glm::vec3(-1.0f), glm::vec3(0.0f)}, 3);
-    m_driver.SaveUpdatedMaskBlocks(false);
+    // Listening from before the save is queued: its worker may write the first lines
+    // at once.
     ZvTest::LogCapture log;
+    m_driver.SaveUpdatedMaskBlocks(false);
 
     CloseRegions();
 
