@@ -29,7 +29,9 @@ ExecutionDriver::~ExecutionDriver()
         glfwMakeContextCurrent(m_window);
         TQ::SetGLEntryPointsLoaded(true);
     }
-    m_app->Free();
+    // An application that ended with its window was freed on its frame thread.
+    if (m_app->GetCore())
+        m_app->Free();
     m_crashDump.reset();
     if (m_hasWindow && m_window)
     {

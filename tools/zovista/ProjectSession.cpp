@@ -124,17 +124,28 @@ const char* RenderModeNames()
     return "emission, mip, surface, cinematic, slice";
 }
 
-bool SelectRenderMode(VoxelProject& project, const std::string& mode, std::string& error)
+namespace
 {
-    const RenderMode* chosen = nullptr;
+const RenderMode* FindRenderMode(const std::string& mode, std::string& error)
+{
     for (const RenderMode& candidate : kModes)
         if (mode == candidate.name)
-            chosen = &candidate;
+            return &candidate;
+    error = "unknown render mode \"" + mode + "\"; the modes are " + RenderModeNames();
+    return nullptr;
+}
+} // namespace
+
+bool CheckRenderModeName(const std::string& mode, std::string& error)
+{
+    return FindRenderMode(mode, error) != nullptr;
+}
+
+bool SelectRenderMode(VoxelProject& project, const std::string& mode, std::string& error)
+{
+    const RenderMode* chosen = FindRenderMode(mode, error);
     if (!chosen)
-    {
-        error = "unknown render mode \"" + mode + "\"; the modes are " + RenderModeNames();
         return false;
-    }
     RenderSchemes* schemes = project.GetRenderSchemes();
     if (!schemes)
     {

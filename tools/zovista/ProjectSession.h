@@ -38,6 +38,8 @@ int CountAbsentBlocks(VoxelProject& project);
 // "slice". False with the list of names for an unknown one.
 bool SelectRenderMode(VoxelProject& project, const std::string& mode, std::string& error);
 const char* RenderModeNames();
+// Checks a mode's name before anything opens; the error names the modes.
+bool CheckRenderModeName(const std::string& mode, std::string& error);
 
 // Places the camera in front of the project, slightly above it, so that its whole
 // box fills most of a picture with the given vertical field of view and aspect.

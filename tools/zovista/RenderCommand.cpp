@@ -55,6 +55,8 @@ bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, st
         return false;
     options.out = values["--out"];
     options.mode = values["--mode"];
+    if (!options.mode.empty() && !CheckRenderModeName(options.mode, error))
+        return false;
     if (values.count("--size") && !ParseSize(values["--size"], options.width, options.height))
         error = "--size takes WIDTHxHEIGHT, each side 1 to " + std::to_string(kMaxSide);
     else if (options.out.empty())

@@ -28,7 +28,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, ViewOptions& option
     if (!ParseProjectArguments(arguments, {"--mode"}, options.project, values, error))
         return false;
     options.mode = values["--mode"];
-    return true;
+    // A bad mode is refused before the window opens.
+    return options.mode.empty() || CheckRenderModeName(options.mode, error);
 }
 
 // What the frame thread reports back to the command's thread.
@@ -63,8 +64,12 @@ void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, s
     {
         progress->error = error;
         progress->state = -1;
+        driver->Close();
         return;
     }
+    // Said once the project stands open: a project that fails to open is not shown.
+    std::printf("Showing %s; close the window to end.\n", project->GetPathToProjectFile().string().c_str());
+    std::fflush(stdout);
     progress->state = 1;
 }
 } // namespace
@@ -101,7 +106,6 @@ int RunView(const std::vector<std::string>& arguments)
         WatchOpening(frames, progress, mode);
     }));
     driver.BringForeground();
-    std::printf("Showing %s; close the window to end.\n", project.c_str());
     driver.Wait();
     if (driver.GetMode() != ExecutionDriver::NotInitialized)
         driver.Terminate();

@@ -180,6 +180,22 @@ TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
     EXPECT_FALSE(boost::filesystem::exists(Path("x.png")));
     EXPECT_EQ(Run("render '" + Path("notes.txt") + "' --out '" + Path("x.png") + "' --size 0x10"), 1);
     EXPECT_EQ(Run("render --out '" + Path("x.png") + "'"), 1);
+
+    // An unknown mode is refused at once, naming the modes, before any window opens;
+    // a project that is not there is not announced as shown.
+    for (const std::string& command : {"render '" + Path("notes.txt") + "' --out '" + Path("x.png") + "' --mode bogus",
+                                      "view '" + Path("notes.txt") + "' --mode bogus"})
+    {
+        double seconds = 0.0;
+        EXPECT_EQ(Timed(command, seconds), 1) << command;
+        EXPECT_LT(seconds, 10.0) << command;
+        EXPECT_NE(Log().find("unknown render mode \"bogus\"; the modes are emission, mip, surface, cinematic, slice"),
+                  std::string::npos)
+            << Log();
+        EXPECT_EQ(Log().find("Opening"), std::string::npos) << Log();
+    }
+    EXPECT_EQ(Run("view '" + Path("missing") + "'"), 1);
+    EXPECT_EQ(Log().find("Showing"), std::string::npos) << Log();
 }
 
 TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
