@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,30 +51,27 @@ uint64_t UInt64At(const std::string& bytes, size_t offset)
     return value;
 }
 
-// Brightest of the 8-bit samples in a rectangle of an RGB picture.
-int Brightest(const Raster& picture, int x0, int y0, int x1, int y1)
+// The darkest and the brightest of the 8-bit samples in a rectangle of an RGB picture.
+std::pair<int, int> SampleRange(const Raster& picture, int x0, int y0, int x1, int y1)
 {
-    int brightest = 0;
+    std::pair<int, int> range{255, 0};
     for (int y = y0; y < y1; ++y)
     {
         const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
         for (int x = x0 * 3; x < x1 * 3; ++x)
-            brightest = std::max(brightest, int(row[x]));
+            range = {std::min(range.first, int(row[x])), std::max(range.second, int(row[x]))};
     }
-    return brightest;
+    return range;
 }
 
-// Darkest of the 8-bit samples in a rectangle of an RGB picture.
+int Brightest(const Raster& picture, int x0, int y0, int x1, int y1)
+{
+    return SampleRange(picture, x0, y0, x1, y1).second;
+}
+
 int Darkest(const Raster& picture, int x0, int y0, int x1, int y1)
 {
-    int darkest = 255;
-    for (int y = y0; y < y1; ++y)
-    {
-        const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
-        for (int x = x0 * 3; x < x1 * 3; ++x)
-            darkest = std::min(darkest, int(row[x]));
-    }
-    return darkest;
+    return SampleRange(picture, x0, y0, x1, y1).first;
 }
 
 Raster ReadPicture(const std::string& path)
