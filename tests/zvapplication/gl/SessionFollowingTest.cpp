@@ -14,6 +14,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
