@@ -1,0 +1,95 @@
+#include "WindowedApplication.h"
+
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "tqframework/events/EventManager.h"
+#include "zvapplication/ProjectsTestFiles.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace
+{
+using TQ::BasicEvents::OnKeyEvent;
+
+// The application as a person drives it from the desktop: keys through its key
+// handler, panel buttons through the GUI actions their clicks send.
+class DesktopFlowsTest : public ZvTest::WindowedApplicationTest
+{
+protected:
+    VoxelProject* OpenTinyProject()
+    {
+        const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
+        if (!m_app.OpenProjectByPath(path.string()))
+            return nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        return m_core->GetCurrentProject();
+    }
+
+    void Tap(int key)
+    {
+        m_app.OnKeyPressed(OnKeyEvent{key, 0, TQ::BasicEvents::KeyPressed});
+        m_app.OnKeyPressed(OnKeyEvent{key, 0, TQ::BasicEvents::KeyReleased});
+    }
+
+    // A panel button's click as it reaches the receivers.
+    void Click(const std::string& action)
+    {
+        TQ::BasicEvents::GUIAction event;
+        event.action = action;
+        m_core->GetEventManager()->SendEvent(event);
+    }
+
+    // One frame into the window; the share of its pixels that are not black.
+    double LitShareOfAFrame()
+    {
+        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kWindowSize, kWindowSize, kWindowSize, kWindowSize});
+        m_app.Update(0.016f);
+        m_app.DrawAll();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::vector<uint8_t> pixels = ReadPixels(0, 0, kWindowSize, kWindowSize);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i] > 8 || pixels[i + 1] > 8 || pixels[i + 2] > 8)
+                ++lit;
+        return double(lit) / double(kWindowSize * kWindowSize);
+    }
+};
+
+// "Exit project", then "Exit" in its prompt, with the menus open: the room and the
+// project list stand in the window, not a black frame (the anti-aliasing pass left
+// the eye's image unread once no project rebound its framebuffer).
+TEST_F(DesktopFlowsTest, ExitingTheProjectShowsTheRoomAndTheProjectList)
+{
+    ASSERT_NE(OpenTinyProject(), nullptr);
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    ASSERT_NE(menus, nullptr);
+    menus->ToggleMenusOpen();
+    for (int frame = 0; frame < 3; ++frame)
+        LitShareOfAFrame();
+    ASSERT_TRUE(menus->AreMenusOpen());
+
+    {
+        ZvTest::LogCapture quiet;
+        Click("exit_project");
+        LitShareOfAFrame();
+        Click("promptOption2");
+        LitShareOfAFrame();
+    }
+    EXPECT_EQ(m_core->GetCurrentProject(), nullptr);
+    ASSERT_NE(menus->GetTopState(), nullptr);
+    EXPECT_EQ(menus->GetTopState()->GetType(), MenuStateMachine::kMainMenuType);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_GT(LitShareOfAFrame(), 0.5) << "frame " << frame;
+
+    // Closed again, the menus leave the room in view.
+    menus->ToggleMenusOpen();
+    EXPECT_GT(LitShareOfAFrame(), 0.5);
+}
+} // namespace
