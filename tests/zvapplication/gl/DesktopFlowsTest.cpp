@@ -4,17 +4,23 @@
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
 #include "zvapplication/ProjectsTestFiles.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <chrono>
 
 namespace
 {
 using TQ::BasicEvents::OnKeyEvent;
+using TQ::BasicEvents::OnMouseButtonEvent;
+using TQ::BasicEvents::OnMouseMoveEvent;
 
 // The application as a person drives it from the desktop: keys through its key
 // handler, panel buttons through the GUI actions their clicks send.
@@ -91,5 +97,45 @@ TEST_F(DesktopFlowsTest, ExitingTheProjectShowsTheRoomAndTheProjectList)
     // Closed again, the menus leave the room in view.
     menus->ToggleMenusOpen();
     EXPECT_GT(LitShareOfAFrame(), 0.5);
+}
+
+// Looking around with the right button and flying with W move the viewer; Backspace
+// puts the viewer back where the room starts, as well as the project.
+TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
+{
+    ASSERT_NE(OpenTinyProject(), nullptr);
+    TQ::Camera* camera = m_core->GetCamera();
+    TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(world, nullptr);
+    Tap(TQ::BasicEvents::KeyBackspace);
+    m_app.Update(0.016f);
+    const glm::vec3 startDirection = camera->GetDirection();
+    const glm::vec3 startPosition = world->GetPosition();
+    EXPECT_NEAR(glm::distance(startDirection, glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(startPosition, glm::vec3(0.0f, -1.5f, 1.5f)), 0.0f, 1e-4f);
+
+    m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{800, 600, 800, 600});
+    m_app.OnMouseMove(OnMouseMoveEvent{400.0f, 300.0f, 800, 600});
+    m_app.OnMousePressed(OnMouseButtonEvent{TQ::BasicEvents::MouseRight, TQ::BasicEvents::ButtonPressed});
+    for (int step = 1; step <= 10; ++step)
+    {
+        m_app.OnMouseMove(OnMouseMoveEvent{400.0f + 20.0f * step, 300.0f + 5.0f * step, 800, 600});
+        m_app.Update(0.016f);
+    }
+    m_app.OnMousePressed(OnMouseButtonEvent{TQ::BasicEvents::MouseRight, TQ::BasicEvents::ButtonReleased});
+    m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyPressed});
+    for (int frame = 0; frame < 20; ++frame)
+        m_app.Update(0.016f);
+    m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyReleased});
+    m_app.Update(0.016f);
+    ASSERT_GT(glm::distance(camera->GetDirection(), startDirection), 0.05f) << "the drag turned the view";
+    ASSERT_GT(glm::distance(world->GetPosition(), startPosition), 0.05f) << "W flew the viewer";
+
+    Tap(TQ::BasicEvents::KeyBackspace);
+    m_app.Update(0.016f);
+    EXPECT_NEAR(glm::distance(camera->GetDirection(), startDirection), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(world->GetPosition(), startPosition), 0.0f, 1e-4f);
+    EXPECT_NEAR(world->GetRotation(), 0.0f, 1e-5f);
 }
 } // namespace
