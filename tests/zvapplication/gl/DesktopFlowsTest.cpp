@@ -82,11 +82,16 @@ TEST_F(DesktopFlowsTest, ExitingTheProjectShowsTheRoomAndTheProjectList)
     ASSERT_TRUE(menus->AreMenusOpen());
 
     {
-        ZvTest::LogCapture quiet;
+        // The panels' buttons are the machine's to handle: the menu state under them
+        // takes them for no unknown event.
+        ZvTest::LogCapture log;
+        Click("lock_menu_position");
+        Click("lock_menu_position");
         Click("exit_project");
         LitShareOfAFrame();
         Click("promptOption2");
         LitShareOfAFrame();
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
     }
     EXPECT_EQ(m_core->GetCurrentProject(), nullptr);
     ASSERT_NE(menus->GetTopState(), nullptr);
