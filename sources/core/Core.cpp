@@ -6,7 +6,14 @@
 #include "core/CardPictureWriter.h"
 #include "core/CoreAudioSceneHost.h"
 #include "core/CoreExerciseHost.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreCardCaptureSource.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
+#include "core/CoreProjectViewHost.h"
+#include "core/CoreVirtualDisplayHost.h"
+#include "core/CoreVRSelectorHost.h"
 #include "core/CoreInWorldHost.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
@@ -115,7 +122,14 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
 
     // The adapters read Core's slots when they are asked, so they may exist before
     // the managers they reach.
-    m_hosts = new CoreHosts(*this);
+    m_menuHost = new CoreMenuHost(*this);
+    m_projectViewHost = new CoreProjectViewHost(*this);
+    m_cardRestoreHost = new CoreCardRestoreHost(*this);
+    m_cardCaptureSource = new CoreCardCaptureSource(*this);
+    m_projectHost = new CoreProjectHost(*this);
+    m_vrSelectorHost = new CoreVRSelectorHost(*this);
+    m_captureHost = new CoreCaptureHost(*this);
+    m_virtualDisplayHost = new CoreVirtualDisplayHost(*this);
     m_eventManager = new TQ::EventManager();
     m_geometryRenderer = new GeometryRenderer(0);
     m_geometryRenderer->Init();
@@ -129,8 +143,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_objectScene = new ObjectScene();
     m_virtualDisplay = BuildVirtualDisplay(dpi);
     m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
-    m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
-    m_menuStateMachine->SetNarrationDisplay(m_hosts->GetNarrationDisplay());
+    m_menuStateMachine = new MenuStateMachine(*m_menuHost, *m_projectViewHost);
+    m_menuStateMachine->SetNarrationDisplay(m_menuHost->GetNarrationDisplay());
     m_menuStateMachine->Init();
     m_roomHost = new CoreRoomHost(*this);
     m_room = new RoomManager();
@@ -154,10 +168,10 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_flipMenuSphere = new FlipMenuSphere(m_materialFactory, m_camera);
     m_virtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
     m_secondVirtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
-    m_vrSelector = new VRSelector(m_hosts);
+    m_vrSelector = new VRSelector(m_vrSelectorHost);
     m_cardPictures = new CardPictureWriter();
-    m_cardManager = new CardManager(m_hosts, m_cardPictures);
-    m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
+    m_cardManager = new CardManager(m_cardCaptureSource, m_cardPictures);
+    m_cardManager->SetRestoreContext(m_cardRestoreHost, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     m_localServer = new MultiplayerServer();
     // Holds the default session state from the start; the session's managers follow it.
@@ -173,7 +187,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
     m_confirmationPrompt = new ConfirmationPrompt(*m_inWorldHost, *m_inWorldHost);
     m_screenSaver = new ScreenSaver(*m_inWorldHost);
-    m_captureManager = new CaptureManager(m_hosts);
+    m_captureManager = new CaptureManager(m_captureHost);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
     m_tutorial->SetLabelTextureFactory(m_labelTextureFactory);
@@ -219,7 +233,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
 {
     auto* display = new VirtualDisplay();
-    display->Init(m_hosts, m_materialFactory, 2, 2, glm::vec2(1.175f, 0.4f), 0.5f, dpi);
+    display->Init(m_virtualDisplayHost, m_materialFactory, 2, 2, glm::vec2(1.175f, 0.4f), 0.5f, dpi);
     auto handle = std::make_shared<InteractiveSphere>();
     m_objectScene->Add(handle, "Default");
     display->SetHandleObject(handle);
@@ -342,8 +356,15 @@ Core::~Core()
     // After the projects and menus that install receivers; the receiver it still
     // holds goes with it.
     Release(m_captureManager);
-    // Last: the projects and the menus above reach the application through it.
-    Release(m_hosts);
+    // Last: the projects and the menus above reach the application through them.
+    Release(m_virtualDisplayHost);
+    Release(m_captureHost);
+    Release(m_vrSelectorHost);
+    Release(m_projectHost);
+    Release(m_cardCaptureSource);
+    Release(m_cardRestoreHost);
+    Release(m_projectViewHost);
+    Release(m_menuHost);
 }
 
 VoxelProject* Core::GetCurrentProject() const

@@ -1,7 +1,7 @@
 #include "core/CoreInWorldHost.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreSharedAnswers.h"
 #include "inworld/LabelTextureFactory.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -32,8 +32,7 @@ bool CoreInWorldHost::IsMuted() const
 
 bool CoreInWorldHost::IsRecording() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts && hosts->GetNarrationState() == 1;
+    return CoreSharedAnswers(m_core).GetNarrationState() == 1;
 }
 
 double CoreInWorldHost::GetSessionSeconds() const
@@ -44,8 +43,7 @@ double CoreInWorldHost::GetSessionSeconds() const
 
 bool CoreInWorldHost::IsMirrorModeEnabled() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts && hosts->GetMirrorMode();
+    return CoreSharedAnswers(m_core).GetMirrorMode();
 }
 
 bool CoreInWorldHost::GetScaleBarSource(HudScaleBarSource& source) const

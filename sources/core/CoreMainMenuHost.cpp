@@ -1,7 +1,7 @@
 #include "core/CoreMainMenuHost.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "presentations/player/PresentationManager.h"
@@ -48,30 +48,30 @@ void CoreMainMenuHost::SetIsRestoringSharedCard(bool restoring)
 
 void CoreMainMenuHost::UpdateOpenedProject(const std::string& name)
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->UpdateOpenedProject(name);
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->UpdateOpenedProject(name);
 }
 
 void CoreMainMenuHost::UpdateAttachedProject(const std::string& name)
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->UpdateAttachedProject(name);
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->UpdateAttachedProject(name);
 }
 
 IRestoredProject* CoreMainMenuHost::GetCurrentProject()
 {
-    CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetCurrentProject() : nullptr;
+    CoreCardRestoreHost* restore = m_core.GetCardRestoreHost();
+    return restore ? restore->GetCurrentProject() : nullptr;
 }
 
 IRestoredProject* CoreMainMenuHost::CreateAttachedProject()
 {
-    CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->CreateAttachedProject() : nullptr;
+    CoreCardRestoreHost* restore = m_core.GetCardRestoreHost();
+    return restore ? restore->CreateAttachedProject() : nullptr;
 }
 
 void CoreMainMenuHost::HideMenuView()
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->HideMenuView();
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->HideMenuView();
 }

@@ -3,7 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "audio/AudioScene.h"
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreSharedAnswers.h"
 #include "datalibraries/TeleprompterScriptLibrary.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "keyframes/KeyFrameManager.h"
@@ -52,8 +52,7 @@ void CoreStudioHost::ClearScriptsDirty()
 
 int CoreStudioHost::GetNarrationState() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetNarrationState() : 0;
+    return CoreSharedAnswers(m_core).GetNarrationState();
 }
 
 glm::vec3 CoreStudioHost::GetHeadPosition() const
@@ -82,8 +81,7 @@ Raster CoreStudioHost::GetLastCapturedRaster() const
 
 int CoreStudioHost::GetClientState() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetClientState() : 0;
+    return CoreSharedAnswers(m_core).GetClientState();
 }
 
 glm::vec3 CoreStudioHost::GetEyePosition() const
@@ -100,8 +98,7 @@ glm::mat4 CoreStudioHost::GetWorldMatrix() const
 
 glm::mat4 CoreStudioHost::GetFirstUserHeadTransform() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetFirstUserHeadTransform() : glm::mat4(0.0f);
+    return CoreSharedAnswers(m_core).GetFirstUserHeadTransform();
 }
 
 bool CoreStudioHost::GetDataOrigin(glm::vec3& origin) const
