@@ -14,12 +14,16 @@
 #include "core/CoreProjectViewHost.h"
 #include "core/CoreVirtualDisplayHost.h"
 #include "core/CoreVRSelectorHost.h"
-#include "core/CoreInWorldHost.h"
+#include "core/CoreDisplayViews.h"
+#include "core/CoreDroneCameraHost.h"
+#include "core/CoreHudHost.h"
+#include "core/CoreImageRenderHost.h"
+#include "core/CorePromptPresenter.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
-#include "core/CoreStudioHost.h"
+#include "core/CoreTeleprompterHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorAudio.h"
 #include "core/SelectorDroneCamera.h"
@@ -135,7 +139,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_geometryRenderer->Init();
     m_labelTextureFactory = new LabelTextureFactory();
     m_labelTextureFactory->Init();
-    m_inWorldHost = new CoreInWorldHost(*this);
+    m_hudHost = new CoreHudHost(*this);
+    m_promptPresenter = new CorePromptPresenter(*this);
+    m_displayViews = new CoreDisplayViews(*this);
     m_inputManager = new InputManager();
     m_inputManager->Register(*m_eventManager);
     // Reads "Materials.xml".
@@ -180,13 +186,13 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
-    m_hud = new HUD(*m_inWorldHost);
+    m_hud = new HUD(*m_hudHost);
     m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
     m_tabletHost = new CoreTabletHost(*this);
     m_tablet = new Tablet(*m_tabletHost);
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
-    m_confirmationPrompt = new ConfirmationPrompt(*m_inWorldHost, *m_inWorldHost);
-    m_screenSaver = new ScreenSaver(*m_inWorldHost);
+    m_confirmationPrompt = new ConfirmationPrompt(*m_promptPresenter, *m_displayViews);
+    m_screenSaver = new ScreenSaver(*m_displayViews);
     m_captureManager = new CaptureManager(m_captureHost);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
@@ -204,13 +210,15 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
     m_presentationHost = new CorePresentationHost(*this, *m_narrationHost);
     m_presentationManager = new PresentationManager(*m_presentationHost);
-    m_studioHost = new CoreStudioHost(*this);
-    m_imageRender = new ImageRender(*m_studioHost);
+    m_imageRenderHost = new CoreImageRenderHost(*this);
+    m_teleprompterHost = new CoreTeleprompterHost(*this);
+    m_droneCameraHost = new CoreDroneCameraHost(*this);
+    m_imageRender = new ImageRender(*m_imageRenderHost);
     m_imageArc = new ImageArc(*m_imageRender);
-    m_teleprompter = new Teleprompter(*m_studioHost);
+    m_teleprompter = new Teleprompter(*m_teleprompterHost);
     m_teleprompter->Init();
     // Adds its mirror to the image render's camera layer.
-    m_droneCamera = new DroneCamera(*m_studioHost, *m_imageRender, *m_teleprompter);
+    m_droneCamera = new DroneCamera(*m_droneCameraHost, *m_imageRender, *m_teleprompter);
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
@@ -280,7 +288,9 @@ Core::~Core()
     Release(m_teleprompter);
     Release(m_imageArc);
     Release(m_imageRender);
-    Release(m_studioHost);
+    Release(m_droneCameraHost);
+    Release(m_teleprompterHost);
+    Release(m_imageRenderHost);
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_confirmationPrompt);
@@ -308,7 +318,9 @@ Core::~Core()
     Release(m_voiceCommandManager);
     // After the projects and the tutorial, which ask it for labels.
     Release(m_labelTextureFactory);
-    Release(m_inWorldHost);
+    Release(m_displayViews);
+    Release(m_promptPresenter);
+    Release(m_hudHost);
     Release(m_vrWorldTransform);
     Release(m_userAuthenticator);
     Release(m_cardManager);

@@ -1,6 +1,7 @@
 #include "core/CoreKeyFrameHost.h"
 
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "inworld/DroneCamera.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -104,8 +105,7 @@ bool CoreKeyFrameHost::IsDroneEnabled() const
 
 bool CoreKeyFrameHost::ShouldUseVirtualDisplay() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    return selector && selector->ShouldUseVirtualDisplay();
+    return CoreSharedAnswers(m_core).IsHeadsetInUse();
 }
 
 int CoreKeyFrameHost::GetVRDeviceState() const
@@ -128,8 +128,7 @@ void CoreKeyFrameHost::CloseMenus()
 
 int CoreKeyFrameHost::GetClientState() const
 {
-    const MultiplayerClient* client = m_core.GetMultiplayerClient();
-    return client ? static_cast<int>(client->GetState()) : 0;
+    return CoreSharedAnswers(m_core).GetClientState();
 }
 
 void CoreKeyFrameHost::UpdateRotationPoint(const glm::vec3& point)

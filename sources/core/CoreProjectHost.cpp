@@ -36,8 +36,7 @@ glm::vec3 CoreProjectHost::GetHeadPosition() const
 
 bool CoreProjectHost::ShouldUseVirtualDisplay() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    return selector && selector->ShouldUseVirtualDisplay();
+    return m_shared.IsHeadsetInUse();
 }
 
 const TQ::VRWorldTransform* CoreProjectHost::GetVRWorldTransform() const

@@ -12,11 +12,18 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "vrselector/VRSelector.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstddef>
 #include <cstring>
+
+bool CoreSharedAnswers::IsHeadsetInUse() const
+{
+    const VRSelector* selector = m_core.GetVRSelector();
+    return selector && selector->ShouldUseVirtualDisplay();
+}
 
 glm::vec3 CoreSharedAnswers::GetHeadPosition() const
 {

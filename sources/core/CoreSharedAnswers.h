@@ -18,6 +18,9 @@ class CoreSharedAnswers
 public:
     explicit CoreSharedAnswers(const Core& core) : m_core(core) {}
 
+    // A headset is in use: the VR selector draws the scene for its eyes.
+    bool IsHeadsetInUse() const;
+
     // The head and the room-to-world matrix of the tracked room.
     glm::vec3 GetHeadPosition() const;
     glm::mat4 GetWorldMatrix() const;
