@@ -8,6 +8,7 @@
 #include "narration/player/NarrationPlayer.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 #include "statesync/WorldState.h"
 
 #include <exception>
@@ -93,6 +94,24 @@ float CoreCaptureHost::GetPresentationElapsedSeconds() const
 {
     const PresentationManager* presentations = m_core.GetPresentationManager();
     return presentations ? presentations->GetElapsedSeconds() : 0.0f;
+}
+
+bool CoreCaptureHost::HasProgressBar() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room && room->HasProgressBar();
+}
+
+void CoreCaptureHost::CloseProgressBar()
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->CloseProgressBar();
+}
+
+void CoreCaptureHost::UpdateDisplayContent()
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->UpdateDisplayContent();
 }
 
 bool CoreCaptureHost::GetIsDroneEnabled() const

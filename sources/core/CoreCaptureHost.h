@@ -29,6 +29,11 @@ public:
     int GetPresentationPlaybackState() const override;
     float GetPresentationElapsedSeconds() const override;
 
+    // The room's progress bar (a finished capture closes it) and its TV, drawn anew.
+    bool HasProgressBar() const override;
+    void CloseProgressBar() override;
+    void UpdateDisplayContent() override;
+
     bool GetIsDroneEnabled() const override;
     std::shared_ptr<CaptureReciever> GetDroneCaptureReceiver() override;
 

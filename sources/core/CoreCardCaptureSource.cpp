@@ -5,6 +5,7 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "vrselector/VRSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <json/json.h>
@@ -61,7 +62,6 @@ bool CoreCardCaptureSource::GetAttachedProject(ProjectView& view) const
 
 bool CoreCardCaptureSource::ShouldReportUnavailableStore() const
 {
-    // Only a host-embedded window tells the user; with no headset selector here
-    // nothing binds a headset on its own.
-    return ConfigManager::GetBoolVariable("childWindow");
+    const VRSelector* selector = m_core.GetVRSelector();
+    return ConfigManager::GetBoolVariable("childWindow") && !(selector && selector->GetAutoBindSteamVR());
 }

@@ -16,6 +16,8 @@ public:
     glm::mat4 GetWorldMatrix() const override;
     bool GetCurrentProject(ProjectView& view) const override;
     bool GetAttachedProject(ProjectView& view) const override;
+    // A host-embedded window tells the user, unless the VR selector binds its headset
+    // on its own (a kiosk nobody reads the notice on).
     bool ShouldReportUnavailableStore() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/CoreCardRestoreHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/PresentationLibrary.h"
+#include "inworld/ScreenSaver.h"
 #include "presentations/player/PresentationManager.h"
 
 // The projects and the session go through the same host as a card restore, so
@@ -12,6 +13,12 @@
 VolumeLibrary* CoreMainMenuHost::GetVolumeLibrary()
 {
     return m_core.GetVolumeLibrary();
+}
+
+bool CoreMainMenuHost::IsExhibitMode() const
+{
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    return screenSaver && screenSaver->GetIsExhibitMode();
 }
 
 std::vector<MainMenuPresentation> CoreMainMenuHost::GetPresentations() const

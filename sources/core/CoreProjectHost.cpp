@@ -16,8 +16,14 @@
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/tqgui/GUILoader.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
+
+bool CoreProjectHost::HasGraphics() const
+{
+    return true;
+}
 
 GeometryRenderer* CoreProjectHost::GetGeometryRenderer()
 {
@@ -150,6 +156,11 @@ void CoreProjectHost::ShowTabletColocalization(const glm::vec2& fractions)
 {
     if (Tablet* tablet = m_core.GetTablet())
         tablet->UpdateColocalization(fractions);
+}
+
+glm::vec4 CoreProjectHost::GetAccentColour() const
+{
+    return GUILoader::GetInstance().GetColorVariable("Accent");
 }
 
 IProjectSharing* CoreProjectHost::GetSharing()

@@ -18,6 +18,8 @@ class CoreProjectHost : public IProjectHost
 public:
     explicit CoreProjectHost(Core& core) : m_core(core), m_shared(core), m_roomTextLines(core) {}
 
+    // Core makes its adapters only together with its graphics.
+    bool HasGraphics() const override;
     GeometryRenderer* GetGeometryRenderer() override;
     VolumeLibrary* GetVolumeLibrary() override;
     glm::vec3 GetHeadPosition() const override;
@@ -48,6 +50,8 @@ public:
     void ShowTabletColocalization(const glm::vec2& fractions) override;
 
     // Made with the first question once Core has its client.
+    // The GUI's colour variable "Accent".
+    glm::vec4 GetAccentColour() const override;
     IProjectSharing* GetSharing() override;
     StateSync::WorldState* GetWorldState() override;
     bool IsClientActive() const override;

@@ -61,6 +61,12 @@ bool CoreProjectViewHost::MayResetCamera() const
     return !holds;
 }
 
+void CoreProjectViewHost::ResetCameraTransformation()
+{
+    if (KeyFrameManager* keyFrames = m_core.GetKeyFrameManager())
+        keyFrames->ResetCameraTransformation();
+}
+
 void CoreProjectViewHost::PushVoiceState(int state)
 {
     if (VoiceCmd::VoiceCommandManager* voice = m_core.GetVoiceCommandManager())
