@@ -334,7 +334,8 @@ void zvApplication::ShowCaptureOnTV(bool cameraCapture)
 int zvApplication::FollowSharedRoom(RoomManager* room)
 {
     const int narration = m_core ? CoreSharedAnswers(*m_core).GetNarrationState() : 0;
-    const bool shared = m_core && (CoreSharedAnswers(*m_core).GetClientState() == 2 || narration == 2 || narration == 3);
+    const int client = m_core ? CoreSharedAnswers(*m_core).GetClientState() : 0;
+    const bool shared = client == 2 || narration == 2 || narration == 3;
     const StateSync::WorldState* state = m_core ? m_core->GetWorldState() : nullptr;
     if (!room || !shared || !state)
         return ConfigManager::GetIntVariable("skyboxID");
