@@ -12,11 +12,22 @@ class CardManager;
 class CardPictureWriter;
 class ConfirmationPrompt;
 class CoreAudioSceneHost;
-class CoreHosts;
+class CoreCaptureHost;
+class CoreCardCaptureSource;
+class CoreCardRestoreHost;
+class CoreMenuHost;
+class CoreProjectHost;
+class CoreProjectViewHost;
+class CoreVirtualDisplayHost;
+class CoreVRSelectorHost;
 class FlipMenuSphere;
-class CoreInWorldHost;
+class CoreDisplayViews;
+class CoreHudHost;
+class CorePromptPresenter;
 class CoreRoomHost;
-class CoreStudioHost;
+class CoreDroneCameraHost;
+class CoreImageRenderHost;
+class CoreTeleprompterHost;
 class DroneCamera;
 class ImageArc;
 class ImageRender;
@@ -148,9 +159,18 @@ public:
     FlipMenuSphere* GetFlipMenuSphere() const { return m_flipMenuSphere; }
     // Owns the VR device in use; every headset reader and renderer asks it.
     VRSelector* GetVRSelector() const { return m_vrSelector; }
-    // The adapters through which the managers reach the application (menus, card
-    // restore, projects); null on a Core without graphics.
-    CoreHosts* GetHosts() const { return m_hosts; }
+    // The adapters through which the managers reach the application, one per host
+    // interface; null on a Core without graphics. The menus, the project view, the
+    // card restore and capture, the projects, the VR selector, the capture manager
+    // and the virtual displays.
+    CoreMenuHost* GetMenuHost() const { return m_menuHost; }
+    CoreProjectViewHost* GetProjectViewHost() const { return m_projectViewHost; }
+    CoreCardRestoreHost* GetCardRestoreHost() const { return m_cardRestoreHost; }
+    CoreCardCaptureSource* GetCardCaptureSource() const { return m_cardCaptureSource; }
+    CoreProjectHost* GetProjectHost() const { return m_projectHost; }
+    CoreVRSelectorHost* GetVRSelectorHost() const { return m_vrSelectorHost; }
+    CoreCaptureHost* GetCaptureHost() const { return m_captureHost; }
+    CoreVirtualDisplayHost* GetVirtualDisplayHost() const { return m_virtualDisplayHost; }
     // The live shared state of the session, which the managers read every frame;
     // null on a Core without graphics.
     StateSync::WorldState* GetWorldState() const { return m_worldState; }
@@ -254,7 +274,14 @@ private:
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;
     TQ::Camera* m_camera = nullptr;
-    CoreHosts* m_hosts = nullptr;
+    CoreMenuHost* m_menuHost = nullptr;
+    CoreProjectViewHost* m_projectViewHost = nullptr;
+    CoreCardRestoreHost* m_cardRestoreHost = nullptr;
+    CoreCardCaptureSource* m_cardCaptureSource = nullptr;
+    CoreProjectHost* m_projectHost = nullptr;
+    CoreVRSelectorHost* m_vrSelectorHost = nullptr;
+    CoreCaptureHost* m_captureHost = nullptr;
+    CoreVirtualDisplayHost* m_virtualDisplayHost = nullptr;
     void* m_hwnd = nullptr;
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
@@ -282,7 +309,9 @@ private:
     RoomManager* m_room = nullptr;
     MaskOctreeRasterExtractor* m_maskOctreeExtractor = nullptr;
     LabelTextureFactory* m_labelTextureFactory = nullptr;
-    CoreInWorldHost* m_inWorldHost = nullptr;
+    CoreHudHost* m_hudHost = nullptr;
+    CorePromptPresenter* m_promptPresenter = nullptr;
+    CoreDisplayViews* m_displayViews = nullptr;
     HUD* m_hud = nullptr;
     ConfirmationPrompt* m_confirmationPrompt = nullptr;
     ScreenSaver* m_screenSaver = nullptr;
@@ -291,7 +320,9 @@ private:
     NarrationPlayer* m_narrationPlayer = nullptr;
     CorePresentationHost* m_presentationHost = nullptr;
     PresentationManager* m_presentationManager = nullptr;
-    CoreStudioHost* m_studioHost = nullptr;
+    CoreImageRenderHost* m_imageRenderHost = nullptr;
+    CoreTeleprompterHost* m_teleprompterHost = nullptr;
+    CoreDroneCameraHost* m_droneCameraHost = nullptr;
     ImageRender* m_imageRender = nullptr;
     ImageArc* m_imageArc = nullptr;
     Teleprompter* m_teleprompter = nullptr;

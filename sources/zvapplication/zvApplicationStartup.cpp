@@ -5,7 +5,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "inworld/ScreenSaver.h"
-#include "core/CoreHosts.h"
+#include "core/CoreMenuHost.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -240,8 +240,8 @@ int zvApplication::Init()
     m_toolchainNeighbours = std::make_unique<ToolchainNeighbours>(*m_core);
     m_toolchain->SetServices(m_toolchainNeighbours->Services());
     m_toolchain->Init();
-    if (CoreHosts* hosts = m_core->GetHosts())
-        hosts->SetToolchain(m_toolchain);
+    if (CoreMenuHost* menuHost = m_core->GetMenuHost())
+        menuHost->SetToolchain(m_toolchain);
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->SetToolchain(m_toolchain);
     if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
@@ -332,8 +332,8 @@ void zvApplication::Free()
     // The toolchain goes before Core: its holders let go of it first.
     if (m_toolchain)
     {
-        if (CoreHosts* hosts = m_core->GetHosts())
-            hosts->SetToolchain({});
+        if (CoreMenuHost* menuHost = m_core->GetMenuHost())
+            menuHost->SetToolchain({});
         if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
             menus->SetToolchain(nullptr);
         if (ScreenSaver* screenSaver = m_core->GetScreenSaver())

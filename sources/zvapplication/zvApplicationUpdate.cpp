@@ -6,7 +6,8 @@
 #include "core/Core.h"
 #include "foundation/meshset/MeshSet.h"
 #include "datalibraries/VolumeLibrary.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreSharedAnswers.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
@@ -210,8 +211,7 @@ void zvApplication::Update(float dt)
         const int userId = client->GetUserId();
         if (userId != m_rememberedUserId)
         {
-            const CoreHosts* sessionHosts = m_core->GetHosts();
-            const bool recording = sessionHosts && sessionHosts->GetNarrationState() == kNarrationRecording;
+            const bool recording = CoreSharedAnswers(*m_core).GetNarrationState() == kNarrationRecording;
             if (userId != -1 && !recording)
             {
                 if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
@@ -302,8 +302,7 @@ void zvApplication::Update(float dt)
     }
 
     RoomManager* room = m_core->GetRoom();
-    const CoreHosts* hosts = m_core->GetHosts();
-    const int clientState = hosts ? hosts->GetClientState() : 0;
+    const int clientState = CoreSharedAnswers(*m_core).GetClientState();
     if (project)
     {
         if (room && ConfigManager::GetBoolVariable("demoMode"))
@@ -345,7 +344,7 @@ void zvApplication::Update(float dt)
     SyncPlacement(m_core->GetAttachedProject(), true, client, m_core->GetWorldState());
     if (client)
     {
-        const int narration = hosts ? hosts->GetNarrationState() : 0;
+        const int narration = CoreSharedAnswers(*m_core).GetNarrationState();
         const bool following = clientState == kClientConnected || narration == 2 || narration == 3;
         ShareMeshSetTransform(m_core->GetProject(), false, *client, m_core->GetWorldState(), following);
         ShareMeshSetTransform(m_core->GetAttachedProject(), true, *client, m_core->GetWorldState(), following);
@@ -437,8 +436,8 @@ void zvApplication::Update(float dt)
     // narration restoring its state need them applied again on the next frame.
     if (StateSync::WorldState* state = m_core->GetWorldState())
     {
-        const CoreHosts* hosts = m_core->GetHosts();
-        if (!hosts || !(hosts->IsKeyFrameCapturing() || hosts->GetNarrationRestoringState()))
+        const CoreSharedAnswers shared(*m_core);
+        if (!(shared.IsKeyFrameCapturing() || shared.GetNarrationRestoringState()))
             state->m_hasChanged = false;
     }
 }
@@ -447,11 +446,12 @@ void zvApplication::Update(float dt)
 void zvApplication::FollowSharedProjects()
 {
     const StateSync::WorldState* shared = m_core->GetWorldState();
-    const CoreHosts* hosts = m_core->GetHosts();
-    if (!shared || !shared->m_hasChanged || !hosts)
+    const CoreCaptureHost* capture = m_core->GetCaptureHost();
+    if (!shared || !shared->m_hasChanged || !capture)
         return;
-    const bool narrationPlaying = hosts->GetNarrationState() == kNarrationPlaying;
-    const bool capturing = hosts->IsKeyFrameCapturing() || hosts->GetShouldStartKeyFrameCapture();
+    const CoreSharedAnswers answers(*m_core);
+    const bool narrationPlaying = answers.GetNarrationState() == kNarrationPlaying;
+    const bool capturing = answers.IsKeyFrameCapturing() || capture->GetShouldStartKeyFrameCapture();
     if (capturing && !narrationPlaying)
         return;
 

@@ -15,6 +15,7 @@
 #include "statesync/GlobalState.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqgui/GUIElement.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
 
