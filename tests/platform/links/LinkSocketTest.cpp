@@ -5,6 +5,7 @@
 #include "support/ProgramOutput.h"
 
 #include <gtest/gtest.h>
+#include <nng/protocol/pair0/pair.h>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -142,9 +143,24 @@ TEST(LinkSocketTest, PeerOfAnotherUserIsClosedBeforeItsTextIsRead)
     while (!boost::filesystem::exists(socket) && std::chrono::steady_clock::now() - start < 30s)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(boost::filesystem::exists(socket));
-    std::string error;
-    // Root may enter the folder, so only the peer check stands in the way.
-    EXPECT_FALSE(TQ::Platform::SendLink(std::string(), "zovista::ab12cd", 1000, error));
+    {
+        // Root may enter the folder and the socket, so only the peer check stands in
+        // the way. The text may go out before the listener drops the connection; no
+        // answer comes, and the listener reads nothing.
+        nng_socket peer = NNG_SOCKET_INITIALIZER;
+        ASSERT_EQ(nng_pair0_open(&peer), 0);
+        ASSERT_EQ(nng_socket_set_ms(peer, NNG_OPT_RECVTIMEO, 1000), 0);
+        ASSERT_EQ(nng_socket_set_ms(peer, NNG_OPT_SENDTIMEO, 1000), 0);
+        const std::string text = "zovista::ab12cd";
+        if (nng_dial(peer, ("ipc://" + socket.string()).c_str(), nullptr, 0) == 0 &&
+            nng_send(peer, const_cast<char*>(text.data()), text.size(), 0) == 0)
+        {
+            char* answer = nullptr;
+            size_t size = 0;
+            EXPECT_NE(nng_recv(peer, &answer, &size, NNG_FLAG_ALLOC), 0);
+        }
+        nng_close(peer);
+    }
     close(stop[1]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
