@@ -2,6 +2,7 @@
 #include "platform/links/LinkSocket.h"
 
 #include "support/ChannelFolder.h"
+#include "support/OtherUserProcess.h"
 #include "support/ProgramOutput.h"
 
 #include <gtest/gtest.h>
@@ -118,31 +119,11 @@ TEST(LinkSocketTest, PeerOfAnotherUserIsClosedBeforeItsTextIsRead)
         GTEST_SKIP() << "running a listener under another user id needs root";
     // The listener runs under another user id in a child process; this (root) process
     // may connect to its socket, but is turned away as a peer of another user.
-    constexpr uid_t kOtherUser = 65534;
     ZvTest::ChannelFolder folder;
-    ASSERT_TRUE(boost::filesystem::create_directory(folder.Folder()));
-    ASSERT_EQ(chmod(folder.Folder().c_str(), 0700), 0);
-    ASSERT_EQ(chown(folder.Folder().c_str(), kOtherUser, kOtherUser), 0);
-    chmod(folder.Dir().Path().c_str(), 0755);
-    int stop[2];
-    ASSERT_EQ(pipe(stop), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(stop[1]);
-        if (dup2(stop[0], STDIN_FILENO) < 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-            _exit(100);
-        execl(ZV_TEST_LINK_LISTENER, ZV_TEST_LINK_LISTENER, static_cast<char*>(nullptr));
-        _exit(102);
-    }
-    close(stop[0]);
-
+    ZvTest::OtherUserProcess listener(folder.Folder(), ZV_TEST_LINK_LISTENER);
+    ASSERT_TRUE(listener.Started());
     const boost::filesystem::path socket = folder.Folder() / "Zovista_DDE";
-    const auto start = std::chrono::steady_clock::now();
-    while (!boost::filesystem::exists(socket) && std::chrono::steady_clock::now() - start < 30s)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(boost::filesystem::exists(socket));
+    ASSERT_TRUE(ZvTest::OtherUserProcess::WaitFor(socket));
     {
         // Root may enter the folder and the socket, so only the peer check stands in
         // the way. The text may go out before the listener drops the connection; no
@@ -161,11 +142,8 @@ TEST(LinkSocketTest, PeerOfAnotherUserIsClosedBeforeItsTextIsRead)
         }
         nng_close(peer);
     }
-    close(stop[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "100, 101, 102: the child could not become the other user, listen or start";
+    // The exit status counts the texts it read; 101: it could not listen.
+    EXPECT_EQ(listener.Stop(), 0);
 }
 
 TEST(LinkSocketTest, DesktopEntryHandlesTheZovistaSchemeAndValidates)
