@@ -52,6 +52,8 @@
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
+#include "ddehandler/DDEHandler.h"
+#include "ddehandler/core/CoreLinkHost.h"
 #include "platform/audio/AudioApi.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"
@@ -186,6 +188,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
+    m_ddeHandler = new DDEHandler(std::make_shared<CoreLinkHost>(*this));
     m_hud = new HUD(*m_hudHost);
     m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
     m_tabletHost = new CoreTabletHost(*this);
@@ -272,6 +275,7 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    Release(m_ddeHandler);
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);

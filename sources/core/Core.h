@@ -35,6 +35,7 @@ class SelectorDroneCamera;
 class Teleprompter;
 class Tablet;
 class CoreTabletHost;
+class DDEHandler;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
@@ -152,6 +153,8 @@ public:
     // The local channel through which scripts drive the application; every form of
     // Core has it.
     NNGListener* GetNNGListener() const { return m_nngListener; }
+    // Links from the desktop; null without a window.
+    DDEHandler* GetDDEHandler() const { return m_ddeHandler; }
     TQ::Camera* GetCamera() const { return m_camera; }
     // The instanced spheres that the in-world objects queue every frame; the
     // application draws them in every eye and empties them once a frame. Null on a
@@ -290,6 +293,7 @@ private:
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
+    DDEHandler* m_ddeHandler = nullptr;
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;

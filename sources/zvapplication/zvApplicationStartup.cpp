@@ -4,6 +4,8 @@
 #include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "ddehandler/DDEHandler.h"
+#include "ipc/ChannelSettings.h"
 #include "inworld/ScreenSaver.h"
 #include "core/CoreMenuHost.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
@@ -291,6 +293,10 @@ int zvApplication::Init()
         NotifyConfigChanged();
     }
 
+    // Links from the desktop reach the engine through a socket beside the local
+    // channel's; without it start-up goes on.
+    DDEHandler::Init(ChannelSettings::GetConfiguredFolder());
+
     m_postProcessing.InitFxaa();
     m_postProcessingFBO.Init(1, 1, true, true, true, true);
     // Full gain for slot 0, the narrator.
@@ -311,6 +317,7 @@ void zvApplication::Free()
     // No finished callback may run into a manager that is being taken down: the
     // queue is withdrawn, running transfers stop and the workers are joined first.
     WebUtils::Service::GetInstance().Shutdown();
+    DDEHandler::Free();
 
     RenderSchemes::Free();
 

@@ -1,5 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
+#include "ddehandler/DDEHandler.h"
+
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
@@ -439,6 +441,15 @@ void zvApplication::Update(float dt)
         const CoreSharedAnswers shared(*m_core);
         if (!(shared.IsKeyFrameCapturing() || shared.GetNarrationRestoringState()))
             state->m_hasChanged = false;
+    }
+
+    // Links from the desktop: the texts that arrived are recorded, then a room code
+    // starts its lookup and a sample-data link goes to the host.
+    if (DDEHandler* links = m_core->GetDDEHandler())
+    {
+        DDEHandler::PollLinks();
+        links->CheckForPrivateServerLaunch();
+        links->CheckForGalleryLaunch();
     }
 }
 
