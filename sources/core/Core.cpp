@@ -53,7 +53,7 @@
 #include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
 #include "ddehandler/DDEHandler.h"
-#include "ddehandler/core/CoreLinkHost.h"
+#include "core/CoreLinkHost.h"
 #include "platform/audio/AudioApi.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"

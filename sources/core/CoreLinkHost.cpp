@@ -1,4 +1,4 @@
-#include "ddehandler/core/CoreLinkHost.h"
+#include "core/CoreLinkHost.h"
 
 #include "core/Core.h"
 #include "multiplayer/MultiplayerClient.h"
