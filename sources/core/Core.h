@@ -20,6 +20,7 @@ class CoreStudioHost;
 class DroneCamera;
 class ImageArc;
 class ImageRender;
+class SelectorCapture;
 class SelectorDroneCamera;
 class Teleprompter;
 class Tablet;
@@ -297,6 +298,7 @@ private:
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
+    SelectorCapture* m_selectorCapture = nullptr;
     CoreAudioSceneHost* m_audioSceneHost = nullptr;
     AudioScene* m_audioScene = nullptr;
     SelectorAudioDevices* m_selectorAudioDevices = nullptr;
