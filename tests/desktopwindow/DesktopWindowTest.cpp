@@ -7,6 +7,7 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
 
+#include <set>
 #include <string>
 
 namespace
@@ -93,10 +94,16 @@ TEST_F(DesktopWindow, TheDevicePanelShowsItsTextsAndTakesAScreenshot)
         return window.Count(r.corner, r.size, predicate);
     };
 
+    // Each word is white text on something that is not white.
     ZvTest::Picture window = Window();
     for (const char* label :
          {"vr_oculus_label", "vr_vive_label", "split_label", "fullscreen_label", "mic_label", "catalogue_label"})
-        EXPECT_GT(textIn(window, label, IsWhite), 10) << label;
+    {
+        const int white = textIn(window, label, IsWhite);
+        const int other = textIn(window, label, [](const glm::ivec4& c) { return !IsWhite(c); });
+        EXPECT_GT(white, 10) << label;
+        EXPECT_GT(other, 2 * white) << label;
+    }
 
     // VR on asks for a device; OpenVR without a headset says there is none, in red.
     Click(CentreInWindow(*panel->FindChild("vr_enable")));
@@ -190,5 +197,40 @@ TEST_F(DesktopWindow, SliderKnobsStandAtTheirValuesAndFollowTheDrag)
         << "the knob followed the mouse";
     EXPECT_FALSE(movie->IsVisible()) << "no movie controls for one time point";
     EXPECT_FALSE(log.Contains("ZVASSERT")) << log.Text();
+}
+} // namespace
+
+namespace
+{
+// The row of render-option check boxes: every box is drawn (an icon on its plate,
+// not one flat colour) with its caption below it.
+TEST_F(DesktopWindow, TheRenderOptionBoxesShowWithTheirCaptions)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    GUIElement* row = menu->FindChild("CheckBoxPanel");
+    ASSERT_NE(row, nullptr);
+    const ZvTest::Picture view = View(kMenuView);
+    int boxes = 0;
+    for (size_t i = 0; i < row->GetChildCount(); ++i)
+    {
+        GUIElement* box = row->GetChild(i);
+        auto* caption = dynamic_cast<GUILabel*>(box->FindChild("CheckBoxLabel"));
+        if (!caption)
+            continue;
+        SCOPED_TRACE(box->GetName());
+        ++boxes;
+        const PixelRect r = InMenuView(*box);
+        std::set<uint32_t> colours;
+        view.Count(r.corner, r.size, [&](const glm::ivec4& c) {
+            colours.insert(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+            return true;
+        });
+        EXPECT_GE(colours.size(), 3u) << "the box is drawn, not covered";
+        const PixelRect below = InMenuView(*caption);
+        EXPECT_GT(view.Count(below.corner, below.size, IsWhite), 10) << "its caption below it";
+        EXPECT_GE(below.corner.y, r.corner.y + r.size.y - 1);
+    }
+    EXPECT_GE(boxes, 5);
 }
 } // namespace
