@@ -26,6 +26,7 @@
 #include "core/CoreTeleprompterHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorAudio.h"
+#include "core/SelectorCapture.h"
 #include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
@@ -235,6 +236,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_selectorMicrophone = new SelectorMicrophone(*m_multiplayerClient);
     services.audioDevices = m_selectorAudioDevices;
     services.microphone = m_selectorMicrophone;
+    m_selectorCapture = new SelectorCapture(*m_captureManager);
+    services.capture = m_selectorCapture;
     m_vrSelector->SetServices(services);
     // Last: its exercises reach every manager above through the host.
     m_exerciseHost = new CoreExerciseHost(*this);
@@ -283,9 +286,11 @@ Core::~Core()
     {
         VRSelectorServices services = m_vrSelector->GetServices();
         services.droneCamera = nullptr;
+        services.capture = nullptr;
         m_vrSelector->SetServices(services);
     }
     Release(m_selectorDroneCamera);
+    Release(m_selectorCapture);
     // The camera stores its position and carries the teleprompter; its model goes
     // before the material factory.
     Release(m_droneCamera);

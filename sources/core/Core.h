@@ -31,6 +31,7 @@ class CoreTeleprompterHost;
 class DroneCamera;
 class ImageArc;
 class ImageRender;
+class SelectorCapture;
 class SelectorDroneCamera;
 class Teleprompter;
 class Tablet;
@@ -332,6 +333,7 @@ private:
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
+    SelectorCapture* m_selectorCapture = nullptr;
     CoreAudioSceneHost* m_audioSceneHost = nullptr;
     AudioScene* m_audioScene = nullptr;
     SelectorAudioDevices* m_selectorAudioDevices = nullptr;

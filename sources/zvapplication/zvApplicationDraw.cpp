@@ -458,7 +458,7 @@ void zvApplication::DrawMonitorOnly()
     glDisable(GL_DEPTH_TEST);
     TextEngine& text = TextEngine::GetInstance();
     text.SetViewportSize(glm::ivec2(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight));
-    text.SetDPI(92, 92);
+    text.SetDPI(kMonitorDpi, kMonitorDpi);
     if (VRSelector* selector = GetVRSelector())
         selector->Draw();
     CheckGLError(true);

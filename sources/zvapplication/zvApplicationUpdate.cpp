@@ -376,10 +376,9 @@ void zvApplication::Update(float dt)
 
     if (selector)
     {
-        // Points per pixel of the screen; one where the density is not known.
-        const glm::vec2 pointsPerPixel(m_dpi.x > 0 ? 72.0f / static_cast<float>(m_dpi.x) : 1.0f,
-                                       m_dpi.y > 0 ? 72.0f / static_cast<float>(m_dpi.y) : 1.0f);
-        selector->Update(m_screenViewport, pointsPerPixel, dt);
+        // The density the monitor pass draws the panel's text at.
+        const float pointsPerPixel = 72.0f / static_cast<float>(kMonitorDpi);
+        selector->Update(m_screenViewport, glm::vec2(pointsPerPixel), dt);
     }
 
     if (room)
