@@ -6,15 +6,27 @@
 #include "core/CardPictureWriter.h"
 #include "core/CoreAudioSceneHost.h"
 #include "core/CoreExerciseHost.h"
-#include "core/CoreHosts.h"
-#include "core/CoreInWorldHost.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreCardCaptureSource.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
+#include "core/CoreProjectViewHost.h"
+#include "core/CoreVirtualDisplayHost.h"
+#include "core/CoreVRSelectorHost.h"
+#include "core/CoreDisplayViews.h"
+#include "core/CoreDroneCameraHost.h"
+#include "core/CoreHudHost.h"
+#include "core/CoreImageRenderHost.h"
+#include "core/CorePromptPresenter.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
-#include "core/CoreStudioHost.h"
+#include "core/CoreTeleprompterHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorAudio.h"
+#include "core/SelectorCapture.h"
 #include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
@@ -41,6 +53,8 @@
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
 #include "ipc/NNGListener.h"
+#include "ddehandler/DDEHandler.h"
+#include "core/CoreLinkHost.h"
 #include "platform/audio/AudioApi.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"
@@ -115,13 +129,22 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
 
     // The adapters read Core's slots when they are asked, so they may exist before
     // the managers they reach.
-    m_hosts = new CoreHosts(*this);
+    m_menuHost = new CoreMenuHost(*this);
+    m_projectViewHost = new CoreProjectViewHost(*this);
+    m_cardRestoreHost = new CoreCardRestoreHost(*this);
+    m_cardCaptureSource = new CoreCardCaptureSource(*this);
+    m_projectHost = new CoreProjectHost(*this);
+    m_vrSelectorHost = new CoreVRSelectorHost(*this);
+    m_captureHost = new CoreCaptureHost(*this);
+    m_virtualDisplayHost = new CoreVirtualDisplayHost(*this);
     m_eventManager = new TQ::EventManager();
     m_geometryRenderer = new GeometryRenderer(0);
     m_geometryRenderer->Init();
     m_labelTextureFactory = new LabelTextureFactory();
     m_labelTextureFactory->Init();
-    m_inWorldHost = new CoreInWorldHost(*this);
+    m_hudHost = new CoreHudHost(*this);
+    m_promptPresenter = new CorePromptPresenter(*this);
+    m_displayViews = new CoreDisplayViews(*this);
     m_inputManager = new InputManager();
     m_inputManager->Register(*m_eventManager);
     // Reads "Materials.xml".
@@ -129,8 +152,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_objectScene = new ObjectScene();
     m_virtualDisplay = BuildVirtualDisplay(dpi);
     m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
-    m_menuStateMachine = new MenuStateMachine(*m_hosts, *m_hosts);
-    m_menuStateMachine->SetNarrationDisplay(m_hosts->GetNarrationDisplay());
+    m_menuStateMachine = new MenuStateMachine(*m_menuHost, *m_projectViewHost);
+    m_menuStateMachine->SetNarrationDisplay(m_menuHost->GetNarrationDisplay());
     m_menuStateMachine->Init();
     m_roomHost = new CoreRoomHost(*this);
     m_room = new RoomManager();
@@ -154,10 +177,10 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_flipMenuSphere = new FlipMenuSphere(m_materialFactory, m_camera);
     m_virtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
     m_secondVirtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
-    m_vrSelector = new VRSelector(m_hosts);
+    m_vrSelector = new VRSelector(m_vrSelectorHost);
     m_cardPictures = new CardPictureWriter();
-    m_cardManager = new CardManager(m_hosts, m_cardPictures);
-    m_cardManager->SetRestoreContext(m_hosts, m_volumeLibrary, m_menuStateMachine);
+    m_cardManager = new CardManager(m_cardCaptureSource, m_cardPictures);
+    m_cardManager->SetRestoreContext(m_cardRestoreHost, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
     m_localServer = new MultiplayerServer();
     // Holds the default session state from the start; the session's managers follow it.
@@ -166,14 +189,15 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
-    m_hud = new HUD(*m_inWorldHost);
+    m_ddeHandler = new DDEHandler(std::make_shared<CoreLinkHost>(*this));
+    m_hud = new HUD(*m_hudHost);
     m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
     m_tabletHost = new CoreTabletHost(*this);
     m_tablet = new Tablet(*m_tabletHost);
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
-    m_confirmationPrompt = new ConfirmationPrompt(*m_inWorldHost, *m_inWorldHost);
-    m_screenSaver = new ScreenSaver(*m_inWorldHost);
-    m_captureManager = new CaptureManager(m_hosts);
+    m_confirmationPrompt = new ConfirmationPrompt(*m_promptPresenter, *m_displayViews);
+    m_screenSaver = new ScreenSaver(*m_displayViews);
+    m_captureManager = new CaptureManager(m_captureHost);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
     m_tutorial->SetLabelTextureFactory(m_labelTextureFactory);
@@ -190,13 +214,15 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
     m_presentationHost = new CorePresentationHost(*this, *m_narrationHost);
     m_presentationManager = new PresentationManager(*m_presentationHost);
-    m_studioHost = new CoreStudioHost(*this);
-    m_imageRender = new ImageRender(*m_studioHost);
+    m_imageRenderHost = new CoreImageRenderHost(*this);
+    m_teleprompterHost = new CoreTeleprompterHost(*this);
+    m_droneCameraHost = new CoreDroneCameraHost(*this);
+    m_imageRender = new ImageRender(*m_imageRenderHost);
     m_imageArc = new ImageArc(*m_imageRender);
-    m_teleprompter = new Teleprompter(*m_studioHost);
+    m_teleprompter = new Teleprompter(*m_teleprompterHost);
     m_teleprompter->Init();
     // Adds its mirror to the image render's camera layer.
-    m_droneCamera = new DroneCamera(*m_studioHost, *m_imageRender, *m_teleprompter);
+    m_droneCamera = new DroneCamera(*m_droneCameraHost, *m_imageRender, *m_teleprompter);
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
@@ -210,6 +236,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_selectorMicrophone = new SelectorMicrophone(*m_multiplayerClient);
     services.audioDevices = m_selectorAudioDevices;
     services.microphone = m_selectorMicrophone;
+    m_selectorCapture = new SelectorCapture(*m_captureManager);
+    services.capture = m_selectorCapture;
     m_vrSelector->SetServices(services);
     // Last: its exercises reach every manager above through the host.
     m_exerciseHost = new CoreExerciseHost(*this);
@@ -219,7 +247,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
 VirtualDisplay* Core::BuildVirtualDisplay(const glm::ivec2& dpi)
 {
     auto* display = new VirtualDisplay();
-    display->Init(m_hosts, m_materialFactory, 2, 2, glm::vec2(1.175f, 0.4f), 0.5f, dpi);
+    display->Init(m_virtualDisplayHost, m_materialFactory, 2, 2, glm::vec2(1.175f, 0.4f), 0.5f, dpi);
     auto handle = std::make_shared<InteractiveSphere>();
     m_objectScene->Add(handle, "Default");
     display->SetHandleObject(handle);
@@ -250,6 +278,7 @@ Core::~Core()
 {
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
+    Release(m_ddeHandler);
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);
@@ -257,16 +286,20 @@ Core::~Core()
     {
         VRSelectorServices services = m_vrSelector->GetServices();
         services.droneCamera = nullptr;
+        services.capture = nullptr;
         m_vrSelector->SetServices(services);
     }
     Release(m_selectorDroneCamera);
+    Release(m_selectorCapture);
     // The camera stores its position and carries the teleprompter; its model goes
     // before the material factory.
     Release(m_droneCamera);
     Release(m_teleprompter);
     Release(m_imageArc);
     Release(m_imageRender);
-    Release(m_studioHost);
+    Release(m_droneCameraHost);
+    Release(m_teleprompterHost);
+    Release(m_imageRenderHost);
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_confirmationPrompt);
@@ -294,7 +327,9 @@ Core::~Core()
     Release(m_voiceCommandManager);
     // After the projects and the tutorial, which ask it for labels.
     Release(m_labelTextureFactory);
-    Release(m_inWorldHost);
+    Release(m_displayViews);
+    Release(m_promptPresenter);
+    Release(m_hudHost);
     Release(m_vrWorldTransform);
     Release(m_userAuthenticator);
     Release(m_cardManager);
@@ -342,8 +377,15 @@ Core::~Core()
     // After the projects and menus that install receivers; the receiver it still
     // holds goes with it.
     Release(m_captureManager);
-    // Last: the projects and the menus above reach the application through it.
-    Release(m_hosts);
+    // Last: the projects and the menus above reach the application through them.
+    Release(m_virtualDisplayHost);
+    Release(m_captureHost);
+    Release(m_vrSelectorHost);
+    Release(m_projectHost);
+    Release(m_cardCaptureSource);
+    Release(m_cardRestoreHost);
+    Release(m_projectViewHost);
+    Release(m_menuHost);
 }
 
 VoxelProject* Core::GetCurrentProject() const

@@ -12,18 +12,31 @@ class CardManager;
 class CardPictureWriter;
 class ConfirmationPrompt;
 class CoreAudioSceneHost;
-class CoreHosts;
+class CoreCaptureHost;
+class CoreCardCaptureSource;
+class CoreCardRestoreHost;
+class CoreMenuHost;
+class CoreProjectHost;
+class CoreProjectViewHost;
+class CoreVirtualDisplayHost;
+class CoreVRSelectorHost;
 class FlipMenuSphere;
-class CoreInWorldHost;
+class CoreDisplayViews;
+class CoreHudHost;
+class CorePromptPresenter;
 class CoreRoomHost;
-class CoreStudioHost;
+class CoreDroneCameraHost;
+class CoreImageRenderHost;
+class CoreTeleprompterHost;
 class DroneCamera;
 class ImageArc;
 class ImageRender;
+class SelectorCapture;
 class SelectorDroneCamera;
 class Teleprompter;
 class Tablet;
 class CoreTabletHost;
+class DDEHandler;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
@@ -141,6 +154,8 @@ public:
     // The local channel through which scripts drive the application; every form of
     // Core has it.
     NNGListener* GetNNGListener() const { return m_nngListener; }
+    // Links from the desktop; null without a window.
+    DDEHandler* GetDDEHandler() const { return m_ddeHandler; }
     TQ::Camera* GetCamera() const { return m_camera; }
     // The instanced spheres that the in-world objects queue every frame; the
     // application draws them in every eye and empties them once a frame. Null on a
@@ -148,9 +163,18 @@ public:
     FlipMenuSphere* GetFlipMenuSphere() const { return m_flipMenuSphere; }
     // Owns the VR device in use; every headset reader and renderer asks it.
     VRSelector* GetVRSelector() const { return m_vrSelector; }
-    // The adapters through which the managers reach the application (menus, card
-    // restore, projects); null on a Core without graphics.
-    CoreHosts* GetHosts() const { return m_hosts; }
+    // The adapters through which the managers reach the application, one per host
+    // interface; null on a Core without graphics. The menus, the project view, the
+    // card restore and capture, the projects, the VR selector, the capture manager
+    // and the virtual displays.
+    CoreMenuHost* GetMenuHost() const { return m_menuHost; }
+    CoreProjectViewHost* GetProjectViewHost() const { return m_projectViewHost; }
+    CoreCardRestoreHost* GetCardRestoreHost() const { return m_cardRestoreHost; }
+    CoreCardCaptureSource* GetCardCaptureSource() const { return m_cardCaptureSource; }
+    CoreProjectHost* GetProjectHost() const { return m_projectHost; }
+    CoreVRSelectorHost* GetVRSelectorHost() const { return m_vrSelectorHost; }
+    CoreCaptureHost* GetCaptureHost() const { return m_captureHost; }
+    CoreVirtualDisplayHost* GetVirtualDisplayHost() const { return m_virtualDisplayHost; }
     // The live shared state of the session, which the managers read every frame;
     // null on a Core without graphics.
     StateSync::WorldState* GetWorldState() const { return m_worldState; }
@@ -254,7 +278,14 @@ private:
     CardPictureWriter* m_cardPictures = nullptr;
     CaptureManager* m_captureManager = nullptr;
     TQ::Camera* m_camera = nullptr;
-    CoreHosts* m_hosts = nullptr;
+    CoreMenuHost* m_menuHost = nullptr;
+    CoreProjectViewHost* m_projectViewHost = nullptr;
+    CoreCardRestoreHost* m_cardRestoreHost = nullptr;
+    CoreCardCaptureSource* m_cardCaptureSource = nullptr;
+    CoreProjectHost* m_projectHost = nullptr;
+    CoreVRSelectorHost* m_vrSelectorHost = nullptr;
+    CoreCaptureHost* m_captureHost = nullptr;
+    CoreVirtualDisplayHost* m_virtualDisplayHost = nullptr;
     void* m_hwnd = nullptr;
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
@@ -263,6 +294,7 @@ private:
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;
     NNGListener* m_nngListener = nullptr;
+    DDEHandler* m_ddeHandler = nullptr;
     VRSelector* m_vrSelector = nullptr;
     StateSync::WorldState* m_worldState = nullptr;
     ServerSecretaryRelay* m_serverSecretaryRelay = nullptr;
@@ -282,7 +314,9 @@ private:
     RoomManager* m_room = nullptr;
     MaskOctreeRasterExtractor* m_maskOctreeExtractor = nullptr;
     LabelTextureFactory* m_labelTextureFactory = nullptr;
-    CoreInWorldHost* m_inWorldHost = nullptr;
+    CoreHudHost* m_hudHost = nullptr;
+    CorePromptPresenter* m_promptPresenter = nullptr;
+    CoreDisplayViews* m_displayViews = nullptr;
     HUD* m_hud = nullptr;
     ConfirmationPrompt* m_confirmationPrompt = nullptr;
     ScreenSaver* m_screenSaver = nullptr;
@@ -291,12 +325,15 @@ private:
     NarrationPlayer* m_narrationPlayer = nullptr;
     CorePresentationHost* m_presentationHost = nullptr;
     PresentationManager* m_presentationManager = nullptr;
-    CoreStudioHost* m_studioHost = nullptr;
+    CoreImageRenderHost* m_imageRenderHost = nullptr;
+    CoreTeleprompterHost* m_teleprompterHost = nullptr;
+    CoreDroneCameraHost* m_droneCameraHost = nullptr;
     ImageRender* m_imageRender = nullptr;
     ImageArc* m_imageArc = nullptr;
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
+    SelectorCapture* m_selectorCapture = nullptr;
     CoreAudioSceneHost* m_audioSceneHost = nullptr;
     AudioScene* m_audioScene = nullptr;
     SelectorAudioDevices* m_selectorAudioDevices = nullptr;

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureManager.h"
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "keyframes/KeyFrameManager.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
@@ -10,8 +11,7 @@
 
 int CoreAudioSceneHost::GetNarrationState() const
 {
-    const NarrationPlayer* player = m_core.GetNarrationPlayer();
-    return player ? player->GetState() : 0;
+    return CoreSharedAnswers(m_core).GetNarrationState();
 }
 
 bool CoreAudioSceneHost::GetIsRedubbingAudio() const
@@ -28,8 +28,7 @@ void CoreAudioSceneHost::UpdateNarrationAudio(const char* bytes, size_t byteCoun
 
 int CoreAudioSceneHost::GetClientState() const
 {
-    const MultiplayerClient* client = m_core.GetMultiplayerClient();
-    return client ? static_cast<int>(client->GetState()) : 0;
+    return CoreSharedAnswers(m_core).GetClientState();
 }
 
 bool CoreAudioSceneHost::IsClientActive() const
@@ -75,8 +74,7 @@ bool CoreAudioSceneHost::GetIsDroneEnabled() const
 
 bool CoreAudioSceneHost::GetIsKeyFrameCapturing() const
 {
-    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
-    return keyFrames && keyFrames->GetIsCapturing();
+    return CoreSharedAnswers(m_core).IsKeyFrameCapturing();
 }
 
 void CoreAudioSceneHost::PushCaptureAudio(const char* bytes, int32_t byteCount)
@@ -87,6 +85,5 @@ void CoreAudioSceneHost::PushCaptureAudio(const char* bytes, int32_t byteCount)
 
 glm::vec3 CoreAudioSceneHost::GetHeadPosition() const
 {
-    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
-    return world ? world->GetHeadPosition() : glm::vec3(0.0f);
+    return CoreSharedAnswers(m_core).GetHeadPosition();
 }

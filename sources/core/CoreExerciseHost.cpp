@@ -1,6 +1,7 @@
 #include "core/CoreExerciseHost.h"
 
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
 #include "inworld/HUD.h"
@@ -29,8 +30,7 @@ int CoreExerciseHost::GetHeadsetState() const
 
 bool CoreExerciseHost::ShouldUseVirtualDisplay() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    return selector && selector->ShouldUseVirtualDisplay();
+    return CoreSharedAnswers(m_core).IsHeadsetInUse();
 }
 
 std::string CoreExerciseHost::GetControllerModelName(bool second) const
@@ -91,14 +91,12 @@ GeometryRenderer* CoreExerciseHost::GetGeometryRenderer() const
 
 glm::vec3 CoreExerciseHost::GetHeadPosition() const
 {
-    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
-    return world ? world->GetHeadPosition() : glm::vec3(0.0f);
+    return CoreSharedAnswers(m_core).GetHeadPosition();
 }
 
 glm::mat4 CoreExerciseHost::GetWorldMatrix() const
 {
-    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
-    return world ? world->GetWorldMatrix() : glm::mat4(1.0f);
+    return CoreSharedAnswers(m_core).GetWorldMatrix();
 }
 
 bool CoreExerciseHost::GetSelectedMeshName(std::string& name) const

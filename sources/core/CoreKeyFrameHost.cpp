@@ -1,9 +1,12 @@
 #include "core/CoreKeyFrameHost.h"
 
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "inworld/DroneCamera.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "inworld/LabelTextureFactory.h"
 #include "interactiveobject/InteractiveObject.h"
 #include "interactiveobject/ObjectScene.h"
 #include "keyframes/WorldStateSnapshot.h"
@@ -11,11 +14,24 @@
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/CutPlaneManager.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
 
 namespace
 {
 constexpr const char* kPerformance = "Performance";
+constexpr const char* kLabelStyle = "Large";
+constexpr const char* kPivotLabel = "Pivot Point";
+
+// White on black, as every key-frame label is drawn.
+std::shared_ptr<TQ::Texture> RenderLabel(LabelTextureFactory* labels, const std::string& text, glm::ivec2& size)
+{
+    if (!labels)
+        return nullptr;
+    const int32_t style = TextEngine::GetInstance().GetFontStyleIndex(kLabelStyle);
+    return labels->GetLabelTexture(text, glm::vec4(255.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), style, size, true);
+}
 
 RenderSchemes::Render::Parameter* FindPerformance(VoxelProject* project)
 {
@@ -96,6 +112,38 @@ void CoreKeyFrameHost::SetCutPlaneHandsActive()
         planes->SetActiveHands(0x0101);
 }
 
+void CoreKeyFrameHost::ResetROI()
+{
+    BaseProject* project = m_core.GetProject();
+    if (const std::shared_ptr<ROIManager> roi = project ? project->GetROIManager() : nullptr)
+        roi->ResetROI();
+}
+
+std::shared_ptr<TQ::Texture> CoreKeyFrameHost::GetLabelTexture(const std::string& text, int width, int height)
+{
+    glm::ivec2 size(width, height);
+    return RenderLabel(m_core.GetLabelTextureFactory(), text, size);
+}
+
+std::shared_ptr<TQ::Texture> CoreKeyFrameHost::GetPivotLabel(int& width, int& height)
+{
+    LabelTextureFactory* labels = m_core.GetLabelTextureFactory();
+    if (labels && m_pivotLabelSize == glm::ivec2(0, 0))
+    {
+        TextEngine& engine = TextEngine::GetInstance();
+        m_pivotLabelSize = engine.MeasureString(kPivotLabel, glm::ivec4(255), engine.GetFontStyleIndex(kLabelStyle));
+    }
+    std::shared_ptr<TQ::Texture> label = RenderLabel(labels, kPivotLabel, m_pivotLabelSize);
+    width = label ? m_pivotLabelSize.x : 0;
+    height = label ? m_pivotLabelSize.y : 0;
+    return label;
+}
+
+glm::vec3 CoreKeyFrameHost::GetAccentColor() const
+{
+    return glm::vec3(GUILoader::GetInstance().GetColorVariable("Accent"));
+}
+
 bool CoreKeyFrameHost::IsDroneEnabled() const
 {
     const DroneCamera* drone = m_core.GetDroneCamera();
@@ -104,8 +152,7 @@ bool CoreKeyFrameHost::IsDroneEnabled() const
 
 bool CoreKeyFrameHost::ShouldUseVirtualDisplay() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    return selector && selector->ShouldUseVirtualDisplay();
+    return CoreSharedAnswers(m_core).IsHeadsetInUse();
 }
 
 int CoreKeyFrameHost::GetVRDeviceState() const
@@ -128,8 +175,7 @@ void CoreKeyFrameHost::CloseMenus()
 
 int CoreKeyFrameHost::GetClientState() const
 {
-    const MultiplayerClient* client = m_core.GetMultiplayerClient();
-    return client ? static_cast<int>(client->GetState()) : 0;
+    return CoreSharedAnswers(m_core).GetClientState();
 }
 
 void CoreKeyFrameHost::UpdateRotationPoint(const glm::vec3& point)

@@ -2,14 +2,18 @@
 
 #include "keyframes/KeyFrameHost.h"
 
+#include <glm/vec2.hpp>
+
 #include <memory>
 
 class Core;
 class InteractiveSphere;
 class VoxelProject;
 
-// The key frames' view of Core: the live state, the camera and room, the projects
-// and the pivot handle, which it owns and registers with the object scene.
+// The key frames' view of Core: the live state, the camera and room, the projects,
+// the labels of the camera markers and the pivot (from Core's label texture
+// factory), the GUI's accent colour and the pivot handle, which it owns and
+// registers with the object scene.
 class CoreKeyFrameHost : public IKeyFrameHost
 {
 public:
@@ -29,6 +33,13 @@ public:
     ITransformation* GetProjectTransformation() override;
     void SetFakeHeadPosition(const glm::vec3& position) override;
     void SetCutPlaneHandsActive() override;
+    // The main project's region of interest.
+    void ResetROI() override;
+
+    std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, int width, int height) override;
+    // "Pivot Point", measured once in the "Large" style.
+    std::shared_ptr<TQ::Texture> GetPivotLabel(int& width, int& height) override;
+    glm::vec3 GetAccentColor() const override;
 
     bool ShouldUseVirtualDisplay() const override;
     bool IsDroneEnabled() const override;
@@ -61,4 +72,6 @@ private:
 
     Core& m_core;
     std::shared_ptr<InteractiveSphere> m_handle;
+    // Zero until the pivot label is first asked for.
+    glm::ivec2 m_pivotLabelSize{0, 0};
 };

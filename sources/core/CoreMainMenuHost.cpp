@@ -1,9 +1,10 @@
 #include "core/CoreMainMenuHost.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/PresentationLibrary.h"
+#include "inworld/ScreenSaver.h"
 #include "presentations/player/PresentationManager.h"
 
 // The projects and the session go through the same host as a card restore, so
@@ -12,6 +13,12 @@
 VolumeLibrary* CoreMainMenuHost::GetVolumeLibrary()
 {
     return m_core.GetVolumeLibrary();
+}
+
+bool CoreMainMenuHost::IsExhibitMode() const
+{
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    return screenSaver && screenSaver->GetIsExhibitMode();
 }
 
 std::vector<MainMenuPresentation> CoreMainMenuHost::GetPresentations() const
@@ -48,30 +55,30 @@ void CoreMainMenuHost::SetIsRestoringSharedCard(bool restoring)
 
 void CoreMainMenuHost::UpdateOpenedProject(const std::string& name)
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->UpdateOpenedProject(name);
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->UpdateOpenedProject(name);
 }
 
 void CoreMainMenuHost::UpdateAttachedProject(const std::string& name)
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->UpdateAttachedProject(name);
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->UpdateAttachedProject(name);
 }
 
 IRestoredProject* CoreMainMenuHost::GetCurrentProject()
 {
-    CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetCurrentProject() : nullptr;
+    CoreCardRestoreHost* restore = m_core.GetCardRestoreHost();
+    return restore ? restore->GetCurrentProject() : nullptr;
 }
 
 IRestoredProject* CoreMainMenuHost::CreateAttachedProject()
 {
-    CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->CreateAttachedProject() : nullptr;
+    CoreCardRestoreHost* restore = m_core.GetCardRestoreHost();
+    return restore ? restore->CreateAttachedProject() : nullptr;
 }
 
 void CoreMainMenuHost::HideMenuView()
 {
-    if (CoreHosts* hosts = m_core.GetHosts())
-        hosts->HideMenuView();
+    if (CoreCardRestoreHost* restore = m_core.GetCardRestoreHost())
+        restore->HideMenuView();
 }

@@ -3,6 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/FrameCallbackReceiver.h"
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "core/KeyFrameVideo.h"
 #include "inworld/DroneCamera.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
@@ -124,8 +125,7 @@ void CoreNarrationHost::EndPreviewCapture()
 
 bool CoreNarrationHost::IsKeyFrameCapturing() const
 {
-    const KeyFrameManager* keyFrames = m_core.GetKeyFrameManager();
-    return keyFrames && keyFrames->GetIsCapturing();
+    return CoreSharedAnswers(m_core).IsKeyFrameCapturing();
 }
 
 void CoreNarrationHost::EndVideoCapture()
@@ -295,8 +295,7 @@ void CoreNarrationHost::SetDroneEnabled(bool enabled)
 
 bool CoreNarrationHost::ShouldUseVirtualDisplay() const
 {
-    const VRSelector* selector = m_core.GetVRSelector();
-    return selector && selector->ShouldUseVirtualDisplay();
+    return CoreSharedAnswers(m_core).IsHeadsetInUse();
 }
 
 glm::mat4 CoreNarrationHost::GetSceneMatrix() const
@@ -307,14 +306,12 @@ glm::mat4 CoreNarrationHost::GetSceneMatrix() const
 
 glm::mat4 CoreNarrationHost::GetWorldMatrix() const
 {
-    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
-    return world ? world->GetWorldMatrix() : glm::mat4(1.0f);
+    return CoreSharedAnswers(m_core).GetWorldMatrix();
 }
 
 glm::vec3 CoreNarrationHost::GetHeadPosition() const
 {
-    const TQ::VRWorldTransform* world = m_core.GetVRWorldTransform();
-    return world ? world->GetHeadPosition() : glm::vec3(0.0f);
+    return CoreSharedAnswers(m_core).GetHeadPosition();
 }
 
 glm::vec3 CoreNarrationHost::GetEyePosition() const

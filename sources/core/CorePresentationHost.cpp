@@ -1,6 +1,7 @@
 #include "core/CorePresentationHost.h"
 
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "core/CoreNarrationHost.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -32,8 +33,7 @@ bool CorePresentationHost::PlayNarration(const std::string& name, TQ::FileHandle
 
 int CorePresentationHost::GetNarrationState() const
 {
-    const NarrationPlayer* player = m_core.GetNarrationPlayer();
-    return player ? player->GetState() : NarrationPlayer::Idle;
+    return CoreSharedAnswers(m_core).GetNarrationState();
 }
 
 void CorePresentationHost::StopNarration()

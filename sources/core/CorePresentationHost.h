@@ -8,7 +8,7 @@ class CoreNarrationHost;
 // The presentation player's way to Core's managers. What it shares with the
 // narration player (capture, the open projects, the account) is answered by the
 // narration player's host. The podium and its preview, the supplemental files and
-// the cloud upload have no manager in Core and keep the interface's neutral answers.
+// the cloud storage keep the interface's neutral answers until their classes exist.
 class CorePresentationHost : public IPresentationHost
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "core/Core.h"
 #include "inworld/HUD.h"
-#include "core/CoreHosts.h"
+#include "core/CoreSharedAnswers.h"
 #include "room/RoomManager.h"
 #include "tqframework/tqgui/GUILoader.h"
 
@@ -15,11 +15,9 @@ constexpr int kNarrationPaused = 3;
 
 bool CoreRoomHost::IsRoomShared() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    if (!hosts)
-        return false;
-    const int narration = hosts->GetNarrationState();
-    return hosts->GetClientState() == kClientConnected || narration == kNarrationPlaying ||
+    const CoreSharedAnswers shared(m_core);
+    const int narration = shared.GetNarrationState();
+    return shared.GetClientState() == kClientConnected || narration == kNarrationPlaying ||
            narration == kNarrationPaused;
 }
 
@@ -35,8 +33,7 @@ bool CoreRoomHost::IsProjectOpen() const
 
 bool CoreRoomHost::IsKeyFrameCapturing() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts && hosts->IsKeyFrameCapturing();
+    return CoreSharedAnswers(m_core).IsKeyFrameCapturing();
 }
 
 TQ::IMaterialFactory* CoreRoomHost::GetRoomMaterialFactory()

@@ -1,6 +1,7 @@
 #include "core/CoreTabletHost.h"
 
 #include "core/Core.h"
+#include "core/CoreSharedAnswers.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -82,8 +83,7 @@ void CoreTabletHost::CalculateColoc()
 
 int CoreTabletHost::GetClientState() const
 {
-    const MultiplayerClient* client = m_core.GetMultiplayerClient();
-    return client ? int(client->GetState()) : 0;
+    return CoreSharedAnswers(m_core).GetClientState();
 }
 
 bool CoreTabletHost::IsClientActive() const

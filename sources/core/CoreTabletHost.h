@@ -30,8 +30,6 @@ public:
     std::vector<StateSync::WhiteboardStroke> GetSharedWhiteboardStrokes() const override;
     bool GetSharedShouldClearWhiteboard() const override;
 
-    // No supplemental image is ever shown on the TV in this build.
-    bool IsSupplementalImageShown() const override { return false; }
     void SetTVDisplayState(int state) override;
     void ShowOnTV(const Raster& picture) override;
 

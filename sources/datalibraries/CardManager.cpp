@@ -99,7 +99,14 @@ CardManager::CardManager(ICardCaptureSource* source, ICardPictureWriter* picture
         m_db.reset(db);
         return;
     }
-    LogMessage(LogError, "Cannot open the cards store %s: %s", folder.c_str(), status.ToString().c_str());
+    // The store takes one program at a time: a second running Zovista finds it locked.
+    if (status.IsIOError() && status.ToString().find("LOCK") != std::string::npos)
+        LogMessage(LogError,
+                   "The cards store %s is in use by another running Zovista: this one can neither show nor save "
+                   "cards until the other has ended (%s)",
+                   folder.c_str(), status.ToString().c_str());
+    else
+        LogMessage(LogError, "Cannot open the cards store %s: %s", folder.c_str(), status.ToString().c_str());
     if (m_source && m_source->ShouldReportUnavailableStore())
         NotificationMessage("Zovista can't seem to access your cards. Card features will be disabled for now, and "
                             "pictures taken in Zovista will just be saved in your user pictures directory.");

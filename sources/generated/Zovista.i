@@ -5,7 +5,7 @@
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
 #include "datalibraries/SupplementalLibrary.h"
@@ -721,7 +721,7 @@ class Core;
 {
     void InjectCore(Core* core)
     {
-        $self->InjectCore(core ? core->GetHosts() : nullptr);
+        $self->InjectCore(core ? core->GetProjectHost() : nullptr);
     }
 }
 %include "foundation/decoratortoolmanager/DecoratorToolManager.h"
@@ -768,7 +768,7 @@ private:
 {
     ROIManager(Core* core, bool isAttached)
     {
-        return new ROIManager(std::make_unique<HostRoiHost>(core ? core->GetHosts() : nullptr, isAttached), isAttached);
+        return new ROIManager(std::make_unique<HostRoiHost>(core ? core->GetProjectHost() : nullptr, isAttached), isAttached);
     }
 }
 
@@ -1306,7 +1306,14 @@ typedef std::shared_ptr<IController> IControllerPtr;
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.
-%ignore Core::GetHosts;
+%ignore Core::GetMenuHost;
+%ignore Core::GetProjectViewHost;
+%ignore Core::GetCardRestoreHost;
+%ignore Core::GetCardCaptureSource;
+%ignore Core::GetProjectHost;
+%ignore Core::GetVRSelectorHost;
+%ignore Core::GetCaptureHost;
+%ignore Core::GetVirtualDisplayHost;
 %ignore Core::GetNNGListener;
 %ignore Core::GetProjectNameSnapshot;
 %ignore Core::ShareProjectNameSnapshot;
@@ -2057,7 +2064,7 @@ struct Atom
 {
     PDBManager(Core* core)
     {
-        return new PDBManager(core ? core->GetHosts() : nullptr);
+        return new PDBManager(core ? core->GetProjectHost() : nullptr);
     }
 }
 #ifdef SWIGCSHARP

@@ -24,9 +24,12 @@ T ReadIfPresent(const char* name, VariableConfigurations::Map<T>& map, T fallbac
 
 bool ResolveAddress(std::string& address, std::string& error)
 {
-    const std::string folder =
-        ReadIfPresent<std::string>(kFolderSetting, ConfigManager::m_variables.m_strings, std::string());
-    return TQ::Platform::ResolveIpcAddress(kAddress, folder, address, error);
+    return TQ::Platform::ResolveIpcAddress(kAddress, GetConfiguredFolder(), address, error);
+}
+
+std::string GetConfiguredFolder()
+{
+    return ReadIfPresent<std::string>(kFolderSetting, ConfigManager::m_variables.m_strings, std::string());
 }
 
 int GetReplyTimeoutSeconds()

@@ -27,6 +27,8 @@ constexpr int kSendTimeoutMs = 100;
 // The transport address of kAddress; false with the reason when there is no usable
 // folder for it.
 bool ResolveAddress(std::string& address, std::string& error);
+// The folder setting; empty when it is not set.
+std::string GetConfiguredFolder();
 int GetReplyTimeoutSeconds();
 // The named wait in seconds; the default where the setting is missing or not positive.
 int GetWaitSeconds(const char* setting, int defaultSeconds);

@@ -92,7 +92,7 @@ void CoreCommandHost::PresentationCommands::RecordVideo(const std::string& name)
 bool CoreCommandHost::HasFrameThread()
 {
     // Only the engine with a window runs frames.
-    return m_core.GetHosts() != nullptr;
+    return m_core.GetMenuHost() != nullptr;
 }
 
 bool CoreCommandHost::HasLibraryEntry(const std::string& name)

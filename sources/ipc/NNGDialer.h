@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipc/NNGPeers.h"
+#include "platform/ipc/NNGPeers.h"
 
 #include <nng/nng.h>
 

@@ -24,15 +24,16 @@ constexpr float kSavedMessageSeconds = 1.0f;
 constexpr float kUnmutedGain = 0.1f;
 } // namespace
 
-void MenuStateMachine::OnGUIAction(const Action& event)
+struct MenuStateMachine::PanelAction
+{
+    const char* action;
+    void (*handler)(MenuStateMachine&, const Action&);
+};
+
+const MenuStateMachine::PanelAction* MenuStateMachine::FindPanelAction(const std::string& name)
 {
     // The first row whose name matches runs; a name without one is ignored.
-    using Handler = void (*)(MenuStateMachine&, const Action&);
-    static const struct
-    {
-        const char* action;
-        Handler handler;
-    } rows[] = {
+    static const PanelAction rows[] = {
         {"toolbuttom_action",
          [](MenuStateMachine& m, const Action& e) { m.SelectTool(HandOfController(e.pointerIndex), e.argument); }},
         {"move_menu", [](MenuStateMachine& m, const Action&) { m.m_host.SetMenuHandleDragged(false); }},
@@ -124,11 +125,20 @@ void MenuStateMachine::OnGUIAction(const Action& event)
         {"lock_menu_position", [](MenuStateMachine& m, const Action&) { m.ToggleLocationLock(); }},
     };
     for (const auto& row : rows)
-        if (event.action == row.action)
-        {
-            row.handler(*this, event);
-            return;
-        }
+        if (name == row.action)
+            return &row;
+    return nullptr;
+}
+
+bool MenuStateMachine::IsPanelAction(const std::string& name)
+{
+    return FindPanelAction(name) != nullptr;
+}
+
+void MenuStateMachine::OnGUIAction(const Action& event)
+{
+    if (const PanelAction* row = FindPanelAction(event.action))
+        row->handler(*this, event);
 }
 
 void MenuStateMachine::OnGUIPress(const GUIPressEvent& event)

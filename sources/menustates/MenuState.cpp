@@ -32,6 +32,10 @@ void MenuState::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
     const auto found = m_actions.find(event.action);
     if (found == m_actions.end())
     {
+        // A click on the panels around the menu reaches every state too; the machine
+        // handles it, so it is no unknown event.
+        if (MenuStateMachine::IsPanelAction(event.action))
+            return;
         LogMessage(LogWarning, "Unknown event: %s", event.action.c_str());
         LogSourceLocation(m_sourceFile.c_str(), m_sourceLine);
         return;

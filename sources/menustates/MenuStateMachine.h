@@ -244,6 +244,9 @@ public:
     // The panels' own GUI events.
     void OnGUIAction(const TQ::BasicEvents::GUIAction& event);
     void OnGUIPress(const GUIPressEvent& event);
+    // Whether the name is one of the actions of the panels around the menu (navigation
+    // bar, prompt, toolbars, tool menus), which the machine itself handles.
+    static bool IsPanelAction(const std::string& name);
     void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { OnGUIAction(event); }
     void EventReceiver_OnEvent(const GUIPressEvent& event) override { OnGUIPress(event); }
 
@@ -251,6 +254,10 @@ public:
     IProjectViewHost& GetProjectViewHost() const { return m_projectViewHost; }
 
 private:
+    // A row of the panels' action table: the name and its handler.
+    struct PanelAction;
+    // The row that handles the name, or null.
+    static const PanelAction* FindPanelAction(const std::string& name);
     void Push(std::unique_ptr<MenuState> state);
     MenuState* PushSuppliedState(uint8_t type);
     // Unregisters the state, removes its listeners and receivers and runs its Exit.

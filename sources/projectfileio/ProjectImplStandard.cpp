@@ -119,8 +119,24 @@ void ProjectImplStandard::LogLine(const std::string& text)
     m_log.flush();
 }
 
+bool ProjectImplStandard::RefusesNewBlocks()
+{
+    // A sealed file is never converting: sealing needs a finished project.
+    if (!m_scrambled || m_status == PS_CONVERTING)
+        return false;
+    if (!m_sealedRefusalLogged.exchange(true))
+    {
+        LogMessage(LogError, "Blocks cannot be added to the signed or encrypted project %s.",
+                   m_blockFilePath.string().c_str());
+        ZVLOG_LOCATION();
+    }
+    return true;
+}
+
 bool ProjectImplStandard::AddBlock(Raster block, int frame, int path, MemoryReservation reservation, bool cache)
 {
+    if (RefusesNewBlocks())
+        return false;
     LogLine(" Added block. Free ram: " + std::to_string(GetMemoryStatus().freePhysical) + "\n");
     const glm::ivec3 blockSize = m_mainHeader.blockSize;
     ZVASSERT(block.Valid() || blockSize == glm::ivec3(), "Got invalid raster block");
@@ -201,6 +217,9 @@ void ProjectImplStandard::WriteBlock(const std::shared_ptr<Record>& record, Memo
     const int path = record->pyramidPath;
     uint64_t offset = 0;
     bool wroteBlockToFile = false;
+    // AddBlock refuses these already; no record may ever reach a sealed file's index.
+    if (RefusesNewBlocks())
+        return;
     {
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
         // Records always go to the end; readers only borrow the position.

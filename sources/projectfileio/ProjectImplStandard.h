@@ -48,6 +48,10 @@ public:
     const FirstHeader& GetFirstHeader() const { return m_firstHeader; }
     boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
     bool IsScrambled() const { return m_scrambled; }
+    // A signed or encrypted file takes no new blocks: a record appended to it would be
+    // written in the clear over its sealed index (and a signed file's signature and
+    // archive behind it). True, with one error line per project, when this file is such.
+    bool RefusesNewBlocks();
     const FileKey& GetFileKey() const { return m_fileKey; }
 
     // Validates the open block file and loads its index; the outcome is the status.
@@ -191,5 +195,6 @@ private:
     bool m_isMaskMode = false;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
+    std::atomic<bool> m_sealedRefusalLogged{false};
 };
 } // namespace ProjectIO

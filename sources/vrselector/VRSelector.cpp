@@ -302,6 +302,14 @@ void VRSelector::Update(const TQ::ScreenBufferSizes& sizes, const glm::vec2& poi
 {
     const bool introPlaying = m_services.keyFrames && m_services.keyFrames->GetPlayIntroSequence();
     m_captionFadeTime = introPlaying ? 0.0f : m_captionFadeTime + dt;
+    // A project that opens after the intro shows its name as the intro's would.
+    const VoxelProject* project = m_host ? m_host->GetCurrentVoxelProject() : nullptr;
+    const std::string shown = project ? project->GetProjectName() : std::string();
+    if (shown != m_captionProject)
+    {
+        m_captionProject = shown;
+        m_captionFadeTime = 0.0f;
+    }
 
     UpdateMicrophoneButton();
 

@@ -140,6 +140,8 @@ private:
     float m_vrOffTimer = 0.0f;
     glm::ivec4 m_messageColor = kWhite;
     float m_captionFadeTime = 0.0f;
+    // The project whose caption shows; another one starts the caption afresh.
+    std::string m_captionProject;
     std::shared_ptr<ISelectorToolchain> m_toolchain;
     bool m_hidden = false;
     bool m_autoBind = false;

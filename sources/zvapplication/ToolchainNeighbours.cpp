@@ -3,7 +3,7 @@
 #include "toolchain/Toolchain.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreSharedAnswers.h"
 #include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Tablet.h"
@@ -47,8 +47,7 @@ void ToolchainNeighbours::SetControllers(TQ::VR::IControllerPtr hand1, TQ::VR::I
 
 int ToolchainNeighbours::GetNarrationState() const
 {
-    const CoreHosts* hosts = m_core.GetHosts();
-    return hosts ? hosts->GetNarrationState() : 0;
+    return CoreSharedAnswers(m_core).GetNarrationState();
 }
 
 bool ToolchainNeighbours::IsKeyFrameCapturing() const

@@ -132,6 +132,9 @@ public:
     void GenerateCubeMap();
 
 private:
+    // The density at which the desktop panel over the window is laid out and its text
+    // drawn: both must agree, or the text lands away from its controls.
+    static constexpr int kMonitorDpi = 92;
     // Opens and closes projects as the shared session names them.
     void FollowSharedProjects();
     // The session's other users: their name labels, and the room TV's user list.

@@ -4,7 +4,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshset/MeshSet.h"
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreSharedAnswers.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
@@ -208,8 +208,7 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
 
     RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
     const int skybox = FollowSharedRoom(room);
-    const CoreHosts* hosts = m_core ? m_core->GetHosts() : nullptr;
-    const bool sending = hosts && hosts->GetClientState() == 3;
+    const bool sending = m_core && CoreSharedAnswers(*m_core).GetClientState() == 3;
     if (skybox != m_lastSkyboxId && !sending)
     {
         if (room)
@@ -334,9 +333,9 @@ void zvApplication::ShowCaptureOnTV(bool cameraCapture)
 
 int zvApplication::FollowSharedRoom(RoomManager* room)
 {
-    const CoreHosts* hosts = m_core ? m_core->GetHosts() : nullptr;
-    const int narration = hosts ? hosts->GetNarrationState() : 0;
-    const bool shared = hosts && (hosts->GetClientState() == 2 || narration == 2 || narration == 3);
+    const int narration = m_core ? CoreSharedAnswers(*m_core).GetNarrationState() : 0;
+    const int client = m_core ? CoreSharedAnswers(*m_core).GetClientState() : 0;
+    const bool shared = client == 2 || narration == 2 || narration == 3;
     const StateSync::WorldState* state = m_core ? m_core->GetWorldState() : nullptr;
     if (!room || !shared || !state)
         return ConfigManager::GetIntVariable("skyboxID");
@@ -459,7 +458,7 @@ void zvApplication::DrawMonitorOnly()
     glDisable(GL_DEPTH_TEST);
     TextEngine& text = TextEngine::GetInstance();
     text.SetViewportSize(glm::ivec2(m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight));
-    text.SetDPI(92, 92);
+    text.SetDPI(kMonitorDpi, kMonitorDpi);
     if (VRSelector* selector = GetVRSelector())
         selector->Draw();
     CheckGLError(true);

@@ -68,6 +68,9 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
             project->ResetPositionInRoom();
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->ResetPositionInRoom();
+        // The viewer goes back to where the room starts too.
+        if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+            keyFrames->ResetCameraTransformation();
         break;
     case TQ::BasicEvents::KeyEscape:
         if (VRSelector* selector = m_core->GetVRSelector(); selector && selector->GetFullscreen())

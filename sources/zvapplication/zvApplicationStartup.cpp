@@ -4,8 +4,10 @@
 #include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "ddehandler/DDEHandler.h"
+#include "ipc/ChannelSettings.h"
 #include "inworld/ScreenSaver.h"
-#include "core/CoreHosts.h"
+#include "core/CoreMenuHost.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "foundation/voxels/DICOMReader.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -240,8 +242,8 @@ int zvApplication::Init()
     m_toolchainNeighbours = std::make_unique<ToolchainNeighbours>(*m_core);
     m_toolchain->SetServices(m_toolchainNeighbours->Services());
     m_toolchain->Init();
-    if (CoreHosts* hosts = m_core->GetHosts())
-        hosts->SetToolchain(m_toolchain);
+    if (CoreMenuHost* menuHost = m_core->GetMenuHost())
+        menuHost->SetToolchain(m_toolchain);
     if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
         menus->SetToolchain(m_toolchain);
     if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
@@ -291,6 +293,10 @@ int zvApplication::Init()
         NotifyConfigChanged();
     }
 
+    // Links from the desktop reach the engine through a socket beside the local
+    // channel's; without it start-up goes on.
+    DDEHandler::Init(ChannelSettings::GetConfiguredFolder());
+
     m_postProcessing.InitFxaa();
     m_postProcessingFBO.Init(1, 1, true, true, true, true);
     // Full gain for slot 0, the narrator.
@@ -311,6 +317,7 @@ void zvApplication::Free()
     // No finished callback may run into a manager that is being taken down: the
     // queue is withdrawn, running transfers stop and the workers are joined first.
     WebUtils::Service::GetInstance().Shutdown();
+    DDEHandler::Free();
 
     RenderSchemes::Free();
 
@@ -332,8 +339,8 @@ void zvApplication::Free()
     // The toolchain goes before Core: its holders let go of it first.
     if (m_toolchain)
     {
-        if (CoreHosts* hosts = m_core->GetHosts())
-            hosts->SetToolchain({});
+        if (CoreMenuHost* menuHost = m_core->GetMenuHost())
+            menuHost->SetToolchain({});
         if (MenuStateMachine* menus = m_core->GetMenuStateMachine())
             menus->SetToolchain(nullptr);
         if (ScreenSaver* screenSaver = m_core->GetScreenSaver())

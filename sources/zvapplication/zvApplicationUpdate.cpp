@@ -1,12 +1,15 @@
 #include "zvapplication/zvApplication.h"
 
+#include "ddehandler/DDEHandler.h"
+
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "foundation/meshset/MeshSet.h"
 #include "datalibraries/VolumeLibrary.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreSharedAnswers.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
@@ -210,8 +213,7 @@ void zvApplication::Update(float dt)
         const int userId = client->GetUserId();
         if (userId != m_rememberedUserId)
         {
-            const CoreHosts* sessionHosts = m_core->GetHosts();
-            const bool recording = sessionHosts && sessionHosts->GetNarrationState() == kNarrationRecording;
+            const bool recording = CoreSharedAnswers(*m_core).GetNarrationState() == kNarrationRecording;
             if (userId != -1 && !recording)
             {
                 if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
@@ -302,8 +304,7 @@ void zvApplication::Update(float dt)
     }
 
     RoomManager* room = m_core->GetRoom();
-    const CoreHosts* hosts = m_core->GetHosts();
-    const int clientState = hosts ? hosts->GetClientState() : 0;
+    const int clientState = CoreSharedAnswers(*m_core).GetClientState();
     if (project)
     {
         if (room && ConfigManager::GetBoolVariable("demoMode"))
@@ -345,7 +346,7 @@ void zvApplication::Update(float dt)
     SyncPlacement(m_core->GetAttachedProject(), true, client, m_core->GetWorldState());
     if (client)
     {
-        const int narration = hosts ? hosts->GetNarrationState() : 0;
+        const int narration = CoreSharedAnswers(*m_core).GetNarrationState();
         const bool following = clientState == kClientConnected || narration == 2 || narration == 3;
         ShareMeshSetTransform(m_core->GetProject(), false, *client, m_core->GetWorldState(), following);
         ShareMeshSetTransform(m_core->GetAttachedProject(), true, *client, m_core->GetWorldState(), following);
@@ -375,10 +376,9 @@ void zvApplication::Update(float dt)
 
     if (selector)
     {
-        // Points per pixel of the screen; one where the density is not known.
-        const glm::vec2 pointsPerPixel(m_dpi.x > 0 ? 72.0f / static_cast<float>(m_dpi.x) : 1.0f,
-                                       m_dpi.y > 0 ? 72.0f / static_cast<float>(m_dpi.y) : 1.0f);
-        selector->Update(m_screenViewport, pointsPerPixel, dt);
+        // The density the monitor pass draws the panel's text at.
+        const float pointsPerPixel = 72.0f / static_cast<float>(kMonitorDpi);
+        selector->Update(m_screenViewport, glm::vec2(pointsPerPixel), dt);
     }
 
     if (room)
@@ -437,9 +437,18 @@ void zvApplication::Update(float dt)
     // narration restoring its state need them applied again on the next frame.
     if (StateSync::WorldState* state = m_core->GetWorldState())
     {
-        const CoreHosts* hosts = m_core->GetHosts();
-        if (!hosts || !(hosts->IsKeyFrameCapturing() || hosts->GetNarrationRestoringState()))
+        const CoreSharedAnswers shared(*m_core);
+        if (!(shared.IsKeyFrameCapturing() || shared.GetNarrationRestoringState()))
             state->m_hasChanged = false;
+    }
+
+    // Links from the desktop: the texts that arrived are recorded, then a room code
+    // starts its lookup and a sample-data link goes to the host.
+    if (DDEHandler* links = m_core->GetDDEHandler())
+    {
+        DDEHandler::PollLinks();
+        links->CheckForPrivateServerLaunch();
+        links->CheckForGalleryLaunch();
     }
 }
 
@@ -447,11 +456,12 @@ void zvApplication::Update(float dt)
 void zvApplication::FollowSharedProjects()
 {
     const StateSync::WorldState* shared = m_core->GetWorldState();
-    const CoreHosts* hosts = m_core->GetHosts();
-    if (!shared || !shared->m_hasChanged || !hosts)
+    const CoreCaptureHost* capture = m_core->GetCaptureHost();
+    if (!shared || !shared->m_hasChanged || !capture)
         return;
-    const bool narrationPlaying = hosts->GetNarrationState() == kNarrationPlaying;
-    const bool capturing = hosts->IsKeyFrameCapturing() || hosts->GetShouldStartKeyFrameCapture();
+    const CoreSharedAnswers answers(*m_core);
+    const bool narrationPlaying = answers.GetNarrationState() == kNarrationPlaying;
+    const bool capturing = answers.IsKeyFrameCapturing() || capture->GetShouldStartKeyFrameCapture();
     if (capturing && !narrationPlaying)
         return;
 

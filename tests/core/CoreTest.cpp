@@ -1,6 +1,8 @@
 #include "core/Core.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectViewHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
@@ -66,7 +68,14 @@ protected:
         EXPECT_EQ(core.GetVRWorldTransform(), nullptr);
         EXPECT_EQ(core.GetCamera(), nullptr);
         EXPECT_EQ(core.GetUserAuthenticator(), nullptr);
-        EXPECT_EQ(core.GetHosts(), nullptr);
+        EXPECT_EQ(core.GetMenuHost(), nullptr);
+        EXPECT_EQ(core.GetProjectViewHost(), nullptr);
+        EXPECT_EQ(core.GetCardRestoreHost(), nullptr);
+        EXPECT_EQ(core.GetCardCaptureSource(), nullptr);
+        EXPECT_EQ(core.GetProjectHost(), nullptr);
+        EXPECT_EQ(core.GetVRSelectorHost(), nullptr);
+        EXPECT_EQ(core.GetCaptureHost(), nullptr);
+        EXPECT_EQ(core.GetVirtualDisplayHost(), nullptr);
         EXPECT_EQ(core.GetWorldState(), nullptr);
         EXPECT_EQ(core.GetServerSecretaryRelay(), nullptr);
         EXPECT_EQ(core.GetCaptureManager(), nullptr);
@@ -261,8 +270,10 @@ TEST_F(CoreTest, ProjectNameSnapshotFollowsTheMainProjectWhenPublished)
 TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
 {
     Core core(glm::ivec2(96, 96), false);
-    CoreHosts hosts(core);
-    MenuStateMachine machine(hosts, hosts);
+    CoreMenuHost hosts(core);
+    CoreProjectViewHost view(core);
+    CoreCardRestoreHost restore(core);
+    MenuStateMachine machine(hosts, view);
     for (int type = 0; type <= 8; ++type)
     {
         SCOPED_TRACE(type);
@@ -282,8 +293,8 @@ TEST_F(CoreTest, HostsMakeTheMenuStatesThisBuildHas)
     EXPECT_EQ(review->GetType(), 0);
     EXPECT_EQ(hosts.GetClientState(), 0);
     EXPECT_EQ(hosts.GetClientUserId(), -1);
-    EXPECT_EQ(hosts.GetNarrationState(), 0);
-    EXPECT_EQ(hosts.GetCurrentProject(), nullptr);
+    EXPECT_EQ(restore.GetNarrationState(), 0);
+    EXPECT_EQ(restore.GetCurrentProject(), nullptr);
     EXPECT_EQ(hosts.GetMenuVolumeProject(), nullptr);
 
     // Without a live world state there is no shared mesh cut to follow.

@@ -1,4 +1,5 @@
 #include "LibraryFolderFixture.h"
+#include "support/LogCapture.h"
 
 #include "datalibraries/CardManager.h"
 #include "taskmanager/taskmanager.h"
@@ -170,6 +171,20 @@ TEST_F(CardManagerTest, OpensTheStoreOnAMachineWithoutAnApplicationDataFolder)
     ASSERT_TRUE(cards.IsStoreOpen());
     EXPECT_TRUE(cards.SaveCardToDB("p", "id1", Titled("one")));
     EXPECT_EQ(cards.GetCard("p", "id1").m_title, "one");
+}
+
+// A store that another program holds says so in plain words; the second manager works
+// without one.
+TEST_F(CardManagerTest, AStoreHeldByAnotherManagerIsReportedAsInUse)
+{
+    CardManager first;
+    ASSERT_TRUE(first.IsStoreOpen());
+    ZvTest::LogCapture log;
+    CardManager second;
+    EXPECT_FALSE(second.IsStoreOpen());
+    EXPECT_TRUE(log.Contains("is in use by another running Zovista")) << log.Text();
+    EXPECT_FALSE(second.SaveCardToDB("p", "id1", Titled("one")));
+    EXPECT_TRUE(first.SaveCardToDB("p", "id1", Titled("one")));
 }
 
 TEST_F(CardManagerTest, CardFilesRoundTrip)

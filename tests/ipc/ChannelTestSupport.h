@@ -5,8 +5,7 @@
 #include "ipc/NNGListener.h"
 #include "platform/ipc/IpcEndpoint.h"
 
-#include "support/ScopedEnvironmentVariable.h"
-#include "support/TempDir.h"
+#include "support/ChannelFolder.h"
 
 #include <gtest/gtest.h>
 #include <nng/nng.h>
@@ -24,19 +23,6 @@
 
 namespace ZvTest
 {
-// The channel's socket in a folder of the test's own, so that tests running side by
-// side never meet.
-class ChannelFolder
-{
-public:
-    const TempDir& Dir() const { return m_dir; }
-    boost::filesystem::path Folder() const { return m_dir / "channel"; }
-
-private:
-    TempDir m_dir;
-    ScopedEnvironmentVariable m_variable{TQ::Platform::kIpcFolderVariable, (m_dir / "channel").string()};
-};
-
 // A command driven by the test: Execute records what it was given and runs the
 // test's action, which may push lines and finish now or later.
 class ScriptedCommand : public NNGCommand

@@ -4,6 +4,7 @@
 #include "ipc/NNGDialer.h"
 
 #include "support/LogCapture.h"
+#include "support/OtherUserProcess.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -238,41 +239,16 @@ TEST_F(NNGListenerTest, PeerOfAnotherUserIsClosedBeforeItsRequestIsRead)
         GTEST_SKIP() << "running a peer under another user id needs root";
     // The listener runs under another user id in a child process; this (root) process
     // may connect to its socket, but must be turned away as a peer of another user.
-    constexpr uid_t kOtherUser = 65534;
-    ASSERT_TRUE(boost::filesystem::create_directory(m_folder.Folder()));
-    ASSERT_EQ(chmod(m_folder.Folder().c_str(), 0700), 0);
-    ASSERT_EQ(chown(m_folder.Folder().c_str(), kOtherUser, kOtherUser), 0);
-    chmod(m_folder.Dir().Path().c_str(), 0755);
-    // A fresh process (nng does not survive a fork) serves as the other user until
-    // its standard input closes.
-    int stop[2];
-    ASSERT_EQ(pipe(stop), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        close(stop[1]);
-        if (dup2(stop[0], STDIN_FILENO) < 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-            _exit(100);
-        execl(ZV_TEST_IPC_LISTENER, ZV_TEST_IPC_LISTENER, static_cast<char*>(nullptr));
-        _exit(102);
-    }
-    close(stop[0]);
-
+    ZvTest::OtherUserProcess listener(m_folder.Folder(), ZV_TEST_IPC_LISTENER);
+    ASSERT_TRUE(listener.Started());
     const boost::filesystem::path socket = m_folder.Folder() / "Zovista";
-    const auto start = std::chrono::steady_clock::now();
-    while (!boost::filesystem::exists(socket) && std::chrono::steady_clock::now() - start < 30s)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(boost::filesystem::exists(socket));
+    ASSERT_TRUE(ZvTest::OtherUserProcess::WaitFor(socket));
     {
         // The request may go out before the listener drops the connection; no reply comes.
         RawPeer peer("ipc://" + socket.string());
         EXPECT_TRUE(peer.Exchange(RawPeer::Request(1, Line("shut down")), 2s).empty());
     }
-    close(stop[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "100, 101, 102: the child could not become the other user, listen or start";
+    // The exit status counts the requests that reached the command factory.
+    EXPECT_EQ(listener.Stop(), 0);
 }
 

@@ -297,6 +297,10 @@ TEST_F(MenuStateMachineTest, GUIActionsReachOnlyTheTopStateByName)
         m_host.events.SendEvent(Action("nonsense"));
         EXPECT_TRUE(log.Contains("Unknown event: nonsense"));
         EXPECT_TRUE(log.Contains("MenuStateMachineTest.cpp")) << "the line points at the state's own source";
+        // A panel button's action is the machine's, not unknown to the state.
+        log.Clear();
+        m_host.events.SendEvent(Action("right_tool_icon_action"));
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
     }
 
     // The upper state pops itself from its handler; the one below takes over.

@@ -1,7 +1,8 @@
 #include "toolchain/ToolMenuHandler.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectViewHost.h"
 #include "datalibraries/LibraryFolderFixture.h"
 #include "interactiveobject/InteractiveObject.h"
 #include "menustates/MenuStateMachine.h"
@@ -305,8 +306,9 @@ protected:
                        ZvTest::ToolchainListFolder::Entry("OtherMenuTool", "Other menu", 4, page) + "</tools>");
         ZvTest::LogCapture quiet;
         m_core = std::make_unique<Core>(glm::ivec2(96, 96), false);
-        m_hosts = std::make_unique<CoreHosts>(*m_core);
-        m_machine = std::make_unique<MenuStateMachine>(*m_hosts, *m_hosts);
+        m_hosts = std::make_unique<CoreMenuHost>(*m_core);
+        m_view = std::make_unique<CoreProjectViewHost>(*m_core);
+        m_machine = std::make_unique<MenuStateMachine>(*m_hosts, *m_view);
         m_toolchain = std::make_shared<Toolchain>(m_core.get());
         m_toolchain->Init();
         m_hosts->SetToolchain(m_toolchain);
@@ -317,6 +319,7 @@ protected:
     {
         m_machine.reset();
         m_toolchain.reset();
+        m_view.reset();
         m_hosts.reset();
         m_core.reset();
         ZvTest::ToolchainRecord::Get().entries.clear();
@@ -335,7 +338,8 @@ protected:
     TQ::EventManager m_manager;
     GUIElement m_panel;
     std::unique_ptr<Core> m_core;
-    std::unique_ptr<CoreHosts> m_hosts;
+    std::unique_ptr<CoreMenuHost> m_hosts;
+    std::unique_ptr<CoreProjectViewHost> m_view;
     std::unique_ptr<MenuStateMachine> m_machine;
     std::shared_ptr<Toolchain> m_toolchain;
     std::shared_ptr<ZvTest::ScriptedController> m_first = std::make_shared<ZvTest::ScriptedController>("right", 1);
@@ -388,7 +392,7 @@ TEST_F(ToolMenuPauseTest, PausingAHandsMenuSilencesOnlyTheHandlerOfTheToolInThat
     EXPECT_EQ(m_hosts->GetToolMenuReceiver(true, "MenuTool"), nullptr);
 }
 
-TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandThroughCoreHosts)
+TEST_F(ToolMenuPauseTest, TheMenusPutAToolIntoAHandThroughCoresMenuHost)
 {
     // This Core has neither event manager nor panels: only the hands and the pauses show.
     auto* page = static_cast<StubMenuHandler*>(Handler(true, "MenuTool"));

@@ -1,5 +1,6 @@
 #include "ConsoleLog.h"
 #include "ConvertCommand.h"
+#include "LinkCommand.h"
 #include "RenderCommand.h"
 #include "ViewCommand.h"
 #include "foundation/voxels/DICOMCodecs.h"
@@ -24,6 +25,8 @@ void PrintUsage(std::FILE* out)
                  "      and writes the picture as a PNG file; --room draws the room around it.\n"
                  "  view <project> [--mode <mode>]\n"
                  "      Shows the project in a window until the window is closed.\n"
+                 "  link <text>\n"
+                 "      Hands the text of a zovista: link to the engine running for this user.\n"
                  "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
                  "  own render settings are used.\n");
 }
@@ -45,6 +48,8 @@ int main(int argc, char** argv)
         return RunConvert(arguments);
     if (command == "render")
         return RunRender(arguments);
+    if (command == "link")
+        return RunLink(arguments);
     if (command == "view")
         return RunView(arguments);
     std::fprintf(stderr, "zovista: unknown command \"%s\"\n\n", command.c_str());

@@ -1,8 +1,6 @@
 #include "foundation/voxels/JPEGReader.h"
 
 #include "foundation/voxels/PlaneLimits.h"
-#include "foundation/voxels/raster/RasterTypes.h"
-#include "tqframework/tqassert.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -18,12 +16,6 @@ struct ErrorManager
     std::jmp_buf jump;
 };
 } // namespace
-
-bool JPEGReader::Description::Matches(const Description& other) const
-{
-    return sampleType == other.sampleType && channels == other.channels && width == other.width &&
-           height == other.height;
-}
 
 void JPEGReader::ErrorExit(jpeg_common_struct* info)
 {
@@ -88,45 +80,12 @@ JPEGReader::Description JPEGReader::ReadJPEG(const std::string& path, bool decod
 
 void JPEGReader::OpenFiles(const std::vector<std::string>& paths)
 {
-    m_files = paths;
-    m_description = m_files.empty() ? Description() : ReadJPEG(m_files.front(), false);
-    Cleanup();
-}
-
-void JPEGReader::Cleanup()
-{
-    m_description.pixels.clear();
-    m_description.pixels.shrink_to_fit();
-}
-
-glm::ivec3 JPEGReader::GetSize()
-{
-    return glm::ivec3(m_description.width, m_description.height, static_cast<int>(m_files.size()));
+    m_stack.Open(paths, &ReadJPEG);
 }
 
 Raster JPEGReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int /*frame*/)
 {
-    const bool wholePlane = offset.x == 0 && offset.y == 0 && size.z == 1 &&
-                            size.x == static_cast<int>(m_description.width) &&
-                            size.y == static_cast<int>(m_description.height);
-    ZVASSERT(wholePlane, "Reading arbitrary block from a sequence of jpegs is not supported");
-    if (!wholePlane || m_files.empty() || m_description.channels == 0)
-        return Raster();
-    return ReadImagePlane(offset.z);
-}
-
-Raster JPEGReader::ReadImagePlane(int plane)
-{
-    const int count = static_cast<int>(m_files.size());
-    const std::string& path = m_files[static_cast<size_t>(((plane % count) + count) % count)];
-    Raster raster = Raster::ConstructEmpty(RasterTypes::Compose(m_description.sampleType, m_description.channels),
-                                           glm::ivec3(m_description.width, m_description.height, 1));
-    const Description decoded = ReadJPEG(path, true);
-    const bool matches = decoded.Matches(m_description);
-    ZVASSERT(matches, "Image %s does not match the first image of the stack", path.c_str());
-    if (matches && !decoded.pixels.empty())
-        Read(raster, decoded);
-    return raster;
+    return m_stack.ReadPlane(offset, size, &ReadJPEG, &Read);
 }
 
 void JPEGReader::Read(Raster& raster, const Description& description)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/voxels/DataProvider.h"
+#include "foundation/voxels/ImageFileStack.h"
 
 #include <cstdint>
 #include <string>
@@ -14,21 +15,15 @@ struct jpeg_common_struct;
 class JPEGReader : public IReader
 {
 public:
-    // One decoded file.
-    struct Description
+    // One decoded file; its channels are the component count when it is 1 to 4, else 0.
+    struct Description : ImagePlaneLayout
     {
-        ProjectIO::DataType sampleType = ProjectIO::UINT8;
-        // The component count when it is 1 to 4, else 0.
-        int32_t channels = 0;
-        uint32_t width = 0;
-        uint32_t height = 0;
         uint32_t bits = 0;
         uint16_t components = 0;
         // Rows of width x components bytes, top row first; empty when not decoded.
         std::vector<uint8_t> pixels;
 
-        // The same plane layout.
-        bool Matches(const Description& other) const;
+        bool HasPixels() const { return !pixels.empty(); }
     };
 
     JPEGReader() = default;
@@ -41,25 +36,25 @@ public:
     // One whole plane, the plane index wrapping around the list. A plane whose file
     // does not match the first file is zeros.
     Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
-    glm::ivec3 GetSize() override;
+    glm::ivec3 GetSize() override { return m_stack.GetSize(); }
     int GetFrameCount() override { return 1; }
-    ProjectIO::DataType GetDataType() override { return m_description.sampleType; }
-    ProjectIO::Channels GetChannelsCount() override { return static_cast<ProjectIO::Channels>(m_description.channels); }
+    ProjectIO::DataType GetDataType() override { return m_stack.GetLayout().sampleType; }
+    ProjectIO::Channels GetChannelsCount() override
+    {
+        return static_cast<ProjectIO::Channels>(m_stack.GetLayout().channels);
+    }
     bool HasSupportOfArbitraryReads() override { return false; }
 
 private:
     // The file's description, with its pixels when asked for; the description of a
     // file that cannot be decoded has no channels.
     static Description ReadJPEG(const std::string& path, bool decodePixels);
-    Raster ReadImagePlane(int plane);
     static void Read(Raster& raster, const Description& description);
-    void Cleanup();
     // libjpeg's fatal-error and message callbacks.
     static void ErrorExit(jpeg_common_struct* info);
     static void OutputMsg(jpeg_common_struct* info);
 
-    Description m_description;
-    std::vector<std::string> m_files;
+    ImageFileStack m_stack{"jpegs"};
 };
 
 DataProvider OpenJPEGs(std::vector<std::string> paths);

@@ -1,8 +1,6 @@
 #include "foundation/voxels/PNGReader.h"
 
 #include "foundation/voxels/PlaneLimits.h"
-#include "foundation/voxels/raster/RasterTypes.h"
-#include "tqframework/tqassert.h"
 
 #include <png.h>
 
@@ -20,12 +18,6 @@ unsigned Packed(const uint8_t* row, uint32_t x, uint32_t depth)
     return (row[x / perByte] >> shift) & ((1u << depth) - 1);
 }
 } // namespace
-
-bool PNGReader::Description::Matches(const Description& other) const
-{
-    return sampleType == other.sampleType && channels == other.channels && width == other.width &&
-           height == other.height;
-}
 
 PNGReader::Description PNGReader::ReadPNG(const std::string& path, bool decodePixels)
 {
@@ -92,38 +84,12 @@ PNGReader::Description PNGReader::ReadPNG(const std::string& path, bool decodePi
 
 void PNGReader::OpenFiles(const std::vector<std::string>& paths)
 {
-    m_files = paths;
-    m_description = m_files.empty() ? Description() : ReadPNG(m_files.front(), false);
-}
-
-glm::ivec3 PNGReader::GetSize()
-{
-    return glm::ivec3(m_description.width, m_description.height, static_cast<int>(m_files.size()));
+    m_stack.Open(paths, &ReadPNG);
 }
 
 Raster PNGReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int /*frame*/)
 {
-    const bool wholePlane = offset.x == 0 && offset.y == 0 && size.z == 1 &&
-                            size.x == static_cast<int>(m_description.width) &&
-                            size.y == static_cast<int>(m_description.height);
-    ZVASSERT(wholePlane, "Reading arbitrary block from a sequence of pngs is not supported");
-    if (!wholePlane || m_files.empty() || m_description.channels == 0)
-        return Raster();
-    return ReadImagePlane(offset.z);
-}
-
-Raster PNGReader::ReadImagePlane(int plane)
-{
-    const int count = static_cast<int>(m_files.size());
-    const std::string& path = m_files[static_cast<size_t>(((plane % count) + count) % count)];
-    Raster raster = Raster::ConstructEmpty(RasterTypes::Compose(m_description.sampleType, m_description.channels),
-                                           glm::ivec3(m_description.width, m_description.height, 1));
-    const Description decoded = ReadPNG(path, true);
-    const bool matches = decoded.Matches(m_description);
-    ZVASSERT(matches, "Image %s does not match the first image of the stack", path.c_str());
-    if (matches && !decoded.rows.empty())
-        Read(raster, decoded);
-    return raster;
+    return m_stack.ReadPlane(offset, size, &ReadPNG, &Read);
 }
 
 void PNGReader::Read(Raster& raster, const Description& d)

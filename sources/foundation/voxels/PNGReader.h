@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/voxels/DataProvider.h"
+#include "foundation/voxels/ImageFileStack.h"
 
 #include <cstdint>
 #include <string>
@@ -15,15 +16,10 @@ class PNGReader : public IReader
 {
 public:
     // One decoded file.
-    struct Description
+    struct Description : ImagePlaneLayout
     {
-        ProjectIO::DataType sampleType = ProjectIO::UINT8;
-        // 1 to 4; 0 when the file could not be read.
-        int32_t channels = 0;
         // libpng's channel count; 3 for a palette image.
         uint16_t components = 0;
-        uint32_t width = 0;
-        uint32_t height = 0;
         uint32_t bitDepth = 0;
         uint32_t colourType = 0;
         // Red, green and blue of each palette entry.
@@ -33,8 +29,7 @@ public:
         size_t rowBytes = 0;
 
         bool IsPalette() const { return (colourType & 1) != 0; }
-        // The same plane layout.
-        bool Matches(const Description& other) const;
+        bool HasPixels() const { return !rows.empty(); }
     };
 
     PNGReader() = default;
@@ -47,19 +42,20 @@ public:
     // One whole plane, the plane index wrapping around the list. A plane whose file
     // does not match the first file is zeros.
     Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
-    glm::ivec3 GetSize() override;
+    glm::ivec3 GetSize() override { return m_stack.GetSize(); }
     int GetFrameCount() override { return 1; }
-    ProjectIO::DataType GetDataType() override { return m_description.sampleType; }
-    ProjectIO::Channels GetChannelsCount() override { return static_cast<ProjectIO::Channels>(m_description.channels); }
+    ProjectIO::DataType GetDataType() override { return m_stack.GetLayout().sampleType; }
+    ProjectIO::Channels GetChannelsCount() override
+    {
+        return static_cast<ProjectIO::Channels>(m_stack.GetLayout().channels);
+    }
     bool HasSupportOfArbitraryReads() override { return false; }
 
 private:
     static Description ReadPNG(const std::string& path, bool decodePixels);
-    Raster ReadImagePlane(int plane);
     static void Read(Raster& raster, const Description& description);
 
-    Description m_description;
-    std::vector<std::string> m_files;
+    ImageFileStack m_stack{"pngs"};
 };
 
 DataProvider OpenPNGs(std::vector<std::string> paths);

@@ -169,6 +169,9 @@ private:
     void UpdateMaskBoxes();
     void ReplaceSliderTree();
     void UpdateProjectPanels();
+    // The panels that only some projects have: the time-series controls, the
+    // segmentation switches and the second project's thumbnail.
+    void ShowProjectDependentPanels();
     void BuildOptionRow();
     void UpdatePalettes();
     RenderSchemes::Render* CurrentRender() const;

@@ -238,11 +238,19 @@ void DenseVoxelActionMenuState::BuildOptionRow()
     addDivider(420.0f * unit);
 }
 
-void DenseVoxelActionMenuState::UpdateProjectPanels()
+void DenseVoxelActionMenuState::ShowProjectDependentPanels()
 {
+    if (!m_project)
+        return;
     const int frames = m_project->GetFrameCount();
     VolumeActionElements::ShowActive(Find("TimeSeriesSettings"), frames > 1);
     VolumeActionElements::ShowActive(Find("SegmentationSettings"), frames <= 1);
+    VolumeActionElements::ShowActive(Find("SecondThumbnailBackground"), GetHost().HasAttachedProject());
+}
+
+void DenseVoxelActionMenuState::UpdateProjectPanels()
+{
+    ShowProjectDependentPanels();
 
     IMenuHost& host = GetHost();
     const bool attached = host.HasAttachedProject();
@@ -265,7 +273,6 @@ void DenseVoxelActionMenuState::UpdateProjectPanels()
     }
     else
         VolumeActionElements::SetColorVariable(Find("ThumbnailBackground"), "Line");
-    VolumeActionElements::ShowActive(Find("SecondThumbnailBackground"), attached);
 
     auto* name = dynamic_cast<GUILabel*>(Find("ProjectNameLabel"));
     if (attached)

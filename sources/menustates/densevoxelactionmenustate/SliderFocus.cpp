@@ -87,6 +87,10 @@ void DenseVoxelActionMenuState::SetSliderFocus(const std::string& name, bool foc
         const RenderSchemes::Render* render = CurrentRender();
         palettes->SetVisible(show && render && render->IsOptionEnabled("COLORMAP"));
     }
+    // Showing the panels' children again would also show the panels that this
+    // project does not have.
+    if (show)
+        ShowProjectDependentPanels();
 
     if (focused == s_focused)
         return;

@@ -270,6 +270,7 @@ void MainMenuState::ApplyViewSettings()
     if (GUIElement* box = Element("ViewPresentationsSwitchCheckBox"))
         box->SetChecked(presentations);
     SetTextOnly(Element("ProjectsPresentationsLabel"), presentations ? "Projects" : "Presentations");
+    ShowListTitle(presentations);
     GUIElement* twoProjects = Element("TwoVolumeSelectionCheckbox");
     if (twoProjects)
         twoProjects->SetActive(!presentations);
@@ -361,6 +362,14 @@ void MainMenuState::ToggleProjectsPresentations()
         SetColor(Element("ButtonSelectMultiple"), "Button");
     }
     SetTextOnly(Element("ProjectsPresentationsLabel"), presentations ? "Projects" : "Presentations");
+    ShowListTitle(presentations);
+}
+
+void MainMenuState::ShowListTitle(bool presentations)
+{
+    // The heading names what the list shows; a document without one has nothing to name.
+    if (GUIElement* title = m_document ? m_document->FindChild("MainMenuTitle") : nullptr)
+        SetTextOnly(title, presentations ? "Presentations" : "Projects");
 }
 
 void MainMenuState::ToggleTwoProjectMode()
@@ -450,7 +459,10 @@ void MainMenuState::RebuildList()
         {
             if (!layout.hiddenPath.empty() && boost::filesystem::path(item.path) == layout.hiddenPath)
                 continue;
-            if (item.IsProject() && !TQ::FileSystem::IsFile(item.path, TQ::Location::WorkingDir))
+            // The library names a project by its file or, as a project opened by its
+            // folder is stored, by its folder.
+            if (item.IsProject() && !TQ::FileSystem::IsFile(item.path, TQ::Location::WorkingDir) &&
+                !TQ::FileSystem::IsDirectory(item.path, TQ::Location::WorkingDir))
                 continue;
             BuildTile(item, index, layout);
             ++index;

@@ -113,6 +113,8 @@ private:
     // Makes the texture the tile picture's texture 0.
     static void SetPicture(const std::shared_ptr<TQ::MaterialInstance>& thumbnail, const TQ::TexturePtr& texture);
     void ShowSlotButtons(bool visible);
+    // The list's heading: "Presentations" or "Projects".
+    void ShowListTitle(bool presentations);
     // The prompt that offers to save the settings of the projects being left.
     void ShowSavePrompt(std::function<void()> withoutSaving, std::function<void()> withSaving);
     // Wraps an answer of the prompt so that it does nothing once this menu is gone.

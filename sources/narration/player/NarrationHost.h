@@ -52,7 +52,8 @@ public:
     virtual void StartVideoCapture(const std::string& /*baseName*/, int /*width*/, int /*height*/) {}
 
     // The scene snapshot that opens a recording, for what the client's senders do not
-    // reach on their own.
+    // reach on their own. The supplemental image on show: none until
+    // SupplementalFileManager answers it.
     virtual std::string GetDisplayImageName() const { return {}; }
     virtual bool GetRoomVisibility() const { return true; }
     virtual bool GetKeepTVandFloor() const { return false; }
@@ -73,7 +74,7 @@ public:
     virtual std::string GetCurrentProjectName() const { return {}; }
     virtual std::string GetAttachedProjectName() const { return {}; }
 
-    // Supplemental files.
+    // Supplemental files (SupplementalFileManager will answer these).
     virtual void SetDisplayImage(const std::string& /*path*/) {}
     virtual void SetSlideIndex(int /*index*/) {}
 
@@ -98,7 +99,7 @@ public:
     virtual void UpdateCameraMatrices() {}
     virtual void ResetVirtualDisplayPosition() {}
 
-    // Accounts and cloud storage.
+    // Accounts and cloud storage; the storage's user id and uploads wait for S3Handler.
     virtual bool IsLoggedIn() const { return false; }
     virtual bool GetAutoBindSteamVR() const { return false; }
     virtual std::string GetUserID() const { return {}; }

@@ -53,15 +53,17 @@ public:
     virtual void StartVideoCapture(const std::string& /*base*/, int /*width*/, int /*height*/) {}
 
     // The room: the floating display placed again in front of the user, the podium
-    // switched to its presentation mode, its preview marked for reloading, the
-    // supplemental image shown (empty clears it) and the slide selected (-1 none).
+    // switched to its presentation mode, its preview marked for reloading (both wait
+    // for Podium), the supplemental image shown (empty clears it) and the slide
+    // selected (-1 none; both wait for SupplementalFileManager).
     virtual void ResetVirtualDisplayPosition() {}
     virtual void SetPodiumPresentationMode() {}
     virtual void MarkPreviewDirty() {}
     virtual void SetDisplayImage(const std::string& /*path*/) {}
     virtual void SetSlideIndex(int /*index*/) {}
 
-    // Accounts and cloud storage, for the quiz results.
+    // Accounts and cloud storage, for the quiz results; the storage's user id and
+    // uploads wait for S3Handler.
     virtual bool IsLoggedIn() const { return false; }
     virtual bool GetAutoBindSteamVR() const { return false; }
     virtual std::string GetUserID() const { return {}; }

@@ -75,6 +75,11 @@ public:
     IVolumeAnalysisHost* GetAnalysisHost() override { return m_project.GetAnalysisHost(); }
     IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }
     RayCaster* GetRayCaster() override { return m_project.m_rayCaster; }
+    void ShareShaderVariant(int variant) override
+    {
+        if (m_project.m_host && m_project.m_host->GetSharing())
+            m_project.m_host->GetSharing()->UpdateShaderVariant(m_project.GetIsAttached(), variant);
+    }
     // This project's own region store: the one whose mask file this driver writes.
     IMaskRegionStore* GetMaskRegionStore() override
     {

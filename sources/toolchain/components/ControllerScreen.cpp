@@ -7,13 +7,6 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
-namespace
-{
-const glm::ivec4 kTextColor(255, 255, 255, 255);
-const char* const kFontStyle = "Regular";
-const char* const kDisplayNode = "display";
-} // namespace
-
 ControllerScreen::ControllerScreen() = default;
 
 ControllerScreen::~ControllerScreen() = default;
@@ -29,6 +22,7 @@ void ControllerScreen::Init()
 void ControllerScreen::AttachTo(const std::shared_ptr<SceneNode>& model)
 {
     m_displayNode = model ? model->FindChild(kDisplayNode) : nullptr;
+    // Drawn only in the screen pass, with the screen as its texture.
     if (m_displayNode)
         m_displayNode->SetVisible(false);
 }
@@ -51,9 +45,9 @@ void ControllerScreen::Render(const std::vector<Line>& lines)
     glDisable(GL_DEPTH_TEST);
     text.SetDPI(72, 72);
     text.SetViewportSize(glm::ivec2(kWidth, kHeight));
-    const int32_t style = text.GetFontStyleIndex(kFontStyle);
     for (const Line& line : lines)
-        text.AddText(line.text, kTextColor, style, line.position, 0, false);
+        text.AddText(line.text, line.colour, text.GetFontStyleIndex(line.style), line.position, line.flags,
+                     line.fromNative);
     text.Flush();
 }
 

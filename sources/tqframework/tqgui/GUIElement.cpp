@@ -27,14 +27,18 @@ void GUIElement::SetNameAndActor(const std::string& name, GUIActor* actor)
 void GUIElement::SetProxy(const RenderProxy& proxy)
 {
     m_proxy = proxy;
-    const TQ::MaterialInstancePtr& instance = m_proxy.GetMaterialInstance();
-    if (!instance)
-        return;
-    m_uLocal2dTransform = instance->FindParameterIndex("u_local2dTransform");
-    m_uFocus = instance->FindParameterIndex("u_focus");
-    m_uTexture = instance->FindParameterIndex("u_texture");
-    m_uTexture2 = instance->FindParameterIndex("u_texture2");
-    m_uDimensionsInPixels = instance->FindParameterIndex("u_dimensionsInPixels");
+    if (const TQ::MaterialInstancePtr& instance = m_proxy.GetMaterialInstance())
+        LookUpUniforms(*instance);
+}
+
+void GUIElement::LookUpUniforms(const TQ::MaterialInstance& instance)
+{
+    m_uLocal2dTransform = instance.FindParameterIndex("u_local2dTransform");
+    m_uFocus = instance.FindParameterIndex("u_focus");
+    m_uTexture = instance.FindParameterIndex("u_texture");
+    m_uTexture2 = instance.FindParameterIndex("u_texture2");
+    m_uDimensionsInPixels = instance.FindParameterIndex("u_dimensionsInPixels");
+    m_indexedMaterial = instance.GetMaterial();
 }
 
 void GUIElement::AddChild(GUIElement* child)
@@ -130,6 +134,7 @@ void GUIElement::CopyBaseTo(GUIElement& copy) const
     copy.m_uTexture = m_uTexture;
     copy.m_uTexture2 = m_uTexture2;
     copy.m_uDimensionsInPixels = m_uDimensionsInPixels;
+    copy.m_indexedMaterial = m_indexedMaterial;
     copy.m_clipRect = m_clipRect;
     copy.m_root = m_root;
     copy.m_channelMask = m_channelMask;
@@ -421,6 +426,10 @@ void GUIElement::Draw(const glm::mat4& viewProjection, bool withChildren)
     const TQ::MaterialInstancePtr& instance = m_proxy.GetMaterialInstance();
     if (m_proxy.GetMesh() && instance)
     {
+        // The indices belong to the material they were looked up in; whoever gives
+        // the proxy an instance of another material leaves them behind.
+        if (m_indexedMaterial.lock() != instance->GetMaterial())
+            LookUpUniforms(*instance);
         TQ::Material& material = *instance->GetMaterial();
         uint32_t* values = instance->GetValues();
         if (m_uLocal2dTransform != -1)

@@ -167,6 +167,8 @@ protected:
     // Base layout steps 1 to 11: the element's own rectangle and actor.
     void LayoutSelf(const GUILayoutContext& context, float frameTime);
     void LayoutChildren(const GUILayoutContext& context, float frameTime);
+    // The indices of the five uniforms the draw writes, in the instance's material.
+    void LookUpUniforms(const TQ::MaterialInstance& instance);
 
     RenderProxy m_proxy;
     glm::vec2 m_unitsPerPixel{0.01f, 0.01f};
@@ -189,6 +191,8 @@ protected:
     int32_t m_uTexture = -1;
     int32_t m_uTexture2 = -1;
     int32_t m_uDimensionsInPixels = -1;
+    // The material whose parameters the uniform indices above point at.
+    std::weak_ptr<TQ::Material> m_indexedMaterial;
     glm::vec4 m_clipRect{0.0f};
     bool m_root = true;
     uint64_t m_channelMask = 0xFF;

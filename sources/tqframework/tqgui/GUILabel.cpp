@@ -16,8 +16,20 @@ GUIElement* GUILabel::Clone() const
 
 glm::vec2 GUILabel::GetTextPosition() const
 {
-    return glm::vec2(m_bottomLeftOffset.x / m_unitsPerPixel.x * m_pointsPerPixel.x,
-                     m_bottomLeftOffset.y / m_unitsPerPixel.y * m_pointsPerPixel.y);
+    // The text engine aligns the text about the point it is given: a centred or
+    // right-aligned label gets the middle or the right edge of its rectangle, a top-
+    // or centre-aligned one its top edge or middle, so the text lies within the
+    // rectangle the document gave the label.
+    glm::vec2 offset = m_bottomLeftOffset;
+    if (m_alignment & TextEngine::RIGHT)
+        offset.x += 2.0f * m_halfSize.x;
+    else if (m_alignment & TextEngine::HCENTER)
+        offset.x += m_halfSize.x;
+    if (m_alignment & TextEngine::TOP)
+        offset.y -= 2.0f * m_halfSize.y;
+    else if (m_alignment & TextEngine::VCENTER)
+        offset.y -= m_halfSize.y;
+    return glm::vec2(offset.x / m_unitsPerPixel.x * m_pointsPerPixel.x, offset.y / m_unitsPerPixel.y * m_pointsPerPixel.y);
 }
 
 void GUILabel::Draw(const glm::mat4& viewProjection, bool withChildren)

@@ -80,7 +80,9 @@ bool PostProcessing::Run(FBO& copy, const glm::ivec2& windowSize)
     if (!IsAnyFilterEnabled())
         return false;
     GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     // Resized first: a new size makes a new framebuffer, which is the one to bind.
     copy.Resize(windowSize.x, windowSize.y);
     copy.BindDraw();
@@ -89,7 +91,10 @@ bool PostProcessing::Run(FBO& copy, const glm::ivec2& windowSize)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     SetScreenSize(glm::vec2(windowSize));
+    // Both bindings as they were: the eye's image is later read back from the framebuffer
+    // it was drawn into, and a pass that left reading at the window's would lose it.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     copy.BindColorTexture(0);
     Draw();
     return true;

@@ -2,7 +2,7 @@
 
 #include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
-#include "core/CoreInWorldHost.h"
+#include "core/CoreHudHost.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "vrselector/VRSelector.h"
@@ -38,7 +38,7 @@ TEST_F(AudioWiringTest, CoreRunsTheSceneAndSharesTheMicrophoneSwitch)
               scene->GetDeviceSelector()->GetAvailableOutputDeviceNames());
     ASSERT_NE(services.microphone, nullptr);
     MultiplayerClient& client = *core.GetMultiplayerClient();
-    CoreInWorldHost hud(core);
+    CoreHudHost hud(core);
     services.microphone->SetMuted(true);
     EXPECT_TRUE(client.GetIsMuted());
     EXPECT_TRUE(hud.IsMuted());

@@ -1,7 +1,10 @@
 #include "core/Core.h"
 
 #include "configsettings/ConfigManager.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -90,7 +93,7 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
     ASSERT_NE(core.GetUserAuthenticator(), nullptr);
     EXPECT_FALSE(core.GetUserAuthenticator()->IsLoggedIn());
     EXPECT_NE(core.GetVolumeLibrary(), nullptr);
-    ASSERT_NE(core.GetHosts(), nullptr);
+    ASSERT_NE(core.GetMenuHost(), nullptr);
     ASSERT_NE(core.GetMenuStateMachine(), nullptr);
     EXPECT_TRUE(core.GetMenuStateMachine()->IsEmpty());
     ASSERT_NE(core.GetCardManager(), nullptr);
@@ -117,16 +120,16 @@ TEST_F(CoreGLTest, BuildsEveryManagerOfThisBuildWithFontStyles)
     EXPECT_EQ(ZvTest::At<int32_t>(*state, 7366), -1);
     EXPECT_EQ(state->m_dynamicState.m_buffer.GetSize(), 2512u);
     EXPECT_FALSE(state->m_hasChanged);
-    core.GetHosts()->SetWorldStateChanged();
+    core.GetCardRestoreHost()->SetWorldStateChanged();
     EXPECT_TRUE(state->m_hasChanged);
     // The settings menu reads the shared mesh cut from it.
-    EXPECT_TRUE(core.GetHosts()->HasWorldStateChanged());
+    EXPECT_TRUE(core.GetMenuHost()->HasWorldStateChanged());
     state->GetGlobalBytes()[offsetof(StateSync::GlobalState, cutMeshes)] = 1;
     const float cutDistance = 3.5f;
     std::memcpy(state->GetGlobalBytes() + offsetof(StateSync::GlobalState, meshCutDistance), &cutDistance,
                 sizeof(cutDistance));
-    EXPECT_TRUE(core.GetHosts()->GetSharedCutMeshes());
-    EXPECT_FLOAT_EQ(core.GetHosts()->GetSharedMeshCutDistance(), 3.5f);
+    EXPECT_TRUE(core.GetMenuHost()->GetSharedCutMeshes());
+    EXPECT_FLOAT_EQ(core.GetMenuHost()->GetSharedMeshCutDistance(), 3.5f);
 }
 
 TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
@@ -150,7 +153,7 @@ TEST_F(CoreGLTest, RestoringACardOpensItsProjectsUnderTheProjectView)
     EXPECT_EQ(project->GetPathToProjectFile().string(), brain);
     EXPECT_EQ(project->GetProjectName(), "brain");
     EXPECT_EQ(project->GetChannelCount(), 2);
-    EXPECT_EQ(project->GetHost(), static_cast<IProjectHost*>(core.GetHosts()));
+    EXPECT_EQ(project->GetHost(), static_cast<IProjectHost*>(core.GetProjectHost()));
 
     VoxelProject* attached = core.GetAttachedProject();
     ASSERT_NE(attached, nullptr);
@@ -217,7 +220,7 @@ TEST_F(CoreGLTest, TheMenusDriveTheFirstVirtualDisplay)
     EXPECT_FLOAT_EQ(display->GetPanelSize().x, 1.175f);
     EXPECT_FLOAT_EQ(display->GetAngle(), 0.5f);
 
-    CoreHosts& hosts = *core.GetHosts();
+    CoreMenuHost& hosts = *core.GetMenuHost();
     EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(0), glm::ivec2(1503, 1024));
     EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(8), glm::ivec2(989, 1295));
     EXPECT_EQ(hosts.GetVirtualDisplaySurfaceSize(14), glm::ivec2(0, 0));
@@ -253,7 +256,7 @@ TEST_F(CoreGLTest, TheMenusDriveTheFirstVirtualDisplay)
 
     // The card restore's hide asks for a new placement as well.
     display->SetIsLocationLocked(false);
-    hosts.HideMenuView();
+    core.GetCardRestoreHost()->HideMenuView();
     EXPECT_FALSE(display->IsViewVisible(0));
     EXPECT_TRUE(display->IsRepositionRequested());
 
@@ -276,7 +279,7 @@ TEST_F(CoreGLTest, TheInWorldObjectsReachTheirCallersAndTheFirstDisplay)
     ASSERT_NE(core.GetConfirmationPrompt(), nullptr);
     ASSERT_NE(core.GetScreenSaver(), nullptr);
     // The projects' measurement labels and the tutorial ask the one factory.
-    EXPECT_EQ(core.GetHosts()->GetLabelTextureFactory(), labels);
+    EXPECT_EQ(core.GetProjectHost()->GetLabelTextureFactory(), labels);
 
     // Script messages land on the head-up display.
     CoreCommandHost commands(core);
@@ -304,7 +307,8 @@ TEST_F(CoreGLTest, TheMenusPromptAndPanelsUseCoresDisplays)
     menus.SetToolchain(nullptr);
     ASSERT_NE(menus.GetViewPanel(7), nullptr) << "setting the toolchain loads the panels";
     VirtualDisplay* display = core.GetVirtualDisplay();
-    CoreHosts& hosts = *core.GetHosts();
+    CoreMenuHost& hosts = *core.GetMenuHost();
+    CoreCaptureHost& capture = *core.GetCaptureHost();
 
     // A tool's question is the menus' prompt; the capture manager's message waits.
     ConfirmationPrompt& prompt = *core.GetConfirmationPrompt();
@@ -314,12 +318,12 @@ TEST_F(CoreGLTest, TheMenusPromptAndPanelsUseCoresDisplays)
     prompt.Show();
     EXPECT_TRUE(display->IsViewVisible(7));
     EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.175f);
-    hosts.ShowCaptureMessage("Video export complete", 1.0f);
+    capture.ShowCaptureMessage("Video export complete", 1.0f);
     EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.175f);
 
     // A refused question does not leave the tool's prompt waiting for ever.
     display->SetViewVisible(7, false);
-    hosts.ShowCaptureMessage("Video export complete", 1.0f);
+    capture.ShowCaptureMessage("Video export complete", 1.0f);
     EXPECT_TRUE(display->IsViewVisible(7));
     EXPECT_FLOAT_EQ(display->GetPromptHeight(), 0.06f);
     prompt.Reset();

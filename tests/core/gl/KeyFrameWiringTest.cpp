@@ -4,7 +4,9 @@
 #include "capture/CaptureReciever.h"
 #include "capture/CaptureRenderer.h"
 #include "configsettings/ConfigManager.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
 #include "core/KeyFrameVideo.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -125,24 +127,25 @@ TEST_F(KeyFrameWiringTest, AnOpenedProjectBringsItsKeysAndTheTimeLineDrivesItsTi
 
     // The projects' time points read the time line, and move it while it does not play.
     keyFrames->SetTime(2500, false);
-    CoreHosts& hosts = *core.GetHosts();
-    EXPECT_EQ(hosts.GetKeyFrameTime(), 2500);
-    EXPECT_EQ(hosts.GetKeyFrameEndTime(), 4000);
-    hosts.SetKeyFrameTime(1500);
+    CoreProjectHost& projects = *core.GetProjectHost();
+    EXPECT_EQ(projects.GetKeyFrameTime(), 2500);
+    EXPECT_EQ(projects.GetKeyFrameEndTime(), 4000);
+    projects.SetKeyFrameTime(1500);
     EXPECT_EQ(keyFrames->GetTime(), 1500);
     keyFrames->SetPlayKeyFrameSequence(true);
-    hosts.SetKeyFrameTime(3000);
+    projects.SetKeyFrameTime(3000);
     EXPECT_EQ(keyFrames->GetTime(), 1500);
     keyFrames->SetPlayKeyFrameSequence(false);
 
     // The capture manager's side reaches the same manager.
-    hosts.SetShouldStartKeyFrameCapture(true);
+    CoreCaptureHost& capture = *core.GetCaptureHost();
+    capture.SetShouldStartKeyFrameCapture(true);
     EXPECT_TRUE(keyFrames->GetShouldStartCapture());
-    hosts.SetIsKeyFrameCapturing(true);
-    EXPECT_TRUE(hosts.IsKeyFrameCapturing());
-    hosts.SetKeyFrameCaptureTime(2000, true);
+    capture.SetIsKeyFrameCapturing(true);
+    EXPECT_TRUE(projects.IsKeyFrameCapturing());
+    capture.SetKeyFrameCaptureTime(2000, true);
     EXPECT_NEAR(KeyFrames::GetFirstHeadTransform(live)[3].x, 0.0f, 1e-4f) << "the head pose halfway";
-    hosts.SetIsKeyFrameCapturing(false);
+    capture.SetIsKeyFrameCapturing(false);
     core.GetMenuStateMachine()->ClearStates();
 }
 
@@ -271,7 +274,7 @@ TEST_F(KeyFrameWiringTest, MenusReachTheCurrentProjectAndReRecordTheKeyFrameUnde
     Open(core, "brain");
     VoxelProject* project = core.GetCurrentProject();
     ASSERT_NE(project, nullptr);
-    CoreHosts& hosts = *core.GetHosts();
+    CoreMenuHost& hosts = *core.GetMenuHost();
 
     IMenuVolumeProject* menuProject = hosts.GetMenuVolumeProject();
     ASSERT_NE(menuProject, nullptr);

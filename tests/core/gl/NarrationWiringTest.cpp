@@ -1,6 +1,9 @@
 #include "core/Core.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
+#include "core/CoreProjectViewHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -73,15 +76,16 @@ TEST_F(NarrationWiringTest, TheCardRestoreAndTheProjectViewAskThePlayer)
     AddNarration(*core.GetNarrationLibrary(), "Tour");
     NarrationPlayer* player = core.GetNarrationPlayer();
     ASSERT_NE(player, nullptr);
-    CoreHosts& hosts = *core.GetHosts();
-    EXPECT_TRUE(hosts.MayResetCamera());
+    CoreProjectViewHost& view = *core.GetProjectViewHost();
+    CoreCardRestoreHost& restore = *core.GetCardRestoreHost();
+    EXPECT_TRUE(view.MayResetCamera());
 
     ASSERT_TRUE(player->Play("Tour"));
-    EXPECT_EQ(hosts.GetNarrationState(), NarrationPlayer::Playing);
-    EXPECT_TRUE(hosts.IsNarrationPlaying());
-    EXPECT_EQ(hosts.GetNarrationPlayerState(), NarrationPlayer::Playing);
+    EXPECT_EQ(restore.GetNarrationState(), NarrationPlayer::Playing);
+    EXPECT_TRUE(core.GetProjectHost()->IsNarrationPlaying());
+    EXPECT_EQ(core.GetMenuHost()->GetNarrationPlayerState(), NarrationPlayer::Playing);
     // The project view leaves the camera where the narration puts it.
-    EXPECT_FALSE(hosts.MayResetCamera());
+    EXPECT_FALSE(view.MayResetCamera());
 
     // A card restored while the narration plays opens its project without
     // announcing it to the session: the narration owns the shared names.
@@ -90,17 +94,17 @@ TEST_F(NarrationWiringTest, TheCardRestoreAndTheProjectViewAskThePlayer)
     core.GetCardManager()->RestoreState(card);
     Drain();
     ASSERT_NE(core.GetCurrentProject(), nullptr);
-    EXPECT_EQ(hosts.GetSharedOpenedProject(), "");
+    EXPECT_EQ(restore.GetSharedOpenedProject(), "");
     // The opened project handed its store to the player.
     EXPECT_TRUE(player->GetCurrentDBAccessor()->IsOpen());
 
     ASSERT_TRUE(player->StopPlaying());
-    EXPECT_TRUE(hosts.MayResetCamera());
+    EXPECT_TRUE(view.MayResetCamera());
 
     // A restore that ends while the player restores a narration's state has the
     // managers apply the world state again and ends the player's restore.
-    hosts.SetNarrationRestoringState(true);
-    EXPECT_FALSE(hosts.MayResetCamera());
+    restore.SetNarrationRestoringState(true);
+    EXPECT_FALSE(view.MayResetCamera());
     core.GetWorldState()->m_hasChanged = false;
     core.GetCardManager()->RestoreState(card);
     Drain();

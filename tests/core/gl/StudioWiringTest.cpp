@@ -2,7 +2,7 @@
 
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
 #include "inworld/DroneCamera.h"
@@ -48,7 +48,7 @@ TEST_F(StudioWiringTest, CoreBuildsThePanelsTheTeleprompterAndTheStudioCamera)
         CaptureManager* capture = core.GetCaptureManager();
         EXPECT_EQ(capture->GetCaptureReceiver(), drone->GetCaptureReceiver());
         EXPECT_TRUE(capture->IsCameraCapture());
-        EXPECT_EQ(core.GetHosts()->GetDroneCaptureReceiver(), drone->GetCaptureReceiver());
+        EXPECT_EQ(core.GetCaptureHost()->GetDroneCaptureReceiver(), drone->GetCaptureReceiver());
         EXPECT_TRUE(CoreKeyFrameHost(core).IsDroneEnabled());
 
         // The narration player places and switches the camera through its host.

@@ -1,6 +1,6 @@
 #include "core/Core.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
 #include "core/CoreTabletHost.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "interactiveobject/InteractiveObject.h"
@@ -28,7 +28,7 @@ TEST_F(TabletWiringTest, CoreBuildsTheTabletAndTheProjectsSeeItsSwitchAndTab)
     ASSERT_NE(tablet, nullptr);
     ASSERT_NE(tablet->GetFrameBuffer(), nullptr);
     EXPECT_EQ(tablet->GetFrameBuffer()->GetSize(), glm::ivec2(780, 520));
-    const CoreHosts* hosts = core.GetHosts();
+    const CoreProjectHost* hosts = core.GetProjectHost();
     EXPECT_FALSE(hosts->IsTabletEnabled());
     EXPECT_EQ(hosts->GetTabletTab(), 0);
     // Switched off, it cannot be taken in hand, not even before its first update.
@@ -83,8 +83,8 @@ TEST_F(TabletWiringTest, AChosenChannelGoesToTheCurrentAndThePreviousProject)
     host.SelectColocChannel(0, 2);
     EXPECT_EQ(host.GetColocChannels(), glm::ivec2(0, 1));
 
-    core.SetProject(new VoxelProject(core.GetHosts(), false));
-    core.SetAttachedProject(new VoxelProject(core.GetHosts(), true));
+    core.SetProject(new VoxelProject(core.GetProjectHost(), false));
+    core.SetAttachedProject(new VoxelProject(core.GetProjectHost(), true));
     VoxelProject* current = core.GetCurrentProject();
     VoxelProject* previous = core.GetPreviousProject();
     ASSERT_TRUE(current && previous);

@@ -3,7 +3,7 @@
 
 #include "core/Core.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/raster/RasterTypes.h"
@@ -162,8 +162,8 @@ TEST_F(WristMenuWiringTest, ATwoChannelVolumeShowsTwoBoxesInItsChannelColoursUnt
 TEST_F(WristMenuWiringTest, ASpokenSelectionChoosesTheMainOrTheAttachedProject)
 {
     Core core(glm::ivec2(96, 96));
-    core.SetProject(new VoxelProject(core.GetHosts(), false));
-    core.SetAttachedProject(new VoxelProject(core.GetHosts(), true));
+    core.SetProject(new VoxelProject(core.GetProjectHost(), false));
+    core.SetAttachedProject(new VoxelProject(core.GetProjectHost(), true));
     VoxelProject* main = BaseProject::ToVoxelProject(core.GetProject());
     VoxelProject* attached = core.GetAttachedProject();
     ASSERT_TRUE(main && attached);

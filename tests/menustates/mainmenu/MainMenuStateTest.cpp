@@ -303,6 +303,38 @@ TEST_F(MainMenuStateTest, ExhibitModeListsFoldersAndTheProjectsWhoseNotesCarryAK
     EXPECT_EQ(Names(*Open()), (std::vector<std::string>{"F", "brainProject", "mouseProject"}));
 }
 
+// A fresh configuration lists the library's projects under "Projects": those named by
+// their file and those named by their folder (as opening a project's folder stores
+// it); an entry whose file or folder is gone is left out.
+TEST_F(MainMenuStateTest, AFreshConfigurationListsProjectFilesAndProjectFolders)
+{
+    {
+        ZvTest::LogCapture quiet;
+        ConfigManager::ResetVariable("showPresentationsInMainMenu");
+    }
+    AddProject("fileProject");
+    const fs::path folder = m_dir.Path() / "projects" / "Ball";
+    fs::create_directories(folder);
+    std::ofstream((folder / "Ball.zvg").string()) << "project";
+    for (const auto& [name, path] : {std::pair{"Ball", folder}, std::pair{"goneFolder", m_dir.Path() / "gone"}})
+    {
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = path.string();
+        m_main.library.PutEntry(entry, "", false);
+    }
+
+    MainMenuState* state = Open();
+    EXPECT_EQ(Names(*state), (std::vector<std::string>{"Ball", "fileProject"}));
+    EXPECT_EQ(Text(Find(*state, "MainMenuTitle")), "Projects");
+    EXPECT_EQ(Text(Find(*state, "ProjectsPresentationsLabel")), "Presentations");
+
+    // The heading follows the switch to the presentations.
+    Click(*state, "projects_presentations_switch");
+    EXPECT_EQ(Text(Find(*state, "MainMenuTitle")), "Presentations");
+    EXPECT_TRUE(Names(*state).empty());
+}
+
 TEST_F(MainMenuStateTest, SettingsAndHelpOpenOnlyOutsideExhibitMode)
 {
     MainMenuState* state = Open();

@@ -1,6 +1,6 @@
 #include "HandsHeadset.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreMenuHost.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/mainmenu/MainMenuState.h"
@@ -80,7 +80,7 @@ TEST_F(MainMenuHeadsetTest, TheTriggerOnAProjectTileOpensTheProject)
     Display().UpdatePlacement(true);
     menu->Update(0.0f);
     // The document laid out on the main screen's surface, as a drawn frame does.
-    const glm::ivec2 surface = m_core->GetHosts()->GetVirtualDisplaySurfaceSize(VirtualDisplayViews::kMainScreen);
+    const glm::ivec2 surface = m_core->GetMenuHost()->GetVirtualDisplaySurfaceSize(VirtualDisplayViews::kMainScreen);
     GUILayoutContext context;
     context.aspect = Display().GetViewAspect(VirtualDisplayViews::kMainScreen);
     context.widthPixels = surface.x;

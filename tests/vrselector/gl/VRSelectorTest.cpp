@@ -11,13 +11,16 @@
 #include "tqframework/tqgui/GUIWidget.h"
 #include "tqframework/tqscene/RenderProxy.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "vrselector/VRSelectorCaption.h"
 #include "vrselector/gl/SelectorFakes.h"
+#include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/gl/WindowedApplication.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 
 namespace
@@ -407,4 +410,26 @@ TEST_F(VRSelectorTest, AScreenshotWithoutAProjectIsAPngInThePicturesFolder)
         EXPECT_EQ(m_selector->GetMessageColor(), VRSelector::kErrorRed);
     }
     EXPECT_EQ(m_services.captures.size(), 1u);
+}
+
+// The caption names a project that opens after the intro as it names one opened
+// with it: it starts afresh and fades out as before.
+TEST_F(VRSelectorTest, AProjectThatOpensShowsItsCaptionAfresh)
+{
+    Tick(5.0f);
+    EXPECT_EQ(VRSelectorCaption::Alpha(m_selector->GetCaptionFadeTime()), 0);
+
+    const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
+    {
+        ZvTest::LogCapture quiet;
+        ASSERT_TRUE(m_app.OpenProjectByPath(path.string()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        ASSERT_NE(m_core->GetCurrentProject(), nullptr);
+    }
+    Tick(0.5f);
+    EXPECT_GT(VRSelectorCaption::Alpha(m_selector->GetCaptionFadeTime()), 0) << "the new project's name shows";
+    Tick(2.0f);
+    EXPECT_EQ(VRSelectorCaption::Alpha(m_selector->GetCaptionFadeTime()), 0) << "and fades as before";
 }

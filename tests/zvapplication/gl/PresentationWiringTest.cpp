@@ -1,5 +1,6 @@
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCaptureHost.h"
+#include "core/CoreMenuHost.h"
 #include "datalibraries/HostCallback.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -123,18 +124,18 @@ TEST_F(PresentationWiring, APlayingPresentationOpensItsProjectUnderTheLocalName)
 
     ASSERT_TRUE(player->PlayPresentation("Walk", 0));
     // The menus' and the capture manager's view of the player are the player's.
-    CoreHosts* hosts = m_core->GetHosts();
-    EXPECT_EQ(hosts->GetPresentationState(), PresentationManager::Playing);
-    EXPECT_EQ(hosts->GetPresentationPlaybackState(), PresentationManager::Playing);
+    CoreMenuHost* menus = m_core->GetMenuHost();
+    EXPECT_EQ(menus->GetPresentationState(), PresentationManager::Playing);
+    EXPECT_EQ(m_core->GetCaptureHost()->GetPresentationPlaybackState(), PresentationManager::Playing);
     EXPECT_EQ(m_core->GetNarrationPlayer()->GetState(), NarrationPlayer::Playing);
 
     EXPECT_TRUE(RunUntil([&] { return OpenName() == "alpha"; })) << quiet.Text();
 
     // The menus' stop ends the presentation; the narration is theirs to stop.
-    hosts->StopPresentation();
+    menus->StopPresentation();
     EXPECT_EQ(player->GetState(), PresentationManager::Stopped);
-    EXPECT_EQ(hosts->GetPresentationState(), PresentationManager::Stopped);
-    hosts->StopNarration();
+    EXPECT_EQ(menus->GetPresentationState(), PresentationManager::Stopped);
+    menus->StopNarration();
 }
 
 // While a presentation is captured, the room shows how much of all its narrations has

@@ -112,8 +112,8 @@ TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
 {
     if (!m_core->GetVolumeLibrary() || !m_core->GetCardManager() || !m_core->GetMenuStateMachine())
         GTEST_SKIP() << "this Core has no volume library, card manager or menus";
-    if (!m_core->GetHosts())
-        GTEST_SKIP() << "this Core has no hosts to open projects through";
+    if (!m_core->GetProjectViewHost())
+        GTEST_SKIP() << "this Core has no host to open projects through";
     const auto project = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "opened");
 
     ZvTest::LogCapture quiet;

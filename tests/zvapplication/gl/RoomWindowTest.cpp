@@ -1,6 +1,6 @@
 #include "WindowedApplication.h"
 
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
 #include "room/RoomManager.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
@@ -29,7 +29,7 @@ TEST_F(RoomWindowTest, TheRoomKeysActionHidesAndShowsTheRoom)
     for (bool visible : {false, true})
     {
         m_app.ToggleVisibleRoom();
-        EXPECT_EQ(m_core->GetHosts()->GetRoomVisible(), visible);
+        EXPECT_EQ(m_core->GetProjectHost()->GetRoomVisible(), visible);
         EXPECT_EQ(room->GetNode() != nullptr, visible);
         EXPECT_EQ(sharedRoomOn(), sharedBefore);
         m_app.Update(0.016f);

@@ -16,6 +16,7 @@
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqgui/GUIElement.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
 
@@ -187,6 +188,34 @@ TEST_F(SessionFollowing, SharedPlacementAndColoursReachTheOpenProject)
     for (int i = 0; i < 3; ++i)
         m_app.Update(0.016f);
     EXPECT_EQ(project->GetTransformation()->GetVolumeTransform(), placement);
+}
+
+// A peer that cuts the volume open sends the cut-plane shader variant: the volume
+// here switches to it, and back when the peer clears its planes.
+TEST_F(SessionFollowing, ThePeersCutPlaneVariantSwitchesTheVolume)
+{
+    ZvTest::LogCapture quiet;
+    Send(Naming("alpha"));
+    ASSERT_TRUE(RunUntil([&] { return OpenName() == "alpha"; }));
+    VoxelProject* project = m_core->GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
+    ASSERT_FALSE(render.IsOptionEnabled("CUT_PLANE"));
+    const int plain = render.GetActiveVariant();
+    render.EnableOption("CUT_PLANE", true, false);
+    const int cut = render.GetActiveVariant();
+    render.EnableOption("CUT_PLANE", false, false);
+    ASSERT_NE(cut, plain);
+
+    for (const int variant : {cut, plain})
+    {
+        StateSync::WorldState state = Naming("alpha");
+        std::memcpy(state.GetGlobalBytes() + offsetof(StateSync::GlobalState, shaderVariant), &variant,
+                    sizeof(variant));
+        Send(state);
+        EXPECT_TRUE(RunUntil([&] { return render.GetActiveVariant() == variant; })) << variant;
+        EXPECT_EQ(render.IsOptionEnabled("CUT_PLANE"), variant == cut);
+    }
 }
 
 // A render chosen by the peers rebuilds the channel controls of the volume-action

@@ -1,7 +1,9 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
+#include "core/CoreProjectHost.h"
 #include "foundation/multivariatedata/Visualization.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "interactiveobject/ObjectScene.h"
@@ -86,7 +88,7 @@ protected:
         ServerInfo server;
         server.address = 0x7F000001;
         m_client->Connect(server, "");
-        ASSERT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Connected);
+        ASSERT_EQ(m_core->GetMenuHost()->GetClientState(), MultiplayerClient::Connected);
         // The session names the open project, as the server's state would.
         m_core->GetWorldState()->m_dynamicState.SetEntry(0, std::string("shared"));
     }
@@ -119,7 +121,7 @@ protected:
 // session and the project read it back.
 TEST_F(SessionWiring, AMovedProjectIsWrittenIntoTheLiveStateWhenAlone)
 {
-    ASSERT_EQ(m_core->GetHosts()->GetClientState(), MultiplayerClient::Idle);
+    ASSERT_EQ(m_core->GetMenuHost()->GetClientState(), MultiplayerClient::Idle);
     const glm::mat4 placement = Move(2.0f);
     m_app.Update(0.016f);
     EXPECT_EQ(SharedPlacement(), placement);
@@ -131,7 +133,7 @@ TEST_F(SessionWiring, AMovedProjectIsWrittenIntoTheLiveStateWhenAlone)
 TEST_F(SessionWiring, AMovedProjectIsSentOncePerChangeWhenJoined)
 {
     Join();
-    EXPECT_TRUE(m_core->GetHosts()->IsMultiplayerConnected());
+    EXPECT_TRUE(m_core->GetProjectHost()->IsMultiplayerConnected());
 
     Move(1.0f);
     m_app.Update(0.016f);
@@ -188,17 +190,20 @@ TEST_F(SessionWiring, AFailedTcpConnectionWarnsOnTheHudOnce)
 // The card restore and the menus see the session's project names and menus.
 TEST_F(SessionWiring, HostsAnswerTheSessionFromTheClientAndTheLiveState)
 {
-    CoreHosts* hosts = m_core->GetHosts();
-    hosts->UpdateOpenedProject("shared");
-    EXPECT_EQ(hosts->GetSharedOpenedProject(), "shared");
+    CoreCardRestoreHost* restore = m_core->GetCardRestoreHost();
+    CoreMenuHost* menus = m_core->GetMenuHost();
+    CoreProjectHost* projects = m_core->GetProjectHost();
+    restore->UpdateOpenedProject("shared");
+    EXPECT_EQ(restore->GetSharedOpenedProject(), "shared");
     // Opening the project told the session that no project is attached.
-    EXPECT_EQ(hosts->GetSharedAttachedProject(), "\n");
+    EXPECT_EQ(restore->GetSharedAttachedProject(), "\n");
     // Alone the open-menu mask is not written: it only means something in a session.
-    hosts->UpdateAreMenusOpen(0x4, true);
-    EXPECT_EQ(hosts->GetSharedAreMenusOpen(), 0u);
-    EXPECT_EQ(hosts->GetClientUserId(), -1);
-    EXPECT_NE(hosts->GetSharing(), nullptr);
-    EXPECT_EQ(hosts->GetWorldState(), m_core->GetWorldState());
+    menus->UpdateAreMenusOpen(0x4, true);
+    EXPECT_EQ(menus->GetSharedAreMenusOpen(), 0u);
+    EXPECT_EQ(menus->GetClientUserId(), -1);
+    EXPECT_EQ(projects->GetClientUserId(), -1);
+    EXPECT_NE(projects->GetSharing(), nullptr);
+    EXPECT_EQ(projects->GetWorldState(), m_core->GetWorldState());
 }
 
 namespace

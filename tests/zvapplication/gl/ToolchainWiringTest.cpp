@@ -1,7 +1,8 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreCardRestoreHost.h"
+#include "core/CoreMenuHost.h"
 #include "core/CoreNarrationHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheToolchain)
 {
-    IMenuHost& host = *m_core->GetHosts();
+    IMenuHost& host = *m_core->GetMenuHost();
     EXPECT_EQ(host.GetActiveToolName(true), "");
     m_app.Update(0.016f);
     for (const bool hand : {true, false})
@@ -83,15 +84,15 @@ TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
     pick.argument = button->GetArgument();
     EXPECT_EQ(pick.action, "tool_list_buttom_action_primary");
     menus.OnGUIAction(pick);
-    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
-    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
+    EXPECT_EQ(m_core->GetMenuHost()->GetActiveToolName(true), "CutplaneTool");
+    EXPECT_EQ(m_core->GetMenuHost()->GetActiveToolName(false), "transformTool");
     EXPECT_EQ(text(menus.GetViewPanel(MenuStateMachine::kToolbarRightView), "Tool1Button", "Name"), "Cut plane");
 
     // A restored card's project has the menus take the hands' tools again.
     auto* name = dynamic_cast<GUILabel*>(menus.GetViewPanel(MenuStateMachine::kToolbarLeftView)->FindChild("Name"));
     ASSERT_NE(name, nullptr);
     name->SetText("stale", true);
-    ICardRestoreHost& restore = *m_core->GetHosts();
+    ICardRestoreHost& restore = *m_core->GetCardRestoreHost();
     {
         ZvTest::LogCapture quiet; // the project tools without menus are reported
         restore.ReapplyTools(2);
@@ -107,12 +108,12 @@ TEST_F(ToolchainWiringTest, ANarrationPutsThePresentersToolsIntoTheHands)
     CoreNarrationHost narration(*m_core);
     narration.SelectTool(1, "CutplaneTool");
     narration.SelectTool(0, "transformTool");
-    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
-    EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(false), "transformTool");
+    EXPECT_EQ(m_core->GetMenuHost()->GetActiveToolName(true), "CutplaneTool");
+    EXPECT_EQ(m_core->GetMenuHost()->GetActiveToolName(false), "transformTool");
     {
         ZvTest::LogCapture log;
         narration.SelectTool(1, "NoSuchTool");
-        EXPECT_EQ(m_core->GetHosts()->GetActiveToolName(true), "CutplaneTool");
+        EXPECT_EQ(m_core->GetMenuHost()->GetActiveToolName(true), "CutplaneTool");
     }
 }
 
@@ -152,7 +153,7 @@ TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOn
     }
     const std::shared_ptr<ZvTest::FakeHeadset> headset = m_factory->lastOpenVR;
     auto [left, right] = headset->AddHandControllers();
-    IMenuHost& host = *m_core->GetHosts();
+    IMenuHost& host = *m_core->GetMenuHost();
 
     // A long press on the headset does not cycle: its held time grows with the frames.
     headset->Queue(ZvTest::ScriptedVRDevice::Pressed, right, left, IController::Secondary);

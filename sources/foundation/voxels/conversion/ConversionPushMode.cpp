@@ -4,6 +4,7 @@
 
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "projectfileio/BlockTree.h"
+#include "projectfileio/ProjectImplStandard.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/Profiler.h"
@@ -28,6 +29,18 @@ bool IsOpenForPush(ProjectIO::Project& project)
     return !project.IsEmpty() && project.GetStatus() == ProjectIO::PS_VALID;
 }
 
+// A signed or encrypted project takes no new blocks (the project logs why).
+bool IsSealed(ProjectIO::Project& project)
+{
+    auto standard = std::dynamic_pointer_cast<ProjectIO::ProjectImplStandard>(project.GetImplementation());
+    return standard && standard->RefusesNewBlocks();
+}
+
+std::string SealedFailure(ProjectIO::Project& project)
+{
+    return "the project " + project.GetPathToZvgFile().string() + " is signed or encrypted and takes no new blocks";
+}
+
 bool IsTranslation(const glm::mat4& m)
 {
     return glm::mat3(m) == glm::mat3(1.0f) && glm::row(m, 3) == glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
@@ -46,6 +59,12 @@ void ConversionDriver::AddTimepoint()
     }
     ProjectIO::Project& project = impl.m_project;
     DataProvider& input = impl.m_input;
+    if (IsSealed(project))
+    {
+        impl.BeginRun();
+        impl.EndRun("Adding a time point refused: " + SealedFailure(project) + ".");
+        return;
+    }
 
     // The new time point goes into the project's bricks as they are: the source must
     // have the project's voxel layout and its image size (when the project recorded
@@ -124,6 +143,12 @@ void ConversionDriver::AddImageFragment(const Raster& fragment, const glm::mat4&
         return;
     }
     ProjectIO::Project& project = impl.m_project;
+    if (IsSealed(project))
+    {
+        impl.BeginRun();
+        impl.EndRun("Pasting a fragment refused: " + SealedFailure(project) + ".");
+        return;
+    }
     const Raster::DataType type =
         ProjectIO::DataTypeAndChannelToRasterType(project.GetDataType(), project.GetChannelCount());
     // The leaves are numbered as ints: a tree whose node count does not fit one is refused.

@@ -104,7 +104,7 @@ LiveProjectBuilder::LiveProjectBuilder(ProjectIO::Project project, IOctreeCache*
     }
 
     state.header = state.standard->GetMainHeader();
-    if (state.header.blockSize == glm::ivec3(0))
+    if (state.header.blockSize == glm::ivec3(0) && !state.standard->IsScrambled())
     {
         // No brick layout yet: the first time point decides it.
         state.needsHeader = true;
@@ -165,6 +165,9 @@ void LiveProjectBuilder::Update()
     const int64_t lastComplete = n - n % g - g;
     for (int64_t t = g * frames; t < n; t += g)
     {
+        // A sealed project follows no folder: not even a skipped time point is written.
+        if (state.standard->RefusesNewBlocks())
+            return;
         if (t > 0 && t < lastComplete)
         {
             AddDummyTimepoint(static_cast<int>(t / g));
@@ -284,6 +287,12 @@ void LiveProjectBuilder::AddDataFrame(const DataFrame& frame, bool* copied)
     {
         LogMessage(LogError, "A pushed frame was refused: %s.", problem.c_str());
         ZVLOG_LOCATION();
+        copiedFlag = true;
+        return;
+    }
+    if (state->standard->RefusesNewBlocks())
+    {
+        // The host must not wait for a frame that is never copied.
         copiedFlag = true;
         return;
     }

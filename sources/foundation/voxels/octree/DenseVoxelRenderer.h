@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/maskproofing/MaskProofLogger.h"
 #include "foundation/voxels/octree/OctreeInterfaces.h"
 #include "foundation/voxels/octree/VoxelGrid.h"
 #include "tqframework/tqfbo.h"
@@ -130,6 +131,10 @@ public:
     // the dispatch was a probe. The caller has bound the node's mask as image 0.
     bool SetMaskPaintUniforms(int node, const OctreeBox& nodeBox, const OctreeBox& volumeBox,
                               const OctreeBox& regionBox, bool eraseCurrent);
+    // The proofreading log this renderer made when it was created; the region tool
+    // begins and ends its sessions. Mask painting logs to it unless a caller put
+    // another log in its place.
+    const std::shared_ptr<MaskProofLogger>& GetMaskProofLogger() const { return m_ownMaskProofLogger; }
     void SetMaskProofLogger(std::shared_ptr<IMaskProofLogger> logger) { m_maskProofLogger = std::move(logger); }
     // The probe's counters (one per id) as read back: the id found, then what the
     // merge, delete or pick makes of it; disarms the probe.
@@ -302,6 +307,7 @@ private:
     glm::vec2 m_dilationThresholds{0.0f, 1.0f};
     int m_dilationChannel = 0;
     int m_dilationRequest = 0;
-    std::shared_ptr<IMaskProofLogger> m_maskProofLogger;
+    std::shared_ptr<MaskProofLogger> m_ownMaskProofLogger = std::make_shared<MaskProofLogger>();
+    std::shared_ptr<IMaskProofLogger> m_maskProofLogger = m_ownMaskProofLogger;
     std::deque<std::shared_ptr<const StateSync::MaskStroke>> m_maskStrokes;
 };

@@ -35,12 +35,16 @@ void OctreeDriver::PreviousCutplane()
 
 void OctreeDriver::SetCutPlaneObject(const glm::vec4& plane, bool notify)
 {
-    (void)notify;  // no multiplayer peers to tell in this build
     if (m_renderSchemes != nullptr && m_renderSchemes->GetRenderCount() > 0)
     {
         RenderSchemes::Render& render = m_renderSchemes->GetCurrentRender();
         if (!render.IsOptionEnabled(kCutPlaneOption))
+        {
             render.EnableOption(kCutPlaneOption, true, false);
+            // The peers draw the planes with the same shader variant.
+            if (notify && m_core != nullptr)
+                m_core->ShareShaderVariant(render.GetActiveVariant());
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_cutPlaneMutex);
@@ -81,7 +85,11 @@ void OctreeDriver::ResetCutplane(bool notify)
     {
         RenderSchemes::Render& render = m_renderSchemes->GetCurrentRender();
         if (render.IsOptionEnabled(kCutPlaneOption))
+        {
             render.EnableOption(kCutPlaneOption, false, false);
+            if (m_core != nullptr)
+                m_core->ShareShaderVariant(render.GetActiveVariant());
+        }
     }
 }
 

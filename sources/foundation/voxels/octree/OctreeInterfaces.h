@@ -66,17 +66,6 @@ public:
     virtual void SetShowRoi(bool show) = 0;
 };
 
-// What the renderer needs of the region store's mask proofreading log (the
-// MaskProofLogger): a merge of id a into id b, and the deletion of an id, each a
-// line of the running session; false (and logged by the logger) without one.
-class IMaskProofLogger
-{
-public:
-    virtual ~IMaskProofLogger() = default;
-    virtual bool LogMerge(uint16_t a, uint16_t b) = 0;
-    virtual bool LogDelete(uint16_t id) = 0;
-};
-
 // Where the octree driver hands its orthogonal patches to be shown in the room (the
 // project's DataSliceRenderer, which lives above the octree): each patch is three
 // corners of a square (near left, near right, far left), queued one by one, then
@@ -141,6 +130,9 @@ public:
     // The ray caster of the project this driver draws, which the intensity-versus-
     // distance pass samples for; none for a project without one.
     virtual RayCaster* GetRayCaster() { return nullptr; }
+    // Tells the session's peers the shader variant this driver's render switched to
+    // (the voxel project sends it through its sharing); nothing without a session.
+    virtual void ShareShaderVariant(int /*variant*/) {}
 };
 
 // What the octree driver needs of the project's GPU renderer.

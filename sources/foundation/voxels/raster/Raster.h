@@ -133,7 +133,9 @@ public:
     void Import(std::string path);
 
 private:
-    Raster BeginConversion(ProjectIO::DataType target, bool& finished) const;
+    // A known type of padded rows that is not half float; says so for half floats.
+    bool HasConvertibleSamples() const;
+    Raster ConvertSamplesTo(ProjectIO::DataType target) const;
     static Raster CombineAll(const Raster* const* rasters, int count);
     // The standard byte size, or the largest value when it does not fit 64 bits.
     uint64_t StandardByteSize() const noexcept;

@@ -6,14 +6,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
-#include "toolchain/components/ScreenDrawState.h"
-#include "tqframework/GLHelpers.h"
 #include "tqframework/tqscene/SceneNode.h"
-#include "tqframework/tqshader/Shader.h"
-#include "tqframework/tqshader/ShaderCache.h"
-#include "tqframework/tqtextengine/TextEngine.h"
-
-#include <epoxy/gl.h>
 
 #include <array>
 #include <cstdio>
@@ -22,7 +15,6 @@ namespace
 {
 constexpr float kTipMarkSize = 0.0025f;
 const glm::ivec4 kTipMarkColor(255, 0, 0, 255);
-const glm::ivec4 kTextColor(255, 255, 255, 255);
 const glm::vec2 kFrameLinePosition(10.0f, 20.0f);
 const glm::vec2 kCoordinateLinePosition(10.0f, 40.0f);
 const char* const kFontStyle = "Small";
@@ -59,15 +51,7 @@ bool CoordinateReaderScene::ButtonReleased(TQ::VR::IControllerPtr, TQ::VR::ICont
 void CoordinateReaderScene::Init(const pugi::xml_node& element)
 {
     DefaultToolScene::Init(element);
-    m_screenWidth = kScreenWidth;
-    m_screenHeight = kScreenHeight;
-    // Without a graphics driver there is no screen to write on.
-    if (TQ::GLEntryPointsLoaded())
-    {
-        m_screenReady = m_screen.Init(m_screenWidth, m_screenHeight, false, true, true, false) == 0;
-        m_screenShader =
-            ShaderCache::GetInstance().GetProgram("TabletScreenShader.fs", "TabletScreenShader.vs", "");
-    }
+    m_screen.Init();
     m_frame = kWorldFrame;
     m_unit = kWorldUnit;
 }
@@ -75,11 +59,7 @@ void CoordinateReaderScene::Init(const pugi::xml_node& element)
 void CoordinateReaderScene::LoadControllerModel(bool right)
 {
     DefaultToolScene::LoadControllerModel(right);
-    const std::shared_ptr<SceneNode> model = GetControllerModel();
-    m_displayNode = model ? model->FindChild(kDisplayNode) : nullptr;
-    // Drawn only in the screen pass, with the screen as its texture.
-    if (m_displayNode)
-        m_displayNode->SetVisible(false);
+    m_screen.AttachTo(GetControllerModel());
 }
 
 glm::vec3 CoordinateReaderScene::ReadCoordinates(const TQ::VR::IControllerPtr& controller)
@@ -125,26 +105,11 @@ std::string CoordinateReaderScene::CoordinateLine(const glm::vec3& coordinates)
 
 void CoordinateReaderScene::RenderScreen()
 {
-    if (!m_screenReady)
-        return;
-    const ScreenDrawState kept;
-    m_screen.Bind();
-    glViewport(0, 0, m_screenWidth, m_screenHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    TextEngine& text = TextEngine::GetInstance();
-    if (!text.IsInitialised())
-        return;
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    text.SetDPI(72, 72);
-    text.SetViewportSize(glm::ivec2(m_screenWidth, m_screenHeight));
-    const int32_t style = text.GetFontStyleIndex(kFontStyle);
-    text.AddText(FrameLine(m_frame, m_unit), kTextColor, style, kFrameLinePosition, 0, false);
-    text.AddText(CoordinateLine(m_coordinates), kTextColor, style, kCoordinateLinePosition, 0, true);
-    text.Flush();
+    m_screen.Render({{.text = FrameLine(m_frame, m_unit), .position = kFrameLinePosition, .style = kFontStyle},
+                     {.text = CoordinateLine(m_coordinates),
+                      .position = kCoordinateLinePosition,
+                      .style = kFontStyle,
+                      .fromNative = true}});
 }
 
 void CoordinateReaderScene::MarkTip(const TQ::VR::IControllerPtr& controller)
@@ -173,22 +138,5 @@ void CoordinateReaderScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
     queue.Flush(camera);
     // An unplaced model has no screen to show.
     if (controller)
-        DrawScreen(camera);
-}
-
-void CoordinateReaderScene::DrawScreen(const TQ::Camera& camera)
-{
-    // A model without a "display" node has nowhere to show the screen.
-    if (!m_displayNode || !m_screenShader || !m_screenReady)
-        return;
-    if (TQ::Shader::s_currentProgram != m_screenShader->GetProgramID())
-        m_screenShader->Use();
-    const TQ::Shader::UniformInfo texture = m_screenShader->GetUniform("u_texture");
-    if (texture.location != -1)
-        glUniform1i(texture.location, 0);
-    m_screen.BindColorTexture(0);
-    m_displayNode->SetVisible(true);
-    m_screenQueue.Add(m_displayNode);
-    m_screenQueue.FlushWith(camera, m_screenShader, true);
-    m_displayNode->SetVisible(false);
+        m_screen.Draw(camera);
 }

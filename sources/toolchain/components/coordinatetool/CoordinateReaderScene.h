@@ -1,7 +1,7 @@
 #pragma once
 
+#include "toolchain/components/ControllerScreen.h"
 #include "toolchain/components/DefaultToolScene.h"
-#include "tqframework/tqfbo.h"
 
 #include <glm/vec3.hpp>
 
@@ -15,12 +15,12 @@
 class CoordinateReaderScene : public DefaultToolScene
 {
 public:
-    static constexpr int kScreenWidth = 150;
-    static constexpr int kScreenHeight = 75;
+    static constexpr int kScreenWidth = ControllerScreen::kWidth;
+    static constexpr int kScreenHeight = ControllerScreen::kHeight;
     static constexpr const char* kWorldFrame = "World";
     static constexpr const char* kObjectFrame = "Object";
     static constexpr const char* kWorldUnit = "m";
-    static constexpr const char* kDisplayNode = "display";
+    static constexpr const char* kDisplayNode = ControllerScreen::kDisplayNode;
 
     explicit CoordinateReaderScene(Tool* tool);
     ~CoordinateReaderScene() override;
@@ -51,22 +51,15 @@ public:
     const std::string& GetUnit() const { return m_unit; }
     const std::string& GetProjectUnit() const { return m_projectUnit; }
     const glm::vec3& GetCoordinates() const { return m_coordinates; }
-    FBO& GetScreen() { return m_screen; }
-    SceneNode* GetDisplayNode() const { return m_displayNode; }
+    FBO& GetScreen() { return m_screen.GetTarget(); }
+    SceneNode* GetDisplayNode() const { return m_screen.GetDisplayNode(); }
 
 private:
     // The tip as a red glow point, shared with the other users; not while a key-frame
     // video is captured.
     void MarkTip(const TQ::VR::IControllerPtr& controller);
-    void DrawScreen(const TQ::Camera& camera);
 
-    TQ::Shader* m_screenShader = nullptr;
-    SceneNode* m_displayNode = nullptr;
-    int m_screenHeight = kScreenHeight;
-    int m_screenWidth = kScreenWidth;
-    FBO m_screen;
-    bool m_screenReady = false;
-    RenderQueue m_screenQueue;
+    ControllerScreen m_screen;
     glm::vec3 m_coordinates{0.0f};
     std::string m_frame;
     std::string m_unit;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "toolchain/components/ControllerScreen.h"
 #include "toolchain/components/DefaultToolScene.h"
-#include "tqframework/tqfbo.h"
 
 #include <map>
 #include <string>
@@ -16,8 +16,8 @@ class SceneNode;
 class CountingToolScene : public DefaultToolScene
 {
 public:
-    static constexpr int kScreenWidth = 150;
-    static constexpr int kScreenHeight = 75;
+    static constexpr int kScreenWidth = ControllerScreen::kWidth;
+    static constexpr int kScreenHeight = ControllerScreen::kHeight;
     static constexpr int kEraser = 7;
 
     explicit CountingToolScene(Tool* tool);
@@ -51,20 +51,14 @@ public:
     // target exists.
     void DrawScreen(int count);
 
-    FBO& GetScreen() { return m_screen; }
-    bool IsScreenReady() const { return m_screenReady; }
-    SceneNode* GetDisplayNode() const { return m_displayNode; }
+    FBO& GetScreen() { return m_screen.GetTarget(); }
+    bool IsScreenReady() const { return m_screen.IsReady(); }
+    SceneNode* GetDisplayNode() const { return m_screen.GetDisplayNode(); }
 
 private:
-    void ShowScreenOnDisplay(const TQ::Camera& camera);
-
     int m_color = 0;
     int m_savedColor = 0;
-    FBO m_screen;
-    bool m_screenReady = false;
-    TQ::Shader* m_screenShader = nullptr;
-    RenderQueue m_screenQueue;
+    ControllerScreen m_screen;
     SceneNode* m_trackpadNode = nullptr;
     SceneNode* m_arrowNode = nullptr;
-    SceneNode* m_displayNode = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projects/CutPlaneManager.h"
@@ -398,8 +398,8 @@ void CutPlane::RefreshSelectedKeyFrame()
 void CutPlane::SharePlanes(const std::vector<glm::vec4>& planes)
 {
     Core* core = GetCore();
-    CoreHosts* hosts = core ? core->GetHosts() : nullptr;
-    if (IProjectSharing* sharing = hosts ? static_cast<IProjectHost*>(hosts)->GetSharing() : nullptr)
+    CoreProjectHost* projects = core ? core->GetProjectHost() : nullptr;
+    if (IProjectSharing* sharing = projects ? projects->GetSharing() : nullptr)
         sharing->UpdateCutplanes(false, planes);
 }
 

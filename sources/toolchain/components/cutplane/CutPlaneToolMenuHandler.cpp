@@ -3,7 +3,6 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
-#include "core/CoreHosts.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/CutPlaneManager.h"
 #include "projects/HeadSlabManager.h"

@@ -1,7 +1,8 @@
 #include "toolchain/components/drawingtool/DrawingToolLogic.h"
 
 #include "core/Core.h"
-#include "core/CoreHosts.h"
+#include "core/CoreProjectHost.h"
+#include "core/CoreSharedAnswers.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -68,15 +69,17 @@ bool DrawingToolLogic::Hand() const
 bool DrawingToolLogic::IsSharing() const
 {
     const Core* core = GetCore();
-    const CoreHosts* hosts = core ? core->GetHosts() : nullptr;
-    return hosts && (hosts->GetClientState() == kConnected || hosts->GetNarrationState() == kNarrationRecording);
+    if (!core)
+        return false;
+    const CoreSharedAnswers shared(*core);
+    return shared.GetClientState() == kConnected || shared.GetNarrationState() == kNarrationRecording;
 }
 
 void DrawingToolLogic::ShareNode(const DrawingNode& node)
 {
     Core* core = GetCore();
-    CoreHosts* hosts = core ? core->GetHosts() : nullptr;
-    if (IProjectSharing* sharing = hosts ? hosts->GetSharing() : nullptr)
+    CoreProjectHost* projects = core ? core->GetProjectHost() : nullptr;
+    if (IProjectSharing* sharing = projects ? projects->GetSharing() : nullptr)
         sharing->UpdateDrawingPoints(node.ToRecord());
 }
 

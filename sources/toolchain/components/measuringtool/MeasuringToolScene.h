@@ -1,7 +1,7 @@
 #pragma once
 
+#include "toolchain/components/ControllerScreen.h"
 #include "toolchain/components/DefaultToolScene.h"
-#include "tqframework/tqfbo.h"
 
 #include <glm/vec4.hpp>
 
@@ -14,9 +14,9 @@
 class MeasuringToolScene : public DefaultToolScene
 {
 public:
-    static constexpr int kScreenWidth = 150;
-    static constexpr int kScreenHeight = 75;
-    static constexpr const char* kDisplayNode = "display";
+    static constexpr int kScreenWidth = ControllerScreen::kWidth;
+    static constexpr int kScreenHeight = ControllerScreen::kHeight;
+    static constexpr const char* kDisplayNode = ControllerScreen::kDisplayNode;
     // The modes the screen shows.
     static constexpr int kDistanceMode = 0;
     static constexpr int kAngleMode = 1;
@@ -54,17 +54,11 @@ public:
     // Draws the lines into the screen target; nothing before the target exists.
     void RenderScreen();
 
-    FBO& GetScreen() { return m_screen; }
-    SceneNode* GetDisplayNode() const { return m_displayNode; }
+    FBO& GetScreen() { return m_screen.GetTarget(); }
+    SceneNode* GetDisplayNode() const { return m_screen.GetDisplayNode(); }
 
 private:
-    void DrawScreen(const TQ::Camera& camera);
-
-    TQ::Shader* m_screenShader = nullptr;
-    SceneNode* m_displayNode = nullptr;
-    FBO m_screen;
-    bool m_screenReady = false;
-    RenderQueue m_screenQueue;
+    ControllerScreen m_screen;
     int m_mode = kDistanceMode;
     float m_angle = 0.0f;
     float m_local = 0.0f;

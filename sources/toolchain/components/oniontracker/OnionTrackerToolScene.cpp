@@ -97,11 +97,9 @@ void OnionTrackerToolScene::LoadControllerModel(bool right)
 
 void OnionTrackerToolScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
 {
-    const TQ::VR::IControllerPtr controller = GetTool()->GetController();
-    DrawController(GetModel(), controller, queue);
-    DrawHighlightedSurface(camera);
-    queue.Flush(camera);
-    if (!controller)
+    DefaultToolScene::Draw(queue, camera);
+    // An unplaced model has no screen to show.
+    if (!GetTool()->GetController())
         return;
     m_screen.Draw(camera);
     DrawTipMarker();

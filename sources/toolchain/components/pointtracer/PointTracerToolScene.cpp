@@ -221,11 +221,9 @@ void PointTracerToolScene::LoadControllerModel(bool right)
 
 void PointTracerToolScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
 {
-    const TQ::VR::IControllerPtr controller = GetTool()->GetController();
-    DrawController(GetModel(), controller, queue);
-    DrawHighlightedSurface(camera);
-    queue.Flush(camera);
-    if (controller)
+    DefaultToolScene::Draw(queue, camera);
+    // An unplaced model has no screen to show.
+    if (GetTool()->GetController())
         m_screen.Draw(camera);
 }
 

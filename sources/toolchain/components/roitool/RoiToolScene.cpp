@@ -9,13 +9,8 @@
 #include "toolchain/components/roitool/IRoiToolHost.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
 #include "toolchain/components/roitool/RoiToolMath.h"
-#include "tqframework/GLHelpers.h"
-#include "tqframework/tqscene/SceneNode.h"
-#include "tqframework/tqshader/Shader.h"
-#include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
-#include <epoxy/gl.h>
 #include <glm/geometric.hpp>
 
 #include <array>
@@ -25,8 +20,6 @@
 namespace
 {
 using TQ::VR::IController;
-
-const glm::ivec4 kTextColour(255, 255, 255, 255);
 
 std::string Formatted(const char* format, double value)
 {
@@ -53,24 +46,13 @@ void RoiToolScene::Init(const pugi::xml_node& element)
         if (SwipeControlComponent* swipe = GetTool()->GetSwipeControl())
             swipe->CancelSwipe();
     };
-    m_tabletWidth = kTabletWidth;
-    m_tabletHeight = kTabletHeight;
-    // Without a graphics driver there is no screen to write on.
-    if (TQ::GLEntryPointsLoaded())
-    {
-        m_tabletReady = m_tabletFbo.Init(kTabletWidth, kTabletHeight, false, true, false, false) == 0;
-        m_tabletShader = ShaderCache::GetInstance().GetProgram("TabletScreenShader.fs", "TabletScreenShader.vs", "");
-    }
+    m_screen.Init();
 }
 
 void RoiToolScene::LoadControllerModel(bool right)
 {
     DefaultToolScene::LoadControllerModel(right);
-    const std::shared_ptr<SceneNode> model = GetControllerModel();
-    m_displayNode = model ? model->FindChild("display") : nullptr;
-    // Drawn only in the screen pass, with the screen as its texture.
-    if (m_displayNode)
-        m_displayNode->SetVisible(false);
+    m_screen.AttachTo(GetControllerModel());
 }
 
 void RoiToolScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
@@ -78,19 +60,7 @@ void RoiToolScene::Draw(RenderQueue& queue, const TQ::Camera& camera)
     DrawController(GetModel(), GetTool()->GetController(), queue);
     DrawHighlightedSurface(camera);
     queue.Flush(camera);
-    // A model without a "display" node has nowhere to show the screen.
-    if (!m_displayNode || !m_tabletShader || !m_tabletReady)
-        return;
-    if (TQ::Shader::s_currentProgram != m_tabletShader->GetProgramID())
-        m_tabletShader->Use();
-    const TQ::Shader::UniformInfo texture = m_tabletShader->GetUniform("u_texture");
-    if (texture.location != -1)
-        glUniform1i(texture.location, 0);
-    m_tabletFbo.BindColorTexture(0);
-    m_displayNode->SetVisible(true);
-    m_screenQueue.Add(m_displayNode);
-    m_screenQueue.FlushWith(camera, m_tabletShader, true);
-    m_displayNode->SetVisible(false);
+    m_screen.Draw(camera);
 }
 
 bool RoiToolScene::ButtonTouched(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
@@ -186,33 +156,22 @@ void RoiToolScene::RenderTablet()
         m_lastText = MakeTabletText(int(id), host->GetMaskedVolumeByID(id), host->GetUnit());
     }
     m_tabletDirty = false;
-    if (!m_tabletReady)
-        return;
-
-    GLint drawBefore = 0, readBefore = 0, viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBefore);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    m_tabletFbo.Bind();
-    glViewport(0, 0, m_tabletWidth, m_tabletHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    TextEngine& engine = TextEngine::GetInstance();
-    if (engine.IsInitialised())
-    {
-        engine.SetDPI(72, 72);
-        engine.SetViewportSize(glm::ivec2(m_tabletWidth, m_tabletHeight));
-        if (showLines)
-        {
-            const int regular = engine.GetFontStyleIndex("Regular");
-            const int small = engine.GetFontStyleIndex("Small");
-            engine.AddText(m_lastText.swatch, kTextColour, regular, glm::vec2(15.0f, 35.0f));
-            engine.AddText(m_lastText.volume, kTextColour, small, glm::vec2(15.0f, 55.0f), 8, true);
-            engine.AddText(m_lastText.exponent, kTextColour, small, glm::vec2(135.0f, 50.0f), 16, true);
-            engine.AddText(m_lastText.unit, kTextColour, small, glm::vec2(130.0f, 55.0f), 16, false);
-        }
-        engine.Flush();
-    }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBefore));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBefore));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    std::vector<ControllerScreen::Line> lines;
+    if (showLines)
+        lines = {{.text = m_lastText.swatch,
+                  .position = {15.0f, 35.0f},
+                  .flags = TextEngine::LEFT | TextEngine::BOTTOM,
+                  .fromNative = true},
+                 {.text = m_lastText.volume,
+                  .position = {15.0f, 55.0f},
+                  .style = "Small",
+                  .flags = TextEngine::LEFT,
+                  .fromNative = true},
+                 {.text = m_lastText.exponent,
+                  .position = {135.0f, 50.0f},
+                  .style = "Small",
+                  .flags = TextEngine::RIGHT,
+                  .fromNative = true},
+                 {.text = m_lastText.unit, .position = {130.0f, 55.0f}, .style = "Small", .flags = TextEngine::RIGHT}};
+    m_screen.Render(lines);
 }

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "toolchain/components/ControllerScreen.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/TouchpadDial.h"
-#include "tqframework/tqfbo.h"
-#include "tqframework/tqscene/RenderQueue.h"
 
-#include <memory>
 #include <string>
-
-class SceneNode;
-
-namespace TQ
-{
-class Shader;
-}
 
 // The scene of the ROI tool: the controller with a small screen on its "display"
 // node that shows the current mask (a colour swatch with its number, its volume and
@@ -21,8 +12,8 @@ class Shader;
 class RoiToolScene : public DefaultToolScene
 {
 public:
-    static constexpr int kTabletWidth = 150;
-    static constexpr int kTabletHeight = 75;
+    static constexpr int kTabletWidth = ControllerScreen::kWidth;
+    static constexpr int kTabletHeight = ControllerScreen::kHeight;
     static constexpr int kDialSlots = 16;
     // The middle of slot 15: the smallest brush.
     static constexpr float kDialStartAngle = 97.389374f / 16.0f;
@@ -63,16 +54,9 @@ public:
 
 private:
     TouchpadDial<1> m_dial;
-    TQ::Shader* m_tabletShader = nullptr;
-    // Owned by the controller model.
-    SceneNode* m_displayNode = nullptr;
-    FBO m_tabletFbo;
-    bool m_tabletReady = false;
-    int m_tabletHeight = kTabletHeight;
-    int m_tabletWidth = kTabletWidth;
+    ControllerScreen m_screen;
     bool m_tabletDirty = true;
     bool m_showMask = false;
     int m_renderCount = 0;
     TabletText m_lastText;
-    RenderQueue m_screenQueue;
 };

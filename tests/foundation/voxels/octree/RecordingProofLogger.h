@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/voxels/octree/OctreeInterfaces.h"
+#include "foundation/voxels/maskproofing/IMaskProofLogger.h"
 
 #include <string>
 #include <vector>

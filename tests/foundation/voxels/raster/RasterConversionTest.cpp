@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <variant>
 
 using glm::ivec3;
@@ -62,13 +63,19 @@ TEST(RasterConversion, SampleRules)
         {"16 to float", Raster::R16, uint16_t(1), toFloat, Raster::RF, std::bit_cast<float>(0x37800080u)},
         {"16 max to float", Raster::R16, uint16_t(65535), toFloat, Raster::RF, 1.0f},
         {"32 max to float", Raster::R32, uint32_t(4294967295u), toFloat, Raster::RF, 1.0f},
+        {"32 to float steps by 2^-32", Raster::R32, uint32_t(0x80000000u), toFloat, Raster::RF, 0.5f},
         {"float to 8 truncates", Raster::RF, 0.5f, to8, Raster::R8, uint8_t(127)},
         {"float to 8 clamps above", Raster::RF, 1.5f, to8, Raster::R8, uint8_t(255)},
         {"float to 8 clamps below", Raster::RF, -0.5f, to8, Raster::R8, uint8_t(0)},
         {"float to 16", Raster::RF, 1.0f, to16, Raster::R16, uint16_t(65535)},
         {"float to 16 clamps", Raster::RF, 2.0f, to16, Raster::R16, uint16_t(65535)},
+        {"float to 16 truncates", Raster::RF, 0.5f, to16, Raster::R16, uint16_t(32767)},
+        {"float NaN to 8", Raster::RF, std::numeric_limits<float>::quiet_NaN(), to8, Raster::R8, uint8_t(0)},
+        {"float NaN to 16", Raster::RF, std::numeric_limits<float>::quiet_NaN(), to16, Raster::R16, uint16_t(0)},
+        {"same type float copies", Raster::RF, 0.3f, toFloat, Raster::RF, 0.3f},
         {"same type copies", Raster::R16, uint16_t(777), to16, Raster::R16, uint16_t(777)},
         {"inverse 8", Raster::R8, uint8_t(10), inverse, Raster::R8, uint8_t(245)},
+        {"inverse 16", Raster::R16, uint16_t(10), inverse, Raster::R16, uint16_t(65525)},
         {"inverse 32", Raster::R32, uint32_t(5), inverse, Raster::R32, uint32_t(4294967290u)},
         {"inverse float", Raster::RF, 0.25f, inverse, Raster::RF, 0.75f},
         {"linear 8 clamps above", Raster::R8, uint8_t(200), linear(2, 10), Raster::R8, uint8_t(255)},
@@ -108,6 +115,32 @@ TEST(RasterConversion, ChannelsAndPaddingSurvive)
     EXPECT_EQ(green.GetDataType(), Raster::R16);
     EXPECT_EQ(Samples<uint16_t>(green), (std::vector<uint16_t>{512, 1280, 2048}));
     EXPECT_FALSE(green.GetReservation().SharesWith(source.GetReservation()));
+}
+
+TEST(RasterConversion, OneChannelTo16BitsFollowsTheSampleRules)
+{
+    // The second channel of two voxels of each sample type; the first channel is
+    // there to be skipped.
+    struct R16Case
+    {
+        const char* name;
+        Raster source;
+        std::vector<uint16_t> expected;
+    };
+    const R16Case cases[] = {
+        {"8 shifts", MakeRaster<uint8_t>(Raster::RG8, {2, 1, 1}, {9, 0x12, 9, 0xFF}), {0x1200, 0xFF00}},
+        {"32 keeps the high half", MakeRaster<uint32_t>(Raster::RG32, {2, 1, 1}, {9, 0xA1B2C3D4, 9, 0xFFFF}),
+         {0xA1B2, 0}},
+        {"float spans the range", MakeRaster<float>(Raster::RGF, {2, 1, 1}, {9.0f, 1.0f, 9.0f, -1.0f}), {65535, 0}},
+        {"16 copies", MakeRaster<uint16_t>(Raster::RG16, {2, 1, 1}, {9, 777, 9, 65535}), {777, 65535}},
+    };
+    for (const R16Case& c : cases)
+    {
+        const Raster result = c.source.ConvertToR16Bit(1);
+        ASSERT_EQ(result.GetDataType(), Raster::R16) << c.name;
+        EXPECT_TRUE(result.Valid()) << c.name;
+        EXPECT_EQ(Samples<uint16_t>(result), c.expected) << c.name;
+    }
 }
 
 TEST(RasterConversion, HalfFloatsAreRefused)

@@ -67,6 +67,7 @@ struct SharingRecorder : IProjectSharing
     void UpdateColorMatrix(bool, const glm::ivec4& ids) override { colorMatrices.push_back(ids); }
     void UpdateShaderRenderID(bool, int render) override { renders.push_back(render); }
     void UpdateShaderUniforms(bool, const std::string& settings) override { uniforms.push_back(settings); }
+    void UpdateShaderVariant(bool attached, int variant) override { variants.push_back({attached, variant}); }
     void UpdatePaletteHash(bool, const std::string& name) override { palettes.push_back(name); }
     void UpdateRasterPalette(const Raster& palette) override { rasters.push_back(palette.Valid()); }
     void UpdateTransferFunction(const std::vector<std::pair<float, glm::vec3>>& colors,
@@ -88,6 +89,7 @@ struct SharingRecorder : IProjectSharing
     std::vector<std::pair<bool, glm::mat4>> meshSetTransforms;
     std::vector<glm::ivec4> colorMatrices;
     std::vector<int> renders;
+    std::vector<std::pair<bool, int>> variants;
     std::vector<std::string> uniforms;
     std::vector<std::string> palettes;
     std::vector<bool> rasters;
@@ -434,6 +436,49 @@ TEST_F(VoxelProjectTest, SlabReplacesThePlanesUntilTheNextCutPlane)
 
 namespace
 {
+// The peers switch to the cut-plane shader variant once, when a shared set turns
+// the option on, and back when the planes are cleared; quiet sets, a slab set
+// from no planes and planes restored without sharing tell them nothing.
+TEST_F(VoxelProjectTest, CutPlanesTellThePeersTheShaderVariantOnce)
+{
+    auto project = Open(WriteProject("variant", 1));
+    RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
+    ASSERT_FALSE(render.IsOptionEnabled("CUT_PLANE"));
+    // The first frame announces the region box with the variant as it stands.
+    project->Update(0.0f);
+    m_host.sharing = SharingRecorder();
+
+    project->SetCutPlaneObject({1, 0, 0, 0}, true);
+    project->SetCutPlaneObject({0, 1, 0, 0}, true);
+    project->Update(0.0f);
+    ASSERT_TRUE(render.IsOptionEnabled("CUT_PLANE"));
+    EXPECT_EQ(m_host.sharing.variants, (std::vector<std::pair<bool, int>>{{false, render.GetActiveVariant()}}));
+
+    project->ResetCutPlaneObject();
+    project->Update(0.0f);
+    EXPECT_FALSE(render.IsOptionEnabled("CUT_PLANE"));
+    ASSERT_EQ(m_host.sharing.variants.size(), 2u);
+    EXPECT_EQ(m_host.sharing.variants[1], std::make_pair(false, render.GetActiveVariant()));
+
+    m_host.sharing = SharingRecorder();
+    project->SetSlab({0, 0, 1, 0.1f}, {0, 0, -1, 0.1f}, true);
+    project->Update(0.0f);
+    EXPECT_TRUE(render.IsOptionEnabled("CUT_PLANE"));
+    EXPECT_TRUE(m_host.sharing.variants.empty());
+
+    // Saved planes come back without a word when the opening does not share.
+    project->SetCutPlaneObject({0, 1, 0, 0.5f}, false);
+    project->SaveCutPlanes();
+    const auto path = project->GetPathToProjectFile();
+    project.reset();
+    m_host.sharing = SharingRecorder();
+    auto quiet = std::make_unique<VoxelProject>(&m_host, false);
+    quiet->Init();
+    ASSERT_TRUE(quiet->OpenProjectFile(path.string().c_str(), false, false));
+    EXPECT_EQ(quiet->GetPlaneCount(), 1);
+    EXPECT_TRUE(m_host.sharing.variants.empty());
+}
+
 TEST_F(VoxelProjectTest, ReceivedCutPlanesReplaceTheListAndKeepTheSelection)
 {
     auto project = Open(WriteProject("sharedplanes", 1));

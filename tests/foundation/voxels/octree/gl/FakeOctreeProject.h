@@ -190,8 +190,10 @@ public:
     IDataSliceRenderer* GetDataSliceRenderer() override { return slices; }
     IVolumeAnalysisHost* GetAnalysisHost() override { return analysis; }
     RayCaster* GetRayCaster() override { return rays; }
+    void ShareShaderVariant(int variant) override { sharedVariants.push_back(variant); }
 
     glm::vec3 head{0.0f};
+    std::vector<int> sharedVariants;
     bool tablet = false;
     int freeKiB = 4 * 1024 * 1024;
     int wireBoxes = 0;

@@ -10,13 +10,18 @@
 #include "statesync/StateRecords.h"
 #include "support/GeometryOnlyProject.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
 
 #include <epoxy/gl.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <set>
@@ -310,6 +315,52 @@ TEST_F(MaskPaintingTest, AMergeLeavesOneIdAndADeleteWipesItsIdEverywhere)
     }
     const Labels root = LabelsOf(reader.GetBlock(0, 0, MemoryReservation()));
     EXPECT_EQ(std::set<uint16_t>(root.begin(), root.end()), (std::set<uint16_t>{0, 6}));
+}
+
+// The renderer's own proofreading log, as the region tool runs it: the probe's
+// merge and delete reach the session file; without a session they are refused.
+TEST_F(MaskPaintingTest, TheRenderersOwnLogRecordsTheProbesMergesAndDeletes)
+{
+    ZvTest::ScopedEnvironmentVariable documents("XDG_DOCUMENTS_DIR", (m_dir / "docs").string());
+    const std::shared_ptr<MaskProofLogger> logger = m_renderer.GetMaskProofLogger();
+    ASSERT_TRUE(logger);
+    m_renderer.SetMaskProofLogger(logger);
+    Open();
+    Stroke(kLeftStroke, 0.3f, 3);
+    Stroke(kRightStroke, 0.3f, 4);
+    Stroke(glm::vec3(0.5f, 0.5f, 0.5f), 0.2f, 6);
+
+    ASSERT_TRUE(logger->BeginSession("proof", 3));
+    Probe(kLeftStroke, 0.1f, 0);
+    Probe(kRightStroke, 0.1f, 1);
+    Frame();
+    Probe(kRightStroke, 0.1f, 2);
+    Frame();
+    EXPECT_EQ(logger->GetMergeCount(), 1);
+    EXPECT_EQ(logger->GetDeleteCount(), 1);
+    ASSERT_TRUE(logger->EndSession(1));
+
+    std::ifstream in((m_dir / "docs" / "Zovista" / "proof.csv").string());
+    ASSERT_TRUE(in);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find(',') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"BEGIN,3", "MERGE,4,3", "DELETE,3", "END,1", "TOTAL MERGE,1",
+                                               "TOTAL DELETE,1", "TOTAL ADD,0"}));
+
+    // No session: the merge is still made, the log refuses the line.
+    Stroke(kLeftStroke, 0.2f, 7);
+    Stroke(kRightStroke, 0.2f, 8);
+    ZvTest::LogCapture log;
+    Probe(kLeftStroke, 0.1f, 0);
+    Probe(kRightStroke, 0.1f, 1);
+    Frame();
+    EXPECT_TRUE(log.Contains("Could not log MERGE; no session is currently running."));
+    EXPECT_EQ(logger->GetMergeCount(), 1);
+    boost::system::error_code error;
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(m_dir / "docs" / "Zovista", error),
+                            boost::filesystem::directory_iterator()),
+              1);
 }
 
 int ChannelOf(uint32_t pixel, int c)

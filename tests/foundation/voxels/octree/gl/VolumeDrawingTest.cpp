@@ -352,6 +352,53 @@ TEST_F(VolumeDrawingTest, BlendModeTable)
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
+// The peers hear of the shader variant exactly when setting or clearing planes
+// switches the render's cut-plane option and the caller asks for it.
+TEST_F(VolumeDrawingTest, CutPlaneOptionChangesReachThePeers)
+{
+    Open(Constant(30000));
+    RenderSchemes::Render& render = m_schemes->GetCurrentRender();
+    const glm::vec4 plane(1, 0, 0, 0);
+    const struct
+    {
+        bool set;
+        bool optionBefore;
+        bool notify;
+        bool sends;
+    } cases[] = {
+        {true, false, true, true},   {true, false, false, false}, {true, true, true, false},
+        {true, true, false, false},  {false, true, true, true},   {false, true, false, false},
+        {false, false, true, false}, {false, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.set ? "set" : "reset") + (c.optionBefore ? ", option on" : ", option off") +
+                     (c.notify ? ", notify" : ", quiet"));
+        render.EnableOption("CUT_PLANE", c.optionBefore, false);
+        m_host.sharedVariants.clear();
+        if (c.set)
+            m_driver.SetCutPlaneObject(plane, c.notify);
+        else
+            m_driver.ResetCutplane(c.notify);
+        const bool optionAfter = c.set ? true : (c.optionBefore && !c.notify);
+        EXPECT_EQ(render.IsOptionEnabled("CUT_PLANE"), optionAfter);
+        if (c.sends)
+            EXPECT_EQ(m_host.sharedVariants, std::vector<int>{render.GetActiveVariant()});
+        else
+            EXPECT_TRUE(m_host.sharedVariants.empty());
+    }
+
+    // A driver without a host switches the option and tells no one.
+    OctreeDriver hostless;
+    ASSERT_TRUE(hostless.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, nullptr,
+                              false));
+    render.EnableOption("CUT_PLANE", false, false);
+    hostless.SetCutPlaneObject(plane, true);
+    hostless.ResetCutplane(true);
+    EXPECT_FALSE(render.IsOptionEnabled("CUT_PLANE"));
+    EXPECT_TRUE(m_host.sharedVariants.empty());
+}
+
 TEST_F(VolumeDrawingTest, CutPlaneListEditing)
 {
     Open(Constant(30000));

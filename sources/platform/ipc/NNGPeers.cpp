@@ -1,4 +1,4 @@
-#include "ipc/NNGPeers.h"
+#include "platform/ipc/NNGPeers.h"
 
 #include "platform/ipc/IpcEndpoint.h"
 

@@ -1,0 +1,235 @@
+#include "ddehandler/DDEHandler.h"
+
+#include "datalibraries/HostCallback.h"
+#include "multiplayer/ServerSecretaryRelay.h"
+#include "platform/links/LinkSocket.h"
+#include "platform/messagebox/MessageBoxProvider.h"
+#include "startup/StateProcessorRegister.h"
+#include "taskmanager/taskmanager.h"
+#include "tqframework/logging/Logging.h"
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// The socket and what it has brought; the frame thread records and reads, the lock
+// keeps a host thread that asks meanwhile safe.
+std::mutex s_mutex;
+std::unique_ptr<TQ::Platform::LinkListener> s_listener;
+std::string s_accessCode;
+bool s_privateServerLaunchPending = false;
+std::string s_galleryLink;
+bool s_galleryLaunchPending = false;
+
+void ShowBox(TQ::Platform::MessageBoxIcon icon, const std::string& caption, const std::string& text)
+{
+    TQ::Platform::MessageBoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    TQ::Platform::ShowMessageBox(request);
+}
+
+std::vector<std::string> SplitAtColons(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text)
+    {
+        if (c == ':')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+} // namespace
+
+DDEHandler::DDEHandler(std::shared_ptr<IDDELinkHost> host) : m_host(std::move(host))
+{
+}
+
+DDEHandler::~DDEHandler() = default;
+
+int DDEHandler::Init(const std::string& configuredFolder)
+{
+    {
+        // A second call keeps the socket that listens.
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_listener)
+            return 0;
+    }
+    auto listener = std::make_unique<TQ::Platform::LinkListener>();
+    std::string error;
+    if (!listener->Start(configuredFolder, error))
+    {
+        LogMessage(LogWarning, "Links from the desktop cannot reach this engine: %s", error.c_str());
+        // Without the socket every later step fails too, and each says so.
+        using TQ::Platform::MessageBoxIcon;
+        ShowBox(MessageBoxIcon::Warning, "DdeInitialize failed", "DDE Failed to establish connection");
+        ShowBox(MessageBoxIcon::Warning, "DdeCreateStringHandle failed",
+                "DDE Failed to initalize string handle values for Zovista");
+        ShowBox(MessageBoxIcon::Warning, "DdeNameService failed", "DDE Failed to initalize name service for Zovista");
+        return 1;
+    }
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_listener = std::move(listener);
+    return 0;
+}
+
+int DDEHandler::Free()
+{
+    std::unique_ptr<TQ::Platform::LinkListener> listener;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        listener = std::move(s_listener);
+    }
+    return 0;
+}
+
+void DDEHandler::PollLinks()
+{
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_listener)
+            texts = s_listener->Poll();
+    }
+    for (const std::string& text : texts)
+        ReceiveText(text.data(), text.size());
+}
+
+void DDEHandler::ReceiveText(const void* data, size_t size)
+{
+    const std::string text = TQ::Platform::ReadLinkText(data, size);
+    const std::vector<std::string> parts = SplitAtColons(text);
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (parts.size() == 3)
+    {
+        // A newer code replaces one still pending.
+        s_accessCode = parts[2];
+        s_privateServerLaunchPending = true;
+    }
+    else if (parts.size() >= 4 && parts[2] == kGalleryPart)
+    {
+        // The first link waits for the host; links arriving meanwhile are dropped.
+        if (!s_galleryLaunchPending)
+        {
+            s_galleryLink = text;
+            s_galleryLaunchPending = true;
+        }
+    }
+}
+
+void DDEHandler::CheckForPrivateServerLaunch()
+{
+    std::string accessCode;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!s_privateServerLaunchPending || s_accessCode.empty())
+            return;
+        accessCode = s_accessCode;
+        s_accessCode.clear();
+        s_privateServerLaunchPending = false;
+    }
+
+    // The room service answers on an HTTP worker; the frame goes on meanwhile and the
+    // answer is applied in the drain of a later frame.
+    const std::weak_ptr<IDDELinkHost> host = m_host;
+    TaskManager::GetInstance().PushBack(new Task([host, accessCode](Task::OnComplete& onComplete) {
+        const ServerInfo server = ServerSecretaryRelay::FindPrivateRoom(accessCode);
+        onComplete = [host, accessCode, server] {
+            if (const std::shared_ptr<IDDELinkHost> alive = host.lock())
+                ApplyRoom(*alive, accessCode, server);
+        };
+    }));
+}
+
+void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server)
+{
+    using TQ::Platform::MessageBoxIcon;
+    if (server.name == "DNE")
+    {
+        ShowBox(MessageBoxIcon::Error, "Invalid Access Code", "Could not find a server with access code: " + accessCode);
+        return;
+    }
+    if (server.procHash != StateProcessorRegister::GetProcessorHash())
+    {
+        ShowBox(MessageBoxIcon::Error, "Incompatible Server Version",
+                "This version of Zovista is not compatible with the selected server.");
+        return;
+    }
+
+    if (host.IsNarrationPlaying())
+        host.StopNarrationPlaying();
+    else if (host.IsNarrationRecording())
+        host.StopNarrationRecording();
+    if (IAudioRecording* recording = host.GetAudioRecording(); recording && recording->IsRecording())
+        recording->StopRecording();
+
+    switch (host.GetClientState())
+    {
+    case 0:
+        host.InitClient();
+        host.ConnectClient(server, std::string());
+        break;
+    case 2:
+        host.DisconnectClient();
+        host.DeinitClient();
+        host.InitClient();
+        host.ConnectClient(server, std::string());
+        break;
+    default:
+        LogMessage(LogInfo, "Not joining the room of the link: the multiplayer client is busy.");
+        break;
+    }
+}
+
+void DDEHandler::CheckForGalleryLaunch()
+{
+    std::string link;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!m_galleryCheckEnabled || !s_galleryLaunchPending || s_galleryLink.size() <= 1)
+            return;
+        s_galleryLaunchPending = false;
+        link = s_galleryLink;
+        s_galleryLink.clear();
+    }
+    // The host receives the link as text; the engine itself never opens it.
+    if (m_galleryLinkCallback)
+        m_galleryLinkCallback->PerformVoidCallbackStringArg(link.c_str());
+}
+
+bool DDEHandler::IsPrivateServerLaunchPending()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_privateServerLaunchPending;
+}
+
+std::string DDEHandler::GetPendingAccessCode()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_accessCode;
+}
+
+bool DDEHandler::IsGalleryLaunchPending()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_galleryLaunchPending;
+}
+
+std::string DDEHandler::GetPendingGalleryLink()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_galleryLink;
+}
+
+void DDEHandler::ClearReceived()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_accessCode.clear();
+    s_privateServerLaunchPending = false;
+    s_galleryLink.clear();
+    s_galleryLaunchPending = false;
+}

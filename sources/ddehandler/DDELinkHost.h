@@ -1,0 +1,37 @@
+#pragma once
+
+#include "network/ServerInfo.h"
+
+#include <string>
+
+// The recorder of the user's microphone, which a room join stops first.
+class IAudioRecording
+{
+public:
+    virtual ~IAudioRecording() = default;
+    virtual bool IsRecording() = 0;
+    virtual void StopRecording() = 0;
+};
+
+// What a received access code drives: the narration, the audio recorder and the
+// multiplayer client. All of it is called on the frame thread; a manager the
+// application lacks answers as if idle.
+class IDDELinkHost
+{
+public:
+    virtual ~IDDELinkHost() = default;
+
+    virtual bool IsNarrationPlaying() = 0;
+    virtual void StopNarrationPlaying() = 0;
+    virtual bool IsNarrationRecording() = 0;
+    virtual void StopNarrationRecording() = 0;
+    // Null while the application has no audio recorder.
+    virtual IAudioRecording* GetAudioRecording() = 0;
+
+    // The client's state: 0 idle, 2 connected; -1 without a client.
+    virtual int GetClientState() = 0;
+    virtual void DisconnectClient() = 0;
+    virtual void DeinitClient() = 0;
+    virtual void InitClient() = 0;
+    virtual void ConnectClient(const ServerInfo& server, const std::string& accessCode) = 0;
+};

@@ -1,0 +1,132 @@
+#include "platform/links/LinkSocket.h"
+
+#include "platform/ipc/IpcEndpoint.h"
+
+#include <nng/protocol/pair0/pair.h>
+
+#include <cstring>
+
+namespace TQ::Platform
+{
+namespace
+{
+// The listener's answer to each text it has read.
+constexpr char kTaken[] = "taken";
+}
+
+std::string ReadLinkText(const void* data, size_t size)
+{
+    if (!data)
+        return std::string();
+    const char* text = static_cast<const char*>(data);
+    const size_t bounded = size < kMaxLinkTextBytes ? size : kMaxLinkTextBytes;
+    const void* zero = std::memchr(text, 0, bounded);
+    return std::string(text, zero ? static_cast<const char*>(zero) - text : bounded);
+}
+
+LinkListener::~LinkListener()
+{
+    Stop();
+}
+
+bool LinkListener::Start(const std::string& configuredFolder, std::string& error)
+{
+    Stop();
+    std::string address;
+    if (!ResolveIpcAddress(kLinkAddress, configuredFolder, address, error))
+        return false;
+    if (nng_pair0_open(&m_socket) != 0)
+    {
+        error = "cannot open the link socket";
+        return false;
+    }
+    m_open = true;
+    nng_listener listener = NNG_LISTENER_INITIALIZER;
+    if (!m_peers.Watch(m_socket, true) ||
+        nng_socket_set_size(m_socket, NNG_OPT_RECVMAXSZ, kMaxLinkMessageBytes) != 0 ||
+        nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
+        nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0)
+    {
+        error = "cannot set up the link socket " + address;
+        Stop();
+        return false;
+    }
+    const int started = nng_listener_start(listener, 0);
+    if (started != 0)
+    {
+        error = "cannot listen at " + address + ": " + nng_strerror(started);
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void LinkListener::Stop()
+{
+    if (!m_open)
+        return;
+    nng_close(m_socket);
+    m_socket = NNG_SOCKET_INITIALIZER;
+    m_open = false;
+}
+
+std::vector<std::string> LinkListener::Poll()
+{
+    std::vector<std::string> texts;
+    if (!m_open)
+        return texts;
+    for (;;)
+    {
+        nng_msg* message = nullptr;
+        if (nng_recvmsg(m_socket, &message, NNG_FLAG_NONBLOCK) != 0)
+            break;
+        texts.push_back(ReadLinkText(nng_msg_body(message), nng_msg_len(message)));
+        nng_msg_free(message);
+        // The sender waits for this to know the engine has the text; a sender that
+        // has gone misses nothing.
+        nng_send(m_socket, const_cast<char*>(kTaken), sizeof(kTaken), NNG_FLAG_NONBLOCK);
+    }
+    return texts;
+}
+
+bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error)
+{
+    if (text.size() > kMaxLinkMessageBytes)
+    {
+        error = "the link text is longer than " + std::to_string(kMaxLinkMessageBytes) + " bytes";
+        return false;
+    }
+    std::string address;
+    if (!ResolveIpcAddress(kLinkAddress, configuredFolder, address, error))
+        return false;
+    nng_socket socket = NNG_SOCKET_INITIALIZER;
+    if (nng_pair0_open(&socket) != 0)
+    {
+        error = "cannot open a socket to the engine";
+        return false;
+    }
+    bool sent = false;
+    const int dialed = nng_dial(socket, address.c_str(), nullptr, 0);
+    if (dialed != 0)
+        error = "no Zovista engine is running for this user (" + address + ": " + nng_strerror(dialed) + ")";
+    else if (nng_socket_set_ms(socket, NNG_OPT_SENDTIMEO, timeoutMs) != 0 ||
+             nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, timeoutMs) != 0)
+        error = "cannot set the socket's time-outs";
+    else if (nng_send(socket, const_cast<char*>(text.data()), text.size(), 0) != 0)
+        error = "the engine did not take the link";
+    else
+    {
+        char* answer = nullptr;
+        size_t size = 0;
+        if (nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) != 0)
+            error = "the engine did not answer within " + std::to_string(timeoutMs) + " ms";
+        else
+        {
+            sent = true;
+            nng_free(answer, size);
+        }
+    }
+    nng_close(socket);
+    return sent;
+}
+} // namespace TQ::Platform

@@ -1,0 +1,320 @@
+#include "ddehandler/DDEHandler.h"
+
+#include "configsettings/ConfigManager.h"
+#include "datalibraries/HostCallback.h"
+#include "online/Service.h"
+#include "online/backend/BackendService.h"
+#include "platform/links/LinkSocket.h"
+#include "startup/StateProcessorRegister.h"
+#include "taskmanager/taskmanager.h"
+
+#include "support/ChannelFolder.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempDir.h"
+#include "support/http/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using TQ::Platform::MessageBoxIcon;
+using ZvTest::HttpExchange;
+using ZvTest::HttpReply;
+
+namespace
+{
+// Records what a room join asks of the application.
+class RecordingLinkHost : public IDDELinkHost, public IAudioRecording
+{
+public:
+    bool IsNarrationPlaying() override { return narrationState == 2; }
+    void StopNarrationPlaying() override { calls.push_back("StopNarrationPlaying"); }
+    bool IsNarrationRecording() override { return narrationState == 1; }
+    void StopNarrationRecording() override { calls.push_back("StopNarrationRecording"); }
+    IAudioRecording* GetAudioRecording() override { return this; }
+    bool IsRecording() override { return audioRecording; }
+    void StopRecording() override { calls.push_back("StopAudioRecording"); }
+
+    int GetClientState() override { return clientState; }
+    void DisconnectClient() override { calls.push_back("Disconnect"); }
+    void DeinitClient() override { calls.push_back("Deinit"); }
+    void InitClient() override { calls.push_back("Init"); }
+    void ConnectClient(const ServerInfo& server, const std::string& accessCode) override
+    {
+        calls.push_back("Connect " + server.name + " '" + accessCode + "'");
+    }
+
+    int narrationState = 0;
+    bool audioRecording = false;
+    int clientState = 0;
+    std::vector<std::string> calls;
+};
+
+class RecordingCallback : public IHostCallback
+{
+public:
+    void PerformVoidCallback() override { texts.push_back("(none)"); }
+    void PerformVoidCallbackStringArg(const char* text) override { texts.emplace_back(text); }
+    std::vector<std::string> texts;
+};
+
+HttpReply Reply(int status, const std::string& body)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = "application/json";
+    return reply;
+}
+
+std::string RoomRecord(const std::string& hash)
+{
+    return R"({"instance_id":"i-0abc","public_ip":"10.1.2.3","region":"eu-west","usercount":3,"proc_hash":")" + hash +
+           "\"}";
+}
+
+// The link socket in a folder of the test's own, the room service on the loopback and
+// the message boxes recorded.
+class DDEHandlerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DDEHandler::ClearReceived();
+        ASSERT_EQ(DDEHandler::Init(), 0);
+        WebUtils::Service::GetInstance().Init(2);
+        ConfigManager::SetStringVariable(Backend::kServerAppAddressSetting, m_service.Url(""));
+    }
+
+    void TearDown() override
+    {
+        TaskManager::GetInstance().WaitUntilIdle();
+        TaskManager::GetInstance().RunMainThreadJobs();
+        WebUtils::Service::GetInstance().Shutdown();
+        DDEHandler::Free();
+        DDEHandler::ClearReceived();
+    }
+
+    // Sends the text as the link handler does, while this thread polls as the frame
+    // thread does.
+    static void Deliver(const std::string& text)
+    {
+        std::future<bool> sent = std::async(std::launch::async, [text] {
+            std::string error;
+            return TQ::Platform::SendLink(std::string(), text, 5000, error);
+        });
+        while (sent.wait_for(2ms) != std::future_status::ready)
+            DDEHandler::PollLinks();
+        ASSERT_TRUE(sent.get()) << text;
+    }
+
+    // The frames after a check: the lookup's answer is applied in a drain.
+    static void FinishLookups()
+    {
+        TaskManager::GetInstance().WaitUntilIdle();
+        TaskManager::GetInstance().RunMainThreadJobs();
+    }
+
+    void AnswerRoom(const HttpReply& reply)
+    {
+        m_service.Handle("/serverApp/findPrivateInstance/ab12cd/", [reply](const HttpExchange&) { return reply; });
+    }
+
+    ZvTest::ChannelFolder m_folder;
+    ZvTest::TempDir m_state;
+    ZvTest::ScopedEnvironmentVariable m_stateHome{"XDG_STATE_HOME", m_state.Path().string()};
+    ZvTest::LoopbackHttpServer m_service;
+    ZvTest::ScriptedMessageBoxes m_boxes;
+    std::shared_ptr<RecordingLinkHost> m_host = std::make_shared<RecordingLinkHost>();
+    DDEHandler m_handler{m_host};
+};
+} // namespace
+
+TEST_F(DDEHandlerTest, TextsThroughTheSocketAreRecordedByTheirParts)
+{
+    struct Case
+    {
+        std::string text;
+        bool codePending;
+        std::string code;
+        bool linkPending;
+        std::string link;
+    };
+    const std::string longCode(291, 'c');
+    const std::vector<Case> cases = {
+        {"zovista::ab12cd", true, "ab12cd", false, ""},
+        // An empty code marks the code pending all the same.
+        {"zovista::", true, "", false, ""},
+        {"a:b:c", true, "c", false, ""},
+        {"zovista:ab12cd", false, "", false, ""},
+        {"ab12cd", false, "", false, ""},
+        {"zovista::gallery", true, "gallery", false, ""},
+        {"zovista::gallery::https://example.org/d?x=1", false, "", true, "zovista::gallery::https://example.org/d?x=1"},
+        {"z:y:gallery:w", false, "", true, "z:y:gallery:w"},
+        {"zovista::Gallery::https://example.org", false, "", false, ""},
+        {"zovista::a::b", false, "", false, ""},
+        // Cut to 255 bytes before it is split.
+        {"zovista::" + longCode, true, longCode.substr(0, 255 - 9), false, ""},
+        {std::string("zovista::ab\0:cd", 15), true, "ab", false, ""},
+    };
+    // A second start keeps the socket that listens, without a word.
+    EXPECT_EQ(DDEHandler::Init(), 0);
+    EXPECT_TRUE(m_boxes.Shown().empty());
+    for (const Case& c : cases)
+    {
+        DDEHandler::ClearReceived();
+        Deliver(c.text);
+        EXPECT_EQ(DDEHandler::IsPrivateServerLaunchPending(), c.codePending) << c.text;
+        EXPECT_EQ(DDEHandler::GetPendingAccessCode(), c.code) << c.text;
+        EXPECT_EQ(DDEHandler::IsGalleryLaunchPending(), c.linkPending) << c.text;
+        EXPECT_EQ(DDEHandler::GetPendingGalleryLink(), c.link) << c.text;
+    }
+}
+
+TEST_F(DDEHandlerTest, NewerCodeReplacesAPendingOneAndAnEmptyCodeNeverReachesTheService)
+{
+    AnswerRoom(Reply(404, ""));
+    Deliver("zovista::");
+    m_handler.CheckForPrivateServerLaunch();
+    FinishLookups();
+    EXPECT_TRUE(m_service.Received().empty());
+    EXPECT_TRUE(DDEHandler::IsPrivateServerLaunchPending());
+
+    Deliver("zovista::first");
+    Deliver("zovista::ab12cd");
+    m_handler.CheckForPrivateServerLaunch();
+    // The pending code is gone as soon as the lookup starts.
+    EXPECT_FALSE(DDEHandler::IsPrivateServerLaunchPending());
+    EXPECT_EQ(DDEHandler::GetPendingAccessCode(), "");
+    FinishLookups();
+    ASSERT_EQ(m_service.Received().size(), 1u);
+    EXPECT_EQ(m_service.Received()[0].target, "/serverApp/findPrivateInstance/ab12cd/");
+}
+
+TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientState)
+{
+    struct Case
+    {
+        const char* name;
+        HttpReply reply;
+        int clientState;
+        int narrationState;
+        std::string box;
+        std::vector<std::string> calls;
+    };
+    const std::string hash = StateProcessorRegister::GetProcessorHash();
+    const std::vector<Case> cases = {
+        {"no such room", Reply(404, RoomRecord(hash)), 0, 2, "Could not find a server with access code: ab12cd", {}},
+        {"another version", Reply(200, RoomRecord("feed")), 0, 2,
+         "This version of Zovista is not compatible with the selected server.", {}},
+        {"idle client", Reply(200, RoomRecord(hash)), 0, 2, "",
+         {"StopNarrationPlaying", "StopAudioRecording", "Init", "Connect i-0abc ''"}},
+        {"connected client", Reply(200, RoomRecord(hash)), 2, 1, "",
+         {"StopNarrationRecording", "StopAudioRecording", "Disconnect", "Deinit", "Init", "Connect i-0abc ''"}},
+        {"client recording a narration", Reply(200, RoomRecord(hash)), 3, 0, "", {"StopAudioRecording"}},
+    };
+    for (const Case& c : cases)
+    {
+        AnswerRoom(c.reply);
+        m_host->calls.clear();
+        m_host->clientState = c.clientState;
+        m_host->narrationState = c.narrationState;
+        m_host->audioRecording = true;
+        const size_t boxesBefore = m_boxes.Shown().size();
+
+        Deliver("zovista::ab12cd");
+        m_handler.CheckForPrivateServerLaunch();
+        FinishLookups();
+
+        EXPECT_EQ(m_host->calls, c.calls) << c.name;
+        const std::vector<TQ::Platform::MessageBoxRequest> shown = m_boxes.Shown();
+        ASSERT_EQ(shown.size(), boxesBefore + (c.box.empty() ? 0 : 1)) << c.name;
+        if (!c.box.empty())
+        {
+            EXPECT_EQ(shown.back().text, c.box) << c.name;
+            EXPECT_EQ(shown.back().icon, MessageBoxIcon::Error) << c.name;
+        }
+        EXPECT_FALSE(DDEHandler::IsPrivateServerLaunchPending()) << c.name;
+    }
+}
+
+TEST_F(DDEHandlerTest, FrameGoesOnWhileTheServiceDelaysItsAnswer)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string record = RoomRecord(StateProcessorRegister::GetProcessorHash());
+    m_service.Handle("/serverApp/findPrivateInstance/ab12cd/", [released, record](const HttpExchange&) {
+        released.wait();
+        return Reply(200, record);
+    });
+    Deliver("zovista::ab12cd");
+
+    const auto start = std::chrono::steady_clock::now();
+    m_handler.CheckForPrivateServerLaunch();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        TaskManager::GetInstance().RunMainThreadJobs();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(m_host->calls.empty());
+
+    release.set_value();
+    FinishLookups();
+    EXPECT_EQ(m_host->calls, (std::vector<std::string>{"Init", "Connect i-0abc ''"}));
+}
+
+TEST_F(DDEHandlerTest, LinkWaitsForTheHostAndReachesItsCallbackOnce)
+{
+    RecordingCallback callback;
+    m_handler.SetGalleryLinkCallback(&callback);
+    const std::string link = "zovista::gallery::https://example.org/sample?id=7";
+    Deliver(link);
+    // A second link while the first waits is dropped.
+    Deliver("zovista::gallery::https://example.org/other");
+
+    m_handler.CheckForGalleryLaunch();
+    EXPECT_TRUE(callback.texts.empty());
+    EXPECT_TRUE(DDEHandler::IsGalleryLaunchPending());
+
+    m_handler.SetGalleryCheckEnabled(true);
+    m_handler.CheckForGalleryLaunch();
+    m_handler.CheckForGalleryLaunch();
+    EXPECT_EQ(callback.texts, std::vector<std::string>{link});
+    EXPECT_FALSE(DDEHandler::IsGalleryLaunchPending());
+
+    // Without a receiver the link is cleared all the same.
+    m_handler.SetGalleryLinkCallback(nullptr);
+    Deliver("zovista::gallery::https://example.org/third");
+    m_handler.CheckForGalleryLaunch();
+    EXPECT_FALSE(DDEHandler::IsGalleryLaunchPending());
+    EXPECT_EQ(DDEHandler::GetPendingGalleryLink(), "");
+    EXPECT_EQ(callback.texts.size(), 1u);
+}
+
+TEST(DDEHandlerInitTest, SocketThatCannotStartShowsTheWarningsAndStartUpGoesOn)
+{
+    ZvTest::TempDir dir;
+    const std::string notAFolder = (dir.Path() / "file").string();
+    std::ofstream(notAFolder) << "x";
+    ZvTest::ScopedEnvironmentVariable folder{TQ::Platform::kIpcFolderVariable, notAFolder};
+    ZvTest::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(DDEHandler::Init(), 1);
+    const std::vector<TQ::Platform::MessageBoxRequest> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].caption, "DdeInitialize failed");
+    EXPECT_EQ(shown[1].caption, "DdeCreateStringHandle failed");
+    EXPECT_EQ(shown[2].caption, "DdeNameService failed");
+    for (const TQ::Platform::MessageBoxRequest& box : shown)
+        EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
+    // Nothing listens, and polling does nothing.
+    DDEHandler::PollLinks();
+    EXPECT_EQ(DDEHandler::Free(), 0);
+}

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "core/Core.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "executiondriver/DriverTestSupport.h"
+#include "executiondriver/ExecutionDriver.h"
+#include "executiondriver/gl/WindowTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "tqframework/tqfbo.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "virtualdisplay/VirtualDisplay.h"
+#include "zvapplication/ProjectsTestFiles.h"
+#include "zvapplication/zvApplication.h"
+
+#include <GLFW/glfw3.h>
+#include <epoxy/gl.h>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ZvTest
+{
+// What a framebuffer held: RGBA rows, addressed from the top-left corner like the
+// window's mouse coordinates.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // bottom row first, as OpenGL reads it
+
+    glm::ivec4 At(int x, int y) const
+    {
+        const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
+    // Pixels of the rectangle (top-left corner, size; clipped to the picture) for
+    // which the predicate holds.
+    template <typename Predicate>
+    int Count(glm::ivec2 corner, glm::ivec2 size, Predicate predicate) const
+    {
+        int count = 0;
+        for (int y = std::max(corner.y, 0); y < std::min(corner.y + size.y, height); ++y)
+            for (int x = std::max(corner.x, 0); x < std::min(corner.x + size.x, width); ++x)
+                count += predicate(At(x, y)) ? 1 : 0;
+        return count;
+    }
+};
+
+inline bool IsWhite(const glm::ivec4& c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// A pixel rectangle: top-left corner and size.
+struct PixelRect
+{
+    glm::ivec2 corner;
+    glm::ivec2 size;
+};
+
+// The application as `zovista view` runs it: the desktop window of the execution
+// driver, here 1200 x 800 on the test's display, with a small converted project
+// open. Input goes in through the callbacks the driver installed on the window,
+// called as GLFW calls them; frames are the driver's own. One application serves
+// every test of the program, as one serves a user for a whole session; each test
+// starts with the menus closed.
+class DesktopWindowTest : public testing::Test
+{
+protected:
+    static constexpr int kWidth = 1200;
+    static constexpr int kHeight = 800;
+
+    static void TearDownTestSuite()
+    {
+        s_session.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!s_session)
+        {
+            s_session = std::make_unique<Session>();
+            ASSERT_NO_FATAL_FAILURE(Start(*s_session));
+        }
+        ASSERT_TRUE(s_session->started) << "the application did not start";
+        m_driver = &s_session->driver;
+        m_window = s_session->window;
+        m_cursor = s_session->cursor;
+        m_button = s_session->button;
+        m_key = s_session->key;
+        MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
+        if (menus->AreMenusOpen())
+            Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+        ASSERT_FALSE(menus->AreMenusOpen());
+    }
+
+    zvApplication& App() { return *m_driver->GetApp(); }
+    Core* GetCore() { return App().GetCore(); }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_driver->Update();
+    }
+
+    // The mouse, in window coordinates.
+    void MoveTo(glm::vec2 point)
+    {
+        m_cursor(m_window, point.x, point.y);
+        m_mouse = point;
+    }
+    void Press() { m_button(m_window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0); }
+    void Release() { m_button(m_window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0); }
+    void Click(glm::vec2 point)
+    {
+        MoveTo(point);
+        m_driver->Update();
+        Press();
+        m_driver->Update();
+        Release();
+        m_driver->Update();
+    }
+    // Pressed at one point, moved in steps with a frame each, released at the other.
+    void Drag(glm::vec2 from, glm::vec2 to, int steps = 10)
+    {
+        MoveTo(from);
+        m_driver->Update();
+        Press();
+        m_driver->Update();
+        for (int i = 1; i <= steps; ++i)
+        {
+            MoveTo(from + (to - from) * (float(i) / float(steps)));
+            m_driver->Update();
+        }
+        Release();
+        m_driver->Update();
+    }
+    void Tap(int key)
+    {
+        m_key(m_window, key, 0, GLFW_PRESS, 0);
+        m_key(m_window, key, 0, GLFW_RELEASE, 0);
+        m_driver->Update();
+    }
+
+    // The window as the next frame shows it: the frame is drawn once more and read
+    // back before it would be shown.
+    Picture Window()
+    {
+        App().DrawAll();
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        return Read(sizes.framebufferWidth, sizes.framebufferHeight);
+    }
+
+    // What the last frame drew into one view of the virtual display, where the
+    // menus are drawn before they are shown in the room.
+    Picture View(int view)
+    {
+        FBO* target = GetCore()->GetVirtualDisplay()->GetFrameBuffer(view);
+        if (!target)
+            return {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->GetID());
+        Picture picture = Read(target->GetSize().x, target->GetSize().y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return picture;
+    }
+
+    // An element's rectangle in the pixels of a surface it was laid out for.
+    static PixelRect OnSurface(const GUIElement& element, const GUILayoutContext& surface)
+    {
+        const float halfWidth = surface.halfHeight * surface.aspect;
+        const float toX = float(surface.widthPixels) / (2.0f * halfWidth);
+        const float toY = float(surface.heightPixels) / (2.0f * surface.halfHeight);
+        const glm::vec2 centre = element.GetCentre();
+        const glm::vec2 half = element.GetHalfSize();
+        const glm::ivec2 corner(int((centre.x - half.x + halfWidth) * toX),
+                                int((surface.halfHeight - (centre.y + half.y)) * toY));
+        return {corner, glm::ivec2(int(2.0f * half.x * toX), int(2.0f * half.y * toY))};
+    }
+
+    // The window point under which a point of a virtual display view (GUI units)
+    // appears: the mouse is moved until the display's cursor stands on it.
+    glm::vec2 WindowPointOf(int view, glm::vec2 target)
+    {
+        VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+        glm::vec2 point(kWidth * 0.5f, kHeight * 0.5f);
+        const glm::vec2 aspect(display->GetViewAspect(view), 1.0f);
+        const auto cursorAt = [&](glm::vec2 p) {
+            MoveTo(p);
+            return display->GetCursor(view, 0) * aspect;
+        };
+        for (int step = 0; step < 6; ++step)
+        {
+            const glm::vec2 here = cursorAt(point);
+            const glm::vec2 dx = cursorAt(point + glm::vec2(4.0f, 0.0f)) - here;
+            const glm::vec2 dy = cursorAt(point + glm::vec2(0.0f, 4.0f)) - here;
+            const float det = dx.x * dy.y - dx.y * dy.x;
+            if (det == 0.0f)
+                break;
+            const glm::vec2 miss = target - here;
+            // Solve miss = a * dx + b * dy for the steps a, b of 4 pixels.
+            const float a = (miss.x * dy.y - miss.y * dy.x) / det;
+            const float b = (dx.x * miss.y - dx.y * miss.x) / det;
+            point += glm::vec2(a, b) * 4.0f;
+        }
+        MoveTo(point);
+        return point;
+    }
+
+    ExecutionDriver* m_driver = nullptr;
+    GLFWwindow* m_window = nullptr;
+    GLFWcursorposfun m_cursor = nullptr;
+    GLFWmousebuttonfun m_button = nullptr;
+    GLFWkeyfun m_key = nullptr;
+    glm::vec2 m_mouse{0.0f};
+
+private:
+    struct Session
+    {
+        TempDir folder;
+        ExecutionDriver driver;
+        GLFWwindow* window = nullptr;
+        GLFWcursorposfun cursor = nullptr;
+        GLFWmousebuttonfun button = nullptr;
+        GLFWkeyfun key = nullptr;
+        bool started = false;
+    };
+
+    static void Start(Session& session)
+    {
+        PrepareDriverEnvironment();
+        ASSERT_TRUE(KeepDisplayAndGLDriver());
+        ExecutionDriver& driver = session.driver;
+        ASSERT_EQ(driver.Initialize(false), 0);
+        GLFWwindow* window = driver.GetWindow();
+        ASSERT_NE(window, nullptr);
+        glfwSetWindowSize(window, kWidth, kHeight);
+        driver.BringForeground();
+        driver.Update();
+        session.window = window;
+        session.cursor = glfwSetCursorPosCallback(window, nullptr);
+        glfwSetCursorPosCallback(window, session.cursor);
+        session.button = glfwSetMouseButtonCallback(window, nullptr);
+        glfwSetMouseButtonCallback(window, session.button);
+        session.key = glfwSetKeyCallback(window, nullptr);
+        glfwSetKeyCallback(window, session.key);
+        ASSERT_TRUE(session.cursor && session.button && session.key);
+
+        LogCapture quiet;
+        Core* core = driver.GetApp()->GetCore();
+        const auto path = WriteTinyProject(session.folder.Path(), "tiny");
+        ASSERT_TRUE(driver.GetApp()->OpenProjectByPath(path.string()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(core->GetCurrentProject() && core->GetCurrentProject()->IsOpen()) &&
+               std::chrono::steady_clock::now() < end)
+            driver.Update();
+        ASSERT_NE(core->GetCurrentProject(), nullptr);
+        for (int i = 0; i < 3; ++i)
+            driver.Update();
+        session.started = true;
+    }
+
+    static inline std::unique_ptr<Session> s_session;
+
+    static Picture Read(int width, int height)
+    {
+        Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.rgba.resize(size_t(width) * size_t(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+        return picture;
+    }
+};
+} // namespace ZvTest

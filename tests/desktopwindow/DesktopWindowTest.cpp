@@ -1,0 +1,236 @@
+#include "desktopwindow/DesktopWindow.h"
+
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "capture/CaptureManager.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUISlider.h"
+#include "vrselector/VRSelector.h"
+
+#include <set>
+#include <string>
+
+namespace
+{
+using ZvTest::IsWhite;
+using ZvTest::PixelRect;
+
+constexpr int kMenuView = MenuStateMachine::kMenuView;
+
+class DesktopWindow : public ZvTest::DesktopWindowTest
+{
+protected:
+    // The volume-action menu, opened as a person opens it: the Control key.
+    GUIElement* OpenVolumeActionMenu()
+    {
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(3);
+        MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
+        if (!menus->IsVolumeActionMenuOnTop())
+            return nullptr;
+        return menus->GetTopState()->GetDocument();
+    }
+
+    PixelRect InMenuView(const GUIElement& element)
+    {
+        return OnSurface(element, GetCore()->GetVirtualDisplay()->GetSurface(kMenuView));
+    }
+
+    // The device panel is drawn over the whole window.
+    PixelRect InWindow(const GUIElement& element)
+    {
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        GUILayoutContext surface{};
+        surface.halfHeight = 1.0f;
+        surface.aspect = float(sizes.framebufferWidth) / float(sizes.framebufferHeight);
+        surface.widthPixels = sizes.framebufferWidth;
+        surface.heightPixels = sizes.framebufferHeight;
+        return OnSurface(element, surface);
+    }
+
+    glm::vec2 CentreInWindow(const GUIElement& element)
+    {
+        const PixelRect rect = InWindow(element);
+        return glm::vec2(rect.corner) + glm::vec2(rect.size) * 0.5f;
+    }
+};
+
+// A centred label's text lies inside its button: none of it beside the button's
+// left edge or below its bottom edge, where the label's corner is.
+TEST_F(DesktopWindow, CentredLabelsStandInsideTheirButtons)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    const ZvTest::Picture view = View(kMenuView);
+    ASSERT_GT(view.width, 0);
+    for (const char* name : {"SaveButton", "ColorSwitchButton", "HelpButton", "CloseProjectButton"})
+    {
+        SCOPED_TRACE(name);
+        GUIElement* button = menu->FindChild(name);
+        ASSERT_NE(button, nullptr);
+        const PixelRect r = InMenuView(*button);
+        const glm::ivec2 quarter = r.size / 4;
+        const int inside = view.Count(r.corner, r.size, IsWhite);
+        const int left = view.Count({r.corner.x - quarter.x, r.corner.y}, {quarter.x, r.size.y + quarter.y}, IsWhite);
+        const int below = view.Count({r.corner.x, r.corner.y + r.size.y}, {r.size.x, quarter.y}, IsWhite);
+        EXPECT_GT(inside, 10) << "the label's text is in its button";
+        EXPECT_EQ(left + below, 0) << "no text beside or below the button";
+    }
+}
+
+// The device panel shows its words, the prompt follows the user's clicks, and the
+// screenshot button takes a picture and says so.
+TEST_F(DesktopWindow, TheDevicePanelShowsItsTextsAndTakesAScreenshot)
+{
+    VRSelector* selector = GetCore()->GetVRSelector();
+    ASSERT_NE(selector, nullptr);
+    GUIElement* panel = selector->GetPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto textIn = [&](const ZvTest::Picture& window, const char* name, auto predicate) {
+        GUIElement* element = panel->FindChild(name);
+        if (!element)
+            return -1;
+        const PixelRect r = InWindow(*element);
+        return window.Count(r.corner, r.size, predicate);
+    };
+
+    // Each word is white text on something that is not white.
+    ZvTest::Picture window = Window();
+    for (const char* label :
+         {"vr_oculus_label", "vr_vive_label", "split_label", "fullscreen_label", "mic_label", "catalogue_label"})
+    {
+        const int white = textIn(window, label, IsWhite);
+        const int other = textIn(window, label, [](const glm::ivec4& c) { return !IsWhite(c); });
+        EXPECT_GT(white, 10) << label;
+        EXPECT_GT(other, 2 * white) << label;
+    }
+
+    // VR on asks for a device; OpenVR without a headset says there is none, in red.
+    Click(CentreInWindow(*panel->FindChild("vr_enable")));
+    EXPECT_EQ(selector->GetMessage(), "Select VR device:");
+    window = Window();
+    EXPECT_GT(textIn(window, "Promt", IsWhite), 10) << "the prompt";
+    Click(CentreInWindow(*panel->FindChild("vr_vive")));
+    EXPECT_EQ(selector->GetMessage(), "No HMD detected");
+    window = Window();
+    EXPECT_GT(textIn(window, "Promt", [](const glm::ivec4& c) { return c.r > 200 && c.g < 80 && c.b < 80; }), 10)
+        << "the prompt in red";
+
+    // Back on the desktop, the screenshot button takes a picture of the screenshot's
+    // size and says it saves it.
+    Click(CentreInWindow(*panel->FindChild("vr_enable")));
+    ASSERT_EQ(selector->GetCurrentState(), 0);
+    Click(CentreInWindow(*panel->FindChild("catalogue")));
+    EXPECT_EQ(selector->GetMessage(), "Saving image...");
+    window = Window();
+    EXPECT_GT(textIn(window, "Promt", IsWhite), 10) << "\"Saving image...\" shows";
+    Frames(2);
+    const Raster picture = GetCore()->GetCaptureManager()->GetLastRaster();
+    EXPECT_EQ(picture.GetSize().x, 2560);
+    EXPECT_EQ(picture.GetSize().y, 1440);
+}
+} // namespace
+
+namespace
+{
+bool IsAccent(const glm::ivec4& c)
+{
+    // The accent colour, whether the target keeps it in sRGB or linear.
+    return c.r < 40 && c.g > 40 && c.b > 100 && c.b > c.g;
+}
+
+// The mean column of the knob's colour in the slider's row of the menu view.
+float KnobColumn(const ZvTest::Picture& view, const PixelRect& row)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = std::max(row.corner.y, 0); y < std::min(row.corner.y + row.size.y, view.height); ++y)
+        for (int x = std::max(row.corner.x, 0); x < std::min(row.corner.x + row.size.x, view.width); ++x)
+            if (IsAccent(view.At(x, y)))
+            {
+                sum += x;
+                ++count;
+            }
+    return count ? float(sum / count) : -1.0f;
+}
+
+// A slider's knob stands where its value says and follows the mouse that drags it;
+// the menu of a one-time-point project keeps its movie controls hidden through the
+// drag, and no frame of the open menu trips an assertion.
+TEST_F(DesktopWindow, SliderKnobsStandAtTheirValuesAndFollowTheDrag)
+{
+    ZvTest::LogCapture log;
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* slider = dynamic_cast<GUISlider*>(menu->FindChild("Brightness"));
+    ASSERT_NE(slider, nullptr);
+    GUIElement* knob = slider->GetChild(0);
+    ASSERT_NE(knob, nullptr);
+    GUIElement* movie = menu->FindChild("TimeSeriesSettings");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->IsVisible());
+
+    const float range = slider->GetMax() - slider->GetMin();
+    const auto expectedColumn = [&](float value) {
+        const PixelRect track = InMenuView(*slider);
+        const float knobWidth = float(InMenuView(*knob).size.x);
+        const float t = (value - slider->GetMin()) / range;
+        return float(track.corner.x) + knobWidth * 0.5f + t * (float(track.size.x) - knobWidth);
+    };
+    const auto knobRow = [&]() {
+        const PixelRect k = InMenuView(*knob);
+        const PixelRect track = InMenuView(*slider);
+        return PixelRect{{track.corner.x, k.corner.y}, {track.size.x, k.size.y}};
+    };
+    const float before = slider->GetValue();
+    EXPECT_NEAR(KnobColumn(View(kMenuView), knobRow()), expectedColumn(before), 3.0f) << "knob at value " << before;
+
+    // Dragged a quarter of the track to the right along the slider's middle.
+    const glm::vec2 knobCentre = knob->GetCentre();
+    const float quarter = (2.0f * slider->GetHalfSize().x - 2.0f * knob->GetHalfSize().x) * 0.25f;
+    const glm::vec2 from = WindowPointOf(kMenuView, knobCentre);
+    const glm::vec2 to = WindowPointOf(kMenuView, knobCentre + glm::vec2(quarter, 0.0f));
+    Drag(from, to);
+    EXPECT_NEAR(slider->GetValue(), before + 0.25f * range, 0.03f * range) << "the value followed the mouse";
+    Frames(1);
+    EXPECT_NEAR(KnobColumn(View(kMenuView), knobRow()), expectedColumn(slider->GetValue()), 3.0f)
+        << "the knob followed the mouse";
+    EXPECT_FALSE(movie->IsVisible()) << "no movie controls for one time point";
+    EXPECT_FALSE(log.Contains("ZVASSERT")) << log.Text();
+}
+} // namespace
+
+namespace
+{
+// The row of render-option check boxes: every box is drawn (an icon on its plate,
+// not one flat colour) with its caption below it.
+TEST_F(DesktopWindow, TheRenderOptionBoxesShowWithTheirCaptions)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    GUIElement* row = menu->FindChild("CheckBoxPanel");
+    ASSERT_NE(row, nullptr);
+    const ZvTest::Picture view = View(kMenuView);
+    int boxes = 0;
+    for (size_t i = 0; i < row->GetChildCount(); ++i)
+    {
+        GUIElement* box = row->GetChild(i);
+        auto* caption = dynamic_cast<GUILabel*>(box->FindChild("CheckBoxLabel"));
+        if (!caption)
+            continue;
+        SCOPED_TRACE(box->GetName());
+        ++boxes;
+        const PixelRect r = InMenuView(*box);
+        std::set<uint32_t> colours;
+        view.Count(r.corner, r.size, [&](const glm::ivec4& c) {
+            colours.insert(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+            return true;
+        });
+        EXPECT_GE(colours.size(), 3u) << "the box is drawn, not covered";
+        const PixelRect below = InMenuView(*caption);
+        EXPECT_GT(view.Count(below.corner, below.size, IsWhite), 10) << "its caption below it";
+        EXPECT_GE(below.corner.y, r.corner.y + r.size.y - 1);
+    }
+    EXPECT_GE(boxes, 5);
+}
+} // namespace

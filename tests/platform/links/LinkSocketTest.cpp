@@ -1,0 +1,159 @@
+#include "LinkCommand.h"
+#include "platform/links/LinkSocket.h"
+
+#include "support/ChannelFolder.h"
+#include "support/OtherUserProcess.h"
+#include "support/ProgramOutput.h"
+
+#include <gtest/gtest.h>
+#include <nng/protocol/pair0/pair.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// A listener that a thread of the test polls as the frame thread would.
+class PolledListener
+{
+public:
+    PolledListener()
+    {
+        std::string error;
+        m_started = m_listener.Start(std::string(), error);
+        EXPECT_TRUE(m_started) << error;
+        m_thread = std::thread([this] {
+            while (!m_stop)
+            {
+                for (std::string& text : m_listener.Poll())
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_texts.push_back(std::move(text));
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+    }
+
+    ~PolledListener()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    TQ::Platform::LinkListener m_listener;
+    bool m_started = false;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(LinkSocketTest, ReadLinkTextKeepsTheFirst255BytesUpToTheFirstZero)
+{
+    const std::string longText(300, 'x');
+    const std::string withZero("ab\0cd", 5);
+    const std::string zeroAfterTheCut = std::string(255, 'y') + std::string(1, '\0');
+    EXPECT_EQ(TQ::Platform::ReadLinkText(longText.data(), longText.size()), std::string(255, 'x'));
+    EXPECT_EQ(TQ::Platform::ReadLinkText(withZero.data(), withZero.size()), "ab");
+    EXPECT_EQ(TQ::Platform::ReadLinkText(zeroAfterTheCut.data(), zeroAfterTheCut.size()), std::string(255, 'y'));
+    EXPECT_EQ(TQ::Platform::ReadLinkText(nullptr, 0), "");
+}
+
+TEST(LinkSocketTest, LinkCommandDeliversToTheRunningListenerInAnOwnerOnlySocket)
+{
+    ZvTest::ChannelFolder folder;
+    PolledListener listener;
+
+    struct stat info{};
+    ASSERT_EQ(stat((folder.Folder() / "Zovista_DDE").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, geteuid());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunLink({"zovista::ab12cd"}), 0);
+    EXPECT_EQ(RunLink({"zovista::gallery::https://example.org/a?b=c"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(listener.Texts(), (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
+}
+
+TEST(LinkSocketTest, LinkCommandFailsWithAMessageWhenNoEngineListens)
+{
+    ZvTest::ChannelFolder folder;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunLink({"zovista::ab12cd"}), 1);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("zovista link: no Zovista engine is running for this user"), std::string::npos) << printed;
+
+    // Wrong arguments are a usage error, not a failed delivery.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunLink({}), 2);
+    EXPECT_EQ(RunLink({"a", "b"}), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Usage: zovista link <text>"), std::string::npos);
+}
+
+TEST(LinkSocketTest, PeerOfAnotherUserIsClosedBeforeItsTextIsRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a listener under another user id needs root";
+    // The listener runs under another user id in a child process; this (root) process
+    // may connect to its socket, but is turned away as a peer of another user.
+    ZvTest::ChannelFolder folder;
+    ZvTest::OtherUserProcess listener(folder.Folder(), ZV_TEST_LINK_LISTENER);
+    ASSERT_TRUE(listener.Started());
+    const boost::filesystem::path socket = folder.Folder() / "Zovista_DDE";
+    ASSERT_TRUE(ZvTest::OtherUserProcess::WaitFor(socket));
+    {
+        // Root may enter the folder and the socket, so only the peer check stands in
+        // the way. The text may go out before the listener drops the connection; no
+        // answer comes, and the listener reads nothing.
+        nng_socket peer = NNG_SOCKET_INITIALIZER;
+        ASSERT_EQ(nng_pair0_open(&peer), 0);
+        ASSERT_EQ(nng_socket_set_ms(peer, NNG_OPT_RECVTIMEO, 1000), 0);
+        ASSERT_EQ(nng_socket_set_ms(peer, NNG_OPT_SENDTIMEO, 1000), 0);
+        const std::string text = "zovista::ab12cd";
+        if (nng_dial(peer, ("ipc://" + socket.string()).c_str(), nullptr, 0) == 0 &&
+            nng_send(peer, const_cast<char*>(text.data()), text.size(), 0) == 0)
+        {
+            char* answer = nullptr;
+            size_t size = 0;
+            EXPECT_NE(nng_recv(peer, &answer, &size, NNG_FLAG_ALLOC), 0);
+        }
+        nng_close(peer);
+    }
+    // The exit status counts the texts it read; 101: it could not listen.
+    EXPECT_EQ(listener.Stop(), 0);
+}
+
+TEST(LinkSocketTest, DesktopEntryHandlesTheZovistaSchemeAndValidates)
+{
+    const std::string entry = ZV_LINK_DESKTOP_ENTRY;
+    if (ZvTest::ProgramOutput("command -v desktop-file-validate").empty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
+    // It prints nothing for a valid entry, and its problems otherwise.
+    EXPECT_EQ(ZvTest::ProgramOutput("desktop-file-validate '" + entry + "' 2>&1; echo \"exit $?\""), "exit 0\n");
+    const std::string mime =
+        ZvTest::ProgramOutput("grep -E '^(MimeType|Exec)=' '" + entry + "'");
+    EXPECT_EQ(mime, "Exec=zovista link %u\nMimeType=x-scheme-handler/zovista;\n");
+}

@@ -1,0 +1,146 @@
+#include "WindowedApplication.h"
+
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "projects/voxelproject/VoxelProject.h"
+#include "support/LogCapture.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/events/EventManager.h"
+#include "zvapplication/ProjectsTestFiles.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <chrono>
+
+namespace
+{
+using TQ::BasicEvents::OnKeyEvent;
+using TQ::BasicEvents::OnMouseButtonEvent;
+using TQ::BasicEvents::OnMouseMoveEvent;
+
+// The application as a person drives it from the desktop: keys through its key
+// handler, panel buttons through the GUI actions their clicks send.
+class DesktopFlowsTest : public ZvTest::WindowedApplicationTest
+{
+protected:
+    VoxelProject* OpenTinyProject()
+    {
+        const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
+        if (!m_app.OpenProjectByPath(path.string()))
+            return nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
+            m_app.Update(0.016f);
+        return m_core->GetCurrentProject();
+    }
+
+    void Tap(int key)
+    {
+        m_app.OnKeyPressed(OnKeyEvent{key, 0, TQ::BasicEvents::KeyPressed});
+        m_app.OnKeyPressed(OnKeyEvent{key, 0, TQ::BasicEvents::KeyReleased});
+    }
+
+    // A panel button's click as it reaches the receivers.
+    void Click(const std::string& action)
+    {
+        TQ::BasicEvents::GUIAction event;
+        event.action = action;
+        m_core->GetEventManager()->SendEvent(event);
+    }
+
+    // One frame into the window; the share of its pixels that are not black.
+    double LitShareOfAFrame()
+    {
+        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kWindowSize, kWindowSize, kWindowSize, kWindowSize});
+        m_app.Update(0.016f);
+        m_app.DrawAll();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::vector<uint8_t> pixels = ReadPixels(0, 0, kWindowSize, kWindowSize);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i] > 8 || pixels[i + 1] > 8 || pixels[i + 2] > 8)
+                ++lit;
+        return double(lit) / double(kWindowSize * kWindowSize);
+    }
+};
+
+// "Exit project", then "Exit" in its prompt, with the menus open: the room and the
+// project list stand in the window, not a black frame (the anti-aliasing pass left
+// the eye's image unread once no project rebound its framebuffer).
+TEST_F(DesktopFlowsTest, ExitingTheProjectShowsTheRoomAndTheProjectList)
+{
+    ASSERT_NE(OpenTinyProject(), nullptr);
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    ASSERT_NE(menus, nullptr);
+    menus->ToggleMenusOpen();
+    for (int frame = 0; frame < 3; ++frame)
+        LitShareOfAFrame();
+    ASSERT_TRUE(menus->AreMenusOpen());
+
+    {
+        // The panels' buttons are the machine's to handle: the menu state under them
+        // takes them for no unknown event.
+        ZvTest::LogCapture log;
+        Click("lock_menu_position");
+        Click("lock_menu_position");
+        Click("exit_project");
+        LitShareOfAFrame();
+        Click("promptOption2");
+        LitShareOfAFrame();
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+    }
+    EXPECT_EQ(m_core->GetCurrentProject(), nullptr);
+    ASSERT_NE(menus->GetTopState(), nullptr);
+    EXPECT_EQ(menus->GetTopState()->GetType(), MenuStateMachine::kMainMenuType);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_GT(LitShareOfAFrame(), 0.5) << "frame " << frame;
+
+    // Closed again, the menus leave the room in view.
+    menus->ToggleMenusOpen();
+    EXPECT_GT(LitShareOfAFrame(), 0.5);
+}
+
+// Looking around with the right button and flying with W move the viewer; Backspace
+// puts the viewer back where the room starts, as well as the project.
+TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
+{
+    ASSERT_NE(OpenTinyProject(), nullptr);
+    TQ::Camera* camera = m_core->GetCamera();
+    TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(world, nullptr);
+    Tap(TQ::BasicEvents::KeyBackspace);
+    m_app.Update(0.016f);
+    const glm::vec3 startDirection = camera->GetDirection();
+    const glm::vec3 startPosition = world->GetPosition();
+    EXPECT_NEAR(glm::distance(startDirection, glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(startPosition, glm::vec3(0.0f, -1.5f, 1.5f)), 0.0f, 1e-4f);
+
+    m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{800, 600, 800, 600});
+    m_app.OnMouseMove(OnMouseMoveEvent{400.0f, 300.0f, 800, 600});
+    m_app.OnMousePressed(OnMouseButtonEvent{TQ::BasicEvents::MouseRight, TQ::BasicEvents::ButtonPressed});
+    for (int step = 1; step <= 10; ++step)
+    {
+        m_app.OnMouseMove(OnMouseMoveEvent{400.0f + 20.0f * step, 300.0f + 5.0f * step, 800, 600});
+        m_app.Update(0.016f);
+    }
+    m_app.OnMousePressed(OnMouseButtonEvent{TQ::BasicEvents::MouseRight, TQ::BasicEvents::ButtonReleased});
+    m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyPressed});
+    for (int frame = 0; frame < 20; ++frame)
+        m_app.Update(0.016f);
+    m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyReleased});
+    m_app.Update(0.016f);
+    ASSERT_GT(glm::distance(camera->GetDirection(), startDirection), 0.05f) << "the drag turned the view";
+    ASSERT_GT(glm::distance(world->GetPosition(), startPosition), 0.05f) << "W flew the viewer";
+
+    Tap(TQ::BasicEvents::KeyBackspace);
+    m_app.Update(0.016f);
+    EXPECT_NEAR(glm::distance(camera->GetDirection(), startDirection), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(world->GetPosition(), startPosition), 0.0f, 1e-4f);
+    EXPECT_NEAR(world->GetRotation(), 0.0f, 1e-5f);
+}
+} // namespace
