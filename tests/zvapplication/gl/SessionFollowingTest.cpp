@@ -14,7 +14,6 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "statesync/GlobalState.h"
 #include "taskmanager/taskmanager.h"
-#include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "zvapplication/ProjectsTestFiles.h"
