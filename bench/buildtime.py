@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Times the README's test command on a fresh copy of the working tree.
+"""Times the README's test command (or, with --release, its first command's build)
+on a fresh copy of the working tree.
 
 Copies the tracked and untracked (not ignored) files into a scratch folder, runs
-scripts/test there confined to the given cores, and prints:
+scripts/test (scripts/build with --release) there confined to the given cores,
+and prints:
   - wall time of the sanitizer build and of the test suite,
   - processor-minutes of the build (per library and per test program), and of the suite,
   - the slowest translation units and links, and the slowest tests,
@@ -23,6 +25,7 @@ changed.
   bench/buildtime.py                   # two cores, as CI may have
   bench/buildtime.py --cores 0-7 --also-test-on 0,1
   bench/buildtime.py --cores 0-7 --top 40
+  bench/buildtime.py --release --cores 0-7   # the optimised build users make
 """
 
 import argparse
@@ -53,6 +56,7 @@ def run_measured(argv, log_path, kind):
         "user": after.ru_utime - before.ru_utime,
         "sys": after.ru_stime - before.ru_stime,
         "wall": wall,
+        "end": time.time(),
         "argv": argv,
         "cwd": os.getcwd(),
     }
@@ -238,7 +242,8 @@ def report(log_path, ctest_costs, top):
     print(f"build            wall {minutes(wall(builds)):6.2f} min   cpu {minutes(cpu(builds)):6.2f} min")
     print(f"  of which compiles   {len(compiles):5d}         cpu {minutes(cpu(compiles)):6.2f} min")
     print(f"  of which links      {len(links):5d}         cpu {minutes(cpu(links)):6.2f} min")
-    print(f"test suite       wall {minutes(wall(tests)):6.2f} min   cpu {minutes(cpu(tests)):6.2f} min")
+    if ctest_costs is not None:
+        print(f"test suite       wall {minutes(wall(tests)):6.2f} min   cpu {minutes(cpu(tests)):6.2f} min")
     everything = configures + builds + tests
     print(f"whole command    wall {minutes(wall(everything)):6.2f} min   cpu {minutes(cpu(everything)):6.2f} min")
 
@@ -260,10 +265,14 @@ def report(log_path, ctest_costs, top):
         source = re.sub(r"^.*/zv-buildtime-[^/]+/tree/", "", os.path.join(r["cwd"], source_of(r["argv"])))
         print(f"{r['user'] + r['sys']:8.1f}  {source}")
 
+    report_tail(compiles + links)
+
     print(f"\n== slowest {min(top, 15)} links (cpu seconds)")
     for r in sorted(links, key=lambda r: -(r["user"] + r["sys"]))[:min(top, 15)]:
         print(f"{r['user'] + r['sys']:8.1f}  {os.path.basename(output_of(r['argv']))}")
 
+    if ctest_costs is None:
+        return
     build_dir = os.path.dirname(os.path.dirname(os.path.dirname(ctest_costs)))
     locks = resource_locks(build_dir)
     for index, run in enumerate(suite_runs):
@@ -289,6 +298,24 @@ def report(log_path, ctest_costs, top):
             print(f"{seconds:8.1f}  {name}")
 
 
+def report_tail(steps):
+    """Prints the steps that ran last: the end of a build that only few cores work on,
+    where one long unit keeps everyone waiting."""
+    if not steps or not all("end" in r for r in steps):
+        return
+    # Each record is written when its step ends; its wall time gives the start.
+    spans = [(r["end"], r["wall"], r) for r in steps]
+    first = min(end - wall for end, wall, _ in spans)
+    last = max(end for end, _, _ in spans)
+    print(f"\n== the build's compiles and links, {minutes(last - first):.2f} min of wall time; the last to finish")
+    print(f"{'started':>8s} {'ended':>8s} {'wall s':>7s}")
+    for end, wall, r in sorted(spans, key=lambda span: span[0])[-8:]:
+        argv = r["argv"]
+        name = source_of(argv) if r["kind"] == "compile" else output_of(argv)
+        name = re.sub(r"^.*/zv-buildtime-[^/]+/tree/", "", os.path.join(r["cwd"], name))
+        print(f"{end - wall - first:8.1f} {end - first:8.1f} {wall:7.1f}  {name}")
+
+
 def copy_tree(destination):
     files = subprocess.check_output(
         ["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT).decode().split("\0")
@@ -307,13 +334,15 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch copy and its build")
     parser.add_argument("--also-test-on", metavar="CORES", action="append", default=[],
                         help="run the test phase again on these cores (repeatable)")
+    parser.add_argument("--release", action="store_true",
+                        help="time scripts/build (the README's first command builds with it) instead of scripts/test")
     parser.add_argument("--report", metavar="LOG", help="only print the report of an earlier run's log")
     parser.add_argument("ctest_args", nargs="*", help="passed to the suite (e.g. -L unit)")
     args = parser.parse_args()
 
     if args.report:
         costs = os.path.join(os.path.dirname(args.report), "tree/build/sanitize/Testing/Temporary/CTestCostData.txt")
-        report(args.report, costs, args.top)
+        report(args.report, None if args.release else costs, args.top)
         return 0
 
     scratch = tempfile.mkdtemp(prefix="zv-buildtime-")
@@ -342,10 +371,16 @@ def main():
     cores = subprocess.check_output(["taskset", "-c", args.cores, "nproc"]).decode().strip()
     env["CMAKE_BUILD_PARALLEL_LEVEL"] = cores
 
-    print(f"timing scripts/test in {tree} on cores {args.cores} ({cores} jobs)", flush=True)
+    command = "scripts/build" if args.release else "scripts/test"
+    print(f"timing {command} in {tree} on cores {args.cores} ({cores} jobs)", flush=True)
     start = time.monotonic()
-    status = subprocess.call(["taskset", "-c", args.cores, "scripts/test"] + args.ctest_args, cwd=tree, env=env)
-    print(f"\nscripts/test exited with {status} after {minutes(time.monotonic() - start):.2f} min\n")
+    extra = [] if args.release else args.ctest_args
+    status = subprocess.call(["taskset", "-c", args.cores, command] + extra, cwd=tree, env=env)
+    print(f"\n{command} exited with {status} after {minutes(time.monotonic() - start):.2f} min\n")
+    if args.release:
+        report(log_path, None, args.top)
+        finish(args, scratch, log_path)
+        return status
     mark_last_suite_run(log_path, args.cores)
     build_dir = os.path.join(tree, "build/sanitize")
     for cores_again in args.also_test_on:
@@ -365,11 +400,15 @@ def main():
         if os.path.exists(kept_costs):
             os.replace(kept_costs, costs)
     report(log_path, os.path.join(tree, "build/sanitize/Testing/Temporary/CTestCostData.txt"), args.top)
+    finish(args, scratch, log_path)
+    return status
+
+
+def finish(args, scratch, log_path):
     if args.keep:
         print(f"\nkept {scratch}; bench/buildtime.py --report {log_path} prints this again")
     else:
         shutil.rmtree(scratch, ignore_errors=True)
-    return status
 
 
 if __name__ == "__main__":

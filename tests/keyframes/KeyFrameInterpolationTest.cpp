@@ -1,6 +1,7 @@
 #include "keyframes/KeyFrameInterpolation.h"
 #include "keyframes/WorldStateSnapshot.h"
 #include "statesync/WorldState.h"
+#include "tqframework/tqfilesystem/TQSerialisationGLM.h"
 
 #include "support/GlmExpect.h"
 

@@ -1,5 +1,6 @@
 #include "NarrationPlayerRig.h"
 
+#include "foundation/voxels/raster/RasterSerialisation.h"
 #include "startup/StateProcessorRegister.h"
 #include "support/MemoryFiles.h"
 
