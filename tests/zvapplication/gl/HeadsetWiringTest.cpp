@@ -5,6 +5,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "support/LogCapture.h"
+#include "tqframework/tqgui/GUIElement.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
 #include "zvapplication/ProjectsTestFiles.h"
@@ -114,20 +115,31 @@ TEST_F(HeadsetWiringTest, TheDesktopSceneControllerRestsWhileAHeadsetIsInUse)
 
 TEST_F(HeadsetWiringTest, ThePanelIsDrawnOverTheDesktopViewUntilVHidesIt)
 {
-    // The VR button sits in the bottom-left corner, 16 to 68 points in.
-    auto litPixels = [this] {
+    // The screenshot button, the panel's control nearest the window's bottom-right
+    // corner (the small test window does not reach the others): the window's pixels
+    // under it, counted from the bottom-left corner as the read-back is.
+    auto underTheButton = [this] {
         m_app.Update(0.016f);
         m_app.DrawAll();
+        const GUIElement* button = m_selector->GetPanel()->FindChild("catalogue");
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return std::vector<uint8_t>();
+        const TQ::ScreenBufferSizes& sizes = m_app.GetScreenViewportSize();
+        const float aspect = float(sizes.framebufferWidth) / float(sizes.framebufferHeight);
+        const glm::vec2 toPixels(float(sizes.framebufferWidth) / (2.0f * aspect), float(sizes.framebufferHeight) / 2.0f);
+        const glm::vec2 corner = (button->GetCentre() - button->GetHalfSize() + glm::vec2(aspect, 1.0f)) * toPixels;
+        const glm::vec2 size = 2.0f * button->GetHalfSize() * toPixels;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        const std::vector<uint8_t> pixels = ReadPixels(16, 16, 52, 52);
-        int lit = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0 ? 1 : 0;
-        return lit;
+        return ReadPixels(int(corner.x), int(corner.y), int(size.x), int(size.y));
     };
-    EXPECT_GT(litPixels(), 0);
+    const std::vector<uint8_t> shown = underTheButton();
+    ASSERT_FALSE(shown.empty());
     Release(TQ::BasicEvents::KeyV);
-    EXPECT_EQ(litPixels(), 0);
+    const std::vector<uint8_t> hidden = underTheButton();
+    EXPECT_NE(hidden, shown) << "the view without the panel";
+    Release(TQ::BasicEvents::KeyV);
+    EXPECT_EQ(underTheButton(), shown) << "the panel back over the view";
 }
 
 TEST_F(HeadsetWiringTest, VHidesThePanelAndEscapeLeavesFullScreen)
