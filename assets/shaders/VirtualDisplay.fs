@@ -1,5 +1,6 @@
 #version 450 compatibility
-// A view's GUI picture, tinted by the menu brightness and faded by the colour's alpha.
+// A view's GUI picture (colours multiplied by their alpha), tinted by the menu
+// brightness and faded by the colour, which comes multiplied by its alpha too.
 uniform sampler2D u_texture;
 uniform vec4 u_color;
 in vec2 f_uv;

@@ -140,8 +140,13 @@ void VirtualDisplay::Draw(const TQ::Camera* camera, bool menuOpen, bool skipSten
                               static_cast<GLsizei>(sizeof(glm::vec2)), nullptr);
     }
     glDisable(GL_CULL_FACE);
+    // The views hold their colours as the documents give them, already multiplied
+    // by their alpha (the GUI pass blends them so): they go into the eye's target
+    // as they are, not decoded once more, and not multiplied by the alpha again.
+    const bool srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const glm::mat4 tilt = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
     glm::mat4 radialFrames[2] = {m_radialTransform[0] * tilt, m_radialTransform[1] * tilt};
     const float fade = Elapsed(Now(), m_fadeStart, kFadeMilliseconds) / static_cast<float>(kFadeMilliseconds);
@@ -171,7 +176,7 @@ void VirtualDisplay::Draw(const TQ::Camera* camera, bool menuOpen, bool skipSten
         glStencilMask(0);
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     }
-    const glm::vec4 faded(b, b, b, fade);
+    const glm::vec4 faded(b * fade, b * fade, b * fade, fade);
     const auto drawOnAnchor = [&](int view, glm::vec2 size, float angle) {
         if (!m_viewHidden[view])
             DrawPanel(viewProjection, {view, m_anchor * m_viewLocal[view], size, angle}, faded);
@@ -218,6 +223,8 @@ void VirtualDisplay::Draw(const TQ::Camera* camera, bool menuOpen, bool skipSten
     if (shader.a_pos.location != -1)
         glDisableVertexAttribArray(static_cast<GLuint>(shader.a_pos.location));
     m_panelMesh->Unbind();
+    if (srgb)
+        glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -572,3 +572,40 @@ TEST_F(RadialMarkerTest, MarkersGrowWithTheirMenu)
     }
 }
 } // namespace
+
+// A panel's picture holds its colours as the GUI pass leaves them, multiplied by
+// their alpha; over a white room in the eye's sRGB target, a background of
+// (32, 32, 36, 230) hides the white as its alpha says, blended as the colours read.
+TEST_F(DrawingTest, APanelHidesWhatIsBehindItAsItsAlphaSays)
+{
+    ShowOnly(kMainScreen);
+    const float alpha = 230.0f / 255.0f;
+    m_display->Bind(kMainScreen);
+    glClearColor(32.0f / 255.0f * alpha, 32.0f / 255.0f * alpha, 36.0f / 255.0f * alpha, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_display->UnBind();
+
+    FBO eye;
+    eye.SetStencil(true);
+    ASSERT_EQ(eye.Init(kTarget, kTarget, true, false, true, true), 0);
+    eye.Bind();
+    glViewport(0, 0, kTarget, kTarget);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // As the scene pass leaves the state for the menus.
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_DEPTH_TEST);
+    const Viewer viewer = ViewerOf(kMainScreen);
+    const TQ::Camera camera = viewer.Camera();
+    m_display->Draw(&camera, true, true);
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB)) << "the state is left as found";
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    eye.BindRead();
+    const glm::vec4 seen = AsColour(Pixel(viewer.Project(glm::vec3(ViewMatrix(kMainScreen)[3])))) * 255.0f;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    eye.Release();
+    const glm::vec3 expected = alpha * glm::vec3(32.0f, 32.0f, 36.0f) + (1.0f - alpha) * 255.0f;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(seen[i], expected[i], 4.0f) << "channel " << i;
+}

@@ -7,6 +7,9 @@
 #include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/splashscreen/SplashImage.h"
+#include "tqframework/splashscreen/SplashScreen.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tutorial/Tutorial.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
@@ -109,4 +112,31 @@ TEST_F(StartupWithWindow, InitRepairsSkyboxIdAndFillsTheAvatarName)
         EXPECT_EQ(ConfigManager::GetStringVariable("avatarName"), c.expectedAvatar) << c.avatar;
         app.Free();
     }
+}
+
+// The start shows a picture while the engine loads: the packed resources carry one
+// that the splash window takes, opaque in the middle, with see-through corners.
+TEST_F(StartupWithWindow, ThePackedStartPictureShowsWhileTheEngineLoads)
+{
+    const TQ::FileHandle file =
+        TQ::FileSystem::OpenFile("SplashScreen.png", TQ::IFile::FILE_READ, TQ::Location::Resources);
+    ASSERT_TRUE(file.Valid()) << "no SplashScreen.png among the resources";
+    SplashImage image;
+    ASSERT_TRUE(DecodeSplashImage(file.ReadAll(), image));
+    EXPECT_GE(image.width, 200);
+    EXPECT_LE(image.width, 800) << "fits a small screen";
+    EXPECT_GE(image.height, 100);
+    EXPECT_LE(image.height, 600);
+    const auto alphaAt = [&image](int x, int y) { return image.bgra[4 * (size_t(y) * image.width + x) + 3]; };
+    EXPECT_EQ(alphaAt(image.width / 2, image.height / 2), 255);
+    EXPECT_EQ(alphaAt(0, 0), 0);
+
+    ZvTest::LogCapture log;
+    SplashScreen splash;
+    ASSERT_TRUE(splash.IsLoaded());
+    splash.Show();
+    EXPECT_FALSE(splash.IsHidden());
+    splash.Hide();
+    EXPECT_TRUE(log.Contains("Show SplashScreen")) << log.Text();
+    EXPECT_TRUE(log.Contains("Hide SplashScreen")) << log.Text();
 }
