@@ -63,6 +63,12 @@ int DDEHandler::Init(const std::string& configuredFolder)
     std::string error;
     if (!listener->Start(configuredFolder, error))
     {
+        if (listener->IsHeldByAnother())
+        {
+            // As with two engines on one desktop elsewhere: the first one takes the links.
+            LogMessage(LogInfo, "Links from the desktop go to the Zovista engine that was started first.");
+            return 0;
+        }
         LogMessage(LogWarning, "Links from the desktop cannot reach this engine: %s", error.c_str());
         // Without the socket every later step fails too, and each says so.
         using TQ::Platform::MessageBoxIcon;

@@ -9,6 +9,7 @@
 #include "taskmanager/taskmanager.h"
 
 #include "support/ChannelFolder.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
@@ -316,5 +317,26 @@ TEST(DDEHandlerInitTest, SocketThatCannotStartShowsTheWarningsAndStartUpGoesOn)
         EXPECT_EQ(box.icon, MessageBoxIcon::Warning);
     // Nothing listens, and polling does nothing.
     DDEHandler::PollLinks();
+    EXPECT_EQ(DDEHandler::Free(), 0);
+}
+
+// Two engines on one desktop: the one started first takes the links; the second
+// starts without a warning or a box.
+TEST(DDEHandlerInitTest, AnEngineStartedSecondLeavesTheLinksToTheFirst)
+{
+    ZvTest::TempDir dir;
+    ZvTest::ScopedEnvironmentVariable folder{TQ::Platform::kIpcFolderVariable, (dir.Path() / "ipc").string()};
+    TQ::Platform::LinkListener first;
+    std::string error;
+    ASSERT_TRUE(first.Start("", error)) << error;
+
+    ZvTest::ScriptedMessageBoxes boxes;
+    ZvTest::LogCapture log;
+    EXPECT_EQ(DDEHandler::Init(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(log.Text().find("W: "), std::string::npos) << log.Text();
+    EXPECT_TRUE(log.Contains("go to the Zovista engine that was started first"));
+
+    EXPECT_TRUE(first.IsListening());
     EXPECT_EQ(DDEHandler::Free(), 0);
 }

@@ -52,6 +52,8 @@ bool LinkListener::Start(const std::string& configuredFolder, std::string& error
         return false;
     }
     const int started = nng_listener_start(listener, 0);
+    // The address answers: an engine started earlier listens there and takes the links.
+    m_heldByAnother = started == NNG_EADDRINUSE;
     if (started != 0)
     {
         error = "cannot listen at " + address + ": " + nng_strerror(started);

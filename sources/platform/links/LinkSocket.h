@@ -38,6 +38,8 @@ public:
     // Closes the socket and removes its file; nothing happens when it is not open.
     void Stop();
     bool IsListening() const { return m_open; }
+    // After a failed Start: another running engine listens at the address.
+    bool IsHeldByAnother() const { return m_heldByAnother; }
     // Every text that has arrived since the last call, oldest first, without
     // waiting. Each is acknowledged to its sender.
     std::vector<std::string> Poll();
@@ -46,6 +48,7 @@ private:
     NNGPeers m_peers;
     nng_socket m_socket = NNG_SOCKET_INITIALIZER;
     bool m_open = false;
+    bool m_heldByAnother = false;
 };
 
 // Hands the text to the engine listening in the channel's folder and waits up to
