@@ -27,16 +27,7 @@ using TQ::BasicEvents::OnMouseMoveEvent;
 class DesktopFlowsTest : public ZvTest::WindowedApplicationTest
 {
 protected:
-    VoxelProject* OpenTinyProject()
-    {
-        const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
-        if (!m_app.OpenProjectByPath(path.string()))
-            return nullptr;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
-            m_app.Update(0.016f);
-        return m_core->GetCurrentProject();
-    }
+    VoxelProject* OpenTinyProject() { return ZvTest::OpenTinyProject(m_app, m_environment.Dir().Path()); }
 
     void Tap(int key)
     {

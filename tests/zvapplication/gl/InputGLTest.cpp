@@ -19,6 +19,7 @@
 #include "virtualdisplay/VirtualDisplay.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/StartupTestEnvironment.h"
+#include "zvapplication/gl/WindowedApplication.h"
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
@@ -72,16 +73,7 @@ protected:
         GLTest::TearDown();
     }
 
-    VoxelProject* OpenTinyProject()
-    {
-        const auto path = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "tiny");
-        if (!m_app.OpenProjectByPath(path.string()))
-            return nullptr;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!m_core->GetCurrentProject() && std::chrono::steady_clock::now() < end)
-            m_app.Update(0.016f);
-        return m_core->GetCurrentProject();
-    }
+    VoxelProject* OpenTinyProject() { return ZvTest::OpenTinyProject(m_app, m_environment.Dir().Path()); }
 
     void Key(int code, int action) { m_app.OnKeyPressed(OnKeyEvent{code, 0, action}); }
     void Tap(int code)
