@@ -4,6 +4,8 @@
 
 #include <nng/protocol/pair0/pair.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace TQ::Platform
@@ -101,34 +103,47 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
     std::string address;
     if (!ResolveIpcAddress(kLinkAddress, configuredFolder, address, error))
         return false;
-    nng_socket socket = NNG_SOCKET_INITIALIZER;
-    if (nng_pair0_open(&socket) != 0)
+    // The listener takes one sender at a time: a sender that comes while the previous
+    // one's connection is still being dropped is not heard, and tries again on a new
+    // connection until the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
     {
-        error = "cannot open a socket to the engine";
-        return false;
-    }
-    bool sent = false;
-    const int dialed = nng_dial(socket, address.c_str(), nullptr, 0);
-    if (dialed != 0)
-        error = "no Zovista engine is running for this user (" + address + ": " + nng_strerror(dialed) + ")";
-    else if (nng_socket_set_ms(socket, NNG_OPT_SENDTIMEO, timeoutMs) != 0 ||
-             nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, timeoutMs) != 0)
-        error = "cannot set the socket's time-outs";
-    else if (nng_send(socket, const_cast<char*>(text.data()), text.size(), 0) != 0)
-        error = "the engine did not take the link";
-    else
-    {
-        char* answer = nullptr;
-        size_t size = 0;
-        if (nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) != 0)
-            error = "the engine did not answer within " + std::to_string(timeoutMs) + " ms";
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int attemptMs = int(std::clamp<int64_t>(left.count(), 1, 500));
+        nng_socket socket = NNG_SOCKET_INITIALIZER;
+        if (nng_pair0_open(&socket) != 0)
+        {
+            error = "cannot open a socket to the engine";
+            return false;
+        }
+        bool sent = false;
+        bool retry = false;
+        const int dialed = nng_dial(socket, address.c_str(), nullptr, 0);
+        if (dialed != 0)
+            error = "no Zovista engine is running for this user (" + address + ": " + nng_strerror(dialed) + ")";
+        else if (nng_socket_set_ms(socket, NNG_OPT_SENDTIMEO, attemptMs) != 0 ||
+                 nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, attemptMs) != 0)
+            error = "cannot set the socket's time-outs";
         else
         {
-            sent = true;
-            nng_free(answer, size);
+            char* answer = nullptr;
+            size_t size = 0;
+            if (nng_send(socket, const_cast<char*>(text.data()), text.size(), 0) == 0 &&
+                nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) == 0)
+            {
+                sent = true;
+                nng_free(answer, size);
+            }
+            else
+            {
+                error = "the engine did not answer within " + std::to_string(timeoutMs) + " ms";
+                retry = std::chrono::steady_clock::now() < deadline;
+            }
         }
+        nng_close(socket);
+        if (!retry)
+            return sent;
     }
-    nng_close(socket);
-    return sent;
 }
 } // namespace TQ::Platform
