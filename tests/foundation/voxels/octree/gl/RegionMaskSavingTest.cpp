@@ -128,12 +128,12 @@ Labels MaskPattern(uint16_t base)
 TEST_F(RegionMaskSavingTest, APaintedMaskSurvivesClosingTheRegionStoreAndReopeningTheFile)
 {
     LoadEverything();
+    // Listening from before the append is queued: a worker may take the append job and
+    // log it before this thread goes on.
+    ZvTest::LogCapture log;
     m_driver.AppendMaskBlock(3);
     Paint(3, MaskPattern(100));
     m_driver.AddPaintedMaskNode(OctreeBox{glm::vec3(-1.0f), glm::vec3(0.0f)}, 3);
-    // Listening from before the save is queued: its worker may write the first lines
-    // at once.
-    ZvTest::LogCapture log;
     m_driver.SaveUpdatedMaskBlocks(false);
 
     CloseRegions();
