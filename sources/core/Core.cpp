@@ -55,6 +55,8 @@
 #include "ipc/NNGListener.h"
 #include "ddehandler/DDEHandler.h"
 #include "core/CoreLinkHost.h"
+#include "core/CoreUserGeometryHost.h"
+#include "usergeometrysync/UserGeometrySync.h"
 #include "platform/audio/AudioApi.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"
@@ -140,6 +142,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_eventManager = new TQ::EventManager();
     m_geometryRenderer = new GeometryRenderer(0);
     m_geometryRenderer->Init();
+    m_userGeometryHost = new CoreUserGeometryHost(*this);
+    m_userGeometrySync = new UserGeometrySync(m_userGeometryHost);
     m_labelTextureFactory = new LabelTextureFactory();
     m_labelTextureFactory->Init();
     m_hudHost = new CoreHudHost(*this);
@@ -322,6 +326,8 @@ Core::~Core()
     Release(m_objectScene);
     Release(m_materialFactory);
     Release(m_inputManager);
+    Release(m_userGeometrySync);
+    Release(m_userGeometryHost);
     Release(m_geometryRenderer);
     // After the input manager, which holds its push-to-talk listeners.
     Release(m_voiceCommandManager);

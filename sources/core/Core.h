@@ -40,6 +40,8 @@ class DDEHandler;
 class MaskOctreeRasterExtractor;
 class RoomManager;
 class GeometryRenderer;
+class CoreUserGeometryHost;
+class UserGeometrySync;
 class HUD;
 class IHostCallback;
 class CoreKeyFrameHost;
@@ -119,6 +121,7 @@ public:
 
     TQ::EventManager* GetEventManager() const { return m_eventManager; }
     GeometryRenderer* GetGeometryRenderer() const { return m_geometryRenderer; }
+    UserGeometrySync* GetUserGeometrySync() const { return m_userGeometrySync; }
     // The desktop shortcut table; it receives the key, mouse-button and scroll events.
     InputManager* GetInputManager() const { return m_inputManager; }
     // The room's interactive objects.
@@ -260,6 +263,8 @@ private:
 
     TQ::EventManager* m_eventManager = nullptr;
     GeometryRenderer* m_geometryRenderer = nullptr;
+    CoreUserGeometryHost* m_userGeometryHost = nullptr;
+    UserGeometrySync* m_userGeometrySync = nullptr;
     MenuStateMachine* m_menuStateMachine = nullptr;
     TQ::IMaterialFactory* m_materialFactory = nullptr;
     TQ::VRWorldTransform* m_vrWorldTransform = nullptr;

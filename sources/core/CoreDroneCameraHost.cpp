@@ -3,6 +3,7 @@
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "core/Core.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -92,4 +93,11 @@ float CoreDroneCameraHost::GetMicrophoneLevel() const
 {
     const AudioScene* scene = m_core.GetAudioScene();
     return scene ? float(scene->GetMicrophoneLevel()) : 0.0f;
+}
+
+void CoreDroneCameraHost::DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool local,
+                                         int expression)
+{
+    if (GeometryRenderer* geometry = m_core.GetGeometryRenderer())
+        geometry->DrawAvatarFace(colour, head, mouthOpen, local, expression);
 }

@@ -29,6 +29,9 @@ public:
     // The voice scene's amplitudes; silent on a Core without one.
     float GetUserAmplitude(int user) const override;
     float GetMicrophoneLevel() const override;
+    // The presenter's face in Core's geometry renderer.
+    void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool local,
+                        int expression) override;
 
 private:
     Core& m_core;

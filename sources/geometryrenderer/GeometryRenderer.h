@@ -103,6 +103,15 @@ public:
     // Returns the shared phase of the dashed lines to its start.
     static void ResetDashPhase();
 
+    // A participant without an avatar model: a frame around the head (columns of head:
+    // its axes and position) and, with features, the face texture, eyes and mouth of
+    // the expression (5 crossed eyes, 4 arched eyes with a smile and a tilted cone,
+    // 1 smile, 2 and 3 brows and a frown, others an open mouth). The colour is halved;
+    // mouth is the voice level, clamped to 0..1. Loads "zvGuyFace.pvr" with features.
+    void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouth, bool features, int expression);
+    // The upright cone alone, over a participant's avatar model.
+    void DrawAvatarFaceNeutral(const glm::ivec3& colour, const glm::mat4& head);
+
     void AddBox(const glm::mat4& placement, const glm::ivec3& rgb);
     void AddBoxWithAlpha(const glm::mat4& placement, const glm::ivec4& rgba);
     void CommitBoxes();

@@ -57,12 +57,10 @@ public:
     // The user has an avatar mesh of their own (-1: the local user); nobody has one
     // until AvatarManager answers it.
     virtual bool HasUserAvatar(int /*user*/) const { return false; }
-    // The presenter's face as drawn without an avatar mesh; nothing is drawn until
-    // GeometryRenderer::DrawAvatarFace answers it.
-    virtual void DrawAvatarFace(const glm::ivec3& /*colour*/, const glm::mat4& /*head*/, float /*mouthOpen*/,
-                                bool /*local*/, int /*expression*/)
-    {
-    }
+    // The presenter's face as drawn without an avatar mesh (features: the face's
+    // texture and strokes, not only its frame).
+    virtual void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool features,
+                                int expression) = 0;
 };
 
 // The studio camera: a free-flying second camera that films the presenter. While on,

@@ -98,6 +98,8 @@ public:
     void PreDrawGUI();
     void DrawMonitorOnly();
     void DrawDebugGUI();
+    // The other participants' heads and markers, once per frame.
+    void AddParticipants(bool cameraCapture, const TQ::Camera& camera);
     void SetFOV(float left, float right, float up, float down);
     // The VR device the frame draws through: the VR selector's; null without one.
     TQ::VR::IVRDevicePtr GetVRDevice();
@@ -163,6 +165,9 @@ private:
     glm::vec3 m_capturePosition{0.0f};
     glm::mat4 m_lastSharedSceneMatrix{1.0f};
     int m_lastSkyboxId = -1;
+    // The participants go into the geometry renderer once per frame, whichever view
+    // comes first; the renderer is cleared at the frame's end.
+    bool m_participantsAdded = false;
     // The multiplayer client's state and user slot as the last frame saw them.
     int m_rememberedClientState = 1;
     int m_rememberedUserId = -1;

@@ -21,6 +21,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
 #include "room/RoomSharedSettings.h"
+#include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/GLHelpers.h"
@@ -37,6 +38,8 @@
 #include "vrselector/VRSelector.h"
 #include "zvapplication/ApplicationCaptureRenderer.h"
 #include "zvapplication/DrawSceneMatrix.h"
+#include "zvapplication/ParticipantHeads.h"
+#include "zvapplication/ParticipantHost.h"
 #include "foundation/drawingmanager/DrawingManager.h"
 
 #include <epoxy/gl.h>
@@ -130,6 +133,7 @@ void zvApplication::DrawAll()
 
     if (m_core && m_core->GetGeometryRenderer())
         m_core->GetGeometryRenderer()->Clear(false);
+    m_participantsAdded = false;
     if (FlipMenuSphere* spheres = m_core ? m_core->GetFlipMenuSphere() : nullptr)
         spheres->Clear();
     // The producers commit their slices anew before the next frame's eyes.
@@ -244,6 +248,8 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             m_skyboxQueue->Flush(*camera);
         }
 
+    if (camera)
+        AddParticipants(cameraCapture, *camera);
     GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
     if (geometry && camera)
         geometry->DrawInRoom(camera);
@@ -486,4 +492,32 @@ void zvApplication::SetCore(Core* core)
         return;
     delete m_core;
     m_core = core;
+}
+
+void zvApplication::AddParticipants(bool cameraCapture, const TQ::Camera& camera)
+{
+    GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
+    const StateSync::WorldState* world = m_core ? m_core->GetWorldState() : nullptr;
+    if (m_participantsAdded || !geometry || !world)
+        return;
+    const CoreSharedAnswers shared(*m_core);
+    // A first-person video shows the room as the presenter saw it: without heads.
+    const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+    if (shared.IsKeyFrameCapturing() && !(narration && narration->GetIsThirdPerson()))
+        return;
+    const CaptureManager* capture = m_core->GetCaptureManager();
+    if (capture && capture->GetIsThumbnailCapture())
+        return;
+
+    ParticipantHeads::View view;
+    view.clientState = shared.GetClientState();
+    view.ownId = shared.GetClientUserId();
+    view.slots = shared.GetClientSlots();
+    view.narrationState = shared.GetNarrationState();
+    view.mirrorMode = shared.GetMirrorMode();
+    view.viewer = cameraCapture ? camera.GetPosition() : shared.GetHeadPosition();
+    ParticipantHost host(*m_core);
+    const auto* state = reinterpret_cast<const StateSync::GlobalState*>(world->GetGlobalBytes());
+    ParticipantHeads::Draw(*geometry, host, view, *state);
+    m_participantsAdded = true;
 }

@@ -36,6 +36,7 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
+#include "usergeometrysync/UserGeometrySync.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -421,6 +422,13 @@ void zvApplication::Update(float dt)
     // The hands' tools run while a headset is in use.
     if (m_toolchain && headset)
         m_toolchain->Update(dt);
+
+    // What the tools shared this frame goes out; the others' geometry comes in.
+    if (UserGeometrySync* geometry = m_core->GetUserGeometrySync())
+    {
+        geometry->SendUserGeometry();
+        geometry->ReceiveUserGeometry();
+    }
 
     // The arc lays out the panels before the render queues them; the studio camera
     // takes the view last, so that its pose is the one drawn and captured.

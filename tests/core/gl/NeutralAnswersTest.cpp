@@ -90,7 +90,6 @@ const NeutralAnswer kStillNeutral[] = {
     {"IPresentationHost", "GetUserID", "S3Handler"},
     {"IPresentationHost", "AddUploadTask", "S3Handler"},
     {"IDroneCameraHost", "HasUserAvatar", "AvatarManager"},
-    {"IDroneCameraHost", "DrawAvatarFace", "GeometryRenderer::DrawAvatarFace"},
     {"ITabletHost", "IsSupplementalImageShown", "SupplementalFileManager"},
 };
 

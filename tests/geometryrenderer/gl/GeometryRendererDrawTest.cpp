@@ -1,5 +1,8 @@
 #include "geometryrenderer/GeometryRenderer.h"
 
+#include "confetti/ConfettiEmitter.h"
+#include "foundation/pointtracemanager/IndexedColor.h"
+
 #include "support/gl/AssetShaders.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/Texture.h"
@@ -169,5 +172,42 @@ TEST_F(GeometryRendererDraw, EveryPassDrawsAndLeavesTheStatedState)
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthFunc(GL_LESS);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GeometryRendererDraw, AConfettiBurstShowsAtItsStartPointInItsColours)
+{
+    // Close enough that a 5 mm particle covers a few pixels.
+    m_camera.SetPosition(glm::vec3(0.0f, 0.0f, 0.05f));
+    m_camera.LookAt(glm::vec3(0.0f));
+    m_camera.SetNearFar(0.01f, 10.0f);
+    m_camera.SetFrustum();
+    GeometryRenderer gr(0);
+    gr.Init();
+    ConfettiEmitter burst(glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    ASSERT_FALSE(burst.Update(&gr, 0.0f));
+    gr.DrawInRoom(&m_camera);
+    m_target.BindRead();
+    const uint32_t centre = ReadPixel(16, 16) & 0xFFFFFFu;
+    bool indexed = false;
+    for (int j = 0; j < ConfettiEmitter::kParticleCount; ++j)
+    {
+        const glm::ivec3 c(GetIndexedColor(j));
+        indexed = indexed || centre == (ZvTest::Rgba(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)) & 0xFFFFFFu);
+    }
+    EXPECT_TRUE(indexed) << std::hex << centre;
+    EXPECT_EQ(ReadPixel(1, 1) & 0xFFFFFFu, 0u);
+
+    // Once the last particle is down nothing of the burst is drawn.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gr.Clear(false);
+    while (!burst.Update(nullptr, 0.1f))
+    {
+    }
+    burst.Update(&gr, 0.0f);
+    gr.DrawInRoom(&m_camera);
+    EXPECT_EQ(ReadPixel(16, 16) & 0xFFFFFFu, 0u);
 }
 } // namespace
