@@ -95,8 +95,8 @@ float CoreDroneCameraHost::GetMicrophoneLevel() const
     return scene ? float(scene->GetMicrophoneLevel()) : 0.0f;
 }
 
-void CoreDroneCameraHost::DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool features,
-                                         int expression)
+void CoreDroneCameraHost::DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen,
+                                         bool features, int expression)
 {
     if (GeometryRenderer* geometry = m_core.GetGeometryRenderer())
         geometry->DrawAvatarFace(colour, head, mouthOpen, features, expression);
