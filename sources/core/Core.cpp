@@ -30,7 +30,7 @@
 #include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/PythonScriptLibrary.h"

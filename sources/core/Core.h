@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include <glm/vec2.hpp>
 
 #include <memory>
@@ -43,7 +45,6 @@ class GeometryRenderer;
 class CoreUserGeometryHost;
 class UserGeometrySync;
 class HUD;
-class IHostCallback;
 class CoreKeyFrameHost;
 class KeyFrameManager;
 class SelectorKeyFrames;
@@ -294,7 +295,7 @@ private:
     void* m_hwnd = nullptr;
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
-    IHostCallback* m_closeCallback = nullptr;
+    HostCallbackRef m_closeCallback;
     InputManager* m_inputManager = nullptr;
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datalibraries/CardRecord.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "foundation/voxels/raster/Raster.h"
 
 #include <glm/mat4x4.hpp>
@@ -101,7 +101,7 @@ public:
     {
         m_refreshPresentationTreeViewCallback = callback;
     }
-    IHostCallback* GetRefreshProjectInfoCallback() const { return m_refreshProjectInfoCallback; }
+    IHostCallback* GetRefreshProjectInfoCallback() const { return m_refreshProjectInfoCallback.Get(); }
     void CreateTest() {}
 
     // A new card id: a random version-4 UUID as 32 lower-case hexadecimal digits.
@@ -131,8 +131,8 @@ private:
     std::unique_ptr<leveldb::DB> m_db;
     bool m_isRestoringSharedCard = false;
     CardRecord m_sharedCard;
-    IHostCallback* m_cardSavedCallback = nullptr;
-    IHostCallback* m_refreshProjectInfoCallback = nullptr;
-    IHostCallback* m_refreshProjectTreeViewCallback = nullptr;
-    IHostCallback* m_refreshPresentationTreeViewCallback = nullptr;
+    HostCallbackRef m_cardSavedCallback;
+    HostCallbackRef m_refreshProjectInfoCallback;
+    HostCallbackRef m_refreshProjectTreeViewCallback;
+    HostCallbackRef m_refreshPresentationTreeViewCallback;
 };

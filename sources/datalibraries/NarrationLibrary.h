@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "narration/NarrationFile.h"
 
@@ -104,9 +104,9 @@ private:
     std::vector<Path> m_files;
     std::vector<Path> m_folders;
     std::map<Path, int> m_indices;
-    IHostCallback* m_narrationSavedCallback = nullptr; // kept for the host; nothing calls it
-    IHostCallback* m_narrationStrSavedCallback = nullptr;
-    IHostCallback* m_narrationVRDeleteCallback = nullptr;
+    HostCallbackRef m_narrationSavedCallback; // kept for the host; nothing calls it
+    HostCallbackRef m_narrationStrSavedCallback;
+    HostCallbackRef m_narrationVRDeleteCallback;
     bool m_loadFailed = false; // the index on disk could not be read: the next save keeps it aside
     std::mutex m_mutex;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -87,7 +87,7 @@ private:
     std::map<std::string, std::string> m_hashes; // hash -> project name
     std::vector<std::string> m_folders;
     std::vector<std::string> m_syncedFolders;
-    IHostCallback* m_remoteProjectOpened = nullptr;
+    HostCallbackRef m_remoteProjectOpened;
     bool m_legacy = false;
     bool m_loadFailed = false; // the last reload found no readable index
     std::mutex m_mutex;

@@ -1,6 +1,6 @@
 #include "ddehandler/DDEHandler.h"
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "platform/links/LinkSocket.h"
 #include "platform/messagebox/MessageBoxProvider.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include "ddehandler/DDELinkHost.h"
 #include "network/ServerInfo.h"
 
 #include <memory>
 #include <string>
-
-class IHostCallback;
 
 // Links from the desktop. A `zovista:` link opened while the engine runs reaches it
 // as a short text on the link socket; the handler only records the text, and acts
@@ -57,6 +57,6 @@ private:
     static void ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server);
 
     std::shared_ptr<IDDELinkHost> m_host;
-    IHostCallback* m_galleryLinkCallback = nullptr;
+    HostCallbackRef m_galleryLinkCallback;
     bool m_galleryCheckEnabled = false;
 };

@@ -129,6 +129,20 @@
     }
 }
 
+// The host's callback objects: a host class derives from IHostCallback and
+// overrides the operations it wants to hear. The engine keeps a reference that
+// stops calling an object the host has destroyed.
+%{
+#include "hostcallback/HostCallback.h"
+#include "ddehandler/DDEHandler.h"
+%}
+%feature("director") IHostCallback;
+%ignore IHostCallback::GetLifeline;
+%ignore IHostCallback::operator=;
+%ignore HostCallbackRef;
+%ignore HostVoidCallback;
+%include "hostcallback/HostCallback.h"
+
 // The vector types as value classes with their components.
 namespace glm
 {
@@ -842,8 +856,15 @@ private:
 %clear const std::vector<std::string>& files, const std::vector<std::string>& targets;
 #endif
 
-// The configuration store.
-%ignore ConfigManager::SetVariableChangedCallback;
+// The configuration store. The host hears of every change of a variable through its
+// callback object's void callback; null stops it.
+%ignore ConfigManager::SetVariableChangedCallback(const std::function<void()>&);
+%extend ConfigManager {
+    static void SetVariableChangedCallback(IHostCallback* callback)
+    {
+        ConfigManager::SetVariableChangedCallback(HostVoidCallback(callback));
+    }
+}
 %ignore ConfigManager::SetFileAccess;
 %ignore ConfigManager::m_variables;
 %ignore ConfigManager::m_constants;
@@ -1131,7 +1152,6 @@ class Core;
 %ignore IExercise::OnPress;
 %ignore IExercise::OnUnpress;
 %ignore IExercise::SetCallback;
-%ignore IExercise::SetHostCallback;
 %ignore IExercise::SetToolchain;
 %ignore IExercise::operator=;
 %include "learningmodules/IExercise.h"
@@ -1319,6 +1339,12 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %ignore Core::ShareProjectNameSnapshot;
 %ignore Core::PublishSnapshots;
 %include "core/Core.h"
+
+// Links from the desktop as Core::GetDDEHandler hands them out: the host enables the
+// sample-data check and receives those links through its callback object.
+%ignore DDEHandler::DDEHandler;
+%ignore DDEHandler::ReceiveText;
+%include "ddehandler/DDEHandler.h"
 
 // Readers over the open projects: the two side by side as one source, and the
 // current project's region as a source of its own.

@@ -1,6 +1,6 @@
 // The flat C interface of the managed host: CSharp_ functions over the public
 // classes, with the host's exception, argument and string callbacks.
-%module libZovista
+%module(directors="1") libZovista
 
 // Names and patterns arrive as C strings; a missing one is refused like a
 // missing std::string, and the operation is not called.

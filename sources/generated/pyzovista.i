@@ -1,5 +1,13 @@
 // The Python extension module _pyzovista over the public classes.
-%module pyzovista
+%module(directors="1", threads="1") pyzovista
+
+// Callback objects may be called from the engine's own frame thread: their director
+// methods take the interpreter's lock. The wrappers keep it while the engine runs,
+// except those that wait for the frame thread, which may be calling back into Python.
+%feature("nothreadallow");
+%feature("nothreadallow", "0") ExecutionDriver::RunAsync;
+%feature("nothreadallow", "0") ExecutionDriver::Wait;
+%feature("nothreadallow", "0") ExecutionDriver::Terminate;
 
 // Names and patterns arrive as C strings; None is refused, and the operation is
 // not called.

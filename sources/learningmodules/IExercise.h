@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include "tqframework/tqvr/IController.h"
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 
 class IExerciseHost;
 class IExerciseToolchain;
-class IHostCallback;
 
 // One step of a lesson: an instruction, something the trainee must do, and a result.
 // Exercises are always owned by shared pointers of their concrete type, so the
@@ -99,6 +100,6 @@ protected:
     bool m_completed = false;
     int32_t m_points = 0;
     Results m_results;
-    IHostCallback* m_hostCallback = nullptr;
+    HostCallbackRef m_hostCallback;
     int32_t m_version = 1;
 };

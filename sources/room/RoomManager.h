@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include "foundation/voxels/raster/Raster.h"
 #include "tqframework/tqfbo.h"
 
@@ -9,10 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
-class IHostCallback;
 class IRoomHost;
 class ITransformation;
 class RenderQueue;
@@ -128,9 +130,9 @@ public:
 
     // The host's progress bar; none of its operations does anything while the
     // corresponding callback is unset. Callable from any thread.
-    void SetProgressBarCallback(IHostCallback* callback) { m_openProgressBar = callback; }
-    void SetUpdateProgressBarCallback(IHostCallback* callback) { m_updateProgressBar = callback; }
-    void SetCloseProgressBarCallback(IHostCallback* callback) { m_closeProgressBar = callback; }
+    void SetProgressBarCallback(IHostCallback* callback) { SetProgressCallback(m_openProgressBar, callback); }
+    void SetUpdateProgressBarCallback(IHostCallback* callback) { SetProgressCallback(m_updateProgressBar, callback); }
+    void SetCloseProgressBarCallback(IHostCallback* callback) { SetProgressCallback(m_closeProgressBar, callback); }
     void OpenProgressBar(const std::string& title);
     void UpdateProgressBar(float fraction);
     void CloseProgressBar();
@@ -184,8 +186,12 @@ private:
     bool m_tvReady = false;
     int m_brightnessState = Bright;
     int m_displayState = 0;
-    std::atomic<IHostCallback*> m_openProgressBar{nullptr};
-    std::atomic<IHostCallback*> m_updateProgressBar{nullptr};
-    std::atomic<IHostCallback*> m_closeProgressBar{nullptr};
+    // The host sets these on its thread while tasks report progress on theirs.
+    void SetProgressCallback(HostCallbackRef& slot, IHostCallback* callback);
+    HostCallbackRef ProgressCallback(const HostCallbackRef& slot) const;
+    mutable std::mutex m_progressCallbackMutex;
+    HostCallbackRef m_openProgressBar;
+    HostCallbackRef m_updateProgressBar;
+    HostCallbackRef m_closeProgressBar;
     std::atomic<bool> m_progressBarOpen{false};
 };

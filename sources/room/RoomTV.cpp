@@ -1,6 +1,6 @@
 #include "room/RoomManager.h"
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "room/IRoomHost.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqscene/SceneNode.h"
@@ -227,9 +227,21 @@ void RoomManager::PushTextline(const char* format, ...)
     m_textLines += line;
 }
 
+void RoomManager::SetProgressCallback(HostCallbackRef& slot, IHostCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_progressCallbackMutex);
+    slot = callback;
+}
+
+HostCallbackRef RoomManager::ProgressCallback(const HostCallbackRef& slot) const
+{
+    std::lock_guard<std::mutex> lock(m_progressCallbackMutex);
+    return slot;
+}
+
 void RoomManager::OpenProgressBar(const std::string& title)
 {
-    IHostCallback* callback = m_openProgressBar;
+    const HostCallbackRef callback = ProgressCallback(m_openProgressBar);
     if (!callback)
         return;
     m_progressBarOpen = true;
@@ -240,7 +252,7 @@ void RoomManager::OpenProgressBar(const std::string& title)
 
 void RoomManager::UpdateProgressBar(float fraction)
 {
-    IHostCallback* callback = m_updateProgressBar;
+    const HostCallbackRef callback = ProgressCallback(m_updateProgressBar);
     if (!callback || !std::isfinite(fraction) || fraction >= 1.0f)
         return;
     callback->PerformVoidCallbackFloatArg(fraction * 100.0f);
@@ -250,7 +262,7 @@ void RoomManager::UpdateProgressBar(float fraction)
 
 void RoomManager::CloseProgressBar()
 {
-    IHostCallback* callback = m_closeProgressBar;
+    const HostCallbackRef callback = ProgressCallback(m_closeProgressBar);
     if (!callback)
         return;
     callback->PerformVoidCallback();

@@ -4,7 +4,7 @@
 #include "core/CoreMenuHost.h"
 #include "core/CoreProjectViewHost.h"
 #include "datalibraries/CardManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PythonScriptLibrary.h"

@@ -1,7 +1,7 @@
 #include "ddehandler/DDEHandler.h"
 
 #include "configsettings/ConfigManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "online/Service.h"
 #include "online/backend/BackendService.h"
 #include "platform/links/LinkSocket.h"

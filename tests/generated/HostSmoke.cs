@@ -24,6 +24,21 @@ static class HostSmoke
     [DllImport(Engine)]
     static extern void SWIGRegisterStringCallback_libZovista(StringDelegate callback);
 
+    // A host callback object as the host's proxy makes one: the engine's object, with
+    // the host's delegates connected to its five operations.
+    delegate void VoidCallback();
+    delegate void TextCallback(string text);
+    delegate void IntCallback(int value);
+    delegate void FloatCallback(float value);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_IHostCallback__SWIG_0();
+    [DllImport(Engine)] static extern void CSharp_delete_IHostCallback(IntPtr callback);
+    [DllImport(Engine)] static extern void CSharp_IHostCallback_director_connect(IntPtr callback, VoidCallback onVoid,
+        TextCallback onText, IntCallback onInt, FloatCallback onFloat, VoidCallback onCancel);
+    [DllImport(Engine)] static extern void CSharp_VolumeLibrary_SetRemoteProjectOpenedCallback(IntPtr library,
+        IntPtr callback);
+    [DllImport(Engine)] static extern void CSharp_VolumeLibrary_TriggerRemoteProjectOpenedCallback(IntPtr library,
+        string name);
+
     [DllImport(Engine)] static extern IntPtr CSharp_new_VolumeLibrary();
     [DllImport(Engine)] static extern void CSharp_delete_VolumeLibrary(IntPtr library);
     [DllImport(Engine)] static extern IntPtr CSharp_VolumeLibrary_GetEntry(IntPtr library, string name);
@@ -328,6 +343,26 @@ static class HostSmoke
         Expect(library != IntPtr.Zero, "a library is made");
         Expect(CSharp_VolumeLibrary_GetEntry(library, null) == IntPtr.Zero, "a null name gives no entry");
         ExpectOnly(s_arguments, "null string", "null entry name");
+
+        // The library tells the host's object of a project opened elsewhere, and stops
+        // once the host has released the object.
+        var opened = new List<string>();
+        VoidCallback onVoid = () => opened.Add("void");
+        TextCallback onText = text => opened.Add(text);
+        IntCallback onInt = value => opened.Add(value.ToString());
+        FloatCallback onFloat = value => opened.Add(value.ToString());
+        IntPtr callback = CSharp_new_IHostCallback__SWIG_0();
+        CSharp_IHostCallback_director_connect(callback, onVoid, onText, onInt, onFloat, onVoid);
+        CSharp_VolumeLibrary_SetRemoteProjectOpenedCallback(library, callback);
+        CSharp_VolumeLibrary_TriggerRemoteProjectOpenedCallback(library, "Stack");
+        Expect(opened.Count == 1 && opened[0] == "Stack", "the host's object hears of the opened project");
+        CSharp_delete_IHostCallback(callback);
+        CSharp_VolumeLibrary_TriggerRemoteProjectOpenedCallback(library, "Again");
+        Expect(opened.Count == 1, "a released object is not called again");
+        GC.KeepAlive(onVoid);
+        GC.KeepAlive(onText);
+        GC.KeepAlive(onInt);
+        GC.KeepAlive(onFloat);
         CSharp_delete_VolumeLibrary(library);
 
         IntPtr card = CSharp_new_CardRecord();

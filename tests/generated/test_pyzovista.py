@@ -1,10 +1,12 @@
 """The Python module over the engine: open, convert, reopen and read back."""
 
+import gc
 import json
 import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -1171,6 +1173,90 @@ class MolecularDownloaderTest(EngineTestCase):
         self.assertTrue(project.SetPDB("default", "1abc", zv.mat4()))
         project.EmbedPDBs("default")
         project.Close()
+
+class Recorder(zv.IHostCallback):
+    """A host's callback object that keeps what the engine tells it."""
+
+    def __init__(self):
+        super().__init__()
+        self.calls = []
+
+    def PerformVoidCallback(self):
+        self.calls.append("void")
+
+    def PerformVoidCallbackStringArg(self, text):
+        self.calls.append(text)
+
+
+class HostCallbackTest(ProgramDataTestCase):
+    def test_the_engine_calls_the_hosts_object_until_the_host_drops_it(self):
+        library = zv.VolumeLibrary()
+        recorder = Recorder()
+        library.SetRemoteProjectOpenedCallback(recorder)
+        library.TriggerRemoteProjectOpenedCallback("Stack")
+        self.assertEqual(recorder.calls, ["Stack"])
+        # Dropped by the host while the library holds it: never called again.
+        del recorder
+        gc.collect()
+        library.TriggerRemoteProjectOpenedCallback("Again")
+
+        # The configuration store takes an object for its changes, and None clears it.
+        zv.ConfigManager.SetVariableChangedCallback(Recorder())
+        zv.ConfigManager.SetVariableChangedCallback(None)
+
+        # The request to close the engine reaches the host.
+        core = zv.Core()
+        closing = Recorder()
+        core.SetCloseZovistaFromLayoutManagerCallback(closing)
+        core.CloseZovistaFromLayoutManager()
+        self.assertEqual(closing.calls, ["void"])
+        core.SetCloseZovistaFromLayoutManagerCallback(None)
+        core.CloseZovistaFromLayoutManager()
+        self.assertEqual(closing.calls, ["void"])
+
+    # The engine with its window, in a process of its own: its start leaves process-wide
+    # state (render settings, the window system) that later tests must not see.
+    ENGINE_WITH_A_LINK = """
+import json, os, subprocess, sys, time
+import pyzovista as zv
+
+class Recorder(zv.IHostCallback):
+    def __init__(self):
+        super().__init__()
+        self.calls = []
+    def PerformVoidCallbackStringArg(self, text):
+        self.calls.append(text)
+
+driver = zv.ExecutionDriver()
+started = driver.Initialize(False)
+links = driver.GetApp().GetCore().GetDDEHandler()
+recorder = Recorder()
+links.SetGalleryLinkCallback(recorder)
+links.SetGalleryCheckEnabled(True)
+sender = subprocess.Popen([os.environ["ZV_ZOVISTA_EXE"], "link", sys.argv[1]], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+# The engine reads links between frames: it runs frames while the sender waits.
+deadline = time.monotonic() + 20
+while sender.poll() is None and time.monotonic() < deadline:
+    driver.Update()
+_, error = sender.communicate(timeout=10)
+for _ in range(2):
+    driver.Update()
+driver.Terminate()
+print(json.dumps({"started": started, "sent": sender.returncode, "error": error, "calls": recorder.calls}))
+"""
+
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "the engine's window needs a display")
+    def test_a_sample_data_link_from_the_desktop_reaches_the_hosts_object(self):
+        link = "::gallery::https://example.org/samples/cells"
+        environment = dict(os.environ, ZV_IPC_FOLDER=os.path.join(self.folder, "ipc"))
+        engine = subprocess.run([sys.executable, "-c", self.ENGINE_WITH_A_LINK, link], env=environment,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(engine.returncode, 0, engine.stderr)
+        result = json.loads(engine.stdout.strip().splitlines()[-1])
+        self.assertEqual(result["started"], 0)
+        self.assertEqual(result["sent"], 0, result["error"])
+        self.assertEqual(result["calls"], [link])
 
 if __name__ == "__main__":
     unittest.main()

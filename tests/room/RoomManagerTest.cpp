@@ -3,7 +3,7 @@
 #include "ModelFileWriter.h"
 
 #include "configsettings/ConfigManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "room/RoomManager.h"
 #include "room/RoomSharedSettings.h"

@@ -1,6 +1,6 @@
 #include "narration/player/NarrationPlayer.h"
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "narration/player/NarrationHost.h"
 #include "narration/player/NarrationSession.h"

@@ -1,6 +1,6 @@
 #include "narration/player/NarrationPlayer.h"
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/NarrationFileSerialisation.h"
@@ -34,7 +34,7 @@ void NarrationPlayer::Publish(uint8_t state)
     m_session.UpdateNarrationState(state);
 }
 
-void NarrationPlayer::Call(IHostCallback* callback)
+void NarrationPlayer::Call(const HostCallbackRef& callback)
 {
     if (callback)
         callback->PerformVoidCallback();

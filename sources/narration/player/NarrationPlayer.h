@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include "narration/NarrationFile.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
@@ -13,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-class IHostCallback;
 class INarrationHost;
 class INarrationSession;
 class MultiplayerClient;
@@ -132,7 +133,7 @@ private:
     // damaged file throws.
     bool ReadFromLibrary(const std::string& name, NarrationFile& narration);
     void Publish(uint8_t state);
-    void Call(IHostCallback* callback);
+    void Call(const HostCallbackRef& callback);
     void PrepareForPlaying(const std::string& name);
     void UpdateCountdown(float dt);
     void TakeSceneSnapshot(MultiplayerClient& client);
@@ -179,10 +180,10 @@ private:
     bool m_hasAppliedViewerPosition = false;
     bool m_isThirdPerson = false;
     glm::vec3 m_lastViewerPosition{0.0f};
-    IHostCallback* m_narrationPlayingCallback = nullptr;
-    IHostCallback* m_narrationPlayCallback = nullptr;
-    IHostCallback* m_narrationStopCallback = nullptr;
-    IHostCallback* m_volumeCallback = nullptr;
+    HostCallbackRef m_narrationPlayingCallback;
+    HostCallbackRef m_narrationPlayCallback;
+    HostCallbackRef m_narrationStopCallback;
+    HostCallbackRef m_volumeCallback;
     bool m_fastForwardPressed = false;
     std::pair<bool, bool> m_shouldUpdateVolumeSlider{false, false};
     bool m_isRestoringState = false;

@@ -1,7 +1,7 @@
 #include "online/accounts/UserAuthenticator.h"
 
 #include "configsettings/ConfigManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "misc/Base64.h"
 #include "online/JoinUrlPath.h"
 #include "online/accounts/SealedCredentialsFile.h"

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-class IHostCallback;
 
 namespace Json
 {
@@ -150,7 +151,7 @@ private:
     void Remember();
 
     UserCredentials m_credentials;
-    IHostCallback* m_loginStatusCallback = nullptr;
+    HostCallbackRef m_loginStatusCallback;
     // One exchange at a time writes the record.
     std::mutex m_exchangeMutex;
 };

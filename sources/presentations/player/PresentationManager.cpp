@@ -1,6 +1,6 @@
 #include "presentations/player/PresentationManager.h"
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/PresentationLibraryPath.h"
 #include "presentations/player/NarrationItemStream.h"
 #include "presentations/player/PresentationHost.h"
@@ -65,7 +65,7 @@ bool PresentationManager::NeedsNewerBuild() const
            static_cast<int64_t>(build) < static_cast<int64_t>(m_currentPresentation.header.minBuildNumber);
 }
 
-void PresentationManager::Call(IHostCallback* callback)
+void PresentationManager::Call(const HostCallbackRef& callback)
 {
     if (callback)
         callback->PerformVoidCallback();

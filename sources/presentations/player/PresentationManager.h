@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostcallback/HostCallback.h"
+
 #include "presentations/PresentationFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class IHostCallback;
 class IPresentationHost;
 
 // Plays a presentation item by item: a narration item through the narration player,
@@ -103,7 +104,7 @@ private:
     bool NeedsNewerBuild() const;
     static int SumOfDurations(const PresentationFile& presentation);
     void WriteResultsCsv();
-    static void Call(IHostCallback* callback);
+    static void Call(const HostCallbackRef& callback);
 
     IPresentationHost& m_host;
     PresentationFile m_currentPresentation;
@@ -114,8 +115,8 @@ private:
     float m_elapsedSeconds = 0.0f;
     int32_t m_state = Stopped;
     bool m_isPendingPlay = false;
-    IHostCallback* m_updateHighlightedNarrationCallback = nullptr;
-    IHostCallback* m_playPresentationCallback = nullptr;
-    IHostCallback* m_stopPresentationCallback = nullptr;
-    IHostCallback* m_updatePresentationOverviewCallback = nullptr;
+    HostCallbackRef m_updateHighlightedNarrationCallback;
+    HostCallbackRef m_playPresentationCallback;
+    HostCallbackRef m_stopPresentationCallback;
+    HostCallbackRef m_updatePresentationOverviewCallback;
 };

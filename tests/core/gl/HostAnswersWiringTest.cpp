@@ -8,7 +8,7 @@
 #include "core/CoreMainMenuHost.h"
 #include "core/CoreProjectHost.h"
 #include "core/gl/LibraryProjects.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/ScreenSaver.h"

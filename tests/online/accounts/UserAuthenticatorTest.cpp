@@ -1,5 +1,5 @@
 #include "configsettings/ConfigManager.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "online/Service.h"
 #include "online/accounts/SealedCredentialsFile.h"
 #include "online/accounts/UserAuthenticator.h"

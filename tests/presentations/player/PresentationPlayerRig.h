@@ -5,7 +5,7 @@
 // engine's own serialiser writes them; their narration items hold whole narration
 // files as the narration library writes them.
 
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/LibraryFolderFixture.h"
 #include "learningmodules/IExercise.h"
 #include "learningmodules/LearningModule.h"

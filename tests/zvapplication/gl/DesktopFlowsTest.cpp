@@ -1,5 +1,7 @@
 #include "WindowedApplication.h"
 
+#include "configsettings/ConfigManager.h"
+#include "hostcallback/HostCallback.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -15,6 +17,7 @@
 #include <glm/geometric.hpp>
 
 #include <chrono>
+#include <memory>
 
 namespace
 {
@@ -133,5 +136,30 @@ TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
     EXPECT_NEAR(glm::distance(camera->GetDirection(), startDirection), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(world->GetPosition(), startPosition), 0.0f, 1e-4f);
     EXPECT_NEAR(world->GetRotation(), 0.0f, 1e-5f);
+}
+} // namespace
+
+namespace
+{
+// A host's callback object that counts the configuration changes it hears of.
+struct ChangeCounter : IHostCallback
+{
+    void PerformVoidCallback() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(DesktopFlowsTest, TheOKeyTellsTheHostOfTheChangedSettingUntilTheHostLetsGo)
+{
+    auto counter = std::make_unique<ChangeCounter>();
+    ConfigManager::SetVariableChangedCallback(HostVoidCallback(counter.get()));
+    const bool demoMode = ConfigManager::GetBoolVariable("demoMode");
+    Tap(TQ::BasicEvents::KeyO);
+    EXPECT_EQ(ConfigManager::GetBoolVariable("demoMode"), !demoMode);
+    EXPECT_EQ(counter->changes, 1);
+    // The host dropped its object while the store still held it: nothing is called.
+    counter.reset();
+    Tap(TQ::BasicEvents::KeyO);
+    EXPECT_EQ(ConfigManager::GetBoolVariable("demoMode"), demoMode);
+    ConfigManager::SetVariableChangedCallback(HostVoidCallback(nullptr));
 }
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "ddehandler/DDEHandler.h"
 #include "online/backend/BackendService.h"
 #include "platform/links/LinkSocket.h"

@@ -1,7 +1,7 @@
 #include "core/Core.h"
 #include "core/CoreCaptureHost.h"
 #include "core/CoreMenuHost.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "narration/NarrationFile.h"

@@ -3,7 +3,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
 #include "core/Core.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "keyframes/KeyFrameManager.h"

@@ -1,5 +1,5 @@
 #include "MaskProjectFixture.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "foundation/voxels/maskoctree/MaskOctreeRasterExtractor.h"
 #include "room/RoomManager.h"
 #include "support/GeometryOnlyProject.h"
