@@ -30,6 +30,7 @@
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/tqfbo.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
@@ -597,12 +598,17 @@ void CoreMenuHost::SetUserGain(int user, float gain)
         audio->SetUserGain(user, gain);
 }
 
-void CoreMenuHost::SaveProjectSettings()
+bool CoreMenuHost::SaveProjectSettings()
 {
-    if (VoxelProject* project = m_core.GetCurrentProject())
-        project->SaveSettings();
-    if (VoxelProject* attached = m_core.GetAttachedProject())
-        attached->SaveSettings();
+    bool saved = true;
+    for (VoxelProject* project : {m_core.GetCurrentProject(), m_core.GetAttachedProject()})
+        if (project && !project->SaveSettings())
+        {
+            LogMessage(LogError, "The settings of the project \"%s\" could not be saved.",
+                       project->GetProjectName().c_str());
+            saved = false;
+        }
+    return saved;
 }
 
 void CoreMenuHost::ClearCaptureReceiver()

@@ -137,7 +137,7 @@ public:
     void SetUserGain(int user, float gain) override;
 
     // What leaving a project saves and tells the session.
-    void SaveProjectSettings() override;
+    bool SaveProjectSettings() override;
     void ClearCaptureReceiver() override;
     void PublishNoProject() override;
     void StopProjectPlayback() override;

@@ -207,10 +207,11 @@ public:
     virtual void StopPresentation() {}
     virtual void SetUserGain(int /*user*/, float /*gain*/) {}
 
-    // Leaving a project: the settings of the open projects are saved, the capture
+    // Leaving a project: the settings of the open projects are saved (true when every
+    // open project's were written; nothing open is nothing to lose), the capture
     // manager forgets its receiver, the session learns that no project is shown, the
     // current project's movie stops.
-    virtual void SaveProjectSettings() {}
+    virtual bool SaveProjectSettings() { return true; }
     virtual void ClearCaptureReceiver() {}
     virtual void PublishNoProject() {}
     virtual void StopProjectPlayback() {}

@@ -21,6 +21,7 @@ bool HandOfController(int32_t controller)
 constexpr const char* kExitText = "Your annotations are saved automatically, but if you want to\n"
                                   "save changes to visualization settings, press <b>Save & Exit</b>.";
 constexpr float kSavedMessageSeconds = 1.0f;
+constexpr float kSaveFailedMessageSeconds = 2.0f;
 constexpr float kUnmutedGain = 0.1f;
 } // namespace
 
@@ -274,7 +275,12 @@ void MenuStateMachine::ShowExitPrompt()
 
 void MenuStateMachine::SaveAndExit()
 {
-    m_host.SaveProjectSettings();
+    // A failed write keeps the user in the project, whose settings are still there.
+    if (!m_host.SaveProjectSettings())
+    {
+        ShowMessage("The settings could not be saved", kSaveFailedMessageSeconds);
+        return;
+    }
     m_host.ClearCaptureReceiver();
     ShowMessage("Settings saved", kSavedMessageSeconds);
     CloseProjectView();

@@ -430,6 +430,31 @@ TEST_F(MenuToolbarsTest, TheExitPromptSavesOnRequestAndReturnsToTheRoot)
     EXPECT_FALSE(Logged("SaveSettings"));
 }
 
+TEST_F(MenuToolbarsTest, AFailedSaveAndExitSaysSoAndStaysInTheProject)
+{
+    Load();
+    m_machine.PushState<StackState<7>>();
+    m_machine.PushState<StackState<3>>();
+    m_host.projectOpen = true;
+    m_host.saveSucceeds = false;
+    Act("exit_project");
+    const size_t depth = m_machine.GetDepth();
+    m_host.log.clear();
+    Act("promptOption3");
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_TRUE(Logged("SaveSettings"));
+    EXPECT_FALSE(Logged("ClearCapture"));
+    EXPECT_FALSE(Logged("StopPlayback"));
+    GUIElement* prompt = m_machine.GetViewPanel(MenuStateMachine::kPromptView);
+    EXPECT_EQ(LabelText(*prompt->FindChild("promptTitle")), "The settings could not be saved");
+    EXPECT_EQ(m_machine.GetDepth(), depth) << "the project view stays";
+    EXPECT_EQ(m_machine.GetTopState()->GetType(), 3);
+    m_machine.Update(1.9f);
+    EXPECT_TRUE(m_host.IsVirtualDisplayViewVisible(MenuStateMachine::kPromptView));
+    m_machine.Update(0.2f);
+    EXPECT_FALSE(m_host.IsVirtualDisplayViewVisible(MenuStateMachine::kPromptView)) << "shown for two seconds";
+}
+
 TEST_F(MenuToolbarsTest, LeavingAProjectInASessionOnlyPublishesUnlessRecording)
 {
     Load();

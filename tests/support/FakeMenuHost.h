@@ -227,7 +227,11 @@ public:
     void PlayPreviousPresentationItem() override { log.push_back("PreviousItem"); }
     void StopPresentation() override { log.push_back("StopPresentation"); }
     void SetUserGain(int, float gain) override { userGain = gain; }
-    void SaveProjectSettings() override { log.push_back("SaveSettings"); }
+    bool SaveProjectSettings() override
+    {
+        log.push_back("SaveSettings");
+        return saveSucceeds;
+    }
     void ClearCaptureReceiver() override { log.push_back("ClearCapture"); }
     void PublishNoProject() override { log.push_back("PublishNoProject"); }
     void StopProjectPlayback() override { log.push_back("StopPlayback"); }
@@ -294,6 +298,8 @@ public:
     std::vector<std::pair<uint32_t, bool>> sentMenusOpen;
     std::vector<Listener> listeners;
     std::vector<std::string> log;
+    // What SaveProjectSettings answers.
+    bool saveSucceeds = true;
     glm::mat4 transformation{1.0f};
     int transformationWrites = 0;
 

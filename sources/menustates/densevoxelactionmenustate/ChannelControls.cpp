@@ -12,9 +12,11 @@
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUISlider.h"
+#include "tqframework/tqgui/GUIWidget.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -63,6 +65,14 @@ GUIElement* NewRow(const std::unique_ptr<GUIElement>& rowTemplate)
 {
     return rowTemplate ? rowTemplate->CloneTree() : new GUIElement();
 }
+
+// A row's step buttons name the slider they step, which bears the parameter's name.
+void NameStepButtons(GUIElement& row, std::initializer_list<const char*> buttons, const std::string& slider)
+{
+    for (const char* name : buttons)
+        if (auto* button = dynamic_cast<GUIWidget*>(row.FindChild(name)))
+            button->SetArgument(slider);
+}
 } // namespace
 
 GUILabel* DenseVoxelActionMenuState::GetValueLabel(const std::string& key) const
@@ -107,6 +117,7 @@ GUIElement* DenseVoxelActionMenuState::CreateSliderRow(const RenderParameter<flo
         slider->SetName(parameter.name);
         slider->SetValue(parameter.value);
     }
+    NameStepButtons(*row, {"DecreaseButton", "IncreaseButton"}, parameter.name);
     return row;
 }
 
@@ -169,6 +180,8 @@ GUIElement* DenseVoxelActionMenuState::CreateDoubleSliderRow(const RenderParamet
         slider->SetValueA(parameter.value.x);
         slider->SetValueB(parameter.value.y);
     }
+    NameStepButtons(*row, {"DecreaseMinButton", "IncreaseMinButton", "DecreaseMaxButton", "IncreaseMaxButton"},
+                    parameter.name);
     return row;
 }
 

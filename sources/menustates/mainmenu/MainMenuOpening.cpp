@@ -24,6 +24,7 @@ namespace
 constexpr int kConnected = 2;
 constexpr float kSavedSeconds = 1.0f;
 constexpr float kBothSavedSeconds = 2.0f;
+constexpr float kSaveFailedSeconds = 2.0f;
 constexpr float kOpenFailedSeconds = 2.0f;
 
 void PaintElement(GUIElement* element, const char* variable)
@@ -115,7 +116,12 @@ std::function<void()> MainMenuState::WhileAlive(std::function<void()> answer)
 // time, and a file that did not open has the one to show.
 void MainMenuState::SaveSettingsAndOpen(const std::string& name)
 {
-    GetHost().SaveProjectSettings();
+    // A failed write keeps the open projects, whose settings are still there.
+    if (!GetHost().SaveProjectSettings())
+    {
+        GetMachine().ShowMessage("The settings could not be saved", kSaveFailedSeconds);
+        return;
+    }
     GetHost().ClearCaptureReceiver();
     OpenProjects(name, "");
     if (!m_openFailed)
@@ -124,7 +130,11 @@ void MainMenuState::SaveSettingsAndOpen(const std::string& name)
 
 void MainMenuState::SaveSettingsAndOpenBoth()
 {
-    GetHost().SaveProjectSettings();
+    if (!GetHost().SaveProjectSettings())
+    {
+        GetMachine().ShowMessage("The settings could not be saved", kSaveFailedSeconds);
+        return;
+    }
     OpenProjects(m_firstProject, m_secondProject);
     if (!m_openFailed)
         GetMachine().ShowMessage("Settings Saved", kBothSavedSeconds);

@@ -241,6 +241,74 @@ TEST_F(VolumeActionHandlersTest, AStepAtTheMaximumStaysThereAndStillShares)
     EXPECT_EQ(m_project.sharedUniforms.size(), 3u);
 }
 
+// The row of the generated sliders that holds the named slider.
+GUIElement* RowOf(GUIElement& tree, const std::string& slider)
+{
+    for (size_t i = 0; i < tree.GetChildCount(); ++i)
+        if (GUIElement* row = tree.GetChild(i); row && row->FindChild(slider))
+            return row;
+    return nullptr;
+}
+
+// What a press on one of the row's buttons sends.
+GUIAction Press(GUIElement& row, const std::string& button)
+{
+    auto* widget = dynamic_cast<GUIWidget*>(row.FindChild(button));
+    return widget ? Event(widget->GetAction(), widget->GetArgument(), 0.0f, 0.0f, false, true) : GUIAction();
+}
+
+TEST_F(VolumeActionHandlersTest, EachRowsStepButtonsStepItsOwnSlider)
+{
+    m_project.dataType = 0;
+    DenseVoxelActionMenuState* menu = Open(1);
+    GUIElement* brightnessRow = RowOf(*Tree(*menu), "Brightness");
+    GUIElement* contrastRow = RowOf(*Tree(*menu), "Contrast");
+    ASSERT_NE(brightnessRow, nullptr);
+    ASSERT_NE(contrastRow, nullptr);
+    auto* brightness = dynamic_cast<GUISlider*>(Find(*menu, "Brightness"));
+    auto* contrast = dynamic_cast<GUISlider*>(Find(*menu, "Contrast"));
+    brightness->SetValue(1.0f);
+    const float contrastBefore = contrast->GetValue();
+
+    Act(Press(*brightnessRow, "IncreaseButton"));
+    EXPECT_GT(brightness->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(Float("Brightness"), brightness->GetValue());
+    EXPECT_EQ(m_project.sharedUniforms.size(), 1u);
+    EXPECT_FLOAT_EQ(contrast->GetValue(), contrastBefore) << "another row's slider stays";
+    Act(Press(*brightnessRow, "DecreaseButton"));
+    EXPECT_FLOAT_EQ(brightness->GetValue(), 1.0f);
+    EXPECT_EQ(m_project.sharedUniforms.size(), 2u);
+
+    // The four buttons of a double slider move one thumb each by one step.
+    GUIElement* thresholdRow = RowOf(*Tree(*menu), "Threshold");
+    ASSERT_NE(thresholdRow, nullptr);
+    auto* threshold = dynamic_cast<GUIDoubleSlider*>(Find(*menu, "Threshold"));
+    // Both thumbs away from the ends of the range, so that every step moves.
+    const RenderParameter<glm::vec2>& range = *Render().FindVec2Parameter("Threshold");
+    threshold->SetValueA(glm::mix(range.min.x, range.max.x, 0.25f));
+    threshold->SetValueB(glm::mix(range.min.x, range.max.x, 0.75f));
+    const struct
+    {
+        const char* button;
+        glm::vec2 moved;
+    } cases[] = {
+        {"IncreaseMinButton", {1.0f, 0.0f}},
+        {"DecreaseMinButton", {-1.0f, 0.0f}},
+        {"IncreaseMaxButton", {0.0f, 1.0f}},
+        {"DecreaseMaxButton", {0.0f, -1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        const glm::vec2 before(threshold->GetLowValue(), threshold->GetHighValue());
+        Act(Press(*thresholdRow, c.button));
+        const glm::vec2 after(threshold->GetLowValue(), threshold->GetHighValue());
+        const glm::vec2 change = after - before;
+        EXPECT_EQ(glm::sign(change), c.moved);
+        EXPECT_EQ(Render().FindVec2Parameter("Threshold")->value, after);
+    }
+}
+
 TEST_F(VolumeActionHandlersTest, EachChannelStateWritesItsOwnComponent)
 {
     const struct

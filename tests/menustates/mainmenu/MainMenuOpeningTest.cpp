@@ -419,6 +419,41 @@ TEST_F(MainMenuOpeningTest, YesAfterConfirmingSavesAndOpensBoth)
     EXPECT_FALSE(PromptShown()) << "shown for two seconds";
 }
 
+TEST_F(MainMenuOpeningTest, AFailedSaveOpensNothingAndSaysSo)
+{
+    AddProject("P");
+    AddProject("Q");
+    for (const bool both : {false, true})
+    {
+        SCOPED_TRACE(both ? "two projects" : "one project");
+        m_host.projectOpen = true;
+        m_host.saveSucceeds = false;
+        MainMenuState* state = Open();
+        if (both)
+        {
+            Click(*state, "select_multiple");
+            state->Update(0.0f);
+            Click(*state, "dense_voxel_action", "P");
+            Click(*state, "dense_voxel_action", "Q");
+            Click(*state, "confirm_selection");
+        }
+        else
+            Click(*state, "dense_voxel_action", "P");
+        ASSERT_TRUE(PromptShown());
+        m_host.log.clear();
+        Answer(3);
+        EXPECT_EQ(Journal(), (std::vector<std::string>{"SaveSettings"}));
+        EXPECT_EQ(TopType(), MainMenuState::kType);
+        EXPECT_EQ(PromptText("promptTitle"), "The settings could not be saved");
+        m_machine.Update(1.9f);
+        EXPECT_TRUE(PromptShown());
+        m_machine.Update(0.2f);
+        EXPECT_FALSE(PromptShown()) << "shown for two seconds";
+        m_machine.PopState();
+        m_machine.PopState();
+    }
+}
+
 TEST_F(MainMenuOpeningTest, InASessionOnlyTheNamesArePublished)
 {
     AddProject("P");
