@@ -38,7 +38,8 @@ const std::vector<int32_t>& OculusController::GetButtonStates() const
     const uint32_t buttons = m_input.buttons;
     const uint32_t touches = m_input.touches;
     auto state = [](bool pressed, bool touched) { return (pressed ? kPressed : 0) + (touched ? kTouched : 0); };
-    m_buttons[Menu] = state(buttons & (right ? Ovr::ButtonB : Ovr::ButtonY), touches & (right ? Ovr::TouchB : Ovr::TouchY));
+    m_buttons[Menu] =
+        state(buttons & (right ? Ovr::ButtonB : Ovr::ButtonY), touches & (right ? Ovr::TouchB : Ovr::TouchY));
     m_buttons[Secondary] = state(buttons & (right ? Ovr::ButtonA : Ovr::ButtonX), false);
     m_buttons[Grip] = state(m_input.handTrigger[Hand()] > kHandTriggerPressed, false);
     m_buttons[Pad] = state(buttons & (right ? Ovr::ButtonRThumb : Ovr::ButtonLThumb),

@@ -2,6 +2,7 @@
 
 #include "platform/openvr/OpenVRRuntime.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfbo.h"
 #include "tqframework/tqvr/OpenVRController.h"
 #include "tqframework/tqvr/TrackedObject.h"
 
@@ -48,16 +49,6 @@ void DeleteTexture(uint32_t& name)
     if (name != 0)
         glDeleteTextures(1, &name);
     name = 0;
-}
-
-// 4 samples, fewer where the driver offers fewer.
-int EyeSamples()
-{
-    GLint maxSamples = 0, maxColor = 0, maxDepth = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxColor);
-    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &maxDepth);
-    return std::max(1, std::min({ViveVR::kEyeSamples, int(maxSamples), int(maxColor), int(maxDepth)}));
 }
 } // namespace
 
@@ -235,7 +226,7 @@ void ViveVR::CreateRenderTargets()
     }
     m_targetWidth = int32_t(width);
     m_targetHeight = int32_t(height);
-    const int samples = EyeSamples();
+    const int samples = MultisampleCount(kEyeSamples, true);
     for (EyeTarget& eye : m_eyes)
     {
         glGenFramebuffers(1, &eye.framebuffer);

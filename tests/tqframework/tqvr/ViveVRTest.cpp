@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         ConfigManager::SetFloatVariable("controllerSmoothing", 1.0f);
-        m_runtime->Connect(0, OpenVR::ClassHeadset, "Headset model", "headset_model").strings[OpenVR::PropManufacturerName] =
-            "HTC";
+        OpenVRFake::Device& headset = m_runtime->Connect(0, OpenVR::ClassHeadset, "Headset model", "headset_model");
+        headset.strings[OpenVR::PropManufacturerName] = "HTC";
     }
 
     // Left hand at 1, right hand at 2, with the model given.
