@@ -186,9 +186,9 @@ void OculusVR::DestroyMirror()
 void OculusVR::BeginEye(int eye, EyeView& out)
 {
     const int index = eye == 1 ? 1 : 0;
-    if (TextureBuffer* buffer = Buffer(index))
+    TextureBuffer* buffer = Buffer(index);
+    if (buffer != nullptr && buffer->SetAndClearRenderSurface())
     {
-        buffer->SetAndClearRenderSurface();
         out.width = buffer->GetSize().x;
         out.height = buffer->GetSize().y;
     }
@@ -196,7 +196,7 @@ void OculusVR::BeginEye(int eye, EyeView& out)
     {
         // Nothing to draw into: the eye's scene pass draws nothing.
         if (!m_reportedEmptyBuffer[size_t(index)])
-            LogMessage(LogError, "Eye %d has no swap chain; it is not drawn", index);
+            LogMessage(LogError, "Eye %d has no swap-chain image to draw into; it is not drawn", index);
         m_reportedEmptyBuffer[size_t(index)] = true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, 0, 0);

@@ -94,14 +94,15 @@ int TextureBuffer::CurrentIndex() const
     return -1;
 }
 
-void TextureBuffer::SetAndClearRenderSurface()
+bool TextureBuffer::SetAndClearRenderSurface()
 {
     const int index = CurrentIndex();
     if (index < 0)
-        return;
+        return false;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[size_t(index)]);
     glViewport(0, 0, m_size.x, m_size.y);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
 }
 
 uint32_t TextureBuffer::GetDepthTexture() const

@@ -26,8 +26,9 @@ public:
     bool IsEmpty() const { return m_framebuffers.empty(); }
     glm::ivec2 GetSize() const { return m_size; }
     Ovr::SwapChain GetSwapChain() const { return m_swapChain; }
-    // Binds the current image's framebuffer, sets the viewport and clears colour and depth.
-    void SetAndClearRenderSurface();
+    // Binds the current image's framebuffer, sets the viewport and clears colour and
+    // depth; false (nothing bound) when the runtime names no image of ours.
+    bool SetAndClearRenderSurface();
     uint32_t GetDepthTexture() const;
     void Commit();
 

@@ -1,4 +1,5 @@
 #include "tqframework/tqvr/OculusVR.h"
+#include "tqframework/tqvr/TextureBuffer.h"
 #include "tqframework/tqvr/ViveVR.h"
 
 #include "configsettings/ConfigManager.h"
@@ -296,8 +297,25 @@ TEST_F(OculusHeadsetPictures, WithoutSwapChainsAndMirrorNothingIsDrawnCommittedO
     EXPECT_EQ(ReadPixel(5, 5), kYellow);
     const std::string text = m_log.Text();
     EXPECT_NE(text.find("E: ERROR: Failed to create mirror texture: scripted failure\n"), std::string::npos);
-    EXPECT_EQ(text.find("Eye 0 has no swap chain"), text.rfind("Eye 0 has no swap chain"));
+    EXPECT_NE(text.find("Eye 0 has no swap-chain image"), std::string::npos);
+    EXPECT_EQ(text.find("Eye 0 has no swap-chain image"), text.rfind("Eye 0 has no swap-chain image"));
     EXPECT_NE(text.find("gave no mirror texture"), std::string::npos);
     EXPECT_EQ(text.find("gave no mirror texture"), text.rfind("gave no mirror texture"));
+}
+
+TEST_F(OculusHeadsetPictures, ASwapChainOfTooManyImagesLeavesTheEyeEmpty)
+{
+    m_runtime->swapChainLength = TQ::VR::TextureBuffer::kMaxImages + 1;
+    auto device = Start();
+    EyeView view;
+    device->BeginEye(0, view);
+    device->EndEye(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWindowSize, kWindowSize);
+    EXPECT_EQ(view.width, 0);
+    EXPECT_EQ(device->GetEyeDepthTexture(0), 0u);
+    EXPECT_TRUE(m_log.Contains("The runtime's swap chain has 17 images; 1 to 16 are usable"));
+    for (const auto& entry : m_runtime->chains)
+        EXPECT_EQ(entry.second.commits, 0);
 }
 } // namespace
