@@ -84,7 +84,7 @@ private:
     void RefreshRoles(IVREventListener* listener);
     int32_t RoleIndex(int32_t role);
     int MapButton(uint32_t device, uint32_t runtimeButton, uint32_t eventType);
-    // The table entry of a runtime device index; null (logged once) outside the table.
+    // Whether a runtime device index lies in the table; the first one outside is logged.
     bool IsInTable(uint32_t device);
     glm::mat4 DevicePose(uint32_t device) const;
 
