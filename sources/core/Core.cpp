@@ -86,6 +86,7 @@
 #include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/IdleVoiceController.h"
 #include "voicecommands/VoiceCommandManager.h"
+#include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelector.h"
 
 namespace
@@ -182,6 +183,7 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_virtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
     m_secondVirtualDisplay->SetMarkerSpheres(m_flipMenuSphere);
     m_vrSelector = new VRSelector(m_vrSelectorHost);
+    m_vrSelector->SetHeadsetFactory(std::make_shared<RuntimeHeadsetFactory>());
     m_cardPictures = new CardPictureWriter();
     m_cardManager = new CardManager(m_cardCaptureSource, m_cardPictures);
     m_cardManager->SetRestoreContext(m_cardRestoreHost, m_volumeLibrary, m_menuStateMachine);

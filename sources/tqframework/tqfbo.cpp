@@ -66,7 +66,9 @@ void Restore(const SavedTarget& saved)
     glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
 }
 
-int SamplesForTarget(bool depthTexture)
+} // namespace
+
+int MultisampleCount(int requested, bool depthTexture)
 {
     GLint maxSamples = 0;
     GLint maxColor = 0;
@@ -78,16 +80,14 @@ int SamplesForTarget(bool depthTexture)
     if (depthTexture)
         offered = std::min(offered, static_cast<int>(maxDepth));
     offered = std::max(offered, 1);
-    if (offered < FBO::kRequestedSamples)
+    if (offered < requested)
     {
         // The target is made with what the driver has: smoother edges are lost, nothing else.
-        LogMessage(LogInfo, "Multisampled target: %d samples requested, the driver offers %d", FBO::kRequestedSamples,
-                   offered);
+        LogMessage(LogInfo, "Multisampled target: %d samples requested, the driver offers %d", requested, offered);
         return offered;
     }
-    return FBO::kRequestedSamples;
+    return requested;
 }
-} // namespace
 
 const char* FramebufferStatusName(uint32_t status)
 {
@@ -187,7 +187,7 @@ int FBO::InitMultisample(int width, int height, bool depth, bool linear, bool RG
     if (depth && !m_depthTexture)
         m_depthTexture = TQ::Texture::Create();
 
-    m_samples = SamplesForTarget(depth);
+    m_samples = MultisampleCount(kRequestedSamples, depth);
     const ColorFormat color = ChooseColorFormat(RGBA, sRGB);
     m_colorTexture->BindMultisample(0);
     glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, m_samples, static_cast<GLenum>(color.internalFormat), width,

@@ -91,5 +91,9 @@ private:
     uint32_t m_texture = 0;
 };
 
+// The samples a multisampled target gets: those requested, or fewer when the driver
+// offers fewer (a texture depth attachment counts when asked). Needs a current context.
+int MultisampleCount(int requested, bool depthTexture);
+
 // The name under which an incomplete framebuffer's status is logged.
 const char* FramebufferStatusName(uint32_t status);

@@ -1,38 +1,21 @@
 #include "vrselector/HeadsetDeviceFactory.h"
 
-#include "tqframework/logging/Logging.h"
-#include "tqframework/tqvr/NullVR.h"
+#include "tqframework/tqvr/OculusVR.h"
+#include "tqframework/tqvr/ViveVR.h"
+#include "vrselector/HeadsetRuntimes.h"
 
-namespace
+TQ::VR::IVRDevicePtr RuntimeHeadsetFactory::CreateOculus()
 {
-// A headset whose runtime is not there: it never starts and never renders.
-class UnavailableHeadset : public TQ::VR::NullVR
-{
-public:
-    explicit UnavailableHeadset(const char* name) : m_name(name)
-    {
-        LogMessage(LogInfo, "Creating %s", m_name);
-    }
-    ~UnavailableHeadset() override { LogMessage(LogInfo, "Exiting %s", m_name); }
-    bool Init(int, int) override { return false; }
-    bool IsReady() override { return false; }
-
-private:
-    const char* m_name;
-};
-} // namespace
-
-TQ::VR::IVRDevicePtr UnavailableHeadsetFactory::CreateOculus()
-{
-    return std::make_shared<UnavailableHeadset>("OculusVR");
+    return std::make_shared<TQ::VR::OculusVR>(HeadsetRuntimes::OvrLayer());
 }
 
-TQ::VR::IVRDevicePtr UnavailableHeadsetFactory::CreateOpenVR()
+TQ::VR::IVRDevicePtr RuntimeHeadsetFactory::CreateOpenVR()
 {
-    return std::make_shared<UnavailableHeadset>("ViveVR");
+    return std::make_shared<TQ::VR::ViveVR>(HeadsetRuntimes::OpenVRLayer());
 }
 
-std::string UnavailableHeadsetFactory::GetOpenVRInitError(const TQ::VR::IVRDevice&) const
+std::string RuntimeHeadsetFactory::GetOpenVRInitError(const TQ::VR::IVRDevice& device) const
 {
-    return "No OpenVR runtime is installed";
+    const auto* vive = dynamic_cast<const TQ::VR::ViveVR*>(&device);
+    return vive != nullptr ? vive->GetInitError() : std::string();
 }

@@ -18,8 +18,9 @@ public:
     virtual std::string GetOpenVRInitError(const TQ::VR::IVRDevice& device) const = 0;
 };
 
-// This build links no headset runtime: both devices fail to start.
-class UnavailableHeadsetFactory : public HeadsetDeviceFactory
+// The OpenVR and Oculus devices over the runtime layers in place when each device
+// is made (HeadsetRuntimes).
+class RuntimeHeadsetFactory : public HeadsetDeviceFactory
 {
 public:
     TQ::VR::IVRDevicePtr CreateOculus() override;

@@ -100,7 +100,7 @@ GLFWwindow* CurrentWindow()
 }
 } // namespace
 
-VRSelector::VRSelector(IVRSelectorHost* host) : m_host(host), m_factory(std::make_shared<UnavailableHeadsetFactory>())
+VRSelector::VRSelector(IVRSelectorHost* host) : m_host(host), m_factory(std::make_shared<RuntimeHeadsetFactory>())
 {
     // Whoever draws before Init still finds the desktop device.
     m_device = std::make_shared<TQ::VR::NullVR>();
@@ -128,7 +128,7 @@ VRSelector::~VRSelector()
 
 void VRSelector::SetHeadsetFactory(std::shared_ptr<HeadsetDeviceFactory> factory)
 {
-    m_factory = factory ? std::move(factory) : std::make_shared<UnavailableHeadsetFactory>();
+    m_factory = factory ? std::move(factory) : std::make_shared<RuntimeHeadsetFactory>();
 }
 
 void VRSelector::Init(TQ::EventManager* events, MenuStateMachine* menus, std::shared_ptr<ISelectorToolchain> toolchain)
