@@ -7,6 +7,7 @@
 #include "toolchain/components/DefaultToolDevices.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/cutplane/CutPlane.h"
+#include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -613,6 +614,14 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
             tool->SetHandFlag(hand);
             scene->Draw(m_renderQueue, camera);
         }
+        // The mesh selector shows that user's selection's label and ray at that hand.
+        if (MeshSelectorToolLogic* selector = tool->GetComponent<MeshSelectorToolLogic>())
+            for (const int project : {0, 1})
+                if (selector->HasSelectedMesh(project))
+                {
+                    selector->ShowMeshInfoLabel(project, true);
+                    selector->DrawPointer(project);
+                }
     }
 }
 

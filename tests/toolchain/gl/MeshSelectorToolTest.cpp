@@ -5,6 +5,7 @@
 #include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
@@ -14,8 +15,10 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -641,4 +644,50 @@ TEST_F(MeshSelectorToolTest, AToolWithoutAMoverHoldsAndReleasesWithoutMoving)
     EXPECT_FALSE(logic->ButtonReleased(m_left, m_right, TQ::VR::IController::Trigger));
     EXPECT_EQ(logic->GetHoldTime(), 0.0f);
     EXPECT_EQ(m_cube->GetTransform(), glm::mat4(1.0f));
+}
+
+TEST_F(MeshSelectorToolTest, AnotherUsersSelectorShowsTheSelectionsLabelAndRayAtThatUsersHand)
+{
+    // This user selects the cube, then puts the tool down: nothing of its own is drawn.
+    ASSERT_NE(m_toolchain->SetSecondaryTool("None"), nullptr);
+    PointAt(false, Centre(*m_current, m_cube));
+    Frame();
+    Click(false);
+    Frame();
+    ASSERT_NE(Store(*m_current).GetSelectedMesh(), nullptr);
+    ASSERT_NE(m_toolchain->SetPrimaryTool("None"), nullptr);
+
+    // User 1 holds the selector in hand 1, half a metre beside the room's origin.
+    m_session.userId = 0;
+    m_session.clientSlots = 1u << 1;
+    m_session.toolNames[0] = {"", ""};
+    m_session.toolNames[1] = {"", kTool};
+    const glm::vec3 hand(0.5f, 0.0f, 0.0f);
+    m_session.users[1].hands[1] = glm::translate(glm::mat4(1.0f), hand);
+    m_session.users[1].head = glm::translate(glm::mat4(1.0f), glm::vec3(100.0f, 0.0f, 0.0f));
+    const TQ::Camera camera;
+    const auto drawOthers = [&] {
+        Renderer().Clear(false);
+        m_toolchain->NonGUIDraw(camera);
+    };
+
+    drawOthers();
+    // The label's two planes beside that hand, and the ray from it.
+    ASSERT_EQ(Renderer().GetPlanes().size(), 6u);
+    const GeometryVertex& corner = Renderer().GetVertices()[size_t(Renderer().GetPlanes()[0].vertex)];
+    EXPECT_LT(glm::distance(glm::vec3(corner.x, corner.y, corner.z), hand), 0.5f);
+    EXPECT_TRUE(RayDrawn());
+
+    // No selection: no label and no ray.
+    Store(*m_current).SetSelectedMesh(nullptr);
+    drawOthers();
+    EXPECT_TRUE(Renderer().GetPlanes().empty());
+    EXPECT_FALSE(RayDrawn());
+
+    // A hand that is not finite draws nothing.
+    Store(*m_current).SetSelectedMesh(m_cube);
+    m_session.users[1].hands[1][3] = glm::vec4(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f);
+    drawOthers();
+    EXPECT_TRUE(Renderer().GetPlanes().empty());
+    EXPECT_FALSE(RayDrawn());
 }

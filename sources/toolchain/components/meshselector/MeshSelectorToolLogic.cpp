@@ -187,15 +187,7 @@ void MeshSelectorToolLogic::Update(float seconds)
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
     if (controller)
     {
-        const TQ::VRWorldTransform* world = core->GetVRWorldTransform();
-        glm::vec3 origin = controller->GetTipPosition();
-        glm::mat4 orientation = controller->GetTransform();
-        if (world)
-        {
-            origin = world->TransformPoint(origin);
-            orientation = world->TransformMatrix(orientation);
-        }
-        const glm::vec3 direction = -glm::vec3(orientation[2]);
+        const auto [origin, direction] = Pointer(*controller);
 
         // Aiming at an open menu must not pick the meshes behind it.
         bool pick = true;
@@ -226,6 +218,42 @@ void MeshSelectorToolLogic::Update(float seconds)
                 mover->BeginGrab(controller);
         m_holdTime = held;
     }
+}
+
+std::pair<glm::vec3, glm::vec3> MeshSelectorToolLogic::Pointer(const TQ::VR::IController& controller) const
+{
+    const TQ::VRWorldTransform* world = GetTool()->GetCore()->GetVRWorldTransform();
+    glm::vec3 origin = controller.GetTipPosition();
+    glm::mat4 orientation = controller.GetTransform();
+    if (world)
+    {
+        origin = world->TransformPoint(origin);
+        orientation = world->TransformMatrix(orientation);
+    }
+    return {origin, -glm::vec3(orientation[2])};
+}
+
+bool MeshSelectorToolLogic::HasSelectedMesh(int projectIndex) const
+{
+    return HasSelection(ProjectOf(projectIndex == 1));
+}
+
+void MeshSelectorToolLogic::ShowMeshInfoLabel(int projectIndex, bool shown)
+{
+    if (shown)
+        DrawInfoLabel(projectIndex == 1);
+}
+
+void MeshSelectorToolLogic::DrawPointer(int projectIndex)
+{
+    VoxelProject* project = ProjectOf(projectIndex == 1);
+    const std::shared_ptr<MeshSet> set = project ? project->GetMeshSetPtr() : nullptr;
+    const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
+    if (!set || !controller)
+        return;
+    const auto [origin, direction] = Pointer(*controller);
+    const float distance = set->PickMeshAt(origin, direction).first;
+    DrawControllerRay(controller, std::min(distance, kRayReach), kRayWidth, kRayColour, false);
 }
 
 void MeshSelectorToolLogic::PickMeshes(VoxelProject& project, const glm::vec3& origin, const glm::vec3& direction)

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MeshCollider;
@@ -63,6 +64,12 @@ public:
     // attached picks the attached project, else the current one.
     void SelectHoveredMesh(bool attached);
     void DrawInfoLabel(bool attached);
+    // Another user's selector as this user sees it (project 0 the current project, 1
+    // the attached one): the label of that project's selected surface beside the
+    // hand, and the ray up to the surface it points at, drawn here only.
+    void ShowMeshInfoLabel(int projectIndex, bool shown);
+    void DrawPointer(int projectIndex);
+    bool HasSelectedMesh(int projectIndex) const;
     // The radial commands.
     void CreateMaskFromSelection();
     void ClearSelection();
@@ -83,6 +90,8 @@ public:
 
 private:
     VoxelProject* ProjectOf(bool attached) const;
+    // Where the controller's ray starts in the world and where it points.
+    std::pair<glm::vec3, glm::vec3> Pointer(const TQ::VR::IController& controller) const;
     MeshMover* Mover() const;
     void PickMeshes(VoxelProject& project, const glm::vec3& origin, const glm::vec3& direction);
     void Pulse(float strength) const;
