@@ -3,10 +3,12 @@
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "capture/CaptureManager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -232,5 +234,70 @@ TEST_F(DesktopWindow, TheRenderOptionBoxesShowWithTheirCaptions)
         EXPECT_GE(below.corner.y, r.corner.y + r.size.y - 1);
     }
     EXPECT_GE(boxes, 5);
+}
+} // namespace
+
+
+namespace
+{
+// The navigation bar below the menu stands whole inside the window, in a window and
+// in full screen: its four corners project inside the view, and its labels show.
+TEST_F(DesktopWindow, TheNavigationBarStandsWholeInsideTheWindow)
+{
+    VRSelector* selector = GetCore()->GetVRSelector();
+    ASSERT_NE(selector, nullptr);
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
+    constexpr int kBar = MenuStateMachine::kNavigationBarView;
+    for (const bool fullScreen : {false, true})
+    {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        if (fullScreen)
+        {
+            selector->SetFullscreen(true);
+            Frames(5);
+        }
+        ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+        Frames(2);
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        if (fullScreen)
+            EXPECT_GT(sizes.framebufferWidth, kWidth);
+        const TQ::Camera* camera = GetCore()->GetCamera();
+        const glm::mat4 toClip =
+            camera->GetProjection() * camera->GetView() * display->GetAnchor() * display->GetViewPlacement(kBar);
+        // The bar's half-size in metres, as the display draws it: its arc of 0.612 of
+        // the main screen's half-angle (0.5) on the main screen's radius (1.175 m).
+        const float halfHeight = 0.12f;
+        const float halfWidth = 1.175f * std::sin(0.612f * 0.5f);
+        for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+        {
+            const glm::vec4 clip = toClip * glm::vec4(corner.x * halfWidth, corner.y * halfHeight, 0.0f, 1.0f);
+            ASSERT_GT(clip.w, 0.0f);
+            EXPECT_LE(std::abs(clip.x / clip.w), 1.0f) << corner.x << ", " << corner.y;
+            EXPECT_LE(std::abs(clip.y / clip.w), 1.0f) << corner.x << ", " << corner.y;
+        }
+        // The "Projects" caption is white text in the window where the bar shows it.
+        GUIElement* bar = menus->GetViewPanel(kBar);
+        ASSERT_NE(bar, nullptr);
+        GUIElement* caption = bar->FindChild("ProjectsLabel");
+        ASSERT_NE(caption, nullptr);
+        const PixelRect r = OnSurface(*caption, display->GetSurface(kBar));
+        const glm::vec2 middle = glm::vec2(r.corner) + glm::vec2(r.size) * 0.5f;
+        const float aspect = display->GetViewAspect(kBar);
+        const glm::vec2 surface(float(display->GetSurface(kBar).widthPixels),
+                                float(display->GetSurface(kBar).heightPixels));
+        const glm::vec2 gui((middle.x / surface.x * 2.0f - 1.0f) * aspect, 1.0f - middle.y / surface.y * 2.0f);
+        const glm::vec4 clip = toClip * glm::vec4(gui.x / aspect * halfWidth, gui.y * halfHeight, 0.0f, 1.0f);
+        const glm::ivec2 at(int((clip.x / clip.w * 0.5f + 0.5f) * float(sizes.framebufferWidth)),
+                            int((0.5f - clip.y / clip.w * 0.5f) * float(sizes.framebufferHeight)));
+        const ZvTest::Picture window = Window();
+        EXPECT_GT(window.Count(at - glm::ivec2(40, 10), glm::ivec2(80, 20), IsWhite), 5) << "the caption shows";
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+    }
+    selector->SetFullscreen(false);
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(5);
+    EXPECT_FALSE(selector->GetFullscreen());
 }
 } // namespace
