@@ -8,6 +8,7 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -332,5 +333,53 @@ TEST_F(DesktopWindow, RowTitlesStandAboveTheirSliders)
         EXPECT_GT(over, 10) << "the title's text over its slider";
     }
     EXPECT_GE(checked, 6);
+}
+} // namespace
+
+namespace
+{
+// The captions of the render-option boxes are each readable: none reaches the middle
+// between its box and the next, and none leaves the row's panel.
+TEST_F(DesktopWindow, TheRenderOptionCaptionsStandApart)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    GUIElement* row = menu->FindChild("CheckBoxPanel");
+    ASSERT_NE(row, nullptr);
+    const ZvTest::Picture view = View(kMenuView);
+    struct Caption
+    {
+        std::string name;
+        float middle;
+        PixelRect rect;
+    };
+    std::vector<Caption> captions;
+    for (size_t i = 0; i < row->GetChildCount(); ++i)
+    {
+        GUIElement* box = row->GetChild(i);
+        GUIElement* caption = box->FindChild("CheckBoxLabel");
+        if (!caption)
+            continue;
+        const PixelRect r = InMenuView(*box);
+        captions.push_back({box->GetName(), float(r.corner.x) + float(r.size.x) * 0.5f, InMenuView(*caption)});
+    }
+    ASSERT_GE(captions.size(), 6u);
+    std::sort(captions.begin(), captions.end(), [](const Caption& a, const Caption& b) { return a.middle < b.middle; });
+    const PixelRect panel = InMenuView(*row);
+    const int top = captions.front().rect.corner.y;
+    const int height = captions.front().rect.size.y;
+    for (size_t i = 0; i < captions.size(); ++i)
+    {
+        SCOPED_TRACE(captions[i].name);
+        const int left = i == 0 ? panel.corner.x : int((captions[i - 1].middle + captions[i].middle) * 0.5f);
+        const int right = i + 1 == captions.size() ? panel.corner.x + panel.size.x
+                                                     : int((captions[i].middle + captions[i + 1].middle) * 0.5f);
+        EXPECT_GT(right - left, 20) << "the box has a place of its own";
+        // White text on either border of the caption's place runs into the next caption.
+        EXPECT_EQ(view.Count({left - 1, top}, {3, height}, IsWhite), 0) << "nothing crosses the left border";
+        EXPECT_EQ(view.Count({right - 1, top}, {3, height}, IsWhite), 0) << "nothing crosses the right border";
+    }
+    EXPECT_EQ(view.Count({panel.corner.x + panel.size.x, top}, {view.width, height}, IsWhite), 0)
+        << "no caption beyond the panel";
 }
 } // namespace

@@ -311,7 +311,8 @@ TEST_F(SliderAreaTest, TheOptionRowFollowsRenderZeroInReverse)
     DenseVoxelActionMenuState* menu = Open(1);
     GUIElement* panel = Find(*menu, "CheckBoxPanel");
     // A, B, GRAD, DIFF, COLORMAP, D: the last three become DIFF-less D, COLORMAP after
-    // the exchange; Surface, Average and a divider fill the gap before GRAD.
+    // the exchange; Surface, Average and a divider fill the gap before GRAD, one box
+    // apart from where the walk reached it.
     EXPECT_EQ(ChildNames(panel), (std::vector<std::string>{"D", "COLORMAP", "Divider", "GRAD", "B", "A", "Surface",
                                                             "Average", "Divider"}));
     const float u = 1.0f / 8.0f;
@@ -323,8 +324,8 @@ TEST_F(SliderAreaTest, TheOptionRowFollowsRenderZeroInReverse)
     } anchors[] = {{0, LayoutAnchor::Rel, 50 * u},          {1, LayoutAnchor::Rel, 150 * u},
                    {2, LayoutAnchor::Rel, 220 * u},         {3, LayoutAnchor::Rel, 530 * u},
                    {4, LayoutAnchor::Rel, 630 * u},         {5, LayoutAnchor::Rel, 730 * u},
-                   {6, LayoutAnchor::Rel, 250 * u},         {7, LayoutAnchor::Rel, 350 * u},
-                   {8, LayoutAnchor::Rel, 420 * u}};
+                   {6, LayoutAnchor::Rel, 290 * u},         {7, LayoutAnchor::Rel, 390 * u},
+                   {8, LayoutAnchor::Rel, 460 * u}};
     for (const auto& a : anchors)
         EXPECT_NEAR(Anchor(*panel->GetChild(a.index), LayoutAnchor::Left, a.mode), a.value, 1e-3f) << a.index;
     auto* a = dynamic_cast<GUIWidget*>(panel->FindChild("A"));
