@@ -3,6 +3,8 @@
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "capture/CaptureManager.h"
+#include "configsettings/ConfigManager.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
@@ -381,5 +383,46 @@ TEST_F(DesktopWindow, TheRenderOptionCaptionsStandApart)
     }
     EXPECT_EQ(view.Count({panel.corner.x + panel.size.x, top}, {view.width, height}, IsWhite), 0)
         << "no caption beyond the panel";
+}
+} // namespace
+
+namespace
+{
+bool IsReddish(const glm::ivec4& c)
+{
+    return c.r > c.g + 25 && c.r > c.b + 25;
+}
+
+// The message of the O key stands over the volume, drawn with the emission model that
+// the volume's final copy blends over the scene: the message's red text shows where
+// the volume is, in the middle of the view.
+TEST_F(DesktopWindow, TheDemoModeMessageShowsOverTheVolume)
+{
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    ASSERT_NE(project, nullptr);
+    RenderSchemes* schemes = project->GetRenderSchemes();
+    ASSERT_NE(schemes, nullptr);
+    schemes->ActivateRender(0, true);
+    RenderSchemes::Render& render = schemes->GetCurrentRender();
+    render.EnableOption("MAXPROJECTION", false, true);
+    render.EnableOption("EMISSION", true, true);
+    schemes->ApplyCurrentRender();
+    ConfigManager::SetBoolVariable("demoMode", false);
+    Frames(3);
+
+    // The middle of the view, where the volume stands.
+    const glm::ivec2 corner(kWidth / 3, kHeight * 2 / 5);
+    const glm::ivec2 size(kWidth / 3, kHeight / 5);
+    const ZvTest::Picture before = Window();
+    EXPECT_GT(before.Count(corner, size, [](const glm::ivec4& c) { return c.r > 150; }), size.x * size.y / 2)
+        << "the volume fills the middle";
+    EXPECT_EQ(before.Count(corner, size, IsReddish), 0);
+
+    Tap(GLFW_KEY_O);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("demoMode"));
+    const ZvTest::Picture after = Window();
+    EXPECT_GT(after.Count(corner, size, IsReddish), 200) << "the message's text over the volume";
+    Tap(GLFW_KEY_O);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("demoMode"));
 }
 } // namespace
