@@ -43,6 +43,8 @@ find_path(ZV_POCKETSPHINX_INCLUDE_DIR pocketsphinx.h PATH_SUFFIXES pocketsphinx 
 add_library(zv_pocketsphinx INTERFACE)
 target_include_directories(zv_pocketsphinx INTERFACE ${ZV_POCKETSPHINX_INCLUDE_DIR})
 target_link_libraries(zv_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::SPHINXBASE)
+# The sound server that the speech library's audio layer records from.
+pkg_check_modules(PULSESIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 find_package(nng CONFIG REQUIRED)
 # Mesh files: binary glTF and STEP models.
 find_package(TinyGLTF CONFIG REQUIRED)

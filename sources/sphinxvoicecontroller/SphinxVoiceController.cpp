@@ -100,6 +100,13 @@ SphinxVoiceController::SphinxVoiceController(const Settings& settings, std::uniq
         m_config = nullptr;
         return;
     }
+    // A machine without a microphone simply has no voice commands.
+    if (!m_microphone || !m_microphone->Open(kSampleRate))
+    {
+        LogMessage(LogInfo, "No microphone can record: voice commands are off.");
+        return;
+    }
+    m_microphoneOpen = true;
     if (!PrepareSearches(m_grammarFile))
     {
         Warn("Failed to prepare all JSGF rules.");
@@ -130,9 +137,6 @@ SphinxVoiceController::~SphinxVoiceController()
 
 bool SphinxVoiceController::PrepareSearches(const std::string& grammarFile)
 {
-    if (!m_microphone || !m_microphone->Open(kSampleRate))
-        return false;
-    m_microphoneOpen = true;
     m_readBuffer.assign(kReadSamples, 0);
 
     const std::string text = ReadGrammarText(grammarFile);

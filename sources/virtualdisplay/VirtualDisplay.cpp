@@ -35,6 +35,8 @@ constexpr float kToolMenuRate = 5.0f;
 // Offsets of the side menus and strips along the arc, as fractions of the radius.
 constexpr float kToolMenuOffset = 0.7017544f;
 constexpr float kStripOffset = 0.6825938f;
+// The navigation bar's half-height.
+constexpr float kStripHalfHeight = 0.12f;
 
 const glm::vec3 kX(1.0f, 0.0f, 0.0f);
 const glm::vec3 kY(0.0f, 1.0f, 0.0f);
@@ -293,7 +295,74 @@ bool VirtualDisplay::FrameInFrontOfCamera(bool levelled, glm::mat4& frame) const
     view = glm::translate(view, glm::vec3(-kDistanceAhead * direction.x, -kDistanceAhead * direction.y,
                                           -kDistanceAhead * direction.z + kDrop));
     frame = glm::inverse(view);
+    FitIntoView(*camera, frame);
     return true;
+}
+
+void VirtualDisplay::FitIntoView(const TQ::Camera& camera, glm::mat4& frame) const
+{
+    // The half-angles of the camera's view, as tangents, less a margin.
+    const glm::mat4& projection = camera.GetProjection();
+    if (!(projection[1][1] > 0.0f) || projection[2][3] == 0.0f)
+        return;
+    constexpr float kMargin = 0.9f;
+    const float tanUp = kMargin * (1.0f + projection[2][1]) / projection[1][1];
+    const float tanDown = kMargin * (1.0f - projection[2][1]) / projection[1][1];
+    if (!(tanUp > 0.0f) || !(tanDown > 0.0f))
+        return;
+
+    // The main screen's top edge and the navigation bar's bottom edge, in the camera's
+    // view space: y up, depth along the view.
+    const float h = m_panelSize.y;
+    const float stripHalfWidth = m_panelSize.x * std::sin(0.612f * m_angle);
+    const glm::mat4 toView = camera.GetView() * frame;
+    float topY = -1e30f, topDepth = 1.0f, bottomY = 1e30f, bottomDepth = 1.0f;
+    float topSlope = -1e30f, bottomSlope = 1e30f;
+    const auto consider = [&](const glm::vec4& local, bool top) {
+        const glm::vec4 p = toView * local;
+        const float depth = -p.z;
+        if (!(depth > 1e-3f))
+            return false;
+        const float slope = p.y / depth;
+        if (top && slope > topSlope)
+        {
+            topSlope = slope;
+            topY = p.y;
+            topDepth = depth;
+        }
+        if (!top && slope < bottomSlope)
+        {
+            bottomSlope = slope;
+            bottomY = p.y;
+            bottomDepth = depth;
+        }
+        return true;
+    };
+    const float screenHalfWidth = m_panelSize.x * std::sin(m_angle);
+    for (const float x : {-1.0f, 0.0f, 1.0f})
+        if (!consider(glm::vec4(x * screenHalfWidth, h, 0.0f, 1.0f), true) ||
+            !consider(m_viewLocal[kStrip] * glm::vec4(x * stripHalfWidth, -kStripHalfHeight, 0.0f, 1.0f), false))
+            return;
+    if (topSlope <= tanUp && bottomSlope >= -tanDown)
+        return;
+
+    // Raise or lower the display by the least that brings both edges in; when the
+    // view is too narrow for that, move it back until it fits, centred.
+    float rise = 0.0f;
+    float back = 0.0f;
+    const float highest = tanUp * topDepth - topY;
+    const float lowest = -tanDown * bottomDepth - bottomY;
+    if (lowest <= highest)
+        rise = std::clamp(0.0f, lowest, highest);
+    else
+    {
+        back = (topY - bottomY - tanUp * topDepth - tanDown * bottomDepth) / (tanUp + tanDown);
+        rise = tanUp * (topDepth + back) - topY;
+    }
+    const glm::mat4 cameraFrame = glm::inverse(camera.GetView());
+    const glm::vec3 up(cameraFrame[1]);
+    const glm::vec3 forward(-cameraFrame[2]);
+    frame = glm::translate(glm::mat4(1.0f), rise * up + back * forward) * frame;
 }
 
 void VirtualDisplay::UpdatePlacement(bool menuOpen)

@@ -223,6 +223,9 @@ private:
     void TransitionToolMenu(int index, int mode, int side);
     // The head-relative frame 1.25 m ahead of the camera; false without a camera.
     bool FrameInFrontOfCamera(bool levelled, glm::mat4& frame) const;
+    // Moves the frame, when the camera's view is too narrow for it, so that the main
+    // screen and the navigation bar below it stand whole inside the view.
+    void FitIntoView(const TQ::Camera& camera, glm::mat4& frame) const;
     void HideToolList();
     bool HasController(int index) const { return m_controllers[index] != nullptr; }
     bool AnySideViewLocked() const;

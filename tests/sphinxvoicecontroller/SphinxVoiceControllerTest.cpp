@@ -285,7 +285,8 @@ TEST_F(SphinxVoiceControllerTest, WithoutModelGrammarOrMicrophoneItStaysUninitia
     };
     const std::vector<Case> cases = {
         {"no model", "/nonexistent/en-us", AssetGrammar(), true, "W: Failed to init sphinx."},
-        {"no microphone", TestSettings().acousticModel, AssetGrammar(), false, "W: Failed to prepare all JSGF rules."},
+        {"no microphone", TestSettings().acousticModel, AssetGrammar(), false,
+         "I: No microphone can record: voice commands are off."},
         {"no grammar file", TestSettings().acousticModel, (folder / "missing.gram").string(), true,
          "W: Failed to prepare all JSGF rules."},
         {"a context missing", TestSettings().acousticModel, partialGrammar, true,
@@ -299,7 +300,10 @@ TEST_F(SphinxVoiceControllerTest, WithoutModelGrammarOrMicrophoneItStaysUninitia
         settings.acousticModel = c.acousticModel;
         settings.grammarFile = c.grammarFile;
         SphinxVoiceController controller(settings, std::make_unique<FailingMicrophone>(c.microphoneOpens));
-        EXPECT_TRUE(m_log.Contains(c.warning));
+        EXPECT_TRUE(m_log.Contains(c.warning)) << m_log.Text();
+        // A machine without a microphone is no fault of the grammar.
+        if (!c.microphoneOpens)
+            EXPECT_FALSE(m_log.Contains("W: ")) << m_log.Text();
         EXPECT_FALSE(controller.IsInitialised());
         controller.Start();
         EXPECT_FALSE(controller.HasWorker());
@@ -321,7 +325,7 @@ TEST_F(SphinxVoiceControllerTest, TheManagersFramesGoOnWithoutAMicrophone)
     manager.Init([] {
         return std::make_unique<SphinxVoiceController>(TestSettings(), std::make_unique<FailingMicrophone>(false));
     });
-    EXPECT_TRUE(m_log.Contains("W: Failed to prepare all JSGF rules."));
+    EXPECT_TRUE(m_log.Contains("I: No microphone can record: voice commands are off."));
     EXPECT_TRUE(m_log.Contains("W: @Sphinx.SwitchState: Sphinx had not been initialized!"));
     manager.PushState(VoiceCmd::VoiceCommandManager::ProjectView);
     EXPECT_FALSE(manager.ActivateContext(VoiceCmd::VoiceCommandManager::ProjectView));

@@ -27,9 +27,6 @@ constexpr float kFirstRowTop = 0.04f;
 constexpr float kFirstChannelRowTop = 0.21f;
 constexpr float kRowPitch = 0.12f;
 constexpr float kRowHeight = 0.1f;
-// Window and threshold sliders of a single-channel project leave room for the title.
-constexpr float kSingleChannelSliderShift = 250.0f;
-constexpr float kShiftedTitleLeft = -205.0f;
 constexpr int kMaxChannels = 4;
 constexpr const char* kChannel4Brightness = "Brightness  Ch. 4";
 
@@ -48,11 +45,6 @@ GUILabel* FindLabel(GUIElement& root, const std::string& name)
 bool IsChannelRowName(const std::string& name)
 {
     return name == "Brightness" || name == "Contrast" || name == "Window" || name == "Threshold";
-}
-
-bool IsShiftedRowName(const std::string& name)
-{
-    return name == "Window" || name == "Threshold";
 }
 
 // Equal values and NaN count as unchanged.
@@ -153,14 +145,8 @@ GUIElement* DenseVoxelActionMenuState::CreateDoubleSliderRow(const RenderParamet
     row->AddLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Abs, top);
     row->AddLayoutAnchor(LayoutAnchor::Width, LayoutAnchor::Rel, 100.0f);
     row->AddLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Abs, 0.0f);
-    if (IsShiftedRowName(parameter.name))
-    {
-        const bool single = !m_project || m_project->GetChannelCount() < 2;
-        if (slider)
-            slider->AddLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Pt, single ? kSingleChannelSliderShift : 0.0f);
-        if (title)
-            title->AddLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Pt, kShiftedTitleLeft);
-    }
+    // The row's document puts the title above the slider, which stands between its two
+    // value labels, as in every other row: neither is moved sideways.
     VolumeActionElements::ShowActive(row->FindChild("AutoWindowButton"), parameter.name == "Window");
     VolumeActionElements::ShowActive(row->FindChild("AutoThresholdButton"), parameter.name == "Threshold");
     row->AddLayoutAnchor(LayoutAnchor::Height, LayoutAnchor::Abs, kRowHeight);
@@ -358,8 +344,6 @@ void DenseVoxelActionMenuState::FillChannelRow(GUIElement& row, const std::strin
             FillDoubleLabels(name, shown, false);
         }
     }
-    if (!IsShiftedRowName(name))
-        slider->SetLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Pt, 0.0f);
 }
 
 void DenseVoxelActionMenuState::ReenableChannelBrightness(int channel)

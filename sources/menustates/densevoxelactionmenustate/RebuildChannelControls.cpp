@@ -86,10 +86,27 @@ void SetLastAnchor(GUIElement& element, float value)
         element.GetLayoutAnchors().back().value = value;
 }
 
+// The caption broken into lines at its spaces where it is wider than its label, whose
+// width the document gives in points: the boxes of the row stand one caption apart.
+std::string WrapToLabel(const GUILabel& label, const std::string& text)
+{
+    float points = 0.0f;
+    for (const LayoutAnchor& anchor : label.GetLayoutAnchors())
+        if (anchor.kind == LayoutAnchor::Width && anchor.mode == LayoutAnchor::Pt)
+            points = anchor.value;
+    TextEngine& engine = TextEngine::GetInstance();
+    if (!(points > 0.0f) || !engine.IsInitialised())
+        return text;
+    // Measured at the engine's current density, the width in points at the same one.
+    const int32_t pixels = static_cast<int32_t>(points * static_cast<float>(engine.GetDPI().x) / 72.0f);
+    const std::string wrapped = engine.GetWordWrappedString(text, pixels, label.GetStyleIndex());
+    return wrapped.empty() ? text : wrapped;
+}
+
 void SetBoxLabel(GUIElement& box, const std::string& text)
 {
     if (auto* label = dynamic_cast<GUILabel*>(box.FindChild("CheckBoxLabel")))
-        label->SetText(text, true);
+        label->SetText(WrapToLabel(*label, text), true);
 }
 
 
@@ -185,13 +202,19 @@ void DenseVoxelActionMenuState::BuildOptionRow()
         panel->AddChild(divider);
     };
     float sum = 0.0f;
+    // Where the walk reaches the gap before the gradient box; without one, where a
+    // scheme of two options before it would reach it.
+    float gap = 2.0f * unit;
     for (auto option = options.rbegin(); option != options.rend(); ++option)
     {
         if (option->name == "DIFF")
             continue;
         // The surface and average boxes stand in the gap before the gradient box.
         if (option->name == "GRAD")
+        {
+            gap = sum;
             sum += 2.4f * unit;
+        }
         GUIElement* box = m_checkBoxTemplate->CloneTree();
         const bool hidden = !option->hideif.empty() && current && current->IsOptionEnabled(option->hideif);
         const bool disabled = hidden || (surfaceRender && option->name == "GRAD");
@@ -223,8 +246,8 @@ void DenseVoxelActionMenuState::BuildOptionRow()
         const char* argument;
         const char* icon;
         float anchor;
-    } fixedBoxes[] = {{"Surface", "SURFACE", "surface_icon.pvr", 250.0f * unit},
-                      {"Average", "AVERAGE", "average_icon.pvr", 350.0f * unit}};
+    } fixedBoxes[] = {{"Surface", "SURFACE", "surface_icon.pvr", 50.0f * unit + 100.0f * gap},
+                      {"Average", "AVERAGE", "average_icon.pvr", 150.0f * unit + 100.0f * gap}};
     for (const auto& fixed : fixedBoxes)
     {
         GUIElement* box = m_checkBoxTemplate->CloneTree();
@@ -235,7 +258,7 @@ void DenseVoxelActionMenuState::BuildOptionRow()
         SetWidgetCall(*box, "checkbox_action", fixed.argument);
         panel->AddChild(box);
     }
-    addDivider(420.0f * unit);
+    addDivider(220.0f * unit + 100.0f * gap);
 }
 
 void DenseVoxelActionMenuState::ShowProjectDependentPanels()

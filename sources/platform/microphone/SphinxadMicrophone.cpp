@@ -1,9 +1,34 @@
 #include "SphinxadMicrophone.h"
 
+#include <pulse/simple.h>
 #include <sphinxbase/ad.h>
 
 #include <algorithm>
 #include <limits>
+
+namespace
+{
+// Whether the sound server takes a capture stream of the speech library's format.
+// The library's own attempt prints its failure straight to the process's error
+// stream, so a machine without a sound server or a capture source is found here
+// first, quietly.
+bool SoundServerRecords(int samplesPerSecond)
+{
+    if (samplesPerSecond <= 0)
+        return false;
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.channels = 1;
+    spec.rate = static_cast<uint32_t>(samplesPerSecond);
+    int error = 0;
+    pa_simple* stream =
+        pa_simple_new(nullptr, "zovista", PA_STREAM_RECORD, nullptr, "Voice commands", &spec, nullptr, nullptr, &error);
+    if (!stream)
+        return false;
+    pa_simple_free(stream);
+    return true;
+}
+} // namespace
 
 SphinxadMicrophone::~SphinxadMicrophone()
 {
@@ -13,6 +38,8 @@ SphinxadMicrophone::~SphinxadMicrophone()
 bool SphinxadMicrophone::Open(int samplesPerSecond)
 {
     Close();
+    if (!SoundServerRecords(samplesPerSecond))
+        return false;
     m_device = ad_open_sps(samplesPerSecond);
     if (!m_device)
         return false;

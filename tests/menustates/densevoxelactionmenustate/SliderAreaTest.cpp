@@ -95,16 +95,20 @@ TEST_F(SliderAreaTest, OneChannelGivesEveryActiveParameterAGlobalRow)
         EXPECT_NE(row->FindChild(titles[i]), nullptr) << "the slider bears the parameter's name";
     }
     EXPECT_EQ(menu->GetDocument()->FindChild("ChannelControls"), nullptr);
+    // The window and threshold rows place their title and slider as their document
+    // does: the title at the row's left edge above the slider, like every row's.
+    const float titleLeft = Anchor(*tree->GetChild(0)->FindChild("Title"), LayoutAnchor::Left, LayoutAnchor::Pt);
+    EXPECT_EQ(titleLeft, 8.0f);
     for (const char* name : {"Window", "Threshold"})
     {
-        EXPECT_EQ(Anchor(*Find(*menu, name), LayoutAnchor::Left, LayoutAnchor::Pt), 250.0f) << name;
+        EXPECT_EQ(Anchor(*Find(*menu, name), LayoutAnchor::Left, LayoutAnchor::Pt), 52.0f) << name;
         GUIElement* row = nullptr;
         tree->ForEachChild([&](GUIElement* child) {
             if (child->FindChild(name))
                 row = child;
         });
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(Anchor(*row->FindChild("Title"), LayoutAnchor::Left, LayoutAnchor::Pt), -205.0f) << name;
+        EXPECT_EQ(Anchor(*row->FindChild("Title"), LayoutAnchor::Left, LayoutAnchor::Pt), titleLeft) << name;
         EXPECT_TRUE(row->FindChild(std::string(name) == "Window" ? "AutoWindowButton" : "AutoThresholdButton")
                         ->IsVisible());
         EXPECT_FALSE(row->FindChild(std::string(name) == "Window" ? "AutoThresholdButton" : "AutoWindowButton")
@@ -165,9 +169,10 @@ TEST_F(SliderAreaTest, TwoChannelsKeepOnlyPerformanceAndOpacityGlobal)
         EXPECT_NEAR(Anchor(*rows->GetChild(i), LayoutAnchor::Top, LayoutAnchor::Abs),
                     0.21f + 0.12f * static_cast<float>(i), 1e-5f);
     }
-    // Channel rows sit at the left edge; window and threshold keep their own place.
+    // Channel rows sit at the left edge; window and threshold keep their place between
+    // their value labels.
     EXPECT_EQ(Anchor(*Find(*menu, "Contrast"), LayoutAnchor::Left, LayoutAnchor::Pt), 0.0f);
-    EXPECT_EQ(Anchor(*Find(*menu, "Window"), LayoutAnchor::Left, LayoutAnchor::Pt), 0.0f);
+    EXPECT_EQ(Anchor(*Find(*menu, "Window"), LayoutAnchor::Left, LayoutAnchor::Pt), 52.0f);
 }
 
 TEST_F(SliderAreaTest, ASelectedChannelShowsItsOwnValues)
@@ -306,7 +311,8 @@ TEST_F(SliderAreaTest, TheOptionRowFollowsRenderZeroInReverse)
     DenseVoxelActionMenuState* menu = Open(1);
     GUIElement* panel = Find(*menu, "CheckBoxPanel");
     // A, B, GRAD, DIFF, COLORMAP, D: the last three become DIFF-less D, COLORMAP after
-    // the exchange; Surface, Average and a divider fill the gap before GRAD.
+    // the exchange; Surface, Average and a divider fill the gap before GRAD, one box
+    // apart from where the walk reached it.
     EXPECT_EQ(ChildNames(panel), (std::vector<std::string>{"D", "COLORMAP", "Divider", "GRAD", "B", "A", "Surface",
                                                             "Average", "Divider"}));
     const float u = 1.0f / 8.0f;
@@ -318,8 +324,8 @@ TEST_F(SliderAreaTest, TheOptionRowFollowsRenderZeroInReverse)
     } anchors[] = {{0, LayoutAnchor::Rel, 50 * u},          {1, LayoutAnchor::Rel, 150 * u},
                    {2, LayoutAnchor::Rel, 220 * u},         {3, LayoutAnchor::Rel, 530 * u},
                    {4, LayoutAnchor::Rel, 630 * u},         {5, LayoutAnchor::Rel, 730 * u},
-                   {6, LayoutAnchor::Rel, 250 * u},         {7, LayoutAnchor::Rel, 350 * u},
-                   {8, LayoutAnchor::Rel, 420 * u}};
+                   {6, LayoutAnchor::Rel, 290 * u},         {7, LayoutAnchor::Rel, 390 * u},
+                   {8, LayoutAnchor::Rel, 460 * u}};
     for (const auto& a : anchors)
         EXPECT_NEAR(Anchor(*panel->GetChild(a.index), LayoutAnchor::Left, a.mode), a.value, 1e-3f) << a.index;
     auto* a = dynamic_cast<GUIWidget*>(panel->FindChild("A"));

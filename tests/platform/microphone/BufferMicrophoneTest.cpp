@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,5 +57,42 @@ TEST(SphinxadMicrophoneTest, ReadsNothingUntilOpened)
     int16_t sample = 0;
     EXPECT_LT(microphone.Read(&sample, 1), 0);
     microphone.Close();
+}
+
+// Without a sound server to record from, the capture device does not open, and
+// nothing is printed on the process's error stream: the application says it once.
+TEST(SphinxadMicrophoneTest, WithoutASoundServerItDoesNotOpenAndPrintsNothing)
+{
+    const ZvTest::TempDir folder;
+    const std::string server = "unix:" + (folder / "no-server").string();
+    const char* previous = std::getenv("PULSE_SERVER");
+    const std::string kept = previous ? previous : "";
+    ASSERT_EQ(setenv("PULSE_SERVER", server.c_str(), 1), 0);
+
+    const std::string errors = (folder / "errors.txt").string();
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+    SphinxadMicrophone microphone;
+    const bool opened = microphone.Open(16000);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+    if (previous)
+        setenv("PULSE_SERVER", kept.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+
+    EXPECT_FALSE(opened);
+    int16_t sample = 0;
+    EXPECT_LT(microphone.Read(&sample, 1), 0);
+    std::ifstream printed(errors);
+    std::stringstream text;
+    text << printed.rdbuf();
+    EXPECT_EQ(text.str(), "");
 }
 } // namespace
