@@ -204,6 +204,11 @@ void ClientProjectSharing::UpdateMultiTrackingSeries(const OnionTrackingManager&
     m_client.UpdateMultiTrackingSeries(store.GetMultiTrackingPoints());
 }
 
+void ClientProjectSharing::ClearMultiTrackingSeries()
+{
+    m_client.UpdateMultiTrackingSeries({});
+}
+
 void ClientProjectSharing::UpdateDrawingPoints(const StateSync::DrawingNodeRecord& node)
 {
     m_client.UpdateDrawingPoints(node);

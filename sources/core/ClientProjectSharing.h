@@ -46,6 +46,7 @@ public:
     void UpdateMeshSetTransform(bool attached, const glm::mat4& transform) override;
     void UpdateMultiTrackingHash(const std::string& hash) override;
     void UpdateMultiTrackingSeries(const OnionTrackingManager& store) override;
+    void ClearMultiTrackingSeries() override;
     void UpdateDrawingPoints(const StateSync::DrawingNodeRecord& node) override;
 
 private:

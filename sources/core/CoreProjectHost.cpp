@@ -107,6 +107,11 @@ bool CoreProjectHost::IsNarrationPlaying() const
     return m_shared.GetNarrationState() == NarrationPlayer::Playing;
 }
 
+bool CoreProjectHost::IsNarrationRestoringState() const
+{
+    return m_shared.GetNarrationRestoringState();
+}
+
 int CoreProjectHost::GetNarrationState() const
 {
     return m_shared.GetNarrationState();
@@ -259,6 +264,12 @@ bool CoreProjectHost::IsAttachedProjectShown() const
 void CoreProjectHost::SetupWristMenu(int channels, bool hide)
 {
     m_shared.SetupWristMenu(channels, hide);
+}
+
+void CoreProjectHost::RequestMenuRefresh()
+{
+    if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
+        menus->RequestToolRefresh(true);
 }
 
 void CoreProjectHost::RefreshChannelColors()

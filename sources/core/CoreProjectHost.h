@@ -38,6 +38,7 @@ public:
     void RefreshWorldStateKeyFrame() override;
 
     bool IsNarrationPlaying() const override;
+    bool IsNarrationRestoringState() const override;
     int GetNarrationState() const override;
     bool IsMultiplayerConnected() const override;
     bool IsHistogramMenuOnTop() const override;
@@ -74,6 +75,8 @@ public:
     // The ray caster's export and its followed placements.
     bool IsAttachedProjectShown() const override;
     void SetupWristMenu(int channels, bool hide) override;
+    // The menu state machine refreshes its tools' panels on its next update.
+    void RequestMenuRefresh() override;
     void RefreshChannelColors() override;
     void ShowHudMessage(const std::string& text, int milliseconds) override;
     CaptureManager* GetCaptureManager() override;

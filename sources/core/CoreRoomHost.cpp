@@ -74,3 +74,27 @@ void RoomTextLineSink::PushTextline(const std::string& line)
     if (RoomManager* room = m_core.GetRoom())
         room->PushTextline("%s", line.c_str());
 }
+
+bool RoomTextLineSink::IsProgressBarOpen() const
+{
+    const RoomManager* room = m_core.GetRoom();
+    return room && room->HasProgressBar();
+}
+
+void RoomTextLineSink::OpenProgressBar(const std::string& title)
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->OpenProgressBar(title);
+}
+
+void RoomTextLineSink::UpdateProgressBar(float fraction)
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->UpdateProgressBar(fraction);
+}
+
+void RoomTextLineSink::CloseProgressBar()
+{
+    if (RoomManager* room = m_core.GetRoom())
+        room->CloseProgressBar();
+}

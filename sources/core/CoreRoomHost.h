@@ -34,6 +34,10 @@ class RoomTextLineSink : public ITextLineSink
 public:
     explicit RoomTextLineSink(Core& core) : m_core(core) {}
     void PushTextline(const std::string& line) override;
+    bool IsProgressBarOpen() const override;
+    void OpenProgressBar(const std::string& title) override;
+    void UpdateProgressBar(float fraction) override;
+    void CloseProgressBar() override;
 
 private:
     Core& m_core;

@@ -116,6 +116,8 @@ public:
     // lowercase hexadecimal digits (item 250).
     virtual void UpdateMultiTrackingHash(const std::string& /*hash*/) {}
     virtual void UpdateMultiTrackingSeries(const OnionTrackingManager& /*store*/) {}
+    // No tracking series at all: a closed project leaves none behind.
+    virtual void ClearMultiTrackingSeries() {}
     // One node of the local user's drawing (item 526); a session's peers draw it.
     virtual void UpdateDrawingPoints(const StateSync::DrawingNodeRecord& /*node*/) {}
 };
@@ -148,6 +150,8 @@ public:
     // current time, when key frames are active and one lies there.
     virtual void RefreshWorldStateKeyFrame() {}
     virtual bool IsNarrationPlaying() const { return false; }
+    // The narration player puts a recorded state back: the shared items are its.
+    virtual bool IsNarrationRestoringState() const { return false; }
     // The narration player's state: 0 idle, 1 recording, 2 playing, 3 paused.
     virtual int GetNarrationState() const { return 0; }
     virtual bool IsMultiplayerConnected() const { return false; }
@@ -203,6 +207,8 @@ public:
     virtual bool IsAttachedProjectShown() const { return false; }
     // The wrist menu follows the channel count; hide while an attached project is open.
     virtual void SetupWristMenu(int /*channels*/, bool /*hide*/) {}
+    // The menus lay their panels out again on their next update (a project came or went).
+    virtual void RequestMenuRefresh() {}
     // A channel's colour changed: the wrist menu's check boxes follow.
     virtual void RefreshChannelColors() {}
     // A short message on the head-up display.

@@ -9,7 +9,9 @@
 
 void UserCoordinateFrameTransformation::SetRotation(const glm::mat4& rotation)
 {
-    m_rotation = rotation * glm::inverse(m_parent);
+    // GetRotation gives the room matrix times the stored rotation, so a rotation
+    // read back and set again leaves the placement as it was.
+    m_rotation = glm::inverse(m_parent) * rotation;
 }
 
 glm::mat4 UserCoordinateFrameTransformation::GetVolumeTransform() const

@@ -93,6 +93,33 @@ TEST(UserCoordinateFrameTransformation, SplittingMatrices)
     }
 }
 
+TEST(UserCoordinateFrameTransformation, ARotationReadBackAndSetAgainKeepsThePlacement)
+{
+    const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), 0.4f, glm::vec3(1, 0, 0));
+    const glm::mat4 quarterAboutZ = glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0, 0, 1));
+    for (const glm::mat4& parent : {glm::mat4(1.0f), quarterAboutZ,
+                                    glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 0)) * quarterAboutZ})
+    {
+        UserCoordinateFrameTransformation t;
+        t.SetParentTransform(parent);
+        t.SetVolumeTransform(glm::translate(glm::mat4(1.0f), glm::vec3(0.2f, 0.3f, 1.4f)) * turn *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)));
+        const glm::mat4 before = t.GetTransform();
+        t.SetRotation(t.GetRotation());
+        ExpectNear(t.GetTransform(), before);
+
+        // What is set is what is read, whatever the room's matrix.
+        t.SetRotation(quarterAboutZ);
+        ExpectNear(t.GetRotation(), quarterAboutZ);
+    }
+
+    // Under an unrotated room a room rotation is the volume's own, as the placement
+    // in front of the user expects.
+    UserCoordinateFrameTransformation plain;
+    plain.SetRotation(turn);
+    ExpectNear(plain.GetVolumeTransform(), turn);
+}
+
 TEST(UserCoordinateFrameTransformation, PointsAndDistances)
 {
     UserCoordinateFrameTransformation t;

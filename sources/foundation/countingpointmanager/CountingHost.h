@@ -31,6 +31,11 @@ class ITextLineSink
 public:
     virtual ~ITextLineSink() = default;
     virtual void PushTextline(const std::string& line) = 0;
+    // The host's progress bar above the lines; fraction 0..1.
+    virtual bool IsProgressBarOpen() const { return false; }
+    virtual void OpenProgressBar(const std::string& /*title*/) {}
+    virtual void UpdateProgressBar(float /*fraction*/) {}
+    virtual void CloseProgressBar() {}
 };
 
 // The volume renderer's overlap mask: one 3-D texture of 16-bit ids laid over the

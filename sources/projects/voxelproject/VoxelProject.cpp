@@ -19,6 +19,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "projects/CutPlaneManager.h"
 #include "projects/DVIDGrabber.h"
 #include "projects/MeshSlot.h"
 #include "projects/TransformationVolumePlacement.h"
@@ -133,12 +134,9 @@ VoxelProject::~VoxelProject()
         regions->ReleaseMaskFile();
     // The builder's conversions stop touching the driver once the last copy goes.
     m_liveBuilder.reset();
+    ClearSharedState();
     ReleaseMultivariatePlots();
-    if (m_host && !m_host->IsNarrationPlaying() && m_host->GetSharing())
-    {
-        m_host->GetSharing()->UpdateProjectTransform(GetIsAttached(), glm::mat4(0.0f));
-        m_host->GetSharing()->UpdateCutplanes(GetIsAttached(), std::vector<glm::vec4>(kCutPlaneSlots));
-    }
+    AnnounceClose();
 }
 
 std::string VoxelProject::PresetName(const char* literal, int preset)
@@ -333,9 +331,13 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         MakeLiveProject();
     // The citation is one of the project-wide keys, shared by every experiment.
     m_citation = db.IsOpen() ? m_project.GetCitation() : std::string();
+    MakeCitationPanel();
     m_currentExperiment = db.IsOpen() ? db.ReadString("currentExp", "default") : std::string("default");
     if (m_host)
+    {
         GetTransformation()->SetUsePosition(m_host->GetMirrorMode());
+        m_host->RequestMenuRefresh();
+    }
     RefreshScaleBar();
     return true;
 }
@@ -403,6 +405,10 @@ void VoxelProject::Update(float seconds)
         m_autoCountTasks->RunMainThreadJobs();
     m_playback.NoteLoaded();
     m_playback.MovieStep();
+    if (GeometryRenderer* front = GetGrFront(); front && ConfigManager::GetBoolVariable("showCitation"))
+        DrawCitationPanel(*front);
+    PushStatusLines();
+    FollowAutoCountProgress();
     ShowAnalysisFigures();
 
     // The volume shows the octree's cut planes; the option follows when there are some.
@@ -494,6 +500,7 @@ void VoxelProject::UpdateLiveAcquisition()
         m_liveFrameCount = frames;
         LoadFrame(frames - 1, true);
     }
+    PushLiveStatusLines();
 }
 
 void VoxelProject::MakeLiveProject()
@@ -727,6 +734,7 @@ bool VoxelProject::SaveSettings()
 {
     bool written = SaveShaderSettings();
     written = SaveCutPlanes() && written;
+    written = SaveCutPlanesColorList() && written;
     if (GetCurrentMultivariateDataSource() == MVD::DataSource::Annotation)
         written = SaveAnnotationMVDAxisIndex() && written;
     return written;
@@ -743,6 +751,13 @@ bool VoxelProject::SaveShaderSettings()
               db.WriteIntVector(key, std::vector<int>(m_colorIds.begin(), m_colorIds.end())) && written;
     written = MakeKey(PresetName("playbackHz", m_shaderPreset), key) &&
               db.WriteRawInt(key, m_playback.GetFrameHzIndex()) && written;
+    // A listed project without a picture gets one from the next frame.
+    if (VolumeLibrary* library = m_host ? m_host->GetVolumeLibrary() : nullptr)
+    {
+        const VolumeLibrary::LibraryEntry entry = library->GetEntry(GetProjectName());
+        if (!entry.name.empty() && entry.thumbnail.empty())
+            SetAutoThumbnail();
+    }
     return written;
 }
 
@@ -756,6 +771,18 @@ bool VoxelProject::SaveCutPlanes()
         if (plane != glm::vec4(0.0f))
             planes.push_back(plane);
     return m_project.GetDBAccessor().Write(key, planes);
+}
+
+bool VoxelProject::SaveCutPlanesColorList()
+{
+    const CutPlaneManager* colours = GetCutPlaneManager();
+    std::string key;
+    if (!colours || !MakeKey("cutPlanesColorList", key))
+        return false;
+    std::vector<glm::vec4> list;
+    for (int i = 0; i < CutPlaneManager::kColorCount; ++i)
+        list.push_back(colours->GetColor(i));
+    return m_project.GetDBAccessor().Write(key, list);
 }
 
 bool VoxelProject::HasShaderPreset(int preset)

@@ -9,6 +9,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
@@ -31,6 +32,12 @@ class MeshManager;
 class RenderSchemes;
 class IVolumePlacement;
 class PacedTaskManager;
+class FrameCallbackReceiver;
+
+namespace TQ
+{
+class Texture;
+}
 
 namespace MVD
 {
@@ -89,6 +96,14 @@ public:
     int GetFrameCount() const override;
     glm::vec3 GetStackSize() const { return m_stackSize; }
     const std::string& GetCitation() const { return m_citation; }
+    // The citation as the panel under the data shows it: a bold heading, the text's
+    // line ends as the text engine's "<n>", carriage returns dropped.
+    static std::string CitationPanelText(const std::string& citation);
+    // The citation panel's textures and pixel size; none without a citation, a text
+    // engine and a label texture factory.
+    const std::shared_ptr<TQ::Texture>& GetCitationLabel() const { return m_citationLabel; }
+    const std::shared_ptr<TQ::Texture>& GetCitationBackground() const { return m_citationBackground; }
+    glm::ivec2 GetCitationPanelSize() const { return m_citationPanelSize; }
     const std::string& GetCurrentExperiment() const { return m_currentExperiment; }
 
     // Channel colours.
@@ -162,6 +177,8 @@ public:
     bool SaveSettings();
     bool SaveShaderSettings();
     bool SaveCutPlanes();
+    // The ten cut-plane colours under "cutPlanesColorList".
+    bool SaveCutPlanesColorList();
     bool HasShaderPreset(int preset);
     void SetShaderPreset(int preset);
     int GetShaderPreset() const { return m_shaderPreset; }
@@ -254,6 +271,21 @@ private:
     void SetOctreeFrame(int frame) override { m_octree.SetFrame(frame); }
     int GetCountOfMissingBlock() const override { return m_octree.GetCountOfMissingBlock(); }
     void InjectManagers(bool withKeyFrames);
+    // The citation's label and background textures and the panel size.
+    void MakeCitationPanel();
+    // Three textured planes flat under the data in the front renderer.
+    void DrawCitationPanel(GeometryRenderer& front);
+    // The room's text panel: the live acquisition's lines, then the project's.
+    void PushLiveStatusLines();
+    void PushStatusLines();
+    // The room's progress bar follows the automatic counter.
+    void FollowAutoCountProgress();
+    // A 135 x 135 picture of the next frame becomes the library entry's thumbnail.
+    void SetAutoThumbnail();
+    // Takes the closing project's items out of the shared session.
+    void ClearSharedState();
+    // Drops a pending thumbnail capture; the menus refresh and the tablet shows its histogram tab.
+    void AnnounceClose();
     void ApplyVoxelAspect();
     void InitOctree();
     void UpdateLiveAcquisition();
@@ -327,6 +359,13 @@ private:
     std::string m_openError;
     std::string m_unit;
     std::string m_citation;
+    std::shared_ptr<TQ::Texture> m_citationLabel;
+    std::shared_ptr<TQ::Texture> m_citationBackground;
+    glm::ivec2 m_citationPanelSize{0};
+    // The thumbnail capture this project asked for, until its frame arrives.
+    std::weak_ptr<FrameCallbackReceiver> m_thumbnailReceiver;
+    // Work that finishes after the project closed finds this gone.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);
     std::string m_currentExperiment;
     std::array<int, kMaxChannels> m_colorIds{ChannelColors::White, ChannelColors::Green, ChannelColors::Blue,
                                              ChannelColors::Violet};

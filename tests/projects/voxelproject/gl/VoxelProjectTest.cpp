@@ -1,8 +1,12 @@
 #include "projects/voxelproject/VoxelProject.h"
 
+#include "capture/CaptureManager.h"
+#include "capture/CaptureReciever.h"
+#include "capture/CaptureRenderer.h"
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/countingpointmanager/CountProofreader.h"
+#include "foundation/countingpointmanager/CountingHost.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
@@ -12,7 +16,13 @@
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "foundation/measuringtoolmanager/MeasurementRecords.h"
+#include "misc/Base64.h"
 #include "online/Service.h"
+#include "projectfileio/metadata/ColorPoint.h"
+#include "statesync/StateRecords.h"
+#include "tqframework/events/BasicEvents.h"
+#include "tqframework/events/EventManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/BlockTree.h"
@@ -24,6 +34,7 @@
 #include "interactiveobject/ObjectScene.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
+#include "projects/CutPlaneManager.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/Crosshair.h"
 #include "projects/voxelproject/RayCasterSlot.h"
@@ -41,14 +52,19 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtextengine/ILabelTextureFactory.h"
+#include "tqframework/tqtextengine/TextEngine.h"
+#include "tqframework/Texture.h"
 #include "tqframework/tqtexture/TextureManager.h"
 #include "tqframework/tqvr/NullVR.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
+#include <png.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -949,3 +965,538 @@ TEST_F(VoxelProjectTest, AutomaticCountingRunsOnceUntilTheCounterIsDropped)
     for (int frame = 0; frame < 5; ++frame)
         project->Update(0.016f);
 }
+
+namespace
+{
+// The room's text panel and progress bar as a project drives them.
+struct RoomRecorder : ITextLineSink
+{
+    void PushTextline(const std::string& line) override { lines.push_back(line); }
+    bool IsProgressBarOpen() const override { return open; }
+    void OpenProgressBar(const std::string& title) override
+    {
+        open = true;
+        titles.push_back(title);
+    }
+    void UpdateProgressBar(float fraction) override { fractions.push_back(fraction); }
+    void CloseProgressBar() override
+    {
+        open = false;
+        ++closes;
+    }
+    std::vector<std::string> lines;
+    std::vector<std::string> titles;
+    std::vector<float> fractions;
+    bool open = false;
+    int closes = 0;
+};
+
+// Textures of the size asked for, and what was asked.
+struct LabelRecorder : ILabelTextureFactory
+{
+    std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, const glm::vec4& textColour,
+                                                 const glm::vec4& background, int32_t fontStyle, glm::ivec2& size,
+                                                 bool flag) override
+    {
+        texts.push_back(text);
+        colours = {textColour, background};
+        style = fontStyle;
+        sizes.push_back(size);
+        flags = flag;
+        auto texture = TQ::Texture::Create();
+        texture->SetSize(uint32_t(size.x), uint32_t(size.y));
+        return texture;
+    }
+    std::vector<std::string> texts;
+    std::vector<glm::ivec2> sizes;
+    std::pair<glm::vec4, glm::vec4> colours;
+    int32_t style = -1;
+    bool flags = false;
+};
+
+struct RoomHost : Host
+{
+    ITextLineSink* GetRoomTextLines() override { return withRoom ? &room : nullptr; }
+    ILabelTextureFactory* GetLabelTextureFactory() override { return &labels; }
+    RoomRecorder room;
+    LabelRecorder labels;
+    bool withRoom = true;
+};
+
+void InitTextEngine()
+{
+    TextEngine& text = TextEngine::GetInstance();
+    if (text.IsInitialised())
+        return;
+    TypefaceDesc sans;
+    sans.paths[0] = std::string(ZV_FONT_DIR) + "/DejaVuSans.ttf";
+    sans.paths[1] = std::string(ZV_FONT_DIR) + "/DejaVuSans-Bold.ttf";
+    text.InitFreeType({sans});
+    text.AddFontStyle("Regular", 20, 0, 0);
+    text.AddFontStyle("Large", 32, 0, 0);
+}
+
+TEST_F(VoxelProjectTest, ACitationLiesOnAPanelUnderTheDataWhileItIsShown)
+{
+    InitTextEngine();
+    const auto path = WriteProject("cited", 1);
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        project.GetDBAccessor().WriteString("citation", "Doe et al.\r\nNature 2026");
+        project.Close();
+    }
+    EXPECT_EQ(VoxelProject::CitationPanelText("a\r\nb\nc"), "<b>Citation</b><n>a<n>b<n>c");
+
+    RoomHost host;
+    auto project = Open(path, &host);
+    const std::string text = "<b>Citation</b><n>Doe et al.<n>Nature 2026";
+    ASSERT_EQ(host.labels.texts, std::vector<std::string>{text});
+    TextEngine& engine = TextEngine::GetInstance();
+    const int32_t large = engine.GetFontStyleIndex("Large");
+    engine.SetDPI(72, 72);
+    const glm::ivec2 size = engine.MeasureString(text, glm::ivec4(255), large) + glm::ivec2(50);
+    EXPECT_EQ(host.labels.sizes[0], size);
+    EXPECT_EQ(project->GetCitationPanelSize(), size);
+    EXPECT_EQ(host.labels.style, large);
+    EXPECT_EQ(host.labels.colours.first, glm::vec4(255.0f));
+    EXPECT_EQ(host.labels.colours.second, glm::vec4(0.01f));
+    EXPECT_TRUE(host.labels.flags);
+    ASSERT_NE(project->GetCitationBackground(), nullptr);
+
+    ConfigManager::SetBoolVariable("showCitation", true);
+    project->Update(0.016f);
+    const GeometryRenderer& front = *project->GetGrFront();
+    ASSERT_EQ(front.GetPlanes().size(), 9u);
+    // Below the box's lower face, centred a panel's half width and height in from its corner.
+    ITransformation& placement = *project->GetTransformation();
+    const float k = placement.ToLocalDistance(1.0f);
+    const glm::vec3 low = placement.GetBoundingBox().min;
+    const float a = float(size.x) * 0.00015f;
+    const float b = float(size.y) * 0.00015f;
+    const glm::vec2 centre(low.x + a * k, low.z + b * k);
+    struct Expected
+    {
+        std::shared_ptr<TQ::Texture> texture;
+        float height;
+        glm::vec2 half;
+        float xSign;
+        glm::ivec2 region;
+    };
+    const Expected planes[3] = {
+        {project->GetCitationBackground(), low.y - 0.009f * k, glm::vec2(a + 0.0015f, b + 0.0015f) * k, 1.0f,
+         size + glm::ivec2(10)},
+        {project->GetCitationLabel(), low.y - 0.01f * k, glm::vec2(a, b) * k, 1.0f, size},
+        {project->GetCitationLabel(), low.y - 0.008f * k, glm::vec2(a, b) * k, -1.0f, size},
+    };
+    for (size_t p = 0; p < 3; ++p)
+    {
+        const Expected& e = planes[p];
+        const glm::vec3 corners[3] = {{centre.x - e.xSign * e.half.x, e.height, centre.y - e.half.y},
+                                      {centre.x + e.xSign * e.half.x, e.height, centre.y - e.half.y},
+                                      {centre.x - e.xSign * e.half.x, e.height, centre.y + e.half.y}};
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const TexturedItem& item = front.GetPlanes()[p * 3 + c];
+            EXPECT_EQ(item.texture, e.texture) << "plane " << p;
+            EXPECT_EQ(item.textureTransform, glm::vec4(e.region.x, e.region.y, size.x / 2, size.y / 2));
+            const GeometryVertex& v = front.GetVertices()[size_t(item.vertex)];
+            EXPECT_NEAR(v.x, corners[c].x, 1e-5f) << "plane " << p << " corner " << c;
+            EXPECT_NEAR(v.y, corners[c].y, 1e-5f) << "plane " << p << " corner " << c;
+            EXPECT_NEAR(v.z, corners[c].z, 1e-5f) << "plane " << p << " corner " << c;
+            EXPECT_EQ(v.size, 0.0f);
+            EXPECT_EQ(glm::ivec4(v.r, v.g, v.b, v.a), glm::ivec4(255));
+        }
+    }
+
+    // Switched off, or without a citation, nothing is drawn.
+    ConfigManager::SetBoolVariable("showCitation", false);
+    project->Update(0.016f);
+    EXPECT_TRUE(project->GetGrFront()->GetPlanes().empty());
+    ConfigManager::SetBoolVariable("showCitation", true);
+    RoomHost uncitedHost;
+    auto uncited = Open(WriteProject("uncited", 1), &uncitedHost);
+    uncited->Update(0.016f);
+    EXPECT_TRUE(uncitedHost.labels.texts.empty());
+    EXPECT_EQ(uncited->GetCitationLabel(), nullptr);
+    EXPECT_TRUE(uncited->GetGrFront()->GetPlanes().empty());
+    ConfigManager::SetBoolVariable("showCitation", false);
+}
+
+// A live acquisition's folder of four 16^3 stacks as Python's tifffile writes them
+// with its default settings, one stack per time point.
+bool WriteLiveStacks(const boost::filesystem::path& folder)
+{
+    boost::filesystem::create_directories(folder);
+    const boost::filesystem::path script = folder.parent_path() / "stacks.py";
+    std::ofstream(script.string()) << "import sys, numpy, tifffile\n"
+                                      "for n in range(4):\n"
+                                      "    tifffile.imwrite(sys.argv[1] + '/t%d.tif' % n, numpy.full((16, 16, 16), 9 * n, "
+                                      "numpy.uint8))\n";
+    return std::system(("/usr/bin/python3 '" + script.string() + "' '" + folder.string() + "'").c_str()) == 0;
+}
+
+TEST_F(VoxelProjectTest, TheRoomsTextPanelNamesTheProjectEveryFrame)
+{
+    const auto path = WriteProject("named", 2);
+    const auto live = WriteProject("live", 1);
+    const boost::filesystem::path folder = m_dir / "acquisition";
+    ASSERT_TRUE(WriteLiveStacks(folder));
+    for (const auto& [project, experiment] : {std::pair(path, "second"), std::pair(live, "default")})
+    {
+        ProjectIO::Project stored = ProjectIO::OpenProject(project);
+        ProjectIO::DBAccessor db = stored.GetDBAccessor();
+        db.WriteString("currentExp", experiment);
+        if (project == live)
+        {
+            db.WriteString("liveDirectory", folder.string());
+            db.Put("liveFilesPerImage", std::string("\1\0\0\0", 4));
+        }
+        stored.Close();
+    }
+    const std::string shader = "Current shader: <c#a0a010ff>MultipurposeShader</c>";
+    struct Case
+    {
+        boost::filesystem::path project;
+        bool withRoom;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {path,
+         true,
+         {"Project name: <c#a0a010ff>named</c>", "Current experiment: <c#dd733cff>second</c>",
+          "Frame: <c#a0a010ff>1</c>", "Total number of frames: <c#a0a010ff>1</c>", shader}},
+        // Two stacks arrived while the third was converted: they repeat their predecessor.
+        {live,
+         true,
+         {"<c#ff7777ff>Live Project Frames Dropped:<b> 50%</b></c>", "latency",
+          "Project name: <c#a0a010ff>live</c>", "Current experiment: <c#dd733cff>default</c>",
+          "Frame: <c#a0a010ff>4</c>", "Total number of frames: <c#a0a010ff>4</c>", shader}},
+        {path, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        RoomHost host;
+        host.withRoom = c.withRoom;
+        auto project = Open(c.project, &host);
+        project->LoadFirstFrame();
+        for (int frame = 0; frame < 1000 && project->GetFrameCount() < 4 && project->GetLiveProjectBuilder(); ++frame)
+        {
+            project->Update(0.016f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        project->Update(0.016f);
+        host.room.lines.clear();
+        project->Update(0.016f);
+        std::vector<std::string> lines = host.room.lines;
+        // The conversion's time varies: only its form is fixed.
+        if (lines.size() > 1 && c.lines.size() > 1 && c.lines[1] == "latency")
+        {
+            EXPECT_EQ(lines[1].rfind("<c#ff7777ff>Latency for Last Frame:<b> ", 0), 0u) << lines[1];
+            EXPECT_NE(lines[1].find(" seconds</b></c>"), std::string::npos) << lines[1];
+            lines[1] = "latency";
+        }
+        EXPECT_EQ(lines, c.lines) << c.project.filename() << " room " << c.withRoom;
+        EXPECT_TRUE(host.room.titles.empty());
+    }
+}
+
+TEST_F(VoxelProjectTest, AnAutomaticCountShowsItsProgressOnTheRoomsBar)
+{
+    ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
+    ConfigManager::SetIntVariable("autoCountChn", 0);
+    RoomHost host;
+    auto project = Open(WriteProject("counted", 1), &host);
+    project->Update(0.016f);
+    EXPECT_TRUE(host.room.titles.empty());
+    project->TiledConvolution(true);
+    for (int frame = 0; frame < 400 && (!project->AreClimbersDone() || host.room.open); ++frame)
+    {
+        project->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(host.room.titles, std::vector<std::string>{"Auto Counting"});
+    EXPECT_EQ(host.room.closes, 1);
+    EXPECT_FALSE(host.room.open);
+    ASSERT_FALSE(host.room.fractions.empty());
+    EXPECT_EQ(host.room.fractions.back(), 1.0f);
+    for (size_t i = 1; i < host.room.fractions.size(); ++i)
+        EXPECT_GE(host.room.fractions[i], host.room.fractions[i - 1]);
+
+    // A finished count held by the project opens no bar again.
+    for (int frame = 0; frame < 3; ++frame)
+        project->Update(0.016f);
+    EXPECT_EQ(host.room.titles.size(), 1u);
+    project->ResetAutoCounter();
+}
+
+TEST_F(VoxelProjectTest, SavedCutPlaneColoursComeBackWithTheirPlanes)
+{
+    const auto path = WriteProject("coloured", 1);
+    std::vector<glm::vec4> colours;
+    {
+        auto project = Open(path);
+        CutPlaneManager& manager = *project->GetCutPlaneManager();
+        const std::vector<glm::vec4> defaults = manager.GetColors();
+        for (float x : {0.1f, 0.2f, 0.3f})
+        {
+            project->SetCutPlaneObject(glm::vec4(1.0f, 0.0f, 0.0f, x), false);
+            project->NextCutplaneObject();
+        }
+        // The tool deletes the first plane: its colour goes last, the others move up.
+        manager.MoveColorToBack(0);
+        project->ResetCutPlaneObject();
+        for (float x : {0.2f, 0.3f})
+        {
+            project->SetCutPlaneObject(glm::vec4(1.0f, 0.0f, 0.0f, x), false);
+            project->NextCutplaneObject();
+        }
+        colours = manager.GetColors();
+        EXPECT_EQ(colours.front(), defaults[1]);
+        EXPECT_EQ(colours.back(), defaults[0]);
+        EXPECT_TRUE(project->SaveSettings());
+    }
+    {
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetCutPlaneManager()->GetColors(), colours);
+        const std::vector<glm::vec4> planes = reopened->GetPlaneList();
+        EXPECT_EQ(planes[0], glm::vec4(1.0f, 0.0f, 0.0f, 0.2f));
+        EXPECT_EQ(planes[1], glm::vec4(1.0f, 0.0f, 0.0f, 0.3f));
+    }
+
+    // A list cut short is refused with a log line; the planes keep the default colours.
+    {
+        ProjectIO::Project stored = ProjectIO::OpenProject(path);
+        ProjectIO::DBAccessor db = stored.GetDBAccessor();
+        std::string key;
+        ASSERT_TRUE(db.MakeKey("cutPlanesColorList", key));
+        std::string bytes;
+        ASSERT_TRUE(db.Get(key, &bytes));
+        ASSERT_EQ(bytes.size(), 4u + 10u * 16u);
+        bytes.resize(4 + 3 * 16);
+        db.Put(key, bytes);
+        stored.Close();
+    }
+    ZvTest::LogCapture log;
+    auto truncated = Open(path);
+    EXPECT_EQ(truncated->GetCutPlaneManager()->GetColors(), CutPlaneManager().GetColors());
+    EXPECT_TRUE(log.Contains("could not be read")) << log.Text();
+}
+} // namespace
+
+namespace
+{
+// The scene as a plain colour, in the size asked for.
+struct PlainRenderer : ICaptureRenderer
+{
+    Raster OffScreenRender(glm::ivec2 size, bool, float) override
+    {
+        Raster frame = Raster::ConstructEmpty(Raster::RGB8, glm::ivec3(size, 1));
+        for (uint64_t i = 0; i + 2 < frame.GetDataSize(); i += 3)
+        {
+            frame.GetData()[i] = 200;
+            frame.GetData()[i + 1] = 30;
+            frame.GetData()[i + 2] = 60;
+        }
+        return frame;
+    }
+    Raster OffScreenRenderStereoVR(glm::ivec2, bool) override { return {}; }
+    Raster GrabScreen(glm::ivec2, bool) override { return {}; }
+};
+
+struct ThumbnailHost : LibraryHost
+{
+    CaptureManager* GetCaptureManager() override { return &capture; }
+    CaptureManager capture{nullptr};
+};
+
+// The PNG behind a library entry's thumbnail text, as RGBA pixels; empty when it does not decode.
+std::vector<uint8_t> DecodeThumbnail(const std::string& text, glm::ivec2& size)
+{
+    const std::string png = Base64Decode(text);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    size = glm::ivec2(int(image.width), int(image.height));
+    return pixels;
+}
+
+TEST_F(VoxelProjectTest, SavingTheViewOfAProjectWithoutAPictureMakesItsThumbnail)
+{
+    const ZvTest::ScopedEnvironmentVariable state("XDG_STATE_HOME", (m_dir / "state").string());
+    boost::filesystem::create_directories(m_dir / "state" / "Zovista");
+    ThumbnailHost host;
+    for (const char* name : {"pictured", "closed", "closedEarly"})
+    {
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = WriteProject(name, 1).string();
+        host.library.PutEntry(entry, "", true);
+    }
+    PlainRenderer renderer;
+    auto drain = [] {
+        TaskManager::GetInstance().WaitUntilIdle();
+        TaskManager::GetInstance().RunMainThreadJobs();
+    };
+
+    {
+        auto project = Open(m_dir / "pictured", &host);
+        EXPECT_TRUE(project->SaveSettings());
+        ASSERT_TRUE(host.capture.HasCaptureReceiver());
+        EXPECT_TRUE(host.capture.GetIsThumbnailCapture());
+        EXPECT_EQ(host.capture.GetCaptureReceiver()->GetSize(), glm::ivec2(135));
+        host.capture.DoOffScreenRender(&renderer);
+        EXPECT_FALSE(host.capture.GetIsThumbnailCapture());
+        host.capture.Update(0.016f);
+        drain();
+        glm::ivec2 size(0);
+        const std::vector<uint8_t> pixels = DecodeThumbnail(host.library.GetEntry("pictured").thumbnail, size);
+        ASSERT_EQ(size, glm::ivec2(135));
+        EXPECT_EQ(glm::ivec4(pixels[0], pixels[1], pixels[2], pixels[3]), glm::ivec4(200, 30, 60, 255));
+        EXPECT_EQ(glm::ivec4(pixels[pixels.size() - 4], pixels[pixels.size() - 3], pixels[pixels.size() - 2],
+                             pixels.back()),
+                  glm::ivec4(200, 30, 60, 255));
+
+        // With its picture, a project keeps it.
+        const std::string kept = host.library.GetEntry("pictured").thumbnail;
+        EXPECT_TRUE(project->SaveSettings());
+        EXPECT_FALSE(host.capture.HasCaptureReceiver());
+        EXPECT_EQ(host.library.GetEntry("pictured").thumbnail, kept);
+    }
+
+    // Closed while its picture is encoded: nothing is stored.
+    {
+        auto project = Open(m_dir / "closed", &host);
+        project->SaveSettings();
+        host.capture.DoOffScreenRender(&renderer);
+        host.capture.Update(0.016f);
+        TaskManager::GetInstance().WaitUntilIdle();
+        project.reset();
+        TaskManager::GetInstance().RunMainThreadJobs();
+        EXPECT_EQ(host.library.GetEntry("closed").thumbnail, "");
+    }
+    // Closed before the frame: the capture is dropped with it.
+    {
+        auto project = Open(m_dir / "closedEarly", &host);
+        project->SaveSettings();
+        ASSERT_TRUE(host.capture.HasCaptureReceiver());
+        project.reset();
+        EXPECT_FALSE(host.capture.HasCaptureReceiver());
+        EXPECT_FALSE(host.capture.GetIsThumbnailCapture());
+        host.capture.DoOffScreenRender(&renderer);
+        drain();
+        EXPECT_EQ(host.library.GetEntry("closedEarly").thumbnail, "");
+    }
+}
+
+// Every item a closed project leaves in the session, as the sharing interface hears it.
+struct CloseRecorder : SharingRecorder
+{
+    void UpdateProjectTransform(bool, const glm::mat4& matrix) override { transforms.push_back(matrix); }
+    void UpdateCutplanes(bool, const std::vector<glm::vec4>& planes) override { cutPlanes.push_back(planes); }
+    void UpdateCountingPoints(const std::vector<ProjectIO::ColorPoint>& points) override
+    {
+        cleared.push_back("points " + std::to_string(points.size()));
+    }
+    void UpdateCountingPointColorMap(const std::map<int, int>& counts) override
+    {
+        cleared.push_back("colour map " + std::to_string(counts.size()));
+    }
+    void ClearMultiTrackingSeries() override { cleared.push_back("series"); }
+    void UpdateMultiTrackingHash(const std::string& hash) override { cleared.push_back("hash " + hash); }
+    void UpdateArrowDecorations(const std::vector<StateSync::ArrowRecord>& arrows) override
+    {
+        cleared.push_back("arrows " + std::to_string(arrows.size()));
+    }
+    void UpdateBoxDecorations(const std::vector<StateSync::BoxRecord>& boxes) override
+    {
+        cleared.push_back("boxes " + std::to_string(boxes.size()));
+    }
+    void UpdateAngleMeasurements(const std::vector<MeasurementAngle>& angles) override
+    {
+        cleared.push_back("angles " + std::to_string(angles.size()));
+    }
+    void UpdateLengthMeasurements(const std::vector<std::vector<MeasurementAnchor>>& lengths) override
+    {
+        cleared.push_back("lengths " + std::to_string(lengths.size()));
+    }
+    void UpdateLabels(const std::vector<StateSync::PlacedLabel>& labels) override
+    {
+        cleared.push_back("labels " + std::to_string(labels.size()));
+    }
+    void UpdateSurfaceTagOpacities(const std::map<std::string, float>& opacities) override
+    {
+        cleared.push_back("tag opacities " + std::to_string(opacities.size()));
+    }
+    void UpdateMeshTransforms(const std::string& mesh, const glm::mat4& transform) override
+    {
+        meshTransforms.push_back({mesh, transform});
+    }
+    void UpdateRayCasterTransform(const glm::mat4& transform) override { rayCaster.push_back(transform); }
+    void UpdateIsRayCasterSaved(bool saved) override { cleared.push_back(saved ? "saved" : "not saved"); }
+    void UpdateMVDSource(uint8_t source) override { cleared.push_back("plot " + std::to_string(source)); }
+    std::vector<glm::mat4> transforms;
+    std::vector<std::vector<glm::vec4>> cutPlanes;
+    std::vector<std::string> cleared;
+    std::vector<std::pair<std::string, glm::mat4>> meshTransforms;
+    std::vector<glm::mat4> rayCaster;
+};
+
+struct EventRecorder : TQ::EventReceiver<TQ::BasicEvents::GUIAction>
+{
+    void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { actions.push_back(event.action); }
+    std::vector<std::string> actions;
+};
+
+struct CloseHost : Host
+{
+    IProjectSharing* GetSharing() override { return &closing; }
+    bool IsNarrationRestoringState() const override { return restoring; }
+    void RequestMenuRefresh() override { ++menuRefreshes; }
+    TQ::EventManager* GetEventManager() override { return &events; }
+    CloseRecorder closing;
+    TQ::EventManager events;
+    bool restoring = false;
+    int menuRefreshes = 0;
+};
+
+TEST_F(VoxelProjectTest, AClosedProjectTakesItsItemsOutOfTheSession)
+{
+    const auto path = WriteProject("closing", 1);
+    for (const bool restoring : {false, true})
+    {
+        CloseHost host;
+        EventRecorder tablet;
+        host.events.AddReceiver(&tablet, 64);
+        auto project = Open(path, &host);
+        host.restoring = restoring;
+        host.closing = CloseRecorder();
+        const int refreshesBefore = host.menuRefreshes;
+        project.reset();
+
+        // The menus and the tablet follow either way.
+        EXPECT_EQ(host.menuRefreshes, refreshesBefore + 1);
+        EXPECT_EQ(tablet.actions, std::vector<std::string>{"histogramTab"});
+        if (restoring)
+        {
+            // A narration putting its state back keeps what it put there.
+            EXPECT_TRUE(host.closing.transforms.empty());
+            EXPECT_TRUE(host.closing.cutPlanes.empty());
+            EXPECT_TRUE(host.closing.rayCaster.empty());
+            continue;
+        }
+        EXPECT_EQ(host.closing.transforms, std::vector<glm::mat4>{glm::mat4(0.0f)});
+        EXPECT_EQ(host.closing.cutPlanes, std::vector<std::vector<glm::vec4>>{std::vector<glm::vec4>(10)});
+        EXPECT_EQ(host.closing.rayCaster, std::vector<glm::mat4>{glm::mat4(1.0f)});
+        for (const char* item : {"points 0", "colour map 0", "series", "hash ", "arrows 0", "boxes 0", "angles 0",
+                                 "lengths 0", "labels 0", "tag opacities 0", "not saved", "plot 0"})
+            EXPECT_NE(std::find(host.closing.cleared.begin(), host.closing.cleared.end(), item),
+                      host.closing.cleared.end())
+                << item;
+    }
+}
+} // namespace
