@@ -2,7 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "core/gl/LibraryProjects.h"
-#include "datalibraries/HostCallback.h"
+#include "hostcallback/HostCallback.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
 #include "support/gl/FullCoreGLTest.h"
