@@ -52,7 +52,9 @@ TEST_F(RoomStatusWiringTest, AnAutomaticCountReachesTheHostsBarThroughTheRoom)
     ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
     ConfigManager::SetIntVariable("autoCountChn", 0);
     project->TiledConvolution(true);
-    for (int frame = 0; frame < 400 && (!project->AreClimbersDone() || room->HasProgressBar()); ++frame)
+    // Counted by time, not frames: a loaded machine takes many more frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!project->AreClimbersDone() || room->HasProgressBar()) && std::chrono::steady_clock::now() < deadline)
     {
         project->Update(0.016f);
         TaskManager::GetInstance().RunMainThreadJobs();

@@ -441,6 +441,32 @@ TEST_F(ConfigMenuStateTest, DeviceListsAppearAtTheFirstCheckAndFollowTheDevices)
     EXPECT_EQ(Items(menu, true).size(), 2u);
 }
 
+TEST_F(ConfigMenuStateTest, TheAudioPageListsTheDevicesOfTheRealLibrary)
+{
+    // The sound library itself, on its null output: the page lists what the library
+    // reports and marks the device in use.
+    ZvTest::ScopedEnvironmentVariable drivers("ALSOFT_DRIVERS", "null");
+    AudioTest::FakeHost host;
+    AudioScene scene(host);
+    const AudioDeviceSelector& selector = *scene.GetDeviceSelector();
+    const std::vector<std::string> outputs = selector.GetAvailableOutputDeviceNames();
+    ASSERT_FALSE(outputs.empty());
+
+    auto state = std::make_unique<ConfigMenuState>(&m_machine, &scene);
+    ConfigMenuState& menu = *state;
+    m_host.menuFactory = [&state](uint8_t, MenuStateMachine&) { return std::move(state); };
+    m_machine.PushConfigMenuState();
+    Send(menu, "button_audioTab");
+    menu.Update(0.2f);
+    menu.Update(0.2f);
+    std::string marked;
+    EXPECT_EQ(Items(menu, false, &marked), outputs);
+    EXPECT_EQ(marked, selector.GetCurrentOutputDeviceName());
+    EXPECT_EQ(Items(menu, true), selector.GetAvailableInputDeviceNames());
+    m_machine.ClearStates();
+    m_machine.Update(0.0f);
+}
+
 TEST_F(ConfigMenuStateTest, ChosenDeviceIsRememberedOnlyWhenItOpens)
 {
     ConfigMenuState& menu = Open();
