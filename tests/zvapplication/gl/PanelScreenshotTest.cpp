@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "capture/CaptureManager.h"
+#include "configsettings/ConfigManager.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/CardRecord.h"
 #include "support/LogCapture.h"
@@ -44,7 +45,9 @@ protected:
             m_app.Update(0.016f);
             TaskManager::GetInstance().WaitUntilIdle();
             if (condition())
+            {
                 return true;
+            }
         }
         return false;
     }
@@ -67,6 +70,10 @@ protected:
 TEST_F(PanelScreenshot, WithoutAProjectThePictureIsAPngInThePicturesFolder)
 {
     ASSERT_EQ(m_core->GetCurrentProject(), nullptr);
+    // No sky: the test display's threaded software GL driver now and then keeps two
+    // records of its own for a sky drawn into this full-size frame past the window's
+    // end, which the leak check would count; the sky is not what is tested here.
+    ConfigManager::SetIntVariable("skyboxID", -1);
     Press();
     EXPECT_EQ(m_core->GetVRSelector()->GetMessage(), "Saving image...");
     ASSERT_TRUE(RunUntil([&] { return !Pictures().empty(); }));
