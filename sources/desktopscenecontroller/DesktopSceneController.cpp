@@ -1,19 +1,24 @@
 #include "desktopscenecontroller/DesktopSceneController.h"
 
 #include "core/Core.h"
+#include "core/CoreProjectHost.h"
+#include "foundation/meshset/MeshSet.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
+#include <glm/vector_relational.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -199,7 +204,19 @@ float DesktopSceneController::ComputeCutPlaneRadius() const
     const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
     if (!transformation)
         return 0.0f;
-    const glm::vec3 corner = transformation->GetBoundingBox().max;
+    glm::vec3 corner = transformation->GetBoundingBox().max;
+    // A project of surfaces alone has a placement box without extent: its meshes
+    // size the plane, by their box's longer corner.
+    if (corner == glm::vec3(0.0f))
+        if (const std::shared_ptr<MeshSet> meshes = project->GetMeshSetPtr())
+        {
+            // No mesh loaded yet: the box is inside out, and the radius stays 0. The
+            // longer corner's extent counts, whichever side of the origin it lies on.
+            const MeshSet::Box bounds = meshes->GetBounds();
+            if (glm::all(glm::lessThanEqual(bounds.first, bounds.second)))
+                corner = glm::abs(glm::length(bounds.first) > glm::length(bounds.second) ? bounds.first
+                                                                                          : bounds.second);
+        }
     return std::max(corner.x, std::max(corner.y, corner.z)) * 1.733f;
 }
 
@@ -240,6 +257,14 @@ void DesktopSceneController::PlaceCutPlane()
         renderer->CommitSpheres();
     }
     project->SetCutPlaneObject(glm::vec4(m_normal, distance), true);
+
+    // The session sees the plane as it sees the VR cut-plane tool's.
+    CoreProjectHost* projects = m_core->GetProjectHost();
+    if (IProjectSharing* sharing = projects ? projects->GetSharing() : nullptr)
+    {
+        const auto planes = project->GetOctree().GetCutPlaneList();
+        sharing->UpdateCutplanes(project->GetIsAttached(), std::vector<glm::vec4>(planes.begin(), planes.end()));
+    }
 }
 
 void DesktopSceneController::Update()

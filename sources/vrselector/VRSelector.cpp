@@ -573,9 +573,15 @@ void VRSelector::EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event)
 
 void VRSelector::TakeScreenshot()
 {
+    // The message shows whether or not a picture can be taken; the log says why not.
+    ShowMessage("Saving image...", kWhite);
+    m_messageTimer = kSavingMessageSeconds;
     ISelectorCapture* capture = m_services.capture;
     if (!capture)
+    {
+        LogMessage(LogError, "No screenshot taken: there is no capture manager");
         return;
+    }
     VoxelProject* project = m_host ? m_host->GetCurrentVoxelProject() : nullptr;
     CardManager* cards = m_host ? m_host->GetCardManager() : nullptr;
     if (project && cards)
@@ -605,8 +611,6 @@ void VRSelector::TakeScreenshot()
             }));
         });
     }
-    ShowMessage("Saving image...", kWhite);
-    m_messageTimer = kSavingMessageSeconds;
 }
 
 void VRSelector::SetFullscreen(bool on)

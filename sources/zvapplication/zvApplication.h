@@ -18,6 +18,7 @@
 #include <vector>
 
 class AboutJSONParser;
+class BaseProject;
 class Core;
 class DesktopSceneController;
 class MultiplayerClient;
@@ -124,6 +125,9 @@ public:
     // The R key: a video of the key frames from time 0 to their end, named after the
     // current project and the date and time, in the user's videos folder.
     void RecordKeyFrameVideo();
+    // F8 and F9: starts or stops the current project's turn about z, through the
+    // session when a multiplayer client is active.
+    void SpinAboutZ(BaseProject& project, bool on);
     // Track 0 of the key frames: the poses of the room model's intro camera nodes.
     void AddIntroKeyFrames(SceneNode* roomNode);
 

@@ -14,6 +14,7 @@
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
@@ -38,6 +39,7 @@
 #include "vrselector/VRSelector.h"
 #include "zvapplication/ApplicationCaptureRenderer.h"
 #include "zvapplication/DrawSceneMatrix.h"
+#include "zvapplication/MaskDilationRule.h"
 #include "zvapplication/ParticipantHeads.h"
 #include "zvapplication/ParticipantHost.h"
 #include "foundation/drawingmanager/DrawingManager.h"
@@ -373,6 +375,14 @@ void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const
     if (!project)
         return;
     VoxelProject* attached = m_core->GetAttachedProject();
+    const VRSelector* selector = m_core->GetVRSelector();
+    const MultiplayerClient* client = m_core->GetMultiplayerClient();
+    const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+    const bool dilate = MaskDilationAllowed(selector && selector->ShouldUseVirtualDisplay(),
+                                            client ? int(client->GetState()) : 0, narration ? narration->GetState() : 0);
+    for (VoxelProject* voxels : {BaseProject::ToVoxelProject(project), attached})
+        if (voxels)
+            voxels->AllowMaskDilation(dilate);
     if (!attached)
     {
         project->OnNonUIRender(depthTexture, multisampled, &camera);

@@ -8,6 +8,7 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
@@ -105,14 +106,14 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
     case TQ::BasicEvents::KeyF1 + 7: // F8
         if (!current)
             break;
-        current->SetRotateZ(true);
+        SpinAboutZ(*current, true);
         return;
     case TQ::BasicEvents::KeyF1 + 8: // F9
         if (!current)
             break;
         current->SetRotateX(false);
         current->SetRotateY(false);
-        current->SetRotateZ(false);
+        SpinAboutZ(*current, false);
         return;
     case TQ::BasicEvents::KeyR:
         RecordKeyFrameVideo();
@@ -121,6 +122,21 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
         break;
     }
     Dispatch(m_core, event);
+}
+
+void zvApplication::SpinAboutZ(BaseProject& project, bool on)
+{
+    // In a session the spin goes to the peers; only a recording client also turns
+    // its own project here.
+    MultiplayerClient* client = m_core->GetMultiplayerClient();
+    if (!client || !client->IsActiveState())
+    {
+        project.SetRotateZ(on);
+        return;
+    }
+    client->UpdateSpinData(on);
+    if (client->GetState() == MultiplayerClient::Recording)
+        project.SetRotateZ(on);
 }
 
 void zvApplication::RecordKeyFrameVideo()

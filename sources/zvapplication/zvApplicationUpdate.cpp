@@ -49,6 +49,7 @@
 #include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
+#include "zvapplication/DemoViewFollowing.h"
 #include "zvapplication/SessionUsers.h"
 
 #include <cstddef>
@@ -58,7 +59,9 @@ namespace
 {
 // The device's tracking space as last seen: 0 standing, 1 seated or no device,
 // 2 raw. One value for the process, like the device layer it follows.
-int s_trackingSpace = 1;
+constexpr int kStandingTrackingSpace = 0;
+constexpr int kSeatedTrackingSpace = 1;
+int s_trackingSpace = kSeatedTrackingSpace;
 
 // The multiplayer client's states that the room's text names.
 constexpr int kClientConnected = 2;
@@ -162,6 +165,13 @@ void ShareMeshSetTransform(BaseProject* project, bool attached, MultiplayerClien
     std::memcpy(&transform, shared->GetGlobalBytes() + offset, sizeof(transform));
     if (transform != glm::mat4(0.0f) && transform != set->GetTransform())
         set->SetTransform(transform);
+}
+
+// The presenter's scene matrix that the session shares. The session's record has
+// no item for it, so there is none to follow yet: the identity, which is ignored.
+glm::mat4 SharedSceneMatrix(const StateSync::WorldState* /*shared*/)
+{
+    return glm::mat4(1.0f);
 }
 
 void PushDemoModeLines(RoomManager& room)
@@ -397,11 +407,27 @@ void zvApplication::Update(float dt)
             world->SetHeadPosition(device->GetHeadPosition());
     }
 
-    const int trackingSpace = device ? device->GetTrackingSpace() : 1;
+    // Demo mode follows the presenter's view as the session shares it.
+    if (world)
+        FollowSharedSceneMatrix(SharedSceneMatrix(m_core->GetWorldState()), m_lastSharedSceneMatrix,
+                                ConfigManager::GetBoolVariable("demoMode"), *world);
+
+    // A headset whose room changed from seated to standing or back starts over from
+    // the start pose; a video being captured starts over from its first frame.
+    const int trackingSpace = device ? device->GetTrackingSpace() : kSeatedTrackingSpace;
     if (trackingSpace != s_trackingSpace)
     {
         if (m_cameraController)
-            m_cameraController->ReleaseKeys();
+        {
+            m_cameraController->SetStanding(trackingSpace == kStandingTrackingSpace);
+            m_cameraController->Reset();
+        }
+        if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
+        {
+            keyFrames->ResetCameraTransformation();
+            if (keyFrames->GetIsCapturing() || keyFrames->GetShouldStartCapture())
+                keyFrames->SetTime(0, true);
+        }
         s_trackingSpace = trackingSpace;
     }
 

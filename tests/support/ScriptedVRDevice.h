@@ -141,6 +141,7 @@ public:
     bool IsHeadsetWorn() override { return headsetWorn; }
     bool GetUserPresent() override { return userPresent; }
     bool GetUserPresentPrevious() override { return userPresentPrevious; }
+    int GetTrackingSpace() override { return trackingSpace; }
 
     void PollEvents(TQ::VR::IVREventListener* listener) override
     {
@@ -198,6 +199,8 @@ public:
     bool headsetWorn = false;
     bool userPresent = false;
     bool userPresentPrevious = false;
+    // 0 standing, 1 seated, 2 raw.
+    int trackingSpace = 1;
     TQ::VR::TrackedDeviceList devices;
     TQ::VR::IControllerPtr first;
     TQ::VR::IControllerPtr second;

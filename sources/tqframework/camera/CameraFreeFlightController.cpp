@@ -41,6 +41,14 @@ void CameraFreeFlightController::ReleaseKeys()
     m_forward = m_backward = m_left = m_right = m_up = m_down = false;
 }
 
+void CameraFreeFlightController::Reset()
+{
+    ReleaseKeys();
+    m_rotating = false;
+    m_middleHeld = false;
+    m_axisLateral = m_axisForward = m_axisYaw = m_axisPitch = 0.0f;
+}
+
 void CameraFreeFlightController::EventReceiver_OnEvent(const BasicEvents::OnMouseButtonEvent& event)
 {
     if (m_inputBlocked)

@@ -26,6 +26,11 @@ public:
     // Set every frame while the headset view takes the desktop input.
     void SetInputBlocked(bool blocked) { m_inputBlocked = blocked; }
     void ReleaseKeys();
+    // Whether the headset's room is tracked standing (rather than seated or raw).
+    void SetStanding(bool standing) { m_standing = standing; }
+    bool IsStanding() const { return m_standing; }
+    // Lets go of every held key, button and joystick axis.
+    void Reset();
 
     // Once per frame, with the frame time in seconds.
     void Update(float dt, bool stopRotation);
@@ -63,5 +68,6 @@ private:
     bool m_frozen = false;
     VRWorldTransform* m_worldTransform;
     bool m_inputBlocked = false;
+    bool m_standing = false;
 };
 } // namespace TQ

@@ -412,6 +412,22 @@ TEST_F(VRSelectorTest, AScreenshotWithoutAProjectIsAPngInThePicturesFolder)
     EXPECT_EQ(m_services.captures.size(), 1u);
 }
 
+// Without a capture manager the button still says it saves the image; the log says
+// why no picture comes.
+TEST_F(VRSelectorTest, AScreenshotWithoutACaptureManagerIsLogged)
+{
+    VRSelectorServices services = m_services.All();
+    services.capture = nullptr;
+    m_selector->SetServices(services);
+    TQ::BasicEvents::GUIAction action;
+    action.action = "catalogue";
+    ZvTest::LogCapture log;
+    m_selector->EventReceiver_OnEvent(action);
+    EXPECT_EQ(m_selector->GetMessage(), "Saving image...");
+    EXPECT_EQ(m_selector->GetMessageColor(), VRSelector::kWhite);
+    EXPECT_TRUE(log.Contains("No screenshot taken: there is no capture manager")) << log.Text();
+}
+
 // The caption names a project that opens after the intro as it names one opened
 // with it: it starts afresh and fades out as before.
 TEST_F(VRSelectorTest, AProjectThatOpensShowsItsCaptionAfresh)

@@ -4,6 +4,7 @@
 #include "hostcallback/HostCallback.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "tqframework/camera/Camera.h"
@@ -136,6 +137,32 @@ TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
     EXPECT_NEAR(glm::distance(camera->GetDirection(), startDirection), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(world->GetPosition(), startPosition), 0.0f, 1e-4f);
     EXPECT_NEAR(world->GetRotation(), 0.0f, 1e-5f);
+}
+
+// Backspace puts the current and the attached project back to their placement.
+TEST_F(DesktopFlowsTest, BackspacePutsBothProjectsBack)
+{
+    const auto first = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "first");
+    const auto second = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "second");
+    ASSERT_TRUE(m_app.OpenProjectByPath(first.string(), second.string()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!m_core->GetCurrentProject() || !m_core->GetAttachedProject()) && std::chrono::steady_clock::now() < end)
+        m_app.Update(0.016f);
+    ASSERT_NE(m_core->GetCurrentProject(), nullptr);
+    ASSERT_NE(m_core->GetAttachedProject(), nullptr);
+
+    Tap(TQ::BasicEvents::KeyBackspace);
+    for (VoxelProject* project : {m_core->GetCurrentProject(), m_core->GetAttachedProject()})
+    {
+        ITransformation* placement = project->GetTransformation();
+        const glm::vec3 start = placement->GetTranslation();
+        const float scale = placement->GetScale();
+        placement->SetTranslation(start + glm::vec3(2.0f, -1.0f, 0.5f));
+        placement->SetScale(scale * 3.0f);
+        Tap(TQ::BasicEvents::KeyBackspace);
+        EXPECT_NEAR(glm::distance(placement->GetTranslation(), start), 0.0f, 1e-5f) << project->GetIsAttached();
+        EXPECT_FLOAT_EQ(placement->GetScale(), scale) << project->GetIsAttached();
+    }
 }
 } // namespace
 

@@ -3,8 +3,13 @@
 #include "core/Core.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "keyframes/KeyFrameManager.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "support/LogCapture.h"
+#include "tqframework/camera/CameraFreeFlightController.h"
+#include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "vrselector/VRSelector.h"
 #include "vrselector/gl/SelectorFakes.h"
@@ -155,3 +160,71 @@ TEST_F(HeadsetWiringTest, VHidesThePanelAndEscapeLeavesFullScreen)
     Release(TQ::BasicEvents::KeyEscape);
     EXPECT_FALSE(m_selector->GetFullscreen());
 }
+
+// A headset whose room changes from seated to standing puts the camera and room back
+// to their start pose once, and a video being captured starts over from time 0.
+TEST_F(HeadsetWiringTest, AChangedTrackingSpaceResetsTheViewAndTheCapturesTime)
+{
+    {
+        ZvTest::LogCapture quiet;
+        ASSERT_TRUE(m_selector->TrySetState(VRSelector::OpenVR));
+    }
+    const std::shared_ptr<ZvTest::FakeHeadset> headset = m_factory->lastOpenVR;
+    TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    TQ::CameraFreeFlightController* controller = m_app.GetCameraController();
+    ASSERT_NE(controller, nullptr);
+    m_app.Update(0.016f);
+
+    struct Case
+    {
+        int space;
+        bool capturing;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}})
+    {
+        const glm::vec3 away(5.0f, 4.0f, 3.0f);
+        world->SetPosition(away);
+        keyFrames->SetShouldStartCapture(c.capturing);
+        keyFrames->SetTime(700, false);
+        headset->trackingSpace = c.space;
+        m_app.Update(0.016f);
+        EXPECT_EQ(controller->IsStanding(), c.space == 0) << c.space;
+        EXPECT_NE(world->GetPosition(), away) << c.space;
+        const glm::vec3 head = world->GetHeadPosition();
+        EXPECT_NEAR(head.x, 0.0f, 1e-4f) << c.space;
+        EXPECT_NEAR(head.y, -0.5f, 1e-4f) << c.space;
+        EXPECT_EQ(keyFrames->GetTime(), c.capturing ? 0 : 700) << c.space;
+        keyFrames->SetShouldStartCapture(false);
+
+        // The same space the next frame changes nothing.
+        world->SetPosition(away);
+        m_app.Update(0.016f);
+        EXPECT_EQ(world->GetPosition(), away) << c.space;
+    }
+}
+
+// The frame lets the renderer grow masks while a headset is in use, alone, and stops
+// it on the desktop and in a session.
+TEST_F(HeadsetWiringTest, MasksGrowOnlyInAHeadsetOutsideASession)
+{
+    VoxelProject* project = ZvTest::OpenTinyProject(m_app, m_environment.Dir().Path());
+    ASSERT_NE(project, nullptr);
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project->GetDVR().lock();
+    ASSERT_NE(renderer, nullptr);
+    m_app.DrawAll();
+    EXPECT_FALSE(renderer->GetAllowMaskDilation()) << "desktop";
+    {
+        ZvTest::LogCapture quiet;
+        ASSERT_TRUE(m_selector->TrySetState(VRSelector::OpenVR));
+    }
+    m_app.DrawAll();
+    EXPECT_TRUE(renderer->GetAllowMaskDilation()) << "headset";
+    {
+        ZvTest::LogCapture quiet;
+        m_selector->TrySetState(VRSelector::Desktop);
+    }
+    m_app.DrawAll();
+    EXPECT_FALSE(renderer->GetAllowMaskDilation()) << "desktop again";
+}
+

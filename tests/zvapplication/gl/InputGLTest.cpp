@@ -1,8 +1,12 @@
 #include "zvapplication/zvApplication.h"
 
+#include "../../foundation/meshmanager/SurfaceMeshGeometry.h"
+
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
+#include "foundation/meshmanager/SurfaceMesh.h"
+#include "foundation/meshset/MeshSet.h"
 #include "menustates/MenuStateMachine.h"
 #include "monitorlaser/MonitorLaser.h"
 #include "projects/ITransformation.h"
@@ -26,6 +30,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -295,6 +300,43 @@ TEST_F(InputWithWindow, LeftShiftTurnsTheWheelAndSpaceOntoTheCutPlane)
     EXPECT_TRUE(controller->IsCutPlaneMode());
     Key(kShift, 2);
     EXPECT_FALSE(controller->IsCutPlaneMode());
+}
+
+// A project whose placement box has no extent takes the cut plane's radius from its
+// surfaces: the largest extent of the mesh set's longer box corner, times 1.733, also
+// when that corner is the minimum one. Without a loaded surface the radius stays 0.
+TEST_F(InputWithWindow, SurfacesSizeTheCutPlaneOfAProjectWithoutExtent)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    DesktopSceneController* controller = m_app.GetDesktopSceneController();
+    const std::shared_ptr<MeshSet> meshes = project->GetMeshSetPtr();
+    ASSERT_NE(meshes, nullptr);
+    const auto placeOnce = [&] {
+        project->GetTransformation()->SetBoundingBox(TransformationBox{glm::vec3(0.0f), glm::vec3(0.0f)});
+        project->SetHasOnScreenCutPlaneConfig(false);
+        controller->PlaceCutPlane();
+        return controller->GetCutPlaneRadius();
+    };
+
+    EXPECT_EQ(placeOnce(), 0.0f) << "no surface yet";
+
+    // A cube two units across.
+    std::vector<float> vertices;
+    for (int corner = 0; corner < 8; ++corner)
+        vertices.insert(vertices.end(), {corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f,
+                                         corner & 4 ? 1.0f : -1.0f, ZvTest::Word(0, 0, 127, 0)});
+    const std::vector<uint32_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    meshes->AddMesh(std::make_shared<SurfaceMesh>(
+        ZvTest::MakeRecord(vertices, 4, indices, 4, glm::vec3(-1.0f), glm::vec3(1.0f)), "cube", nullptr));
+    const MeshSet::Box bounds = meshes->GetBounds();
+    ASSERT_LE(bounds.first.x, bounds.second.x);
+    const glm::vec3 corner =
+        glm::abs(glm::length(bounds.first) > glm::length(bounds.second) ? bounds.first : bounds.second);
+    const float expected = std::max({corner.x, corner.y, corner.z}) * 1.733f;
+    EXPECT_GT(expected, 1.733f) << "the cube's box reaches past one unit from the origin";
+    EXPECT_FLOAT_EQ(placeOnce(), expected);
 }
 
 TEST_F(InputWithWindow, AMiddleButtonDragTurnsTheProject)

@@ -16,6 +16,9 @@
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "taskmanager/taskmanager.h"
+#include "desktopscenecontroller/DesktopSceneController.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/ToolchainSession.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
@@ -114,6 +117,24 @@ protected:
         }
         return count;
     }
+
+    // The world state that the sent records build, read as a peer would.
+    StateSync::WorldState SentState() const
+    {
+        StateSync::WorldState scratch;
+        for (const Network::Packet& packet : m_udp->sent)
+        {
+            if (ClientTest::HeaderOf(packet).type != StateRecords || ClientTest::HeaderOf(packet).groupSize > 1)
+                continue;
+            TQ::FileHandle records = Network::OpenPacketPayload(packet.GetData(), packet.GetLength());
+            while (records.GetRemaining() > 0)
+                if (!StateProcessorRegister::TryProcessState(&scratch, records, false))
+                    break;
+        }
+        return scratch;
+    }
+
+    void Key(int code, int action) { m_app.OnKeyPressed(TQ::BasicEvents::OnKeyEvent{code, 0, action}); }
 };
 } // namespace
 
@@ -169,6 +190,75 @@ TEST_F(SessionWiring, EachHandsRadialMenuIsSentAsItsOwnItems)
     EXPECT_EQ(CountSent(IStateProcessor::LeftRadialMenuSelection), 1);
     EXPECT_EQ(CountSent(IStateProcessor::AreRightRadialMenusOpen), 1);
 
+    m_client->Disconnect();
+    m_client->Deinit();
+}
+
+// Held left shift places the desktop cut plane each frame, and in a session each
+// placement sends the project's plane list, which the peers apply as they apply the
+// VR cut-plane tool's.
+TEST_F(SessionWiring, TheDesktopCutPlaneIsSentToThePeers)
+{
+    Join();
+    auto* project = dynamic_cast<VoxelProject*>(m_core->GetProject());
+    ASSERT_NE(project, nullptr);
+    m_app.Update(0.016f);
+    const int before = CountSent(IStateProcessor::Cutplanes);
+    Key(TQ::BasicEvents::KeyLeftShift, TQ::BasicEvents::KeyPressed);
+    m_app.Update(0.016f);
+    m_app.Update(0.016f);
+    Key(TQ::BasicEvents::KeyLeftShift, TQ::BasicEvents::KeyReleased);
+    m_app.Update(0.016f);
+    EXPECT_EQ(CountSent(IStateProcessor::Cutplanes) - before, 2);
+
+    const glm::vec4 plane = m_app.GetDesktopSceneController()->GetCutPlane();
+    ASSERT_GT(plane.w, 0.0f);
+    EXPECT_EQ(project->GetOctree().GetCutPlaneList()[0], plane);
+    const StateSync::WorldState sent = SentState();
+    glm::vec4 first;
+    std::memcpy(&first, sent.GetGlobalBytes() + offsetof(StateSync::GlobalState, cutplanes), sizeof(first));
+    EXPECT_EQ(first, plane);
+
+    m_client->Disconnect();
+    m_client->Deinit();
+}
+
+// F8 starts and F9 stops the turn about z: alone it turns here; joined it only goes
+// to the session; recording it does both.
+TEST_F(SessionWiring, F8AndF9SpinThroughTheSessionAsTheClientStateSays)
+{
+    BaseProject* project = m_core->GetProject();
+    const auto recording = std::make_shared<TQ::MemoryFileAppenable>();
+    struct Case
+    {
+        int state;
+        int sent;
+        bool turnsHere;
+    };
+    for (const Case& c : {Case{MultiplayerClient::Idle, 0, true}, Case{MultiplayerClient::Connected, 1, false},
+                          Case{MultiplayerClient::Recording, 0, true}})
+    {
+        if (c.state == MultiplayerClient::Connected)
+            Join();
+        else if (c.state == MultiplayerClient::Recording)
+            m_client->Record(TQ::FileHandle(recording, {}));
+        ASSERT_EQ(int(m_client->GetState()), c.state);
+        m_udp->sent.clear();
+        const uint64_t recorded = recording->GetSize();
+
+        for (const bool on : {true, false})
+        {
+            const int key = on ? TQ::BasicEvents::KeyF1 + 7 : TQ::BasicEvents::KeyF1 + 8;
+            project->SetRotateZ(!on);
+            Key(key, TQ::BasicEvents::KeyReleased);
+            EXPECT_EQ(project->GetRotateZ(), c.turnsHere ? on : !on) << c.state << " " << on;
+            m_app.Update(0.016f);
+            m_app.Update(0.016f);
+        }
+        EXPECT_EQ(CountSent(IStateProcessor::SpinData), 2 * c.sent) << c.state;
+        if (c.state == MultiplayerClient::Recording)
+            EXPECT_GT(recording->GetSize(), recorded) << "the spin is recorded";
+    }
     m_client->Disconnect();
     m_client->Deinit();
 }
