@@ -110,6 +110,7 @@ int main(int argc, char** argv)
 {
     glm::ivec3 size(1024, 1024, 512);
     std::string keep;
+    std::string given;
     const std::vector<int> cores = AllowedCores();
     std::vector<unsigned> threadCounts;
     for (int i = 1; i < argc; ++i)
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
         }
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--input" && i + 1 < argc)
+            given = argv[++i];
         else if (a == "--threads" && i + 1 < argc)
         {
             std::stringstream list(argv[++i]);
@@ -147,17 +150,27 @@ int main(int argc, char** argv)
 
     const fs::path work = keep.empty() ? fs::temp_directory_path() / fs::unique_path("zovista-bench-%%%%%%%%") : fs::path(keep);
     fs::create_directories(work);
-    const std::string tiff = (work / "bench.tif").string();
+    const std::string tiff = given.empty() ? (work / "bench.tif").string() : given;
     std::string error;
     auto start = std::chrono::steady_clock::now();
-    if (!WriteSampleVolume(tiff, size, 7, error))
+    if (given.empty() && !WriteSampleVolume(tiff, size, 7, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    if (!given.empty())
+    {
+        DataProvider input = OpenTIFF(tiff);
+        if (!input.Valid() || input.GetSize().x <= 0)
+        {
+            std::fprintf(stderr, "%s is not a TIFF the engine reads\n", tiff.c_str());
+            return 1;
+        }
+        size = input.GetSize();
+    }
     const uint64_t inputBytes = static_cast<uint64_t>(size.x) * size.y * size.z * 2;
-    std::printf("volume            %d x %d x %d, 16-bit (%.0f MB), generated in %.1f s\n", size.x, size.y, size.z,
-                static_cast<double>(inputBytes) / 1048576.0, Seconds(start));
+    std::printf("volume            %d x %d x %d, 16-bit (%.0f MB), %s in %.1f s\n", size.x, size.y, size.z,
+                static_cast<double>(inputBytes) / 1048576.0, given.empty() ? "generated" : "opened", Seconds(start));
 
     bool converted = true;
     double baseThroughput = 0.0;
