@@ -89,6 +89,8 @@ public:
     std::atomic<uint64_t> m_ramLimit{0};
     std::atomic<uint64_t> m_maxBrickVoxels{kMaxBlockVoxels};
     std::function<uint64_t()> m_freeRAMSource;
+    // Set by the leaf pass of a time point when it built the inner nodes as well.
+    std::atomic<bool> m_innerNodesBuilt{false};
     // Set when a plane of the current slab could not be read: its bricks are not written.
     std::atomic<bool> m_slabReadFailed{false};
     // The outcome of the last run, for a host that polls.
