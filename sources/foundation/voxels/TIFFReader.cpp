@@ -388,7 +388,7 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     // A strip is decoded whole: one larger than any plane a reader allocates is refused.
     if (bufferSize > kMaxPlaneBytes)
         throw WrongFormat("A strip of " + std::to_string(bufferSize) + " bytes is too large to read");
-    std::vector<uint8_t> buffer(bufferSize, 0);
+    std::vector<uint8_t> buffer;
 
     uint16_t subsamplingHor = 1;
     uint16_t subsamplingVer = 1;
@@ -405,9 +405,34 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     for (size_t k = 0; k < included.size() && wholeRows && !d.channelsAsPages; ++k)
         wholeRows = included[k] == static_cast<int>(k);
 
+    // Strips of whole rows in the plane's own layout decode straight into the plane;
+    // what a short strip leaves unwritten keeps the plane's zeros.
+    const bool direct = wholeRows && subsamplingVer == 1 && scanline == rowBytes &&
+                        target.GetScanLineSizeAligned() == rowBytes &&
+                        target.GetDataSize() >= static_cast<uint64_t>(rowBytes) * d.height;
+    if (!direct)
+        buffer.assign(bufferSize, 0);
+
     for (uint32_t r = 0; r < d.height;)
     {
         const uint32_t inStrip = r % rowsPerStrip;
+        if (direct && inStrip == 0)
+        {
+            const uint32_t n = std::min(d.height - r, rowsPerStrip);
+            const uint32_t strip = TIFFComputeStrip(tif, r, 0);
+            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, target.GetScanLinePtr(static_cast<int>(r), 0, true),
+                                                      static_cast<tmsize_t>(static_cast<size_t>(n) * scanline));
+            if (got < 0)
+            {
+                LogMessage(LogError, "Failed to read strip %u of a page of %s", strip, name.c_str());
+                ZVLOG_LOCATION();
+                return false;
+            }
+            r += n;
+            continue;
+        }
+        if (buffer.empty())
+            buffer.assign(bufferSize, 0);
         const uint32_t n = std::min(d.height - r, rowsPerStrip - inStrip);
         const uint32_t pad = (subsamplingVer - n % subsamplingVer) % subsamplingVer;
         const size_t wanted = std::min(static_cast<size_t>(inStrip + n + pad) * scanline, bufferSize);
