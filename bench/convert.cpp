@@ -14,7 +14,10 @@
 // compares with bench/RESULTS.md; the name says which figure, the word which way is
 // better.
 //
+// --budget sets the conversion's RAM budget in MB instead of the project's default.
+//
 // Usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] [--threads N[,N...]] [--peer] [--repeat N]
+//                [--budget MB]
 
 #include "BenchClock.h"
 #include "SampleVolume.h"
@@ -190,6 +193,7 @@ int main(int argc, char** argv)
     std::vector<unsigned> threadCounts;
     bool peer = false;
     int repeat = 0;
+    uint64_t budgetLimit = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -204,6 +208,8 @@ int main(int argc, char** argv)
             given = argv[++i];
         else if (a == "--peer")
             peer = true;
+        else if (a == "--budget" && i + 1 < argc)
+            budgetLimit = static_cast<uint64_t>(std::max(1, std::atoi(argv[++i]))) << 20;
         else if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--threads" && i + 1 < argc)
@@ -216,7 +222,7 @@ int main(int argc, char** argv)
         else
         {
             std::fprintf(stderr, "usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] [--threads N[,N...]] [--peer] "
-                                 "[--repeat N]\n");
+                                 "[--repeat N] [--budget MB]\n");
             return 2;
         }
     }
@@ -307,6 +313,8 @@ int main(int argc, char** argv)
                 ConversionDriver driver;
                 driver.SetInput(OpenTIFF(tiff));
                 driver.SetOutput(project);
+                if (budgetLimit != 0)
+                    driver.SetRAMLimit(budgetLimit);
                 start = std::chrono::steady_clock::now();
                 driver.Start();
                 conversions.push_back(Seconds(start));
