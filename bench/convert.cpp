@@ -221,7 +221,8 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] [--threads N[,N...]] [--peer] "
+            std::fprintf(stderr, "usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] "
+                                 "[--threads N[,N...]] [--peer] "
                                  "[--repeat N] [--budget MB]\n");
             return 2;
         }

@@ -112,7 +112,10 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
     }
 
     InstallTiffLogHandlers();
-    TIFF* tif = TIFFOpen(name.c_str(), "r");
+    // Read through the file, never a mapping ("m"): a mapped stack would count every
+    // page read so far as resident memory of the process while the pooled handle
+    // lives, the whole input by the end of a conversion.
+    TIFF* tif = TIFFOpen(name.c_str(), "rm");
     if (!tif)
         throw TIFFException<0>("TIFFReader error");
     Lease lease({TIFFDescriptor(), tif});

@@ -151,8 +151,9 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
                      input = impl->m_input](Task::OnComplete&) mutable
                     {
                         MemoryReservation reservation = impl->Reserve(2 * planeBytes);
-                        Raster plane = ConversionDriverImpl::ReadInput(input, glm::ivec3(0, 0, z),
-                                                                       glm::ivec3(imageSize.x, imageSize.y, 1), sourceFrame);
+                        const glm::ivec3 planeSize(imageSize.x, imageSize.y, 1);
+                        Raster plane =
+                            ConversionDriverImpl::ReadInput(input, glm::ivec3(0, 0, z), planeSize, sourceFrame);
                         plane.AssignMemoryReservation(reservation);
                         if (!plane.Valid() || plane.GetDataType() != bricks->front().GetDataType() ||
                             !CutPlane(plane, firstRow, imageRows, j, scale, brick, *bricks))
