@@ -130,7 +130,9 @@ def update(text, name, figures, where):
         out.append(line)
     if not written:
         raise SystemExit(f"RESULTS.md: section {name} has no table to update")
-    return "\n".join(out) + "\n"
+    # The old table's surrounding blank lines stay where they were: one is enough.
+    text = "\n".join(out) + "\n"
+    return re.sub(r"\n{3,}", "\n\n", text)
 
 
 def main():
