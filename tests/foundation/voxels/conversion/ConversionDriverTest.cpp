@@ -213,6 +213,41 @@ TEST_F(ConversionDriverTest, FreeMemoryBelowTheMinimalNeedGivesOneBrickSlabs)
     ExpectMatchesReference(project, *source.reader, size, 1, false);
 }
 
+// The plane path builds the inner nodes from the leaves still in memory when the
+// memory bound holds the slab and the nodes open at once, else it reads them back
+// after the leaves; either way, whole layers or slabs, the stored nodes are the
+// model's. A 61 x 57 x 50 16-bit source in bricks of 8^3 has three levels above
+// the leaves: 21 nodes of 2088 bytes open at once, layers of 65,536 bytes.
+TEST_F(ConversionDriverTest, InnerNodesFromMemoryOrReadBackAreTheModels)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t freeRAM; // bound = (free - 14,112 minimal) * 2 / 3
+        int readsPerPlane;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"whole layers in memory", 194112, 1, false},
+        {"four slabs in memory", 108612, 4, false},
+        {"four slabs read back", 74112, 4, true},
+    };
+    const glm::ivec3 size(61, 57, 50);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZvTest::LogCapture log;
+        Source source = MakeSource(size, ProjectIO::UINT16, ProjectIO::SingleChannel, false);
+        ProjectIO::Project project =
+            Convert(c.name, source.provider, 512, false, [&](ConversionDriver& driver)
+                    { driver.SetFreeRAMSource([free = c.freeRAM] { return free; }); });
+        ASSERT_EQ(project.GetPyramidHeight(), 3);
+        EXPECT_EQ(source.reader->ReadCount(), c.readsPerPlane * size.z);
+        EXPECT_EQ(log.Contains("Passing level barrier"), c.readBack);
+        ExpectMatchesReference(project, *source.reader, size, 1, false);
+    }
+}
+
 // Progress counts a leaf as 1 and an inner node as 8 of 2N - N/8 per time point;
 // the second time point's reads see the first one's share, and a run ends at 100.
 TEST_F(ConversionDriverTest, ProgressAndTimeEstimates)
