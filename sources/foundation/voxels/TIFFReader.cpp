@@ -46,8 +46,26 @@ private:
     std::pair<TIFFReader::TIFFDescriptor, tiff*> m_handle;
 };
 
+// Pooled handles mostly get asked for a page a little after the one they hold:
+// those steps go forward through the next few pages instead of walking the page
+// chain from the start of the file, which costs a read per page before it.
+constexpr uint64_t kMaxPagesStepped = 32;
+
 bool SelectPage(TIFF* tif, uint64_t page, const std::string& name)
 {
+    const uint64_t current = TIFFCurrentDirectory(tif);
+    if (page > current && page - current <= kMaxPagesStepped && page <= std::numeric_limits<tdir_t>::max())
+    {
+        uint64_t at = current;
+        for (uint64_t step = 0; step < page - current && at < page; ++step)
+        {
+            if (TIFFReadDirectory(tif) != 1)
+                break;
+            at = TIFFCurrentDirectory(tif);
+        }
+        if (at == page)
+            return true;
+    }
     if (page <= std::numeric_limits<tdir_t>::max() && TIFFSetDirectory(tif, static_cast<tdir_t>(page)) == 1)
         return true;
     LogMessage(LogError, "TIFF file %s has no page %llu", name.c_str(), static_cast<unsigned long long>(page));
