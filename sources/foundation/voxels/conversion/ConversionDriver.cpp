@@ -176,6 +176,7 @@ std::string ConversionDriver::Run()
         impl.m_taskManager.WaitUntilIdle();
         project.Wait();
         project.Wait();
+        impl.m_leafAssembler.reset();
         if (!impl.m_innerNodesBuilt)
             impl.BuildInnerNodes(frame, false);
     }
