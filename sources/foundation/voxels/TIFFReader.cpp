@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <limits>
 
 namespace
@@ -384,7 +386,14 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         return Raster();
     }
     const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
-    Raster result = Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, channels), planeSize);
+    // Not cleared here: Read writes every byte, or clears the plane first when it does not.
+    const Raster::DataType planeType = RasterTypes::Compose(tiffDesc.dataType, channels);
+    const uint64_t planeBytes = Raster::StandardByteSize(planeType, planeSize);
+    std::shared_ptr<uint8_t> bytes(new (std::nothrow) uint8_t[std::max<uint64_t>(planeBytes, 1)],
+                                   std::default_delete<uint8_t[]>());
+    if (!bytes)
+        throw std::bad_alloc();
+    Raster result = Raster::ConstructFromData(planeType, planeSize, std::move(bytes));
     const bool read = Read(result, r, included, name);
     ReturnHandle(lease.Release(), name);
     return read ? result : Raster();
@@ -426,13 +435,16 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     for (size_t k = 0; k < included.size() && wholeRows && !d.channelsAsPages; ++k)
         wholeRows = included[k] == static_cast<int>(k);
 
-    // Strips of whole rows in the plane's own layout decode straight into the plane;
-    // what a short strip leaves unwritten keeps the plane's zeros.
+    // Strips of whole rows in the plane's own layout decode straight into the plane.
     const bool direct = wholeRows && subsamplingVer == 1 && scanline == rowBytes &&
                         target.GetScanLineSizeAligned() == rowBytes &&
                         target.GetDataSize() >= static_cast<uint64_t>(rowBytes) * d.height;
     if (!direct)
+    {
         buffer.assign(bufferSize, 0);
+        // Rows are written sample by sample, which may leave bytes of the plane untouched.
+        std::memset(target.GetData(), 0, static_cast<size_t>(target.GetDataSize()));
+    }
 
     for (uint32_t r = 0; r < d.height;)
     {
@@ -441,14 +453,18 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
         {
             const uint32_t n = std::min(d.height - r, rowsPerStrip);
             const uint32_t strip = TIFFComputeStrip(tif, r, 0);
-            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, target.GetScanLinePtr(static_cast<int>(r), 0, true),
-                                                      static_cast<tmsize_t>(static_cast<size_t>(n) * scanline));
+            uint8_t* rows = target.GetScanLinePtr(static_cast<int>(r), 0, true);
+            const size_t wanted = static_cast<size_t>(n) * scanline;
+            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, rows, static_cast<tmsize_t>(wanted));
             if (got < 0)
             {
                 LogMessage(LogError, "Failed to read strip %u of a page of %s", strip, name.c_str());
                 ZVLOG_LOCATION();
                 return false;
             }
+            // What a short strip did not fill reads zero.
+            if (static_cast<size_t>(got) < wanted)
+                std::memset(rows + got, 0, wanted - static_cast<size_t>(got));
             r += n;
             continue;
         }
