@@ -123,10 +123,12 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
 
     const Raster::DataType type =
         ProjectIO::DataTypeAndChannelToRasterType(impl->m_input.GetDataType(), impl->m_input.GetChannelsCount());
-    // The slab is held as its bricks: the planes are cut straight into them and each
+    // A slab is held as its bricks: the planes are cut straight into them and each
     // brick goes to the project as it is, without a copy. Fresh bricks read zero, so
-    // whatever lies outside the image needs no clearing.
-    const MemoryReservation slabReservation = impl->Reserve(slabBytes);
+    // whatever lies outside the image needs no clearing, and since every slab has
+    // bricks of its own, the next slab's planes are read while this slab's bricks
+    // are handed on. Each slab holds its share of the budget until its last brick
+    // task is done.
     const glm::ivec3 imageSize = image;
 
     for (int layer = 0; layer < scale; ++layer)
@@ -134,6 +136,7 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
         {
             const int firstRow = s * slabHeight;
             const int imageRows = std::clamp(image.y - firstRow, 0, slabHeight);
+            auto slabShare = std::make_shared<MemoryReservation>(impl->Reserve(slabBytes));
             auto bricks = std::make_shared<std::vector<Raster>>();
             bricks->reserve(static_cast<size_t>(scale) * rowsPerSlab);
             for (int yi = 0; yi < rowsPerSlab; ++yi)
@@ -175,7 +178,7 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
                     const glm::ivec3 offset = glm::ivec3(xi, yi + s * rowsPerSlab, layer) * brick;
                     Raster block = readFailed ? Raster() : (*bricks)[static_cast<size_t>(yi * scale + xi)];
                     impl->m_taskManager.PushBack(new Task(
-                        [impl, block, path, offset, frame, assembler = assembler.get(),
+                        [impl, block, path, offset, frame, slabShare, assembler = assembler.get(),
                          project = impl->m_project](Task::OnComplete&) mutable
                         {
                             MemoryReservation reservation = impl->Reserve(2 * impl->BricksWithBound(1));
@@ -191,6 +194,7 @@ void ConversionDriver::ProcessImagePlaneWise(int frame)
                 }
             // Each brick task holds its own brick: the next slab gets new ones.
             bricks.reset();
-            impl->m_taskManager.WaitUntilIdle();
         }
+    // The assembler lives until the last brick has reached it.
+    impl->m_taskManager.WaitUntilIdle();
 }
