@@ -1,12 +1,23 @@
 // Conversion benchmark: generates a deterministic 1024 x 1024 x 512 16-bit volume
-// as a multi-page TIFF, converts it, and compares the time with a floor measured
-// in the same run: reading the TIFF once and LZ4-compressing all of its bytes on
-// all cores. Prints input MB/s, peak resident memory, the budget and the ratio.
+// as a multi-page TIFF (or takes one with --input), converts it, and compares the
+// time with floors measured in the same run: reading the TIFF once and
+// LZ4-compressing all of its bytes on all cores, and writing the project's bytes in
+// one plain stream. Prints input MB/s, peak resident memory, the budget and the
+// ratios.
 //
-// With --threads N[,N...] both the floor and the conversion run once per count,
-// the process confined to that many of its cores, to show how they scale.
+// With --peer the zarr pipeline of bench/peers converts the same TIFF in the same
+// run, alternating with the engine; --repeat N runs every measurement N times and
+// prints the medians. With --threads N[,N...] everything runs once per count, the
+// process (and the peer) confined to that many of its cores.
 //
-// Usage: convert [--size X Y Z] [--keep <folder>] [--threads N[,N...]]
+// The last lines, "ratio: <name> <value> <lower|higher>", are what bench/guard.py
+// compares with bench/RESULTS.md; the name says which figure, the word which way is
+// better.
+//
+// --budget sets the conversion's RAM budget in MB instead of the project's default.
+//
+// Usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] [--threads N[,N...]] [--peer] [--repeat N]
+//                [--budget MB]
 
 #include "BenchClock.h"
 #include "SampleVolume.h"
@@ -19,9 +30,13 @@
 
 #include <lz4.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,14 +119,81 @@ double MeasureWrite(const fs::path& file, uint64_t bytes)
     fs::remove(file, e);
     return seconds;
 }
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+extern "C" char** environ;
+
+// Runs the zarr pipeline on the TIFF into folder and returns its own timing of the
+// conversion in seconds, or a negative value with the reason in error. The script
+// is started without a shell: the paths reach it as they are.
+double RunPeer(const std::string& tiff, const fs::path& folder, unsigned threads, std::string& mode,
+               std::string& error)
+{
+    const std::string script = std::string(ZV_BENCH_PEERS_DIR) + "/zarr_pipeline.py";
+    const std::string python = "/usr/bin/python3";
+    const std::string out = folder.string();
+    const std::string count = std::to_string(threads);
+    std::array<const char*, 7> argv = {python.c_str(), script.c_str(), tiff.c_str(), out.c_str(), "--threads",
+                                       count.c_str(), nullptr};
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+    {
+        error = "no pipe for the peer";
+        return -1.0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, python.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        output.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    if (spawned != 0)
+    {
+        error = "cannot start " + python + " " + script;
+        return -1.0;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    double seconds = -1.0;
+    char modeText[32] = {0};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(output.c_str(), "seconds %lf levels %*d mode %31s", &seconds, modeText) != 2)
+    {
+        error = "the peer failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                "): " + output;
+        return -1.0;
+    }
+    mode = modeText;
+    return seconds;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     glm::ivec3 size(1024, 1024, 512);
     std::string keep;
+    std::string given;
     const std::vector<int> cores = AllowedCores();
     std::vector<unsigned> threadCounts;
+    bool peer = false;
+    int repeat = 0;
+    uint64_t budgetLimit = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -122,6 +204,14 @@ int main(int argc, char** argv)
         }
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--input" && i + 1 < argc)
+            given = argv[++i];
+        else if (a == "--peer")
+            peer = true;
+        else if (a == "--budget" && i + 1 < argc)
+            budgetLimit = static_cast<uint64_t>(std::max(1, std::atoi(argv[++i]))) << 20;
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--threads" && i + 1 < argc)
         {
             std::stringstream list(argv[++i]);
@@ -131,7 +221,9 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: convert [--size X Y Z] [--keep <folder>] [--threads N[,N...]]\n");
+            std::fprintf(stderr, "usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] "
+                                 "[--threads N[,N...]] [--peer] "
+                                 "[--repeat N] [--budget MB]\n");
             return 2;
         }
     }
@@ -140,6 +232,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the cores of this process are unknown\n");
         return 1;
     }
+    if (repeat == 0)
+        repeat = peer ? 3 : 1;
     if (threadCounts.empty())
         threadCounts.push_back(static_cast<unsigned>(cores.size()));
     for (unsigned& n : threadCounts)
@@ -147,17 +241,29 @@ int main(int argc, char** argv)
 
     const fs::path work = keep.empty() ? fs::temp_directory_path() / fs::unique_path("zovista-bench-%%%%%%%%") : fs::path(keep);
     fs::create_directories(work);
-    const std::string tiff = (work / "bench.tif").string();
+    const std::string tiff = given.empty() ? (work / "bench.tif").string() : given;
     std::string error;
     auto start = std::chrono::steady_clock::now();
-    if (!WriteSampleVolume(tiff, size, 7, error))
+    if (given.empty() && !WriteSampleVolume(tiff, size, 7, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const uint64_t inputBytes = static_cast<uint64_t>(size.x) * size.y * size.z * 2;
-    std::printf("volume            %d x %d x %d, 16-bit (%.0f MB), generated in %.1f s\n", size.x, size.y, size.z,
-                static_cast<double>(inputBytes) / 1048576.0, Seconds(start));
+    uint64_t bytesPerVoxel = 2;
+    {
+        DataProvider input = OpenTIFF(tiff);
+        if (!input.Valid() || input.GetSize().x <= 0 || input.GetBytesPerVoxel() == 0)
+        {
+            std::fprintf(stderr, "%s is not a TIFF the engine reads\n", tiff.c_str());
+            return 1;
+        }
+        size = input.GetSize();
+        bytesPerVoxel = input.GetBytesPerVoxel();
+    }
+    const uint64_t inputBytes = static_cast<uint64_t>(size.x) * size.y * size.z * bytesPerVoxel;
+    std::printf("volume            %d x %d x %d, %llu bytes a voxel (%.0f MB), %s in %.1f s\n", size.x, size.y, size.z,
+                static_cast<unsigned long long>(bytesPerVoxel), static_cast<double>(inputBytes) / 1048576.0,
+                given.empty() ? "generated" : "opened", Seconds(start));
 
     bool converted = true;
     double baseThroughput = 0.0;
@@ -168,34 +274,72 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot confine the process to %u cores\n", threads);
             return 1;
         }
-        // The floor first, which also brings the file into the page cache for both runs.
+        // The floor first, which also brings the file into the page cache for every run.
         uint64_t compressedBytes = 0;
         MeasureFloor(tiff, threads, compressedBytes);
-        const double floor = MeasureFloor(tiff, threads, compressedBytes);
 
-        ProjectIO::Project project = ProjectIO::CreateProject(work, "bench");
+        std::vector<double> floors, conversions, writes, peers;
         uint64_t budget = 0;
-        double conversion = 0.0;
+        uint64_t projectBytes = 0;
+        bool done = true;
+        std::string peerMode;
+        for (int run = 0; run < repeat; ++run)
         {
-            ConversionDriver driver;
-            driver.SetInput(OpenTIFF(tiff));
-            driver.SetOutput(project);
-            start = std::chrono::steady_clock::now();
-            driver.Start();
-            conversion = Seconds(start);
-            budget = driver.GetRAMLimit();
+            floors.push_back(MeasureFloor(tiff, threads, compressedBytes));
+            // The peer goes first in every other run, so neither always finds the
+            // other's dirty pages still being written back.
+            const auto measurePeer = [&]
+            {
+                if (!peer)
+                    return true;
+                std::string failure;
+                const fs::path folder = work / "peer";
+                fs::create_directories(folder);
+                const double seconds = RunPeer(tiff, folder, threads, peerMode, failure);
+                boost::system::error_code e;
+                fs::remove_all(folder, e);
+                if (seconds < 0.0)
+                {
+                    std::fprintf(stderr, "%s\n", failure.c_str());
+                    return false;
+                }
+                peers.push_back(seconds);
+                return true;
+            };
+            if (run % 2 == 1 && !measurePeer())
+                return 1;
+
+            ProjectIO::Project project = ProjectIO::CreateProject(work, "bench");
+            {
+                ConversionDriver driver;
+                driver.SetInput(OpenTIFF(tiff));
+                driver.SetOutput(project);
+                if (budgetLimit != 0)
+                    driver.SetRAMLimit(budgetLimit);
+                start = std::chrono::steady_clock::now();
+                driver.Start();
+                conversions.push_back(Seconds(start));
+                budget = driver.GetRAMLimit();
+            }
+            done = done && project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
+            boost::system::error_code sizeError;
+            projectBytes = fs::file_size(project.GetPathToZvgFile(), sizeError);
+            project.Close();
+            writes.push_back(sizeError ? 0.0 : MeasureWrite(work / "write-probe", projectBytes));
+
+            if (run % 2 == 0 && !measurePeer())
+                return 1;
         }
-        const bool done = project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
         converted = converted && done;
-        boost::system::error_code sizeError;
-        const uint64_t projectBytes = fs::file_size(project.GetPathToZvgFile(), sizeError);
-        project.Close();
-        const double write = sizeError ? 0.0 : MeasureWrite(work / "write-probe", projectBytes);
+        const double floor = Median(floors);
+        const double conversion = Median(conversions);
+        const double write = Median(writes);
 
         const double throughput = static_cast<double>(inputBytes) / 1048576.0 / conversion;
         if (baseThroughput == 0.0)
             baseThroughput = throughput;
-        std::printf("cores             %u of %zu\n", threads, cores.size());
+        std::printf("cores             %u of %zu%s\n", threads, cores.size(),
+                    repeat > 1 ? (", medians of " + std::to_string(repeat) + " runs").c_str() : "");
         std::printf("floor             %.2f s (read once + LZ4 on %u threads, %.0f%% of the bytes after compression)\n",
                     floor, threads, 100.0 * static_cast<double>(compressedBytes) / static_cast<double>(inputBytes));
         std::printf("conversion        %.2f s%s\n", conversion, done ? "" : " (FAILED)");
@@ -205,6 +349,17 @@ int main(int argc, char** argv)
         std::printf("ratio to floor    %.2f\n", conversion / floor);
         std::printf("plain write       %.2f s (the project's %.0f MB in one stream); ratio to floor + write %.2f\n",
                     write, static_cast<double>(projectBytes) / 1048576.0, conversion / (floor + write));
+        // Figures are named by the volume and the cores they were measured on.
+        const std::string name = "convert." + std::to_string(size.x) + "x" + std::to_string(size.y) + "x" +
+                                 std::to_string(size.z) + ".t" + std::to_string(threads);
+        std::printf("ratio: %s.to_floor_and_write %.3f lower\n", name.c_str(), conversion / (floor + write));
+        if (peer)
+        {
+            const double peerTime = Median(peers);
+            std::printf("zarr pipeline     %.2f s (%s); the engine is %.2fx as fast\n", peerTime, peerMode.c_str(),
+                        peerTime / conversion);
+            std::printf("ratio: %s.speed_over_zarr %.3f higher\n", name.c_str(), peerTime / conversion);
+        }
         std::fflush(stdout);
     }
 

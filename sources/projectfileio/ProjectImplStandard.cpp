@@ -195,7 +195,7 @@ void ProjectImplStandard::CompressBlock(Raster block, int frame, int path, Memor
         ZVASSERT((n < LZ4_MAX_INPUT_SIZE), "Size of raster is too large to be compressed with LZ4");
         const uint64_t bound = n < LZ4_MAX_INPUT_SIZE ? LZ4_compressBound(static_cast<int>(n)) : n;
         MemoryReservation payloadReservation = reservation.SplitOff(bound + BlockPayload::kPrefixLength);
-        encoded = block.Valid() && BlockPayload::Encode(reinterpret_cast<const char*>(block.GetData()), n, *record);
+        encoded = block.Valid() && BlockPayload::EncodeShared(block.GetSharedData(), n, *record);
         reservation = payloadReservation;
     }
     if (!encoded)

@@ -78,7 +78,7 @@ bool Record::ReadData(const TQ::FileHandle& file)
 
 bool Record::Write(TQ::FileHandle& file) const
 {
-    if (!IsValidDataSize(dataSize) || !data)
+    if (!IsValidDataSize(dataSize) || !data || bodySize < 0 || bodySize > dataSize || (bodySize > 0 && !body))
         return false;
     std::array<uint8_t, kHeaderLength> header;
     TQ::ByteWriter out(header);
@@ -88,7 +88,10 @@ bool Record::Write(TQ::FileHandle& file) const
     out.I32(pyramidPath);
     out.I32(payloadKind);
     const bool written = file.Write(reinterpret_cast<const char*>(header.data()), header.size()) &&
-                         file.Write(data.get(), static_cast<size_t>(dataSize)) && file.WriteUInt(BlockEnd);
+                         file.Write(data.get(), static_cast<size_t>(dataSize - bodySize)) &&
+                         (bodySize == 0 ||
+                          file.Write(reinterpret_cast<const char*>(body.get()), static_cast<size_t>(bodySize))) &&
+                         file.WriteUInt(BlockEnd);
     if (!written)
         return false;
     file.Flush();

@@ -26,6 +26,11 @@ public:
 
     std::shared_ptr<char[]> data;
     int32_t dataSize = 0;
+    // A payload written in two parts: data holds its first dataSize - bodySize bytes
+    // and body the rest, so that a block stored raw is written from the block's own
+    // bytes. Only the writer sets it; a record read from a file is always whole.
+    std::shared_ptr<const uint8_t> body;
+    int32_t bodySize = 0;
     int32_t timepoint = 0;
     int32_t pyramidPath = 0;
     int32_t payloadKind = 0;

@@ -161,6 +161,58 @@ TEST(BlockFileFormat, IncompressibleBlockIsStoredRaw)
     EXPECT_FALSE(BlockPayload::Decode(record.data.get(), record.dataSize, decoded.data(), 96));
 }
 
+// Both encoders write the record that compressing with LZ4's full bound gives,
+// also for blocks whose compressed size lands right around their own size, where
+// the limited first attempt must decide raw or compressed exactly as the full one.
+TEST(BlockFileFormat, EncodersWriteTheRecordOfAnUnlimitedCompression)
+{
+    const auto recordBytes = [](const Record& record)
+    {
+        TQ::FileHandle file = NewBuffer();
+        EXPECT_TRUE(record.Write(file));
+        return Bytes(file);
+    };
+    std::vector<std::string> inputs = {std::string(5000, 'a'), std::string(1, 'x')};
+    // Noise after a run of zeros: the longer the run, the better it compresses. The
+    // sweep crosses the size where the LZ4 payload stops being smaller than the block.
+    for (int run = 0; run <= 600; ++run)
+    {
+        std::string voxels(60000, '\0');
+        uint32_t state = 777;
+        for (size_t i = static_cast<size_t>(run); i < voxels.size(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            voxels[i] = static_cast<char>(state >> 24);
+        }
+        inputs.push_back(voxels);
+    }
+    int raw = 0;
+    int packed = 0;
+    for (const std::string& voxels : inputs)
+    {
+        SCOPED_TRACE(voxels.size());
+        const std::vector<uint8_t> reference = BlockPayload::EncodeBytes(voxels.data(), voxels.size());
+        Record expected;
+        expected.data = std::shared_ptr<char[]>(new char[reference.size()]);
+        std::memcpy(expected.data.get(), reference.data(), reference.size());
+        expected.dataSize = static_cast<int32_t>(reference.size());
+        expected.payloadKind = IO_PAYLOAD_BLOCK;
+        (reference.size() == voxels.size() + 8 ? raw : packed) += 1;
+
+        Record contiguous;
+        ASSERT_TRUE(BlockPayload::Encode(voxels.data(), voxels.size(), contiguous));
+        auto shared = std::shared_ptr<uint8_t>(new uint8_t[voxels.size()], std::default_delete<uint8_t[]>());
+        std::memcpy(shared.get(), voxels.data(), voxels.size());
+        Record fromShared;
+        ASSERT_TRUE(BlockPayload::EncodeShared(shared, voxels.size(), fromShared));
+        EXPECT_EQ(recordBytes(contiguous), recordBytes(expected));
+        EXPECT_EQ(recordBytes(fromShared), recordBytes(expected));
+    }
+    // The sweep reached both sides of the boundary.
+    EXPECT_GT(raw, 5);
+    EXPECT_GT(packed, 5);
+}
+
 TEST(BlockFileFormat, ReadHeaderRejectsBadRecordsWithoutThrowing)
 {
     const std::string goodTail = Le32(0) + Le32(0) + Le32(0);

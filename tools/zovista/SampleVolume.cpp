@@ -90,7 +90,10 @@ bool WriteSampleVolume(const std::string& path, glm::ivec3 size, uint32_t seed, 
         b.amplitude = static_cast<float>(8000.0 + 40000.0 * random.Uniform());
     }
 
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    // A classic TIFF ends at 4 GiB; larger volumes are written as BigTIFF.
+    const uint64_t bytes =
+        static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y) * static_cast<uint64_t>(size.z) * 2;
+    TIFF* tiff = TIFFOpen(path.c_str(), bytes >= (uint64_t(4000) << 20) ? "w8" : "w");
     if (!tiff)
     {
         error = "cannot create " + path;

@@ -76,10 +76,12 @@ void MemoryReserverImpl::Reserve(uint64_t additionalSpace)
             m_freeStep();
         bool tooLarge = false;
         uint64_t cacheSize = 0;
+        uint64_t seen = 0;
         {
             std::lock_guard<std::mutex> lock(m_usageMutex);
             if (TryCharge(additionalSpace))
                 return;
+            seen = m_changes;
             // A request the budget can never hold is granted once nothing else is
             // held, so such requests run one at a time instead of waiting forever. A
             // budget still at 0 has not been set by its owner yet: that one waits.
@@ -99,7 +101,10 @@ void MemoryReserverImpl::Reserve(uint64_t additionalSpace)
             ZVASSERT(additionalSpace < cacheSize, "Critical error. Trying to allocate more memory than allowed");
             continue;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        // Woken by the next release or limit change; the interval stays the longest
+        // wait, for memory that the free step gives back without a release.
+        std::unique_lock<std::mutex> lock(m_usageMutex);
+        m_changed.wait_for(lock, kPollInterval, [&] { return m_changes != seen; });
     }
 }
 
@@ -108,16 +113,22 @@ void MemoryReserverImpl::SetLimit(uint64_t bytes)
     {
         std::lock_guard<std::mutex> lock(m_usageMutex);
         m_limit = bytes;
+        ++m_changes;
     }
+    m_changed.notify_all();
     while (GetUsed() > bytes && m_freeStep)
         m_freeStep();
 }
 
 void MemoryReserverImpl::Release(uint64_t size)
 {
-    std::lock_guard<std::mutex> lock(m_usageMutex);
-    m_used -= size;
-    PublishUsed(m_used);
+    {
+        std::lock_guard<std::mutex> lock(m_usageMutex);
+        m_used -= size;
+        ++m_changes;
+        PublishUsed(m_used);
+    }
+    m_changed.notify_all();
 }
 
 uint64_t MemoryReserverImpl::GetLimit()

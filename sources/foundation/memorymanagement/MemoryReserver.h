@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ private:
     uint64_t m_limit = 0;
     std::mutex m_usageMutex;
     uint64_t m_used = 0;
+    // Counts releases and limit changes; a waiting request wakes when it moves.
+    uint64_t m_changes = 0;
+    std::condition_variable m_changed;
     MemoryCallback m_purge;
     MemoryCallback m_freeStep;
 };

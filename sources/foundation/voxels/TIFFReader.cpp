@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <limits>
 
 namespace
@@ -46,8 +48,26 @@ private:
     std::pair<TIFFReader::TIFFDescriptor, tiff*> m_handle;
 };
 
+// Pooled handles mostly get asked for a page a little after the one they hold:
+// those steps go forward through the next few pages instead of walking the page
+// chain from the start of the file, which costs a read per page before it.
+constexpr uint64_t kMaxPagesStepped = 32;
+
 bool SelectPage(TIFF* tif, uint64_t page, const std::string& name)
 {
+    const uint64_t current = TIFFCurrentDirectory(tif);
+    if (page > current && page - current <= kMaxPagesStepped && page <= std::numeric_limits<tdir_t>::max())
+    {
+        uint64_t at = current;
+        for (uint64_t step = 0; step < page - current && at < page; ++step)
+        {
+            if (TIFFReadDirectory(tif) != 1)
+                break;
+            at = TIFFCurrentDirectory(tif);
+        }
+        if (at == page)
+            return true;
+    }
     if (page <= std::numeric_limits<tdir_t>::max() && TIFFSetDirectory(tif, static_cast<tdir_t>(page)) == 1)
         return true;
     LogMessage(LogError, "TIFF file %s has no page %llu", name.c_str(), static_cast<unsigned long long>(page));
@@ -112,7 +132,10 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
     }
 
     InstallTiffLogHandlers();
-    TIFF* tif = TIFFOpen(name.c_str(), "r");
+    // Read through the file, never a mapping ("m"): a mapped stack would count every
+    // page read so far as resident memory of the process while the pooled handle
+    // lives, the whole input by the end of a conversion.
+    TIFF* tif = TIFFOpen(name.c_str(), "rm");
     if (!tif)
         throw TIFFException<0>("TIFFReader error");
     Lease lease({TIFFDescriptor(), tif});
@@ -363,7 +386,14 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         return Raster();
     }
     const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
-    Raster result = Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, channels), planeSize);
+    // Not cleared here: Read writes every byte, or clears the plane first when it does not.
+    const Raster::DataType planeType = RasterTypes::Compose(tiffDesc.dataType, channels);
+    const uint64_t planeBytes = Raster::StandardByteSize(planeType, planeSize);
+    std::shared_ptr<uint8_t> bytes(new (std::nothrow) uint8_t[std::max<uint64_t>(planeBytes, 1)],
+                                   std::default_delete<uint8_t[]>());
+    if (!bytes)
+        throw std::bad_alloc();
+    Raster result = Raster::ConstructFromData(planeType, planeSize, std::move(bytes));
     const bool read = Read(result, r, included, name);
     ReturnHandle(lease.Release(), name);
     return read ? result : Raster();
@@ -388,7 +418,7 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     // A strip is decoded whole: one larger than any plane a reader allocates is refused.
     if (bufferSize > kMaxPlaneBytes)
         throw WrongFormat("A strip of " + std::to_string(bufferSize) + " bytes is too large to read");
-    std::vector<uint8_t> buffer(bufferSize, 0);
+    std::vector<uint8_t> buffer;
 
     uint16_t subsamplingHor = 1;
     uint16_t subsamplingVer = 1;
@@ -405,9 +435,41 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     for (size_t k = 0; k < included.size() && wholeRows && !d.channelsAsPages; ++k)
         wholeRows = included[k] == static_cast<int>(k);
 
+    // Strips of whole rows in the plane's own layout decode straight into the plane.
+    const bool direct = wholeRows && subsamplingVer == 1 && scanline == rowBytes &&
+                        target.GetScanLineSizeAligned() == rowBytes &&
+                        target.GetDataSize() >= static_cast<uint64_t>(rowBytes) * d.height;
+    if (!direct)
+    {
+        buffer.assign(bufferSize, 0);
+        // Rows are written sample by sample, which may leave bytes of the plane untouched.
+        std::memset(target.GetData(), 0, static_cast<size_t>(target.GetDataSize()));
+    }
+
     for (uint32_t r = 0; r < d.height;)
     {
         const uint32_t inStrip = r % rowsPerStrip;
+        if (direct && inStrip == 0)
+        {
+            const uint32_t n = std::min(d.height - r, rowsPerStrip);
+            const uint32_t strip = TIFFComputeStrip(tif, r, 0);
+            uint8_t* rows = target.GetScanLinePtr(static_cast<int>(r), 0, true);
+            const size_t wanted = static_cast<size_t>(n) * scanline;
+            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, rows, static_cast<tmsize_t>(wanted));
+            if (got < 0)
+            {
+                LogMessage(LogError, "Failed to read strip %u of a page of %s", strip, name.c_str());
+                ZVLOG_LOCATION();
+                return false;
+            }
+            // What a short strip did not fill reads zero.
+            if (static_cast<size_t>(got) < wanted)
+                std::memset(rows + got, 0, wanted - static_cast<size_t>(got));
+            r += n;
+            continue;
+        }
+        if (buffer.empty())
+            buffer.assign(bufferSize, 0);
         const uint32_t n = std::min(d.height - r, rowsPerStrip - inStrip);
         const uint32_t pad = (subsamplingVer - n % subsamplingVer) % subsamplingVer;
         const size_t wanted = std::min(static_cast<size_t>(inStrip + n + pad) * scanline, bufferSize);

@@ -168,6 +168,7 @@ std::string ConversionDriver::Run()
     const bool arbitraryReads = input.HasSupportOfArbitraryReads();
     for (int frame = 0; frame < frames; ++frame)
     {
+        impl.m_innerNodesBuilt = false;
         if (arbitraryReads)
             Process(0, 0, glm::ivec3(0), frame);
         else
@@ -175,7 +176,9 @@ std::string ConversionDriver::Run()
         impl.m_taskManager.WaitUntilIdle();
         project.Wait();
         project.Wait();
-        impl.BuildInnerNodes(frame, false);
+        impl.m_leafAssembler.reset();
+        if (!impl.m_innerNodesBuilt)
+            impl.BuildInnerNodes(frame, false);
     }
 
     impl.m_taskManager.WaitUntilIdle();

@@ -1,5 +1,7 @@
 #include "foundation/voxels/conversion/ConversionDriverImpl.h"
 
+#include "foundation/voxels/conversion/NodeAssembler.h"
+
 #include "foundation/voxels/conversion/OctreeLayout.h"
 #include "misc/MemoryStatus.h"
 #include "tqframework/logging/Logging.h"
@@ -146,4 +148,22 @@ void ConversionDriverImpl::RunInParallel(int count, const std::function<void(int
     drain(*shared);
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->finished.wait(lock, [&] { return shared->done == shared->count; });
+}
+
+std::shared_ptr<NodeAssembler> ConversionDriverImpl::AssemblerForAnyOrder(int frame)
+{
+    m_innerNodesBuilt = false;
+    if (m_pyramidHeight == 0 || m_project.GetStatus() != ProjectIO::PS_CONVERTING)
+        return nullptr;
+    const uint64_t minimal = GetMinimalNeededRAM();
+    const uint64_t freeRAM = GetFreeRAM();
+    uint64_t bound = freeRAM > minimal ? (freeRAM - minimal) * 2 / 3 : 0;
+    const uint64_t limit = m_project.GetCacheSize();
+    if (limit != 0)
+        bound = std::min(bound, limit > minimal ? limit - minimal : 0);
+    const uint64_t innerNodes = static_cast<uint64_t>(m_blockCountPerFrame - 1) / 8;
+    if (innerNodes * BricksWithBound(2) >= bound)
+        return nullptr;
+    m_innerNodesBuilt = true;
+    return std::make_shared<NodeAssembler>(*this, frame);
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+class NodeAssembler;
+
 // The state that every copy of a ConversionDriver shares.
 class ConversionDriverImpl
 {
@@ -89,6 +91,15 @@ public:
     std::atomic<uint64_t> m_ramLimit{0};
     std::atomic<uint64_t> m_maxBrickVoxels{kMaxBlockVoxels};
     std::function<uint64_t()> m_freeRAMSource;
+    // While converting, the assembler that builds the inner nodes of a time point
+    // whose leaves are read one by one, in any order, when the budget holds every
+    // inner node at once besides the driver's minimal need; otherwise none, and the
+    // nodes are read back after the leaves. Sets m_innerNodesBuilt.
+    std::shared_ptr<NodeAssembler> AssemblerForAnyOrder(int frame);
+
+    // Set by the leaf pass of a time point when it built the inner nodes as well.
+    std::atomic<bool> m_innerNodesBuilt{false};
+    std::shared_ptr<NodeAssembler> m_leafAssembler;
     // Set when a plane of the current slab could not be read: its bricks are not written.
     std::atomic<bool> m_slabReadFailed{false};
     // The outcome of the last run, for a host that polls.

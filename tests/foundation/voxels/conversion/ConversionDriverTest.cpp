@@ -213,6 +213,45 @@ TEST_F(ConversionDriverTest, FreeMemoryBelowTheMinimalNeedGivesOneBrickSlabs)
     ExpectMatchesReference(project, *source.reader, size, 1, false);
 }
 
+// The inner nodes are built from the leaves still in memory when the memory bound
+// holds them beside the leaves (on the plane path: the slab and the nodes open at
+// once; reading brick by brick: every inner node), else read back after the
+// leaves; either way, whole layers or slabs, the stored nodes are the model's. A
+// 61 x 57 x 50 16-bit source in bricks of 8^3 has 512 leaves and 73 inner nodes of
+// 2088 bytes, 21 of them open at once on the plane path, and layers of 65,536 bytes.
+TEST_F(ConversionDriverTest, InnerNodesFromMemoryOrReadBackAreTheModels)
+{
+    struct Case
+    {
+        const char* name;
+        bool arbitrary;
+        uint64_t freeRAM; // bound = (free - 14,112 minimal) * 2 / 3
+        int reads;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"whole layers in memory", false, 194112, 50, false},
+        {"four slabs in memory", false, 108612, 4 * 50, false},
+        {"four slabs read back", false, 74112, 4 * 50, true},
+        {"bricks in memory", true, 300000, 512, false},
+        {"bricks read back", true, 108612, 512, true},
+    };
+    const glm::ivec3 size(61, 57, 50);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZvTest::LogCapture log;
+        Source source = MakeSource(size, ProjectIO::UINT16, ProjectIO::SingleChannel, c.arbitrary);
+        ProjectIO::Project project =
+            Convert(c.name, source.provider, 512, false, [&](ConversionDriver& driver)
+                    { driver.SetFreeRAMSource([free = c.freeRAM] { return free; }); });
+        ASSERT_EQ(project.GetPyramidHeight(), 3);
+        EXPECT_EQ(source.reader->ReadCount(), c.reads);
+        EXPECT_EQ(log.Contains("Passing level barrier"), c.readBack);
+        ExpectMatchesReference(project, *source.reader, size, 1, false);
+    }
+}
+
 // Progress counts a leaf as 1 and an inner node as 8 of 2N - N/8 per time point;
 // the second time point's reads see the first one's share, and a run ends at 100.
 TEST_F(ConversionDriverTest, ProgressAndTimeEstimates)
