@@ -136,6 +136,11 @@ bool MenuStateMachine::IsPanelAction(const std::string& name)
     return FindPanelAction(name) != nullptr;
 }
 
+bool MenuStateMachine::IsPageNotice(const std::string& name)
+{
+    return name == "refresh" || name == "histogramTab";
+}
+
 void MenuStateMachine::OnGUIAction(const Action& event)
 {
     if (const PanelAction* row = FindPanelAction(event.action))

@@ -34,7 +34,7 @@ void MenuState::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
     {
         // A click on the panels around the menu reaches every state too; the machine
         // handles it, so it is no unknown event.
-        if (MenuStateMachine::IsPanelAction(event.action))
+        if (MenuStateMachine::IsPanelAction(event.action) || MenuStateMachine::IsPageNotice(event.action))
             return;
         LogMessage(LogWarning, "Unknown event: %s", event.action.c_str());
         LogSourceLocation(m_sourceFile.c_str(), m_sourceLine);

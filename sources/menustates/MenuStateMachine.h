@@ -247,6 +247,9 @@ public:
     // Whether the name is one of the actions of the panels around the menu (navigation
     // bar, prompt, toolbars, tool menus), which the machine itself handles.
     static bool IsPanelAction(const std::string& name);
+    // Notices to whichever menu or panel shows the named page ("refresh" a settings
+    // page, the tablet's "histogramTab"): a state without that page lets them pass.
+    static bool IsPageNotice(const std::string& name);
     void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { OnGUIAction(event); }
     void EventReceiver_OnEvent(const GUIPressEvent& event) override { OnGUIPress(event); }
 

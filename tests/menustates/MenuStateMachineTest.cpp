@@ -301,6 +301,10 @@ TEST_F(MenuStateMachineTest, GUIActionsReachOnlyTheTopStateByName)
         log.Clear();
         m_host.events.SendEvent(Action("right_tool_icon_action"));
         EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+        // Nor are the notices for whichever menu or panel shows a page.
+        m_host.events.SendEvent(Action("refresh", "button_octreeTab"));
+        m_host.events.SendEvent(Action("histogramTab"), 64);
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
     }
 
     // The upper state pops itself from its handler; the one below takes over.

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -460,3 +461,56 @@ TEST_F(RoomTest, ProgressBarReportsToTheHostOnlyThroughItsCallbacks)
     EXPECT_EQ(m_room.GetDisplayState(), 0);
 }
 } // namespace
+
+namespace
+{
+glm::vec3 Vec3At(const ModelFile::MeshBlock& mesh, uint32_t vertex, int32_t offset)
+{
+    glm::vec3 value;
+    std::memcpy(&value, mesh.vertices.data() + size_t(vertex) * size_t(mesh.stride) + size_t(offset), sizeof(value));
+    return value;
+}
+
+// Normals are stored as three signed bytes.
+glm::vec3 NormalAt(const ModelFile::MeshBlock& mesh, uint32_t vertex)
+{
+    int8_t bytes[3];
+    std::memcpy(bytes, mesh.vertices.data() + size_t(vertex) * size_t(mesh.stride) + size_t(mesh.normalOffset),
+                sizeof(bytes));
+    return glm::sign(glm::vec3(bytes[0], bytes[1], bytes[2]));
+}
+
+glm::vec2 UvAt(const ModelFile::MeshBlock& mesh, uint32_t vertex)
+{
+    glm::vec2 value;
+    std::memcpy(&value, mesh.vertices.data() + size_t(vertex) * size_t(mesh.stride) + size_t(mesh.uvOffset),
+                sizeof(value));
+    return value;
+}
+} // namespace
+
+// The TV is a box seen from -y: a picture on that face must stand upright, u along x
+// and v along z, and every face must still turn its front outwards.
+TEST(RoomModels, EveryBoxFaceShowsItsTextureUprightAndFacesOutwards)
+{
+    const ModelFile::MeshBlock box = ModelFile::MakeBox(glm::vec3(1.2f, 0.01f, 0.7f));
+    ASSERT_GE(box.uvOffset, 0);
+    ASSERT_GE(box.normalOffset, 0);
+    for (size_t i = 0; i + 2 < box.indices.size(); i += 3)
+    {
+        const uint32_t a = box.indices[i], b = box.indices[i + 1], c = box.indices[i + 2];
+        const glm::vec3 pa = Vec3At(box, a, box.positionOffset), pb = Vec3At(box, b, box.positionOffset),
+                        pc = Vec3At(box, c, box.positionOffset);
+        const glm::vec3 normal = NormalAt(box, a);
+        EXPECT_GT(glm::dot(glm::cross(pb - pa, pc - pa), normal), 0.0f) << "triangle " << i / 3;
+    }
+    for (uint32_t v = 0; v < uint32_t(box.vertexCount); ++v)
+    {
+        if (NormalAt(box, v) != glm::vec3(0.0f, -1.0f, 0.0f))
+            continue;
+        const glm::vec3 p = Vec3At(box, v, box.positionOffset);
+        const glm::vec2 uv = UvAt(box, v);
+        EXPECT_FLOAT_EQ(uv.x, p.x > 0.0f ? 1.0f : 0.0f) << "u runs along x";
+        EXPECT_FLOAT_EQ(uv.y, p.z > 0.0f ? 1.0f : 0.0f) << "v runs along z";
+    }
+}

@@ -132,8 +132,13 @@ MeshBlock MakeBox(const glm::vec3& half)
     for (int axis = 0; axis < 3; ++axis)
         for (float side : {-1.0f, 1.0f})
         {
-            const int a = (axis + 1) % 3;
-            const int b = (axis + 2) % 3;
+            // The face's texture runs along its lower other axis, then its higher one,
+            // so that a face looking along y shows a picture upright (u along x, v
+            // along z), as those looking along x and z do.
+            const int a = axis == 0 ? 1 : 0;
+            const int b = axis == 2 ? 1 : 2;
+            // (a, b) turns the other way round the normal for the faces along y.
+            const bool turned = axis == 1;
             glm::vec3 normal(0.0f);
             normal[axis] = side;
             const uint32_t first = static_cast<uint32_t>(mesh.vertexCount);
@@ -147,7 +152,7 @@ MeshBlock MakeBox(const glm::vec3& half)
                 AddVertex(mesh, position, normal, (corner[0] + 1) * 0.5f, (corner[1] + 1) * 0.5f);
             }
             // Counter-clockwise seen from outside.
-            if (side > 0)
+            if ((side > 0) != turned)
                 mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
             else
                 mesh.indices.insert(mesh.indices.end(), {first, first + 2, first + 1, first, first + 3, first + 2});

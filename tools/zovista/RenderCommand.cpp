@@ -4,6 +4,7 @@
 
 #include "ProjectSession.h"
 
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/meshset/MeshSet.h"
@@ -63,6 +64,25 @@ bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, st
         error = "--out <png> is required";
     return error.empty();
 }
+
+// The background the room's skybox number -1 leaves: the cleared colour.
+constexpr int kClearedBackground = -1;
+
+// Sets the skybox for the picture and puts the user's choice back afterwards.
+class SkyboxOverride
+{
+public:
+    explicit SkyboxOverride(int skybox) : m_previous(ConfigManager::GetIntVariable("skyboxID"))
+    {
+        ConfigManager::SetIntVariable("skyboxID", skybox);
+    }
+    ~SkyboxOverride() { ConfigManager::SetIntVariable("skyboxID", m_previous); }
+    SkyboxOverride(const SkyboxOverride&) = delete;
+    SkyboxOverride& operator=(const SkyboxOverride&) = delete;
+
+private:
+    int m_previous;
+};
 } // namespace
 
 int RunRender(const std::vector<std::string>& arguments)
@@ -95,6 +115,8 @@ int RunRender(const std::vector<std::string>& arguments)
     RoomManager* room = app.GetCore()->GetRoom();
     if (room && !options.room)
         room->SetRoomVisibleState(false);
+    // Nor a sky: the user's skybox comes back before anything could store the setting.
+    const SkyboxOverride noSky(options.room ? ConfigManager::GetIntVariable("skyboxID") : kClearedBackground);
     // The box that flashes up when a project opens has no place in a picture of it;
     // a few frames let the project's geometry catch up.
     project->StopFadingBoundingBox();

@@ -99,6 +99,9 @@ std::string WrapToLabel(const GUILabel& label, const std::string& text)
         return text;
     // Measured at the engine's current density, the width in points at the same one.
     const int32_t pixels = static_cast<int32_t>(points * static_cast<float>(engine.GetDPI().x) / 72.0f);
+    // A label too narrow for a wrapped word at this density keeps its caption whole.
+    if (pixels < engine.MeasureString("MM-", glm::ivec4(255), label.GetStyleIndex()).x)
+        return text;
     const std::string wrapped = engine.GetWordWrappedString(text, pixels, label.GetStyleIndex());
     return wrapped.empty() ? text : wrapped;
 }
