@@ -425,6 +425,9 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetUint(program, "u_showMaskedVoxels", m_showMaskedVoxels ? 1 : 0);
     SetUint(program, "u_showUnmaskedVoxels", m_showUnmaskedVoxels ? 1 : 0);
     SetUint(program, "u_showMaskLayer", m_showMaskLayer ? 1 : 0);
+    // Which mask textures can hold ids: outside the mask preview unit 6 holds the
+    // all-zero placeholder (or nothing), and the overlap grid starts all zeros.
+    SetUint(program, "u_sampleMasks", (m_showMaskPreview ? 1u : 0u) | (m_overlapMaskFilled ? 2u : 0u));
     SetInt(program, "u_distanceFade", ConfigManager::GetBoolVariable("distanceFade") ? 1 : 0);
     SetInt(program, "u_planeSize", m_clipPlaneCount);
     SetVec4Array(program, "u_planeList[0]", m_clipPlanes.data(), kMaxClipPlanes);

@@ -143,7 +143,12 @@ public:
     // The overlap mask that other subsystems fill (points, surfaces, regions): one
     // mask block of ids shown over the volume.
     void ResetOverlapMask(bool keepRaster);
-    VoxelGrid GetOverlapMaskGrid() const { return m_overlapMaskGrid; }
+    VoxelGrid GetOverlapMaskGrid() const
+    {
+        // Whoever holds the grid may fill it.
+        m_overlapMaskFilled = true;
+        return m_overlapMaskGrid;
+    }
     std::shared_ptr<Raster> GetOverlapMaskRaster() const { return m_overlapMaskRaster; }
     glm::ivec3 GetOverlapMaskSize() const { return m_brickSize; }
 
@@ -291,6 +296,9 @@ private:
     glm::vec3 m_voxelSize{1.0f};
     VoxelGrid m_overlapMaskGrid;
     std::shared_ptr<Raster> m_overlapMaskRaster;
+    // False while the overlap grid is known to hold zeros only: no sample can then
+    // carry the mask id, and the brick shader leaves its fetch out.
+    mutable bool m_overlapMaskFilled = false;
     bool m_flatStroke = false;
     glm::vec3 m_brushPosition{0.0f};
     float m_brushRadius = 0.0f;
