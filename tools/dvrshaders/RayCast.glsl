@@ -18,6 +18,8 @@ uniform int u_planeSize;
 uniform vec4 u_planeList[10];
 uniform vec2 u_noise_vec2;
 uniform int u_distanceFade;
+// The opacity at which a ray stops compositing (above 1: never).
+uniform float u_opaqueStop;
 // The node's mask ids (16-bit, normalised), reached from the brick's texture
 // coordinates through the mask sample transform, and the overlap mask, one block
 // over the region box.
@@ -275,7 +277,7 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
 vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, float perStep,
                 bool applyContrast, bool masks)
 {
-    for (; t < tFar && accumulated.a < 0.99; t += step, q += qStep)
+    for (; t < tFar && accumulated.a < u_opaqueStop; t += step, q += qStep)
     {
         if (t > head.x && t < head.y)
             continue;
@@ -312,7 +314,7 @@ void main()
     vec4 previous = texture(u_texture, screen);
     o_color = previous;
 #if !defined(MAXPROJECTION) && !defined(MODE_SLICE)
-    if (previous.a >= 0.99)
+    if (previous.a >= u_opaqueStop)
         return;
 #endif
 #if defined(MODE_SLICE)
