@@ -313,6 +313,20 @@ int main(int argc, char** argv)
                 const std::string prefix = run == 0 ? (out / ("vtk-" + std::to_string(n))).string() : std::string();
                 peersRan = RunVtkPeer(SampleTiff(work, n), frames, prefix, medians);
             }
+            if (repeat > 1)
+            {
+                // Each run's medians, to show the spread behind the medians of the runs.
+                std::printf("%4d^3 run %d:", n, run + 1);
+                for (const auto& [name, values] : medians)
+                    if (name.rfind("floor", 0) != 0 && values.size() == size_t(run) + 1)
+                    {
+                        const std::string shown = name.rfind("fixed", 0) == 0 ? "VTK CPU" + name.substr(5)
+                                                  : name.rfind("gpu", 0) == 0 ? "VTK GPU" + name.substr(3)
+                                                                              : name;
+                        std::printf("  %s %.1f", shown.c_str(), values.back());
+                    }
+                std::printf(" ms\n");
+            }
         }
         for (const Mode mode : modes)
         {
