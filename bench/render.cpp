@@ -3,10 +3,20 @@
 // the maximum-intensity mode and prints the median and slowest milliseconds per
 // frame. One PNG per size and mode is written for a person to look at.
 //
-//   render [--sizes n ...] [--frames n] [--out folder]
+// The floor beside each figure is the same frame with the camera turned away from
+// the volume: the target, the depth conversion and the composite at full size,
+// everything a frame costs but the ray casting.
+//
+// With --peers the same volume goes through VTK's CPU and GPU ray casters
+// (peers/vtk_render.py, Debian's python3-vtk9) on the same view path, alternating
+// with the engine --repeat times (default 3); the medians of the runs and the
+// ratios (peer time / engine time: above 1 the engine is faster) are printed.
+//
+//   render [--sizes n ...] [--frames n] [--out folder] [--peers] [--repeat n]
 //
 // Run under a display (xvfb-run) for the OpenGL context.
 #include "BenchContext.h"
+#include "RunPeer.h"
 #include "SampleVolume.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/TIFFReader.h"
@@ -31,6 +41,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,10 +84,16 @@ public:
     glm::vec3 head{0.0f};
 };
 
-std::string Convert(const fs::path& work, int n)
+std::string SampleTiff(const fs::path& work, int n)
+{
+    return (work / ("render" + std::to_string(n) + ".tif")).string();
+}
+
+// Converts the sample volume of size n; the TIFF stays for the peers when keepTiff.
+std::string Convert(const fs::path& work, int n, bool keepTiff)
 {
     const std::string name = "render" + std::to_string(n);
-    const std::string tiff = (work / (name + ".tif")).string();
+    const std::string tiff = SampleTiff(work, n);
     std::string error;
     if (!WriteSampleVolume(tiff, glm::ivec3(n), 11, error))
     {
@@ -92,7 +110,8 @@ std::string Convert(const fs::path& work, int n)
     const bool converted = created.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
     const std::string path = created.GetPathToZvgFile().string();
     created.Close();
-    fs::remove(tiff);
+    if (!keepTiff)
+        fs::remove(tiff);
     return converted ? path : std::string();
 }
 
@@ -102,7 +121,17 @@ struct Timing
     double slowest = 0.0;
 };
 
-Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames, const std::string& png)
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// An empty png writes no picture; away turns the camera from the volume (the floor).
+Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames, const std::string& png,
+                  bool away = false)
 {
     TQ::Camera camera;
     camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
@@ -112,7 +141,7 @@ Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames
     const auto place = [&](float angle) {
         host.head = glm::vec3(3.0f * std::sin(angle), -3.0f * std::cos(angle), 0.8f);
         camera.SetPosition(host.head);
-        camera.LookAt(glm::vec3(0.0f));
+        camera.LookAt(away ? 2.0f * host.head : glm::vec3(0.0f));
         camera.SetFrustum();
     };
     const auto frame = [&]() {
@@ -137,6 +166,11 @@ Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames
         frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const Timing timing{sorted[sorted.size() / 2], sorted.back()};
+    if (png.empty())
+        return timing;
     Raster pixels = Raster::ConstructEmpty(Raster::RGBA8, glm::ivec3(kWidth, kHeight, 1));
     target.BindRead();
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.GetData());
@@ -145,9 +179,32 @@ Timing RenderMode(OctreeDriver& driver, BenchHost& host, FBO& target, int frames
     std::string error;
     if (!WriteRasterPng(pixels, png, &error, true)) // GL rows run bottom-up
         std::fprintf(stderr, "%s\n", error.c_str());
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    return {sorted[sorted.size() / 2], sorted.back()};
+    return timing;
+}
+
+// Runs the VTK script over the sample TIFF; adds each "peer <mapper> <mode> median
+// <ms> ..." line's median to medians["<mapper> <mode>"]. False when it fails.
+bool RunVtkPeer(const std::string& tiff, int frames, const std::string& pngPrefix,
+                std::map<std::string, std::vector<double>>& medians)
+{
+    std::string output;
+    std::string error;
+    const std::vector<std::string> arguments = {"/usr/bin/python3", std::string(ZV_BENCH_PEERS_DIR) + "/vtk_render.py",
+                                                "--tiff",           tiff,
+                                                "--frames",         std::to_string(frames),
+                                                "--png-prefix",     pngPrefix};
+    if (!RunPeer(arguments, output, error))
+    {
+        std::fprintf(stderr, "VTK peer: %s (is python3-vtk9 installed?)\n", error.c_str());
+        return false;
+    }
+    std::istringstream lines(output);
+    std::string word, mapper, mode, label;
+    double median = 0.0;
+    while (lines >> word)
+        if (word == "peer" && lines >> mapper >> mode >> label >> median && label == "median")
+            medians[mapper + " " + mode].push_back(median);
+    return true;
 }
 } // namespace
 
@@ -155,6 +212,8 @@ int main(int argc, char** argv)
 {
     std::vector<int> sizes;
     int frames = 30;
+    int repeat = 3;
+    bool peers = false;
     fs::path out = fs::current_path();
     for (int i = 1; i < argc; ++i)
     {
@@ -166,12 +225,19 @@ int main(int argc, char** argv)
             frames = std::max(1, std::atoi(argv[++i]));
         else if (a == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (a == "--peers")
+            peers = true;
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
         else
         {
-            std::fprintf(stderr, "usage: render [--sizes n ...] [--frames n] [--out folder]\n");
+            std::fprintf(stderr,
+                         "usage: render [--sizes n ...] [--frames n] [--out folder] [--peers] [--repeat n]\n");
             return 2;
         }
     }
+    if (!peers)
+        repeat = 1;
     if (sizes.empty())
         sizes = {256, 512};
 
@@ -198,7 +264,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (int n : sizes)
     {
-        const std::string projectPath = Convert(work, n);
+        const std::string projectPath = Convert(work, n, peers);
         ProjectIO::Project project = projectPath.empty() ? ProjectIO::Project() : ProjectIO::OpenProject(projectPath);
         if (project.IsEmpty() || project.GetStatus() != ProjectIO::PS_VALID)
         {
@@ -221,16 +287,64 @@ int main(int argc, char** argv)
             const char* name;
             const char* option;
         };
-        for (const Mode mode : {Mode{"emission", "EMISSION"}, Mode{"mip", "MAXPROJECTION"}})
+        const Mode modes[] = {Mode{"emission", "EMISSION"}, Mode{"mip", "MAXPROJECTION"}};
+        std::map<std::string, std::vector<double>> medians;
+        std::map<std::string, double> slowest;
+        bool peersRan = peers;
+        for (int run = 0; run < repeat; ++run)
         {
-            render.EnableOption("EMISSION", false, true);
-            render.EnableOption("MAXPROJECTION", false, true);
-            render.EnableOption(mode.option, true, true);
-            const std::string png = (out / ("render-" + std::to_string(n) + "-" + mode.name + ".png")).string();
-            const Timing t = RenderMode(driver, host, target, frames, png);
-            std::printf("%4d^3 %-9s median %7.1f ms/frame, slowest %7.1f ms  (%s)\n", n, mode.name, t.median,
-                        t.slowest, png.c_str());
+            for (const Mode mode : modes)
+            {
+                render.EnableOption("EMISSION", false, true);
+                render.EnableOption("MAXPROJECTION", false, true);
+                render.EnableOption(mode.option, true, true);
+                const std::string png = (out / ("render-" + std::to_string(n) + "-" + mode.name + ".png")).string();
+                const Timing t = RenderMode(driver, host, target, frames, run == 0 ? png : std::string());
+                medians[std::string("engine ") + mode.name].push_back(t.median);
+                slowest[mode.name] = std::max(slowest[mode.name], t.slowest);
+                medians[std::string("floor ") + mode.name].push_back(
+                    RenderMode(driver, host, target, frames, std::string(), true).median);
+                if (run == 0)
+                    std::printf("%4d^3 %-9s median %7.1f ms/frame, slowest %7.1f ms  (%s)\n", n, mode.name, t.median,
+                                t.slowest, png.c_str());
+            }
+            if (peersRan)
+            {
+                const std::string prefix = run == 0 ? (out / ("vtk-" + std::to_string(n))).string() : std::string();
+                peersRan = RunVtkPeer(SampleTiff(work, n), frames, prefix, medians);
+            }
+            if (repeat > 1)
+            {
+                // Each run's medians, to show the spread behind the medians of the runs.
+                std::printf("%4d^3 run %d:", n, run + 1);
+                for (const auto& [name, values] : medians)
+                    if (name.rfind("floor", 0) != 0 && values.size() == size_t(run) + 1)
+                    {
+                        const std::string shown = name.rfind("fixed", 0) == 0 ? "VTK CPU" + name.substr(5)
+                                                  : name.rfind("gpu", 0) == 0 ? "VTK GPU" + name.substr(3)
+                                                                              : name;
+                        std::printf("  %s %.1f", shown.c_str(), values.back());
+                    }
+                std::printf(" ms\n");
+            }
         }
+        for (const Mode mode : modes)
+        {
+            const double engine = Median(medians[std::string("engine ") + mode.name]);
+            const double floor = Median(medians[std::string("floor ") + mode.name]);
+            std::printf("%4d^3 %-9s engine %7.1f ms (median of %d runs, slowest frame %.1f), floor %6.1f ms, "
+                        "ratio to floor %5.2f\n",
+                        n, mode.name, engine, repeat, slowest[mode.name], floor, floor > 0.0 ? engine / floor : 0.0);
+            if (!peersRan)
+                continue;
+            const double cpu = Median(medians[std::string("fixed ") + mode.name]);
+            const double gpu = Median(medians[std::string("gpu ") + mode.name]);
+            std::printf("%4d^3 %-9s VTK CPU %7.1f ms, VTK GPU %7.1f ms; peer / engine: CPU %5.2f, GPU %5.2f\n", n,
+                        mode.name, cpu, gpu, engine > 0.0 ? cpu / engine : 0.0, engine > 0.0 ? gpu / engine : 0.0);
+        }
+        if (peers && !peersRan)
+            status = 1;
+        fs::remove(SampleTiff(work, n));
         driver.ClearCache();
         project.Close();
         boost::system::error_code e;

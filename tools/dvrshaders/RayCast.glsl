@@ -18,6 +18,8 @@ uniform int u_planeSize;
 uniform vec4 u_planeList[10];
 uniform vec2 u_noise_vec2;
 uniform int u_distanceFade;
+// The opacity at which a ray stops compositing (above 1: never).
+uniform float u_opaqueStop;
 // The node's mask ids (16-bit, normalised), reached from the brick's texture
 // coordinates through the mask sample transform, and the overlap mask, one block
 // over the region box.
@@ -32,6 +34,9 @@ uniform uint u_showUnmaskedVoxels;
 uniform uint u_showMaskLayer;
 uniform uint u_selectedMaskID;
 uniform uint u_overlapMaskID;
+// Which mask textures can hold ids: bit 0 the mask blocks at unit 6 (the mask
+// preview), bit 1 the overlap mask. A texture that cannot reads as id 0 everywhere.
+uniform uint u_sampleMasks;
 
 vec3 g_rayStart;
 
@@ -191,7 +196,9 @@ vec3 MaskColour(uint id)
 // by the mask layer, the selected id and the overlap mask.
 bool ApplyMasks(vec3 q, inout vec3 colour)
 {
-    uint id = Label(textureLod(u_mask, (u_maskSampleTransform * vec4(q, 1.0)).xyz, 0.0).r);
+    uint id = 0u;
+    if ((u_sampleMasks & 1u) != 0u)
+        id = Label(textureLod(u_mask, (u_maskSampleTransform * vec4(q, 1.0)).xyz, 0.0).r);
     if (id == 0u)
     {
         if (u_showUnmaskedVoxels == 0u)
@@ -206,7 +213,7 @@ bool ApplyMasks(vec3 q, inout vec3 colour)
         colour = MaskColour(id);
     else
         return false;
-    if (u_overlapMaskID != 0u)
+    if (u_overlapMaskID != 0u && (u_sampleMasks & 2u) != 0u)
     {
         vec3 r = (u_roiITransform * vec4(mix(u_bbMin, u_bbMax, q), 1.0)).xyz;
         if (all(greaterThanEqual(r, vec3(0.0))) && all(lessThanEqual(r, vec3(1.0))) &&
@@ -214,6 +221,16 @@ bool ApplyMasks(vec3 q, inout vec3 colour)
             colour = mix(colour, vec3(1.0, 0.25, 0.25), 0.5);
     }
     return true;
+}
+
+// True when the masks cannot change any sample: every id reads 0 and unmasked
+// voxels are shown. The marchers are then run without ApplyMasks: the
+// software rasteriser executes a branch's code whether it is taken or not, so the
+// fetches must not be in the loop at all.
+bool MasksHaveNoSay()
+{
+    return ((u_sampleMasks & 1u) == 0u) && ((u_sampleMasks & 2u) == 0u || u_overlapMaskID == 0u) &&
+           u_showUnmaskedVoxels != 0u;
 }
 
 bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
@@ -230,7 +247,7 @@ bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
 
 #if defined(MAXPROJECTION) || defined(MODE_SLICE)
 // The brightest sample of the ray's span in this brick; -1 when none is shown.
-float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool applyContrast,
+float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool applyContrast, bool masks,
               out vec3 bestColour)
 {
     float best = -1.0;
@@ -245,7 +262,7 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
 #if defined(ZMAP) && !defined(COLORMAP)
         colour = DepthColour(q.z);
 #endif
-        if (w > best && ApplyMasks(q, colour))
+        if (w > best && (!masks || ApplyMasks(q, colour)))
         {
             best = w;
             bestColour = colour;
@@ -258,9 +275,9 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
 // Front-to-back compositing of the ray's span in this brick onto what the nearer
 // bricks left; stops once the ray is nearly opaque.
 vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, float perStep,
-                bool applyContrast)
+                bool applyContrast, bool masks)
 {
-    for (; t < tFar && accumulated.a < 0.99; t += step, q += qStep)
+    for (; t < tFar && accumulated.a < u_opaqueStop; t += step, q += qStep)
     {
         if (t > head.x && t < head.y)
             continue;
@@ -273,7 +290,7 @@ vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 
 #if defined(ZMAP) && !defined(COLORMAP)
         colour = DepthColour(q.z);
 #endif
-        if (w <= 0.0 || !ApplyMasks(q, colour))
+        if (w <= 0.0 || (masks && !ApplyMasks(q, colour)))
             continue;
 #ifdef EMISSION
         // Emission and absorption: light added in proportion to the value, absorbed
@@ -297,7 +314,7 @@ void main()
     vec4 previous = texture(u_texture, screen);
     o_color = previous;
 #if !defined(MAXPROJECTION) && !defined(MODE_SLICE)
-    if (previous.a >= 0.99)
+    if (previous.a >= u_opaqueStop)
         return;
 #endif
 #if defined(MODE_SLICE)
@@ -368,10 +385,19 @@ void main()
 #elif defined(MAXPROJECTION) || defined(MODE_SLICE)
     vec3 bestColour;
     float best;
-    if (ContrastIsLinear())
-        best = Maximum(t, tFar, step, q, qStep, head, false, bestColour);
+    // Constant arguments: each call is its own loop without the steps it leaves out.
+    bool linear = ContrastIsLinear();
+    if (MasksHaveNoSay())
+    {
+        if (linear)
+            best = Maximum(t, tFar, step, q, qStep, head, false, false, bestColour);
+        else
+            best = Maximum(t, tFar, step, q, qStep, head, true, false, bestColour);
+    }
+    else if (linear)
+        best = Maximum(t, tFar, step, q, qStep, head, false, true, bestColour);
     else
-        best = Maximum(t, tFar, step, q, qStep, head, true, bestColour);
+        best = Maximum(t, tFar, step, q, qStep, head, true, true, bestColour);
     if (best > 0.0)
     {
 #if defined(MODE_SLICE)
@@ -395,10 +421,19 @@ void main()
     // brick's level, so that coarse and fine bricks look alike.
     float perStep = density * step * u_scale * 3.0;
     vec4 accumulated;
-    if (ContrastIsLinear())
-        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false);
+    // Constant arguments: each call is its own loop without the steps it leaves out.
+    bool linear = ContrastIsLinear();
+    if (MasksHaveNoSay())
+    {
+        if (linear)
+            accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false, false);
+        else
+            accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true, false);
+    }
+    else if (linear)
+        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false, true);
     else
-        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true);
+        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true, true);
     // The fade dims this brick's share only: what the nearer bricks left has had
     // its own.
     if (u_distanceFade != 0)

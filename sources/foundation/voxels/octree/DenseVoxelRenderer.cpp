@@ -425,7 +425,12 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetUint(program, "u_showMaskedVoxels", m_showMaskedVoxels ? 1 : 0);
     SetUint(program, "u_showUnmaskedVoxels", m_showUnmaskedVoxels ? 1 : 0);
     SetUint(program, "u_showMaskLayer", m_showMaskLayer ? 1 : 0);
+    // Which mask textures can hold ids: outside the mask preview unit 6 holds the
+    // all-zero placeholder (or nothing), and the overlap grid starts all zeros.
+    SetUint(program, "u_sampleMasks", (m_showMaskPreview ? 1u : 0u) | (m_overlapMaskFilled ? 2u : 0u));
     SetInt(program, "u_distanceFade", ConfigManager::GetBoolVariable("distanceFade") ? 1 : 0);
+    // Above any reachable opacity at full quality.
+    SetFloat(program, "u_opaqueStop", m_fullQuality ? 2.0f : kOpaqueStop);
     SetInt(program, "u_planeSize", m_clipPlaneCount);
     SetVec4Array(program, "u_planeList[0]", m_clipPlanes.data(), kMaxClipPlanes);
     SetMat4(program, "u_IWVP", glm::inverse(projection * view * m_world));
@@ -438,8 +443,7 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetVec3(program, "u_headPosition", glm::vec3(m_inverseWorld * glm::vec4(headPosition, 1.0f)));
     SetFloat(program, "u_headClippingRadius", ConfigManager::GetFloatVariable("headClippingRadius"));
     SetUint(program, "u_selectedMaskID", m_selectedMaskID);
-    SetVec2(program, "u_noise_vec2",
-            glm::vec2(float(std::rand() % 1024) / 1024.0f, float(std::rand() % 1024) / 1024.0f));
+    SetVec2(program, "u_noise_vec2", NextNoiseOffset());
 
     if (m_noiseTexture)
         m_noiseTexture->Bind(2);

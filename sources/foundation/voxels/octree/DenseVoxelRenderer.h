@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -76,6 +77,21 @@ public:
     void SetCompositeBlendMode(int mode) { m_compositeBlendMode = mode; }
     static void ApplyBlendMode(int mode);
     void SetDistortion(bool on);
+    // Full quality: every ray runs to its end and every brick is cast, for pictures
+    // that the shortcuts (early termination, skipping bricks that cannot show) are
+    // compared against.
+    void SetFullQuality(bool on) { m_fullQuality = on; }
+    bool GetFullQuality() const { return m_fullQuality; }
+    // A ray stops compositing at this opacity: what lies behind can add at most
+    // twice the brightness times the rest, half a grey level at brightness 1.
+    static constexpr float kOpaqueStop = 1.0f - 1.0f / 1024.0f;
+    // The jitter of the next brick pass: two random offsets into the noise texture.
+    // A brick left out still draws its pair, so the bricks after it keep theirs.
+    static glm::vec2 NextNoiseOffset()
+    {
+        const float u = float(std::rand() % 1024) / 1024.0f;
+        return glm::vec2(u, float(std::rand() % 1024) / 1024.0f);
+    }
     void SetColorMatrix(const glm::mat4& matrix) { m_colorMatrix = matrix; }
     const glm::mat4& GetColorMatrix() const { return m_colorMatrix; }
     glm::mat4 GetRoiInverseTransform() const { return m_roiInverseTransform; }
@@ -143,7 +159,12 @@ public:
     // The overlap mask that other subsystems fill (points, surfaces, regions): one
     // mask block of ids shown over the volume.
     void ResetOverlapMask(bool keepRaster);
-    VoxelGrid GetOverlapMaskGrid() const { return m_overlapMaskGrid; }
+    VoxelGrid GetOverlapMaskGrid() const
+    {
+        // Whoever holds the grid may fill it.
+        m_overlapMaskFilled = true;
+        return m_overlapMaskGrid;
+    }
     std::shared_ptr<Raster> GetOverlapMaskRaster() const { return m_overlapMaskRaster; }
     glm::ivec3 GetOverlapMaskSize() const { return m_brickSize; }
 
@@ -258,6 +279,7 @@ private:
     glm::mat4 m_inverseWorld{1.0f};
     glm::mat4 m_colorMatrix{1.0f};
     bool m_distortionEnabled = false;
+    bool m_fullQuality = false;
     std::shared_ptr<TQ::Texture> m_noiseTexture;
     int m_passBlendMode = 0;
     int m_compositeBlendMode = 4;
@@ -291,6 +313,9 @@ private:
     glm::vec3 m_voxelSize{1.0f};
     VoxelGrid m_overlapMaskGrid;
     std::shared_ptr<Raster> m_overlapMaskRaster;
+    // False while the overlap grid is known to hold zeros only: no sample can then
+    // carry the mask id, and the brick shader leaves its fetch out.
+    mutable bool m_overlapMaskFilled = false;
     bool m_flatStroke = false;
     glm::vec3 m_brushPosition{0.0f};
     float m_brushRadius = 0.0f;

@@ -238,6 +238,7 @@ void DenseVoxelRenderer::ResetOverlapMask(bool keepRaster)
         return;
     }
     m_overlapMaskGrid.Upload(raster);
+    m_overlapMaskFilled = keepRaster;
     m_overlapMaskGrid.Bind(6);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

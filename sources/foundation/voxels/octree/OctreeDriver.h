@@ -47,6 +47,10 @@ public:
     {
         VoxelGrid grid;
         bool loaded = false;
+        // The brick's smallest and largest value on the shader's 0..1 scale, known
+        // for single-channel 8- and 16-bit bricks (BrickValueRange).
+        glm::vec2 range{0.0f, 1.0f};
+        bool rangeKnown = false;
     };
 
     struct BlockRequest
@@ -147,6 +151,9 @@ public:
     void Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera);
     void OnDrawFinish();
     void DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
+    // The smallest and largest value of a single-channel 8- or 16-bit raster on the
+    // shader's 0..1 scale; false for any other raster.
+    static bool BrickValueRange(const Raster& raster, glm::vec2& range);
     void CollectDrawNodes(int node, const OctreeBox& box);
     void CollectLevelNodes(int node, const OctreeBox& box, std::set<uint64_t>& ids);
     float GetNodeDistance(const DrawListEntry& box) const;
@@ -290,6 +297,9 @@ private:
     void CreatePatchTargets();
     void SetSliceUniforms(bool applyBrightness);
     void DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry);
+    // True when no sample of the node's brick can show in the current render: every
+    // value is thresholded away or at or below the window's low end.
+    bool BrickCannotShow(int node) const;
     // After drawing: one analysis pass over the draw list.
     void RunAnalysisPass();
     bool AnyAnalysisRequested() const;

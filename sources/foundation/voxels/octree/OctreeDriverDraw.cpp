@@ -154,6 +154,12 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     const Frustum frustum(camera.GetProjection() * camera.GetView() * m);
     if (!frustum.IntersectsBox(entry.boxMin, entry.boxMax))
         return;
+    // A brick none of whose values can show adds nothing to the picture.
+    if (program == nullptr && BrickCannotShow(n))
+    {
+        dvr->NextNoiseOffset();
+        return;
+    }
 
     // With masked and unmasked voxels both hidden only the mask layer is left to show.
     const bool maskOnly = dvr->GetShowMaskPreview() && HasMaskGrids() && !dvr->GetShowMaskedVoxels() &&

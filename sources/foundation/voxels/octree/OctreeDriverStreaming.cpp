@@ -404,6 +404,7 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     slot.grid.SetTag(m_frame);
     Stamp(node);
     slot.grid.Upload(raster);
+    slot.rangeKnown = BrickValueRange(raster, slot.range);
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
     // While masks are edited every brick on the GPU carries its mask block.
     if (ShowsMaskPreview())

@@ -12,7 +12,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -245,6 +248,161 @@ TEST_F(VolumeDrawingTest, DistanceFadeDimsEachBrickOnce)
     EXPECT_LT(whole, 0.95f);
     EXPECT_GT(parts, whole * 0.9f);
     EXPECT_LT(parts, whole * 1.02f);
+}
+
+TEST_F(VolumeDrawingTest, TheOverlapMaskTintsTheVolumeOnlyWhileItHoldsTheId)
+{
+    Open(Constant(30000));
+    SetOption("MAXPROJECTION", true);
+    const auto redOverGreen = [&] {
+        DrawInto();
+        const uint32_t pixel = ReadPixel(32, 32);
+        return int(pixel & 0xFF) - int((pixel >> 8) & 0xFF);
+    };
+    EXPECT_EQ(redOverGreen(), 0);
+    m_renderer.ResetOverlapMask(false);
+    std::shared_ptr<Raster> overlap = m_renderer.GetOverlapMaskRaster();
+    ASSERT_TRUE(overlap && overlap->GetDataType() == Raster::R16);
+    uint16_t* ids = reinterpret_cast<uint16_t*>(overlap->GetData());
+    std::fill(ids, ids + overlap->GetDataSize() / 2, m_renderer.GetMaskID());
+    m_renderer.ResetOverlapMask(true);
+    EXPECT_GT(redOverGreen(), 20);
+    m_renderer.ResetOverlapMask(false);
+    EXPECT_EQ(redOverGreen(), 0);
+}
+
+TEST(BrickValueRange, SingleChannelIntegerBricksOnly)
+{
+    // Odd rows of bytes carry padding to four bytes, which must not count.
+    Raster bytes = Raster::ConstructEmpty(Raster::R8, glm::ivec3(3, 2, 2));
+    ASSERT_EQ(bytes.GetDataSize(), 16u);
+    std::fill(bytes.GetData(), bytes.GetData() + 16, uint8_t(255));
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 3; ++x)
+            bytes.GetData()[row * 4 + x] = uint8_t(51 + row * 3 + x);
+    Raster shorts = Raster::ConstructEmpty(Raster::R16, glm::ivec3(4));
+    reinterpret_cast<uint16_t*>(shorts.GetData())[17] = 65535;
+    struct Case
+    {
+        const char* name;
+        Raster raster;
+        bool known;
+        glm::vec2 range;
+    };
+    const Case cases[] = {
+        {"8-bit with padded rows", bytes, true, glm::vec2(51.0f, 62.0f) / 255.0f},
+        {"16-bit", shorts, true, glm::vec2(0.0f, 1.0f)},
+        {"two channels", Raster::ConstructEmpty(Raster::RG16, glm::ivec3(4)), false, glm::vec2(0.0f)},
+        {"float", Raster::ConstructEmpty(Raster::RF, glm::ivec3(4)), false, glm::vec2(0.0f)},
+        {"empty", Raster(), false, glm::vec2(0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        glm::vec2 range(-1.0f);
+        EXPECT_EQ(OctreeDriver::BrickValueRange(c.raster, range), c.known) << c.name;
+        if (c.known)
+        {
+            EXPECT_FLOAT_EQ(range.x, c.range.x) << c.name;
+            EXPECT_FLOAT_EQ(range.y, c.range.y) << c.name;
+        }
+    }
+}
+
+TEST_F(VolumeDrawingTest, ShortcutsKeepThePictureWithinOneGreyLevelOfFullQuality)
+{
+    // Eight bricks: empty, opaque, a ramp, dim, and bright ones, so that rays end
+    // early and bricks have nothing to show under some settings.
+    m_fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8), ProjectIO::UINT16);
+    m_fake->SetBlockRaster(Constant(20000, 8));
+    m_fake->SetBlock(1, Constant(0, 8));
+    m_fake->SetBlock(2, Constant(60000, 8));
+    Raster ramp = Constant(0, 8);
+    for (int i = 0; i < 512; ++i)
+        reinterpret_cast<uint16_t*>(ramp.GetData())[i] = uint16_t((i % 8) * 5000);
+    m_fake->SetBlock(3, ramp);
+    m_fake->SetBlock(4, Constant(2000, 8));
+    m_fake->SetBlock(7, Constant(45000, 8));
+    m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
+    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
+                              false));
+    m_host.head = glm::vec3(1.5f, 2.0f, 3.0f);
+    m_camera.SetPosition(m_host.head);
+    m_camera.LookAt(glm::vec3(0.0f));
+    m_camera.SetFrustum();
+    m_camera.SetPixelsPerRadian(1.0f);
+    m_driver.SetDrawnEye(m_camera, m_host.head);
+    for (int i = 0; i < 4; ++i)
+        m_driver.Update();
+    ASSERT_TRUE(m_driver.IsNodeLoaded(8));
+
+    RenderSchemes::Render& render = m_schemes->GetCurrentRender();
+    RenderSchemes::Render::Parameter* opacity = render.FindFloatParameter("Opacity");
+    RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold");
+    RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
+    ASSERT_TRUE(opacity != nullptr && threshold != nullptr && window != nullptr);
+    // The slider value that gives the shader v on a unit log-scale slider.
+    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
+        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
+    };
+    const auto draw = [&](bool fullQuality, std::vector<uint8_t>& pixels) {
+        m_renderer.SetFullQuality(fullQuality);
+        // The same jitter for both pictures.
+        std::srand(7);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        DrawInto();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        glDeleteQueries(1, &query);
+        pixels = ReadPixels(0, 0, kSize, kSize);
+        return primitives;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* option;
+        float opacity;
+        glm::vec2 threshold;
+        glm::vec2 window;
+    };
+    // Opacity is the slider's natural logarithm: 4 makes the bright bricks opaque.
+    const Case cases[] = {
+        {"emission", "EMISSION", 0.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"opaque emission", "EMISSION", 4.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"opaque composite", nullptr, 4.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"maximum", "MAXPROJECTION", 0.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"thresholded emission", "EMISSION", 2.0f, {0.2f, 0.8f}, {0.0f, 0.98f}},
+        {"windowed maximum", "MAXPROJECTION", 0.0f, {0.0f, 0.98f}, {0.35f, 0.98f}},
+    };
+    for (const Case& c : cases)
+    {
+        SetOption("EMISSION", false);
+        SetOption("MAXPROJECTION", false);
+        if (c.option != nullptr)
+            SetOption(c.option, true);
+        opacity->value = c.opacity;
+        threshold->value = slider(*threshold, c.threshold);
+        window->value = slider(*window, c.window);
+        std::vector<uint8_t> full;
+        std::vector<uint8_t> quick;
+        const GLuint fullPrimitives = draw(true, full);
+        const GLuint quickPrimitives = draw(false, quick);
+        ASSERT_EQ(full.size(), quick.size());
+        int worst = 0;
+        int lit = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+        {
+            worst = std::max(worst, std::abs(int(full[i]) - int(quick[i])));
+            lit += i % 4 == 0 && full[i] > 8 ? 1 : 0;
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(lit, 200) << c.name;
+        // At least the empty brick is left out.
+        EXPECT_LT(quickPrimitives, fullPrimitives) << c.name;
+    }
+    m_renderer.SetFullQuality(false);
 }
 
 TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)
