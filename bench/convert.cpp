@@ -19,6 +19,7 @@
 // Usage: convert [--size X Y Z | --input <tiff>] [--keep <folder>] [--threads N[,N...]] [--peer] [--repeat N]
 //                [--budget MB]
 
+#include "AllowedCores.h"
 #include "BenchClock.h"
 #include "SampleVolume.h"
 
@@ -49,19 +50,6 @@ namespace fs = boost::filesystem;
 
 namespace
 {
-// The cores this process may run on.
-std::vector<int> AllowedCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cores;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &set))
-                cores.push_back(c);
-    return cores;
-}
-
 // Confines the calling thread, and every thread it starts from now on, to the
 // first count of the given cores.
 bool ConfineTo(const std::vector<int>& cores, unsigned count)

@@ -15,6 +15,7 @@
 //   render [--sizes n ...] [--frames n] [--out folder] [--peers] [--repeat n]
 //
 // Run under a display (xvfb-run) for the OpenGL context.
+#include "AllowedCores.h"
 #include "BenchContext.h"
 #include "RunPeer.h"
 #include "SampleVolume.h"
@@ -50,6 +51,14 @@ namespace fs = boost::filesystem;
 
 namespace
 {
+// A figure as the guard reads it.
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", value);
+    return text;
+}
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
@@ -262,6 +271,7 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     fs::create_directories(out);
     int status = 0;
+    std::vector<std::string> ratios;
     for (int n : sizes)
     {
         const std::string projectPath = Convert(work, n, peers);
@@ -335,12 +345,22 @@ int main(int argc, char** argv)
             std::printf("%4d^3 %-9s engine %7.1f ms (median of %d runs, slowest frame %.1f), floor %6.1f ms, "
                         "ratio to floor %5.2f\n",
                         n, mode.name, engine, repeat, slowest[mode.name], floor, floor > 0.0 ? engine / floor : 0.0);
+            // The lines bench/guard.py reads, named by volume, mode and core count.
+            const std::string figure =
+                "render." + std::to_string(n) + "." + mode.name + ".t" + std::to_string(AllowedCores().size());
+            if (floor > 0.0)
+                ratios.push_back("ratio: " + figure + ".to_floor " + Fixed(engine / floor) + " lower");
             if (!peersRan)
                 continue;
             const double cpu = Median(medians[std::string("fixed ") + mode.name]);
             const double gpu = Median(medians[std::string("gpu ") + mode.name]);
             std::printf("%4d^3 %-9s VTK CPU %7.1f ms, VTK GPU %7.1f ms; peer / engine: CPU %5.2f, GPU %5.2f\n", n,
                         mode.name, cpu, gpu, engine > 0.0 ? cpu / engine : 0.0, engine > 0.0 ? gpu / engine : 0.0);
+            if (engine > 0.0)
+            {
+                ratios.push_back("ratio: " + figure + ".vtk_cpu_over_engine " + Fixed(cpu / engine) + " higher");
+                ratios.push_back("ratio: " + figure + ".vtk_gpu_over_engine " + Fixed(gpu / engine) + " higher");
+            }
         }
         if (peers && !peersRan)
             status = 1;
@@ -352,5 +372,7 @@ int main(int argc, char** argv)
     }
     boost::system::error_code e;
     fs::remove_all(work, e);
+    for (const std::string& line : ratios)
+        std::printf("%s\n", line.c_str());
     return status;
 }
