@@ -223,7 +223,9 @@ int main(int argc, char** argv)
     int frames = 30;
     int repeat = 3;
     bool peers = false;
-    fs::path out = fs::current_path();
+    // The pictures of the last frames go beside the other temporary files, not into
+    // the folder the command runs in (the guard runs it from the repository).
+    fs::path out = fs::temp_directory_path() / "zovista-bench-render";
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
