@@ -8,6 +8,7 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -52,9 +53,12 @@ TEST_F(RoomStatusWiringTest, AnAutomaticCountReachesTheHostsBarThroughTheRoom)
     ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
     ConfigManager::SetIntVariable("autoCountChn", 0);
     project->TiledConvolution(true);
-    // Counted by time, not frames: a loaded machine takes many more frames.
+    // Until the bar has closed: the count starts on a worker, so "done" alone may
+    // still hold before it begins. Waited for by time, not frames: a loaded machine
+    // takes many more frames.
+    const auto closed = [&bar] { return std::find(bar.calls.begin(), bar.calls.end(), "close") != bar.calls.end(); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((!project->AreClimbersDone() || room->HasProgressBar()) && std::chrono::steady_clock::now() < deadline)
+    while (!(closed() && project->AreClimbersDone()) && std::chrono::steady_clock::now() < deadline)
     {
         project->Update(0.016f);
         TaskManager::GetInstance().RunMainThreadJobs();
