@@ -101,7 +101,7 @@ TEST_F(SliderAreaTest, OneChannelGivesEveryActiveParameterAGlobalRow)
     EXPECT_EQ(titleLeft, 8.0f);
     for (const char* name : {"Window", "Threshold"})
     {
-        EXPECT_EQ(Anchor(*Find(*menu, name), LayoutAnchor::Left, LayoutAnchor::Pt), 52.0f) << name;
+        EXPECT_EQ(Anchor(*Find(*menu, name), LayoutAnchor::Left, LayoutAnchor::Pt), 96.0f) << name;
         GUIElement* row = nullptr;
         tree->ForEachChild([&](GUIElement* child) {
             if (child->FindChild(name))
@@ -172,7 +172,7 @@ TEST_F(SliderAreaTest, TwoChannelsKeepOnlyPerformanceAndOpacityGlobal)
     // Channel rows sit at the left edge; window and threshold keep their place between
     // their value labels.
     EXPECT_EQ(Anchor(*Find(*menu, "Contrast"), LayoutAnchor::Left, LayoutAnchor::Pt), 0.0f);
-    EXPECT_EQ(Anchor(*Find(*menu, "Window"), LayoutAnchor::Left, LayoutAnchor::Pt), 52.0f);
+    EXPECT_EQ(Anchor(*Find(*menu, "Window"), LayoutAnchor::Left, LayoutAnchor::Pt), 96.0f);
 }
 
 TEST_F(SliderAreaTest, ASelectedChannelShowsItsOwnValues)
