@@ -28,13 +28,16 @@ namespace
 {
 constexpr uint32_t kLoopback = 0x7F000001;
 
-// The first of 32 consecutive loopback TCP ports that are free now.
+// The first of 32 consecutive loopback TCP ports that are free now. They lie below
+// the system's range of ephemeral ports (32768 and up here), from which every
+// outgoing connection of the tests running beside this one takes a port: one taken
+// there between this check and the server's bind failed the test under load.
 uint16_t FreeTCPBasePort()
 {
     std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 50; ++attempt)
     {
-        const uint16_t base = static_cast<uint16_t>(30000 + random() % 25000);
+        const uint16_t base = static_cast<uint16_t>(10000 + random() % 20000);
         bool free = true;
         for (uint16_t port = base; port < base + 32 && free; ++port)
         {
