@@ -9,6 +9,7 @@
 #include "usergeometrysync/UserGeometrySync.h"
 #include "zvapplication/gl/FakeSessionApplication.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
