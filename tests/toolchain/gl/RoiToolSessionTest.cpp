@@ -1,7 +1,10 @@
 #include "toolchain/components/roitool/CoreRoiToolHost.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
+#include "toolchain/components/roitool/RoiToolMenuHandler.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/meshmanager/MeshManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/Raster.h"
@@ -19,6 +22,7 @@
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
 #include "taskmanager/taskmanager.h"
+#include "toolchain/gl/PromptRecordingRoiHost.h"
 #include "toolchain/Tool.h"
 
 #include <glm/geometric.hpp>
@@ -186,5 +190,83 @@ TEST_F(RoiToolSessionTest, ARegionMadeAndAMaskPaintedWithTheToolAreThereAfterReo
     for (size_t i = 0; i < mask.GetDataSize() / 2; ++i)
         painted += ids[i] == maskId ? 1 : 0;
     EXPECT_GT(painted, 0u);
+}
+
+// A mask painted in a locked region, then the Surfaces tab's "Create": the mesh store
+// makes the surface and the tool asks whether to keep it.
+TEST_F(RoiToolSessionTest, SurfacesCreatedFromTheMenuEndWithTheQuestionToKeepThem)
+{
+    std::unique_ptr<VoxelProject> project = Open(WriteBallProject("surfaces"));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    ConfigManager::SetBoolVariable("positiveMask", false);
+
+    Tool tool(nullptr, "RoiTool");
+    RoiToolLogic* logic = tool.AddComponent<RoiToolLogic>();
+    VoxelProject* current = project.get();
+    auto host = std::make_shared<ZvTest::PromptRecordingRoiHost>(std::make_shared<CoreRoiToolHost>(
+        nullptr, [current](bool attached) { return attached ? nullptr : current; }));
+    logic->SetHost(host);
+    pugi::xml_document document;
+    document.load_string("<component/>");
+    logic->Init(document.first_child());
+    RoiToolMenuHandler* menu = tool.AddComponent<RoiToolMenuHandler>();
+    auto hand = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+    tool.SetController(hand);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            logic->Update(0.016f);
+            eye.Frame(*project);
+        }
+    };
+    const auto trigger = [&](bool down) {
+        hand->SetButton(IController::Trigger, down ? IController::kPressed : 0);
+        if (down)
+            logic->ButtonPressed(hand, nullptr, IController::Trigger);
+        else
+            logic->ButtonReleased(hand, nullptr, IController::Trigger);
+    };
+
+    // A region at the middle of the data, locked, and a stroke in it.
+    const TransformationBox box = project->GetTransformation()->GetBoundingBox();
+    const glm::vec3 middle = project->GetTransformation()->TransformPointToWorld(0.5f * (box.min + box.max));
+    hand->SetPose(middle + glm::vec3(0.0f, 0.0f, 0.07f), glm::mat4(1.0f));
+    trigger(true);
+    trigger(false);
+    frames(10);
+    logic->RunRadialAction(RoiToolLogic::RadialAction::Lock, true);
+    ROIManager& roi = *project->GetROIManager();
+    ASSERT_TRUE(roi.GetLocked());
+    logic->SetBrushSizeSteps(100);
+    trigger(true);
+    frames(5);
+    trigger(false);
+    frames(5);
+
+    for (const char* name : {"meshesTab", "create_mesh"})
+    {
+        TQ::BasicEvents::GUIAction action;
+        action.action = name;
+        menu->OnGUIAction(action);
+    }
+    ASSERT_EQ(host->prompts.size(), 1u);
+    EXPECT_EQ(host->prompts[0].title, "Create surfaces?");
+    host->prompts[0].onSecond();
+    const std::shared_ptr<MeshManager> meshes = project->GetMeshManager();
+    ASSERT_TRUE(meshes->HasRunningTasks());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (meshes->HasRunningTasks() && std::chrono::steady_clock::now() < giveUp)
+    {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(meshes->HasRunningTasks());
+    frames(5);
+    EXPECT_FALSE(project->GetMeshSetPtr()->GetMeshes().empty());
+    ASSERT_EQ(host->prompts.size(), 2u);
+    EXPECT_EQ(host->prompts[1].title, "Save surfaces?");
+    EXPECT_EQ(host->prompts[1].second, "Save");
 }
 } // namespace
