@@ -652,6 +652,20 @@ TEST_F(RoiToolMenuTest, ProofingSessionsLogToTheDocumentsFolderAndShowTheirCount
     EXPECT_EQ(m_host->messages.size(), 1u);
     m_host->project = true;
 
+    // A documents folder that cannot be made: no session, the buttons stay idle.
+    {
+        ZvTest::TempDir blocked;
+        std::ofstream((blocked.Path() / "file").string()).put('x');
+        ZvTest::ScopedEnvironmentVariable unusable("XDG_DOCUMENTS_DIR", (blocked.Path() / "file").string());
+        ZvTest::LogCapture log;
+        menu.OnGUIAction(Action("start_logging"));
+        EXPECT_TRUE(log.Contains("E: Could not open log file with name MaskProofing_Brain_")) << log.Text();
+        EXPECT_FALSE(m_host->logger->IsSessionRunning());
+        EXPECT_TRUE(Active(0, "start_logging_button"));
+        EXPECT_FALSE(Active(0, "stop_logging_button"));
+        EXPECT_EQ(m_host->messages.size(), 1u);
+    }
+
     // A name from a project file stays inside the documents folder; without a mask file
     // the session counts 0 masks.
     m_host->projectName = "../x";

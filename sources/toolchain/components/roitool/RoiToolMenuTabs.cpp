@@ -441,7 +441,8 @@ void RoiToolMenuHandler::HandleProofAction(const GUIAction& event, IRoiToolHost*
         const std::string name = ProofingLogName(project->GetProjectName(), TQ::FileSystem::GenDateTimeSecStr());
         if (logger->BeginSession(name, count))
             project->ShowMessage("Proofing session started.", kProofMessageMs);
-        SetLoggingButtons(true);
+        // A start the log refused (it says why) leaves the buttons as the session is.
+        SetLoggingButtons(logger->IsSessionRunning());
     }
     else if (event.action == "stop_logging")
     {
