@@ -22,6 +22,7 @@
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
 #include "taskmanager/taskmanager.h"
+#include "toolchain/components/roitool/SupervoxelSegmentation.h"
 #include "toolchain/gl/PromptRecordingRoiHost.h"
 #include "toolchain/Tool.h"
 
@@ -177,6 +178,9 @@ TEST_F(RoiToolSessionTest, ARegionMadeAndAMaskPaintedWithTheToolAreThereAfterReo
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_FALSE(project->GetOctree().GetIsSavingMaskBlock());
+        // The Proof tab's count comes from the mask file that now exists.
+        EXPECT_TRUE(logic->GetHost().HasMaskOctreeFile());
+        EXPECT_GE(logic->GetHost().GetMaskIDCount(), 1);
     }
 
     // Opened again, the mask file holds the painted id inside the ball.
@@ -268,5 +272,67 @@ TEST_F(RoiToolSessionTest, SurfacesCreatedFromTheMenuEndWithTheQuestionToKeepThe
     ASSERT_EQ(host->prompts.size(), 2u);
     EXPECT_EQ(host->prompts[1].title, "Save surfaces?");
     EXPECT_EQ(host->prompts[1].second, "Save");
+}
+
+// What the AutoSeg and Proof tabs take from a real project: the region read as one
+// block with the render's window, the overlap mask replaced only by a result of its
+// own shape and only while the project is the one asked, and the renderer's log.
+TEST_F(RoiToolSessionTest, TheHostReadsTheSupervoxelRegionAndReplacesTheOverlapMask)
+{
+    std::unique_ptr<VoxelProject> project = Open(WriteBallProject("segments"));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    VoxelProject* current = project.get();
+    CoreRoiToolHost host(nullptr, [&current](bool attached) { return attached ? nullptr : current; });
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project->GetDVR().lock();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(host.GetMaskProofLogger(), renderer->GetMaskProofLogger());
+    EXPECT_EQ(host.GetProjectName(), project->GetProjectName());
+
+    // The whole data set as the region: one 16-voxel block holding the ball.
+    const TransformationBox box = project->GetTransformation()->GetBoundingBox();
+    project->GetROIManager()->SetRoiBB(box.min, box.max, true);
+    RenderSchemes::Render::Vec2Parameter* threshold =
+        project->GetRenderSchemes()->GetCurrentRender().FindVec2Parameter("Threshold");
+    ASSERT_NE(threshold, nullptr);
+    IRoiToolHost::SupervoxelRegion region;
+    ASSERT_TRUE(host.ReadSupervoxelRegion(region));
+    ASSERT_TRUE(region.image && region.image->Valid());
+    EXPECT_EQ(region.image->GetSize(), glm::ivec3(kBallEdge));
+    EXPECT_EQ(region.channels, 1);
+    EXPECT_EQ(region.window, threshold->GetValue());
+    bool any = false;
+    SupervoxelSegmentation::BuildThresholdMask(*region.image, 1, glm::vec2(0.5f, 0.9f), any);
+    EXPECT_TRUE(any) << "the ball's 200 lies inside (127.5, 229.5)";
+
+    const void* key = host.GetProjectKey();
+    ASSERT_EQ(key, project.get());
+    const glm::ivec3 size = renderer->GetOverlapMaskSize();
+    const auto firstId = [&] {
+        return reinterpret_cast<const uint16_t*>(renderer->GetOverlapMaskRaster()->GetData())[0];
+    };
+    Raster labels = Raster::ConstructEmpty(Raster::R16, size);
+    reinterpret_cast<uint16_t*>(labels.GetData())[0] = 7;
+    renderer->SetMaskModified(false);
+    ASSERT_TRUE(host.ApplyOverlapMask(key, labels));
+    EXPECT_EQ(firstId(), 7);
+    EXPECT_TRUE(renderer->GetMaskModified());
+    // An empty result, or one of another size, leaves the fresh empty mask.
+    for (const Raster& result : {Raster(), Raster::ConstructEmpty(Raster::R16, size + glm::ivec3(1))})
+    {
+        ASSERT_TRUE(host.ApplyOverlapMask(key, result));
+        EXPECT_EQ(renderer->GetOverlapMaskRaster()->GetSize(), size);
+        EXPECT_EQ(firstId(), 0);
+    }
+    // A completion for a project that is no longer current changes nothing.
+    ASSERT_TRUE(host.ApplyOverlapMask(key, labels));
+    int other = 0;
+    EXPECT_FALSE(host.ApplyOverlapMask(&other, Raster()));
+    EXPECT_EQ(firstId(), 7);
+    current = nullptr;
+    EXPECT_FALSE(host.ApplyOverlapMask(key, Raster()));
+    EXPECT_FALSE(host.ReadSupervoxelRegion(region));
+    EXPECT_EQ(firstId(), 7);
 }
 } // namespace
