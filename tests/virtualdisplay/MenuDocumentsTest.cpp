@@ -201,6 +201,15 @@ const std::vector<DocumentNames>& Documents()
          {"mesh_tag_opacity"}},
         {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
          {"select_count_color", "select_brush_type"}},
+        {"RoiToolMenu.xml",
+         {"positive_mask_checkbox", "components_checkbox", "simpl_checkbox", "seg_checkbox", "mc_smoothness_slider",
+          "smoothness_selection_label", "mc_depth_slider", "depth_selection_label", "precision_warning_text",
+          "MC_CheckboxList", "MC_Segmentation", "launch_countdown_button", "mc_seg_count_label",
+          "segmentCountSlider", "segmentCompactnessSlider", "segmentCountValue", "segmentCompactnessValue",
+          "supervoxelLoadingIcon", "start_logging_button", "stop_logging_button", "session_time_label",
+          "merge_count_label", "deletion_count_label", "total_additions_label"},
+         {"positive_mask", "MC_Chn", "mc_segmentations", "separate_components", "simplify_mesh", "mc_sliders",
+          "create_mesh", "create_supervoxels", "compactness", "segmentCount", "start_logging", "stop_logging"}},
     };
     return documents;
 }
