@@ -137,6 +137,8 @@ void KeyFrameToolLogic::Init(const pugi::xml_node& /*element*/)
         KeyFrameManager* manager = Manager();
         const bool active = !manager->GetAreKeyFramesActive();
         manager->SetAreKeyFramesActive(active);
+        // Remembered as shown, so that a later switch from elsewhere is seen.
+        m_framesShown = active;
         ShowFramesButton(active);
     });
 

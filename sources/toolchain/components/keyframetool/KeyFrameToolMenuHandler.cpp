@@ -391,7 +391,8 @@ void KeyFrameToolMenuHandler::ShowRotationButtons(bool onKey, bool rotating)
     keyFrames->SetShowRotationHandle(rotating);
     if (!root)
         return;
-    ShowAndEnable(root, rotating);
+    // Shown always, so that the buttons' colours tell whether they can be used.
+    root->SetActive(rotating);
     std::string axis;
     const Core* core = GetTool()->GetCore();
     if (rotating && core && core->GetWorldState())
