@@ -36,6 +36,7 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "tqframework/tqgui/GUITimeline.h"
 #include "tqframework/tqgui/GUIWidget.h"
+#include "tqframework/tqmaterials/Material.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
@@ -260,6 +261,21 @@ TEST_F(KeyFrameToolGLTest, TheShippedToolHasItsRadialCommandsAndPage)
     EXPECT_EQ(Label("current_keyframe_label"), "<b>No Frame</b>");
     EXPECT_EQ(Label("capture_button_label"), "Export video");
     EXPECT_EQ(Label("pause_play_button_label"), "Preview key frames");
+
+    // Between key frames the cursor pulses; on one it stands still. Both programs link.
+    const auto cursorProgram = [this] {
+        const auto& material = Find("keyframe_timeline_cursor")->GetProxy().GetMaterialInstance();
+        const TQ::Shader* shader = material ? material->GetShader() : nullptr;
+        return shader ? shader->GetProgramID() : TQ::Shader::kNoProgram;
+    };
+    const uint32_t pulsing = cursorProgram();
+    EXPECT_NE(pulsing, TQ::Shader::kNoProgram);
+    EXPECT_NE(pulsing, 0u);
+    OpenProject();
+    RecordAt(0);
+    m_menu->Refresh();
+    EXPECT_NE(cursorProgram(), TQ::Shader::kNoProgram);
+    EXPECT_NE(cursorProgram(), pulsing);
 }
 
 TEST_F(KeyFrameToolGLTest, TheTimelineMarksEveryKeyFrameAndRotationAndTheOneUnderTheCursor)
@@ -454,6 +470,35 @@ TEST_F(KeyFrameToolGLTest, DeletingTheKeyFrameUnderTheCursorAsksFirst)
     Answer("promptOption2");
     EXPECT_EQ(Track().GetKeyFrames(), (std::map<int32_t, int32_t>{{1000, 0}}));
     EXPECT_EQ(Frames().GetTime(), 1000) << "the cursor jumps to the key frame before";
+}
+
+TEST_F(KeyFrameToolGLTest, PreviewNeedsKeyFramesAndEndsTheMoveMode)
+{
+    OpenProject();
+    ASSERT_NE(LoadPage(), nullptr);
+    m_logic->SetMoveMode(true);
+    Act("keyframe_pause_play");
+    EXPECT_FALSE(Frames().GetPlayKeyFrameSequence()) << "no key frames";
+    EXPECT_TRUE(m_logic->GetMoveMode());
+
+    RecordAt(0);
+    RecordAt(2000);
+    Act("keyframe_pause_play");
+    EXPECT_TRUE(Frames().GetPlayKeyFrameSequence());
+    EXPECT_FALSE(m_logic->GetMoveMode());
+    m_menu->Refresh();
+    EXPECT_EQ(Label("pause_play_button_label"), "Pause key frames");
+    Act("keyframe_pause_play");
+    EXPECT_FALSE(Frames().GetPlayKeyFrameSequence());
+
+    Act("move_keyframe", "", 0.0f, true);
+    EXPECT_TRUE(m_logic->GetMoveMode());
+    m_menu->Refresh();
+    EXPECT_TRUE(Find("move_keyframe_checkbox")->IsChecked());
+    Act("jump_previous");
+    EXPECT_EQ(Frames().GetTime(), 0);
+    Act("jump_next");
+    EXPECT_EQ(Frames().GetTime(), 2000);
 }
 
 TEST_F(KeyFrameToolGLTest, APickWaitsForTheMainThreadAndIsHarmlessOnceThePageIsGone)
