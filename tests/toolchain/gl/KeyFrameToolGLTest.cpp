@@ -530,6 +530,8 @@ TEST_F(KeyFrameToolGLTest, APickWaitsForTheMainThreadAndIsHarmlessOnceThePageIsG
 TEST_F(KeyFrameToolGLTest, ExportSizesFollowTheCaptureModeAndASecondPressStops)
 {
     OpenProject();
+    // A name from a peer or a file may try to lead the video elsewhere.
+    m_core->GetProject()->SetProjectName("../../x");
     ASSERT_NE(LoadPage(), nullptr);
     Act("keyframe_capture");
     EXPECT_EQ(m_core->GetCaptureManager()->GetCaptureReceiver(), nullptr) << "no key frames, no video";
@@ -567,6 +569,16 @@ TEST_F(KeyFrameToolGLTest, ExportSizesFollowTheCaptureModeAndASecondPressStops)
         m_menu->Refresh();
         EXPECT_EQ(Label("capture_button_label"), "Export video");
     }
+    // The videos lie in the videos folder, named after the project as one component.
+    const std::vector<boost::filesystem::path> written = VideosWritten();
+    ASSERT_FALSE(written.empty());
+    for (const boost::filesystem::path& video : written)
+    {
+        EXPECT_EQ(video.parent_path().lexically_normal(), Videos().lexically_normal()) << video;
+        EXPECT_EQ(video.filename().string().rfind(".._.._x", 0), 0u) << video;
+    }
+    EXPECT_FALSE(boost::filesystem::exists(m_dir.Path() / "x"));
+
     // A project's name cannot lead the file out of the videos folder.
     const boost::filesystem::path folder = Videos().lexically_normal();
     for (const char* name : {"../../x", "/etc/x", "..", "a/../../b", ""})
