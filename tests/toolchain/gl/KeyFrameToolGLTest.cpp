@@ -33,6 +33,7 @@
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
+#include "tqframework/tqgui/GUIScrollWindow.h"
 #include "tqframework/tqgui/GUISlider.h"
 #include "tqframework/tqgui/GUITimeline.h"
 #include "tqframework/tqgui/GUIWidget.h"
@@ -276,6 +277,26 @@ TEST_F(KeyFrameToolGLTest, TheShippedToolHasItsRadialCommandsAndPage)
     m_menu->Refresh();
     EXPECT_NE(cursorProgram(), TQ::Shader::kNoProgram);
     EXPECT_NE(cursorProgram(), pulsing);
+}
+
+TEST_F(KeyFrameToolGLTest, ZoomWidensTheTimelineAndIsKeptForTheHand)
+{
+    ConfigManager::SetFloatVariable("timelineZoomR", 2.0f);
+    ConfigManager::SetFloatVariable("timelineZoomL", 1.0f);
+    ASSERT_NE(LoadPage(), nullptr);
+    GUITimeline* timeline = m_menu->GetTimeline();
+    const float base = timeline->GetBaseWidth();
+    ASSERT_GT(base, 0.0f);
+    EXPECT_FLOAT_EQ(timeline->GetZoom(), 2.0f) << "the right hand's zoom";
+
+    Act("keyframe_timeline_zoom", "", 3.5f);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("timelineZoomR"), 3.5f);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("timelineZoomL"), 1.0f);
+    EXPECT_FLOAT_EQ(timeline->GetZoom(), 3.5f);
+    EXPECT_FLOAT_EQ(Anchor(timeline, LayoutAnchor::Width), 3.5f * base);
+    EXPECT_FLOAT_EQ(dynamic_cast<GUISlider*>(Find("keyframe_timeline_zoom_slider"))->GetValue(), 3.5f);
+    EXPECT_FLOAT_EQ(dynamic_cast<GUIScrollWindow*>(Find("keyframe_timeline_scrollwindow"))->GetScrollingLength(),
+                    3.5f * base);
 }
 
 TEST_F(KeyFrameToolGLTest, TheTimelineMarksEveryKeyFrameAndRotationAndTheOneUnderTheCursor)
