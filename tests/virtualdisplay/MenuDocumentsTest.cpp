@@ -210,6 +210,15 @@ const std::vector<DocumentNames>& Documents()
           "merge_count_label", "deletion_count_label", "total_additions_label"},
          {"positive_mask", "MC_Chn", "mc_segmentations", "separate_components", "simplify_mesh", "mc_sliders",
           "create_mesh", "create_supervoxels", "compactness", "segmentCount", "start_logging", "stop_logging"}},
+        {"KeyFrameToolMenu.xml",
+         {"keyframe_timeline", "keyframe_timeline_scrollwindow", "keyframe_timeline_cursor",
+          "keyframe_timeline_zoom_slider", "keyframe_hold_slider", "current_keyframe_label", "delete_keyframe_button",
+          "move_keyframe_checkbox", "prev_keyframe_button", "next_keyframe_button", "delete_all_keyframes_button",
+          "pause_play_button", "export_button", "capture_button_label", "pause_play_button_label",
+          "360_buttons_root"},
+         {"keyframe_timeline_zoom", "keyframe_hold", "keyframe_pause_play", "jump_next", "jump_previous",
+          "move_keyframe", "delete_keyframe", "delete_all_keyframes", "360", "keyframe_capture"}},
+        {"RotationKeyframeTemplate.xml", {"keyframe_rotation"}, {}},
     };
     return documents;
 }
@@ -244,6 +253,8 @@ const std::vector<ChildNames>& Children()
         {"Toolbar.xml", "ToolButtomTemplate",
          {"icon", "ToolButtomLabel", "RightToolLabel", "LeftToolLabel", "RestrictedToolLabelTop",
           "RestrictedToolLabelBottom"}},
+        {"KeyFrameToolMenu.xml", "360_buttons_root", {"x_pos", "x_neg", "y_pos", "y_neg", "z_pos", "z_neg"}},
+        {"KeyFrameToolMenu.xml", "keyframe_timeline", {"keyframe_timeline_cursor"}},
         {"ViewerPodium.xml", "PlayPauseButton", {"Icon", "play_pause_label"}},
         {"ViewerPodium.xml", "VolumeButton", {"Icon"}},
         {"TransferFunctionMenu.xml", "Background", {"body"}},
