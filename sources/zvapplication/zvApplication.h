@@ -125,8 +125,6 @@ public:
     void ResetCameraTransformation();
     void SetCameraTransformation(const glm::vec3& position, const glm::vec3& direction);
     void SetCameraTransformation(const glm::vec3& position, const glm::quat& rotation);
-    // The size of a key-frame video for the capture mode and resolution settings.
-    static glm::ivec2 GetKeyFrameVideoSize(const std::string& captureMode, int resolution);
     // The R key: a video of the key frames from time 0 to their end, named after the
     // current project and the date and time, in the user's videos folder.
     void RecordKeyFrameVideo();
