@@ -201,6 +201,8 @@ const std::vector<DocumentNames>& Documents()
          {"mesh_tag_opacity"}},
         {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
          {"select_count_color", "select_brush_type"}},
+        {"CameraToolMenu.xml", {"skip_save_confirmation_checkbox", "high_res_camera_capture_checkbox"},
+         {"skip_save_confirmation", "high_res_camera_capture"}},
     };
     return documents;
 }
@@ -358,7 +360,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The mesh selector's radial icons and its label's plate.
         "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr",
         // The drawing tool's radial icons.
-        "stopIcon.pvr", "singleVolume.pvr"};
+        "stopIcon.pvr", "singleVolume.pvr",
+        // The camera tool's flash.
+        "cameraFlash.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

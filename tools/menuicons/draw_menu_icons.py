@@ -179,6 +179,10 @@ ICONS = {
     "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
                          segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
                          segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
+    # The camera tool: a camera body with its lens and viewfinder hump.
+    "tool_camera.pvr": [segment(8, 20, 56, 20, 4), segment(56, 20, 56, 52, 4), segment(56, 52, 8, 52, 4),
+                        segment(8, 52, 8, 20, 4), segment(22, 20, 26, 12, 4), segment(26, 12, 38, 12, 4),
+                        segment(38, 12, 42, 20, 4), ring(32, 36, 9, 4), disc(48, 27, 2)],
 }
 
 # Icons drawn in a colour of their own instead of white.
