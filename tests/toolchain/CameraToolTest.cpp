@@ -40,7 +40,8 @@ constexpr float kFrame = 1.0f / 90.0f;
 // picture shows.
 Raster MakePhoto()
 {
-    Raster photo = Raster::ConstructEmpty(Raster::RGB8, {CameraToolLogic::kPhotoWidth, CameraToolLogic::kPhotoHeight, 1});
+    Raster photo =
+        Raster::ConstructEmpty(Raster::RGB8, {CameraToolLogic::kPhotoWidth, CameraToolLogic::kPhotoHeight, 1});
     uint8_t* bytes = photo.GetData();
     for (int y = 0; y < CameraToolLogic::kPhotoHeight; ++y)
         for (int x = 0; x < CameraToolLogic::kPhotoWidth; ++x)

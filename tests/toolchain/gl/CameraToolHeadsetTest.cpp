@@ -6,6 +6,8 @@
 #include "capture/CaptureRenderer.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "datalibraries/CardManager.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "inworld/ConfirmationPrompt.h"
 #include "menustates/MenuStateMachine.h"
 #include "room/RoomManager.h"
@@ -33,6 +35,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -120,6 +123,7 @@ protected:
         FullCoreGLTest::SetUp();
         m_pictures.emplace("XDG_PICTURES_DIR", (m_dir / "pictures").string());
         GUILoader::GetInstance().SetSearchPath("Menus/");
+        PrepareFolders();
         ZvTest::LogCapture quiet;
         m_core = std::make_unique<Core>(glm::ivec2(96, 96));
         TextEngine::GetInstance().SetShader(
@@ -158,10 +162,28 @@ protected:
         FullCoreGLTest::TearDown();
     }
 
+    // Before Core opens its stores.
+    virtual void PrepareFolders() {}
+
     void Send(ScriptedVRDevice::EventKind kind, IController::Button button)
     {
         m_device->Queue(kind, m_right, m_left, button);
         m_device->PollEvents(m_toolchain.get());
+    }
+
+    // Press, release, the capture's render and the updates until the photo is offered.
+    Raster TakePhoto()
+    {
+        m_right->SetButton(IController::Trigger, 2);
+        Send(ScriptedVRDevice::Pressed, IController::Trigger);
+        m_right->SetButton(IController::Trigger, 0);
+        Send(ScriptedVRDevice::Released, IController::Trigger);
+        m_toolchain->Update(0.01f);
+        PatternRenderer renderer;
+        m_core->GetCaptureManager()->DoOffScreenRender(&renderer);
+        m_toolchain->Update(0.01f);
+        m_toolchain->Update(0.01f);
+        return renderer.last;
     }
 
     std::optional<ZvTest::ScopedEnvironmentVariable> m_pictures;
@@ -308,5 +330,44 @@ TEST_F(CameraToolHeadsetTest, ACheckBoxInOneHandsMenuSavesItsSettingAndRefreshes
     EXPECT_FALSE(checked(page1, CameraToolMenuHandler::kHighResCheckbox));
     EXPECT_EQ(capture->GetAreMenusDirty(), std::make_pair(false, false));
     ConfigManager::SetBoolVariable("cameraToolSkipConfirmation", false);
+}
+
+// Core's card store could not be opened: a photo of an open project is not announced
+// as saved, and the user can try again or cancel.
+class CameraToolClosedCardStoreTest : public CameraToolHeadsetTest
+{
+protected:
+    void PrepareFolders() override
+    {
+        // A file where the store's folder belongs.
+        const char* data = std::getenv("XDG_DATA_HOME");
+        ASSERT_NE(data, nullptr);
+        boost::filesystem::create_directories(boost::filesystem::path(data) / "Zovista");
+        std::ofstream((boost::filesystem::path(data) / "Zovista" / "cards").string()) << "in the way";
+    }
+};
+
+TEST_F(CameraToolClosedCardStoreTest, APhotoOfAnOpenProjectIsNotAnnouncedAsSaved)
+{
+    ASSERT_FALSE(m_core->GetCardManager()->IsStoreOpen());
+    auto* project = new VoxelProject(nullptr, false);
+    project->Init();
+    m_core->SetProject(project);
+    TakePhoto();
+    ConfirmationPrompt* prompt = m_core->GetConfirmationPrompt();
+    ASSERT_TRUE(prompt->GetIsShowing());
+
+    ZvTest::LogCapture log;
+    m_logic->SavePhoto();
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_TRUE(log.Contains("the card store is not open")) << log.Text();
+    EXPECT_TRUE(CameraToolLogic::IsPhotoPending());
+    EXPECT_FALSE(boost::filesystem::exists(m_dir / "pictures" / "Zovista"));
+    prompt->SetIsShowing(false);
+    m_toolchain->Update(0.01f);
+    EXPECT_TRUE(prompt->GetIsShowing());
+    m_logic->CancelPhoto();
+    EXPECT_FALSE(CameraToolLogic::IsPhotoPending());
 }
 } // namespace

@@ -125,8 +125,8 @@ TEST_F(CameraToolPictureTest, APhotoOfTheOpenedProjectShowsOnTheTVAndIsSavedAsIt
     ASSERT_EQ(references.size(), 1u);
     const Raster& reference = references[0];
     // The volume is in the picture.
-    EXPECT_GT(int(reference.GetScanLinePtr(CameraToolLogic::kPhotoHeight / 2, 0, true)[CameraToolLogic::kPhotoWidth / 2 * 3]),
-              20);
+    const uint8_t* middleRow = reference.GetScanLinePtr(CameraToolLogic::kPhotoHeight / 2, 0, true);
+    EXPECT_GT(int(middleRow[CameraToolLogic::kPhotoWidth / 2 * 3]), 20);
 
     m_toolchain->Update(0.016f);
     ConfirmationPrompt* prompt = m_app.GetCore()->GetConfirmationPrompt();
@@ -138,7 +138,8 @@ TEST_F(CameraToolPictureTest, APhotoOfTheOpenedProjectShowsOnTheTVAndIsSavedAsIt
     ASSERT_NE(room, nullptr);
     logic->ShowPhotoOnTV();
     EXPECT_EQ(room->GetDisplayState(), 1);
-    EXPECT_EQ(room->GetTVFrameBuffer().GetSize(), glm::ivec2(CameraToolLogic::kPhotoWidth, CameraToolLogic::kPhotoHeight));
+    EXPECT_EQ(room->GetTVFrameBuffer().GetSize(),
+              glm::ivec2(CameraToolLogic::kPhotoWidth, CameraToolLogic::kPhotoHeight));
 
     ZvTest::LogCapture quiet;
     logic->SavePhoto();

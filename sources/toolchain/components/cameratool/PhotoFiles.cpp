@@ -89,7 +89,8 @@ std::string PhotoUploadKey(const std::string& savedPath, const std::string& user
     {
         if (IsBadSegment(segment))
         {
-            LogMessage(LogWarning, "The photo %s is not uploaded: its storage key %s has an empty, \".\" or \"..\" part",
+            LogMessage(LogWarning,
+                       "The photo %s is not uploaded: its storage key %s has an empty, \".\" or \"..\" part",
                        savedPath.c_str(), key.c_str());
             return {};
         }
