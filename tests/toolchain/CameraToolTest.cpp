@@ -422,7 +422,7 @@ TEST_F(CameraToolTest, AFailedSaveIsReportedNeverAnnouncedAndThePhotoCanStillBeC
     }
 }
 
-TEST_F(CameraToolTest, AnUnusableCaptureIsNeitherUploadedAsTextureNorShownAsThePromptsPicture)
+TEST_F(CameraToolTest, AnUnusableCaptureIsNeitherUploadedAsTextureNorShownNorShared)
 {
     m_world.lastCapture = Raster::ConstructEmpty(Raster::RGBA8, {2560, 1440, 1});
     ZvTest::LogCapture log;
@@ -430,6 +430,10 @@ TEST_F(CameraToolTest, AnUnusableCaptureIsNeitherUploadedAsTextureNorShownAsTheP
     EXPECT_EQ(m_hands[1].logic->GetPhotoTexture(), nullptr);
     EXPECT_EQ(m_world.prompt.GetIcon(), nullptr);
     EXPECT_FALSE(m_hands[1].logic->GetPhoto().Valid());
+    // Nothing goes to the TV or to the other users.
+    m_world.presenter.Click(0);
+    EXPECT_TRUE(m_world.tvPictures.empty());
+    EXPECT_TRUE(m_world.sharedImages.empty());
     size_t lines = 0;
     for (size_t at = log.Text().find("The captured photo"); at != std::string::npos;
          at = log.Text().find("The captured photo", at + 1))

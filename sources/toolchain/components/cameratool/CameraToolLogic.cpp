@@ -433,6 +433,12 @@ void CameraToolLogic::CancelPhoto()
 
 void CameraToolLogic::ShowPhotoOnTV()
 {
+    // Nothing is put on the TV or sent to the others without a picture.
+    if (!IsUsablePhoto(m_photo))
+    {
+        LogMessage(LogWarning, "The photo is not shown on the TV: the capture gave no picture");
+        return;
+    }
     m_host->DisplayOnTV(m_photo);
     const std::vector<unsigned char> png = Raster2PNG(m_photo);
     auto memory = std::make_shared<TQ::MemoryFileAppenable>();
