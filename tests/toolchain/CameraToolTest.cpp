@@ -586,23 +586,33 @@ TEST(PhotoUploadKey, TheKeyIsTheSavedPathUnderTheUserAndTheAdministrator)
     }
 }
 
-TEST_F(CameraToolTest, OnlyALoggedInUserOnAnAutomaticallyBoundHeadsetUploads)
+TEST_F(CameraToolTest, OnlyALoggedInUserWithAStorageAccountOnAnAutomaticallyBoundHeadsetUploads)
 {
     m_world.hasProject = true;
     boost::filesystem::create_directories(PicturesFolder() / "project");
     std::ofstream(PicturesFolder() / "project" / "2026-01-02_03-04-05.png") << "png";
     m_world.adminId = "admin";
-    for (const auto& [loggedIn, autoBind] : {std::pair(false, false), std::pair(true, false), std::pair(false, true),
-                                             std::pair(true, true)})
+    struct Case
     {
-        SCOPED_TRACE(std::to_string(loggedIn) + std::to_string(autoBind));
+        bool loggedIn;
+        bool autoBind;
+        const char* user; // empty: no storage account
+    };
+    for (const Case& c : {Case{false, false, "user"}, Case{true, false, "user"}, Case{false, true, "user"},
+                          Case{true, true, ""}, Case{true, true, "user"}})
+    {
+        SCOPED_TRACE(std::to_string(c.loggedIn) + std::to_string(c.autoBind) + c.user);
         m_world.uploads.clear();
-        m_world.loggedIn = loggedIn;
-        m_world.autoBind = autoBind;
+        m_world.loggedIn = c.loggedIn;
+        m_world.autoBind = c.autoBind;
+        m_world.userId = c.user;
+        ZvTest::LogCapture log;
         TakePhoto(m_hands[1]);
         m_world.presenter.Click(2);
         Drain();
-        if (loggedIn && autoBind)
+        // A skipped upload says nothing.
+        EXPECT_FALSE(log.Contains("W: ")) << log.Text();
+        if (c.loggedIn && c.autoBind && !std::string(c.user).empty())
         {
             ASSERT_EQ(m_world.uploads.size(), 1u);
             EXPECT_EQ(m_world.uploads[0].second, "admin/user/project_2026-01-02_03-04-05.png");

@@ -452,7 +452,11 @@ void CameraToolLogic::UploadPhoto(const std::string& savedPath)
 {
     if (!m_host->IsLoggedIn() || !m_host->GetAutoBindSteamVR())
         return;
-    const std::string key = PhotoUploadKey(savedPath, m_host->GetUserID(), m_host->GetAdminID());
+    // No storage account, no place to upload to: skipped like a user who is not logged in.
+    const std::string user = m_host->GetUserID();
+    if (user.empty())
+        return;
+    const std::string key = PhotoUploadKey(savedPath, user, m_host->GetAdminID());
     if (key.empty())
         return;
     // Card pictures name their folder with a backslash.
