@@ -87,6 +87,8 @@
 #include "vrselector/VRSelector.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
+#include "usagereporter/UsageReporter.h"
+#include "usagereporter/VersionChecker.h"
 #include "zvapplication/zvApplication.h"
 
 #include <boost/filesystem/path.hpp>
@@ -1392,6 +1394,12 @@ struct ScreenBufferSizes
 %ignore VRSelector::TrySetState(int, std::string&);
 %ignore VRSelector::EventReceiver_OnEvent;
 %include "vrselector/VRSelector.h"
+
+// The usage session and the update check that the application makes at start.
+%rename(UsageReporter_Session) UsageReporter::Session;
+%template(StringFloatMap) std::map<std::string, float>;
+%include "usagereporter/UsageReporter.h"
+%include "usagereporter/VersionChecker.h"
 
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.

@@ -24,6 +24,9 @@
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
+#include "toolchain/components/keyframetool/KeyFrameToolLogic.h"
+#include "toolchain/components/keyframetool/KeyFrameToolMenuHandler.h"
+#include "toolchain/components/keyframetool/KeyFrameToolScene.h"
 #include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 #include "toolchain/components/measuringtool/MeasuringToolLogic.h"
@@ -114,9 +117,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
         {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
         {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},
-        {"KeyFrameToolLogic", nullptr},
-        {"KeyFrameToolScene", nullptr},
-        {"KeyFrameToolMenuHandler", nullptr},
+        {"KeyFrameToolLogic", &MakeToolComponentCreator<KeyFrameToolLogic>},
+        {"KeyFrameToolScene", &MakeToolComponentCreator<KeyFrameToolScene>},
+        {"KeyFrameToolMenuHandler", &MakeToolComponentCreator<KeyFrameToolMenuHandler>},
         {"ProofreadToolLogic", nullptr},
         {"ProofreadToolScene", nullptr},
         {"MeshReviewToolLogic", nullptr},

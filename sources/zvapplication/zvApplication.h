@@ -18,6 +18,9 @@
 #include <vector>
 
 class AboutJSONParser;
+class ToolUsageToReporter;
+class UsageReporter;
+class VersionChecker;
 class BaseProject;
 class Core;
 class DesktopSceneController;
@@ -60,6 +63,8 @@ public:
     void InjectHWND(void* hwnd);
     Core* GetCore() const { return m_core; }
     AboutJSONParser* GetAboutJSONParser() const { return m_about; }
+    VersionChecker* GetVersionChecker() const { return m_versionChecker; }
+    UsageReporter* GetUsageReporter() const { return m_usageReporter; }
     TQ::CameraFreeFlightController* GetCameraController() const { return m_cameraController; }
     int GetSwapInterval() const { return 1; }
     std::string GetBuildNumber() const { return m_buildText; }
@@ -162,6 +167,10 @@ private:
     bool m_hasGlfw = false;
     bool m_unattended = false;
     AboutJSONParser* m_about = nullptr;
+    VersionChecker* m_versionChecker = nullptr;
+    UsageReporter* m_usageReporter = nullptr;
+    // Hands the toolchain's tool times to the usage reporter.
+    std::unique_ptr<ToolUsageToReporter> m_toolUsage;
     bool m_cameraReset = false;
     std::string m_buildText;
     std::string m_gitDescribe;

@@ -835,6 +835,19 @@ class ApplicationTest(EngineTestCase):
                     call()
         self.assertIsNone(app.GetCore())
 
+    def test_the_update_check_and_the_usage_session_are_exported(self):
+        checker = zv.VersionChecker("local", "install-1")
+        self.assertTrue(checker.IsLocalBuild())
+        self.assertEqual(checker.GetBuildNumber(), 2147483647)
+        self.assertEqual(checker.GetUpdateInstallerName(), "")
+        # Nobody is registered to answer the question.
+        self.assertEqual(checker.AskShouldUpdate(), 1)
+        session = zv.UsageReporter_Session()
+        session.licenseID = "install-1"
+        session.buildNumber = 12
+        self.assertEqual((session.licenseID, session.buildNumber, session.runTime), ("install-1", 12, 0.0))
+        del checker, session
+
     def test_about_information_without_a_file_is_empty(self):
         parser = zv.AboutJSONParser()
         parser.ParseAboutInfo()
