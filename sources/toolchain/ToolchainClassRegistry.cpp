@@ -7,6 +7,8 @@
 #include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+#include "toolchain/components/cameratool/CameraToolLogic.h"
+#include "toolchain/components/cameratool/CameraToolMenuHandler.h"
 #include "toolchain/components/countingtool/CountingToolLogic.h"
 #include "toolchain/components/countingtool/CountingToolMenuHandler.h"
 #include "toolchain/components/countingtool/CountingToolScene.h"
@@ -102,8 +104,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshCorrectorToolScene", nullptr},
         {"PointTracerLogic", &MakeToolComponentCreator<PointTracerLogic>},
         {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
-        {"CameraToolLogic", nullptr},
-        {"CameraToolMenuHandler", nullptr},
+        {"CameraToolLogic", &MakeToolComponentCreator<CameraToolLogic>},
+        {"CameraToolMenuHandler", &MakeToolComponentCreator<CameraToolMenuHandler>},
         {"MultivariateDataToolLogic", nullptr},
         {"MultivariateDataToolMenuHandler", nullptr},
         {"VoiceRecorderToolLogic", nullptr},

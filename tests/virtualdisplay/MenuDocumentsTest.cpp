@@ -219,6 +219,8 @@ const std::vector<DocumentNames>& Documents()
          {"keyframe_timeline_zoom", "keyframe_hold", "keyframe_pause_play", "jump_next", "jump_previous",
           "move_keyframe", "delete_keyframe", "delete_all_keyframes", "360", "keyframe_capture"}},
         {"RotationKeyframeTemplate.xml", {"keyframe_rotation"}, {}},
+        {"CameraToolMenu.xml", {"skip_save_confirmation_checkbox", "high_res_camera_capture_checkbox"},
+         {"skip_save_confirmation", "high_res_camera_capture"}},
     };
     return documents;
 }
@@ -378,7 +380,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The mesh selector's radial icons and its label's plate.
         "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr",
         // The drawing tool's radial icons.
-        "stopIcon.pvr", "singleVolume.pvr"};
+        "stopIcon.pvr", "singleVolume.pvr",
+        // The camera tool's flash.
+        "cameraFlash.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -186,6 +186,10 @@ ICONS = {
     "captureButton.pvr": [segment(10, 22, 54, 22, 4), segment(54, 22, 54, 52, 4), segment(54, 52, 10, 52, 4),
                           segment(10, 52, 10, 22, 4), segment(22, 22, 26, 14, 4), segment(26, 14, 38, 14, 4),
                           segment(38, 14, 42, 22, 4), ring(32, 37, 8, 4)],
+    # The camera tool: a camera body with its lens and viewfinder hump.
+    "tool_camera.pvr": [segment(8, 20, 56, 20, 4), segment(56, 20, 56, 52, 4), segment(56, 52, 8, 52, 4),
+                        segment(8, 52, 8, 20, 4), segment(22, 20, 26, 12, 4), segment(26, 12, 38, 12, 4),
+                        segment(38, 12, 42, 20, 4), ring(32, 36, 9, 4), disc(48, 27, 2)],
 }
 
 # Icons drawn in a colour of their own instead of white.
