@@ -624,6 +624,7 @@ public:
 %ignore CountingPointManager::kLastTempPointsName;
 %ignore CountingPointManager::kSendLimit;
 %ignore CountingPointManager::InjectCore;
+%ignore CountingPointManager::GetNextUniqueID;
 %ignore CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask&);
 %ignore CountingPointManager::MaskInvocationGrid;
 %ignore CountingPointManager::MaskWorkGroups;
