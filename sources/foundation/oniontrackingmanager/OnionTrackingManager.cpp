@@ -265,6 +265,19 @@ void OnionTrackingManager::UpdateWorldState()
     m_core->PublishSeries(sha256(payload.GetPointerConst(), payload.GetSize()), *this);
 }
 
+OnionTrackingManager::MultiTrackingPoints OnionTrackingManager::CopyMultiTrackingPoints() const
+{
+    MultiTrackingPoints copy;
+    std::lock_guard<std::mutex> lock(m_seriesMutex);
+    for (const auto& [id, series] : m_multiTrackingPoints)
+    {
+        OnionPointSeries& entry = copy[id];
+        entry.m_framePositions = series.m_framePositions;
+        entry.m_color = series.m_color;
+    }
+    return copy;
+}
+
 void OnionTrackingManager::SetIsDragging(bool dragging, bool hand)
 {
     (hand ? m_isDragging.first : m_isDragging.second) = dragging;

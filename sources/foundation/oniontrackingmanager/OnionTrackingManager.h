@@ -103,7 +103,10 @@ public:
     // model units, 0.015 long, that raises the series numbers above their points.
     void Update(int frame, const glm::vec3& lift, GeometryRenderer* renderer, ILabelTextureFactory* labels);
 
+    // The series themselves: for the frame thread only.
     const MultiTrackingPoints& GetMultiTrackingPoints() const { return m_multiTrackingPoints; }
+    // A copy of every series' colour and positions, without the handles, for any thread.
+    MultiTrackingPoints CopyMultiTrackingPoints() const;
     std::shared_ptr<ObjectScene> GetObjectScene() const { return m_objectScene; }
     bool GetShowPoints() const { return m_showPoints; }
     void SetShowPoints(bool show) { m_showPoints = show; }

@@ -149,7 +149,10 @@ void OnionTrackingManager::DrawSeries(int id, OnionPointSeries& series, int fram
     }
     if (handle.m_grabbed)
     {
-        series.m_framePositions[frame] = handle.m_position;
+        {
+            std::lock_guard<std::mutex> lock(m_seriesMutex);
+            series.m_framePositions[frame] = handle.m_position;
+        }
         SaveSeries(id, series);
     }
 

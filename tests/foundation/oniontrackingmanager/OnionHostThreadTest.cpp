@@ -27,8 +27,8 @@ struct ThreadNotingHost : ZvTest::FakeOnionHost
 } // namespace
 
 // The host creates series from its own thread while frames place their handles and
-// draw them, and exports them meanwhile: each creation is done by the next frame, in
-// order, and the handles, the records and the publications all follow.
+// draw them, and exports and copies them meanwhile: each creation is done by the next
+// frame, in order, and the handles, the records and the publications all follow.
 TEST(OnionHostThread, SeriesCreatedFromTheHostsThreadAreMadeByTheFrames)
 {
     ZvTest::SeriesStoreFixture f;
@@ -49,6 +49,7 @@ TEST(OnionHostThread, SeriesCreatedFromTheHostsThreadAreMadeByTheFrames)
             {
                 EXPECT_TRUE(f.store.DumpCSV(f.dir / "series.csv", ZvTest::kCentred));
             }
+            EXPECT_LE(f.store.CopyMultiTrackingPoints().size(), size_t(i + 1));
         }
         frames.WaitFrames(2);
         frames.Stop();
@@ -66,6 +67,10 @@ TEST(OnionHostThread, SeriesCreatedFromTheHostsThreadAreMadeByTheFrames)
         EXPECT_EQ(one.m_framePositions.begin()->second.x, float(id - 1)) << "made in the order asked";
     }
     ASSERT_FALSE(host.published.empty());
+    const MultiTrackingPoints copy = f.store.CopyMultiTrackingPoints();
+    ASSERT_EQ(copy.size(), series.size());
+    EXPECT_EQ(copy.rbegin()->second.m_framePositions, series.rbegin()->second.m_framePositions);
+    EXPECT_FALSE(copy.rbegin()->second.m_grabHandle) << "the handles stay with the tools' scene";
 
     OnionTrackingManager reloaded;
     reloaded.InjectDB(f.db);
