@@ -6,11 +6,18 @@
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateTrack.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/ClientRig.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projectfileio/ProjectOpening.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "projects/BaseProject.h"
+#include "startup/IStateProcessor.h"
+#include "startup/StateProcessorRegister.h"
+#include "statesync/StateRecords.h"
 #include "statesync/WorldState.h"
 #include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
@@ -18,7 +25,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,5 +189,93 @@ TEST_F(LoadedAnnotationsTest, APeersListsAreTakenOverWithoutTouchingTheDatabaseA
     ASSERT_NE(project, nullptr);
     for (const ListSlot& list : kSlots)
         EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
+    core.GetMenuStateMachine()->ClearStates();
+}
+
+// In a session the stores' edits go to the server as their items and not into the
+// project database: the records the engine's client sends, applied to a peer's world
+// state as the other users apply them, carry the lists whole, the loaded record first.
+TEST_F(LoadedAnnotationsTest, InASessionEachEditGoesOutAsItsItemAndTheDatabaseKeepsItsRecords)
+{
+    Core core(glm::ivec2(96, 96));
+    AddAnnotatedProject(core, "cells");
+    ZvTest::OpenAsCardRestore(core, "cells");
+    BaseProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+
+    MultiplayerClient* client = core.GetMultiplayerClient();
+    ASSERT_NE(client, nullptr);
+    auto udp = std::make_shared<FakeTransport>();
+    auto tcp = std::make_shared<FakeTransport>();
+    MultiplayerClient::TransportFactory factory;
+    factory.createUDP = [udp](uint16_t) -> std::shared_ptr<PacketManager> { return udp; };
+    factory.createTCP = [tcp](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> { return tcp; };
+    factory.connectTCP = [](PacketManager&, uint32_t, uint16_t) { return true; };
+    client->SetTransportFactory(factory);
+    client->Init();
+    ServerInfo server;
+    server.address = ClientTest::kServerAddress;
+    client->Connect(server, "");
+    ASSERT_EQ(client->GetState(), MultiplayerClient::Connected);
+    MultiplayerClientTestPeer::SetUserId(*client, 0);
+    MultiplayerClientTestPeer::TakeDatagrams(*client);
+    udp->sent.clear();
+
+    project->GetCountingPointManager()->InsertPoint({4, 5, 6}, 3);
+    project->GetMeasuringToolManager()->AddAngle({1, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    project->GetLabelManager()->AddInstance(0, {2, 2, 2}, 1.5f);
+    project->GetDecoratorToolManager()->PushArrow({0, 0, 0, 1}, {0, 0, 3, 1}, 0.02f, {0, 255, 0, 255});
+    project->GetOnionTrackingManager()->CreatePointSeries(0, {1, 1, 1}, {255, 0, 0});
+
+    std::vector<Network::Packet> datagrams = udp->sent;
+    for (const Network::Packet& packet : MultiplayerClientTestPeer::TakeDatagrams(*client))
+        datagrams.push_back(packet);
+    const std::vector<char> stream = ClientTest::RecordStream(datagrams);
+    TQ::FileHandle file(std::make_shared<TQ::MemoryFileAppenable>(), {});
+    file.Write(stream.data(), stream.size());
+    file.Seek(0);
+    StateSync::WorldState peer;
+    std::vector<int32_t> ids;
+    while (file.GetRemaining() > 0)
+    {
+        ids.push_back(ClientTest::IntAt(stream, file.Tell()));
+        ASSERT_TRUE(StateProcessorRegister::TryProcessState(&peer, file, false)) << ids.back();
+    }
+    using T = IStateProcessor::Types;
+    for (int32_t id : {T::CountingPoints, T::CountingPointColorMap, T::AngleMeasurements, T::Labels,
+                       T::ArrowDecorations, T::MultiTrackingSeries, T::MultiTrackingHash})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+
+    std::vector<ProjectIO::ColorPoint> points;
+    peer.m_dynamicState.GetEntry(7, points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].position, glm::vec3(4, 5, 6));
+    EXPECT_EQ(points[1].colorIndex, 3);
+    EXPECT_EQ(points[1].id, 1) << "after the loaded point's id";
+    std::vector<MeasuringToolManager::AngleAnchor> angles;
+    peer.m_dynamicState.GetEntry(14, angles);
+    EXPECT_EQ(angles.size(), 1u);
+    std::vector<StateSync::PlacedLabel> labels;
+    peer.m_dynamicState.GetEntry(28, labels);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[1].text, "nucleus");
+    std::vector<StateSync::ArrowRecord> arrows;
+    peer.m_dynamicState.GetEntry(9, arrows);
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(arrows[1].color, glm::ivec4(0, 255, 0, 255));
+    MultiTrackingPoints series;
+    peer.m_dynamicState.GetEntry(25, series);
+    EXPECT_EQ(series.size(), 1u);
+
+    // Nothing of the session reached the database.
+    client->Disconnect();
+    core.GetMenuStateMachine()->ClearStates();
+    ZvTest::OpenAsCardRestore(core, "cells");
+    project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    for (const ListSlot& list : kSlots)
+        EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
+    EXPECT_TRUE(project->GetMeasuringToolManager()->GetAngles().empty());
+    EXPECT_TRUE(project->GetOnionTrackingManager()->GetMultiTrackingPoints().empty());
     core.GetMenuStateMachine()->ClearStates();
 }
