@@ -608,10 +608,22 @@ public:
 // handle belongs to the scene and stays inside.
 %rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
 %ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
+// The host reads the series from its own thread while the frames change them: it gets
+// a copy taken under the store's lock.
+%ignore OnionTrackingManager::GetMultiTrackingPoints;
+%ignore OnionTrackingManager::CopyMultiTrackingPoints;
+%rename(GetMultiTrackingPoints) OnionTrackingManager::HostMultiTrackingPoints;
 %include "foundation/oniontrackingmanager/OnionColorTable.h"
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+%extend OnionTrackingManager
+{
+    std::map<int, OnionTrackingManager::OnionPointSeries> HostMultiTrackingPoints() const
+    {
+        return $self->CopyMultiTrackingPoints();
+    }
+}
 %extend BaseProject
 {
     // The project's tracking store; it lives as long as the project.
@@ -626,6 +638,7 @@ public:
 %ignore CountingPointManager::kLastTempPointsName;
 %ignore CountingPointManager::kSendLimit;
 %ignore CountingPointManager::InjectCore;
+%ignore CountingPointManager::GetNextUniqueID;
 %ignore CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask&);
 %ignore CountingPointManager::MaskInvocationGrid;
 %ignore CountingPointManager::MaskWorkGroups;
