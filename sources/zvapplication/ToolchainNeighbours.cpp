@@ -30,6 +30,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.imageArc = this;
     services.tablet = this;
     services.radialPanels = this;
+    services.geometrySharing = &m_geometrySharing;
     return services;
 }
 

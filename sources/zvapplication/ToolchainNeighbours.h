@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inworld/ScreenSaver.h"
+#include "toolchain/CoreGeometrySharing.h"
 #include "toolchain/ToolchainServices.h"
 #include "zvapplication/ToolchainSession.h"
 
@@ -14,8 +15,8 @@ class Toolchain;
 // whether a capture runs and stops its intro when a hand takes its tool, the
 // session shares the hands, the label textures write the button labels and the
 // exhibit-mode switch hides them, the image arc follows the hands, the tablet's
-// screen is pointed at and clicked, and the menus put tools into them and show
-// their radial menus.
+// screen is pointed at and clicked, the menus put tools into them and show their
+// radial menus, and what the tools draw is shared with the session.
 class ToolchainNeighbours : public IToolSelection,
                             public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
@@ -25,7 +26,7 @@ class ToolchainNeighbours : public IToolSelection,
                             public IToolchainRadialPanels
 {
 public:
-    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core) {}
+    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_geometrySharing(core) {}
 
     // The services to hand to the toolchain; the others stay unset.
     ToolchainServices Services();
@@ -57,6 +58,8 @@ public:
 private:
     Core& m_core;
     ToolchainSession m_session;
+    // What the tools draw reaches the other users through Core's user geometry sync.
+    CoreGeometrySharing m_geometrySharing;
 };
 
 // The hands' default tools, as the exhibit-mode switch selects them; nothing once the

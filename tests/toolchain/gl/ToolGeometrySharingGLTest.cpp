@@ -14,6 +14,7 @@
 
 namespace
 {
+using TQ::VR::IController;
 using Calls = std::vector<std::pair<std::string, size_t>>;
 
 // The counting tool in a full Core, with the toolchain's geometry sharing set.

@@ -41,3 +41,11 @@ TEST_F(ToolchainNeighboursKeyFrameTest, APlacementIsRecordedOnlyIntoAKeyFrameCov
     neighbours.PauseNarration();
     EXPECT_EQ(neighbours.GetNarrationState(), 0);
 }
+
+// What the tools draw goes to Core's user geometry sync for the other users.
+TEST_F(ToolchainNeighboursKeyFrameTest, TheToolsShareTheirGeometryThroughCore)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    ToolchainNeighbours neighbours(*m_app.GetCore());
+    EXPECT_NE(dynamic_cast<CoreGeometrySharing*>(neighbours.Services().geometrySharing), nullptr);
+}
