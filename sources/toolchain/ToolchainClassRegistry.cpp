@@ -42,6 +42,8 @@
 #include "toolchain/components/pointtracer/PointTracerLogic.h"
 #include "toolchain/components/pointtracer/PointTracerToolMenuHandler.h"
 #include "toolchain/components/pointtracer/PointTracerToolScene.h"
+#include "toolchain/components/raycastertool/RayCasterToolLogic.h"
+#include "toolchain/components/raycastertool/RayCasterToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/logging/Logging.h"
 
@@ -126,8 +128,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DroneDirectorToolLogic", nullptr},
         {"DroneDirectorToolScene", nullptr},
         {"DroneDirectorToolMenuHandler", nullptr},
-        {"RayCasterToolLogic", nullptr},
-        {"RayCasterToolMenuHandler", nullptr},
+        {"RayCasterToolLogic", &MakeToolComponentCreator<RayCasterToolLogic>},
+        {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
         {"SWCToolMenuHandler", nullptr},

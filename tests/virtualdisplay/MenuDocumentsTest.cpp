@@ -201,6 +201,12 @@ const std::vector<DocumentNames>& Documents()
          {"mesh_tag_opacity"}},
         {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
          {"select_count_color", "select_brush_type"}},
+        {"RayCasterToolMenu.xml",
+         {"ray_lock_radio_button", "ray_map_radio_button", "RayThresholdsSlider", "IntensityVsDisHistogram",
+          "ThicknessText", "VolumeText", "boxScaleValue", "boxScaleSlider", "show_ray_checkbox",
+          "skip_preview_checkbox", "auto_ray_cast_checkbox"},
+         {"select_ray_lock_mode", "select_ray_map_mode", "ray_distance_thresholds", "cast_ray_on_launching", "export",
+          "deleteSavedSites", "show_rays", "skip_preview", "boxScale"}},
     };
     return documents;
 }

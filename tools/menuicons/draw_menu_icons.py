@@ -179,6 +179,13 @@ ICONS = {
     "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
                          segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
                          segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
+    "tool_raycaster.pvr": [segment(12, 20, 52, 20, 3), segment(52, 20, 52, 52, 3), segment(52, 52, 12, 52, 3),
+                           segment(12, 52, 12, 20, 3)] + arrow(22, 6, 22, 46, 3) + arrow(32, 6, 32, 46, 3)
+                          + arrow(42, 6, 42, 46, 3),
+    "Drone_SelfieStickUP.pvr": [segment(32, 58, 32, 30, 4), disc(32, 58, 4)] + arrow(32, 26, 32, 6, 4),
+    "Drone_SelfieStickDOWN.pvr": [segment(32, 58, 32, 42, 4), disc(32, 58, 4)] + arrow(32, 6, 32, 36, 4),
+    "roiButton.pvr": [segment(10, 10, 54, 10, 3), segment(54, 10, 54, 54, 3), segment(54, 54, 10, 54, 3),
+                      segment(10, 54, 10, 10, 3), segment(20, 34, 28, 42, 5), segment(28, 42, 44, 22, 5)],
 }
 
 # Icons drawn in a colour of their own instead of white.
