@@ -32,6 +32,8 @@
 #include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
+#include "toolchain/components/mvdtool/MultivariateDataToolLogic.h"
+#include "toolchain/components/mvdtool/MultivariateDataToolMenuHandler.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
@@ -103,8 +105,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
         {"CameraToolLogic", nullptr},
         {"CameraToolMenuHandler", nullptr},
-        {"MultivariateDataToolLogic", nullptr},
-        {"MultivariateDataToolMenuHandler", nullptr},
+        {"MultivariateDataToolLogic", &MakeToolComponentCreator<MultivariateDataToolLogic>},
+        {"MultivariateDataToolMenuHandler", &MakeToolComponentCreator<MultivariateDataToolMenuHandler>},
         {"VoiceRecorderToolLogic", nullptr},
         {"VoiceRecorderToolMenuHandler", nullptr},
         {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},

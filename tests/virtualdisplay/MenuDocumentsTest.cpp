@@ -207,6 +207,8 @@ const std::vector<DocumentNames>& Documents()
           "skip_preview_checkbox", "auto_ray_cast_checkbox"},
          {"select_ray_lock_mode", "select_ray_map_mode", "ray_distance_thresholds", "cast_ray_on_launching", "export",
           "deleteSavedSites", "show_rays", "skip_preview", "boxScale"}},
+        {"MultivariateDataToolMenu.xml", {"label_source", "variables_scrollwindow"}, {"next_source", "previous_source"}},
+        {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
     };
     return documents;
 }

@@ -186,6 +186,8 @@ ICONS = {
     "Drone_SelfieStickDOWN.pvr": [segment(32, 58, 32, 42, 4), disc(32, 58, 4)] + arrow(32, 6, 32, 36, 4),
     "roiButton.pvr": [segment(10, 10, 54, 10, 3), segment(54, 10, 54, 54, 3), segment(54, 54, 10, 54, 3),
                       segment(10, 54, 10, 10, 3), segment(20, 34, 28, 42, 5), segment(28, 42, 44, 22, 5)],
+    "tool_mvd.pvr": [segment(10, 54, 54, 54, 3), segment(10, 54, 10, 10, 3), disc(22, 40, 4), disc(32, 26, 4),
+                     disc(44, 34, 4), disc(40, 16, 4)],
 }
 
 # Icons drawn in a colour of their own instead of white.
