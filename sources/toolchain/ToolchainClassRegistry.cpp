@@ -18,6 +18,9 @@
 #include "toolchain/components/roitool/RoiToolScene.h"
 #include "toolchain/components/drawingtool/DrawingToolLogic.h"
 #include "toolchain/components/drawingtool/DrawingToolMenuHandler.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolLogic.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolMenuHandler.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
@@ -124,9 +127,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshReviewToolLogic", nullptr},
         {"MeshReviewToolScene", nullptr},
         {"MeshReviewToolMenuHandler", nullptr},
-        {"DVIDSliceToolLogic", nullptr},
-        {"DVIDSliceToolScene", nullptr},
-        {"DVIDSliceToolMenuHandler", nullptr},
+        {"DVIDSliceToolLogic", &MakeToolComponentCreator<DVIDSliceToolLogic>},
+        {"DVIDSliceToolScene", &MakeToolComponentCreator<DVIDSliceToolScene>},
+        {"DVIDSliceToolMenuHandler", &MakeToolComponentCreator<DVIDSliceToolMenuHandler>},
         {"DroneDirectorToolLogic", nullptr},
         {"DroneDirectorToolScene", nullptr},
         {"DroneDirectorToolMenuHandler", nullptr},

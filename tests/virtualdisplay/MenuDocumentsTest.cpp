@@ -209,6 +209,8 @@ const std::vector<DocumentNames>& Documents()
           "deleteSavedSites", "show_rays", "skip_preview", "boxScale"}},
         {"MultivariateDataToolMenu.xml", {"label_source", "variables_scrollwindow"}, {"next_source", "previous_source"}},
         {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
+        {"DvidSliceToolMenu.xml", {"slice_size_slider", "slice_size_value", "slice_cutplane_dist", "slice_dist_value"},
+         {"slice_size", "slice_dist"}},
     };
     return documents;
 }

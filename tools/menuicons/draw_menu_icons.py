@@ -188,6 +188,8 @@ ICONS = {
                       segment(10, 54, 10, 10, 3), segment(20, 34, 28, 42, 5), segment(28, 42, 44, 22, 5)],
     "tool_mvd.pvr": [segment(10, 54, 54, 54, 3), segment(10, 54, 10, 10, 3), disc(22, 40, 4), disc(32, 26, 4),
                      disc(44, 34, 4), disc(40, 16, 4)],
+    "tool_dvidslice.pvr": [segment(12, 22, 40, 12, 3), segment(40, 12, 52, 40, 3), segment(52, 40, 24, 50, 3),
+                           segment(24, 50, 12, 22, 3), segment(32, 58, 32, 34, 3)],
 }
 
 # Icons drawn in a colour of their own instead of white.
