@@ -70,6 +70,7 @@ boost::filesystem::path DrawProjectFixture::WriteProject(const std::string& name
     EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
     project.FinilizeConversion();
     project.SetVoxelSize(glm::vec3(1.0f));
+    PrepareProjectFile(project);
     project.Close();
     return m_dir / name;
 }

@@ -17,6 +17,11 @@
 class IProjectHost;
 class VoxelProject;
 
+namespace ProjectIO
+{
+class Project;
+}
+
 namespace ZvTest
 {
 // An application whose Core holds one opened converted project: a 16^3 volume of
@@ -38,6 +43,8 @@ protected:
     // (of every channel): 16, bright everywhere, unless a test draws its own volume.
     virtual int VolumeEdge() const { return 16; }
     virtual uint8_t VoxelValue(int /*x*/, int /*y*/, int /*z*/) const { return 200; }
+    // Called with each project file written, before it is closed.
+    virtual void PrepareProjectFile(ProjectIO::Project& /*file*/) {}
     // Places Core's camera at `position`, looking at the origin with z up.
     void PlaceCamera(const glm::vec3& position);
 
