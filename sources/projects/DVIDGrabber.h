@@ -55,6 +55,13 @@ public:
     void SetLocked(bool locked) { m_locked = locked; }
     bool HasSource() const { return m_hasSource; }
     glm::vec3 GetStepDirection() const { return m_current.step; }
+    // The slice tool's names for the same state.
+    bool IsSliceShown() const { return IsVisible(); }
+    void SetSliceShown(bool shown) { SetVisible(shown); }
+    bool IsSliceAnchored() const { return IsLocked(); }
+    void SetSliceAnchored(bool anchored) { SetLocked(anchored); }
+    bool IsOpen() const { return HasSource(); }
+    glm::vec3 GetSliceNormal() const { return GetStepDirection(); }
     const DVIDSliceParams& GetCurrentSlice() const { return m_current; }
 
     // The image service made for a source; the HTTP one unless replaced.

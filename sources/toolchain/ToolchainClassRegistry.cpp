@@ -20,6 +20,9 @@
 #include "toolchain/components/roitool/RoiToolScene.h"
 #include "toolchain/components/drawingtool/DrawingToolLogic.h"
 #include "toolchain/components/drawingtool/DrawingToolMenuHandler.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolLogic.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolMenuHandler.h"
+#include "toolchain/components/dvidslicetool/DVIDSliceToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
@@ -37,6 +40,8 @@
 #include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
+#include "toolchain/components/mvdtool/MultivariateDataToolLogic.h"
+#include "toolchain/components/mvdtool/MultivariateDataToolMenuHandler.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
@@ -47,6 +52,8 @@
 #include "toolchain/components/pointtracer/PointTracerLogic.h"
 #include "toolchain/components/pointtracer/PointTracerToolMenuHandler.h"
 #include "toolchain/components/pointtracer/PointTracerToolScene.h"
+#include "toolchain/components/raycastertool/RayCasterToolLogic.h"
+#include "toolchain/components/raycastertool/RayCasterToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/logging/Logging.h"
 
@@ -106,8 +113,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
         {"CameraToolLogic", &MakeToolComponentCreator<CameraToolLogic>},
         {"CameraToolMenuHandler", &MakeToolComponentCreator<CameraToolMenuHandler>},
-        {"MultivariateDataToolLogic", nullptr},
-        {"MultivariateDataToolMenuHandler", nullptr},
+        {"MultivariateDataToolLogic", &MakeToolComponentCreator<MultivariateDataToolLogic>},
+        {"MultivariateDataToolMenuHandler", &MakeToolComponentCreator<MultivariateDataToolMenuHandler>},
         {"VoiceRecorderToolLogic", nullptr},
         {"VoiceRecorderToolMenuHandler", nullptr},
         {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},
@@ -125,14 +132,14 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshReviewToolLogic", nullptr},
         {"MeshReviewToolScene", nullptr},
         {"MeshReviewToolMenuHandler", nullptr},
-        {"DVIDSliceToolLogic", nullptr},
-        {"DVIDSliceToolScene", nullptr},
-        {"DVIDSliceToolMenuHandler", nullptr},
+        {"DVIDSliceToolLogic", &MakeToolComponentCreator<DVIDSliceToolLogic>},
+        {"DVIDSliceToolScene", &MakeToolComponentCreator<DVIDSliceToolScene>},
+        {"DVIDSliceToolMenuHandler", &MakeToolComponentCreator<DVIDSliceToolMenuHandler>},
         {"DroneDirectorToolLogic", nullptr},
         {"DroneDirectorToolScene", nullptr},
         {"DroneDirectorToolMenuHandler", nullptr},
-        {"RayCasterToolLogic", nullptr},
-        {"RayCasterToolMenuHandler", nullptr},
+        {"RayCasterToolLogic", &MakeToolComponentCreator<RayCasterToolLogic>},
+        {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
         {"SWCToolMenuHandler", nullptr},

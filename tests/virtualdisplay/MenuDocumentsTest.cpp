@@ -221,6 +221,16 @@ const std::vector<DocumentNames>& Documents()
         {"RotationKeyframeTemplate.xml", {"keyframe_rotation"}, {}},
         {"CameraToolMenu.xml", {"skip_save_confirmation_checkbox", "high_res_camera_capture_checkbox"},
          {"skip_save_confirmation", "high_res_camera_capture"}},
+        {"RayCasterToolMenu.xml",
+         {"ray_lock_radio_button", "ray_map_radio_button", "RayThresholdsSlider", "IntensityVsDisHistogram",
+          "ThicknessText", "VolumeText", "boxScaleValue", "boxScaleSlider", "show_ray_checkbox",
+          "skip_preview_checkbox", "auto_ray_cast_checkbox"},
+         {"select_ray_lock_mode", "select_ray_map_mode", "ray_distance_thresholds", "cast_ray_on_launching", "export",
+          "deleteSavedSites", "show_rays", "skip_preview", "boxScale"}},
+        {"MultivariateDataToolMenu.xml", {"label_source", "variables_scrollwindow"}, {"next_source", "previous_source"}},
+        {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
+        {"DvidSliceToolMenu.xml", {"slice_size_slider", "slice_size_value", "slice_cutplane_dist", "slice_dist_value"},
+         {"slice_size", "slice_dist"}},
     };
     return documents;
 }

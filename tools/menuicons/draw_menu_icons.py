@@ -190,6 +190,17 @@ ICONS = {
     "tool_camera.pvr": [segment(8, 20, 56, 20, 4), segment(56, 20, 56, 52, 4), segment(56, 52, 8, 52, 4),
                         segment(8, 52, 8, 20, 4), segment(22, 20, 26, 12, 4), segment(26, 12, 38, 12, 4),
                         segment(38, 12, 42, 20, 4), ring(32, 36, 9, 4), disc(48, 27, 2)],
+    "tool_raycaster.pvr": [segment(12, 20, 52, 20, 3), segment(52, 20, 52, 52, 3), segment(52, 52, 12, 52, 3),
+                           segment(12, 52, 12, 20, 3)] + arrow(22, 6, 22, 46, 3) + arrow(32, 6, 32, 46, 3)
+                          + arrow(42, 6, 42, 46, 3),
+    "Drone_SelfieStickUP.pvr": [segment(32, 58, 32, 30, 4), disc(32, 58, 4)] + arrow(32, 26, 32, 6, 4),
+    "Drone_SelfieStickDOWN.pvr": [segment(32, 58, 32, 42, 4), disc(32, 58, 4)] + arrow(32, 6, 32, 36, 4),
+    "roiButton.pvr": [segment(10, 10, 54, 10, 3), segment(54, 10, 54, 54, 3), segment(54, 54, 10, 54, 3),
+                      segment(10, 54, 10, 10, 3), segment(20, 34, 28, 42, 5), segment(28, 42, 44, 22, 5)],
+    "tool_mvd.pvr": [segment(10, 54, 54, 54, 3), segment(10, 54, 10, 10, 3), disc(22, 40, 4), disc(32, 26, 4),
+                     disc(44, 34, 4), disc(40, 16, 4)],
+    "tool_dvidslice.pvr": [segment(12, 22, 40, 12, 3), segment(40, 12, 52, 40, 3), segment(52, 40, 24, 50, 3),
+                           segment(24, 50, 12, 22, 3), segment(32, 58, 32, 34, 3)],
 }
 
 # Icons drawn in a colour of their own instead of white.

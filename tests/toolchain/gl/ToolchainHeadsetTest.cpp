@@ -115,6 +115,8 @@ TEST_F(ToolchainHeadsetTest, RestrictedToolsKeepTheirModelsInAHeadset)
     UseHeadset(VRSelector::OpenVR, TQ::VR::Vive);
     ZvTest::LogCapture quiet;
     m_toolchain->RefreshRestrictedTools();
-    EXPECT_TRUE(m_toolchain->GetRestrictedTools().empty());
+    // Without a project the scatter plot's tool has nothing to work on.
+    EXPECT_EQ(m_toolchain->GetRestrictedTools(), std::vector<std::string>({"Scatter plot"}));
     EXPECT_FALSE(m_toolchain->GetToolFactory()->GetSecondaryTool("CutplaneTool")->IsScenePending());
+    EXPECT_FALSE(m_toolchain->GetToolFactory()->GetSecondaryTool("MultivariateDataTool")->IsScenePending());
 }

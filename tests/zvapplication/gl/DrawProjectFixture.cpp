@@ -18,6 +18,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -26,8 +27,6 @@ namespace ZvTest
 {
 namespace
 {
-constexpr int kEdge = 16;
-
 constexpr glm::vec3 kEye(0.0f, -4.0f, 0.0f);
 
 // The viewer's head sits at the camera, outside the volume (the head clips the volume).
@@ -57,13 +56,21 @@ void DrawProjectFixture::TearDown()
 boost::filesystem::path DrawProjectFixture::WriteProject(const std::string& name)
 {
     ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
-    project.Init(ProjectIO::UINT8, ProjectIO::Channels(m_channels), glm::ivec3(kEdge), 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, m_channels), glm::ivec3(kEdge));
-    std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
+    const int edge = VolumeEdge();
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(m_channels), glm::ivec3(edge), 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, m_channels), glm::ivec3(edge));
+    for (int z = 0; z < edge; ++z)
+        for (int y = 0; y < edge; ++y)
+        {
+            uint8_t* row = block.GetScanLinePtr(y, z, true);
+            for (int x = 0; x < edge; ++x)
+                std::fill(row + x * m_channels, row + (x + 1) * m_channels, VoxelValue(x, y, z));
+        }
     MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
     EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
     project.FinilizeConversion();
     project.SetVoxelSize(glm::vec3(1.0f));
+    PrepareProjectFile(project);
     project.Close();
     return m_dir / name;
 }

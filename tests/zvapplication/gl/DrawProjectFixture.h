@@ -8,6 +8,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,11 +17,16 @@
 class IProjectHost;
 class VoxelProject;
 
+namespace ProjectIO
+{
+class Project;
+}
+
 namespace ZvTest
 {
 // An application whose Core holds one opened converted project: a 16^3 volume of
 // bright voxels filling a 2 x 2 x 2 box at the origin, seen by Core's camera from
-// four units away along -y.
+// four units away along -y (a test may write another volume).
 class DrawProjectFixture : public GLTest
 {
 protected:
@@ -33,6 +39,12 @@ protected:
     void OpenAttachedProject();
     // The projects that open; a test may make its own kind.
     virtual VoxelProject* MakeProject(IProjectHost* host, bool attached);
+    // The voxels across the cube of the projects written, and the gray level of a voxel
+    // (of every channel): 16, bright everywhere, unless a test draws its own volume.
+    virtual int VolumeEdge() const { return 16; }
+    virtual uint8_t VoxelValue(int /*x*/, int /*y*/, int /*z*/) const { return 200; }
+    // Called with each project file written, before it is closed.
+    virtual void PrepareProjectFile(ProjectIO::Project& /*file*/) {}
     // Places Core's camera at `position`, looking at the origin with z up.
     void PlaceCamera(const glm::vec3& position);
 

@@ -50,7 +50,8 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
         EXPECT_EQ(host.GetQuickSelectSlot(hand), 0);
     }
     host.RefreshRestrictedTools();
-    EXPECT_TRUE(host.GetRestrictedTools().empty());
+    // Without a project only the scatter plot's tool has nothing to work on.
+    EXPECT_EQ(host.GetRestrictedTools(), std::vector<std::string>({"Scatter plot"}));
     // Drawing a frame draws the hands' tools.
     m_app.DrawAll();
     // The hands reach the room's image arc.
