@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <memory>
 #include <vector>

@@ -12,7 +12,7 @@ using TQ::VR::IController;
 
 namespace
 {
-constexpr int kSourceCount = 4;
+constexpr int kPlotSourceCount = 4;
 } // namespace
 
 MultivariateDataToolLogic::MultivariateDataToolLogic(Tool* tool) : ToolComponent(tool)
@@ -85,7 +85,7 @@ bool MultivariateDataToolLogic::IsRestricted() const
     IMultivariateToolHost& host = GetHost();
     if (!host.HasMainProject())
         return true;
-    for (int source = 0; source < kSourceCount; ++source)
+    for (int source = 0; source < kPlotSourceCount; ++source)
         if (const std::shared_ptr<MVD::Visualization> plot = host.GetPlot(source))
             if (!plot->GetTable().GetColumns().empty())
                 return false;
