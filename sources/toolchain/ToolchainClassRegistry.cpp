@@ -43,6 +43,9 @@
 #include "toolchain/components/pointtracer/PointTracerToolMenuHandler.h"
 #include "toolchain/components/pointtracer/PointTracerToolScene.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
+#include "toolchain/components/proofreadtool/ProofreadToolLogic.h"
+#include "toolchain/components/proofreadtool/ProofreadToolScene.h"
+#include "toolchain/components/swctool/SWCToolLogic.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -81,7 +84,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CutPlane", &MakeToolComponentCreator<CutPlane>},
         {"CutPlaneToolScene", &MakeToolComponentCreator<CutPlaneToolScene>},
         {"SWCToolScene", nullptr},
-        {"SWCToolLogic", nullptr},
+        {"SWCToolLogic", &MakeToolComponentCreator<SWCToolLogic>},
         {"CountingToolScene", &MakeToolComponentCreator<CountingToolScene>},
         {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},
         {"MeasuringToolLogic", &MakeToolComponentCreator<MeasuringToolLogic>},
@@ -115,8 +118,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"KeyFrameToolLogic", nullptr},
         {"KeyFrameToolScene", nullptr},
         {"KeyFrameToolMenuHandler", nullptr},
-        {"ProofreadToolLogic", nullptr},
-        {"ProofreadToolScene", nullptr},
+        {"ProofreadToolLogic", &MakeToolComponentCreator<ProofreadToolLogic>},
+        {"ProofreadToolScene", &MakeToolComponentCreator<ProofreadToolScene>},
         {"MeshReviewToolLogic", nullptr},
         {"MeshReviewToolScene", nullptr},
         {"MeshReviewToolMenuHandler", nullptr},

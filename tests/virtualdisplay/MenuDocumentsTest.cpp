@@ -358,7 +358,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The mesh selector's radial icons and its label's plate.
         "mask.pvr", "Transformation_ResetMesh.pvr", "Decorator_ArrowX.pvr", "citationBackground.pvr",
         // The drawing tool's radial icons.
-        "stopIcon.pvr", "singleVolume.pvr"};
+        "stopIcon.pvr", "singleVolume.pvr",
+        // The skeleton tool's radial icons.
+        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "toolchain/components/swctool/ISWCToolHost.h"
+
+class Core;
+class VoxelProject;
+
+// The skeleton tool's surroundings in the running application: the Core's current
+// project (and its attached one while bound), its renderers, the capture manager,
+// the key-frame capture and the user geometry sync. Each call looks the project up
+// again, so a project closed between frames is never used.
+class CoreSWCToolHost final : public ISWCToolHost
+{
+public:
+    explicit CoreSWCToolHost(Core* core) : m_core(core) {}
+
+    SWCManager* GetSkeletons() override;
+    ITransformation* GetTransformation() override;
+    SWCManager* GetAttachedSkeletons() override;
+    std::string GetUnit() const override;
+    void ComputeSholl(SWCManager& store, const std::string& unit) override;
+    void SetCutPlane(const glm::vec4& plane) override;
+    GeometryRenderer* GetRenderer() override;
+    IGeometrySharer* GetSharer() override;
+    bool IsCapturing() const override;
+    void DrawProjectLabel(const std::string& text, const glm::vec3& at) override;
+
+private:
+    VoxelProject* Current() const;
+    VoxelProject* Attached() const;
+
+    Core* m_core = nullptr;
+};
