@@ -46,6 +46,7 @@
 #include "toolchain/components/proofreadtool/ProofreadToolLogic.h"
 #include "toolchain/components/proofreadtool/ProofreadToolScene.h"
 #include "toolchain/components/swctool/SWCToolLogic.h"
+#include "toolchain/components/swctool/SWCToolScene.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -83,7 +84,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TransformationTool", &MakeToolComponentCreator<TransformationTool>},
         {"CutPlane", &MakeToolComponentCreator<CutPlane>},
         {"CutPlaneToolScene", &MakeToolComponentCreator<CutPlaneToolScene>},
-        {"SWCToolScene", nullptr},
+        {"SWCToolScene", &MakeToolComponentCreator<SWCToolScene>},
         {"SWCToolLogic", &MakeToolComponentCreator<SWCToolLogic>},
         {"CountingToolScene", &MakeToolComponentCreator<CountingToolScene>},
         {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},

@@ -2,8 +2,7 @@
 
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/TouchpadDial.h"
-
-class SceneNode;
+#include "toolchain/components/proofreadtool/DialModelParts.h"
 
 // The proofread tool's scene: the controller model with a two-ring dial shown by
 // its "trackpad" and "arrow" parts. The dial is not engaged by touch; it settles on
@@ -26,6 +25,5 @@ public:
 
 private:
     TouchpadDial<2> m_dial;
-    SceneNode* m_trackpadNode = nullptr;
-    SceneNode* m_arrowNode = nullptr;
+    DialModelParts m_parts;
 };
