@@ -141,7 +141,8 @@ public:
     size_t GetHelperNodeCount() const { return m_helperNodes.size(); }
     // Rebuilds the graph over the nodes; returns the number of helper edges.
     int64_t RecalculateHelperGraph();
-    int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated; }
+    // Read by the frame thread while the graph is built on another.
+    int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated.load(); }
     float GetHelperGraphRadius() const { return m_helperGraphRadius; }
     void SetHelperGraphRadius(float radius) { m_helperGraphRadius = radius; }
     bool GetVisualizeHelperGraph() const { return m_visualizeHelperGraph; }
@@ -382,5 +383,5 @@ private:
     float m_shollRadius = 0.0f;
     int32_t m_shollSphereCount = 0;
     bool m_isDirectLinkingEnabled = false;
-    int64_t m_numberOfNodesCalculated = 0;
+    std::atomic<int64_t> m_numberOfNodesCalculated{0};
 };

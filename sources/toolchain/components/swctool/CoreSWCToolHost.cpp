@@ -1,8 +1,10 @@
 #include "toolchain/components/swctool/CoreSWCToolHost.h"
 
 #include "core/Core.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/swcmanager/SWCManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/HUD.h"
 #include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -39,6 +41,44 @@ ITransformation* CoreSWCToolHost::GetTransformation()
 {
     VoxelProject* project = Current();
     return project ? project->GetTransformation() : nullptr;
+}
+
+std::shared_ptr<SWCManager> CoreSWCToolHost::ShareSkeletons()
+{
+    VoxelProject* project = Current();
+    return project ? project->GetSWCManager() : nullptr;
+}
+
+std::vector<glm::vec3> CoreSWCToolHost::GetCountingPoints() const
+{
+    VoxelProject* project = Current();
+    const std::shared_ptr<CountingPointManager> store = project ? project->GetCountingPointManager() : nullptr;
+    std::vector<glm::vec3> points;
+    if (store)
+        for (const auto& point : store->GetCountPointList())
+            points.push_back(point.position);
+    return points;
+}
+
+void CoreSWCToolHost::ShowMessage(const std::string& text, int milliseconds, float scale)
+{
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->ShowMessage(text, milliseconds, scale);
+}
+
+void CoreSWCToolHost::ShowProgress(float fraction)
+{
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+    {
+        hud->ShowProgressBar();
+        hud->SetProgressValue(fraction);
+    }
+}
+
+void CoreSWCToolHost::HideProgress()
+{
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->HideProgressBar();
 }
 
 SWCManager* CoreSWCToolHost::GetAttachedSkeletons()

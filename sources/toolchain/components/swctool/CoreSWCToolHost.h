@@ -16,6 +16,8 @@ public:
 
     SWCManager* GetSkeletons() override;
     ITransformation* GetTransformation() override;
+    std::shared_ptr<SWCManager> ShareSkeletons() override;
+    std::vector<glm::vec3> GetCountingPoints() const override;
     SWCManager* GetAttachedSkeletons() override;
     std::string GetUnit() const override;
     void ComputeSholl(SWCManager& store, const std::string& unit) override;
@@ -23,6 +25,9 @@ public:
     GeometryRenderer* GetRenderer() override;
     IGeometrySharer* GetSharer() override;
     bool IsCapturing() const override;
+    void ShowMessage(const std::string& text, int milliseconds, float scale) override;
+    void ShowProgress(float fraction) override;
+    void HideProgress() override;
     void DrawProjectLabel(const std::string& text, const glm::vec3& at) override;
 
 private:

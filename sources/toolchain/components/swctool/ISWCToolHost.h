@@ -3,7 +3,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class GeometryRenderer;
 class IGeometrySharer;
@@ -22,6 +24,11 @@ public:
     // The current project's store and placement; null without a current project.
     virtual SWCManager* GetSkeletons() = 0;
     virtual ITransformation* GetTransformation() = 0;
+    // The same store shared with a background run, which keeps it alive after the
+    // project closes; null without a current project.
+    virtual std::shared_ptr<SWCManager> ShareSkeletons() = 0;
+    // The current project's counting points in list order, in project coordinates.
+    virtual std::vector<glm::vec3> GetCountingPoints() const = 0;
     // The bound attached project's store; null while none is bound.
     virtual SWCManager* GetAttachedSkeletons() = 0;
     // The current project's voxel unit as its container names it (may be empty).
@@ -38,6 +45,10 @@ public:
     virtual IGeometrySharer* GetSharer() = 0;
     // A key-frame video capture is running: the cursor stays out of the picture.
     virtual bool IsCapturing() const = 0;
+    // The head-up display: a timed message at a scale, and the progress bar.
+    virtual void ShowMessage(const std::string& text, int milliseconds, float scale) = 0;
+    virtual void ShowProgress(float fraction) = 0;
+    virtual void HideProgress() = 0;
     // A text label drawn by the current project's own renderer as a billboard at a
     // point in project coordinates.
     virtual void DrawProjectLabel(const std::string& text, const glm::vec3& at) = 0;

@@ -44,6 +44,8 @@ const glm::ivec4 kDeleteColour(255, 0, 0, 127);
 const glm::ivec4 kShollColour(50, 50, 120, 127);
 const glm::ivec4 kLinkingColour(0, 0, 255, 127);
 const glm::ivec4 kLinkTracingColour(0, 255, 0, 127);
+constexpr int kPathMessageMs = 200;
+constexpr float kPathMessageScale = 0.0001f;
 
 bool IsFinitePoint(const glm::vec3& v)
 {
@@ -76,7 +78,10 @@ SWCToolLogic::SWCToolLogic(Tool* tool)
 }
 
 // The icons are shared handles: releasing them is dropping them.
-SWCToolLogic::~SWCToolLogic() = default;
+SWCToolLogic::~SWCToolLogic()
+{
+    WaitForBackgroundWork();
+}
 
 int32_t SWCToolLogic::FirstNodeType(const std::string& types)
 {
@@ -268,6 +273,8 @@ bool SWCToolLogic::ButtonReleased(TQ::VR::IControllerPtr, TQ::VR::IControllerPtr
         SetMode(AddNode);
     else if (m_mode == Sholl)
         m_host->ComputeSholl(*store, m_host->GetUnit());
+    else if (m_mode == LinkTracing)
+        LinkTracingReleased(*store);
     return true;
 }
 
@@ -281,6 +288,8 @@ void SWCToolLogic::Update(float seconds)
         SetMode(m_previousMode);
     if (m_triggerHeld)
         m_triggerHeldTime += seconds;
+    // A run ends with its message even after its project has closed.
+    UpdateHelperGraphRun();
 
     SWCManager* store = m_host->GetSkeletons();
     const ITransformation* transformation = m_host->GetTransformation();
@@ -392,6 +401,11 @@ void SWCToolLogic::UpdateMode(SWCManager& store, const glm::vec3& tip)
         break;
     case Sholl:
         UpdateSholl(store, tip);
+        break;
+    case LinkTracing:
+        if (m_pathNotFound.load() && !store.GetIsDirectLinkingEnabled())
+            m_host->ShowMessage("Path not found", kPathMessageMs, kPathMessageScale);
+        UpdatePathPreview(store);
         break;
     default:
         break;
@@ -543,6 +557,7 @@ void SWCToolLogic::SetMode(int32_t mode)
     {
     case Linking:
         m_linkingMode = true;
+        StartHelperGraph();
         SetButton(RadialDirection::kLeft, NextIcon, "Disable Linking Mode", &SWCToolLogic::ToggleLinkingMode);
         ClearButton(RadialDirection::kRight);
         if (store && store->GetVisualizeAllHelperGraphEdges())

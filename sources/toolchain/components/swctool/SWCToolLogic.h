@@ -5,10 +5,14 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ISWCRadiusDial;
@@ -65,6 +69,7 @@ public:
     static constexpr float kInitialRadius = 0.01f;
 
     explicit SWCToolLogic(Tool* tool);
+    // Waits for the helper-graph run and the path previews.
     ~SWCToolLogic() override;
 
     bool ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
@@ -87,7 +92,20 @@ public:
     int32_t GetPreviousMode() const { return m_previousMode; }
     int32_t GetNodeType() const { return m_nodeType; }
     void SetNodeType(int32_t type) { m_nodeType = type; }
-    bool IsCalculatingNodes() const { return m_calculatingNodes; }
+    bool IsCalculatingNodes() const { return m_calculatingNodes.load(); }
+
+    // Builds the helper graph over the project's counting points on a thread of the
+    // tool's own, once until ResetLinking; refused while an earlier run goes on.
+    void StartHelperGraph();
+    // Forgets the helper graph and returns to AddNode.
+    void ResetLinking();
+    // Waits for the helper-graph run and the path previews (the destructor does too).
+    void WaitForBackgroundWork();
+    bool IsPathNotFound() const { return m_pathNotFound.load(); }
+    const std::vector<int64_t>& GetPathNodes() const { return m_pathNodes; }
+    int64_t GetPathStartNode() const { return m_pathStartNode; }
+    size_t GetPathTaskCount() const { return m_pathTasks.size(); }
+    static std::string CompletionMessage(uint64_t connections, size_t nodes);
 
     // The radial commands.
     void FinishSegment();
@@ -132,6 +150,10 @@ private:
     // Turns the dial to a node's radius unless the hand's radius is locked.
     void SetDialFromNode(SWCManager& store, const ITransformation& transformation, int64_t id);
     void Vibrate() const;
+    // The helper graph's progress and result, and the path preview of LinkTracing.
+    void UpdateHelperGraphRun();
+    void UpdatePathPreview(SWCManager& store);
+    void LinkTracingReleased(SWCManager& store);
     void SetButton(int direction, Icon icon, const char* text, void (SWCToolLogic::*command)());
     void ClearButton(int direction);
 
@@ -150,10 +172,19 @@ private:
     int64_t m_pathStartNode = -1;
     int32_t m_nodeType = 0;
     std::array<std::shared_ptr<TQ::Texture>, IconCount> m_icons;
-    bool m_pathNotFound = false;
+    // Written by the preview tasks.
+    std::atomic<bool> m_pathNotFound{false};
     bool m_linkingMode = false;
-    bool m_calculatingNodes = false;
+    // Written by the helper-graph run, read by the frame thread.
+    std::atomic<bool> m_calculatingNodes{false};
+    std::atomic<uint64_t> m_connectionsFound{0};
+    std::atomic<bool> m_runEnded{false};
     std::mutex m_mutex;
+    std::thread m_helperThread;
+    // The store and the node count of the last run, for its progress.
+    std::shared_ptr<SWCManager> m_runStore;
+    size_t m_runNodeCount = 0;
+    std::list<std::future<void>> m_pathTasks;
     std::shared_ptr<ISWCToolHost> m_host;
     // The store of the last frame, compared only: a change drops the ids kept.
     const SWCManager* m_seenStore = nullptr;
