@@ -49,6 +49,16 @@ struct RecordingSWCHost : ISWCToolHost
     std::string GetUnit() const override { return unit; }
     void ComputeSholl(SWCManager&, const std::string& u) override { shollUnits.push_back(u); }
     void SetCutPlane(const glm::vec4& plane) override { planes.push_back(plane); }
+    bool RenderPatch(const glm::mat4& view, const std::array<glm::vec3, 3>&, int channel,
+                     std::vector<uint8_t>& pixels) override
+    {
+        views.push_back(view);
+        channels.push_back(channel);
+        if (patch.empty())
+            return false;
+        pixels = patch;
+        return true;
+    }
     GeometryRenderer* GetRenderer() override { return nullptr; }
     IGeometrySharer* GetSharer() override { return nullptr; }
     bool IsCapturing() const override { return false; }
@@ -61,6 +71,10 @@ struct RecordingSWCHost : ISWCToolHost
     std::vector<glm::vec3> countingPoints;
     std::vector<std::string> messages;
     std::vector<float> progress;
+    // The rendered patch; empty when none renders.
+    std::vector<uint8_t> patch;
+    std::vector<glm::mat4> views;
+    std::vector<int> channels;
     int hides = 0;
     UserCoordinateFrameTransformation transformation;
     std::string unit = "um";

@@ -1,5 +1,10 @@
 #include "toolchain/SWCToolFixture.h"
 
+#include "support/LogCapture.h"
+#include "toolchain/components/swctool/SnapAnalysis.h"
+
+#include <cmath>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -177,4 +182,35 @@ TEST_F(SWCToolLinkingTest, DestroyingTheToolAndClosingTheProjectDuringARunIsClea
     m_tool.reset();
     holder.join();
     EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(SWCToolLinkingTest, SnappingPlacesTheNodeOnTheBrightDiscOfThePatchOrPlacesNothing)
+{
+    ConfigManager::SetIntVariable("assistedTracingCh.L", 2);
+    ConfigManager::SetFloatVariable("patchSizeL", 0.4f);
+    // No patch renders: no node, and a log line.
+    ZvTest::LogCapture log;
+    ClickAt({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Graph().vertices.empty());
+    EXPECT_FALSE(std::isfinite(m_logic->GetRadius()));
+    EXPECT_TRUE(log.Contains("could not be rendered")) << log.Text();
+    EXPECT_EQ(m_host->channels.back(), 2);
+
+    // A disc of radius 8 centred at column 384, row 128 of the patch.
+    m_host->patch.assign(size_t(SnapAnalysis::kPatchSize) * SnapAnalysis::kPatchSize, 0);
+    for (int row = 0; row < SnapAnalysis::kPatchSize; ++row)
+        for (int column = 0; column < SnapAnalysis::kPatchSize; ++column)
+            if ((column - 384) * (column - 384) + (row - 128) * (row - 128) <= 64)
+                m_host->patch[size_t(row) * SnapAnalysis::kPatchSize + size_t(column)] = 200;
+    ClickAt({0.0f, 0.0f, 0.0f});
+    ConfigManager::SetIntVariable("assistedTracingCh.L", 0);
+    ASSERT_EQ(Graph().vertices.size(), 1u);
+    // The patch is 0.2 wide ahead of the tip: its column 384 is 0.05 to the right,
+    // its row 128 0.05 ahead (along -z).
+    const SWCP::Vertex& node = Graph().vertices[0];
+    EXPECT_NEAR(node.x, 0.05, 1e-3);
+    EXPECT_NEAR(node.y, 0.0, 1e-6);
+    EXPECT_NEAR(node.z, -0.05, 1e-3);
+    EXPECT_GT(node.radius, 0.0f);
+    EXPECT_LT(node.radius, 0.2f * 8.0f / 512.0f * 2.0f);
 }

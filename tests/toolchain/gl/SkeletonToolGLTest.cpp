@@ -14,6 +14,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptedVRDevice.h"
+#include "support/gl/DesktopEye.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -98,13 +100,19 @@ protected:
         FullCoreGLTest::TearDown();
     }
 
-    boost::filesystem::path WriteVolume()
+    // A volume of the edge, dim everywhere, with a bright tube along y through the
+    // voxel column (x, z) when its radius is above 0.
+    boost::filesystem::path WriteVolume(int kEdge = 16, glm::ivec2 tube = glm::ivec2(0), int radius = 0)
     {
-        constexpr int kEdge = 16;
         ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cells");
         file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
         Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(40));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(radius > 0 ? 0 : 40));
+        for (int z = 0; z < kEdge; ++z)
+            for (int y = 0; y < kEdge; ++y)
+                for (int x = 0; x < kEdge; ++x)
+                    if (radius > 0 && (x - tube.x) * (x - tube.x) + (z - tube.y) * (z - tube.y) <= radius * radius)
+                        block.GetData()[(size_t(z) * kEdge + size_t(y)) * kEdge + size_t(x)] = 250;
         MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
         EXPECT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
         file.FinilizeConversion();
@@ -303,4 +311,33 @@ TEST_F(SkeletonToolGLTest, AMouseLightProjectsSkeletonIsPlacedByItsContainersTra
     EXPECT_EQ(store.GetTransform(), expected);
     const VertexSphere drawn = store.GetVertex(0);
     EXPECT_NEAR(glm::distance(drawn.position, tip), 0.0f, 1e-3f);
+}
+
+TEST_F(SkeletonToolGLTest, SnappingFindsATubeAheadOfTheHandAndThePressPlacesTheNodeOnItsAxis)
+{
+    constexpr int kEdge = 32;
+    const boost::filesystem::path path = WriteVolume(kEdge, glm::ivec2(20, 12), 2);
+    VoxelProject* project = Open(path);
+    ASSERT_NE(project, nullptr);
+    // Drawn a while, so that the volume's block is on the graphics card.
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
+    for (int frame = 0; frame < 20; ++frame)
+        eye.Frame(*project);
+
+    // A patch 16 units of the project wide; the tube's axis 2 to the right of the
+    // tip and 8 ahead of it.
+    const float scale = project->GetTransformation()->GetScale();
+    ConfigManager::SetFloatVariable("patchSizeR", 2.0f * 16.0f * scale);
+    ConfigManager::SetIntVariable("assistedTracingCh.R", 1);
+    const glm::vec3 axis(20.5f - 16.0f, 0.0f, 12.5f - 16.0f);
+    ClickAt(axis + glm::vec3(-2.0f, 0.0f, 8.0f));
+    ConfigManager::SetIntVariable("assistedTracingCh.R", 0);
+    const glm::vec3 snapped = m_logic->GetSnappedPosition();
+    EXPECT_NEAR(snapped.x, axis.x, 1.0f);
+    EXPECT_NEAR(snapped.z, axis.z, 1.0f);
+    EXPECT_TRUE(std::isfinite(m_logic->GetRadius()));
+    const SWCManager& store = *project->GetSWCManager();
+    ASSERT_TRUE(store.HasVertex(0));
+    EXPECT_NEAR(glm::distance(store.GetVertex(0).position, snapped), 0.0f, 1e-3f);
 }

@@ -7,16 +7,82 @@
 #include "inworld/HUD.h"
 #include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
+#include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfbo.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "usergeometrysync/UserGeometrySync.h"
+
+#include <epoxy/gl.h>
 
 namespace
 {
 constexpr int kLabelDpi = 92;
 constexpr float kLabelPixelSize = 0.00025f;
+constexpr int kPatchEdge = OctreeDriver::kSliceSize;
 } // namespace
+
+CoreSWCToolHost::CoreSWCToolHost(Core* core) : m_core(core) {}
+
+CoreSWCToolHost::~CoreSWCToolHost() = default;
+
+bool CoreSWCToolHost::RenderPatch(const glm::mat4& view, const std::array<glm::vec3, 3>& corners, int channel,
+                                  std::vector<uint8_t>& pixels)
+{
+    VoxelProject* project = Current();
+    if (!project || !TQ::GLEntryPointsLoaded())
+        return false;
+    FBO* source = project->GetOctree().RenderSlice(view, glm::mat4(1.0f), true);
+    if (!source)
+        return false;
+    if (!m_patch)
+    {
+        m_patch = std::make_unique<FBO>();
+        if (m_patch->Init(kPatchEdge, kPatchEdge, false, true, true, false) != 0)
+        {
+            LogMessage(LogWarning, "The skeleton tool's snapping patch cannot be made");
+            m_patch.reset();
+            return false;
+        }
+    }
+    GLint drawn = 0;
+    GLint read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    source->BindRead();
+    m_patch->BindDraw();
+    glBlitFramebuffer(0, 0, kPatchEdge, kPatchEdge, 0, 0, kPatchEdge, kPatchEdge, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawn));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+
+    if (const std::shared_ptr<DataSliceRenderer> slices = project->GetDataSliceRenderer())
+    {
+        for (const glm::vec3& corner : corners)
+            slices->AddSlice(corner, 0.0f, glm::ivec4(255));
+        slices->SetSource(m_patch->GetTexture());
+        slices->CommitSlices();
+    }
+
+    m_patch->BindColorTexture(0);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width != kPatchEdge || height != kPatchEdge)
+        return false;
+    // The whole colour is read and one component kept: core profiles read no alpha alone.
+    m_rgba.resize(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_rgba.data());
+    const size_t component = channel == 2 ? 1 : channel == 3 ? 2 : channel == 4 ? 3 : 0;
+    pixels.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = m_rgba[i * 4 + component];
+    return true;
+}
 
 VoxelProject* CoreSWCToolHost::Current() const
 {

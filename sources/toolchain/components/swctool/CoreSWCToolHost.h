@@ -2,7 +2,10 @@
 
 #include "toolchain/components/swctool/ISWCToolHost.h"
 
+#include <memory>
+
 class Core;
+class FBO;
 class VoxelProject;
 
 // The skeleton tool's surroundings in the running application: the Core's current
@@ -12,7 +15,8 @@ class VoxelProject;
 class CoreSWCToolHost final : public ISWCToolHost
 {
 public:
-    explicit CoreSWCToolHost(Core* core) : m_core(core) {}
+    explicit CoreSWCToolHost(Core* core);
+    ~CoreSWCToolHost() override;
 
     SWCManager* GetSkeletons() override;
     ITransformation* GetTransformation() override;
@@ -22,6 +26,8 @@ public:
     std::string GetUnit() const override;
     void ComputeSholl(SWCManager& store, const std::string& unit) override;
     void SetCutPlane(const glm::vec4& plane) override;
+    bool RenderPatch(const glm::mat4& view, const std::array<glm::vec3, 3>& corners, int channel,
+                     std::vector<uint8_t>& pixels) override;
     GeometryRenderer* GetRenderer() override;
     IGeometrySharer* GetSharer() override;
     bool IsCapturing() const override;
@@ -35,4 +41,7 @@ private:
     VoxelProject* Attached() const;
 
     Core* m_core = nullptr;
+    // The snapping patch, made at its first use.
+    std::unique_ptr<FBO> m_patch;
+    std::vector<uint8_t> m_rgba;
 };

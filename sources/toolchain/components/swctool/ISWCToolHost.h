@@ -3,6 +3,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <glm/mat4x4.hpp>
+
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +43,13 @@ public:
     // attached one, not sent to peers.
     virtual void SetCutPlane(const glm::vec4& plane) = 0;
 
+    // Renders the current project's volume through the view (room to the patch's
+    // frame) into the 512 x 512 snapping patch, shows the patch on the slice corners
+    // (near left, near right, far left, in the room) and reads one component of it
+    // back (1 red, 2 green, 3 blue, 4 alpha, others red), a byte a pixel in rows of
+    // 512. False, with nothing read, when no patch could be rendered.
+    virtual bool RenderPatch(const glm::mat4& view, const std::array<glm::vec3, 3>& corners, int channel,
+                             std::vector<uint8_t>& pixels) = 0;
     // The room's renderer, where cursors are drawn; null without graphics.
     virtual GeometryRenderer* GetRenderer() = 0;
     // Sends the renderer's pending spheres to the other users; null when nobody sees them.

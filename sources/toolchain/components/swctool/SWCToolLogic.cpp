@@ -14,16 +14,20 @@
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/swctool/CoreSWCToolHost.h"
 #include "toolchain/components/swctool/SWCRadiusDial.h"
+#include "toolchain/components/swctool/SnapAnalysis.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -44,6 +48,7 @@ const glm::ivec4 kDeleteColour(255, 0, 0, 127);
 const glm::ivec4 kShollColour(50, 50, 120, 127);
 const glm::ivec4 kLinkingColour(0, 0, 255, 127);
 const glm::ivec4 kLinkTracingColour(0, 255, 0, 127);
+const glm::ivec4 kSnapColour(255, 0, 0, 200);
 constexpr int kPathMessageMs = 200;
 constexpr float kPathMessageScale = 0.0001f;
 
@@ -312,12 +317,9 @@ void SWCToolLogic::Update(float seconds)
     glm::vec3 query = tip;
     if (SnappingChannel() != 0)
     {
-        // The centre of the snapping patch ahead of the tip; until a patch is
-        // analysed the snapped position is that point.
-        const glm::mat4 inProject = transformation->GetCorrectedInverseTransform() * GetControllerWorldOrientation(controller);
+        // The centre of the snapping patch ahead of the tip.
         const float patch = ConfigManager::GetFloatVariable(HandKey("patchSize").c_str());
-        query -= 0.25f * patch * glm::vec3(inProject[2]);
-        m_snappedPosition = query;
+        query -= 0.25f * patch * glm::vec3(ControllerInProject(*transformation)[2]);
     }
     if (!IsFinitePoint(tip) || !IsFinitePoint(query))
     {
@@ -327,12 +329,60 @@ void SWCToolLogic::Update(float seconds)
         m_previousHovered = -1;
         return;
     }
+    if (SnappingChannel() != 0 && (m_mode == AddNode || m_mode == Tracing))
+        SnapToSignal(*transformation, tip);
     UpdateHover(*store, *transformation, query);
     DrawCursor(*store, *transformation, tip);
     UpdateMode(*store, tip);
     m_previousHovered = m_hoveredNode;
     if (ConfigManager::GetBoolVariable(HandKey("swcCut").c_str()))
         UpdateCutPlane(*transformation);
+}
+
+glm::mat4 SWCToolLogic::ControllerInProject(const ITransformation& transformation) const
+{
+    return transformation.GetCorrectedInverseTransform() * GetControllerWorldOrientation(GetTool()->GetController());
+}
+
+void SWCToolLogic::SnapToSignal(const ITransformation& transformation, const glm::vec3& tip)
+{
+    const float z = 0.5f * ConfigManager::GetFloatVariable(HandKey("patchSize").c_str());
+    const glm::mat4 u = ControllerInProject(transformation);
+    const glm::mat4 p = transformation.GetCorrectedTransform();
+    const auto along = [&u](float x, float y, float w) { return glm::vec3(u * glm::vec4(x, y, w, 0.0f)); };
+    const auto toRoom = [&p](const glm::vec3& v) { return glm::vec3(p * glm::vec4(v, 1.0f)); };
+    const glm::vec3 x = along(1.0f, 0.0f, 0.0f);
+    const glm::vec3 w = along(0.0f, 0.0f, 1.0f);
+    const std::array<glm::vec3, 3> corners = {toRoom(tip - 0.5f * z * x), toRoom(tip + 0.5f * z * x),
+                                              toRoom(tip - 0.5f * z * x - z * w)};
+    // The patch's frame: its centre, half its width and half its depth ahead, and a
+    // thin slab across.
+    const glm::vec3 a = toRoom(tip + z * along(0.0f, 0.0f, -0.5f));
+    const glm::vec3 b = toRoom(tip + z * along(0.0f, 0.0f, -1.0f));
+    const glm::vec3 c = toRoom(tip + z * along(0.5f, 0.0f, -0.5f));
+    const glm::vec3 d = toRoom(tip + z * along(0.0f, 0.01f, -0.5f));
+    const glm::mat4 frame(glm::vec4(c - a, 0.0f), glm::vec4(b - a, 0.0f), glm::vec4(d - a, 0.0f), glm::vec4(a, 1.0f));
+    const float notFinite = std::numeric_limits<float>::quiet_NaN();
+    if (!(std::abs(glm::determinant(frame)) > 0.0f) ||
+        !m_host->RenderPatch(glm::inverse(frame), corners, SnappingChannel(), m_patchPixels))
+    {
+        if (!m_snapFailureLogged)
+            LogMessage(LogWarning, "The skeleton tool's patch could not be rendered: no node is snapped");
+        m_snapFailureLogged = true;
+        m_radius = notFinite;
+        return;
+    }
+    const std::optional<SnapAnalysis::Result> found = SnapAnalysis::Analyse(m_patchPixels.data(), m_patchPixels.size());
+    if (!found)
+    {
+        m_radius = notFinite;
+        return;
+    }
+    m_snapFailureLogged = false;
+    const float edge = float(SnapAnalysis::kPatchSize);
+    m_snappedPosition = tip + z * along(float(found->cx) / edge - 0.5f, 0.0f, -float(found->cy) / edge);
+    m_radius = z * found->radius / edge * glm::length(glm::vec3(p * u * glm::vec4(1.0f, 1.0f, 1.0f, 0.0f))) /
+               std::sqrt(3.0f);
 }
 
 void SWCToolLogic::UpdateHover(SWCManager& store, const ITransformation& transformation, const glm::vec3& query)
@@ -486,6 +536,12 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
     {
         if (!std::isfinite(m_radius))
             break;
+        if (snapping)
+        {
+            renderer->AddVertex(toRoom(m_snappedPosition), m_radius, kSnapColour);
+            renderer->CommitSpheres();
+            break;
+        }
         renderer->AddVertex(toRoom(nodePosition), m_radius, colour);
         if (IGeometrySharer* sharer = m_host->GetSharer())
             sharer->ShareSpheres(*renderer);

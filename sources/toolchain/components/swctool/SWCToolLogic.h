@@ -2,6 +2,7 @@
 
 #include "toolchain/ToolComponent.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
@@ -123,6 +124,7 @@ public:
     bool IsLinkingMode() const { return m_linkingMode; }
     // The cursor's radius in the room, until the radius dial next gives one.
     float GetRadius() const { return m_radius; }
+    const glm::vec3& GetSnappedPosition() const { return m_snappedPosition; }
     void SetRadius(float radius) { m_radius = radius; }
     const std::shared_ptr<TQ::Texture>& GetIcon(Icon icon) const { return m_icons[size_t(icon)]; }
     // The first type of a "swcTypes" list; 0 when it names none.
@@ -141,6 +143,12 @@ private:
     ISWCRadiusDial* Dial() const;
     // The skeleton transform's scale along the diagonal.
     static float SkeletonScale(const SWCManager& store);
+    // The controller frame in project coordinates, its axes carrying the project's
+    // inverse scale.
+    glm::mat4 ControllerInProject(const ITransformation& transformation) const;
+    // Moves the snapped position and the radius onto the bright structure ahead of
+    // the tip; a patch that does not render leaves the radius not finite.
+    void SnapToSignal(const ITransformation& transformation, const glm::vec3& tip);
     void UpdateHover(SWCManager& store, const ITransformation& transformation, const glm::vec3& query);
     void UpdateMode(SWCManager& store, const glm::vec3& tip);
     void UpdateSholl(SWCManager& store, const glm::vec3& tip);
@@ -185,6 +193,8 @@ private:
     std::shared_ptr<SWCManager> m_runStore;
     size_t m_runNodeCount = 0;
     std::list<std::future<void>> m_pathTasks;
+    std::vector<uint8_t> m_patchPixels;
+    bool m_snapFailureLogged = false;
     std::shared_ptr<ISWCToolHost> m_host;
     // The store of the last frame, compared only: a change drops the ids kept.
     const SWCManager* m_seenStore = nullptr;
