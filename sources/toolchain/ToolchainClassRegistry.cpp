@@ -46,6 +46,7 @@
 #include "toolchain/components/proofreadtool/ProofreadToolLogic.h"
 #include "toolchain/components/proofreadtool/ProofreadToolScene.h"
 #include "toolchain/components/swctool/SWCToolLogic.h"
+#include "toolchain/components/swctool/SWCToolMenuHandler.h"
 #include "toolchain/components/swctool/SWCToolScene.h"
 #include "tqframework/logging/Logging.h"
 
@@ -134,7 +135,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"RayCasterToolMenuHandler", nullptr},
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
-        {"SWCToolMenuHandler", nullptr},
+        {"SWCToolMenuHandler", &MakeToolComponentCreator<SWCToolMenuHandler>},
         {"TransformationToolMenuHandler", nullptr},
         {"TransformationToolScene", nullptr},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},

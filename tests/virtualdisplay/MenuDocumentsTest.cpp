@@ -201,6 +201,15 @@ const std::vector<DocumentNames>& Documents()
          {"mesh_tag_opacity"}},
         {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
          {"select_count_color", "select_brush_type"}},
+        {"SWCToolMenu.xml",
+         {"manualTab", "assistedTab", "manualTabContent", "assistedTabContent", "ManualLabel", "AssistedLabel",
+          "trace_cut_checkbox", "edit_node_type_checkbox", "linker_type_checkbox", "show_counting_points_checkbox",
+          "sholl_analysis_checkbox", "swctool_lockRadius", "swc_channel_radio_button", "patch_size_slider",
+          "patch_size_value", "swc_types_scrollwindow", "swc_color_radio_button", "knn_slider", "knn_value",
+          "calculate_nodes", "clear_nodes"},
+         {"manualTab", "assistedTab", "swctool_snapping", "swctool_cut", "swc_patch_size", "swctool_lockRadius",
+          "select_swc_color", "edit_node_type", "sholl_analysis", "linker_type", "show_counting_points",
+          "calculate_nodes", "set_knn_radius", "clear_nodes"}},
     };
     return documents;
 }

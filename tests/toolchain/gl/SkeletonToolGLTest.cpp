@@ -19,6 +19,11 @@
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/components/swctool/SWCToolLogic.h"
+#include "toolchain/components/swctool/SWCToolMenuHandler.h"
+#include "support/LogCapture.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUIRadioButton.h"
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/VRSelector.h"
 #include "ScriptedHeadsetFactory.h"
@@ -102,11 +107,13 @@ protected:
 
     // A volume of the edge, dim everywhere, with a bright tube along y through the
     // voxel column (x, z) when its radius is above 0.
-    boost::filesystem::path WriteVolume(int kEdge = 16, glm::ivec2 tube = glm::ivec2(0), int radius = 0)
+    boost::filesystem::path WriteVolume(int kEdge = 16, glm::ivec2 tube = glm::ivec2(0), int radius = 0,
+                                        int channels = 1)
     {
         ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cells");
-        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
+        file.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, 0);
+        Raster block =
+            Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(kEdge));
         std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(radius > 0 ? 0 : 40));
         for (int z = 0; z < kEdge; ++z)
             for (int y = 0; y < kEdge; ++y)
@@ -340,4 +347,60 @@ TEST_F(SkeletonToolGLTest, SnappingFindsATubeAheadOfTheHandAndThePressPlacesTheN
     const SWCManager& store = *project->GetSWCManager();
     ASSERT_TRUE(store.HasVertex(0));
     EXPECT_NEAR(glm::distance(store.GetVertex(0).position, snapped), 0.0f, 1e-3f);
+}
+
+TEST_F(SkeletonToolGLTest, TheMenuSetsTheHandsSnappingTypesAndHelperGraphRadius)
+{
+    auto* menu = m_tool->GetComponent<SWCToolMenuHandler>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(SWCToolMenuHandler::ChannelNames(0), std::vector<std::string>{"None"});
+    ConfigManager::SetStringVariable("swcTypes", "0:undefined;1:soma;3:basal dendrite");
+    ASSERT_NE(Open(WriteVolume(16, glm::ivec2(0), 0, 3)), nullptr);
+    std::unique_ptr<GUIElement> root(menu->LoadMenu());
+    ASSERT_NE(root, nullptr);
+    auto* channels = dynamic_cast<GUIRadioButton*>(root->FindChild("swc_channel_radio_button"));
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->GetItemCount(), 4);
+    const auto action = [](const std::string& name, const std::string& argument, float value, bool checked) {
+        TQ::BasicEvents::GUIAction event;
+        event.action = name;
+        event.argument = argument;
+        event.value1 = value;
+        event.checked = checked;
+        return event;
+    };
+    const auto text = [&root](const char* name) {
+        auto* label = dynamic_cast<GUILabel*>(root->FindChild(name));
+        return label ? label->GetText() : std::string("(none)");
+    };
+
+    menu->OnGUIAction(action("swc_patch_size", "", 0.126f, false));
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("patchSizeR"), 0.126f);
+    EXPECT_EQ(text("patch_size_value"), "0.13");
+    menu->OnGUIAction(action("swctool_snapping", "2", 0.0f, false));
+    EXPECT_EQ(ConfigManager::GetIntVariable("assistedTracingCh.R"), 2);
+    menu->OnGUIAction(action("select_swc_color", "2", 0.0f, false));
+    EXPECT_EQ(m_logic->GetNodeType(), 3);
+    {
+        ZvTest::LogCapture log;
+        menu->OnGUIAction(action("select_swc_color", "3", 0.0f, false));
+        EXPECT_EQ(m_logic->GetNodeType(), 3);
+        EXPECT_TRUE(log.Contains("not in the type list")) << log.Text();
+    }
+    menu->OnGUIAction(action("sholl_analysis", "", 0.0f, true));
+    EXPECT_EQ(m_logic->GetMode(), SWCToolLogic::Sholl);
+    EXPECT_TRUE(root->FindChild("sholl_analysis_checkbox")->IsChecked());
+
+    menu->OnGUIAction(action("assistedTab", "", 0.0f, false));
+    EXPECT_EQ(menu->GetTab(), SWCToolMenuHandler::kAssistedTab);
+    menu->OnGUIAction(action("set_knn_radius", "", 7.9f, false));
+    EXPECT_FLOAT_EQ(m_core->GetCurrentProject()->GetSWCManager()->GetHelperGraphRadius(), 7.9f);
+    EXPECT_EQ(text("knn_value"), "7");
+
+    ConfigManager::SetIntVariable("assistedTracingCh.L", 3);
+    menu->OnToolReset();
+    EXPECT_EQ(ConfigManager::GetIntVariable("assistedTracingCh.R"), 0);
+    EXPECT_EQ(ConfigManager::GetIntVariable("assistedTracingCh.L"), 0);
+    EXPECT_EQ(m_logic->GetMode(), SWCToolLogic::AddNode);
+    ConfigManager::SetStringVariable("swcTypes", "0:undefined;1:soma;2:axon;3:basal dendrite;4:apical dendrite;5:custom");
 }

@@ -3,6 +3,7 @@
 #include "foundation/swcmanager/SWCManager.h"
 #include "toolchain/Tool.h"
 #include "toolchain/components/swctool/ISWCToolHost.h"
+#include "toolchain/components/swctool/SWCToolMenuHandler.h"
 #include "tqframework/logging/Logging.h"
 
 #include <glm/mat4x4.hpp>
@@ -64,6 +65,9 @@ void SWCToolLogic::StartHelperGraph()
     store->SetVisualizeHelperGraph(true);
     store->SetVisualizeAllHelperGraphEdges(true);
     m_helperGraphStarted = true;
+    // The menu's controls wait for the run; the frame thread switches them back.
+    if (SWCToolMenuHandler* menu = GetTool()->GetComponent<SWCToolMenuHandler>())
+        menu->SetAssistedControlsEnabled(false);
 }
 
 void SWCToolLogic::UpdateHelperGraphRun()
@@ -80,6 +84,8 @@ void SWCToolLogic::UpdateHelperGraphRun()
         return;
     // Every run that ends takes its bar away; one that found connections says so.
     m_host->HideProgress();
+    if (SWCToolMenuHandler* menu = GetTool()->GetComponent<SWCToolMenuHandler>())
+        menu->SetAssistedControlsEnabled(true);
     const uint64_t found = m_connectionsFound.exchange(0);
     if (found != 0)
     {

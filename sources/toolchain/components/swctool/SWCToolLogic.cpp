@@ -14,6 +14,7 @@
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/swctool/CoreSWCToolHost.h"
 #include "toolchain/components/swctool/SWCRadiusDial.h"
+#include "toolchain/components/swctool/SWCToolMenuHandler.h"
 #include "toolchain/components/swctool/SnapAnalysis.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/logging/Logging.h"
@@ -659,6 +660,8 @@ void SWCToolLogic::SetMode(int32_t mode)
     m_pathStartNode = -1;
     m_previousMode = m_mode;
     m_mode = mode;
+    if (SWCToolMenuHandler* menu = GetTool()->GetComponent<SWCToolMenuHandler>())
+        menu->SyncModeCheckboxes();
 }
 
 void SWCToolLogic::FinishSegment()
