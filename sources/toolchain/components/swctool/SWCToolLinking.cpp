@@ -145,7 +145,7 @@ void SWCToolLogic::UpdatePathPreview(SWCManager& store)
 
 void SWCToolLogic::LinkTracingReleased(SWCManager& store)
 {
-    if (m_hoveredNode == -1 || !store.HasVertex(m_hoveredNode, false))
+    if (m_hoveredNode == -1 || m_calculatingNodes.load() || !store.HasVertex(m_hoveredNode, false))
     {
         store.TempTracingToSWC(m_nodeType);
         SetMode(Linking);

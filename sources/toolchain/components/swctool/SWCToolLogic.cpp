@@ -389,10 +389,12 @@ void SWCToolLogic::SnapToSignal(const ITransformation& transformation, const glm
 void SWCToolLogic::UpdateHover(SWCManager& store, const ITransformation& transformation, const glm::vec3& query)
 {
     const bool fromSkeleton = !InLinkingMode(m_mode);
+    // The helper nodes are being replaced while the graph is built: none is offered.
+    const bool searchable = fromSkeleton || !m_calculatingNodes.load();
     glm::vec3 searched = query;
-    const NearestNode nearest = store.GetNearestPoint(searched, fromSkeleton);
+    const NearestNode nearest = searchable ? store.GetNearestPoint(searched, fromSkeleton) : NearestNode{-1, 0.0f, query};
     const float distance = (glm::distance(query, nearest.position) - nearest.radius) * transformation.GetScale();
-    const bool found = store.HasVertex(nearest.id, fromSkeleton) && distance < kHoverDistance;
+    const bool found = searchable && store.HasVertex(nearest.id, fromSkeleton) && distance < kHoverDistance;
     if (!found || m_touchpadTouched)
     {
         if (m_hoveredNode != -1)
@@ -513,7 +515,7 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
     const bool fromSkeleton = !InLinkingMode(m_mode);
     for (const int64_t node : {m_hoveredNode, m_pathStartNode})
     {
-        if (node == -1 || !store.HasVertex(node, fromSkeleton))
+        if (node == -1 || (!fromSkeleton && m_calculatingNodes.load()) || !store.HasVertex(node, fromSkeleton))
             continue;
         const VertexSphere vertex = store.GetVertex(node, fromSkeleton);
         const float size = std::max(transformation.GetScale() * 2.0f * vertex.radius * s, kMinimumNodeSphere);
