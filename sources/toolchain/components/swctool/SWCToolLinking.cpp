@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 namespace
 {
@@ -55,13 +56,23 @@ void SWCToolLogic::StartHelperGraph()
     m_runEnded = false;
     m_calculatingNodes = true;
     // The run holds the store; the tool waits for the run before it goes.
-    m_helperThread = std::thread([this, store, nodes = std::move(nodes)] {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        store->SetHelperNodes(nodes);
-        m_connectionsFound = uint64_t(std::max<int64_t>(store->RecalculateHelperGraph(), 0));
+    try
+    {
+        m_helperThread = std::thread([this, store, nodes = std::move(nodes)] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            store->SetHelperNodes(nodes);
+            m_connectionsFound = uint64_t(std::max<int64_t>(store->RecalculateHelperGraph(), 0));
+            m_calculatingNodes = false;
+            m_runEnded = true;
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        LogMessage(LogWarning, "The helper graph cannot be built: no thread (%s)", error.what());
         m_calculatingNodes = false;
         m_runEnded = true;
-    });
+        return;
+    }
     store->SetVisualizeHelperGraph(true);
     store->SetVisualizeAllHelperGraphEdges(true);
     m_helperGraphStarted = true;
@@ -137,10 +148,17 @@ void SWCToolLogic::UpdatePathPreview(SWCManager& store)
     auto nodes = std::make_shared<std::vector<int64_t>>(m_pathNodes);
     nodes->push_back(m_currentNode);
     // The tool waits for its previews before it goes, so the flag outlives them.
-    m_pathTasks.push_back(std::async(std::launch::async, [this, shared, nodes] {
-        const bool found = shared->ComputeShortestPath(*nodes, true);
-        m_pathNotFound = !(found || shared->GetIsDirectLinkingEnabled());
-    }));
+    try
+    {
+        m_pathTasks.push_back(std::async(std::launch::async, [this, shared, nodes] {
+            const bool found = shared->ComputeShortestPath(*nodes, true);
+            m_pathNotFound = !(found || shared->GetIsDirectLinkingEnabled());
+        }));
+    }
+    catch (const std::system_error& error)
+    {
+        LogMessage(LogWarning, "No path preview: no thread (%s)", error.what());
+    }
 }
 
 void SWCToolLogic::LinkTracingReleased(SWCManager& store)
