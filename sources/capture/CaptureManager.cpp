@@ -5,8 +5,10 @@
 #include "capture/CaptureRenderer.h"
 #include "configsettings/ConfigManager.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/logging/Logging.h"
 
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace
@@ -34,12 +36,41 @@ Raster CopyPixels(const Raster& frame)
 
 CaptureManager::CaptureManager(ICaptureHost* host) : m_host(host) {}
 
+template <class Call>
+bool CaptureManager::Guarded(Call call)
+{
+    // A receiver may come from the host: whatever it throws stays here, the
+    // receiver is let go as if it were done, and the frame goes on.
+    try
+    {
+        call();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        ReceiverFailed(error.what());
+    }
+    catch (...)
+    {
+        ReceiverFailed("an exception that is not a standard one");
+    }
+    return false;
+}
+
+void CaptureManager::ReceiverFailed(const char* what)
+{
+    if (!m_receiverFailed)
+        LogMessage(LogError, "The capture receiver failed (%s); it is released", what);
+    m_receiverFailed = true;
+}
+
 CaptureManager::~CaptureManager() = default;
 
 void CaptureManager::SetReciever(std::shared_ptr<CaptureReciever> receiver)
 {
     m_receiver = std::move(receiver);
     m_hasReceiver = m_receiver != nullptr;
+    m_receiverFailed = false;
 }
 
 bool CaptureManager::IsCameraCapture() const
@@ -49,13 +80,21 @@ bool CaptureManager::IsCameraCapture() const
 
 void CaptureManager::PushAudioBuffer(const char* bytes, int32_t byteCount)
 {
-    if (m_receiver)
-        m_receiver->PushAudioBuffer(bytes, byteCount);
+    if (m_receiver && !m_receiverFailed)
+        Guarded([&] { m_receiver->PushAudioBuffer(bytes, byteCount); });
 }
 
 void CaptureManager::DoOffScreenRender(ICaptureRenderer* app)
 {
-    if (!m_receiver || !app || !m_receiver->IsOffscreen())
+    if (!m_receiver || !app || m_receiverFailed)
+        return;
+    Guarded([&] { RenderOffScreen(*app); });
+}
+
+void CaptureManager::RenderOffScreen(ICaptureRenderer& renderer)
+{
+    ICaptureRenderer* app = &renderer;
+    if (!m_receiver->IsOffscreen())
         return;
     // Held for the whole render: a receiver may drop itself from the manager.
     const std::shared_ptr<CaptureReciever> receiver = m_receiver;
@@ -98,9 +137,13 @@ void CaptureManager::DoOffScreenRender(ICaptureRenderer* app)
 
 void CaptureManager::OnScreenRenderDone(ICaptureRenderer* app)
 {
-    if (!m_receiver || !app || m_receiver->IsOffscreen() || !m_receiver->IsFrameNeeded())
+    if (!m_receiver || !app || m_receiverFailed)
         return;
-    Deliver(app->GrabScreen(m_receiver->GetSize(), m_receiver->IsAlphaNeeded()));
+    Guarded([&] {
+        if (m_receiver->IsOffscreen() || !m_receiver->IsFrameNeeded())
+            return;
+        Deliver(app->GrabScreen(m_receiver->GetSize(), m_receiver->IsAlphaNeeded()));
+    });
 }
 
 void CaptureManager::Deliver(Raster frame)
@@ -118,7 +161,10 @@ void CaptureManager::Update(float dt)
     const bool presentationPlaying = m_host && m_host->GetPresentationPlaybackState() == kPresentationPlaying;
     const bool capturing = m_host && m_host->GetIsKeyFrameCapturing();
 
-    if (m_receiver->IsDone())
+    bool done = m_receiverFailed;
+    if (!done && !Guarded([&] { done = m_receiver->IsDone(); }))
+        done = true;
+    if (done)
     {
         if (m_host && m_host->HasProgressBar())
             m_host->CloseProgressBar();
@@ -142,6 +188,11 @@ void CaptureManager::Update(float dt)
         return;
     }
 
+    Guarded([&] { AdvanceClocks(dt, capturing, narrationPlaying, presentationPlaying); });
+}
+
+void CaptureManager::AdvanceClocks(float dt, bool capturing, bool narrationPlaying, bool presentationPlaying)
+{
     if (capturing && m_receiver->IsFrameNeeded())
     {
         // While a video is captured this is the only clock of the narration and the

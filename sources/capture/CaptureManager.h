@@ -50,6 +50,13 @@ public:
 private:
     // Hands the receiver its copy and keeps the frame as the last one.
     void Deliver(Raster frame);
+    void RenderOffScreen(ICaptureRenderer& renderer);
+    void AdvanceClocks(float dt, bool capturing, bool narrationPlaying, bool presentationPlaying);
+    // Runs a call into the receiver; false when it threw (the receiver is then
+    // released at the next update, as if it were done).
+    template <class Call>
+    bool Guarded(Call call);
+    void ReceiverFailed(const char* what);
 
     std::shared_ptr<CaptureReciever> m_receiver;
     ICaptureHost* m_host;
@@ -57,6 +64,7 @@ private:
     bool m_isThumbnailCapture = false;
     std::pair<bool, bool> m_areMenusDirty{false, false};
     std::atomic<bool> m_hasReceiver{false};
+    bool m_receiverFailed = false;
     // Jobs queued for a later frame see it expire when the manager is gone.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);
 };

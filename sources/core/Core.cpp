@@ -30,6 +30,7 @@
 #include "core/SelectorDroneCamera.h"
 #include "core/SelectorKeyFrames.h"
 #include "datalibraries/CardManager.h"
+#include "datalibraries/LegacyDatabaseImport.h"
 #include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
@@ -122,6 +123,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     if (withGraphics)
         LoadFontStyles();
     BuildLibraries();
+    // Before the card manager below: both open the one cards store.
+    if (withGraphics)
+        ImportLegacyLocalDatabase();
     if (!withGraphics)
     {
         // The headless form is driven by scripts too; the listener thread touches no GL.

@@ -190,16 +190,10 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
     const std::shared_ptr<MeshSet> meshes = project->GetMeshSet();
     if (meshes)
         client.UpdateMeshTransform(meshes->GetTransform());
+    // The settings carry the project's annotation lists too.
     project->ShareProjectSettings();
     if (meshes)
         meshes->ShareMeshTransforms();
-    if (const std::shared_ptr<DecoratorToolManager> decorations = project->GetDecoratorToolManager())
-    {
-        client.UpdateArrowDecorations(decorations->GetArrowContainer());
-        client.UpdateBoxDecorations(decorations->GetBoxContainer());
-    }
-    if (const std::shared_ptr<LabelManager> labels = project->GetLabelManager())
-        client.UpdateLabels(labels->GetInstances());
     if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
     {
         // The scatter plot on show: its placement and its axis columns.
@@ -214,14 +208,7 @@ bool CoreNarrationHost::ShareCurrentProject(MultiplayerClient& client)
         client.UpdateIsMoviePlaying(voxels->GetPlayback().IsPlaying());
         client.UpdateFrameHz(static_cast<uint8_t>(voxels->GetPlayback().GetFrameHzIndex()));
     }
-    if (const std::shared_ptr<CountingPointManager> points = project->GetCountingPointManager())
-        points->SyncCountingPoints();
     client.UpdateSpinData(project->GetRotateZ());
-    if (const std::shared_ptr<MeasuringToolManager> measuring = project->GetMeasuringToolManager())
-    {
-        client.UpdateLengthMeasurements(measuring->GetMeasurements());
-        client.UpdateAngleMeasurements(measuring->GetAngles());
-    }
     if (VoxelProject* voxels = BaseProject::ToVoxelProject(project))
         if (const std::shared_ptr<DenseVoxelRenderer> dvr = voxels->GetDVR().lock())
             client.UpdateShowHideMasks(4 + (dvr->GetShowMaskedVoxels() ? 8 : 0) +

@@ -164,11 +164,33 @@ std::string CardManager::MakeCardId()
     return id;
 }
 
+std::string CardManager::ReservePictureName(const std::string& folder)
+{
+    const std::string stamp = TQ::FileSystem::GenDateTimeSecStr();
+    std::lock_guard<std::mutex> lock(m_pendingSavesMutex);
+    for (int attempt = 1; attempt <= kMaxPicturesPerSecond; ++attempt)
+    {
+        const std::string file = attempt == 1 ? stamp + ".png" : stamp + "-" + std::to_string(attempt) + ".png";
+        const std::string name = folder + "\\" + file;
+        boost::system::error_code error;
+        const boost::filesystem::path local =
+            TQ::FileSystem::GetAbsolutePath(folder + "/" + file, TQ::Location::UserPictures);
+        if (m_pictureNames.count(name) || boost::filesystem::exists(local, error))
+            continue;
+        m_pictureNames.insert(name);
+        return name;
+    }
+    LogMessage(LogError, "The card picture is not saved: every name of %s in %s is taken", stamp.c_str(),
+               folder.c_str());
+    return {};
+}
+
 std::string CardManager::SaveCard(CardRecord card, Raster picture)
 {
     // The project name becomes a folder of the pictures location: one component only.
-    const std::string name =
-        DataLibraries::SafeFileName(card.m_projectName) + "\\" + TQ::FileSystem::GenDateTimeSecStr() + ".png";
+    const std::string name = ReservePictureName(DataLibraries::SafeFileName(card.m_projectName));
+    if (name.empty())
+        return {};
     auto pending = std::make_shared<PendingSave>(m_pendingSavesMutex, m_pendingSavesDone, m_pendingSaves);
     const std::weak_ptr<char> alive = m_lifetime;
     TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive, pending](Task::OnComplete& onComplete) mutable {

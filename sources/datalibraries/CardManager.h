@@ -9,6 +9,7 @@
 #include <memory>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -71,6 +72,8 @@ public:
 
     CardRecord CreateCard();
     // Returns the picture's file name at once; the card is stored in the background.
+    // A picture never replaces another: a name already taken in that second gets "-2",
+    // "-3", ... before ".png". Empty, with nothing stored, when every name is taken.
     std::string SaveCard(CardRecord card, Raster picture);
     bool SaveCardToDB(const std::string& project, const std::string& id, const CardRecord& card);
     static bool SaveCardToFile(const CardRecord& card, const std::string& path);
@@ -108,6 +111,12 @@ public:
     static std::string MakeCardId();
 
 private:
+    // Enough for a burst of pictures in one second.
+    static constexpr int kMaxPicturesPerSecond = 1000;
+
+    // The picture's name, relative to the pictures folder, in the project's folder:
+    // one that is neither on disk nor handed out before (its file is written later).
+    std::string ReservePictureName(const std::string& folder);
     void RunNamedRestore(const CardRecord& card, const std::string& attachedProject);
     void RunFlaggedRestore(const CardRecord& card, bool isSharedRestore, bool isPlaceholder);
     void AnnounceProjects(const std::string& opened, const std::string& attached);
@@ -121,6 +130,8 @@ private:
     std::mutex m_pendingSavesMutex;
     std::condition_variable m_pendingSavesDone;
     int m_pendingSaves = 0;
+    // The picture names handed out, kept under the same mutex.
+    std::set<std::string> m_pictureNames;
     ICardCaptureSource* m_source;
     ICardRestoreHost* m_restoreHost = nullptr;
     VolumeLibrary* m_library = nullptr;

@@ -67,9 +67,14 @@ bool Present(const Json::Value& value, const char* member)
     return value.isObject() && value.isMember(member) && !value[member].isNull();
 }
 
+// A component that is missing or no number reads as 0: a card's JSON comes from
+// files and databases of other programs.
 float Component(const Json::Value& value, const char* member)
 {
-    return value.get(member, 0.0f).asFloat();
+    if (!value.isObject())
+        return 0.0f;
+    const Json::Value& component = value[member];
+    return component.isNumeric() ? component.asFloat() : 0.0f;
 }
 
 glm::vec3 VecFromJson(const Json::Value& value)

@@ -87,6 +87,8 @@
 #include "vrselector/VRSelector.h"
 #include "utilities/Str2Ip.h"
 #include "utilities/WildCmp.h"
+#include "usagereporter/UsageReporter.h"
+#include "usagereporter/VersionChecker.h"
 #include "zvapplication/zvApplication.h"
 
 #include <boost/filesystem/path.hpp>
@@ -606,10 +608,22 @@ public:
 // handle belongs to the scene and stays inside.
 %rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
 %ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
+// The host reads the series from its own thread while the frames change them: it gets
+// a copy taken under the store's lock.
+%ignore OnionTrackingManager::GetMultiTrackingPoints;
+%ignore OnionTrackingManager::CopyMultiTrackingPoints;
+%rename(GetMultiTrackingPoints) OnionTrackingManager::HostMultiTrackingPoints;
 %include "foundation/oniontrackingmanager/OnionColorTable.h"
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+%extend OnionTrackingManager
+{
+    std::map<int, OnionTrackingManager::OnionPointSeries> HostMultiTrackingPoints() const
+    {
+        return $self->CopyMultiTrackingPoints();
+    }
+}
 %extend BaseProject
 {
     // The project's tracking store; it lives as long as the project.
@@ -624,6 +638,7 @@ public:
 %ignore CountingPointManager::kLastTempPointsName;
 %ignore CountingPointManager::kSendLimit;
 %ignore CountingPointManager::InjectCore;
+%ignore CountingPointManager::GetNextUniqueID;
 %ignore CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask&);
 %ignore CountingPointManager::MaskInvocationGrid;
 %ignore CountingPointManager::MaskWorkGroups;
@@ -1393,6 +1408,12 @@ struct ScreenBufferSizes
 %ignore VRSelector::EventReceiver_OnEvent;
 %include "vrselector/VRSelector.h"
 
+// The usage session and the update check that the application makes at start.
+%rename(UsageReporter_Session) UsageReporter::Session;
+%template(StringFloatMap) std::map<std::string, float>;
+%include "usagereporter/UsageReporter.h"
+%include "usagereporter/VersionChecker.h"
+
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
@@ -1722,6 +1743,75 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 %ignore TQ::FileSystem::OpenFile(const char*);
 %ignore TQ::FileSystem::OpenFileByName;
 %include "tqframework/tqfilesystem/FileSystem.h"
+
+// Capture: Core's capture manager, the receiver interface that the host may derive
+// from (its calls come on the frame thread; what a host's receiver throws is caught
+// by the manager, which lets the receiver go), the one-frame receiver whose callback
+// tells the host that the frame has arrived (it then reads the manager's last
+// raster), the studio camera's receiver, and the picture encoders and writers.
+%{
+#include "capture/CaptureManager.h"
+#include "capture/CaptureReciever.h"
+#include "capture/DroneCaptureReceiver.h"
+#include "capture/FrameCallbackReceiver.h"
+#include "capture/ImageEncoding.h"
+#include "capture/ImageFiles.h"
+%}
+%shared_ptr(CaptureReciever)
+%shared_ptr(FrameCallbackReceiver)
+%shared_ptr(DroneCaptureReceiver)
+%feature("director") CaptureReciever;
+#ifdef SWIGPYTHON
+// What a Python receiver raises is printed with its traceback and cleared, and goes
+// on as a C++ exception that the capture manager catches.
+%define ZV_RECEIVER_RAISES(method)
+%feature("director:except") CaptureReciever::method {
+    if ($error != NULL)
+    {
+        PyErr_Print();
+        throw std::runtime_error("the host's capture receiver raised an exception");
+    }
+}
+%enddef
+ZV_RECEIVER_RAISES(Update)
+ZV_RECEIVER_RAISES(PushFrame)
+ZV_RECEIVER_RAISES(PushAudioBuffer)
+ZV_RECEIVER_RAISES(IsFrameNeeded)
+ZV_RECEIVER_RAISES(IsDone)
+ZV_RECEIVER_RAISES(IsOffscreen)
+ZV_RECEIVER_RAISES(GetSize)
+ZV_RECEIVER_RAISES(IsAlphaNeeded)
+ZV_RECEIVER_RAISES(GetNextFrameTime)
+ZV_RECEIVER_RAISES(SetEndTime)
+ZV_RECEIVER_RAISES(GetFOV)
+ZV_RECEIVER_RAISES(PreRender)
+ZV_RECEIVER_RAISES(PostRender)
+#endif
+%ignore CaptureManager::CaptureManager;
+%ignore CaptureManager::GetHost;
+%ignore CaptureManager::DoOffScreenRender;
+%ignore CaptureManager::OnScreenRenderDone;
+%ignore CaptureManager::HasCaptureReceiver;
+%ignore CaptureManager::IsCameraCapture;
+%include "capture/CaptureManager.h"
+%include "capture/CaptureReciever.h"
+%ignore FrameCallbackReceiver::FrameCallbackReceiver(glm::ivec2, bool, std::function<void(Raster)>);
+%extend FrameCallbackReceiver {
+    // The callback's void call tells the host that the frame has arrived.
+    FrameCallbackReceiver(glm::ivec2 size, bool alpha, IHostCallback* callback)
+    {
+        const std::function<void()> arrived = HostVoidCallback(callback);
+        return new FrameCallbackReceiver(size, alpha, [arrived](Raster) {
+            if (arrived)
+                arrived();
+        });
+    }
+}
+%include "capture/FrameCallbackReceiver.h"
+%include "capture/DroneCaptureReceiver.h"
+%ignore TiffChannelMask;
+%include "capture/ImageEncoding.h"
+%include "capture/ImageFiles.h"
 
 // Digests: the incremental hasher takes byte arrays and gives the 32 digest bytes.
 #ifdef SWIGCSHARP

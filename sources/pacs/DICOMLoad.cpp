@@ -8,6 +8,7 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -31,10 +32,20 @@ bool ClearRetrieveFolder()
         return false;
     }
 }
+
+// One retrieval at a time: the retrieve folder, the identifier keys, the network and
+// the listening port are the process's.
+std::mutex s_retrievalRunning;
 } // namespace
 
 void DICOMQuery::Load(DicomServerInfo server, const std::string& patientId, const std::string& study)
 {
+    const std::unique_lock<std::mutex> running(s_retrievalRunning, std::try_to_lock);
+    if (!running.owns_lock())
+    {
+        LogMessage(LogWarning, "A study retrieval is already running; %s is not loaded.", study.c_str());
+        return;
+    }
     if (!ClearRetrieveFolder())
         return;
     try

@@ -153,7 +153,7 @@ void ToolComponent::DrawControllerRay(const TQ::VR::IControllerPtr& controller, 
     if (share)
     {
         const std::shared_ptr<Toolchain> toolchain = m_tool->GetToolchain().lock();
-        IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr;
+        IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
         if (sharing)
             sharing->SharePoints(*renderer);
     }

@@ -7,6 +7,8 @@
 #include "toolchain/components/DefaultToolObjectMover.h"
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/coordinatetool/CoordinateReaderScene.h"
+#include "toolchain/components/cameratool/CameraToolLogic.h"
+#include "toolchain/components/cameratool/CameraToolMenuHandler.h"
 #include "toolchain/components/countingtool/CountingToolLogic.h"
 #include "toolchain/components/countingtool/CountingToolMenuHandler.h"
 #include "toolchain/components/countingtool/CountingToolScene.h"
@@ -22,6 +24,9 @@
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
+#include "toolchain/components/keyframetool/KeyFrameToolLogic.h"
+#include "toolchain/components/keyframetool/KeyFrameToolMenuHandler.h"
+#include "toolchain/components/keyframetool/KeyFrameToolScene.h"
 #include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 #include "toolchain/components/measuringtool/MeasuringToolLogic.h"
@@ -104,8 +109,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"MeshCorrectorToolScene", nullptr},
         {"PointTracerLogic", &MakeToolComponentCreator<PointTracerLogic>},
         {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
-        {"CameraToolLogic", nullptr},
-        {"CameraToolMenuHandler", nullptr},
+        {"CameraToolLogic", &MakeToolComponentCreator<CameraToolLogic>},
+        {"CameraToolMenuHandler", &MakeToolComponentCreator<CameraToolMenuHandler>},
         {"MultivariateDataToolLogic", nullptr},
         {"MultivariateDataToolMenuHandler", nullptr},
         {"VoiceRecorderToolLogic", nullptr},
@@ -117,9 +122,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
         {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
         {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},
-        {"KeyFrameToolLogic", nullptr},
-        {"KeyFrameToolScene", nullptr},
-        {"KeyFrameToolMenuHandler", nullptr},
+        {"KeyFrameToolLogic", &MakeToolComponentCreator<KeyFrameToolLogic>},
+        {"KeyFrameToolScene", &MakeToolComponentCreator<KeyFrameToolScene>},
+        {"KeyFrameToolMenuHandler", &MakeToolComponentCreator<KeyFrameToolMenuHandler>},
         {"ProofreadToolLogic", &MakeToolComponentCreator<ProofreadToolLogic>},
         {"ProofreadToolScene", &MakeToolComponentCreator<ProofreadToolScene>},
         {"MeshReviewToolLogic", nullptr},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometryrenderer/IGeometrySharer.h"
 #include "tqframework/tqvr/IController.h"
 #include "virtualdisplay/MenuViewIntersection.h"
 
@@ -118,12 +119,12 @@ public:
     virtual bool GetIsExhibitMode() const = 0;
 };
 
-// Sends the points added to the geometry renderer since its last commit to the
-// other users, before the tools commit them.
-class IToolchainPointSharing
+// Sends what the tools add to the geometry renderer since its last commit to the
+// other users: each group just before the tool commits it as points, lines,
+// spheres or cylinders.
+class IToolchainGeometrySharing : public IGeometrySharer
 {
 public:
-    virtual ~IToolchainPointSharing() = default;
     virtual void SharePoints(const GeometryRenderer& renderer) = 0;
 };
 
@@ -202,7 +203,7 @@ struct ToolchainServices
     IToolchainWrist* wrist = nullptr;
     IToolchainPlayback* playback = nullptr;
     IToolchainVirtualDisplay* virtualDisplay = nullptr;
-    IToolchainPointSharing* pointSharing = nullptr;
+    IToolchainGeometrySharing* geometrySharing = nullptr;
     // Where the controller labels get their textures; without one no label is drawn.
     ILabelTextureFactory* labelTextures = nullptr;
     IExhibitMode* exhibitMode = nullptr;

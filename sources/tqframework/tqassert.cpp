@@ -53,7 +53,7 @@ size_t ButtonCount(MessageBoxButtons buttons)
 MessageBoxResult MessageBoxWithLabels(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
                                       MessageBoxIcon icon, const std::vector<std::string>& labels)
 {
-    MessageBoxRequest request{text, caption, buttons, icon, {}};
+    MessageBoxRequest request{text, caption, buttons, icon, {}, {}};
     {
         std::lock_guard<std::mutex> lock(Labels().mutex);
         for (size_t i = 0; i < labels.size() && i < Labels().labels.size(); ++i)
@@ -79,7 +79,7 @@ void ShowPlainBox(const char* title, const char* format, va_list args)
 {
     const std::string text = FormatMessage(format, args);
     PrintBox(title, text);
-    TQ::Platform::ShowMessageBox(MessageBoxRequest{text, title, MessageBoxButtons::Ok, MessageBoxIcon::Warning, {}});
+    TQ::Platform::ShowMessageBox(MessageBoxRequest{text, title, MessageBoxButtons::Ok, MessageBoxIcon::Warning, {}, {}});
 }
 
 int ShowAssertBox(const char* file, int line, const char* expression, const char* format, va_list args)

@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "inworld/DroneCamera.h"
+#include "zvapplication/ToolUsageToReporter.h"
 #include "zvapplication/ToolchainNeighbours.h"
 
 zvApplication::zvApplication() {}

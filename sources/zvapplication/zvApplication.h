@@ -18,6 +18,9 @@
 #include <vector>
 
 class AboutJSONParser;
+class ToolUsageToReporter;
+class UsageReporter;
+class VersionChecker;
 class BaseProject;
 class Core;
 class DesktopSceneController;
@@ -60,6 +63,8 @@ public:
     void InjectHWND(void* hwnd);
     Core* GetCore() const { return m_core; }
     AboutJSONParser* GetAboutJSONParser() const { return m_about; }
+    VersionChecker* GetVersionChecker() const { return m_versionChecker; }
+    UsageReporter* GetUsageReporter() const { return m_usageReporter; }
     TQ::CameraFreeFlightController* GetCameraController() const { return m_cameraController; }
     int GetSwapInterval() const { return 1; }
     std::string GetBuildNumber() const { return m_buildText; }
@@ -120,8 +125,6 @@ public:
     void ResetCameraTransformation();
     void SetCameraTransformation(const glm::vec3& position, const glm::vec3& direction);
     void SetCameraTransformation(const glm::vec3& position, const glm::quat& rotation);
-    // The size of a key-frame video for the capture mode and resolution settings.
-    static glm::ivec2 GetKeyFrameVideoSize(const std::string& captureMode, int resolution);
     // The R key: a video of the key frames from time 0 to their end, named after the
     // current project and the date and time, in the user's videos folder.
     void RecordKeyFrameVideo();
@@ -162,6 +165,10 @@ private:
     bool m_hasGlfw = false;
     bool m_unattended = false;
     AboutJSONParser* m_about = nullptr;
+    VersionChecker* m_versionChecker = nullptr;
+    UsageReporter* m_usageReporter = nullptr;
+    // Hands the toolchain's tool times to the usage reporter.
+    std::unique_ptr<ToolUsageToReporter> m_toolUsage;
     bool m_cameraReset = false;
     std::string m_buildText;
     std::string m_gitDescribe;

@@ -3,7 +3,6 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "core/KeyFrameVideo.h"
-#include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -15,8 +14,6 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
-#include "utilities/SafeFileName.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
 
@@ -43,13 +40,6 @@ MenuViewIntersection HitDisplay(Core& core, VirtualDisplay& display, const Monit
                                    false);
 }
 } // namespace
-
-glm::ivec2 zvApplication::GetKeyFrameVideoSize(const std::string& captureMode, int resolution)
-{
-    if (captureMode == "Stereo for PC" || captureMode == "Stereo for Phone")
-        return glm::ivec2(resolution, resolution);
-    return glm::ivec2(resolution * 16 / 9, resolution);
-}
 
 void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
 {
@@ -145,19 +135,7 @@ void zvApplication::RecordKeyFrameVideo()
     if (!keyFrames)
         return;
     keyFrames->SetAreKeyFramesActive(true);
-    keyFrames->SetPlayKeyFrameSequence(false);
-    // The project's name can come from outside: one file-name component only.
-    const BaseProject* project = m_core->GetProject();
-    std::string name = project ? SafeFileName(project->GetProjectName()) : std::string();
-    name += TQ::FileSystem::GenDateTimeSecStr();
-    const boost::filesystem::path path = TQ::FileSystem::GetAbsolutePath(name, TQ::Location::UserVideos);
-    const glm::ivec2 size = GetKeyFrameVideoSize(ConfigManager::GetStringVariable("videoCaptureMode"),
-                                                 ConfigManager::GetIntVariable("videoCaptureResolution"));
-    if (!StartKeyFrameVideo(*m_core, path.string(), size, keyFrames->GetEndTime()))
-        return;
-    if (GeometryRenderer* markers = m_core->GetGeometryRenderer())
-        markers->Clear(false);
-    keyFrames->SetTime(0, true);
+    RecordKeyFrameSequence(*m_core);
 }
 
 void zvApplication::OnMouseMove(const TQ::BasicEvents::OnMouseMoveEvent& event)

@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -29,6 +30,26 @@ constexpr float kHalfEyeDistance = 0.032f;
 // Lifts the up and down targets off the vertical so the camera keeps a heading.
 constexpr float kUpTargetOffset = 0.00001f;
 constexpr int kCubeMapFaceSize = 512;
+
+// Whether the context can hold a render target of the size: a receiver may come
+// from the host and ask for any. A refused size is logged when it differs from the
+// one refused last, so a receiver that keeps asking does not fill the log.
+bool FitsRenderTarget(glm::ivec2 size)
+{
+    GLint renderbuffer = 0;
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    const int largest = std::min(renderbuffer, texture);
+    if (size.x <= largest && size.y <= largest)
+        return true;
+    static glm::ivec2 s_lastRefused{0};
+    if (size != s_lastRefused)
+        LogMessage(LogWarning, "Off-screen render of %dx%d pixels refused: the largest render target is %d pixels",
+                   size.x, size.y, largest);
+    s_lastRefused = size;
+    return false;
+}
 
 // The pixel-pack state that glGetTexImage writes with, set to the rows a Raster
 // holds (padded to 4 bytes, no skips, client memory) and put back afterwards.
@@ -109,6 +130,8 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
         LogMessage(0, "Off-screen render of %dx%d pixels skipped: nothing to draw", width, height);
         return Raster();
     }
+    if (!FitsRenderTarget(size))
+        return Raster();
     VoxelProject* project = m_core ? BaseProject::ToVoxelProject(m_core->GetProject()) : nullptr;
     VoxelProject* attached = m_core ? m_core->GetAttachedProject() : nullptr;
     // Foveation follows the headset's gaze; a capture wants every pixel sharp.
@@ -191,6 +214,8 @@ Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
                    camera ? "the faces would be empty" : "there is no camera");
         return Raster();
     }
+    if (!FitsRenderTarget(glm::ivec2(faceSize)))
+        return Raster();
     const PanoramaRenderer table(faceSize, phone);
     if (table.IsEmpty())
         return Raster();

@@ -43,6 +43,10 @@
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/StartupBuildInfo.h"
+#include "zvapplication/ToolUsageToReporter.h"
+#include "usagereporter/InstallationIdentity.h"
+#include "usagereporter/UsageReporter.h"
+#include "usagereporter/VersionChecker.h"
 #include "zvapplication/ToolchainNeighbours.h"
 
 #include <boost/filesystem/path.hpp>
@@ -173,6 +177,11 @@ int zvApplication::Init()
     m_about = new AboutJSONParser();
     m_about->ParseAboutInfo();
 
+    // Both ask the backend on HTTP workers; nothing here waits for an answer.
+    const std::string identity = UsageReports::InstallationIdentity();
+    m_versionChecker = new VersionChecker(m_buildText, identity);
+    m_usageReporter = new UsageReporter(m_buildText, identity);
+
     m_core->SetBuildNumber(StartupBuildInfo::BuildNumber(m_buildText));
 
     if (!m_hasGlfw)
@@ -241,6 +250,8 @@ int zvApplication::Init()
     m_toolchain = std::make_shared<Toolchain>(m_core);
     m_toolchainNeighbours = std::make_unique<ToolchainNeighbours>(*m_core);
     m_toolchain->SetServices(m_toolchainNeighbours->Services());
+    m_toolUsage = std::make_unique<ToolUsageToReporter>(*m_usageReporter);
+    m_toolchain->SetUsageReporter(m_toolUsage.get());
     m_toolchain->Init();
     if (CoreMenuHost* menuHost = m_core->GetMenuHost())
         menuHost->SetToolchain(m_toolchain);
@@ -335,6 +346,9 @@ void zvApplication::Free()
 
     delete m_about;
     m_about = nullptr;
+    // Their answers hold only their shared state; what is still queued is withdrawn.
+    delete m_versionChecker;
+    m_versionChecker = nullptr;
 
     // The toolchain goes before Core: its holders let go of it first.
     if (m_toolchain)
@@ -349,9 +363,13 @@ void zvApplication::Free()
             lessons->SetToolchain(nullptr);
         if (VRSelector* selector = m_core->GetVRSelector())
             selector->SetToolchain(nullptr);
+        m_toolchain->SetUsageReporter(nullptr);
         m_toolchain.reset();
     }
     m_toolchainNeighbours.reset();
+    m_toolUsage.reset();
+    delete m_usageReporter;
+    m_usageReporter = nullptr;
 
     delete m_core;
     m_core = nullptr;

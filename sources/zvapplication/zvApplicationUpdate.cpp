@@ -5,6 +5,7 @@
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
+#include "usagereporter/UsageReporter.h"
 #include "core/Core.h"
 #include "foundation/meshset/MeshSet.h"
 #include "datalibraries/VolumeLibrary.h"
@@ -188,6 +189,9 @@ void zvApplication::Update(float dt)
     // Without a window there is nothing to advance.
     if (!m_core || !m_hasGlfw)
         return;
+
+    if (m_usageReporter)
+        m_usageReporter->Update(dt);
 
     MultiplayerClient* client = m_core->GetMultiplayerClient();
     if (client)

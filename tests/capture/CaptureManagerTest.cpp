@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,3 +389,71 @@ TEST_F(CaptureManagerTest, AReceiverWithoutCallbackDropsItsFrameAndIsDone)
 }
 
 } // namespace
+
+namespace
+{
+// Throws from the call the test names, as a host's receiver may.
+class ThrowingReceiver : public FakeReceiver
+{
+public:
+    explicit ThrowingReceiver(std::string where) : m_where(std::move(where)) {}
+    void PushFrame(Raster frame) override
+    {
+        Throw("PushFrame");
+        FakeReceiver::PushFrame(frame);
+    }
+    void Update(float dt) override
+    {
+        Throw("Update");
+        FakeReceiver::Update(dt);
+    }
+    bool IsDone() override
+    {
+        Throw("IsDone");
+        return FakeReceiver::IsDone();
+    }
+    void PushAudioBuffer(const char* bytes, int32_t count) override
+    {
+        Throw("PushAudioBuffer");
+        FakeReceiver::PushAudioBuffer(bytes, count);
+    }
+
+private:
+    void Throw(const char* where)
+    {
+        if (m_where == where)
+            throw std::runtime_error(std::string("failed in ") + where);
+    }
+    std::string m_where;
+};
+} // namespace
+
+// A receiver that throws is let go as if it were done, and the next one works.
+TEST_F(CaptureManagerTest, AReceiverThatThrowsIsReleasedAndTheFrameGoesOn)
+{
+    for (const char* where : {"PushFrame", "Update", "IsDone", "PushAudioBuffer"})
+    {
+        SCOPED_TRACE(where);
+        m_host = FakeHost();
+        m_host.progressBar = true;
+        auto failing = std::make_shared<ThrowingReceiver>(where);
+        const std::weak_ptr<ThrowingReceiver> watch = failing;
+        m_manager.SetReciever(failing);
+        failing.reset();
+        EXPECT_NO_THROW({
+            m_manager.PushAudioBuffer("ab", 2);
+            m_manager.DoOffScreenRender(&m_app);
+            m_manager.Update(0.1f);
+            m_manager.Update(0.1f);
+        });
+        EXPECT_TRUE(watch.expired());
+        EXPECT_FALSE(m_manager.HasCaptureReceiver());
+        EXPECT_EQ(std::count(m_host.calls.begin(), m_host.calls.end(), "close progress bar"), 1);
+
+        const auto next = std::make_shared<FakeReceiver>();
+        m_manager.SetReciever(next);
+        m_manager.DoOffScreenRender(&m_app);
+        EXPECT_EQ(next->frames.size(), 1u);
+        m_manager.SetReciever(nullptr);
+    }
+}

@@ -56,11 +56,11 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"string",
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
-      "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "ipcFolder",
+      "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
       "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
       "speechAcousticModel", "speechDictionary", "speechGrammarFile",
-      "structureArchiveAddress", "swcTypes", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
+      "structureArchiveAddress", "swcTypes", "usageLogKey", "userBackendAddress", "videoCaptureMode", "viewCatalogueAddress",
       "voiceKey", "voltageFolder"}},
     {"vec2", {"podiumOffset"}},
     {"vec3", {"lastDronePosition", "teleprompterPosition"}},
@@ -101,8 +101,8 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // take to answer, whether a retrieval takes studies from any address, the
     // structure archive's download address, the skeleton proofreading switch, and
     // the speech recogniser's model, dictionary and grammar files, and the address of
-    // the online tutorials.
-    EXPECT_EQ(expected, 177u);
+    // the online tutorials, the installation's identifier and the usage log's key.
+    EXPECT_EQ(expected, 179u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1,19 +1,24 @@
 #include "LibraryFolderFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include "datalibraries/CardManager.h"
 #include "taskmanager/taskmanager.h"
 
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 
 namespace
@@ -252,6 +257,40 @@ TEST_F(CardManagerTest, SaveStoresTheCardWithPicturesInTheBackground)
     // "100x60" and the 12 by 7 thumbnail, as Base64.
     EXPECT_EQ(back.m_imageDataFull, "MTAweDYw");
     EXPECT_EQ(back.m_imageDataThumbnail, "MTJ4Nw==");
+}
+
+TEST_F(CardManagerTest, APictureNeverTakesTheNameOfAnotherOfTheSameSecond)
+{
+    const ZvTest::ScopedEnvironmentVariable pictures("XDG_PICTURES_DIR", (m_dir / "pictures").string());
+    // Pictures already on disk under the names of this second and the next two.
+    const boost::filesystem::path folder = m_dir / "pictures" / "Zovista" / "brain";
+    boost::filesystem::create_directories(folder);
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second <= now + 2; ++second)
+    {
+        char stamp[32];
+        std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", std::localtime(&second));
+        std::ofstream((folder / (std::string(stamp) + ".png")).string()) << "earlier";
+    }
+
+    FakePictures writer;
+    CardManager cards(nullptr, &writer);
+    CardRecord card = Titled("burst");
+    card.m_projectName = "brain";
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(cards.SaveCard(card, Raster::ConstructEmpty(Raster::R8, {16, 8, 1})));
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_TRUE(Matches(names[0], "brain\\####-##-##_##-##-##-2.png")) << names[0];
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(names[i], names[j]);
+    // Within one second the suffixes count up.
+    if (names[1].substr(0, 25) == names[0].substr(0, 25))
+    {
+        EXPECT_EQ(names[1], names[0].substr(0, 25) + "-3.png");
+    }
 }
 
 TEST_F(CardManagerTest, DestroyedDuringASlowSaveWaitsForItAndKeepsTheCard)

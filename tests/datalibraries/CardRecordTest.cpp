@@ -230,5 +230,11 @@ TEST(CardRecordTest, FromJsonPoseRules)
         EXPECT_FALSE(card.m_hasPose) << notObject;
         EXPECT_EQ(card.m_title, "kept");
     }
+
+    // Vectors of another shape or components that are no numbers read as 0.
+    CardRecord odd;
+    odd.PoseFromJson(Json::Value(R"({"position": [1, 2, 3], "rotation": {"W": "1", "X": null, "Y": 2, "Z": {}}})"));
+    EXPECT_EQ(odd.m_user_position, glm::vec3(0.0f));
+    EXPECT_EQ(odd.m_user_rotation, glm::quat(0, 0, 2, 0));
 }
 } // namespace

@@ -835,6 +835,19 @@ class ApplicationTest(EngineTestCase):
                     call()
         self.assertIsNone(app.GetCore())
 
+    def test_the_update_check_and_the_usage_session_are_exported(self):
+        checker = zv.VersionChecker("local", "install-1")
+        self.assertTrue(checker.IsLocalBuild())
+        self.assertEqual(checker.GetBuildNumber(), 2147483647)
+        self.assertEqual(checker.GetUpdateInstallerName(), "")
+        # Nobody is registered to answer the question.
+        self.assertEqual(checker.AskShouldUpdate(), 1)
+        session = zv.UsageReporter_Session()
+        session.licenseID = "install-1"
+        session.buildNumber = 12
+        self.assertEqual((session.licenseID, session.buildNumber, session.runTime), ("install-1", 12, 0.0))
+        del checker, session
+
     def test_about_information_without_a_file_is_empty(self):
         parser = zv.AboutJSONParser()
         parser.ParseAboutInfo()
@@ -1257,6 +1270,126 @@ print(json.dumps({"started": started, "sent": sender.returncode, "error": error,
         self.assertEqual(result["started"], 0)
         self.assertEqual(result["sent"], 0, result["error"])
         self.assertEqual(result["calls"], [link])
+
+class CaptureTest(ProgramDataTestCase):
+    # The engine with its window, in a process of its own, runs frames while the host's
+    # receivers take photos through Core's capture manager.
+    ENGINE_WITH_RECEIVERS = """
+import json, sys, zlib
+import pyzovista as zv
+
+class Photo(zv.CaptureReciever):
+    def __init__(self, width, height, fail=False):
+        super().__init__()
+        self.size, self.fail, self.frames, self.done, self.picture = zv.ivec2(width, height), fail, [], False, None
+    def Update(self, dt):
+        pass
+    def PushFrame(self, frame):
+        if self.fail:
+            raise RuntimeError("the host's receiver failed")
+        size = frame.GetSize()
+        self.frames.append([size.x, size.y])
+        if size.x > 0:
+            self.picture = frame
+        self.done = True
+    def IsFrameNeeded(self):
+        return True
+    def IsDone(self):
+        return self.done
+    def IsOffscreen(self):
+        return True
+    def GetSize(self):
+        return self.size
+    def IsAlphaNeeded(self):
+        return False
+    def GetNextFrameTime(self):
+        return -1.0
+
+class Arrived(zv.IHostCallback):
+    def __init__(self):
+        super().__init__()
+        self.calls = 0
+    def PerformVoidCallback(self):
+        self.calls += 1
+
+def png_size(data):
+    # Width and height from the header; the rows must inflate to exactly that much RGB.
+    assert data[:8] == b"\\x89PNG\\r\\n\\x1a\\n"
+    width, height = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    at, idat = 8, b""
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 8] == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    return [width, height, len(zlib.decompress(idat)) == height * (1 + width * 3)]
+
+driver = zv.ExecutionDriver()
+result = {"started": driver.Initialize(False)}
+# Frames are drawn in the foreground only.
+driver.BringForeground()
+capture = driver.GetApp().GetCore().GetCaptureManager()
+
+def run(receiver, frames=3):
+    capture.SetReciever(receiver)
+    for _ in range(frames):
+        driver.Update()
+    return capture.GetCaptureReceiver() is None
+
+photo = Photo(64, 48)
+result["photo released"] = run(photo)
+result["photo frames"] = photo.frames
+png = bytes(zv.Raster2PNG(photo.picture))
+result["png"] = png_size(png)
+zv.WritePngFile(photo.picture, "photo.png", zv.Location.LocalAppData, False)
+with open(sys.argv[1], "rb") as written:
+    result["written"] = png_size(written.read())
+
+failing = Photo(32, 32, fail=True)
+result["failing released"] = run(failing)
+after = Photo(16, 16)
+result["after a failure"] = [run(after), after.frames]
+
+for width, height in ((-1, 5), (100000, 100000)):
+    refused = Photo(width, height)
+    result["refused %d" % width] = [run(refused), [f for f in refused.frames if f[0] > 0]]
+
+arrived = Arrived()
+result["callback released"] = run(zv.FrameCallbackReceiver(zv.ivec2(40, 30), False, arrived))
+last = capture.GetLastRaster().GetSize()
+result["callback"] = [arrived.calls, last.x, last.y]
+for call in (lambda: zv.Raster2PNG(None), lambda: zv.WritePngFile(photo.picture, None, zv.Location.LocalAppData)):
+    try:
+        call()
+        result.setdefault("refused nulls", []).append(False)
+    except (TypeError, ValueError):
+        result.setdefault("refused nulls", []).append(True)
+driver.Terminate()
+print(json.dumps(result))
+"""
+
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "the engine's window needs a display")
+    def test_the_hosts_receivers_take_photos_and_a_failing_one_is_let_go(self):
+        written = os.path.join(os.environ["XDG_DATA_HOME"], "Zovista", "photo.png")
+        environment = dict(os.environ, ZV_IPC_FOLDER=os.path.join(self.folder, "ipc"))
+        engine = subprocess.run([sys.executable, "-c", self.ENGINE_WITH_RECEIVERS, written], env=environment,
+                                capture_output=True, text=True, timeout=180)
+        self.assertEqual(engine.returncode, 0, engine.stderr)
+        result = json.loads(engine.stdout.strip().splitlines()[-1])
+        self.assertEqual(result["started"], 0)
+        self.assertTrue(result["photo released"])
+        self.assertEqual(result["photo frames"], [[64, 48]])
+        self.assertEqual(result["png"], [64, 48, True])
+        self.assertEqual(result["written"], [64, 48, True])
+        self.assertTrue(result["failing released"])
+        self.assertIn("RuntimeError: the host's receiver failed", engine.stderr)
+        self.assertEqual(result["after a failure"], [True, [[16, 16]]])
+        self.assertEqual(result["refused -1"], [True, []])
+        self.assertEqual(result["refused 100000"], [True, []])
+        self.assertTrue(result["callback released"])
+        self.assertEqual(result["callback"], [1, 40, 30])
+        self.assertEqual(result["refused nulls"], [True, True])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -32,6 +32,7 @@
 #include <csignal>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -374,3 +375,30 @@ TEST(RetrieveFileNameTest, OnlyValidUidsNameAFile)
         EXPECT_EQ(RetrieveFileName(c.sopClass, c.uid.c_str()), c.name) << c.uid;
 }
 } // namespace
+
+// A second retrieval while one runs would empty the folder the first is filling.
+TEST_F(RetrieveTest, ASecondRetrievalWhileOneRunsIsRefusedAndTheFirstKeepsItsFiles)
+{
+    std::promise<void> storing;
+    std::promise<void> refused;
+    std::shared_future<void> goOn = refused.get_future().share();
+    TestPacs::Options options = MoveOptions({Ct("1.2.3"), Ct("1.2.4")});
+    options.beforeStore = [&storing, goOn] {
+        storing.set_value();
+        goOn.wait_for(std::chrono::seconds(20));
+    };
+    TestPacs pacs(options);
+    std::thread first([&] { DICOMQuery().Load(RetrieveServerAt(pacs.Port()), "P1", "1.2.840.1"); });
+    ASSERT_EQ(storing.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    {
+        ZvTest::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        DICOMQuery().Load(RetrieveServerAt(pacs.Port()), "P2", "1.2.840.2");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(log.Contains("A study retrieval is already running; 1.2.840.2 is not loaded."));
+    }
+    refused.set_value();
+    first.join();
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"CT.1.2.3", "CT.1.2.4"}));
+    EXPECT_EQ(pacs.Received().moveIdentifiers.size(), 1u);
+}

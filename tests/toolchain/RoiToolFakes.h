@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/roimanager/ROIManager.h"
+#include "foundation/voxels/maskproofing/MaskProofLogger.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "projects/UserCoordinateFrameTransformation.h"
 #include "statesync/StateRecords.h"
 #include "toolchain/components/roitool/IRoiToolHost.h"
@@ -116,13 +118,51 @@ public:
     void CreateHistogram() override { Call("CreateHistogram"); }
     void CalculateColoc() override { Call("CalculateColoc"); }
     int GetPyramidHeight() const override { return pyramidHeight; }
-    int GetChannelCount() const override { return 1; }
+    int GetChannelCount() const override { return channels; }
     std::string GetUnit() const override { return unit; }
     void ClearRegionPlot() override { Call("ClearRegionPlot"); }
 
     bool IsSurfaceCreationRunning() const override { return meshTasksRunning; }
     void DiscardNewMeshes() override { Call("DiscardNewMeshes"); }
     void SaveNewMeshes() override { Call("SaveNewMeshes"); }
+
+    bool HasMeshStore() const override { return project; }
+    int GetMeshChannel() const override { return meshChannel; }
+    void SetMeshChannel(int channel) override { meshChannel = channel; }
+    bool GetSegmentationMode() const override { return segmentation; }
+    void SetSegmentationMode(bool on) override { segmentation = on; }
+    bool HasRunningMeshTasks() const override { return meshTasksRunning; }
+    void SetMeshDepth(int depth) override { Call("SetMeshDepth " + std::to_string(depth)); }
+    void SetMeshSmoothness(int smoothness) override { Call("SetMeshSmoothness " + std::to_string(smoothness)); }
+    void SetIntensityRequestPending(bool pending) override { Call("SetIntensityRequestPending " + B(pending)); }
+    void CreateMesh() override { Call("CreateMesh"); }
+    void CreateMeshByIntensity() override { Call("CreateMeshByIntensity"); }
+    size_t GetIntensityCount() const override { return intensityCount; }
+
+    // The region as the test sets it; without a window the render has none.
+    bool ReadSupervoxelRegion(SupervoxelRegion& region) override
+    {
+        Call("ReadSupervoxelRegion");
+        if (!project || !hasThreshold)
+            return false;
+        region.image = std::make_shared<Raster>(regionImage);
+        region.channels = channels;
+        region.window = window;
+        return true;
+    }
+    const void* GetProjectKey() const override { return project ? &projectKey : nullptr; }
+    bool ApplyOverlapMask(const void* key, const Raster& result) override
+    {
+        if (key != GetProjectKey())
+            return false;
+        Call("ApplyOverlapMask " + std::to_string(result.GetSize().x));
+        return true;
+    }
+
+    std::shared_ptr<MaskProofLogger> GetMaskProofLogger() override { return renderer ? logger : nullptr; }
+    std::string GetProjectName() const override { return projectName; }
+    bool HasMaskOctreeFile() const override { return maskFile; }
+    uint16_t GetMaskIDCount() override { return maskIdCount; }
 
     bool IsSharingActive() const override { return sharing; }
     void SendMaskStroke(const StateSync::MaskStroke& stroke) override { strokes.push_back(stroke); }
@@ -194,6 +234,18 @@ public:
     bool maskModified = false;
     int pyramidHeight = 0;
     std::string unit;
+    int channels = 1;
+    int meshChannel = 0;
+    bool segmentation = false;
+    size_t intensityCount = 0;
+    bool hasThreshold = true;
+    glm::vec2 window{0.0f, 1.0f};
+    Raster regionImage;
+    int projectKey = 0;
+    std::shared_ptr<MaskProofLogger> logger = std::make_shared<MaskProofLogger>();
+    std::string projectName = "Brain";
+    bool maskFile = false;
+    uint16_t maskIdCount = 0;
 
     std::vector<std::string> calls;
     std::vector<Probe> probes;

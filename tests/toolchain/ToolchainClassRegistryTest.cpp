@@ -57,7 +57,8 @@ TEST(ToolchainClassRegistry, ClassesRegisterByNameInTableOrderWithALogLine)
         else
             EXPECT_EQ(FindToolchainClass(entry.name), nullptr) << entry.name;
     EXPECT_EQ(Lines(log.Text()), expected);
-    for (const char* built : {"LinePointerComponent", "ControllerExerciseComponent"})
+    for (const char* built :
+         {"LinePointerComponent", "ControllerExerciseComponent", "CameraToolLogic", "CameraToolMenuHandler"})
         EXPECT_NE(std::find(expected.begin(), expected.end(), std::string("I: Registered toolchain class: ") + built),
                   expected.end())
             << built;

@@ -179,6 +179,17 @@ ICONS = {
     "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
                          segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
                          segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
+    # The key-frame tool: a timeline with key-frame marks and the cursor, and its radial
+    # command that records a key frame from the previous one's camera (a camera).
+    "tool_keyframe.pvr": [segment(6, 40, 58, 40, 3), box(12, 32, 18, 48), box(30, 32, 36, 48), box(46, 32, 52, 48),
+                          segment(24, 12, 24, 56, 3), disc(24, 12, 4)],
+    "captureButton.pvr": [segment(10, 22, 54, 22, 4), segment(54, 22, 54, 52, 4), segment(54, 52, 10, 52, 4),
+                          segment(10, 52, 10, 22, 4), segment(22, 22, 26, 14, 4), segment(26, 14, 38, 14, 4),
+                          segment(38, 14, 42, 22, 4), ring(32, 37, 8, 4)],
+    # The camera tool: a camera body with its lens and viewfinder hump.
+    "tool_camera.pvr": [segment(8, 20, 56, 20, 4), segment(56, 20, 56, 52, 4), segment(56, 52, 8, 52, 4),
+                        segment(8, 52, 8, 20, 4), segment(22, 20, 26, 12, 4), segment(26, 12, 38, 12, 4),
+                        segment(38, 12, 42, 20, 4), ring(32, 36, 9, 4), disc(48, 27, 2)],
     # The skeleton tools: tracing (nodes joined into a branching tree), proofreading
     # (a tree with a check mark) and the tracing tool's undo step (a turning arrow).
     "tool_skeleton.pvr": [segment(32, 56, 32, 34, 3), segment(32, 34, 16, 16, 3), segment(32, 34, 48, 20, 3),

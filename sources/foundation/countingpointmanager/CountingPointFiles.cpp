@@ -98,6 +98,7 @@ void ReportMalformed(const boost::filesystem::path& path, const std::string& whe
 
 bool CountingPointManager::CanImport() const
 {
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     return ProjectIO::CanImportInto(m_db, "Counting points");
 }
 
@@ -130,6 +131,7 @@ std::string CountingPointManager::StatisticsBlock(bool json) const
 
 bool CountingPointManager::DumpCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     std::string text = StatisticsBlock(false);
     text += "color,x,y,z\n";
     for (const ColorPoint& point : m_points)
@@ -143,6 +145,7 @@ bool CountingPointManager::DumpCSV(const boost::filesystem::path& path, const Pr
 
 bool CountingPointManager::DumpJSON(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame)
 {
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     Json::Value list(Json::arrayValue);
     for (const auto& [color, count] : m_countMap)
     {
@@ -273,14 +276,18 @@ bool CountingPointManager::IngestCSVFromVaa3D(const boost::filesystem::path& pat
 
 void CountingPointManager::ReplaceStoredPoints(const std::vector<StoredPoint>& points)
 {
-    m_db.DeleteAll(kPointsName);
-    for (size_t i = 0; i < points.size(); ++i)
-        PutPoint(points[i].position, points[i].color, static_cast<uint32_t>(i));
-    m_nextUniqueID = static_cast<uint32_t>(points.size());
-    PutNextUniqueID();
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        m_db.DeleteAll(kPointsName);
+        for (size_t i = 0; i < points.size(); ++i)
+            PutPoint(points[i].position, points[i].color, static_cast<uint32_t>(i));
+        m_nextUniqueID = static_cast<uint32_t>(points.size());
+        PutNextUniqueID();
+    }
     // The statistics of a session no longer describe these points.
     DiscardProofSession();
     // Memory and the counts follow the records at once, so that later edits continue
     // after the imported ids rather than overwriting them.
-    InjectDB(m_db);
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    LoadLocked(m_db);
 }

@@ -100,18 +100,73 @@ bool CountingPointManager::DiscardProofSession()
 {
     // The session of the project the tools work on; a store on its own discards the
     // one stored beside its points.
-    if (CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr)
+    CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr;
+    if (proofreader && m_frameThread.IsCurrent())
         return proofreader->DiscardSession();
-    return CountProofreader::DeleteProofSession(m_db);
+    ProjectIO::DBAccessor db;
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        db = m_db;
+    }
+    // The proofreader's record in memory belongs to the frame: the stored one goes now.
+    if (proofreader)
+        m_discardDue = true;
+    return CountProofreader::DeleteProofSession(db);
+}
+
+void CountingPointManager::RunDeferredWork()
+{
+    if (m_discardDue.exchange(false))
+        if (CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr)
+            proofreader->DiscardSession();
+    if (m_sendDue.exchange(false))
+        SendPoints();
 }
 
 void CountingPointManager::ResetCountMap()
 {
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     for (int color = 0; color < AnnotationPalette::kColorCount; ++color)
         m_countMap[color] = 0;
 }
 
+std::map<int, int> CountingPointManager::GetCountMap() const
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    return m_countMap;
+}
+
+std::vector<CountingPointManager::ColorPoint> CountingPointManager::GetCountPointList() const
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    return m_points;
+}
+
+int32_t CountingPointManager::GetTotalCount() const
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    return m_totalCount;
+}
+
+uint32_t CountingPointManager::GetNextUniqueID() const
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    return m_nextUniqueID;
+}
+
+void CountingPointManager::SetColorVisibility(int color, bool visible)
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    m_colorVisibility[color] = visible;
+}
+
 bool CountingPointManager::GetColorVisibility(int color)
+{
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    return IsVisibleLocked(color);
+}
+
+bool CountingPointManager::IsVisibleLocked(int color)
 {
     return m_colorVisibility[color];
 }
@@ -166,11 +221,18 @@ void CountingPointManager::BringLegacyPointsForward(glm::vec3 voxelSize)
 
 void CountingPointManager::InjectDB(ProjectIO::DBAccessor db)
 {
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
+    LoadLocked(std::move(db));
+}
+
+void CountingPointManager::LoadLocked(ProjectIO::DBAccessor db)
+{
     m_db = std::move(db);
     // The counts are those of the loaded points alone: a class outside 0..6 must not
     // keep the count of an earlier load.
     m_countMap.clear();
-    ResetCountMap();
+    for (int color = 0; color < AnnotationPalette::kColorCount; ++color)
+        m_countMap[color] = 0;
     m_points.clear();
     m_totalCount = 0;
     m_nextUniqueID = 0;
@@ -224,8 +286,21 @@ void CountingPointManager::SendPoints()
 {
     if (!m_host)
         return;
-    m_host->ShareCountingPoints(m_points);
-    m_host->ShareCountMap(m_countMap);
+    // The session and the world state belong to the frame.
+    if (!m_frameThread.IsCurrent())
+    {
+        m_sendDue = true;
+        return;
+    }
+    std::vector<ColorPoint> points;
+    std::map<int, int> counts;
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        points = m_points;
+        counts = m_countMap;
+    }
+    m_host->ShareCountingPoints(points);
+    m_host->ShareCountMap(counts);
 }
 
 void CountingPointManager::SyncCountingPoints()
@@ -235,14 +310,18 @@ void CountingPointManager::SyncCountingPoints()
 
 void CountingPointManager::InsertPoint(glm::vec3 position, int32_t color)
 {
-    const uint32_t id = m_nextUniqueID++;
-    m_points.push_back({position, color, id});
-    ++m_countMap[color];
-    ++m_totalCount;
-    if (CanWrite() && m_db.IsOpen())
+    const bool write = CanWrite();
     {
-        PutPoint(position / GetVoxelSize(), color, id);
-        PutNextUniqueID();
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        const uint32_t id = m_nextUniqueID++;
+        m_points.push_back({position, color, id});
+        ++m_countMap[color];
+        ++m_totalCount;
+        if (write && m_db.IsOpen())
+        {
+            PutPoint(position / GetVoxelSize(), color, id);
+            PutNextUniqueID();
+        }
     }
     SendPoints();
     // The stored proofreading statistics no longer describe the points.
@@ -255,30 +334,42 @@ void CountingPointManager::ErasePoint(ColorPoint point)
 {
     if (static_cast<uint32_t>(point.color) > 8)
         return;
-    const auto found = std::find_if(m_points.begin(), m_points.end(),
-                                    [&point](const ColorPoint& p) { return p.uniqueID == point.uniqueID; });
-    if (found != m_points.end())
     {
-        // The stored point's own class loses it, whatever class the caller passed.
-        --m_countMap[found->color];
-        m_points.erase(found);
-        --m_totalCount;
-        if (CanWrite() && m_db.IsOpen())
-            m_db.Delete(PointName(point.uniqueID));
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        const auto found = std::find_if(m_points.begin(), m_points.end(),
+                                        [&point](const ColorPoint& p) { return p.uniqueID == point.uniqueID; });
+        if (found != m_points.end())
+            RemovePointLocked(found);
     }
     SendPoints();
     DiscardProofSession();
     SetAreMenusDirty({true, true});
 }
 
+void CountingPointManager::RemovePointLocked(std::vector<ColorPoint>::iterator point)
+{
+    // The stored point's own class loses it, whatever class the caller passed.
+    --m_countMap[point->color];
+    --m_totalCount;
+    const uint32_t id = point->uniqueID;
+    m_points.erase(point);
+    if (CanWrite() && m_db.IsOpen())
+        m_db.Delete(PointName(id));
+}
+
 bool CountingPointManager::EraseAllPoints()
 {
-    if (CanWrite() && m_db.IsOpen())
-        m_db.DeleteAll(kPointsName);
-    ResetCountMap();
-    m_points.clear();
-    m_totalCount = 0;
-    m_nextUniqueID = 0;
+    const bool write = CanWrite();
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        if (write && m_db.IsOpen())
+            m_db.DeleteAll(kPointsName);
+        for (int color = 0; color < AnnotationPalette::kColorCount; ++color)
+            m_countMap[color] = 0;
+        m_points.clear();
+        m_totalCount = 0;
+        m_nextUniqueID = 0;
+    }
     SendPoints();
     const bool discarded = DiscardProofSession();
     SetAreMenusDirty({true, true});
@@ -289,6 +380,7 @@ CountingPointManager::ColorPoint CountingPointManager::GetNearestPoint(glm::vec3
 {
     ColorPoint nearest{glm::vec3(0.0f), 9, std::numeric_limits<uint32_t>::max()};
     float best = 1e12f;
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     for (const ColorPoint& point : m_points)
     {
         const float distance = glm::distance(point.position, position);

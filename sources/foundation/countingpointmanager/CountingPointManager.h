@@ -2,6 +2,7 @@
 
 #include "projectfileio/metadata/ColorPoint.h"
 #include "projectfileio/metadata/DBAccessor.h"
+#include "utilities/FrameThread.h"
 
 #include <glm/vec3.hpp>
 
@@ -40,6 +41,11 @@ class CoordinateFrame;
 // or the points added while proofreading) and the previous automated result. The
 // automated counter appends to the temporary list from a worker thread: the
 // temporary lists and the flags it sets are guarded by the store's mutex.
+// The host edits the points from its own thread while the frame thread draws them:
+// the points, their counts and ids are guarded by a second mutex, taken before the
+// first where both are needed and never held while the store calls out. A change
+// made off the frame thread reaches the session (and the proofreader's session
+// record) with the next frame.
 class CountingPointManager
 {
 public:
@@ -82,14 +88,16 @@ public:
 
     // Classes 0..6 back to 0; other classes keep their counts.
     void ResetCountMap();
-    std::map<int, int> GetCountMap() const { return m_countMap; }
-    std::vector<ColorPoint> GetCountPointList() const { return m_points; }
-    int32_t GetTotalCount() const { return m_totalCount; }
+    std::map<int, int> GetCountMap() const;
+    std::vector<ColorPoint> GetCountPointList() const;
+    int32_t GetTotalCount() const;
     // The first of the nearest points; class 9 and id 0xFFFFFFFF when there is none.
     ColorPoint GetNearestPoint(glm::vec3 position) const;
 
     // Sends the points (item 506) and the count map (item 507).
     void SyncCountingPoints();
+    // The id the next new point receives (item 214).
+    uint32_t GetNextUniqueID() const;
 
     // The temporary list. AddTempPoint counts an addition in the main project's
     // proofreading region; InsertTempPoints (the automated counter, any thread)
@@ -126,7 +134,7 @@ public:
     int32_t GetState() const { return m_state; }
     float GetDefaultPointRadius() const { return m_defaultPointRadius; }
     // Which classes are drawn and take part in proofreading; a class never set is hidden.
-    void SetColorVisibility(int color, bool visible) { m_colorVisibility[color] = visible; }
+    void SetColorVisibility(int color, bool visible);
     bool GetColorVisibility(int color);
     // Seconds since the last proofreading session ended, counted up to 30.
     float GetResultsTimer() const { return m_resultsTimer; }
@@ -199,6 +207,11 @@ private:
     void PutPoint(glm::vec3 voxelPosition, int32_t color, uint32_t uniqueID);
     void PutNextUniqueID();
     bool DiscardProofSession();
+    // The work a change off the frame thread left to the next frame.
+    void RunDeferredWork();
+    // Holding m_pointsMutex.
+    void LoadLocked(ProjectIO::DBAccessor db);
+    bool IsVisibleLocked(int color);
     // Every record under the prefix in key order; a record that does not decode is
     // logged and left out, its id (from the key) goes to skippedIDs.
     std::vector<ProjectIO::ColorPoint> ReadPointRecords(const std::string& prefix, std::vector<int64_t>& skippedIDs) const;
@@ -206,6 +219,9 @@ private:
     void SendPoints();
     void TakeOverSharedState();
     void Draw(GeometryRenderer& renderer);
+    // Holding m_pointsMutex: the point and its count go, and its record unless the
+    // write gate is closed.
+    void RemovePointLocked(std::vector<ColorPoint>::iterator point);
     // Whether a point takes part in drawing under the region rules; alpha is 25 for a
     // point outside the proofreading region.
     bool PassesRegionOfInterest(glm::vec3 position) const;
@@ -215,20 +231,28 @@ private:
     // The statistics of the stored proofreading session, "" when it took no time.
     std::string StatisticsBlock(bool json) const;
 
+    // Guards the points, the counts, the total, the next id, the class visibility and
+    // the database handle.
+    mutable std::mutex m_pointsMutex;
     int32_t m_totalCount = 0;
     uint32_t m_nextUniqueID = 0;
     std::vector<ColorPoint> m_points;
     std::map<int, int> m_countMap;
     std::map<int, bool> m_colorVisibility;
-    std::atomic<bool> m_showCount{true};
-    bool m_showOutsideROI = false;
-    bool m_showLastProofOutput = false;
-    float m_defaultPointRadius = 0.005f;
-    int32_t m_autoCountColor = 0;
-    int32_t m_state = 0;
-    float m_resultsTimer = 31.0f;
     ProjectIO::DBAccessor m_db;
+
+    std::atomic<bool> m_showCount{true};
+    std::atomic<bool> m_showOutsideROI{false};
+    std::atomic<bool> m_showLastProofOutput{false};
+    float m_defaultPointRadius = 0.005f;
+    std::atomic<int32_t> m_autoCountColor{0};
+    std::atomic<int32_t> m_state{0};
+    std::atomic<float> m_resultsTimer{31.0f};
     ICountingHost* m_host = nullptr;
+    FrameThread m_frameThread;
+    // Left by a change off the frame thread for the next frame.
+    std::atomic<bool> m_sendDue{false};
+    std::atomic<bool> m_discardDue{false};
 
     // Guards what the automated counter's worker touches.
     mutable std::mutex m_mutex;

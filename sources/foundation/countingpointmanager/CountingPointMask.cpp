@@ -59,11 +59,14 @@ void CountingPointManager::CreateMaskRasterWithPoints(IOverlapMask& mask)
     const glm::vec3 m = region->GetMin();
     const glm::vec3 M = region->GetMax();
     std::vector<float> packed;
-    for (const ColorPoint& point : m_points)
     {
-        const glm::vec3 p = point.position;
-        if (m.x < p.x && p.x < M.x && m.y < p.y && p.y < M.y && m.z < p.z && p.z < M.z)
-            packed.insert(packed.end(), {p.x, p.y, p.z});
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        for (const ColorPoint& point : m_points)
+        {
+            const glm::vec3 p = point.position;
+            if (m.x < p.x && p.x < M.x && m.y < p.y && p.y < M.y && m.z < p.z && p.z < M.z)
+                packed.insert(packed.end(), {p.x, p.y, p.z});
+        }
     }
     const int n = static_cast<int>(packed.size() / 3);
     // Nothing to mark: the cleared mask is the whole result.

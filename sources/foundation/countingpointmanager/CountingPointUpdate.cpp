@@ -49,6 +49,8 @@ glm::ivec4 WithAlpha(glm::ivec3 rgb, int alpha)
 
 void CountingPointManager::Update(float dt, GeometryRenderer* renderer, ITextLineSink* room)
 {
+    m_frameThread.Note();
+    RunDeferredWork();
     if (m_resultsTimer < kResultsSeconds)
         m_resultsTimer += dt;
     if (m_state != 1 && (m_resultsTimer < kResultsSeconds || m_showLastProofOutput) && room)
@@ -69,30 +71,30 @@ void CountingPointManager::TakeOverSharedState()
     int32_t sharedNext = 0;
     if (!m_host || !m_host->GetChangedSharedCounts(pointBytes, countBytes, sharedNext))
         return;
-    if (!pointBytes.empty())
+    std::vector<ProjectIO::ColorPoint> receivedPoints;
+    const bool takePoints = !pointBytes.empty() && DecodeSlot(pointBytes, receivedPoints, "points");
+    std::map<int32_t, int32_t> receivedCounts;
+    const bool takeCounts = !countBytes.empty() && DecodeSlot(countBytes, receivedCounts, "class counts");
+
+    int32_t localNext = 0;
     {
-        std::vector<ProjectIO::ColorPoint> received;
-        if (DecodeSlot(pointBytes, received, "points"))
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        if (takePoints)
         {
             m_points.clear();
-            m_points.reserve(received.size());
-            for (const ProjectIO::ColorPoint& point : received)
+            m_points.reserve(receivedPoints.size());
+            for (const ProjectIO::ColorPoint& point : receivedPoints)
                 m_points.push_back({point.position, point.colorIndex, static_cast<uint32_t>(point.id)});
         }
-    }
-    if (!countBytes.empty())
-    {
-        std::map<int32_t, int32_t> received;
-        if (DecodeSlot(countBytes, received, "class counts"))
-            for (const auto& [color, count] : received)
+        if (takeCounts)
+            for (const auto& [color, count] : receivedCounts)
                 m_countMap[color] = count;
+        m_totalCount = static_cast<int32_t>(m_points.size());
+        localNext = static_cast<int32_t>(m_nextUniqueID);
+        if (sharedNext > localNext)
+            m_nextUniqueID = static_cast<uint32_t>(sharedNext);
     }
-    m_totalCount = static_cast<int32_t>(m_points.size());
-
-    const int32_t localNext = static_cast<int32_t>(m_nextUniqueID);
-    if (sharedNext > localNext)
-        m_nextUniqueID = static_cast<uint32_t>(sharedNext);
-    else if (sharedNext < localNext)
+    if (sharedNext < localNext)
         m_host->ShareUniqueID(localNext);
 }
 
@@ -120,12 +122,23 @@ void CountingPointManager::Draw(GeometryRenderer& renderer)
     const float size = ConfigManager::GetFloatVariable("radiusMultiplier") * m_defaultPointRadius;
     const bool showAllProofPoints = ConfigManager::GetBoolVariable("showAllProofPoints");
 
-    if (!m_points.empty())
+    // The visible points are copied so that the region questions are asked unlocked.
+    std::vector<ColorPoint> points;
+    bool hasPoints = false;
     {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        hasPoints = !m_points.empty();
+        points.reserve(m_points.size());
         for (const ColorPoint& point : m_points)
+            if (IsVisibleLocked(point.color))
+                points.push_back(point);
+    }
+    if (hasPoints)
+    {
+        for (const ColorPoint& point : points)
         {
             const bool outside = IsOutsideProofRegion(point.position);
-            if (!PassesRegionOfInterest(point.position) || !GetColorVisibility(point.color))
+            if (!PassesRegionOfInterest(point.position))
                 continue;
             if (outside && !showAllProofPoints)
                 continue;

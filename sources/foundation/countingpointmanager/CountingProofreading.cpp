@@ -33,10 +33,14 @@ void CountingPointManager::SetupProofreading()
     proofreader->SetBox(box);
 
     std::vector<glm::vec3> points;
-    for (const ColorPoint& point : m_points)
-        if (GetColorVisibility(point.color) && PointInBox(point.position, box.first, box.second))
-            points.push_back(point.position);
-    const glm::vec3 voxel = glm::abs(GetVoxelSize());
+    glm::vec3 voxel(1.0f);
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        for (const ColorPoint& point : m_points)
+            if (IsVisibleLocked(point.color) && PointInBox(point.position, box.first, box.second))
+                points.push_back(point.position);
+        voxel = glm::abs(GetVoxelSize());
+    }
     proofreader->SetMinimumRegionEdge(std::min({voxel.x, voxel.y, voxel.z}));
     proofreader->SetupRegions(points);
 }
@@ -66,7 +70,9 @@ void CountingPointManager::StopProofreading()
     if (proofreader)
     {
         proofreader->EndSession();
-        if (CanWrite() && m_db.IsOpen())
+        const bool write = CanWrite();
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        if (write && m_db.IsOpen())
             CountProofreader::PutProofSession(m_db, proofreader->GetSessionRecord());
     }
     SetAreMenusDirty({true, true});
@@ -95,20 +101,18 @@ bool CountingPointManager::EraseProofPoint(glm::vec3 position, int32_t uniqueID)
             return true;
         }
     }
-    const auto stored = std::find_if(m_points.begin(), m_points.end(), [uniqueID](const ColorPoint& point) {
-        return point.uniqueID == static_cast<uint32_t>(uniqueID);
-    });
-    // Only a point that is really removed is a false positive.
-    if (stored == m_points.end())
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        const auto stored = std::find_if(m_points.begin(), m_points.end(), [uniqueID](const ColorPoint& point) {
+            return point.uniqueID == static_cast<uint32_t>(uniqueID);
+        });
+        // Only a point that is really removed is a false positive.
+        if (stored == m_points.end())
+            return false;
+        RemovePointLocked(stored);
+    }
     if (proofreader)
         proofreader->CountDeletion(true);
-    --m_countMap[stored->color];
-    --m_totalCount;
-    const uint32_t id = stored->uniqueID;
-    m_points.erase(stored);
-    if (CanWrite() && m_db.IsOpen())
-        m_db.Delete(kPointsName + std::to_string(static_cast<int32_t>(id)));
     return true;
 }
 
@@ -137,6 +141,7 @@ CountingPointManager::ProofPoint CountingPointManager::GetNearestProofPoint(glm:
             }
         }
     }
+    std::lock_guard<std::mutex> lock(m_pointsMutex);
     for (const ColorPoint& point : m_points)
     {
         const float distance = glm::distance(point.position, position);

@@ -60,29 +60,39 @@ void CountingPointManager::ClearTempPoints(bool keep)
     }
     if (keep)
     {
-        const bool write = CanWrite() && m_db.IsOpen();
-        const glm::vec3 voxelSize = GetVoxelSize();
-        for (const glm::vec3& point : temporary)
+        const bool gate = CanWrite();
+        const int32_t color = m_autoCountColor;
+        size_t total = 0;
         {
-            const uint32_t id = m_nextUniqueID++;
-            m_points.push_back({point, m_autoCountColor, id});
-            ++m_countMap[m_autoCountColor];
-            ++m_totalCount;
+            std::lock_guard<std::mutex> lock(m_pointsMutex);
+            const bool write = gate && m_db.IsOpen();
+            const glm::vec3 voxelSize = GetVoxelSize();
+            for (const glm::vec3& point : temporary)
+            {
+                const uint32_t id = m_nextUniqueID++;
+                m_points.push_back({point, color, id});
+                ++m_countMap[color];
+                ++m_totalCount;
+                if (write)
+                    PutPoint(point / voxelSize, color, id);
+            }
             if (write)
-                PutPoint(point / voxelSize, m_autoCountColor, id);
+                PutNextUniqueID();
+            total = m_points.size();
         }
-        if (write)
-            PutNextUniqueID();
         // A count of thousands of points would flood the session.
-        if (m_points.size() < kSendLimit)
+        if (total < kSendLimit)
             SendPoints();
     }
     else
     {
         // The last result is kept whatever the write gate says: it is no edit of the count.
-        const std::string key = ExperimentKey(kLastTempPointsName);
-        if (m_db.IsOpen() && !key.empty())
-            m_db.Write(key, temporary);
+        {
+            std::lock_guard<std::mutex> lock(m_pointsMutex);
+            const std::string key = ExperimentKey(kLastTempPointsName);
+            if (m_db.IsOpen() && !key.empty())
+                m_db.Write(key, temporary);
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastTempPoints = temporary;
     }
@@ -92,8 +102,11 @@ void CountingPointManager::ClearTempPoints(bool keep)
 
 void CountingPointManager::ChooseTempPointsList(bool keepCurrent)
 {
-    if (m_db.IsOpen())
-        m_db.Delete(kLastTempPointsName);
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        if (m_db.IsOpen())
+            m_db.Delete(kLastTempPointsName);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!keepCurrent)
         m_tempPoints = m_lastTempPoints;

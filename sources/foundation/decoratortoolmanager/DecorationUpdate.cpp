@@ -70,6 +70,7 @@ void DecoratorToolManager::TakeOverWorldState()
     StateSync::WorldState* state = m_host ? m_host->GetWorldState() : nullptr;
     if (!state || !state->m_hasChanged)
         return;
+    std::lock_guard<std::mutex> lock(m_mutex);
     TakeOver(*state, kArrowSlot, m_arrows, SameLastArrow, "arrow");
     TakeOver(*state, kBoxSlot, m_boxes, SameLastBox, "box");
 }
@@ -101,11 +102,17 @@ void DecoratorToolManager::Draw(GeometryRenderer& renderer, float scale) const
 
 void DecoratorToolManager::Update(GeometryRenderer* renderer, BaseProject* project, float /*dt*/)
 {
+    m_frameThread.Note();
+    // What the host changed since the last frame goes out before the shared lists are read.
+    if (m_arrowsDue.exchange(false))
+        ShareArrows();
+    if (m_boxesDue.exchange(false))
+        ShareBoxes();
     TakeOverWorldState();
+    const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
+    const float scale = transformation ? transformation->GetScale() : 1.0f;
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_showDecorations && renderer)
-    {
-        const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
-        Draw(*renderer, transformation ? transformation->GetScale() : 1.0f);
-    }
-    UnselectAll();
+        Draw(*renderer, scale);
+    UnselectAllLocked();
 }

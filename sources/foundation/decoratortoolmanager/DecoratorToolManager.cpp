@@ -156,6 +156,7 @@ glm::vec3 DecoratorToolManager::GetVoxelSize() const
 
 void DecoratorToolManager::InjectDB(ProjectIO::DBAccessor db)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_arrows.clear();
     m_boxes.clear();
     m_db = std::move(db);
@@ -225,15 +226,50 @@ void DecoratorToolManager::PutCounters(const char* countName, int32_t count, con
 void DecoratorToolManager::SaveArrowCounters()
 {
     PutCounters(kArrowCount, m_arrow_count, kNextArrowId, m_next_arrow_id);
-    if (IProjectSharing* sharing = GetSharing())
-        sharing->UpdateArrowDecorations(m_arrows);
 }
 
 void DecoratorToolManager::SaveBoxCounters()
 {
     PutCounters(kBoxCount, m_box_count, kNextBoxId, m_next_box_id);
-    if (IProjectSharing* sharing = GetSharing())
-        sharing->UpdateBoxDecorations(m_boxes);
+}
+
+void DecoratorToolManager::ShareArrows()
+{
+    IProjectSharing* sharing = GetSharing();
+    if (!sharing)
+        return;
+    // The session and the world state belong to the frame.
+    if (!m_frameThread.IsCurrent())
+    {
+        m_arrowsDue = true;
+        return;
+    }
+    sharing->UpdateArrowDecorations(GetArrowContainer());
+}
+
+void DecoratorToolManager::ShareBoxes()
+{
+    IProjectSharing* sharing = GetSharing();
+    if (!sharing)
+        return;
+    if (!m_frameThread.IsCurrent())
+    {
+        m_boxesDue = true;
+        return;
+    }
+    sharing->UpdateBoxDecorations(GetBoxContainer());
+}
+
+DecoratorToolManager::ArrowList DecoratorToolManager::GetArrowContainer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_arrows;
+}
+
+DecoratorToolManager::BoxList DecoratorToolManager::GetBoxContainer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_boxes;
 }
 
 void DecoratorToolManager::PushArrow(glm::vec4 a, glm::vec4 b, float bRadius, glm::ivec4 color)
@@ -247,12 +283,16 @@ void DecoratorToolManager::PushArrow(glm::vec4 a, glm::vec4 b, float bRadius, gl
     arrow.length = ArrowLength(arrow);
     arrow.aRadius = 0.001f;
     arrow.bRadius = bRadius;
-    arrow.id = m_next_arrow_id++;
-    ++m_arrow_count;
-    m_arrows.push_back(arrow);
-    if (ShouldPersist())
-        PutArrow(arrow, GetVoxelSize());
-    SaveArrowCounters();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        arrow.id = m_next_arrow_id++;
+        ++m_arrow_count;
+        m_arrows.push_back(arrow);
+        if (ShouldPersist())
+            PutArrow(arrow, GetVoxelSize());
+        SaveArrowCounters();
+    }
+    ShareArrows();
 }
 
 void DecoratorToolManager::PushBox(glm::vec4 corner0, glm::vec4 corner1, float edgeRadius, glm::ivec4 color)
@@ -263,17 +303,22 @@ void DecoratorToolManager::PushBox(glm::vec4 corner0, glm::vec4 corner1, float e
     box.color = color;
     box.alternativeColor = kWhite;
     box.edgeRadius = edgeRadius;
-    box.id = m_next_box_id++;
-    ++m_box_count;
-    m_boxes.push_back(box);
-    if (ShouldPersist())
-        PutBox(box, GetVoxelSize());
-    SaveBoxCounters();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        box.id = m_next_box_id++;
+        ++m_box_count;
+        m_boxes.push_back(box);
+        if (ShouldPersist())
+            PutBox(box, GetVoxelSize());
+        SaveBoxCounters();
+    }
+    ShareBoxes();
 }
 
 void DecoratorToolManager::SelectArrow(glm::vec4 point)
 {
     const glm::vec3 p(point);
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (Arrow& arrow : m_arrows)
     {
         const glm::vec3 a(arrow.a);
@@ -292,6 +337,7 @@ void DecoratorToolManager::SelectArrow(glm::vec4 point)
 
 void DecoratorToolManager::SelectBox(glm::vec4 point)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (Box& box : m_boxes)
         if (point.x >= box.min.x && point.x <= box.max.x && point.y >= box.min.y && point.y <= box.max.y &&
             point.z >= box.min.z && point.z <= box.max.z)
@@ -299,6 +345,12 @@ void DecoratorToolManager::SelectBox(glm::vec4 point)
 }
 
 void DecoratorToolManager::UnselectAll()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    UnselectAllLocked();
+}
+
+void DecoratorToolManager::UnselectAllLocked()
 {
     for (Arrow& arrow : m_arrows)
         arrow.isSelected = false;
@@ -308,30 +360,50 @@ void DecoratorToolManager::UnselectAll()
 
 void DecoratorToolManager::DeleteSelectedArrows()
 {
-    EraseSelected(m_arrows, m_arrow_count, ShouldPersist() ? &m_db : nullptr, kArrowPrefix);
-    SaveArrowCounters();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        EraseSelected(m_arrows, m_arrow_count, ShouldPersist() ? &m_db : nullptr, kArrowPrefix);
+        SaveArrowCounters();
+    }
+    ShareArrows();
 }
 
 void DecoratorToolManager::DeleteSelectedBoxes()
 {
-    EraseSelected(m_boxes, m_box_count, ShouldPersist() ? &m_db : nullptr, kBoxPrefix);
-    SaveBoxCounters();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        EraseSelected(m_boxes, m_box_count, ShouldPersist() ? &m_db : nullptr, kBoxPrefix);
+        SaveBoxCounters();
+    }
+    ShareBoxes();
 }
 
 bool DecoratorToolManager::ClearArrows()
 {
-    m_arrows.clear();
-    m_arrow_count = 0;
-    m_next_arrow_id = 0;
-    SaveArrowCounters();
-    return !ShouldPersist() || m_db.DeleteAll(kArrowPrefix);
+    bool deleted = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_arrows.clear();
+        m_arrow_count = 0;
+        m_next_arrow_id = 0;
+        SaveArrowCounters();
+        deleted = !ShouldPersist() || m_db.DeleteAll(kArrowPrefix);
+    }
+    ShareArrows();
+    return deleted;
 }
 
 bool DecoratorToolManager::ClearBoxes()
 {
-    m_boxes.clear();
-    m_box_count = 0;
-    m_next_box_id = 0;
-    SaveBoxCounters();
-    return !ShouldPersist() || m_db.DeleteAll(kBoxPrefix);
+    bool deleted = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_boxes.clear();
+        m_box_count = 0;
+        m_next_box_id = 0;
+        SaveBoxCounters();
+        deleted = !ShouldPersist() || m_db.DeleteAll(kBoxPrefix);
+    }
+    ShareBoxes();
+    return deleted;
 }

@@ -2,10 +2,13 @@
 
 #include "projectfileio/metadata/DBAccessor.h"
 #include "statesync/StateRecords.h"
+#include "utilities/FrameThread.h"
 
 #include <glm/vec4.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,9 @@ class IProjectSharing;
 // multiplayer client takes part in a session; after every change the whole list of
 // the changed kind goes to the project's sharing, which mirrors it in the world
 // state. Identifiers come from the counters and are never reused until a clear.
+// The host edits the store from its own thread while the frame thread draws it:
+// every operation holds the store's mutex, which is never held while the store calls
+// out; a change made off the frame thread reaches the session with the next frame.
 class DecoratorToolManager
 {
 public:
@@ -61,8 +67,8 @@ public:
     bool ClearArrows();
     bool ClearBoxes();
 
-    ArrowList GetArrowContainer() const { return m_arrows; }
-    BoxList GetBoxContainer() const { return m_boxes; }
+    ArrowList GetArrowContainer() const;
+    BoxList GetBoxContainer() const;
     bool GetIsShowingDecorations() const { return m_showDecorations; }
     void SetIsShowingDecorations(bool show) { m_showDecorations = show; }
 
@@ -76,16 +82,25 @@ private:
     glm::vec3 GetVoxelSize() const;
     IProjectSharing* GetSharing() const;
     void PutCounters(const char* countName, int32_t count, const char* nextName, int32_t next);
-    // Persist the counters of one kind and hand that kind's whole list to the session.
+    // Holding the mutex: persist the counters of one kind.
     void SaveArrowCounters();
     void SaveBoxCounters();
+    // Hand that kind's whole list to the session, or leave it to the next frame.
+    void ShareArrows();
+    void ShareBoxes();
     void PutArrow(const Arrow& arrow, const glm::vec3& voxelSize);
     void PutBox(const Box& box, const glm::vec3& voxelSize);
     void MigrateLegacyRecords(const glm::vec3& voxelSize);
     void TakeOverWorldState();
     void Draw(GeometryRenderer& renderer, float scale) const;
+    void UnselectAllLocked();
 
     IProjectHost* m_host = nullptr;
+    FrameThread m_frameThread;
+    std::atomic<bool> m_arrowsDue{false};
+    std::atomic<bool> m_boxesDue{false};
+    // Guards the lists, the counters and the database handle.
+    mutable std::mutex m_mutex;
     ProjectIO::DBAccessor m_db;
     ArrowList m_arrows;
     BoxList m_boxes;
@@ -93,5 +108,5 @@ private:
     int32_t m_box_count = 0;
     int32_t m_next_arrow_id = 0;
     int32_t m_next_box_id = 0;
-    bool m_showDecorations = true;
+    std::atomic<bool> m_showDecorations{true};
 };

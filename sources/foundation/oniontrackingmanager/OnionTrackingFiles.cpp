@@ -101,6 +101,7 @@ bool OnionTrackingManager::DumpCSV(const boost::filesystem::path& path, const Pr
     std::string text = kHeader;
     text += '\n';
     char line[512];
+    std::lock_guard<std::mutex> lock(m_seriesMutex);
     for (const auto& [id, series] : m_multiTrackingPoints)
     {
         const std::string colorName = GetOnionColorName(GetOnionColorByValue(series.m_color));

@@ -61,8 +61,30 @@ void OnionTrackingManager::PutSeriesRecord(const std::string& idText, const Onio
         Write(key, series);
 }
 
+bool OnionTrackingManager::DeferToFrame(std::function<void()> call)
+{
+    if (m_frameThread.IsCurrent())
+        return false;
+    std::lock_guard<std::mutex> lock(m_deferredMutex);
+    m_deferred.push_back(std::move(call));
+    return true;
+}
+
+void OnionTrackingManager::RunDeferredCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_deferredMutex);
+        calls.swap(m_deferred);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
+}
+
 void OnionTrackingManager::InjectDB(ProjectIO::DBAccessor db)
 {
+    if (DeferToFrame([this, db]() mutable { InjectDB(std::move(db)); }))
+        return;
     static_cast<ProjectIO::DBAccessor&>(*this) = std::move(db);
     // The old handles leave the scene at once, so that no tool finds or keeps
     // dragging a handle of a series that is gone.
@@ -72,7 +94,10 @@ void OnionTrackingManager::InjectDB(ProjectIO::DBAccessor db)
             entry.second.m_grabHandle->m_enabled = false;
             m_objectScene->Remove(entry.second.m_grabHandle, kHandleKey);
         }
-    m_multiTrackingPoints.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        m_multiTrackingPoints.clear();
+    }
 
     const glm::vec3 voxelSize = GetVoxelSize();
     std::string legacyPrefix, seriesPrefix;
@@ -105,6 +130,7 @@ void OnionTrackingManager::InjectDB(ProjectIO::DBAccessor db)
             entry.second *= voxelSize;
         series.m_grabHandle = AddHandle(0.0f);
         series.m_isGrabHandleDirty = true;
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
         m_multiTrackingPoints[id] = std::move(series);
     }
 }
@@ -151,6 +177,8 @@ OnionTrackingManager::MultiTrackingPoints::iterator OnionTrackingManager::FindSe
 
 void OnionTrackingManager::CreatePointSeries(int frame, glm::vec3 position, glm::ivec3 color)
 {
+    if (DeferToFrame([=, this] { CreatePointSeries(frame, position, color); }))
+        return;
     // Ids come from peers and files too; the largest possible one leaves no next id.
     if (!m_multiTrackingPoints.empty() && m_multiTrackingPoints.rbegin()->first == INT_MAX)
     {
@@ -164,38 +192,59 @@ void OnionTrackingManager::CreatePointSeries(int frame, glm::vec3 position, glm:
     series.m_framePositions[frame] = position;
     series.m_color = color;
     const int id = m_multiTrackingPoints.empty() ? 1 : m_multiTrackingPoints.rbegin()->first + 1;
-    const OnionPointSeries& stored = m_multiTrackingPoints[id] = std::move(series);
-    SaveSeries(id, stored);
+    OnionPointSeries* stored = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        stored = &(m_multiTrackingPoints[id] = std::move(series));
+    }
+    SaveSeries(id, *stored);
     UpdateWorldState();
 }
 
 void OnionTrackingManager::ChangeSeriesColor(glm::ivec3 color, InteractiveObjectPtr handle)
 {
+    if (DeferToFrame([this, color, handle] { ChangeSeriesColor(color, handle); }))
+        return;
     const auto found = FindSeries(handle);
     if (found == m_multiTrackingPoints.end())
         return;
-    found->second.m_color = color;
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        found->second.m_color = color;
+    }
     SaveSeries(found->first, found->second);
     UpdateWorldState();
 }
 
 void OnionTrackingManager::DeleteSeries(InteractiveObjectPtr handle)
 {
+    if (DeferToFrame([this, handle] { DeleteSeries(handle); }))
+        return;
     const auto found = FindSeries(handle);
     if (found == m_multiTrackingPoints.end())
         return;
     if (ShouldPersist())
         Delete(kSeriesName + std::to_string(found->first));
     handle->m_enabled = false;
-    m_multiTrackingPoints.erase(found);
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        m_multiTrackingPoints.erase(found);
+    }
     UpdateWorldState();
 }
 
 void OnionTrackingManager::RemovePointFromSeries(int frame, InteractiveObjectPtr handle)
 {
-    const auto found = FindSeries(handle);
-    if (found == m_multiTrackingPoints.end() || found->second.m_framePositions.erase(frame) == 0)
+    if (DeferToFrame([this, frame, handle] { RemovePointFromSeries(frame, handle); }))
         return;
+    const auto found = FindSeries(handle);
+    if (found == m_multiTrackingPoints.end())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        if (found->second.m_framePositions.erase(frame) == 0)
+            return;
+    }
     if (found->second.m_framePositions.empty())
     {
         DeleteSeries(handle);
@@ -207,11 +256,26 @@ void OnionTrackingManager::RemovePointFromSeries(int frame, InteractiveObjectPtr
 
 void OnionTrackingManager::UpdateWorldState()
 {
+    if (DeferToFrame([this] { UpdateWorldState(); }))
+        return;
     if (!m_core || m_core->IsNarrationPlaying())
         return;
     TQ::FileHandle payload(std::make_shared<TQ::MemoryFileAppenable>(), {});
     TQSerialisation::Serialise(payload, m_multiTrackingPoints);
     m_core->PublishSeries(sha256(payload.GetPointerConst(), payload.GetSize()), *this);
+}
+
+OnionTrackingManager::MultiTrackingPoints OnionTrackingManager::CopyMultiTrackingPoints() const
+{
+    MultiTrackingPoints copy;
+    std::lock_guard<std::mutex> lock(m_seriesMutex);
+    for (const auto& [id, series] : m_multiTrackingPoints)
+    {
+        OnionPointSeries& entry = copy[id];
+        entry.m_framePositions = series.m_framePositions;
+        entry.m_color = series.m_color;
+    }
+    return copy;
 }
 
 void OnionTrackingManager::SetIsDragging(bool dragging, bool hand)

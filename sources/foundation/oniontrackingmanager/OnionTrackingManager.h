@@ -4,13 +4,18 @@
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "tqframework/tqfilesystem/TQSerialisationGLM.h"
+#include "utilities/FrameThread.h"
 
 #include <glm/vec3.hpp>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace boost::filesystem
 {
@@ -41,7 +46,10 @@ class ObjectScene;
 // store's object scene (key "Default") for the tracker tool. After every change the
 // whole set goes to the shared world state (items 524 and 250), and the store takes
 // the set over from there when a peer or a playback changes it. All of it runs on
-// the frame thread.
+// the frame thread: an edit, a load or a publication that the host calls from its
+// own thread while the frames run elsewhere is queued and done at the start of the
+// next frame, since the handles live in the tools' scene and the series go to the
+// session. The series' mutex lets the host's export read them meanwhile.
 class OnionTrackingManager : public ProjectIO::DBAccessor
 {
 public:
@@ -95,7 +103,10 @@ public:
     // model units, 0.015 long, that raises the series numbers above their points.
     void Update(int frame, const glm::vec3& lift, GeometryRenderer* renderer, ILabelTextureFactory* labels);
 
+    // The series themselves: for the frame thread only.
     const MultiTrackingPoints& GetMultiTrackingPoints() const { return m_multiTrackingPoints; }
+    // A copy of every series' colour and positions, without the handles, for any thread.
+    MultiTrackingPoints CopyMultiTrackingPoints() const;
     std::shared_ptr<ObjectScene> GetObjectScene() const { return m_objectScene; }
     bool GetShowPoints() const { return m_showPoints; }
     void SetShowPoints(bool show) { m_showPoints = show; }
@@ -120,6 +131,10 @@ public:
     bool IngestCSV(const boost::filesystem::path& path, const ProjectIO::CoordinateFrame& frame);
 
 private:
+    // Off the frame thread (once frames run): queues the call for the next frame and
+    // answers true.
+    bool DeferToFrame(std::function<void()> call);
+    void RunDeferredCalls();
     // Puts the series, positions already in voxels, under its record key.
     void PutSeriesRecord(const std::string& idText, const OnionPointSeries& series);
     glm::vec3 GetVoxelSize() const;
@@ -138,12 +153,17 @@ private:
     MultiTrackingPoints m_multiTrackingPoints;
     std::map<int, std::shared_ptr<TQ::Texture>> m_seriesLabelTextures;
     InteractiveObjectPtr m_highlightedPoint;
-    bool m_showPoints = true;
+    std::atomic<bool> m_showPoints{true};
     int m_lastFrame = -1;
     std::pair<bool, bool> m_areMenusDirty{false, false};
     std::pair<bool, bool> m_isDragging{false, false};
     std::string m_lastSeriesHash;
     IOnionTrackingHost* m_core = nullptr;
+    FrameThread m_frameThread;
+    std::mutex m_deferredMutex;
+    std::vector<std::function<void()>> m_deferred;
+    // Held by the frame while it changes the series, and by the export while it reads them.
+    mutable std::mutex m_seriesMutex;
 };
 
 using MultiTrackingPoints = OnionTrackingManager::MultiTrackingPoints;

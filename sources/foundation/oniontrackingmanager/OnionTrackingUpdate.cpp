@@ -90,7 +90,10 @@ void OnionTrackingManager::TakeOverWorldState(int frame)
     for (const auto& entry : m_multiTrackingPoints)
         if (entry.second.m_grabHandle)
             m_objectScene->Remove(entry.second.m_grabHandle, kHandleKey);
-    m_multiTrackingPoints = std::move(received);
+    {
+        std::lock_guard<std::mutex> lock(m_seriesMutex);
+        m_multiTrackingPoints = std::move(received);
+    }
     for (auto& [id, series] : m_multiTrackingPoints)
     {
         series.m_grabHandle = AddHandle(kSharedHandleRadius);
@@ -103,6 +106,8 @@ void OnionTrackingManager::TakeOverWorldState(int frame)
 void OnionTrackingManager::Update(int frame, const glm::vec3& lift, GeometryRenderer* renderer,
                                   ILabelTextureFactory* labels)
 {
+    m_frameThread.Note();
+    RunDeferredCalls();
     const float radiusMultiplier = ConfigManager::GetFloatVariable("radiusMultiplier");
     if (!m_showPoints)
     {
@@ -144,7 +149,10 @@ void OnionTrackingManager::DrawSeries(int id, OnionPointSeries& series, int fram
     }
     if (handle.m_grabbed)
     {
-        series.m_framePositions[frame] = handle.m_position;
+        {
+            std::lock_guard<std::mutex> lock(m_seriesMutex);
+            series.m_framePositions[frame] = handle.m_position;
+        }
         SaveSeries(id, series);
     }
 

@@ -29,6 +29,12 @@ void SetMessageBoxCallback(MessageBoxCallback callback)
     State().callback = std::move(callback);
 }
 
+bool HasMessageBoxCallback()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return bool(State().callback);
+}
+
 void SetDefaultMessageBoxResult(MessageBoxButtons buttons, MessageBoxResult result)
 {
     std::lock_guard<std::mutex> lock(State().mutex);

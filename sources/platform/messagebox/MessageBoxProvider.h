@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum class MessageBoxIcon
     Warning,
     Question,
     Error,
+    Information,
 };
 
 // Closing a box with its close button or Escape answers Cancel.
@@ -41,12 +43,17 @@ struct MessageBoxRequest
     // Labels of the Yes, No and Cancel buttons that the box has, in that order;
     // empty for the standard labels.
     std::vector<std::string> labels;
+    // Set for a box that offers "Don't show this message again"; the provider sets
+    // the flag when the user ticks it.
+    std::shared_ptr<bool> dontShowAgain;
 };
 
 using MessageBoxCallback = std::function<MessageBoxResult(const MessageBoxRequest&)>;
 
 // Registers the provider; an empty callback restores the default.
 void SetMessageBoxCallback(MessageBoxCallback callback);
+// Whether a provider is registered, so that a box can be answered by someone.
+bool HasMessageBoxCallback();
 // The answer of the default provider for one kind of box. Built in: Ok for Ok
 // boxes, Yes for Yes/No boxes, Cancel (an assertion's "Continue") for
 // Yes/No/Cancel boxes.

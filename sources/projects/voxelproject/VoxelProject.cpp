@@ -2,6 +2,10 @@
 
 #include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/decoratortoolmanager/DecoratorToolManager.h"
+#include "foundation/labelmanager/LabelManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/autoannotation/autocounting/counter/AutoCounterDisField.h"
 #include "foundation/pdbmanager/PDBManager.h"
@@ -324,6 +328,13 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         ShareProjectSettings();
         if (m_host && m_host->GetSharing())
             m_host->GetSharing()->UpdateProjectTransform(attached, GetTransformation()->GetTransform());
+    }
+    else if (m_host && m_host->GetSharing() && !m_host->IsClientActive() && !m_host->IsNarrationPlaying() &&
+             !attached)
+    {
+        // Outside a session the lists only go into the local world state, which the
+        // stores follow: without them there the next changed frame would empty them.
+        ShareAnnotations(*m_host->GetSharing());
     }
     if (db.IsOpen())
         EstimateTotalGrayValue();
@@ -897,6 +908,10 @@ void VoxelProject::ShareProjectSettings()
         regions->SetPerformRoi(true);
     if (const std::shared_ptr<OnionTrackingManager> series = GetOnionTrackingManager())
         series->UpdateWorldState();
+    // The annotation items are global: the attached project's lists would take the
+    // main project's place in the room.
+    if (!GetIsAttached())
+        ShareAnnotations(*sharing);
     if (const std::shared_ptr<MeshManager> meshes = GetMeshManager())
     {
         sharing->UpdateSurfaceTagOpacities(meshes->GetTagOpacities());
@@ -913,6 +928,29 @@ void VoxelProject::ShareProjectSettings()
         // Only the main project's surfaces keep transforms of their own in the session.
         if (!GetIsAttached())
             set->ShareMeshTransforms();
+    }
+}
+
+void VoxelProject::ShareAnnotations(IProjectSharing& sharing)
+{
+    // The world state starts every annotation slot with an empty list, which each
+    // store takes over at the first changed frame: the loaded lists must be there first.
+    if (const std::shared_ptr<CountingPointManager> points = GetCountingPointManager())
+    {
+        points->SyncCountingPoints();
+        sharing.UpdateCountingPointUniqueID(static_cast<int32_t>(points->GetNextUniqueID()));
+    }
+    if (const std::shared_ptr<MeasuringToolManager> measuring = GetMeasuringToolManager())
+    {
+        sharing.UpdateLengthMeasurements(measuring->GetMeasurements());
+        sharing.UpdateAngleMeasurements(measuring->GetAngles());
+    }
+    if (const std::shared_ptr<LabelManager> labels = GetLabelManager())
+        sharing.UpdateLabels(labels->GetInstances());
+    if (const std::shared_ptr<DecoratorToolManager> decorations = GetDecoratorToolManager())
+    {
+        sharing.UpdateArrowDecorations(decorations->GetArrowContainer());
+        sharing.UpdateBoxDecorations(decorations->GetBoxContainer());
     }
 }
 

@@ -183,6 +183,9 @@ public:
     void SetShaderPreset(int preset);
     int GetShaderPreset() const { return m_shaderPreset; }
     void LoadSavedColorMatrix(bool migrate);
+    // Publishes the render settings, cut planes, surfaces, transfer function and, for
+    // the main project, the loaded annotation lists, so that a recording, a world-state
+    // key frame or a newly joined peer starts from them. Nothing while a narration plays.
     void ShareProjectSettings() override;
     void ShareShaderSettings() const;
     // Applies colour ids received from the session; ids outside the table are ignored.
@@ -267,6 +270,9 @@ private:
     // movie while a session or a narration leads it.
     void FollowSharedState();
     void FollowSharedMovie();
+    // The counting points with their next id, the measurements, the placed labels and
+    // the decorations, each as its whole world-state list.
+    void ShareAnnotations(IProjectSharing& sharing);
     bool MakeKey(const std::string& name, std::string& key);
     void SetOctreeFrame(int frame) override { m_octree.SetFrame(frame); }
     int GetCountOfMissingBlock() const override { return m_octree.GetCountOfMissingBlock(); }

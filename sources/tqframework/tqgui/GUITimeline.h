@@ -19,6 +19,7 @@ public:
     void SetZoom(float zoom);
     float GetZoom() const { return m_zoom; }
     void SetSeekCallback(std::function<void(int32_t)> seek) { m_seek = std::move(seek); }
+    const std::function<void(int32_t)>& GetSeekCallback() const { return m_seek; }
     bool HasRebuiltTicks() const { return m_ticksRebuilt; }
     void SetRebuiltTicks(bool rebuilt) { m_ticksRebuilt = rebuilt; }
     int32_t GetTickSpacing() const { return m_tickSpacing; }

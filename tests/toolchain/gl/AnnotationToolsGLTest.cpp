@@ -17,6 +17,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "support/MetadataDatabase.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/AssetMenus.h"
 #include "support/gl/BuiltResourceArchive.h"
@@ -222,6 +223,36 @@ TEST_F(AnnotationToolsGLTest, ThePreviewArrowFollowsTheProjectsScaleFromItsStart
     const GeometryVertex& tail = vertices.back();
     EXPECT_FLOAT_EQ(tail.size, 0.0104f / 2.0f * 4.0f);
     EXPECT_EQ(tail.a, 100) << "the preview is translucent";
+}
+
+// The other users see the preview as it is drawn: the guide's dashes as lines, then
+// the arrow's cylinders, each group before its commit.
+TEST_F(AnnotationToolsGLTest, ThePreviewArrowGoesToTheOtherUsersBeforeEachCommit)
+{
+    ZvTest::RecordingGeometrySharing sharing;
+    ToolchainServices services;
+    services.geometrySharing = &sharing;
+    m_toolchain->SetServices(services);
+    m_tool->SetToolchain(m_toolchain);
+    auto controller = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+    controller->SetPose(glm::vec3(0.0f, 0.0f, 0.2f), glm::mat4(1.0f));
+    m_tool->SetController(controller);
+    auto* scene = m_tool->AddComponent<DecoratorToolScene>();
+    auto* logic = m_tool->AddComponent<DecoratorToolLogic>();
+    pugi::xml_document document;
+    document.load_string("<component/>");
+    scene->Init(document.first_child());
+    logic->Init(document.first_child());
+
+    logic->ButtonPressed(controller, nullptr, TQ::VR::IController::Trigger);
+    controller->SetPose(glm::vec3(0.1f, 0.0f, 0.2f), glm::mat4(1.0f));
+    m_core->GetGeometryRenderer()->Clear(false);
+    scene->Update(0.016f);
+
+    ASSERT_GE(sharing.calls.size(), 2u);
+    EXPECT_EQ(sharing.calls.back(), std::make_pair(std::string("cylinders"), size_t(4)));
+    for (size_t i = 0; i + 1 < sharing.calls.size(); ++i)
+        EXPECT_EQ(sharing.calls[i], std::make_pair(std::string("lines"), size_t(2))) << i;
 }
 
 TEST_F(AnnotationToolsGLTest, ThePagesLoadWithTheirRadioLists)

@@ -8,6 +8,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/GlmExpect.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
 #include "support/gl/FontResources.h"
@@ -52,16 +53,6 @@ public:
     std::string unit = "um";
 };
 
-class RecordingPointSharing : public IToolchainPointSharing
-{
-public:
-    void SharePoints(const GeometryRenderer& renderer) override
-    {
-        pendingAtShare.push_back(renderer.GetVertices().size() - size_t(renderer.GetCommittedVertexCount()));
-    }
-    std::vector<size_t> pendingAtShare;
-};
-
 // The shipped coordinate tool in hand 1 of a toolchain of Core, whose controllers a
 // scripted headset reports.
 class CoordinateReaderGLTest : public ZvTest::FullCoreGLTest
@@ -80,7 +71,7 @@ protected:
         m_toolchain = std::make_shared<Toolchain>(m_core.get());
         ToolchainServices services;
         services.playback = &m_playback;
-        services.pointSharing = &m_sharing;
+        services.geometrySharing = &m_sharing;
         m_toolchain->SetServices(services);
         m_toolchain->Init();
         m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
@@ -132,7 +123,7 @@ protected:
     std::unique_ptr<Core> m_core;
     std::shared_ptr<Toolchain> m_toolchain;
     ZvTest::FakePlayback m_playback;
-    RecordingPointSharing m_sharing;
+    ZvTest::RecordingGeometrySharing m_sharing;
     std::shared_ptr<ScriptedVRDevice> m_device;
     std::shared_ptr<ScriptedController> m_left;
     std::shared_ptr<ScriptedController> m_right;
@@ -179,7 +170,7 @@ TEST_F(CoordinateReaderGLTest, TheShippedToolWritesTheTipOnItsScreenAndMarksIt)
     EXPECT_FLOAT_EQ(mark.size, 0.0025f);
     EXPECT_EQ(glm::ivec4(mark.r, mark.g, mark.b, mark.a), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(renderer->GetPointIndices().size(), 1u);
-    EXPECT_EQ(m_sharing.pendingAtShare, std::vector<size_t>{1});
+    EXPECT_EQ(m_sharing.Pending("points"), std::vector<size_t>{1});
 
     // While a key-frame video is captured the tip is not marked.
     m_playback.capturing = true;

@@ -15,6 +15,7 @@
 #include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/RadialMenuTexts.h"
@@ -425,4 +426,33 @@ TEST_F(CutPlaneToolGLTest, TheRawDataPatchIsShownBesideTheHandWhileCutting)
     const glm::vec3 centre = 0.5f * (b + c);
     EXPECT_NEAR(glm::distance(centre, Logic(m_rightTool)->GetPlanePoint()), 0.0f, 1e-3f);
     ConfigManager::SetBoolVariable("showPatchR", false);
+}
+
+// The outline is drawn in the project's own coordinates; the other users draw shared
+// geometry in the room, so the same dashes go to them in room coordinates.
+TEST_F(CutPlaneToolGLTest, TheOutlineReachesTheOtherUsersInRoomCoordinates)
+{
+    VoxelProject* project = OpenProject();
+    project->GetTransformation()->SetScale(2.0f);
+    StorePlanes(*project, 1);
+    ZvTest::RecordingGeometrySharing sharing;
+    ToolchainServices services;
+    services.playback = &m_playback;
+    services.session = &m_session;
+    services.geometrySharing = &sharing;
+    m_toolchain->SetServices(services);
+
+    GeometryRenderer& local = *project->GetGrFront();
+    local.Clear(false);
+    Logic(m_rightTool)->DrawPlaneOutline(0);
+    const std::vector<GeometryVertex>& drawn = local.GetVertices();
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_EQ(sharing.positions.size(), drawn.size());
+    EXPECT_EQ(sharing.Pending("lines").size(), drawn.size() / 2) << "each dash before its commit";
+    const ITransformation& t = *project->GetTransformation();
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        const glm::vec3 room = t.TransformPointToWorld(glm::vec3(drawn[i].x, drawn[i].y, drawn[i].z));
+        EXPECT_NEAR(glm::distance(sharing.positions[i], room), 0.0f, 1e-4f) << i;
+    }
 }

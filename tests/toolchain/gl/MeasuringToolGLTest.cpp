@@ -14,6 +14,7 @@
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "support/gl/FontResources.h"
@@ -376,4 +377,33 @@ TEST_F(MeasuringToolGLTest, TheTipAndTheWorkInProgressAreDrawnButNeitherTipNorHi
     logic->Update(0.016f);
     EXPECT_TRUE(renderer.GetPointIndices().empty());
     EXPECT_EQ(renderer.GetLineIndices().size(), 6u);
+}
+
+// The other users see the tool's work as it is drawn: the rubber band's dashes and the
+// tip, and with the grip the delete cursor, each group shared before its commit.
+TEST_F(MeasuringToolGLTest, TheLinesTipAndDeleteCursorGoToTheOtherUsersBeforeTheirCommits)
+{
+    ZvTest::RecordingGeometrySharing sharing;
+    ToolchainServices services;
+    services.playback = &m_playback;
+    services.session = &m_session;
+    services.geometrySharing = &sharing;
+    m_toolchain->SetServices(services);
+    ConvertCube();
+    OpenCube();
+    MeasuringToolLogic* logic = Logic(m_rightTool);
+    Click(glm::vec3(0.0f, 0.0f, 0.38f));
+    m_right->SetPose(m_right->GetPosition() + glm::vec3(0.03f, 0.0f, 0.0f), glm::mat4(1.0f));
+    sharing.calls.clear();
+    logic->Update(0.016f);
+    const std::vector<size_t> lines = sharing.Pending("lines");
+    EXPECT_FALSE(lines.empty()) << "the rubber band's dashes";
+    EXPECT_EQ(lines, std::vector<size_t>(lines.size(), 2u));
+    EXPECT_EQ(sharing.Pending("points"), std::vector<size_t>{1}) << "the tip";
+    logic->FinishMeasurement();
+
+    m_right->SetButton(IController::Grip, IController::kPressed);
+    sharing.calls.clear();
+    logic->Update(0.016f);
+    EXPECT_EQ(sharing.calls, (std::vector<std::pair<std::string, size_t>>(3, {"lines", 2})));
 }

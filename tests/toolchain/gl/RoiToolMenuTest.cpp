@@ -4,6 +4,9 @@
 
 #include "configsettings/ConfigManager.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
+#include "taskmanager/taskmanager.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/RoiToolFakes.h"
 #include "toolchain/Tool.h"
@@ -15,8 +18,12 @@
 #include "tqframework/tqgui/GUIWidget.h"
 #include "tqframework/tqscene/RenderProxy.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+
+#include <cmath>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -91,6 +98,28 @@ protected:
         return action;
     }
     GUIElement* Find(int hand, const char* name) const { return m_hands[hand].root->FindChild(name); }
+    bool Active(int hand, const char* name) const
+    {
+        auto* widget = dynamic_cast<GUIWidget*>(Find(hand, name));
+        return widget && widget->IsActive();
+    }
+    bool Checked(int hand, const char* name) const
+    {
+        GUIElement* element = Find(hand, name);
+        return element && element->IsChecked();
+    }
+    void SetSlider(int hand, const char* name, float value)
+    {
+        auto* slider = dynamic_cast<GUISlider*>(Find(hand, name));
+        ASSERT_NE(slider, nullptr) << name;
+        slider->SetValue(value);
+    }
+    // Runs the supervoxel tasks and their completions.
+    static void DrainTasks()
+    {
+        TaskManager::GetInstance().WaitUntilIdle();
+        TaskManager::GetInstance().RunMainThreadJobs();
+    }
     std::string Text(int hand, const char* name) const
     {
         auto* label = dynamic_cast<GUILabel*>(Find(hand, name));
@@ -392,5 +421,318 @@ TEST_F(RoiToolMenuTest, RegionChangesWaitForSavedBlocksAndDeletionsAskFirst)
     EXPECT_EQ(m_host->strokes.size(), 1u);
     m_host->prompts[2].onSecond();
     EXPECT_TRUE(m_host->Called("SetCullMask 1"));
+}
+
+TEST_F(RoiToolMenuTest, SurfaceSlidersStoreWholeSmoothnessAndBoundedDepth)
+{
+    RoiToolMenuHandler& menu = *m_hands[0].menu;
+    menu.OnGUIAction(Action("meshesTab"));
+    m_host->pyramidHeight = 5;
+    struct Smooth
+    {
+        float value, stored;
+    };
+    for (const Smooth& c : {Smooth{12.7f, 12.0f}, Smooth{-1.0f, 0.0f}, Smooth{3.5f, 4.0f}})
+    {
+        menu.OnGUIAction(Action("mc_sliders", "mc_smoothness", false, c.value));
+        EXPECT_EQ(ConfigManager::GetFloatVariable("mcSmoothness"), c.stored) << c.value;
+        EXPECT_EQ(Text(0, "smoothness_selection_label"), std::to_string(int(c.stored))) << c.value;
+    }
+    struct Depth
+    {
+        float value, stored;
+        const char* level;
+        bool warning;
+    };
+    for (const Depth& c : {Depth{2.5f, 2.0f, "6", true}, Depth{0.4f, 0.4f, "2", false}, Depth{-3.0f, 0.0f, "1", false}})
+    {
+        menu.OnGUIAction(Action("mc_sliders", "mc_depth", false, c.value));
+        EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("mcDepth"), c.stored) << c.value;
+        EXPECT_EQ(Text(0, "depth_selection_label"), c.level) << c.value;
+        EXPECT_EQ(Find(0, "precision_warning_text")->IsVisible(), c.warning) << c.value;
+    }
+    // A value that is not a number changes nothing.
+    ZvTest::LogCapture log;
+    menu.OnGUIAction(Action("mc_sliders", "mc_depth", false, std::nanf("")));
+    menu.OnGUIAction(Action("mc_sliders", "mc_smoothness", false, INFINITY));
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("mcDepth"), 0.0f);
+    EXPECT_EQ(ConfigManager::GetFloatVariable("mcSmoothness"), 4.0f);
+    EXPECT_TRUE(log.Contains("not a number"));
+    // The label counts levels from 1 and rounds; the request rounds without the 1.
+    EXPECT_EQ(RoiToolMenuHandler::DisplayedDepthLevel(1.0f, 5), 4);
+    EXPECT_EQ(RoiToolMenuHandler::RequestedDepth(1.0f, 5), 3);
+}
+
+TEST_F(RoiToolMenuTest, CreatingSurfacesStopsAtEachGuardAfterStoringTheSettings)
+{
+    RoiToolMenuHandler& menu = *m_hands[0].menu;
+    menu.OnGUIAction(Action("meshesTab"));
+    menu.OnGUIAction(Action("create_mesh"));
+    ASSERT_EQ(m_host->prompts.size(), 1u);
+    EXPECT_EQ(m_host->prompts[0].title, "Create surfaces?");
+    EXPECT_EQ(m_host->prompts[0].text, "This might take a while.");
+    EXPECT_EQ(m_host->prompts[0].first, "Cancel");
+    EXPECT_EQ(m_host->prompts[0].second, "Create");
+    m_host->pyramidHeight = 5;
+    SetSlider(0, "mc_smoothness_slider", 2.6f);
+    SetSlider(0, "mc_depth_slider", 1.0f);
+
+    // A box thinner than two voxels, then a busy store, then an unlocked region.
+    m_host->calls.clear();
+    m_host->roi.SetRoiBB(glm::vec3(0.0f), glm::vec3(1.0f, 5.0f, 5.0f), true);
+    {
+        ZvTest::LogCapture log;
+        m_host->prompts[0].onSecond();
+        EXPECT_TRUE(log.Contains("[[[[[[[[[[[[[[Invalid ROI]]]]]]]]]]]]]]"));
+    }
+    EXPECT_EQ(ConfigManager::GetFloatVariable("mcSmoothness"), 3.0f);
+    EXPECT_FLOAT_EQ(ConfigManager::GetFloatVariable("mcDepth"), 1.0f);
+    m_host->roi.SetRoiBB(glm::vec3(0.0f), glm::vec3(5.0f), true);
+    m_host->meshTasksRunning = true;
+    {
+        ZvTest::LogCapture log;
+        m_host->prompts[0].onSecond();
+        EXPECT_TRUE(log.Contains("[[[[[[[[[[[[[[Waiting on previous tasks.]]]]]]]]]]]]]]"));
+    }
+    m_host->meshTasksRunning = false;
+    m_host->roi.SetLocked(false);
+    m_host->prompts[0].onSecond();
+    EXPECT_TRUE(m_host->calls.empty());
+    EXPECT_FALSE(RoiToolLogic::IsSurfaceCreationPending());
+
+    // Locked with the box on show: depth 1.0 of height 5 asks for level 3.
+    m_host->roi.SetLocked(true);
+    m_host->prompts[0].onSecond();
+    EXPECT_EQ(m_host->calls, (std::vector<std::string>{"SetMeshSmoothness 3", "SetMeshDepth 3", "CreateMesh",
+                                                       "RefreshRestrictedTools"}));
+    EXPECT_TRUE(RoiToolLogic::IsSurfaceCreationPending());
+
+    // In segmentation mode with the box hidden, the whole data set is meshed by intensity.
+    m_host->calls.clear();
+    m_host->segmentation = true;
+    m_host->roi.SetIsRoiDrawn(false);
+    m_host->roi.SetRoiBB(glm::vec3(0.0f), glm::vec3(5.0f), false);
+    ASSERT_FALSE(m_host->roi.GetShowRoi());
+    m_host->prompts[0].onSecond();
+    EXPECT_EQ(m_host->calls, (std::vector<std::string>{"SetMeshSmoothness 3", "SetMeshDepth 3", "CreateMeshByIntensity",
+                                                       "SetIntensityRequestPending 1", "RefreshRestrictedTools"}));
+    const TransformationBox data = m_host->transformation.GetBoundingBox();
+    EXPECT_EQ(m_host->roi.GetMin(), data.min);
+    EXPECT_EQ(m_host->roi.GetMax(), data.max);
+    EXPECT_TRUE(m_host->roi.GetIsRoiDrawn());
+}
+
+TEST_F(RoiToolMenuTest, ChannelBoxesSegmentationModeAndTheSurfaceCount)
+{
+    RoiToolMenuHandler& menu = *m_hands[0].menu;
+    menu.OnGUIAction(Action("meshesTab"));
+    m_host->channels = 2;
+    menu.BuildMenu();
+    GUIElement* list = Find(0, "MC_CheckboxList");
+    ASSERT_EQ(list->GetChildCount(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(list->GetChild(i)->IsVisible(), i < 4) << i;
+    EXPECT_FALSE(Find(0, "MC_Segmentation")->IsVisible());
+    menu.OnGUIAction(Action("MC_Chn", "1", true));
+    EXPECT_EQ(m_host->meshChannel, 1);
+    menu.BuildMenu();
+    EXPECT_TRUE(list->GetChild(2)->IsChecked());
+    EXPECT_FALSE(list->GetChild(0)->IsChecked());
+    // A channel the project lacks is refused.
+    menu.OnGUIAction(Action("MC_Chn", "3", true));
+    EXPECT_EQ(m_host->meshChannel, 1);
+
+    // One channel: segmentation instead of the channel boxes.
+    m_host->channels = 1;
+    menu.BuildMenu();
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_TRUE(Find(0, "MC_Segmentation")->IsVisible());
+
+    // Segmentation mode and connected components exclude each other.
+    ConfigManager::SetBoolVariable("mcConnectedComponents", true);
+    menu.OnGUIAction(Action("mc_segmentations", "", true));
+    EXPECT_TRUE(m_host->segmentation);
+    menu.Update(0.016f);
+    EXPECT_FALSE(ConfigManager::GetBoolVariable("mcConnectedComponents"));
+    EXPECT_FALSE(Checked(0, "components_checkbox"));
+    EXPECT_TRUE(Checked(0, "seg_checkbox"));
+    menu.OnGUIAction(Action("separate_components", "", true));
+    EXPECT_FALSE(m_host->segmentation);
+    EXPECT_TRUE(ConfigManager::GetBoolVariable("mcConnectedComponents"));
+    menu.Update(0.016f);
+    EXPECT_TRUE(Checked(0, "components_checkbox"));
+    EXPECT_FALSE(Checked(0, "seg_checkbox"));
+
+    // While the store works in segmentation mode the count shows, and goes a frame after.
+    m_host->segmentation = true;
+    m_host->intensityCount = 12;
+    m_host->meshTasksRunning = true;
+    menu.Update(0.016f);
+    EXPECT_EQ(Text(0, "mc_seg_count_label"), "12 meshes will be created.");
+    m_host->meshTasksRunning = false;
+    menu.Update(0.016f);
+    EXPECT_EQ(Text(0, "mc_seg_count_label"), "");
+}
+
+TEST_F(RoiToolMenuTest, SupervoxelRequestsQueueOnlyVoxelsInsideTheWindow)
+{
+    RoiToolMenuHandler& menu = *m_hands[0].menu;
+    // Recognised only while the Surfaces tab is current.
+    menu.OnGUIAction(Action("segmentationTab"));
+    menu.OnGUIAction(Action("create_supervoxels"));
+    EXPECT_TRUE(m_host->prompts.empty());
+    menu.OnGUIAction(Action("segmentCount", "", false, 99.6f));
+    menu.OnGUIAction(Action("compactness", "", false, 0.1f));
+    EXPECT_EQ(Text(0, "segmentCountValue"), "100");
+    EXPECT_EQ(Text(0, "segmentCompactnessValue"), "0.100");
+
+    menu.OnGUIAction(Action("meshesTab"));
+    menu.OnGUIAction(Action("create_supervoxels"));
+    ASSERT_EQ(m_host->prompts.size(), 1u);
+    EXPECT_EQ(m_host->prompts[0].title, "Create supervoxels?");
+    EXPECT_EQ(m_host->prompts[0].text, "This will overwrite existing masks.");
+    const std::function<void()> create = m_host->prompts[0].onSecond;
+
+    // Without a threshold window nothing starts.
+    m_host->hasThreshold = false;
+    create();
+    EXPECT_FALSE(RoiToolMenuHandler::s_supervoxelsRunning);
+
+    // No voxel inside the window: idle at once, with the page rebuilt.
+    m_host->hasThreshold = true;
+    m_host->regionImage = Raster::ConstructEmpty(Raster::R8, glm::ivec3(4));
+    m_host->window = glm::vec2(0.2f, 0.6f);
+    const int builds = menu.GetBuildCount();
+    create();
+    EXPECT_FALSE(RoiToolMenuHandler::s_supervoxelsRunning);
+    EXPECT_FALSE(Find(0, "supervoxelLoadingIcon")->IsVisible());
+    EXPECT_EQ(menu.GetBuildCount(), builds + 1);
+    DrainTasks();
+    EXPECT_FALSE(m_host->Called("ApplyOverlapMask 0"));
+
+    // One voxel inside: the task runs, its completion applies the empty result.
+    m_host->regionImage.GetData()[5] = 100;
+    m_host->roi.SetLocked(true);
+    m_host->roi.SetAreMenusDirty({false, false});
+    create();
+    EXPECT_TRUE(RoiToolMenuHandler::s_supervoxelsRunning);
+    EXPECT_TRUE(Find(0, "supervoxelLoadingIcon")->IsVisible());
+    DrainTasks();
+    EXPECT_FALSE(RoiToolMenuHandler::s_supervoxelsRunning);
+    EXPECT_FALSE(Find(0, "supervoxelLoadingIcon")->IsVisible());
+    EXPECT_EQ(m_host->Count("ApplyOverlapMask 0"), 1);
+    EXPECT_EQ(m_host->roi.GetAreMenusDirty(), std::make_pair(true, false));
+
+    // A region unlocked, or a project closed, before the completion: the flag still clears.
+    create();
+    m_host->roi.SetLocked(false);
+    DrainTasks();
+    EXPECT_FALSE(RoiToolMenuHandler::s_supervoxelsRunning);
+    m_host->roi.SetLocked(true);
+    create();
+    m_host->project = false;
+    DrainTasks();
+    EXPECT_FALSE(RoiToolMenuHandler::s_supervoxelsRunning);
+    EXPECT_EQ(m_host->Count("ApplyOverlapMask 0"), 1);
+}
+
+TEST_F(RoiToolMenuTest, ProofingSessionsLogToTheDocumentsFolderAndShowTheirCounts)
+{
+    ZvTest::TempDir documents;
+    ZvTest::ScopedEnvironmentVariable folder("XDG_DOCUMENTS_DIR", documents.Path().string());
+    RoiToolMenuHandler& menu = *m_hands[0].menu;
+    menu.OnGUIAction(Action("2DSegTab"));
+    EXPECT_TRUE(Active(0, "start_logging_button"));
+    EXPECT_FALSE(Active(0, "stop_logging_button"));
+
+    m_host->project = false;
+    menu.OnGUIAction(Action("start_logging"));
+    EXPECT_EQ(m_host->messages, std::vector<std::string>{"No project open. Aborting. 2000"});
+    menu.OnGUIAction(Action("stop_logging"));
+    EXPECT_EQ(m_host->messages.size(), 1u);
+    m_host->project = true;
+
+    // A documents folder that cannot be made: no session, the buttons stay idle.
+    {
+        ZvTest::TempDir blocked;
+        std::ofstream((blocked.Path() / "file").string()).put('x');
+        ZvTest::ScopedEnvironmentVariable unusable("XDG_DOCUMENTS_DIR", (blocked.Path() / "file").string());
+        ZvTest::LogCapture log;
+        menu.OnGUIAction(Action("start_logging"));
+        EXPECT_TRUE(log.Contains("E: Could not open log file with name MaskProofing_Brain_")) << log.Text();
+        EXPECT_FALSE(m_host->logger->IsSessionRunning());
+        EXPECT_TRUE(Active(0, "start_logging_button"));
+        EXPECT_FALSE(Active(0, "stop_logging_button"));
+        EXPECT_EQ(m_host->messages.size(), 1u);
+    }
+
+    // A name from a project file stays inside the documents folder; without a mask file
+    // the session counts 0 masks.
+    m_host->projectName = "../x";
+    m_host->maskIdCount = 10;
+    menu.OnGUIAction(Action("start_logging"));
+    EXPECT_EQ(m_host->messages.back(), "Proofing session started. 2000");
+    EXPECT_FALSE(Active(0, "start_logging_button"));
+    EXPECT_TRUE(Active(0, "stop_logging_button"));
+    EXPECT_EQ(Find(0, "stop_logging_button")->GetProxy().GetColor(), Colour("AccentDark"));
+    EXPECT_EQ(Find(0, "start_logging_button")->GetProxy().GetColor(), Colour("InactiveButton"));
+    EXPECT_TRUE(m_host->logger->LogMerge(4, 2));
+    EXPECT_TRUE(m_host->logger->LogDelete(7));
+    menu.Update(0.016f);
+    // The log counts whole seconds, so a second may have begun.
+    const std::string time = Text(0, "session_time_label");
+    EXPECT_TRUE(time == "<b><c#FFFFFF88>Session Time: </c></b>0s" || time == "<b><c#FFFFFF88>Session Time: </c></b>1s")
+        << time;
+    EXPECT_EQ(Text(0, "merge_count_label"), "<b><c#FFFFFF88>Merge Count: </c></b>1");
+    EXPECT_EQ(Text(0, "deletion_count_label"), "<b><c#FFFFFF88>Deletions Count: </c></b>1");
+
+    // The other hand's Proof tab, and a second start, see the running session.
+    m_hands[1].menu->OnGUIAction(Action("2DSegTab"));
+    EXPECT_FALSE(Active(1, "start_logging_button"));
+    EXPECT_TRUE(Active(1, "stop_logging_button"));
+    m_hands[1].menu->OnGUIAction(Action("start_logging"));
+    EXPECT_TRUE(m_host->logger->IsSessionRunning());
+
+    m_host->maskFile = true;
+    m_host->maskIdCount = 12;
+    menu.OnGUIAction(Action("stop_logging"));
+    EXPECT_EQ(m_host->messages.back(), "Proofing session finished. 2000");
+    EXPECT_TRUE(Active(0, "start_logging_button"));
+    EXPECT_EQ(Text(0, "total_additions_label"), "<b><c#FFFFFF88>Total Additions: </c></b>14");
+
+    std::vector<boost::filesystem::path> files;
+    for (const auto& entry : boost::filesystem::recursive_directory_iterator(documents.Path()))
+        if (boost::filesystem::is_regular_file(entry.path()))
+            files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), documents.Path() / "Zovista");
+    EXPECT_EQ(files[0].filename().string().rfind("MaskProofing__._x_", 0), 0u) << files[0];
+    std::ifstream in(files[0].string());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find(',') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"BEGIN,0", "MERGE,4,2", "DELETE,7", "END,12", "TOTAL MERGE,1",
+                                               "TOTAL DELETE,1", "TOTAL ADD,14"}));
+}
+
+TEST(RoiToolMenuTexts, SessionTimesAndLogNames)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{59.4, "59s"}, Case{59.6, "1:0"}, Case{3725.0, "1:2:5"}, Case{3600.0, "1:0:0"},
+                          Case{0.0, "0s"}, Case{-5.0, "0s"}, Case{NAN, "0s"}})
+        EXPECT_EQ(RoiToolMenuHandler::SessionTimeText(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(RoiToolMenuHandler::ProofingLogName("Brain", "2026-01-02_03-04-05"),
+              "MaskProofing_Brain_2026-01-02_03-04-05");
+    for (const std::string name : {"../x", "a/b", "..", "x..y", "C:\\data"})
+    {
+        const std::string log = RoiToolMenuHandler::ProofingLogName(name, "t");
+        EXPECT_EQ(log.find('/'), std::string::npos) << name;
+        EXPECT_EQ(log.find('\\'), std::string::npos) << name;
+        EXPECT_EQ(log.find(".."), std::string::npos) << name;
+    }
 }
 } // namespace

@@ -1,7 +1,10 @@
 #include "toolchain/components/roitool/CoreRoiToolHost.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
+#include "toolchain/components/roitool/RoiToolMenuHandler.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/meshmanager/MeshManager.h"
+#include "foundation/meshset/MeshSet.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/raster/Raster.h"
@@ -19,6 +22,8 @@
 #include "support/gl/GLTest.h"
 #include "support/gl/VolumeDrawingSetup.h"
 #include "taskmanager/taskmanager.h"
+#include "toolchain/components/roitool/SupervoxelSegmentation.h"
+#include "toolchain/gl/PromptRecordingRoiHost.h"
 #include "toolchain/Tool.h"
 
 #include <glm/geometric.hpp>
@@ -173,6 +178,9 @@ TEST_F(RoiToolSessionTest, ARegionMadeAndAMaskPaintedWithTheToolAreThereAfterReo
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_FALSE(project->GetOctree().GetIsSavingMaskBlock());
+        // The Proof tab's count comes from the mask file that now exists.
+        EXPECT_TRUE(logic->GetHost().HasMaskOctreeFile());
+        EXPECT_GE(logic->GetHost().GetMaskIDCount(), 1);
     }
 
     // Opened again, the mask file holds the painted id inside the ball.
@@ -186,5 +194,145 @@ TEST_F(RoiToolSessionTest, ARegionMadeAndAMaskPaintedWithTheToolAreThereAfterReo
     for (size_t i = 0; i < mask.GetDataSize() / 2; ++i)
         painted += ids[i] == maskId ? 1 : 0;
     EXPECT_GT(painted, 0u);
+}
+
+// A mask painted in a locked region, then the Surfaces tab's "Create": the mesh store
+// makes the surface and the tool asks whether to keep it.
+TEST_F(RoiToolSessionTest, SurfacesCreatedFromTheMenuEndWithTheQuestionToKeepThem)
+{
+    std::unique_ptr<VoxelProject> project = Open(WriteBallProject("surfaces"));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    ConfigManager::SetBoolVariable("positiveMask", false);
+
+    Tool tool(nullptr, "RoiTool");
+    RoiToolLogic* logic = tool.AddComponent<RoiToolLogic>();
+    VoxelProject* current = project.get();
+    auto host = std::make_shared<ZvTest::PromptRecordingRoiHost>(std::make_shared<CoreRoiToolHost>(
+        nullptr, [current](bool attached) { return attached ? nullptr : current; }));
+    logic->SetHost(host);
+    pugi::xml_document document;
+    document.load_string("<component/>");
+    logic->Init(document.first_child());
+    RoiToolMenuHandler* menu = tool.AddComponent<RoiToolMenuHandler>();
+    auto hand = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+    tool.SetController(hand);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            logic->Update(0.016f);
+            eye.Frame(*project);
+        }
+    };
+    const auto trigger = [&](bool down) {
+        hand->SetButton(IController::Trigger, down ? IController::kPressed : 0);
+        if (down)
+            logic->ButtonPressed(hand, nullptr, IController::Trigger);
+        else
+            logic->ButtonReleased(hand, nullptr, IController::Trigger);
+    };
+
+    // A region at the middle of the data, locked, and a stroke in it.
+    const TransformationBox box = project->GetTransformation()->GetBoundingBox();
+    const glm::vec3 middle = project->GetTransformation()->TransformPointToWorld(0.5f * (box.min + box.max));
+    hand->SetPose(middle + glm::vec3(0.0f, 0.0f, 0.07f), glm::mat4(1.0f));
+    trigger(true);
+    trigger(false);
+    frames(10);
+    logic->RunRadialAction(RoiToolLogic::RadialAction::Lock, true);
+    ROIManager& roi = *project->GetROIManager();
+    ASSERT_TRUE(roi.GetLocked());
+    logic->SetBrushSizeSteps(100);
+    trigger(true);
+    frames(5);
+    trigger(false);
+    frames(5);
+
+    for (const char* name : {"meshesTab", "create_mesh"})
+    {
+        TQ::BasicEvents::GUIAction action;
+        action.action = name;
+        menu->OnGUIAction(action);
+    }
+    ASSERT_EQ(host->prompts.size(), 1u);
+    EXPECT_EQ(host->prompts[0].title, "Create surfaces?");
+    host->prompts[0].onSecond();
+    const std::shared_ptr<MeshManager> meshes = project->GetMeshManager();
+    ASSERT_TRUE(meshes->HasRunningTasks());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (meshes->HasRunningTasks() && std::chrono::steady_clock::now() < giveUp)
+    {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(meshes->HasRunningTasks());
+    frames(5);
+    EXPECT_FALSE(project->GetMeshSetPtr()->GetMeshes().empty());
+    ASSERT_EQ(host->prompts.size(), 2u);
+    EXPECT_EQ(host->prompts[1].title, "Save surfaces?");
+    EXPECT_EQ(host->prompts[1].second, "Save");
+}
+
+// What the AutoSeg and Proof tabs take from a real project: the region read as one
+// block with the render's window, the overlap mask replaced only by a result of its
+// own shape and only while the project is the one asked, and the renderer's log.
+TEST_F(RoiToolSessionTest, TheHostReadsTheSupervoxelRegionAndReplacesTheOverlapMask)
+{
+    std::unique_ptr<VoxelProject> project = Open(WriteBallProject("segments"));
+    ZvTest::DesktopEye eye;
+    eye.Aim(*project);
+    ASSERT_TRUE(ZvTest::StreamFirstFrame(*project));
+    VoxelProject* current = project.get();
+    CoreRoiToolHost host(nullptr, [&current](bool attached) { return attached ? nullptr : current; });
+    const std::shared_ptr<DenseVoxelRenderer> renderer = project->GetDVR().lock();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(host.GetMaskProofLogger(), renderer->GetMaskProofLogger());
+    EXPECT_EQ(host.GetProjectName(), project->GetProjectName());
+
+    // The whole data set as the region: one 16-voxel block holding the ball.
+    const TransformationBox box = project->GetTransformation()->GetBoundingBox();
+    project->GetROIManager()->SetRoiBB(box.min, box.max, true);
+    RenderSchemes::Render::Vec2Parameter* threshold =
+        project->GetRenderSchemes()->GetCurrentRender().FindVec2Parameter("Threshold");
+    ASSERT_NE(threshold, nullptr);
+    IRoiToolHost::SupervoxelRegion region;
+    ASSERT_TRUE(host.ReadSupervoxelRegion(region));
+    ASSERT_TRUE(region.image && region.image->Valid());
+    EXPECT_EQ(region.image->GetSize(), glm::ivec3(kBallEdge));
+    EXPECT_EQ(region.channels, 1);
+    EXPECT_EQ(region.window, threshold->GetValue());
+    bool any = false;
+    SupervoxelSegmentation::BuildThresholdMask(*region.image, 1, glm::vec2(0.5f, 0.9f), any);
+    EXPECT_TRUE(any) << "the ball's 200 lies inside (127.5, 229.5)";
+
+    const void* key = host.GetProjectKey();
+    ASSERT_EQ(key, project.get());
+    const glm::ivec3 size = renderer->GetOverlapMaskSize();
+    const auto firstId = [&] {
+        return reinterpret_cast<const uint16_t*>(renderer->GetOverlapMaskRaster()->GetData())[0];
+    };
+    Raster labels = Raster::ConstructEmpty(Raster::R16, size);
+    reinterpret_cast<uint16_t*>(labels.GetData())[0] = 7;
+    renderer->SetMaskModified(false);
+    ASSERT_TRUE(host.ApplyOverlapMask(key, labels));
+    EXPECT_EQ(firstId(), 7);
+    EXPECT_TRUE(renderer->GetMaskModified());
+    // An empty result, or one of another size, leaves the fresh empty mask.
+    for (const Raster& result : {Raster(), Raster::ConstructEmpty(Raster::R16, size + glm::ivec3(1))})
+    {
+        ASSERT_TRUE(host.ApplyOverlapMask(key, result));
+        EXPECT_EQ(renderer->GetOverlapMaskRaster()->GetSize(), size);
+        EXPECT_EQ(firstId(), 0);
+    }
+    // A completion for a project that is no longer current changes nothing.
+    ASSERT_TRUE(host.ApplyOverlapMask(key, labels));
+    int other = 0;
+    EXPECT_FALSE(host.ApplyOverlapMask(&other, Raster()));
+    EXPECT_EQ(firstId(), 7);
+    current = nullptr;
+    EXPECT_FALSE(host.ApplyOverlapMask(key, Raster()));
+    EXPECT_FALSE(host.ReadSupervoxelRegion(region));
+    EXPECT_EQ(firstId(), 7);
 }
 } // namespace

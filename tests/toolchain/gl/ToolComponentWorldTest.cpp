@@ -5,6 +5,7 @@
 #include "learningmodules/ControllerExercise.h"
 #include "learningmodules/LearningModuleState.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGeometrySharing.h"
 #include "sharedconstants/ControllerConstants.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Tool.h"
@@ -47,19 +48,6 @@ TEST_F(ToolComponentWorldTest, TheTipIsCarriedFromTheRoomIntoTheWorld)
     EXPECT_NEAR(tip.y, worldTip.y, 1e-5f);
     EXPECT_NEAR(tip.z, worldTip.z, 1e-5f);
 }
-
-namespace
-{
-class RayPointSharing : public IToolchainPointSharing
-{
-public:
-    void SharePoints(const GeometryRenderer& renderer) override
-    {
-        pending.push_back(renderer.GetVertices().size() - size_t(renderer.GetCommittedVertexCount()));
-    }
-    std::vector<size_t> pending;
-};
-} // namespace
 
 TEST_F(ToolComponentWorldTest, TheControllerRayRunsFromJustAheadOfTheTipToItsLength)
 {
@@ -108,9 +96,9 @@ TEST_F(ToolComponentWorldTest, ASharedRayGoesToTheOtherUsersBeforeItIsCommitted)
     ZvTest::LogCapture quiet;
     Core core(glm::ivec2(96, 96));
     auto toolchain = std::make_shared<Toolchain>(&core);
-    RayPointSharing sharing;
+    ZvTest::RecordingGeometrySharing sharing;
     ToolchainServices services;
-    services.pointSharing = &sharing;
+    services.geometrySharing = &sharing;
     toolchain->SetServices(services);
 
     Tool tool(&core, "test tool");
@@ -118,9 +106,9 @@ TEST_F(ToolComponentWorldTest, ASharedRayGoesToTheOtherUsersBeforeItIsCommitted)
     const ToolComponent* component = tool.AddComponent<LinePointerComponent>();
     auto controller = std::make_shared<TQ::VR::NullController>("controller", 0);
     component->DrawControllerRay(controller, 1.0f, 0.01f, glm::ivec3(255), false);
-    EXPECT_TRUE(sharing.pending.empty());
+    EXPECT_TRUE(sharing.calls.empty());
     component->DrawControllerRay(controller, 1.0f, 0.01f, glm::ivec3(255), true);
-    EXPECT_EQ(sharing.pending, std::vector<size_t>{2});
+    EXPECT_EQ(sharing.Pending("points"), std::vector<size_t>{2});
     core.GetGeometryRenderer()->Clear(false);
 }
 

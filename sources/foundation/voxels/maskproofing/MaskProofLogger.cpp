@@ -65,6 +65,9 @@ bool MaskProofLogger::BeginSession(const std::string& name, uint16_t startMaskCo
         return Refuse("Could not open log file with name " + name);
     WriteLine("BEGIN," + std::to_string(startMaskCount));
     m_startMaskCount = startMaskCount;
+    // A session's totals are its own edits only.
+    m_mergeCount = 0;
+    m_deleteCount = 0;
     m_running = true;
     m_startTime = std::time(nullptr);
     return true;

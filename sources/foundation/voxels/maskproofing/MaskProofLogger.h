@@ -27,12 +27,13 @@ public:
     bool LogDelete(uint16_t id) override;
 
     bool IsSessionRunning() const { return m_running; }
-    // The counts are not cleared by a new session: a second session counts on.
+    // The counts of the running (or last) session; each session starts at 0.
     int32_t GetMergeCount() const { return m_mergeCount; }
     int32_t GetDeleteCount() const { return m_deleteCount; }
     int32_t GetTotalAdditions() const { return m_totalAdditions; }
     // Seconds since the running session began; 0 between sessions.
     double GetSessionDuration() const;
+    double GetElapsedSeconds() const { return GetSessionDuration(); }
 
     // Now in UTC as "%Y-%m-%dT%TZ".
     static std::string GetTimestamp();

@@ -193,6 +193,11 @@ public:
     // the drawing pass, limited to the region box (volume space).
     void PaintMaskNode(int node, const OctreeBox& nodeBox, const OctreeBox& volumeBox, const OctreeBox& regionBox,
                        bool eraseCurrent);
+    // Mask growth: one step a frame over the drawn nodes that meet the region box
+    // while the renderer's dilation is requested and allowed; the grown blocks are
+    // saved once it stops.
+    bool IsDilatingMasks() const;
+    void DilateMaskNodes(const OctreeBox& regionBox);
 
     // The mask octree file beside the block file (see MaskOctreeFile). Init
     // creates and opens it when the driver is given its renderer.
@@ -437,4 +442,10 @@ private:
     uint16_t m_maskID = 1;
     // All 0xFFFF: drawn in place of the image while masked and unmasked voxels are hidden.
     VoxelGrid m_fullMaskGrid;
+    // Mask growth: the block as it was before a step, whether this frame's step is
+    // still to run, and whether grown blocks wait to be saved.
+    VoxelGrid m_dilationBefore;
+    bool m_dilationStepDue = false;
+    bool m_masksDilated = false;
+    bool m_dilationFailureLogged = false;
 };

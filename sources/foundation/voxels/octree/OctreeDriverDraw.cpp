@@ -382,6 +382,7 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
                 DrawEntry(*camera, entry);
     }
     SetDrawList(m_drawList);
+    DilateMaskNodes(OctreeBox{m_roiMin, m_roiMax});
     // Nothing more is painted this frame.
     if (HasMaskGrids())
         ResetMaskRasterUpdated(true);

@@ -184,6 +184,7 @@ void OctreeDriver::Update()
     m_gpuBudget = (m_loadedCount.load() * static_cast<uint64_t>(m_brickBytes) + FreeVideoBytes()) * 80 / 100;
     m_state->missingBlocks = 0;
     m_uploadsThisFrame = 0;
+    m_dilationStepDue = true;
     if (m_frameCount <= 0)
         return;
 

@@ -123,8 +123,8 @@ void CoordinateReaderScene::MarkTip(const TQ::VR::IControllerPtr& controller)
     if (services.playback && services.playback->IsKeyFrameCapturing())
         return;
     renderer->AddVertex(GetControllerTip(controller), kTipMarkSize, kTipMarkColor);
-    if (services.pointSharing)
-        services.pointSharing->SharePoints(*renderer);
+    if (services.geometrySharing)
+        services.geometrySharing->SharePoints(*renderer);
     renderer->CommitPoints();
 }
 

@@ -381,7 +381,9 @@ void CountingToolLogic::DrawEraserCursor()
     if (!renderer || !store || !t || !controller)
         return;
     const glm::vec3 tip = GetControllerTip(controller);
-    DrawAxisCross(*renderer, nullptr, tip, kEraserCrossHalfLength, kEraserCrossVertexSize, kEraserCrossColor);
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
+    DrawAxisCross(*renderer, sharing, tip, kEraserCrossHalfLength, kEraserCrossVertexSize, kEraserCrossColor);
     const glm::vec3 p = t->TransformPointToLocal(tip);
     const float r = PickRadius(t->GetScale());
     glm::vec3 nearest(0.0f);
@@ -399,7 +401,7 @@ void CountingToolLogic::DrawEraserCursor()
         found = n.color != 9;
     }
     if (found && glm::distance(p, nearest) < r)
-        DrawAxisCross(*renderer, nullptr, t->TransformPointToWorld(nearest), kEraserCrossHalfLength, kEraserCrossVertexSize,
+        DrawAxisCross(*renderer, sharing, t->TransformPointToWorld(nearest), kEraserCrossHalfLength, kEraserCrossVertexSize,
                       kEraserCrossColor);
 }
 
@@ -418,11 +420,13 @@ void CountingToolLogic::DrawPointCursor()
     const glm::ivec4 rgba(CountingPointManager::GetColorByID(scene->GetColor()), 255);
     const auto* menu = GetTool()->GetComponent<CountingToolMenuHandler>();
     const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
-    IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr;
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
     if (menu && menu->GetTab() == CountingToolMenuHandler::kAutomatedTab && m_feedback->AreMenusOpen())
     {
         // A preview of the automated count's kernel.
         renderer->AddVertex(tip, t->GetScale() * ConfigManager::GetFloatVariable("autoCountKernel") * 0.5f, rgba);
+        if (sharing)
+            sharing->ShareSpheres(*renderer);
         renderer->CommitSpheres();
         return;
     }

@@ -455,6 +455,19 @@ void CutPlane::DrawPlaneOutline(int index)
     const CutPlaneManager* colours = project->GetCutPlaneManager();
     const glm::ivec4 colour = colours ? glm::ivec4(colours->GetColor(index)) : glm::ivec4(255);
     DrawOutline(*renderer, nullptr, points, t->ToLocalDistance(kOutlineDashInRoom), colour);
+
+    // The other users draw shared geometry in the room: the same dashes go to them in
+    // room coordinates, through a renderer that is never shown.
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
+    if (!sharing || points.size() < 2)
+        return;
+    std::vector<glm::vec3> room;
+    room.reserve(points.size());
+    for (const glm::vec3& point : points)
+        room.push_back(t->TransformPointToWorld(point));
+    GeometryRenderer shared(0);
+    DrawOutline(shared, sharing, room, kOutlineDashInRoom, colour);
 }
 
 void CutPlane::DrawOutline(GeometryRenderer& renderer, ILineSharer* sync, const std::vector<glm::vec3>& points,

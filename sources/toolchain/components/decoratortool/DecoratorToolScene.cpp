@@ -168,33 +168,36 @@ void DecoratorToolScene::DrawPreview(float /*seconds*/)
     const float scale = transformation->GetScale();
     const float radius = m_referenceScale != 0.0f ? GetThickness() / m_referenceScale * scale : GetThickness();
     const glm::vec3 tip = GetControllerTip(controller);
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
 
     if (m_arrowPreview)
     {
         const glm::vec3 a = glm::vec3(toRoom * m_startPoint);
-        renderer->AddBoxEdge(nullptr, tip, a, 0.02f, 0.001f, m_color);
+        renderer->AddBoxEdge(sharing, tip, a, 0.02f, 0.001f, m_color);
         const glm::vec3 m = a + 0.33f * (tip - a);
         renderer->AddVertex(a, 0.001f * scale, m_previewColor);
         renderer->AddVertex(m, 1.75f * radius, m_previewColor);
         renderer->AddVertex(m, radius, m_previewColor);
         renderer->AddVertex(tip, radius, m_previewColor);
+        if (sharing)
+            sharing->ShareCylinders(*renderer);
         renderer->CommitCylinders();
     }
     else if (m_boxPreview)
     {
-        renderer->AddWireBox(nullptr, GetControllerTipInProject(controller), glm::vec3(m_startPoint), toRoom,
+        renderer->AddWireBox(sharing, GetControllerTipInProject(controller), glm::vec3(m_startPoint), toRoom,
                              5.0f * radius, 0.5f * radius, m_previewColor);
     }
     if (m_idleMarker)
     {
         renderer->AddVertex(tip, 0.003f, m_previewColor);
-        const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
-        if (IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr)
+        if (sharing)
             sharing->SharePoints(*renderer);
         renderer->CommitPoints();
     }
     if (m_eraseMarker)
-        DrawAxisCross(*renderer, nullptr, tip, 0.01f, 0.001f, kEraseMarkerColour);
+        DrawAxisCross(*renderer, sharing, tip, 0.01f, 0.001f, kEraseMarkerColour);
 }
 
 void DecoratorToolScene::Update(float seconds)

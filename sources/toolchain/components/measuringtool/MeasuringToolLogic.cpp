@@ -397,6 +397,12 @@ void MeasuringToolLogic::MoveDragged(MeasuringToolManager& store, const glm::vec
     }
 }
 
+IToolchainGeometrySharing* MeasuringToolLogic::GeometrySharing() const
+{
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    return toolchain ? toolchain->GetServices().geometrySharing : nullptr;
+}
+
 void MeasuringToolLogic::DrawDeleteCursor(GeometryRenderer& renderer, ILineSharer* sync, const glm::vec3& at)
 {
     DrawAxisCross(renderer, sync, at, kCursorHalfLength, kLineWidth, kCursorColour);
@@ -421,7 +427,7 @@ void MeasuringToolLogic::DrawInProgress(VoxelProject& project, GeometryRenderer*
             return;
         const glm::vec3 last = m_angleClicks == 1 ? m_firstAnglePoint : m_secondAnglePoint;
         if (renderer)
-            DrawDashedLine(*renderer, nullptr, room(last), tipInRoom, kDashLength, kLineWidth, kToolColour);
+            DrawDashedLine(*renderer, GeometrySharing(), room(last), tipInRoom, kDashLength, kLineWidth, kToolColour);
         if (m_angleClicks < 2)
             return;
         const float angle = MeasuringToolManager::ComputeAngle(m_firstAnglePoint, m_secondAnglePoint, tip);
@@ -441,12 +447,12 @@ void MeasuringToolLogic::DrawInProgress(VoxelProject& project, GeometryRenderer*
     }
     if (!renderer)
         return;
-    DrawDashedLine(*renderer, nullptr, room(m_points.back()), tipInRoom, kDashLength, kLineWidth, kToolColour);
+    DrawDashedLine(*renderer, GeometrySharing(), room(m_points.back()), tipInRoom, kDashLength, kLineWidth, kToolColour);
     renderer->AddVertex(room(m_points.back()), kTipSize, kToolColour);
     renderer->CommitPoints();
     for (size_t i = m_points.size() - 1; i-- > 0;)
     {
-        DrawDashedLine(*renderer, nullptr, room(m_points[i]), room(m_points[i + 1]), kDashLength, kLineWidth,
+        DrawDashedLine(*renderer, GeometrySharing(), room(m_points[i]), room(m_points[i + 1]), kDashLength, kLineWidth,
                        kToolColour);
         renderer->AddVertex(room(m_points[i]), kTipSize, kToolColour);
         renderer->CommitPoints();
@@ -456,7 +462,7 @@ void MeasuringToolLogic::DrawInProgress(VoxelProject& project, GeometryRenderer*
 void MeasuringToolLogic::DrawFormingAngle(GeometryRenderer& renderer, const glm::vec3& first, const glm::vec3& vertex,
                                           float angle) const
 {
-    DrawDashedLine(renderer, nullptr, first, vertex, kDashLength, kLineWidth, kToolColour);
+    DrawDashedLine(renderer, GeometrySharing(), first, vertex, kDashLength, kLineWidth, kToolColour);
     const Core* core = GetTool()->GetCore();
     std::shared_ptr<TQ::Texture> texture;
     if (LabelTextureFactory* factory = core ? core->GetLabelTextureFactory() : nullptr)
@@ -500,12 +506,11 @@ void MeasuringToolLogic::Update(float /*seconds*/)
     const bool capturing = IsCapturing();
 
     if (renderer && grip)
-        DrawDeleteCursor(*renderer, nullptr, tipInRoom);
+        DrawDeleteCursor(*renderer, GeometrySharing(), tipInRoom);
     else if (renderer && !capturing && !m_dragging)
     {
         renderer->AddVertex(tipInRoom, kTipSize, kToolColour);
-        const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
-        if (IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr)
+        if (IToolchainGeometrySharing* sharing = GeometrySharing())
             sharing->SharePoints(*renderer);
         renderer->CommitPoints();
     }

@@ -13,6 +13,7 @@
 
 class GeometryRenderer;
 class ILineSharer;
+class IToolchainGeometrySharing;
 class MeasuringToolScene;
 class VoxelProject;
 
@@ -101,6 +102,8 @@ private:
     void AddPoint(VoxelProject& project, const glm::vec3& point, const TQ::VR::IControllerPtr& controller);
     void AddAngleClick(MeasuringToolManager& store, const glm::vec3& point);
     // The points and lines in progress (with a renderer) and their values on the screen.
+    // The other users' view of the tool's lines and tip; null outside a session's wiring.
+    IToolchainGeometrySharing* GeometrySharing() const;
     void DrawInProgress(VoxelProject& project, GeometryRenderer* renderer, const glm::vec3& tip,
                         const glm::vec3& tipInRoom);
     // The first arm and the angle's text under the vertex (room points).

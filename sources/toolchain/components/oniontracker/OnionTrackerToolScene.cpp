@@ -112,22 +112,28 @@ void OnionTrackerToolScene::DrawTipMarker()
     if (!renderer)
         return;
     const glm::vec3 tip = GetControllerTip(GetTool()->GetController());
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
     if (m_colorIndex == kEraser)
     {
-        DrawAxisCross(*renderer, nullptr, tip, 0.01f, 0.001f, glm::ivec4(255, 0, 0, 255));
+        DrawAxisCross(*renderer, sharing, tip, 0.01f, 0.001f, glm::ivec4(255, 0, 0, 255));
         return;
     }
-    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
-    IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr;
     const float multiplier = ConfigManager::GetFloatVariable("radiusMultiplier");
     const OnionTrackerToolLogic* logic = GetTool()->GetComponent<OnionTrackerToolLogic>();
     const bool recolouring = logic && logic->GetColorSeriesMode();
     renderer->AddVertex(tip, (recolouring ? 0.003f : 0.001f) * multiplier,
                         glm::ivec4(GetOnionColorValue(m_colorIndex), 255));
-    if (sharing)
-        sharing->SharePoints(*renderer);
     if (recolouring)
+    {
+        if (sharing)
+            sharing->ShareSpheres(*renderer);
         renderer->CommitSpheres();
+    }
     else
+    {
+        if (sharing)
+            sharing->SharePoints(*renderer);
         renderer->CommitPoints();
+    }
 }

@@ -201,18 +201,19 @@ void PointTracerLogic::DrawTraceCursor(GeometryRenderer& renderer, bool triggerP
     const int color = scene->GetColorIndex();
     const glm::ivec3 rgb = PointTraceManager::GetColorByID(color);
     const float r = traces.GetDefaultPointRadius();
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
     if (triggerPulled)
     {
         const auto key = PointTraceManager::key_type(frame);
         for (const auto& [found, point] :
              {traces.GetPositionLowerBoundAtFrame(color, key), traces.GetPositionUpperBoundAtFrame(color, key)})
             if (found)
-                renderer.AddBoxEdge(nullptr, transformation->TransformPointToWorld(point), tip, kTracerDash, r * 0.5f,
+                renderer.AddBoxEdge(sharing, transformation->TransformPointToWorld(point), tip, kTracerDash, r * 0.5f,
                                      glm::ivec4(rgb, 100));
     }
     renderer.AddVertex(tip, r * ConfigManager::GetFloatVariable("radiusMultiplier"), glm::ivec4(rgb, 255));
-    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
-    if (IToolchainPointSharing* sharing = toolchain ? toolchain->GetServices().pointSharing : nullptr)
+    if (sharing)
         sharing->SharePoints(renderer);
     renderer.CommitPoints();
 }
@@ -235,5 +236,7 @@ void PointTracerLogic::DrawEraserCursor(GeometryRenderer& renderer)
     if (nearest.frame < 0 || !IsWithinReach(*project, nearest.position, local))
         return;
     // The cross marks exactly the point that a release would erase.
-    DrawAxisCross(renderer, nullptr, transformation->TransformPointToWorld(nearest.position), 5.0f * r, r, red);
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    DrawAxisCross(renderer, toolchain ? toolchain->GetServices().geometrySharing : nullptr,
+                  transformation->TransformPointToWorld(nearest.position), 5.0f * r, r, red);
 }

@@ -5,13 +5,19 @@
 #include "foundation/meshset/MeshSet.h"
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
+#include "foundation/voxels/maskproofing/MaskProofLogger.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
 CoreRoiToolHost::CoreRoiToolHost(Core* core)
@@ -401,4 +407,165 @@ void CoreRoiToolHost::RefreshRestrictedTools()
 {
     if (MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr)
         menus->RequestToolRefresh(true);
+}
+
+std::shared_ptr<MeshManager> CoreRoiToolHost::Meshes() const
+{
+    VoxelProject* project = Current();
+    return project ? project->GetMeshManager() : nullptr;
+}
+
+bool CoreRoiToolHost::HasMeshStore() const
+{
+    return Meshes() != nullptr;
+}
+
+int CoreRoiToolHost::GetMeshChannel() const
+{
+    const auto meshes = Meshes();
+    return meshes ? meshes->GetChannel() : 0;
+}
+
+void CoreRoiToolHost::SetMeshChannel(int channel)
+{
+    if (const auto meshes = Meshes())
+        meshes->SetChannel(channel);
+}
+
+bool CoreRoiToolHost::GetSegmentationMode() const
+{
+    const auto meshes = Meshes();
+    return meshes && meshes->GetSegmentationMode();
+}
+
+void CoreRoiToolHost::SetSegmentationMode(bool on)
+{
+    if (const auto meshes = Meshes())
+        meshes->SetSegmentationMode(on);
+}
+
+bool CoreRoiToolHost::HasRunningMeshTasks() const
+{
+    const auto meshes = Meshes();
+    return meshes && meshes->HasRunningTasks();
+}
+
+void CoreRoiToolHost::SetMeshDepth(int depth)
+{
+    if (const auto meshes = Meshes())
+        meshes->SetDepth(depth);
+}
+
+void CoreRoiToolHost::SetMeshSmoothness(int smoothness)
+{
+    if (const auto meshes = Meshes())
+        meshes->SetSmoothness(smoothness);
+}
+
+void CoreRoiToolHost::SetIntensityRequestPending(bool pending)
+{
+    if (const auto meshes = Meshes())
+        meshes->SetIntensityRequestPending(pending);
+}
+
+void CoreRoiToolHost::CreateMesh()
+{
+    if (VoxelProject* project = Current())
+        project->CreateMesh();
+}
+
+void CoreRoiToolHost::CreateMeshByIntensity()
+{
+    if (VoxelProject* project = Current())
+        project->CreateMeshByIntensity();
+}
+
+size_t CoreRoiToolHost::GetIntensityCount() const
+{
+    VoxelProject* project = Current();
+    return project ? project->GetOctree().GetIntensityList().size() : 0;
+}
+
+bool CoreRoiToolHost::ReadSupervoxelRegion(SupervoxelRegion& region)
+{
+    VoxelProject* project = Current();
+    RenderSchemes* schemes = project ? project->GetRenderSchemes() : nullptr;
+    if (!project || !project->IsOpen() || !project->GetROIManager())
+        return false;
+    RenderSchemes::Render::Vec2Parameter* threshold = nullptr;
+    if (schemes && schemes->GetRenderCount() > 0)
+        threshold = schemes->GetCurrentRender().FindVec2Parameter("Threshold");
+    if (!threshold)
+    {
+        LogMessage(LogWarning, "The current render has no threshold window; no supervoxels are made.");
+        return false;
+    }
+    ProjectIO::Project file = project->GetProjectFile();
+    const ROIManager& roi = *project->GetROIManager();
+    const glm::vec3 half = project->GetStackSize() * 0.5f;
+    const glm::vec3 voxel = file.GetVoxelSize();
+    const glm::vec3 origin = (half + roi.GetMin()) / voxel;
+    const glm::vec3 far = (half + roi.GetMax()) / voxel;
+    const glm::vec3 size = glm::abs(origin - far);
+    Raster image;
+    if (glm::all(glm::greaterThan(size, glm::vec3(0.0f))) && glm::all(glm::lessThan(size, glm::vec3(1.0e9f))))
+        image = GetCustomBlock(file, 0, file.GetPyramidHeight(), origin, size, false);
+    // An empty or degenerate box gives an empty image, in which no voxel qualifies.
+    region.image = std::make_shared<Raster>(image.Valid() ? image.Resize(file.GetBlockSize(), true) : Raster());
+    region.voxelSize = voxel;
+    region.channels = int(file.GetChannelCount());
+    region.window = threshold->GetValue();
+    return true;
+}
+
+const void* CoreRoiToolHost::GetProjectKey() const
+{
+    return Current();
+}
+
+bool CoreRoiToolHost::ApplyOverlapMask(const void* projectKey, const Raster& result)
+{
+    VoxelProject* project = Current();
+    const auto renderer = Renderer();
+    if (!project || project != projectKey || !renderer)
+        return false;
+    renderer->ResetOverlapMask(false);
+    const std::shared_ptr<Raster> mask = renderer->GetOverlapMaskRaster();
+    // Only a result of the mask's own shape replaces the fresh, empty mask.
+    if (mask && result.Valid() && result.GetSize() == mask->GetSize() && result.GetDataType() == mask->GetDataType())
+        *mask = result;
+    renderer->ResetOverlapMask(true);
+    renderer->SetMaskModified(true);
+    project->CreateHistogram();
+    project->CalculateColoc();
+    project->GetOctree().SetCountVolume(true);
+    return true;
+}
+
+std::shared_ptr<MaskProofLogger> CoreRoiToolHost::GetMaskProofLogger()
+{
+    const auto renderer = Renderer();
+    return renderer ? renderer->GetMaskProofLogger() : nullptr;
+}
+
+std::string CoreRoiToolHost::GetProjectName() const
+{
+    VoxelProject* project = Current();
+    return project ? project->GetProjectName() : std::string();
+}
+
+bool CoreRoiToolHost::HasMaskOctreeFile() const
+{
+    VoxelProject* project = Current();
+    if (!project || !project->IsOpen())
+        return false;
+    const boost::filesystem::path folder = project->GetProjectFile().GetPathToZvgFile().parent_path();
+    const boost::filesystem::path maskFile = folder / (project->GetPathToProjectFile().stem().string() + ".zvk");
+    return TQ::FileSystem::IsFile(maskFile, TQ::Location::WorkingDir);
+}
+
+uint16_t CoreRoiToolHost::GetMaskIDCount()
+{
+    VoxelProject* project = Current();
+    return project ? project->GetOctree().GetMaskIDCount() : 0;
 }

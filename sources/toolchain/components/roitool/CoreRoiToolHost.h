@@ -7,6 +7,7 @@
 
 class Core;
 class DenseVoxelRenderer;
+class MeshManager;
 class VoxelProject;
 
 // The ROI tool's surroundings in the running application: the current project
@@ -73,6 +74,28 @@ public:
     void DiscardNewMeshes() override;
     void SaveNewMeshes() override;
 
+    bool HasMeshStore() const override;
+    int GetMeshChannel() const override;
+    void SetMeshChannel(int channel) override;
+    bool GetSegmentationMode() const override;
+    void SetSegmentationMode(bool on) override;
+    bool HasRunningMeshTasks() const override;
+    void SetMeshDepth(int depth) override;
+    void SetMeshSmoothness(int smoothness) override;
+    void SetIntensityRequestPending(bool pending) override;
+    void CreateMesh() override;
+    void CreateMeshByIntensity() override;
+    size_t GetIntensityCount() const override;
+
+    bool ReadSupervoxelRegion(SupervoxelRegion& region) override;
+    const void* GetProjectKey() const override;
+    bool ApplyOverlapMask(const void* projectKey, const Raster& result) override;
+
+    std::shared_ptr<MaskProofLogger> GetMaskProofLogger() override;
+    std::string GetProjectName() const override;
+    bool HasMaskOctreeFile() const override;
+    uint16_t GetMaskIDCount() override;
+
     bool IsSharingActive() const override;
     void SendMaskStroke(const StateSync::MaskStroke& stroke) override;
 
@@ -96,6 +119,7 @@ private:
     VoxelProject* Current() const;
     VoxelProject* Project(bool attached) const;
     std::shared_ptr<DenseVoxelRenderer> Renderer() const;
+    std::shared_ptr<MeshManager> Meshes() const;
 
     Core* m_core = nullptr;
     ProjectSource m_projects;

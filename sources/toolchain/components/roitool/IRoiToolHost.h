@@ -3,13 +3,18 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class ITransformation;
+class MaskProofLogger;
+class Raster;
 class ROIManager;
 
 namespace StateSync
@@ -85,6 +90,49 @@ public:
     virtual bool IsSurfaceCreationRunning() const = 0;
     virtual void DiscardNewMeshes() = 0;
     virtual void SaveNewMeshes() = 0;
+
+    // The mesh store's surface settings and its generation (the Surfaces tab):
+    // channel, segmentation mode, tasks still running, depth and smoothness, the
+    // two ways to start, and the number of intensity labels found in the region.
+    virtual bool HasMeshStore() const = 0;
+    virtual int GetMeshChannel() const = 0;
+    virtual void SetMeshChannel(int channel) = 0;
+    virtual bool GetSegmentationMode() const = 0;
+    virtual void SetSegmentationMode(bool on) = 0;
+    virtual bool HasRunningMeshTasks() const = 0;
+    virtual void SetMeshDepth(int depth) = 0;
+    virtual void SetMeshSmoothness(int smoothness) = 0;
+    virtual void SetIntensityRequestPending(bool pending) = 0;
+    virtual void CreateMesh() = 0;
+    virtual void CreateMeshByIntensity() = 0;
+    virtual size_t GetIntensityCount() const = 0;
+
+    // The supervoxel request (the AutoSeg tab): the region of the volume read as
+    // one block of all channels, the voxel size, the channel count and the current
+    // render's threshold window. False without a project, or when the current
+    // render has no threshold window (then nothing else is filled).
+    struct SupervoxelRegion
+    {
+        std::shared_ptr<Raster> image;
+        glm::vec3 voxelSize{1.0f};
+        int channels = 1;
+        glm::vec2 window{0.0f};
+    };
+    virtual bool ReadSupervoxelRegion(SupervoxelRegion& region) = 0;
+    // Tells one opened project from the next; null without one.
+    virtual const void* GetProjectKey() const = 0;
+    // Replaces the renderer's overlap mask by a fresh one, copies the result into it
+    // when it has the mask's size and type, shows it and recounts the volume. False
+    // (nothing changed) when the project of the key is no longer current or has no
+    // renderer.
+    virtual bool ApplyOverlapMask(const void* projectKey, const Raster& result) = 0;
+
+    // Mask proofing (the Proof tab): the renderer's log, the project's name, whether
+    // its mask octree file exists, and the number of mask ids in use.
+    virtual std::shared_ptr<MaskProofLogger> GetMaskProofLogger() = 0;
+    virtual std::string GetProjectName() const = 0;
+    virtual bool HasMaskOctreeFile() const = 0;
+    virtual uint16_t GetMaskIDCount() = 0;
 
     // Peers: whether changes are sent, and one painting stroke sent.
     virtual bool IsSharingActive() const = 0;

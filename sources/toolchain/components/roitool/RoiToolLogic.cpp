@@ -82,6 +82,12 @@ IRoiToolHost& RoiToolLogic::GetHost()
     return *m_host;
 }
 
+std::shared_ptr<IRoiToolHost> RoiToolLogic::GetSharedHost()
+{
+    GetHost();
+    return m_host;
+}
+
 bool RoiToolLogic::HandFlag() const
 {
     return GetTool()->GetHandFlag();

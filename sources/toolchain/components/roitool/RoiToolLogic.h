@@ -130,6 +130,8 @@ public:
     // The surroundings: the Core's own unless replaced (null restores them).
     void SetHost(std::shared_ptr<IRoiToolHost> host);
     IRoiToolHost& GetHost();
+    // The same surroundings, for work that finishes after this call.
+    std::shared_ptr<IRoiToolHost> GetSharedHost();
 
 private:
     void RunProbe(int kind);

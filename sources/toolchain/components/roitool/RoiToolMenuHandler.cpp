@@ -178,17 +178,11 @@ void RoiToolMenuHandler::SelectTab(int tab)
     ShowAndEnable(Find(names.content), true);
     SetLabelText(Find(names.label), std::string("<b>") + names.text + "</b>");
     m_currentTab = tab;
-    // The proofing session's state comes with the Proof tab; no session runs here.
     if (tab == Proof)
-        SetLoggingButtons(false);
+        SetLoggingButtons(IsProofingRunning(Project()));
     m_rebuildRequested = true;
 }
 
-void RoiToolMenuHandler::SetLoggingButtons(bool running)
-{
-    ShowAndEnable(Find("start_logging"), !running);
-    ShowAndEnable(Find("stop_logging"), running);
-}
 
 void RoiToolMenuHandler::WriteDirtyPair(bool first, bool second)
 {
@@ -210,12 +204,25 @@ void RoiToolMenuHandler::OnGUIAction(const GUIAction& event)
             SelectTab(int(tab));
             return;
         }
-    if (m_currentTab != General)
-        return;
     IRoiToolHost* project = Project();
-    if (HandleGeneralOption(event, project))
-        return;
-    HandleListAction(event, project);
+    switch (m_currentTab)
+    {
+    case General:
+        if (!HandleGeneralOption(event, project))
+            HandleListAction(event, project);
+        break;
+    case Surfaces:
+        HandleSurfacesAction(event, project);
+        break;
+    case AutoSeg:
+        HandleAutoSegAction(event);
+        break;
+    case Proof:
+        HandleProofAction(event, project);
+        break;
+    default:
+        break;
+    }
 }
 
 bool RoiToolMenuHandler::HandleGeneralOption(const GUIAction& event, IRoiToolHost* project)
@@ -546,6 +553,10 @@ void RoiToolMenuHandler::Update(float /*seconds*/)
         BuildMenu();
         m_rebuildRequested = false;
     }
+    else if (project->GetSegmentationMode())
+        UpdateMeshCountLabel(*project);
+    if (m_currentTab == Proof)
+        UpdateSessionPanel(*project);
 }
 
 void RoiToolMenuHandler::BuildMenu()
@@ -581,8 +592,10 @@ void RoiToolMenuHandler::BuildMenu()
     ShowOnly(Find("MC_CheckboxList"), project != nullptr);
     ShowOnly(Find("MC_Segmentation"), project != nullptr);
 
+    if (m_currentTab == Surfaces)
+        FillSurfaces(project, fixedResOn);
     if (m_currentTab == Proof)
-        SetLoggingButtons(false);
+        SetLoggingButtons(IsProofingRunning(project));
     if (m_currentTab == General || m_currentTab == AutoSeg)
         FillGeneral(project, previewLocked, fixedResOffered, fixedResOn);
 }

@@ -11,6 +11,7 @@
 
 class GUIElement;
 class IRoiToolHost;
+class Raster;
 class RoiToolLogic;
 
 // The ROI tool's page, with four tabs of which one is current: General (display
@@ -56,6 +57,23 @@ public:
     void DeleteMask(const std::string& argument);
     void TrimCurrentMask();
 
+    // The Surfaces tab's confirmed operation: the settings stored, then the mesh
+    // store's generation started for the locked region.
+    void CreateSurfaces();
+    // The AutoSeg tab's confirmed request: the voxels of the region inside the
+    // render's threshold window go to the supervoxel step on the task pool.
+    void CreateSupervoxels();
+
+    // The depth level the Surfaces tab shows for a depth setting, counted from 1.
+    static int DisplayedDepthLevel(float depth, int pyramidHeight);
+    // The octree level a depth setting requests.
+    static int RequestedDepth(float depth, int pyramidHeight);
+    // A session's duration as the Proof tab shows it: "59s", "1:0", "1:2:5".
+    static std::string SessionTimeText(double seconds);
+    // The proofing log's name for a project; the project's name is reduced to
+    // one plain file-name component.
+    static std::string ProofingLogName(const std::string& projectName, const std::string& dateTime);
+
     int GetCurrentTab() const { return m_currentTab; }
     bool IsRebuildRequested() const { return m_rebuildRequested; }
     int GetBuildCount() const { return m_buildCount; }
@@ -79,6 +97,21 @@ private:
     void SelectTab(int tab);
     bool HandleGeneralOption(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
     bool HandleListAction(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
+    void HandleSurfacesAction(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
+    void HandleSlider(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
+    void HandleAutoSegAction(const TQ::BasicEvents::GUIAction& event);
+    void HandleProofAction(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
+    void FillSurfaces(IRoiToolHost* project, bool fixedResOn);
+    void ShowDepthLevel(float depth, IRoiToolHost* project);
+    void UpdateMeshCountLabel(IRoiToolHost& project);
+    void UpdateSessionPanel(IRoiToolHost& project);
+    // Whether the project's proofing session runs.
+    static bool IsProofingRunning(IRoiToolHost* project);
+    // The mask count a proofing session starts and ends with.
+    static uint16_t ProofingMaskCount(IRoiToolHost& project);
+    // The completion of a supervoxel task, on the frame thread.
+    static void FinishSupervoxels(const std::shared_ptr<IRoiToolHost>& host, const void* projectKey, bool hand,
+                                  const Raster& result, const std::weak_ptr<RoiToolMenuHandler*>& requester);
     void SetBrush(const TQ::BasicEvents::GUIAction& event, IRoiToolHost* project);
     void FixResolution(const TQ::BasicEvents::GUIAction& event, IRoiToolHost& project);
     void SelectRoi(int id, IRoiToolHost& project);
@@ -101,4 +134,6 @@ private:
     int m_currentTab = General;
     int m_buildCount = 0;
     std::set<int> m_unsharedDeletions;
+    // Lets a supervoxel completion find this page while it exists.
+    std::shared_ptr<RoiToolMenuHandler*> m_self = std::make_shared<RoiToolMenuHandler*>(this);
 };

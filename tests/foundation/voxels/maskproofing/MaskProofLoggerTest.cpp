@@ -44,8 +44,8 @@ protected:
     ZvTest::ScopedEnvironmentVariable m_documents{"XDG_DOCUMENTS_DIR", (m_dir / "docs").string()};
 };
 
-// Two sessions on one logger: the counts go on from the first, the totals combine
-// them with each session's own start and end counts, a negative total keeps its sign.
+// Two sessions on one logger: each counts its own edits from 0, the totals combine
+// them with the session's start and end counts, a negative total keeps its sign.
 TEST_F(MaskProofLoggerTest, SessionsWriteTheirLinesAndTotals)
 {
     MaskProofLogger logger;
@@ -66,11 +66,11 @@ TEST_F(MaskProofLoggerTest, SessionsWriteTheirLinesAndTotals)
                                                         "END,12", "TOTAL MERGE,2", "TOTAL DELETE,1", "TOTAL ADD,5"}));
 
     ASSERT_TRUE(logger.BeginSession("second", 10));
-    ASSERT_TRUE(logger.EndSession(0));
-    EXPECT_EQ(logger.GetMergeCount(), 2);
-    EXPECT_EQ(logger.GetDeleteCount(), 1);
+    EXPECT_EQ(logger.GetMergeCount(), 0);
+    EXPECT_EQ(logger.GetDeleteCount(), 0);
+    ASSERT_TRUE(logger.EndSession(3));
     EXPECT_EQ(logger.GetTotalAdditions(), -7);
-    EXPECT_EQ(Lines("second"), (std::vector<std::string>{"BEGIN,10", "END,0", "TOTAL MERGE,2", "TOTAL DELETE,1",
+    EXPECT_EQ(Lines("second"), (std::vector<std::string>{"BEGIN,10", "END,3", "TOTAL MERGE,0", "TOTAL DELETE,0",
                                                          "TOTAL ADD,-7"}));
 }
 

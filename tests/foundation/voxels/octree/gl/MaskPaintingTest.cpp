@@ -521,3 +521,46 @@ TEST_F(MaskPaintingTest, TheOverlapMaskRefusesARasterThatIsNotOneOfIds)
     }
 }
 } // namespace
+
+// Growing a mask, as the region tool's dilate mode asks for it: one voxel a frame
+// into the empty neighbours whose image lies in the window, nothing without the
+// application's allowance, and the grown block is saved when the growing stops.
+TEST_F(MaskPaintingTest, AMaskGrowsOneVoxelAFrameIntoTheWindowAndIsSavedWhenItStops)
+{
+    // The image is empty where x < 4 in every block: outside the window.
+    Open([](glm::ivec3 v) { return uint16_t(v.x < 4 ? 0 : 40000); });
+    const glm::ivec3 seed(5, 4, 4);
+    Stroke(Centre(8, seed.x, seed.y, seed.z), 0.02f, 9);
+    const auto within = [&](int steps) {
+        return [=](glm::vec3 p) {
+            const glm::vec3 box = LeafBox(8).min;
+            if (glm::any(glm::lessThan(p, box)))
+                return 0;
+            const glm::ivec3 v = glm::ivec3(glm::floor((p - box) / (LeafBox(8).max - box) * float(kPaintBlock)));
+            const glm::ivec3 d = glm::abs(v - seed);
+            return v.x >= 4 && d.x + d.y + d.z <= steps ? 9 : 0;
+        };
+    };
+    ExpectLeaves(within(0), "the seed");
+
+    m_renderer.RequestMaskDilation(0, glm::vec2(0.5f, 1.0f));
+    m_driver.Update();
+    Frame();
+    ExpectLeaves(within(0), "not allowed: nothing grows");
+
+    m_renderer.SetAllowMaskDilation(true);
+    for (int step = 1; step <= 3; ++step)
+    {
+        m_driver.Update();
+        Frame();
+        DrawEye();  // the other eye of the frame grows nothing more
+        ExpectLeaves(within(step), "grown");
+    }
+    EXPECT_TRUE(m_driver.GetMaskBlocksToSave().empty()) << "saved only when the growing stops";
+
+    m_renderer.ClearMaskDilationRequest();
+    m_driver.Update();
+    Frame();
+    ExpectLeaves(within(3), "stopped");
+    EXPECT_EQ(m_driver.GetMaskBlocksToSave().count(8), 1u);
+}
