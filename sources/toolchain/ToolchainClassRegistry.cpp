@@ -55,6 +55,11 @@
 #include "toolchain/components/raycastertool/RayCasterToolLogic.h"
 #include "toolchain/components/raycastertool/RayCasterToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
+#include "toolchain/components/proofreadtool/ProofreadToolLogic.h"
+#include "toolchain/components/proofreadtool/ProofreadToolScene.h"
+#include "toolchain/components/swctool/SWCToolLogic.h"
+#include "toolchain/components/swctool/SWCToolMenuHandler.h"
+#include "toolchain/components/swctool/SWCToolScene.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -92,8 +97,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"TransformationTool", &MakeToolComponentCreator<TransformationTool>},
         {"CutPlane", &MakeToolComponentCreator<CutPlane>},
         {"CutPlaneToolScene", &MakeToolComponentCreator<CutPlaneToolScene>},
-        {"SWCToolScene", nullptr},
-        {"SWCToolLogic", nullptr},
+        {"SWCToolScene", &MakeToolComponentCreator<SWCToolScene>},
+        {"SWCToolLogic", &MakeToolComponentCreator<SWCToolLogic>},
         {"CountingToolScene", &MakeToolComponentCreator<CountingToolScene>},
         {"CountingToolLogic", &MakeToolComponentCreator<CountingToolLogic>},
         {"MeasuringToolLogic", &MakeToolComponentCreator<MeasuringToolLogic>},
@@ -127,8 +132,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"KeyFrameToolLogic", &MakeToolComponentCreator<KeyFrameToolLogic>},
         {"KeyFrameToolScene", &MakeToolComponentCreator<KeyFrameToolScene>},
         {"KeyFrameToolMenuHandler", &MakeToolComponentCreator<KeyFrameToolMenuHandler>},
-        {"ProofreadToolLogic", nullptr},
-        {"ProofreadToolScene", nullptr},
+        {"ProofreadToolLogic", &MakeToolComponentCreator<ProofreadToolLogic>},
+        {"ProofreadToolScene", &MakeToolComponentCreator<ProofreadToolScene>},
         {"MeshReviewToolLogic", nullptr},
         {"MeshReviewToolScene", nullptr},
         {"MeshReviewToolMenuHandler", nullptr},
@@ -142,7 +147,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
-        {"SWCToolMenuHandler", nullptr},
+        {"SWCToolMenuHandler", &MakeToolComponentCreator<SWCToolMenuHandler>},
         {"TransformationToolMenuHandler", nullptr},
         {"TransformationToolScene", nullptr},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},

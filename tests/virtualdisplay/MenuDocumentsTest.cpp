@@ -231,6 +231,15 @@ const std::vector<DocumentNames>& Documents()
         {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
         {"DvidSliceToolMenu.xml", {"slice_size_slider", "slice_size_value", "slice_cutplane_dist", "slice_dist_value"},
          {"slice_size", "slice_dist"}},
+        {"SWCToolMenu.xml",
+         {"manualTab", "assistedTab", "manualTabContent", "assistedTabContent", "ManualLabel", "AssistedLabel",
+          "trace_cut_checkbox", "edit_node_type_checkbox", "linker_type_checkbox", "show_counting_points_checkbox",
+          "sholl_analysis_checkbox", "swctool_lockRadius", "swc_channel_radio_button", "patch_size_slider",
+          "patch_size_value", "swc_types_scrollwindow", "swc_color_radio_button", "knn_slider", "knn_value",
+          "calculate_nodes", "clear_nodes"},
+         {"manualTab", "assistedTab", "swctool_snapping", "swctool_cut", "swc_patch_size", "swctool_lockRadius",
+          "select_swc_color", "edit_node_type", "sholl_analysis", "linker_type", "show_counting_points",
+          "calculate_nodes", "set_knn_radius", "clear_nodes"}},
     };
     return documents;
 }
@@ -392,7 +401,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The drawing tool's radial icons.
         "stopIcon.pvr", "singleVolume.pvr",
         // The camera tool's flash.
-        "cameraFlash.pvr"};
+        "cameraFlash.pvr",
+        // The skeleton tool's radial icons.
+        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

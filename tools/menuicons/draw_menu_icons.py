@@ -201,6 +201,14 @@ ICONS = {
                      disc(44, 34, 4), disc(40, 16, 4)],
     "tool_dvidslice.pvr": [segment(12, 22, 40, 12, 3), segment(40, 12, 52, 40, 3), segment(52, 40, 24, 50, 3),
                            segment(24, 50, 12, 22, 3), segment(32, 58, 32, 34, 3)],
+    # The skeleton tools: tracing (nodes joined into a branching tree), proofreading
+    # (a tree with a check mark) and the tracing tool's undo step (a turning arrow).
+    "tool_skeleton.pvr": [segment(32, 56, 32, 34, 3), segment(32, 34, 16, 16, 3), segment(32, 34, 48, 20, 3),
+                          disc(32, 56, 5), disc(32, 34, 5), disc(16, 16, 5), disc(48, 20, 5)],
+    "tool_proofread.pvr": [segment(20, 58, 20, 38, 3), segment(20, 38, 8, 20, 3), segment(20, 38, 32, 24, 3),
+                           disc(20, 38, 4), disc(8, 20, 4), disc(32, 24, 4),
+                           segment(34, 44, 42, 52, 4), segment(42, 52, 58, 32, 4)],
+    "spin.pvr": [arc_top(32, 34, 18, 4), segment(14, 34, 14, 48, 4)] + arrow(50, 40, 50, 36, 4)[1:],
 }
 
 # Icons drawn in a colour of their own instead of white.

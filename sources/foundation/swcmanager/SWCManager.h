@@ -77,7 +77,8 @@ public:
 
     // Replaces the skeleton, its indexes, its components and the section mapping
     // with what the database holds (older "vertex::" records are converted on the
-    // way); the transform is kept. A stored value too short for its record throws.
+    // way); the transform is kept. A stored value too short for its
+    // record is skipped with a log line.
     void InjectDB(ProjectIO::DBAccessor db);
 
     // Maps skeleton space into the project's model space.
@@ -140,7 +141,8 @@ public:
     size_t GetHelperNodeCount() const { return m_helperNodes.size(); }
     // Rebuilds the graph over the nodes; returns the number of helper edges.
     int64_t RecalculateHelperGraph();
-    int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated; }
+    // Read by the frame thread while the graph is built on another.
+    int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated.load(); }
     float GetHelperGraphRadius() const { return m_helperGraphRadius; }
     void SetHelperGraphRadius(float radius) { m_helperGraphRadius = radius; }
     bool GetVisualizeHelperGraph() const { return m_visualizeHelperGraph; }
@@ -160,6 +162,7 @@ public:
     // The origin's record; radius 0 when the origin is no vertex.
     SWCP::Vertex GetShollOrigin() const;
     void SetShollRadius(float interval);
+    float GetShollRadius() const { return m_shollRadius; }
     int32_t GetShollSphereCount() const { return m_shollSphereCount; }
     // Writes "sholl_<time>.csv" to the documents folder and asks the capture manager
     // for a 1024 x 1024 picture, saved beside it as "sholl_<time>.png".
@@ -176,6 +179,9 @@ public:
     // Radius and model-space position of a vertex, or the stored position of a
     // helper node.
     VertexSphere GetVertex(int64_t id, bool fromSkeleton = true) const;
+    // Whether the id names a vertex (or a helper node); the nearest-point search of
+    // an empty store answers one that does not.
+    bool HasVertex(int64_t id, bool fromSkeleton = true) const;
 
     // Imports write the database only; memory shows them after the next InjectDB.
     // Replaces the stored skeleton by the files' records, given in the user frame;
@@ -377,5 +383,5 @@ private:
     float m_shollRadius = 0.0f;
     int32_t m_shollSphereCount = 0;
     bool m_isDirectLinkingEnabled = false;
-    int64_t m_numberOfNodesCalculated = 0;
+    std::atomic<int64_t> m_numberOfNodesCalculated{0};
 };

@@ -197,6 +197,13 @@ NearestNode SWCManager::GetNearestPoint(glm::vec3& position, bool fromSkeleton) 
     return nearest;
 }
 
+bool SWCManager::HasVertex(int64_t id, bool fromSkeleton) const
+{
+    if (!fromSkeleton)
+        return id >= 0 && uint64_t(id) < m_helperNodes.size();
+    return m_vertexIndex.count(id) != 0;
+}
+
 VertexSphere SWCManager::GetVertex(int64_t id, bool fromSkeleton) const
 {
     const VertexSphere unknown{0.000001f, glm::vec3(0.0f)};

@@ -137,7 +137,7 @@ int64_t SWCManager::RecalculateHelperGraph()
     catch (const std::out_of_range&)
     {
         LogMessage(2, "Helper nodes of unequal dimension: the helper graph stops after %lld nodes",
-                   static_cast<long long>(m_numberOfNodesCalculated));
+                   static_cast<long long>(m_numberOfNodesCalculated.load()));
     }
     return static_cast<int64_t>(m_helperEdges.size());
 }

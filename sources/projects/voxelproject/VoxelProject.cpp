@@ -9,6 +9,7 @@
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 #include "foundation/voxels/autoannotation/autocounting/counter/AutoCounterDisField.h"
 #include "foundation/pdbmanager/PDBManager.h"
+#include "foundation/swcmanager/SWCManager.h"
 #include "foundation/voxels/conversion/LiveProjectBuilder.h"
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshset/MeshSet.h"
@@ -356,8 +357,9 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
 void VoxelProject::InjectManagers(bool withKeyFrames)
 {
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
-    // The structures are scaled by the skeleton transform, so it comes before they load.
-    GetPDBManager()->SetTransform(m_project.GetSWCTransform());
+    // The skeletons and the structures are placed by the container's skeleton
+    // transform, so it comes before they load.
+    ApplySkeletonTransform();
     for (ProjectManagerSlot slot :
          {ProjectManagerSlot::Narration, ProjectManagerSlot::Drawing, ProjectManagerSlot::CountingPoint,
           ProjectManagerSlot::CountProofreader, ProjectManagerSlot::PointTrace, ProjectManagerSlot::MeasuringTool,
@@ -369,6 +371,14 @@ void VoxelProject::InjectManagers(bool withKeyFrames)
         InjectManager(ProjectManagerSlot::KeyFrame, db);
 }
 
+void VoxelProject::ApplySkeletonTransform()
+{
+    const glm::mat4 transform = m_project.GetSWCTransform();
+    GetPDBManager()->SetTransform(transform);
+    if (const std::shared_ptr<SWCManager> skeletons = GetSWCManager())
+        skeletons->SetTransform(transform);
+}
+
 void VoxelProject::ReinjectDB()
 {
     if (!m_opened)
@@ -376,7 +386,7 @@ void VoxelProject::ReinjectDB()
     ProjectIO::DBAccessor db = m_project.GetDBAccessor();
     if (!db.IsOpen())
         return;
-    GetPDBManager()->SetTransform(m_project.GetSWCTransform());
+    ApplySkeletonTransform();
     for (ProjectManagerSlot slot : {ProjectManagerSlot::SWC, ProjectManagerSlot::PDB, ProjectManagerSlot::Mesh})
         InjectManager(slot, db);
 }

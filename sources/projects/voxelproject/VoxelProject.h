@@ -277,6 +277,8 @@ private:
     void SetOctreeFrame(int frame) override { m_octree.SetFrame(frame); }
     int GetCountOfMissingBlock() const override { return m_octree.GetCountOfMissingBlock(); }
     void InjectManagers(bool withKeyFrames);
+    // Gives the container's skeleton transform to the skeleton and structure stores.
+    void ApplySkeletonTransform();
     // The citation's label and background textures and the panel size.
     void MakeCitationPanel();
     // Three textured planes flat under the data in the front renderer.
