@@ -186,6 +186,20 @@ ICONS = {
     "captureButton.pvr": [segment(10, 22, 54, 22, 4), segment(54, 22, 54, 52, 4), segment(54, 52, 10, 52, 4),
                           segment(10, 52, 10, 22, 4), segment(22, 22, 26, 14, 4), segment(26, 14, 38, 14, 4),
                           segment(38, 14, 42, 22, 4), ring(32, 37, 8, 4)],
+    # The mesh corrector: its tool icon (a surface patch cut by a plane) and its radial
+    # modes (cut in two, join two, erase vertices with a brush).
+    "tool_meshcorrector.pvr": [segment(10, 50, 32, 12, 3), segment(32, 12, 54, 50, 3), segment(54, 50, 10, 50, 3),
+                               segment(4, 36, 60, 28, 4)],
+    "splitMesh.pvr": [segment(6, 50, 22, 14, 3), segment(22, 14, 26, 50, 3), segment(26, 50, 6, 50, 3),
+                      segment(38, 50, 42, 14, 3), segment(42, 14, 58, 50, 3), segment(58, 50, 38, 50, 3),
+                      segment(32, 6, 32, 14, 2), segment(32, 22, 32, 30, 2), segment(32, 38, 32, 46, 2),
+                      segment(32, 54, 32, 60, 2)],
+    "mergeMesh.pvr": [segment(8, 46, 24, 18, 3), segment(24, 18, 30, 46, 3), segment(30, 46, 8, 46, 3),
+                      segment(34, 46, 40, 18, 3), segment(40, 18, 56, 46, 3), segment(56, 46, 34, 46, 3)]
+                     + arrow(6, 58, 26, 58, 3) + arrow(58, 58, 38, 58, 3),
+    "eraseVertices.pvr": [disc(14, 14, 3), disc(32, 10, 3), disc(50, 16, 3), disc(10, 34, 3), disc(54, 36, 3),
+                          disc(18, 54, 3), disc(46, 54, 3), ring(32, 34, 12, 3), segment(26, 28, 38, 40, 3),
+                          segment(38, 28, 26, 40, 3)],
 }
 
 # Icons drawn in a colour of their own instead of white.

@@ -152,6 +152,12 @@ public:
     // colourIndex of the indexed palette. The caller has counted it as a running task.
     void AddNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std::string& name,
                     const std::shared_ptr<SurfaceMesh>& mesh, int colourIndex);
+    // The name the mesh tools know it by.
+    void QueueNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std::string& name,
+                      const std::shared_ptr<SurfaceMesh>& mesh, int colourIndex)
+    {
+        AddNewMesh(set, name, mesh, colourIndex);
+    }
     // A new, empty accumulator for the next creation: 65535 label slots or one.
     void ResetMarchingCubesResults(bool labelMode);
 
