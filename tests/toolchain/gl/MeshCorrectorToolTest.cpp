@@ -412,3 +412,45 @@ TEST_F(MeshCorrectorToolTest, TheDialStartsAtItsMiddleRadiusAndTheModelHasItsPar
     }
     EXPECT_FLOAT_EQ(dial.m_angle[1], held);
 }
+
+TEST_F(MeshCorrectorToolTest, TheBrushPaintsWithTheTriggerRestoresWithTheGripAndSavesNothingUnpainted)
+{
+    const auto& hand = Hand(false);
+    const auto brushSphere = [this](const glm::ivec3& colour) {
+        for (const GeometryVertex& v : Renderer().GetVertices())
+            if (v.r == colour.r && v.g == colour.g && v.b == colour.b && v.size > 0.0f)
+                return true;
+        return false;
+    };
+    Logic().SetBrushMode();
+    ASSERT_EQ(Logic().GetLayoutName(), "Brush");
+    Pick(m_cell);
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::Brushing);
+    Frame();
+    EXPECT_TRUE(brushSphere({10, 120, 10}));
+    EXPECT_TRUE(m_cell->IsSelected());
+
+    PressTrigger(hand);
+    EXPECT_TRUE(Logic().IsBrushActive());
+    Frame();
+    EXPECT_TRUE(m_cell->IsPaintPending()) << "the stroke goes to the picked surface";
+    PressGrip(hand);
+    EXPECT_FALSE(Logic().IsBrushErasing());
+    Frame();
+    EXPECT_TRUE(brushSphere({3, 40, 3})) << "dark while the grip restores";
+    // Letting the grip go ends the stroke too: two pulses, one per release.
+    const size_t pulses = hand->vibrations.size();
+    ReleaseGrip(hand);
+    EXPECT_EQ(hand->vibrations.size(), pulses + 2);
+    EXPECT_TRUE(Logic().IsBrushErasing());
+    EXPECT_FALSE(Logic().IsBrushActive());
+    hand->SetButton(TQ::VR::IController::Trigger, 0);
+
+    // Nothing painted: nothing to store, back to picking.
+    ASSERT_EQ(m_cell->GetPaintedVertexCount(), 0);
+    Logic().SaveChanges();
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::BrushPick);
+    EXPECT_EQ(Logic().GetLayoutName(), "Brush");
+    EXPECT_FALSE(Store().HasRunningTasks());
+    EXPECT_TRUE(HasRecord("cell.obj"));
+}

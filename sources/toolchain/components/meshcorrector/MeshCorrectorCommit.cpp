@@ -48,18 +48,22 @@ struct SplitResult
 };
 } // namespace
 
-void MeshCorrectorToolLogic::PushJob(const std::shared_ptr<MeshManager>& store, std::function<void()> work,
-                                     std::function<void()> completion)
+void MeshCorrectorToolLogic::PushJob(const std::shared_ptr<MeshManager>& store, Work work, Completion completion)
 {
     m_jobStore = store;
     std::weak_ptr<bool> alive = m_alive;
-    store->GetTaskManager().PushBack(new Task([work = std::move(work), completion = std::move(completion),
-                                               alive](Task::OnComplete& onComplete) {
+    std::weak_ptr<MeshManager> weakStore = store;
+    // The store joins its pool before it goes, so the worker may use it plainly; the
+    // completion holds it weakly, as a task that held it would keep it alive.
+    MeshManager* owner = store.get();
+    store->GetTaskManager().PushBack(new Task([work = std::move(work), completion = std::move(completion), alive,
+                                               weakStore, owner](Task::OnComplete& onComplete) {
         if (work)
-            work();
-        onComplete = [completion, alive]() {
-            if (!alive.expired())
-                completion();
+            work(*owner);
+        onComplete = [completion, alive, weakStore]() {
+            const std::shared_ptr<MeshManager> store = weakStore.lock();
+            if (store && !alive.expired())
+                completion(store);
         };
     }));
 }
@@ -124,16 +128,12 @@ void MeshCorrectorToolLogic::StartSplit()
     const std::string negativeName = DerivedName(mesh->GetName(), "_n", taken);
     const int colour = m_newMeshCounter;
     auto result = std::make_shared<SplitResult>();
-    std::weak_ptr<MeshManager> weakStore = store;
-    std::shared_ptr<IMeshSetSink> sink = set;
+    std::weak_ptr<IMeshSetSink> weakSink = set;
 
     store->AddRunningTasks(1);
     PushJob(
         store,
-        [=]() {
-            const std::shared_ptr<MeshManager> owner = weakStore.lock();
-            if (!owner)
-                return;
+        [=](MeshManager& owner) {
             auto positive = std::make_shared<SurfaceMesh>(positiveName);
             auto negative = std::make_shared<SurfaceMesh>(negativeName);
             const bool split = MeshCorrectorGeometry::SplitMesh(*mesh, *positive, *negative, plane);
@@ -143,18 +143,21 @@ void MeshCorrectorToolLogic::StartSplit()
             result->negative = negative;
             if (!split || positive->GetIndexCount() < 3 || negative->GetIndexCount() < 3)
                 return;
+            const std::shared_ptr<IMeshSetSink> sink = weakSink.lock();
+            if (!sink)
+                return;
             positive->BuildCollider(false);
             negative->BuildCollider(false);
-            owner->AddRunningTasks(2);
-            owner->QueueNewMesh(sink, positiveName, positive, colour);
-            owner->QueueNewMesh(sink, negativeName, negative, colour + 1);
+            owner.AddRunningTasks(2);
+            owner.QueueNewMesh(sink, positiveName, positive, colour);
+            owner.QueueNewMesh(sink, negativeName, negative, colour + 1);
             result->cut = true;
         },
-        [this, store, result, mesh]() {
-            store->AddRunningTasks(-1);
+        [this, result, mesh](const std::shared_ptr<MeshManager>& jobStore) {
+            jobStore->AddRunningTasks(-1);
             LogMessage(LogInfo, "mesh splitting tasks done.");
             m_splitPlanes.clear();
-            if (AbandonIfProjectLost(store))
+            if (AbandonIfProjectLost(jobStore))
                 return;
             m_positiveHalf = result->positive;
             m_negativeHalf = result->negative;
@@ -195,31 +198,28 @@ void MeshCorrectorToolLogic::StartMerge()
     const std::shared_ptr<SurfaceMesh> second = p1Short ? p1 : p2;
     const int colour = m_newMeshCounter;
     auto merged = std::make_shared<std::shared_ptr<SurfaceMesh>>();
-    std::weak_ptr<MeshManager> weakStore = store;
-    std::shared_ptr<IMeshSetSink> sink = set;
+    std::weak_ptr<IMeshSetSink> weakSink = set;
 
     store->AddRunningTasks(1);
     PushJob(
         store,
-        [=]() {
-            const std::shared_ptr<MeshManager> owner = weakStore.lock();
-            if (!owner)
-                return;
+        [=](MeshManager& owner) {
             auto mesh = std::make_shared<SurfaceMesh>(mergedName);
             const bool joined = MeshCorrectorGeometry::MergeMeshes(*mesh, *first, *second);
             if (!p1New)
                 p1->FreeCpuData();
             if (!p2New)
                 p2->FreeCpuData();
-            if (!joined)
+            const std::shared_ptr<IMeshSetSink> sink = weakSink.lock();
+            if (!joined || !sink)
                 return;
-            owner->AddRunningTasks(1);
-            owner->QueueNewMesh(sink, mergedName, mesh, colour);
+            owner.AddRunningTasks(1);
+            owner.QueueNewMesh(sink, mergedName, mesh, colour);
             *merged = mesh;
         },
-        [this, store, merged]() {
-            store->AddRunningTasks(-1);
-            if (AbandonIfProjectLost(store))
+        [this, merged](const std::shared_ptr<MeshManager>& jobStore) {
+            jobStore->AddRunningTasks(-1);
+            if (AbandonIfProjectLost(jobStore))
                 return;
             if (*merged)
             {
@@ -287,10 +287,14 @@ void MeshCorrectorToolLogic::SaveChanges()
         m_negativeHalf.reset();
         set->RemoveMesh(cut->GetName());
         m_retirement = Retirement{false, true, {cut->GetName()}, newNames, cut->HasTexture()};
-        std::shared_ptr<IMeshSetSink> sink = set;
+        std::weak_ptr<IMeshSetSink> weakSink = set;
         PushJob(
-            store, [store, sink]() { store->QueueMeshSetTask(sink); },
-            [this]() { m_retirement.pending = true; });
+            store,
+            [weakSink](MeshManager& owner) {
+                if (const std::shared_ptr<IMeshSetSink> sink = weakSink.lock())
+                    owner.QueueMeshSetTask(sink);
+            },
+            [this](const std::shared_ptr<MeshManager>&) { m_retirement.pending = true; });
         return;
     }
     if (mode == MergeDone && m_pickedMeshes.size() >= 2)
@@ -305,10 +309,14 @@ void MeshCorrectorToolLogic::SaveChanges()
             sources.push_back(m_pickedMeshes[i]->GetName());
         }
         m_retirement = Retirement{false, false, sources, {}, false};
-        std::shared_ptr<IMeshSetSink> sink = set;
+        std::weak_ptr<IMeshSetSink> weakSink = set;
         PushJob(
-            store, [store, sink]() { store->QueueMeshSetTask(sink); },
-            [this]() { m_retirement.pending = true; });
+            store,
+            [weakSink](MeshManager& owner) {
+                if (const std::shared_ptr<IMeshSetSink> sink = weakSink.lock())
+                    owner.QueueMeshSetTask(sink);
+            },
+            [this](const std::shared_ptr<MeshManager>&) { m_retirement.pending = true; });
         return;
     }
     if (mode == DeleteConfirm && !m_pickedMeshes.empty())
@@ -319,11 +327,11 @@ void MeshCorrectorToolLogic::SaveChanges()
         Forget(*mesh, *set);
         set->RemoveMesh(mesh->GetName());
         store->DeleteMeshRecords(mesh->GetName());
-        PushJob(store, nullptr, [this, store]() {
+        PushJob(store, nullptr, [this](const std::shared_ptr<MeshManager>& jobStore) {
             ClearPickedMeshes();
             m_mode = DeletePick;
-            store->AddRunningTasks(-1);
-            if (!AbandonIfProjectLost(store))
+            jobStore->AddRunningTasks(-1);
+            if (!AbandonIfProjectLost(jobStore))
                 SetDeleteMode();
             RunDeferredRequests();
         });
@@ -352,16 +360,16 @@ void MeshCorrectorToolLogic::SaveChanges()
         mesh->ReadBackGeometry(false);
         PushJob(
             store,
-            [store, mesh]() {
-                if (!store->ApplyErase(mesh))
+            [mesh](MeshManager& owner) {
+                if (!owner.ApplyErase(mesh))
                     LogMessage(LogError, "The erased vertices of mesh %s could not be stored.", mesh->GetName().c_str());
                 mesh->RebuildCollider();
             },
-            [this, store, mesh]() {
+            [this, mesh](const std::shared_ptr<MeshManager>& jobStore) {
                 mesh->Upload(true);
                 m_mode = BrushPick;
-                store->AddRunningTasks(-1);
-                if (!AbandonIfProjectLost(store))
+                jobStore->AddRunningTasks(-1);
+                if (!AbandonIfProjectLost(jobStore))
                     SetBrushMode();
                 RunDeferredRequests();
             });
@@ -376,20 +384,20 @@ void MeshCorrectorToolLogic::RetireWhenStored()
         return;
     m_retirement.pending = false;
     const Retirement retirement = m_retirement;
-    const std::shared_ptr<MeshSet> set = Set();
+    const std::weak_ptr<MeshSet> weakSet = Set();
     PushJob(
         store,
-        [store, retirement]() {
+        [retirement](MeshManager& owner) {
             if (retirement.copyMaterials && !retirement.sourceNames.empty())
             {
-                store->SaveMeshMaterials(retirement.sourceNames.front(), retirement.newNames);
+                owner.SaveMeshMaterials(retirement.sourceNames.front(), retirement.newNames);
                 LogMessage(LogInfo, "New materials saved.");
             }
             for (const std::string& name : retirement.sourceNames)
-                store->DeleteMeshRecords(name);
+                owner.DeleteMeshRecords(name);
         },
-        [this, store, set, retirement]() {
-            if (set)
+        [this, weakSet, retirement](const std::shared_ptr<MeshManager>& jobStore) {
+            if (const std::shared_ptr<MeshSet> set = weakSet.lock())
             {
                 set->MarkNewMeshStored();
                 if (retirement.split)
@@ -398,8 +406,8 @@ void MeshCorrectorToolLogic::RetireWhenStored()
             ClearPickedMeshes();
             m_mode = retirement.split ? SplitPick : MergeFirst;
             m_retirement = Retirement{};
-            store->AddRunningTasks(-1);
-            if (!AbandonIfProjectLost(store))
+            jobStore->AddRunningTasks(-1);
+            if (!AbandonIfProjectLost(jobStore))
             {
                 if (retirement.split)
                     SetSplitMode();

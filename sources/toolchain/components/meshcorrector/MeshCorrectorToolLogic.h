@@ -110,9 +110,11 @@ private:
     // Trigger release in the two modes that start a job.
     void StartSplit();
     void StartMerge();
-    // Pushes a job with a main-thread completion that runs only while this tool lives.
-    void PushJob(const std::shared_ptr<MeshManager>& store, std::function<void()> work,
-                 std::function<void()> completion);
+    using Work = std::function<void(MeshManager&)>;
+    using Completion = std::function<void(const std::shared_ptr<MeshManager>&)>;
+    // Pushes a job on the store's pool with a main-thread completion that runs only
+    // while this tool and the store live.
+    void PushJob(const std::shared_ptr<MeshManager>& store, Work work, Completion completion);
     // Once only this tool's job is counted, deletes the replaced records.
     void RetireWhenStored();
     // A reset or wrist selection kept while Busy.
