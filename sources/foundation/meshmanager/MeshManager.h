@@ -112,6 +112,8 @@ public:
     void SetInfoLabelTexture(TQ::TexturePtr label) { SetInfoLabel(std::move(label)); }
 
     // Records written; any thread.
+    // Whether the project holds the mesh's geometry record.
+    bool HasMeshRecord(const std::string& name) const;
     void DeleteMeshRecords(const std::string& name);
     void SaveMeshMaterials(const std::string& source, const std::vector<std::string>& names);
     void SaveMeshTransform(const glm::mat4& transform, const std::string& name);

@@ -1,6 +1,7 @@
 #include "TransformationToolHeadset.h"
 
 #include "foundation/meshmanager/MeshKeys.h"
+#include "foundation/meshmanager/MeshRecord.h"
 #include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
 #include "support/gl/FontResources.h"
@@ -453,4 +454,71 @@ TEST_F(MeshCorrectorToolTest, TheBrushPaintsWithTheTriggerRestoresWithTheGripAnd
     EXPECT_EQ(Logic().GetLayoutName(), "Brush");
     EXPECT_FALSE(Store().HasRunningTasks());
     EXPECT_TRUE(HasRecord("cell.obj"));
+}
+
+TEST_F(MeshCorrectorToolTest, TheHalvesOfATexturedSurfaceTakeItsMaterialRecord)
+{
+    // The cell again, with texture coordinates and a stored material image.
+    Set().RemoveMesh("cell.obj");
+    std::vector<float> vertices;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const glm::vec3 p = 0.3f * glm::vec3(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, ZvTest::Word(0, 0, 127, 0), 0.5f * p.x + 0.5f, 0.5f * p.y + 0.5f});
+    }
+    const std::vector<uint32_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    m_cell = std::make_shared<SurfaceMesh>(
+        ZvTest::MakeRecord(vertices, 6, indices, 4, glm::vec3(-0.3f), glm::vec3(0.3f)), "cell.obj", nullptr);
+    ASSERT_TRUE(m_cell->HasTexture());
+    Set().AddMesh(m_cell);
+    MeshMaterialRecord material;
+    const std::vector<uint8_t> image(4 * 4 * 4, 200);
+    material.pixelType = 1;
+    material.width = 4;
+    material.height = 4;
+    material.layers = 1;
+    material.textureData = MeshTexture::Encode(image.data(), image.size());
+    std::string key;
+    ASSERT_TRUE(m_current->Database().MakeKey(MeshKeys::Of(MeshKeys::kMeshMaterials, "cell.obj"), key));
+    ASSERT_TRUE(m_current->Database().Write(key, material));
+    Frame();
+
+    ZvTest::LogCapture log;
+    CutCell();
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::SplitDone);
+    Answer("promptOption2");
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(log.Contains("New materials saved."));
+    const std::map<std::string, std::string> stored = m_current->Stored();
+    const auto materialOf = [&stored](const std::string& name) {
+        const std::string suffix = MeshKeys::Of(MeshKeys::kMeshMaterials, name);
+        for (const auto& [k, value] : stored)
+            if (k.size() >= suffix.size() && k.compare(k.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return value;
+        return std::string();
+    };
+    EXPECT_FALSE(materialOf("cell_p.obj").empty());
+    EXPECT_EQ(materialOf("cell_p.obj"), materialOf("cell_n.obj"));
+    EXPECT_TRUE(materialOf("cell.obj").empty()) << "the source's records all go";
+    EXPECT_TRUE(HasRecord("cell_p.obj"));
+    EXPECT_FALSE(HasRecord("cell.obj"));
+}
+
+TEST_F(MeshCorrectorToolTest, ClosingTheProjectDuringACutLeavesTheToolReadyToPick)
+{
+    Pick(m_cell);
+    HoldDiscAt(Centre(m_cell));
+    Click();
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::Busy);
+    m_core->CloseProjects();
+    m_current = nullptr;
+    Frame();
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::SplitPick);
+    EXPECT_TRUE(Logic().GetPickedMeshes().empty());
+    // Without a project the buttons do nothing and pulse nothing.
+    const size_t pulses = Hand(false)->vibrations.size();
+    Click();
+    EXPECT_EQ(Hand(false)->vibrations.size(), pulses);
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::SplitPick);
 }

@@ -223,6 +223,7 @@ void MeshCorrectorToolLogic::StartMerge()
                 return;
             if (*merged)
             {
+                m_mergedName = (*merged)->GetName();
                 m_newMeshCounter += 1;
                 m_mode = MergeDone;
             }
@@ -308,7 +309,7 @@ void MeshCorrectorToolLogic::SaveChanges()
             set->RemoveMesh(m_pickedMeshes[i]->GetName());
             sources.push_back(m_pickedMeshes[i]->GetName());
         }
-        m_retirement = Retirement{false, false, sources, {}, false};
+        m_retirement = Retirement{false, false, sources, {m_mergedName}, false};
         std::weak_ptr<IMeshSetSink> weakSink = set;
         PushJob(
             store,
@@ -388,6 +389,14 @@ void MeshCorrectorToolLogic::RetireWhenStored()
     PushJob(
         store,
         [retirement](MeshManager& owner) {
+            // A surface whose replacement was not written stays: it is shown again
+            // when the project is opened next.
+            for (const std::string& name : retirement.newNames)
+                if (!owner.HasMeshRecord(name))
+                {
+                    LogMessage(LogError, "Mesh %s was not stored; the meshes it replaces are kept.", name.c_str());
+                    return;
+                }
             if (retirement.copyMaterials && !retirement.sourceNames.empty())
             {
                 owner.SaveMeshMaterials(retirement.sourceNames.front(), retirement.newNames);

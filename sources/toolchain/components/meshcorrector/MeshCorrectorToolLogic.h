@@ -129,6 +129,8 @@ private:
     std::vector<SplitPlane> m_splitPlanes;
     std::shared_ptr<SurfaceMesh> m_positiveHalf;
     std::shared_ptr<SurfaceMesh> m_negativeHalf;
+    // The name of the last merge's result.
+    std::string m_mergedName;
     int m_newMeshCounter = 0;
     bool m_brushErases = true;
     bool m_brushActive = false;
