@@ -28,8 +28,15 @@ uint32_t Bits(float value)
     return bits;
 }
 
+// Word 3 of a test vertex: a NaN pattern for vertex 0, a finite one for the others,
+// so that a blend shows either as a lost payload or as a changed number.
+uint32_t NormalBits(uint32_t vertex)
+{
+    return vertex == 0 ? 0x7fc00001u : 0x40000000u + vertex;
+}
+
 // A mesh of the given corners (x, y, z), every vertex padded to f floats with
-// word 3 = 0x7fc00001 + vertex (a NaN pattern) and words 4.. = 10 * vertex + word.
+// word 3 = NormalBits(vertex) and words 4.. = 10 * vertex + word.
 std::unique_ptr<SurfaceMesh> MakeMesh(const std::vector<glm::vec3>& corners, const std::vector<uint32_t>& indices,
                                       int f = 4, bool shortIndices = true)
 {
@@ -39,7 +46,7 @@ std::unique_ptr<SurfaceMesh> MakeMesh(const std::vector<glm::vec3>& corners, con
     for (size_t v = 0; v < corners.size(); ++v)
     {
         vertices.insert(vertices.end(), {corners[v].x, corners[v].y, corners[v].z});
-        vertices.push_back(FromBits(0x7fc00001u + static_cast<uint32_t>(v)));
+        vertices.push_back(FromBits(NormalBits(static_cast<uint32_t>(v))));
         for (int k = 4; k < f; ++k)
             vertices.push_back(10.0f * static_cast<float>(v) + static_cast<float>(k));
     }
@@ -170,13 +177,13 @@ TEST(MeshCorrectorGeometry, ACornerOnThePlaneCountsAsNegativeAndItsCutVertexCoin
     auto source = MakeMesh({{0, 0, 0}, {-1, 1, 0}, {1, 1, 0}}, {0, 2, 1});
     SurfaceMesh positive("p"), negative("n");
     ASSERT_TRUE(MeshCorrectorGeometry::SplitMesh(*source, positive, negative, kPlaneX));
-    EXPECT_EQ(negative.GetVertexCount(), 2 + 2);
+    ASSERT_EQ(negative.GetVertexCount(), 2 + 2);
     EXPECT_EQ(Position(negative, 3), glm::vec3(0.0f)) << "t = 0: the cut vertex is the pair corner";
     // Corner on the plane as the lone negative corner: t = 1 on its edges.
     auto lone = MakeMesh({{0, 0, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 2, 1});
     SurfaceMesh positive2("p"), negative2("n");
     ASSERT_TRUE(MeshCorrectorGeometry::SplitMesh(*lone, positive2, negative2, kPlaneX));
-    EXPECT_EQ(negative2.GetVertexCount(), 1 + 2);
+    ASSERT_EQ(negative2.GetVertexCount(), 1 + 2);
     EXPECT_EQ(Position(negative2, 1), glm::vec3(0.0f));
     EXPECT_EQ(Position(negative2, 2), glm::vec3(0.0f));
 }
@@ -205,12 +212,14 @@ TEST(MeshCorrectorGeometry, BitPatternWordsAreCopiedFromThePairCornerAndFloatAtt
         SurfaceMesh positive("p"), negative("n");
         ASSERT_TRUE(MeshCorrectorGeometry::SplitMesh(*source, positive, negative, kPlaneX));
         ASSERT_EQ(positive.GetFloatsPerVertex(), c.floatsPerVertex);
+        ASSERT_EQ(positive.GetVertexCount(), 1 + 2);
+        ASSERT_EQ(negative.GetVertexCount(), 2 + 2);
         for (const SurfaceMesh* half : {&positive, &negative})
         {
             const uint32_t cutAc = static_cast<uint32_t>(half->GetVertexCount() - 2);
             const uint32_t cutBc = cutAc + 1;
-            EXPECT_EQ(Bits(Word(*half, cutAc, 3)), 0x7fc00001u) << "word 3 of corner 0";
-            EXPECT_EQ(Bits(Word(*half, cutBc, 3)), 0x7fc00002u) << "word 3 of corner 1";
+            EXPECT_EQ(Bits(Word(*half, cutAc, 3)), NormalBits(0)) << "word 3 of corner 0";
+            EXPECT_EQ(Bits(Word(*half, cutBc, 3)), NormalBits(1)) << "word 3 of corner 1";
             int k = 4;
             if (c.hasColor)
             {
@@ -322,7 +331,7 @@ TEST(MeshCorrectorGeometry, MergeOffsetsTheSecondIndicesAndWidensPastTheShortRan
             EXPECT_EQ(merged32[6 + i], indices[i] + static_cast<uint32_t>(c.verticesEach));
         }
         EXPECT_EQ(Position(merged, static_cast<uint32_t>(c.verticesEach) + 101), Position(*second, 101));
-        EXPECT_EQ(Bits(Word(merged, static_cast<uint32_t>(c.verticesEach) + 5, 3)), 0x7fc00006u);
+        EXPECT_EQ(Bits(Word(merged, static_cast<uint32_t>(c.verticesEach) + 5, 3)), NormalBits(5));
         EXPECT_EQ(merged.GetBoundingBox().first, glm::vec3(-1.0f, -1.0f, -3.0f));
         EXPECT_EQ(merged.GetBoundingBox().second, glm::vec3(2.0f, 1.0f, 1.0f));
     }
@@ -338,6 +347,6 @@ TEST(MeshCorrectorGeometry, MergeReadsFullLayoutsAndPositionOnlyCopiesAlike)
     EXPECT_TRUE(merged.GetIndices16().empty()) << "a 32-bit input keeps the result 32-bit";
     EXPECT_EQ(IndicesOf(merged), (std::vector<uint32_t>{0, 1, 2, 3, 5, 4}));
     EXPECT_EQ(Position(merged, 2), glm::vec3(0, 1, 0));
-    EXPECT_EQ(Bits(Word(merged, 2, 3)), 0x7fc00003u);
+    EXPECT_EQ(Bits(Word(merged, 2, 3)), NormalBits(2));
     EXPECT_EQ(Position(merged, 3), glm::vec3(5, 0, 0));
 }
