@@ -19,6 +19,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -521,4 +522,52 @@ TEST_F(MeshCorrectorToolTest, ClosingTheProjectDuringACutLeavesTheToolReadyToPic
     Click();
     EXPECT_EQ(Hand(false)->vibrations.size(), pulses);
     EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::SplitPick);
+}
+
+namespace
+{
+// Hides the cell's vertices inside the sphere (centre in the cell's own frame) as the
+// set's paint pass does.
+void PaintOn(SurfaceMesh& mesh, const glm::vec3& centre, float radius)
+{
+    GLuint counter = 0;
+    glGenBuffers(1, &counter);
+    mesh.RequestPaint();
+    mesh.PaintVertices(ShaderCache::GetInstance().GetComputeProgram("EditMesh.cs"), glm::vec4(centre, radius), counter,
+                       false);
+    glDeleteBuffers(1, &counter);
+}
+} // namespace
+
+TEST_F(MeshCorrectorToolTest, SavingAnEraseStoresTheSurfaceWithoutItsPaintedVerticesUnlessAllArePainted)
+{
+    m_cell->Upload(false);
+    Logic().SetBrushMode();
+    Pick(m_cell);
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::Brushing);
+
+    // Everything painted: the save is refused and nothing is stored.
+    const std::string before = RecordOf("cell.obj");
+    PaintOn(*m_cell, glm::vec3(0.0f), 5.0f);
+    ASSERT_EQ(m_cell->GetPaintedVertexCount(), 8);
+    Logic().SaveChanges();
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::BrushPick);
+    EXPECT_FALSE(Store().HasRunningTasks());
+    EXPECT_EQ(RecordOf("cell.obj"), before);
+    PaintOn(*m_cell, glm::vec3(0.0f), -5.0f);
+    ASSERT_EQ(m_cell->GetPaintedVertexCount(), 0);
+
+    // One corner painted: the surface is stored again without it and sent to the GPU.
+    Pick(m_cell);
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::Brushing);
+    PaintOn(*m_cell, glm::vec3(0.3f), 0.05f);
+    ASSERT_EQ(m_cell->GetPaintedVertexCount(), 1);
+    Logic().SaveChanges();
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::Busy);
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::BrushPick);
+    EXPECT_EQ(m_cell->GetVertexCount(), 7);
+    EXPECT_TRUE(m_cell->GetVertices().empty()) << "uploaded, and the CPU copy freed";
+    EXPECT_NE(RecordOf("cell.obj"), before);
+    EXPECT_TRUE(HasRecord("cell.obj"));
 }
