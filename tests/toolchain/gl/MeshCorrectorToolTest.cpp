@@ -1,4 +1,5 @@
 #include "TransformationToolHeadset.h"
+#include "../../foundation/meshmanager/MeshStoreFakes.h"
 
 #include "foundation/meshmanager/MeshKeys.h"
 #include "foundation/meshmanager/MeshRecord.h"
@@ -206,6 +207,15 @@ TEST_F(MeshCorrectorToolTest, AnAcceptedCutStoresBothHalvesAndOnlyThenDropsTheSo
     EXPECT_FALSE(HasRecord("cell.obj"));
     EXPECT_FALSE(Holds(Names(), "cell.obj"));
     EXPECT_EQ(Set().GetNewMeshCount(), 0u);
+
+    // Opened again, the project lists the two halves and not the cell.
+    auto again = std::make_shared<ZvTest::RecordingMeshSet>();
+    MeshManager reopened;
+    reopened.LoadTags(m_current->Database());
+    reopened.LoadMeshTransforms(again);
+    std::vector<std::string> names = again->names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cell_n.obj", "cell_p.obj"}));
 }
 
 TEST_F(MeshCorrectorToolTest, ARejectedCutDropsTheHalvesAndShowsTheSourceAgain)
