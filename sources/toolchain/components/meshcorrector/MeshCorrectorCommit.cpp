@@ -363,7 +363,8 @@ void MeshCorrectorToolLogic::SaveChanges()
             store,
             [mesh](MeshManager& owner) {
                 if (!owner.ApplyErase(mesh))
-                    LogMessage(LogError, "The erased vertices of mesh %s could not be stored.", mesh->GetName().c_str());
+                    LogMessage(LogError, "The erased vertices of mesh %s could not be stored.",
+                               mesh->GetName().c_str());
                 mesh->RebuildCollider();
             },
             [this, mesh](const std::shared_ptr<MeshManager>& jobStore) {

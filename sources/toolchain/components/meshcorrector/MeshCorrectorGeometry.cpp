@@ -89,7 +89,8 @@ public:
         const glm::vec3 n = m_plane.normal;
         const glm::vec3 toPlane = m_plane.point - A;
         const glm::vec3 along = C - A;
-        const float t = (toPlane.x * n.x + toPlane.y * n.y + toPlane.z * n.z) / (along.x * n.x + along.y * n.y + along.z * n.z);
+        const float t =
+            (toPlane.x * n.x + toPlane.y * n.y + toPlane.z * n.z) / (along.x * n.x + along.y * n.y + along.z * n.z);
         std::vector<float> x(va, va + m_floats);
         const glm::vec3 p = A + t * along;
         x[0] = p.x;

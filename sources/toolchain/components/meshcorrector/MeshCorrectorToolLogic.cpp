@@ -143,7 +143,8 @@ void MeshCorrectorToolLogic::ApplyLayout(const char* name)
         radial->SetButtonText(directions[i], cells[i].text);
         radial->SetButtonIcon(directions[i], cells[i].icon);
         auto action = cells[i].action;
-        radial->SetButtonCallback(directions[i], BaseRadialMenuComponent::OnRelease, [this, action] { (this->*action)(); });
+        radial->SetButtonCallback(directions[i], BaseRadialMenuComponent::OnRelease,
+                                  [this, action] { (this->*action)(); });
     }
 }
 
