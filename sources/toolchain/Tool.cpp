@@ -6,6 +6,7 @@
 #include "toolchain/components/DefaultToolScene.h"
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
+#include "toolchain/components/meshcorrector/MeshCorrectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -153,4 +154,9 @@ CutPlane* Tool::GetCutPlane() const
 MeshMover* Tool::GetMeshMover() const
 {
     return GetComponent<MeshMover>();
+}
+
+MeshCorrectorToolLogic* Tool::GetMeshCorrectorLogic() const
+{
+    return GetComponent<MeshCorrectorToolLogic>();
 }

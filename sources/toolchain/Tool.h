@@ -13,6 +13,7 @@
 class Core;
 class CutPlane;
 class DefaultToolObjectMover;
+class MeshCorrectorToolLogic;
 class MeshMover;
 class RadialMenuComponent;
 class SwipeControlComponent;
@@ -130,6 +131,8 @@ public:
     CutPlane* GetCutPlane() const;
     // The surface mover; null when the tool has none.
     MeshMover* GetMeshMover() const;
+    // The mesh corrector's logic; null when the tool has none.
+    MeshCorrectorToolLogic* GetMeshCorrectorLogic() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

@@ -38,6 +38,9 @@
 #include "toolchain/components/LinePointerComponent.h"
 #include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/meshselector/MeshMover.h"
+#include "toolchain/components/meshcorrector/MeshCorrectorToolLogic.h"
+#include "toolchain/components/meshcorrector/MeshCorrectorToolMenuHandler.h"
+#include "toolchain/components/meshcorrector/MeshCorrectorToolScene.h"
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
 #include "toolchain/components/mvdtool/MultivariateDataToolLogic.h"
@@ -112,8 +115,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DecoratorToolScene", &MakeToolComponentCreator<DecoratorToolScene>},
         {"DecoratorToolLogic", &MakeToolComponentCreator<DecoratorToolLogic>},
         {"MeshSelectorToolLogic", &MakeToolComponentCreator<MeshSelectorToolLogic>},
-        {"MeshCorrectorToolLogic", nullptr},
-        {"MeshCorrectorToolScene", nullptr},
+        {"MeshCorrectorToolLogic", &MakeToolComponentCreator<MeshCorrectorToolLogic>},
+        {"MeshCorrectorToolScene", &MakeToolComponentCreator<MeshCorrectorToolScene>},
         {"PointTracerLogic", &MakeToolComponentCreator<PointTracerLogic>},
         {"PointTracerToolScene", &MakeToolComponentCreator<PointTracerToolScene>},
         {"CameraToolLogic", &MakeToolComponentCreator<CameraToolLogic>},
@@ -157,7 +160,7 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"OnionTrackerToolMenuHandler", &MakeToolComponentCreator<OnionTrackerToolMenuHandler>},
         {"DecoratorToolMenuHandler", &MakeToolComponentCreator<DecoratorToolMenuHandler>},
         {"MeshSelectorToolMenuHandler", &MakeToolComponentCreator<MeshSelectorToolMenuHandler>},
-        {"MeshCorrectorToolMenuHandler", nullptr},
+        {"MeshCorrectorToolMenuHandler", &MakeToolComponentCreator<MeshCorrectorToolMenuHandler>},
         {"PointTracerToolMenuHandler", &MakeToolComponentCreator<PointTracerToolMenuHandler>},
         {"DrawingToolLogic", &MakeToolComponentCreator<DrawingToolLogic>},
         {"DrawingToolMenuHandler", &MakeToolComponentCreator<DrawingToolMenuHandler>},

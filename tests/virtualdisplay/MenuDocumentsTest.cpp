@@ -199,6 +199,7 @@ const std::vector<DocumentNames>& Documents()
          {"opacity_precedence", "opacities"}},
         {"MeshSelectorItemTemplate.xml", {"tag_number", "tag_name", "opacity_value", "mesh_tag_opacity_slider"},
          {"mesh_tag_opacity"}},
+        {"MeshCorrectorToolMenu.xml", {"MeshCorrectorToolTitle"}, {}},
         {"DrawingToolMenu.xml", {"count_color_radio_button", "brush_radio_button"},
          {"select_count_color", "select_brush_type"}},
         {"RoiToolMenu.xml",

@@ -209,6 +209,20 @@ ICONS = {
                            disc(20, 38, 4), disc(8, 20, 4), disc(32, 24, 4),
                            segment(34, 44, 42, 52, 4), segment(42, 52, 58, 32, 4)],
     "spin.pvr": [arc_top(32, 34, 18, 4), segment(14, 34, 14, 48, 4)] + arrow(50, 40, 50, 36, 4)[1:],
+    # The mesh corrector: its tool icon (a surface patch cut by a plane) and its radial
+    # modes (cut in two, join two, erase vertices with a brush).
+    "tool_meshcorrector.pvr": [segment(10, 50, 32, 12, 3), segment(32, 12, 54, 50, 3), segment(54, 50, 10, 50, 3),
+                               segment(4, 36, 60, 28, 4)],
+    "splitMesh.pvr": [segment(6, 50, 22, 14, 3), segment(22, 14, 26, 50, 3), segment(26, 50, 6, 50, 3),
+                      segment(38, 50, 42, 14, 3), segment(42, 14, 58, 50, 3), segment(58, 50, 38, 50, 3),
+                      segment(32, 6, 32, 14, 2), segment(32, 22, 32, 30, 2), segment(32, 38, 32, 46, 2),
+                      segment(32, 54, 32, 60, 2)],
+    "mergeMesh.pvr": [segment(8, 46, 24, 18, 3), segment(24, 18, 30, 46, 3), segment(30, 46, 8, 46, 3),
+                      segment(34, 46, 40, 18, 3), segment(40, 18, 56, 46, 3), segment(56, 46, 34, 46, 3)]
+                     + arrow(6, 58, 26, 58, 3) + arrow(58, 58, 38, 58, 3),
+    "eraseVertices.pvr": [disc(14, 14, 3), disc(32, 10, 3), disc(50, 16, 3), disc(10, 34, 3), disc(54, 36, 3),
+                          disc(18, 54, 3), disc(46, 54, 3), ring(32, 34, 12, 3), segment(26, 28, 38, 40, 3),
+                          segment(38, 28, 26, 40, 3)],
 }
 
 # Icons drawn in a colour of their own instead of white.

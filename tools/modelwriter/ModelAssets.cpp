@@ -78,7 +78,7 @@ const glm::vec4 kGreen(0.1f, 0.7f, 0.2f, 1.0f);
 
 // A hand controller pointing along -z: the body with its glow shell, the parts that
 // the tool list moves (trigger, thumbstick, menu button, grip), the touchpad contact
-// marker, the small screen the coordinate reader writes on, and the cut plane that
+// marker, the touchpad dial's pad and arrow, the small screen the coordinate reader writes on, and the cut plane that
 // the cut-plane tool shows at the tip under the family's node name.
 ModelFile::Model ControllerModel(const std::string& topName, const glm::vec4& bodyColor, const std::string& cutPlane)
 {
@@ -92,6 +92,10 @@ ModelFile::Model ControllerModel(const std::string& topName, const glm::vec4& bo
                               {"button_menu", {0.004f, 0.002f, 0.004f}, {0.0f, 0.016f, 0.03f}, kGrey},
                               {"grip", {0.003f, 0.01f, 0.03f}, {0.021f, 0.0f, 0.05f}, kDark},
                               {"display", {0.014f, 0.001f, 0.02f}, {0.0f, 0.016f, 0.07f}, kGreen},
+                              // The touchpad dial's parts, at the origin: the dials set their
+                              // local matrices to pure turns.
+                              {"trackpad", {0.012f, 0.012f, 0.0005f}, {0.0f, 0.0f, 0.0f}, kGrey},
+                              {"arrow", {0.002f, 0.006f, 0.0005f}, {0.0f, 0.0f, 0.0f}, kGreen},
                               {cutPlane, {0.05f, 0.05f, 0.0005f}, {0.0f, 0.0f, -0.09f}, kGrey}});
 }
 // A viewer's pose: standing at position, heading degrees counter-clockwise from +y,

@@ -61,6 +61,14 @@ TaskManager& MeshManager::GetTaskManager()
     return *m_tasks;
 }
 
+bool MeshManager::HasMeshRecord(const std::string& name) const
+{
+    std::string key;
+    std::string value;
+    return !name.empty() && m_database.IsOpen() && m_database.MakeKey(MeshKeys::Of(MeshKeys::kMeshes, name), key) &&
+           m_database.Get(key, &value) && !value.empty();
+}
+
 void MeshManager::DeleteMeshRecords(const std::string& name)
 {
     if (name.empty() || !m_database.IsOpen())

@@ -112,6 +112,8 @@ public:
     void SetInfoLabelTexture(TQ::TexturePtr label) { SetInfoLabel(std::move(label)); }
 
     // Records written; any thread.
+    // Whether the project holds the mesh's geometry record.
+    bool HasMeshRecord(const std::string& name) const;
     void DeleteMeshRecords(const std::string& name);
     void SaveMeshMaterials(const std::string& source, const std::vector<std::string>& names);
     void SaveMeshTransform(const glm::mat4& transform, const std::string& name);
@@ -152,6 +154,12 @@ public:
     // colourIndex of the indexed palette. The caller has counted it as a running task.
     void AddNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std::string& name,
                     const std::shared_ptr<SurfaceMesh>& mesh, int colourIndex);
+    // The name the mesh tools know it by.
+    void QueueNewMesh(const std::shared_ptr<IMeshSetSink>& set, const std::string& name,
+                      const std::shared_ptr<SurfaceMesh>& mesh, int colourIndex)
+    {
+        AddNewMesh(set, name, mesh, colourIndex);
+    }
     // A new, empty accumulator for the next creation: 65535 label slots or one.
     void ResetMarchingCubesResults(bool labelMode);
 
