@@ -9,6 +9,7 @@
 #include "core/CoreCaptureHost.h"
 #include "core/CoreCardCaptureSource.h"
 #include "core/CoreCardRestoreHost.h"
+#include "core/CoreConfettiHost.h"
 #include "core/CoreMenuHost.h"
 #include "core/CoreProjectHost.h"
 #include "core/CoreProjectViewHost.h"
@@ -42,6 +43,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/ConfirmationPrompt.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
@@ -220,6 +222,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
     m_presentationHost = new CorePresentationHost(*this, *m_narrationHost);
     m_presentationManager = new PresentationManager(*m_presentationHost);
+    m_confettiHost = new CoreConfettiHost(*this);
+    m_confettiManager = new ConfettiManager(*m_confettiHost);
     m_imageRenderHost = new CoreImageRenderHost(*this);
     m_teleprompterHost = new CoreTeleprompterHost(*this);
     m_droneCameraHost = new CoreDroneCameraHost(*this);
@@ -330,6 +334,9 @@ Core::~Core()
     Release(m_inputManager);
     Release(m_userGeometrySync);
     Release(m_userGeometryHost);
+    // Before the renderer its bursts draw with.
+    Release(m_confettiManager);
+    Release(m_confettiHost);
     Release(m_geometryRenderer);
     // After the input manager, which holds its push-to-talk listeners.
     Release(m_voiceCommandManager);

@@ -17,6 +17,8 @@ class CoreAudioSceneHost;
 class CoreCaptureHost;
 class CoreCardCaptureSource;
 class CoreCardRestoreHost;
+class ConfettiManager;
+class CoreConfettiHost;
 class CoreMenuHost;
 class CoreProjectHost;
 class CoreProjectViewHost;
@@ -210,6 +212,8 @@ public:
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
     // Plays presentations item by item; null on a Core without graphics.
     PresentationManager* GetPresentationManager() const { return m_presentationManager; }
+    // The confetti bursts in the room; null on a Core without graphics.
+    ConfettiManager* GetConfettiManager() const { return m_confettiManager; }
     // The picture panels in the room by layer, and the arc the active layer lies on;
     // null on a Core without graphics.
     ImageRender* GetImageRender() const { return m_imageRender; }
@@ -331,6 +335,8 @@ private:
     NarrationPlayer* m_narrationPlayer = nullptr;
     CorePresentationHost* m_presentationHost = nullptr;
     PresentationManager* m_presentationManager = nullptr;
+    CoreConfettiHost* m_confettiHost = nullptr;
+    ConfettiManager* m_confettiManager = nullptr;
     CoreImageRenderHost* m_imageRenderHost = nullptr;
     CoreTeleprompterHost* m_teleprompterHost = nullptr;
     CoreDroneCameraHost* m_droneCameraHost = nullptr;

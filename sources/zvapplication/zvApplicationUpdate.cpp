@@ -12,6 +12,7 @@
 #include "core/CoreSharedAnswers.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/HUD.h"
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
@@ -233,6 +234,9 @@ void zvApplication::Update(float dt)
             m_rememberedUserId = userId;
         }
     }
+
+    if (ConfettiManager* confetti = m_core->GetConfettiManager())
+        confetti->Update(dt);
 
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
     if (AudioScene* audio = m_core->GetAudioScene())
