@@ -24,6 +24,7 @@
 #include "core/CoreNarrationHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
+#include "core/CoreScreenSaverHost.h"
 #include "core/CoreTeleprompterHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorAudio.h"
@@ -204,7 +205,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_tablet = new Tablet(*m_tabletHost);
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
     m_confirmationPrompt = new ConfirmationPrompt(*m_promptPresenter, *m_displayViews);
-    m_screenSaver = new ScreenSaver(*m_displayViews);
+    m_screenSaverHost = new CoreScreenSaverHost(*this);
+    m_screenSaver = new ScreenSaver(*m_displayViews, *m_screenSaverHost);
     m_captureManager = new CaptureManager(m_captureHost);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
@@ -312,6 +314,7 @@ Core::~Core()
     Release(m_imageRenderHost);
     Release(m_tutorial);
     Release(m_screenSaver);
+    Release(m_screenSaverHost);
     Release(m_confirmationPrompt);
     // Before the event manager, object scene and material factory it was built with.
     Release(m_tablet);

@@ -29,6 +29,7 @@ class CoreDisplayViews;
 class CoreHudHost;
 class CorePromptPresenter;
 class CoreRoomHost;
+class CoreScreenSaverHost;
 class CoreDroneCameraHost;
 class CoreImageRenderHost;
 class CoreTeleprompterHost;
@@ -206,7 +207,7 @@ public:
     HUD* GetHUD() const { return m_hud; }
     // The one question to the user in VR; null on a Core without graphics.
     ConfirmationPrompt* GetConfirmationPrompt() const { return m_confirmationPrompt; }
-    // Holds the exhibit-mode switch; null on a Core without graphics.
+    // The exhibit-mode switch and its screen saver; null on a Core without graphics.
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
     // Records and plays narrations; null on a Core without graphics.
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
@@ -329,6 +330,7 @@ private:
     CoreDisplayViews* m_displayViews = nullptr;
     HUD* m_hud = nullptr;
     ConfirmationPrompt* m_confirmationPrompt = nullptr;
+    CoreScreenSaverHost* m_screenSaverHost = nullptr;
     ScreenSaver* m_screenSaver = nullptr;
     CoreNarrationHost* m_narrationHost = nullptr;
     ClientNarrationSession* m_narrationSession = nullptr;

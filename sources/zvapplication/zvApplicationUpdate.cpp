@@ -14,6 +14,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/ConfettiManager.h"
 #include "inworld/HUD.h"
+#include "inworld/ScreenSaver.h"
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/ImageArc.h"
@@ -344,6 +345,9 @@ void zvApplication::Update(float dt)
         room->PushTextline("Launch VR mode at the bottom-right corner of this screen,<n>or move around with the "
                            "<b>WASD</b> or <b>Arrow</b> keys and mouse. ");
     }
+
+    if (ScreenSaver* screenSaver = m_core->GetScreenSaver(); screenSaver && screenSaver->GetIsExhibitMode())
+        screenSaver->Update(dt);
 
     if (MultiplayerServer* server = m_core->GetLocalServer(); room && server && server->IsRunning())
     {

@@ -39,7 +39,7 @@ struct FakeConfettiHost : IConfettiHost
     int userId = -1;
 };
 
-constexpr float kFrame = 1.0f / 90.0f;
+constexpr float kConfettiFrame = 1.0f / 90.0f;
 
 class ConfettiManagerTest : public ::testing::Test
 {
@@ -86,7 +86,7 @@ TEST_F(ConfettiManagerTest, TheRingHasTwoBurstsOnEachOfTheTwentyFourBorderCells)
         EXPECT_EQ(count, 2) << cell.first << "," << cell.second;
         EXPECT_TRUE(cell.first == 0 || cell.first == 6 || cell.second == 0 || cell.second == 6);
     }
-    for (const auto corner : {std::pair{0, 0}, {0, 6}, {6, 0}, {6, 6}})
+    for (const auto& corner : {std::pair{0, 0}, {0, 6}, {6, 0}, {6, 6}})
         EXPECT_EQ(cells.count(corner), 1u);
     EXPECT_EQ(cells.count({3, 3}), 0u);
     // The far border lies at 6 x 0.67 - 2, not at 2.
@@ -121,7 +121,7 @@ TEST_F(ConfettiManagerTest, TheSharedStateCountsOnlyOnceReceivedOrWhileANarratio
     Shared().partyMode = 7.0;
     Shared().confetti[4] = {3.0, 0, {}};
     PutHand(Shared().firstHandTransforms[4], glm::vec3(1.0f), glm::vec3(1.0f, 0.0f, 0.0f));
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_TRUE(m_confetti.GetEmitters().empty()) << "nothing received yet";
 
     // Direct calls work all the same.
@@ -129,7 +129,7 @@ TEST_F(ConfettiManagerTest, TheSharedStateCountsOnlyOnceReceivedOrWhileANarratio
     EXPECT_EQ(m_confetti.GetEmitters().size(), 48u);
 
     m_host.narrationPlaying = true;
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_EQ(m_confetti.GetEmitters().size(), 48u + 48u + 1u) << "the played party and the played stream";
 }
 
@@ -142,8 +142,8 @@ TEST_F(ConfettiManagerTest, APeersStreamRunsFromTheHandItNamesUntilItsTimeIsZero
         PutHand(s.secondHandTransforms[5], second, glm::vec3(1.0f, 0.0f, 0.0f));
         s.confetti[5] = {20.0, 1, {}};
     });
-    m_confetti.Update(kFrame);
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
+    m_confetti.Update(kConfettiFrame);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 2u) << "one burst a frame";
     const ConfettiEmitter& burst = m_confetti.GetEmitters().back();
     ZvTest::ExpectNear(burst.ParticlePosition(0, 0.0f), second);
@@ -154,20 +154,20 @@ TEST_F(ConfettiManagerTest, APeersStreamRunsFromTheHandItNamesUntilItsTimeIsZero
     // A newer pair from the first hand: the second keeps streaming until it is told
     // otherwise, and the second hand wins while both are on.
     Receive([](StateSync::GlobalState& s) { s.confetti[5] = {21.0, 0, {}}; });
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 3u);
     ZvTest::ExpectNear(m_confetti.GetEmitters().back().ParticlePosition(0, 0.0f), second);
 
     Receive([](StateSync::GlobalState& s) { s.confetti[5] = {0.0, 1, {}}; });
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 4u);
     ZvTest::ExpectNear(m_confetti.GetEmitters().back().ParticlePosition(0, 0.0f), first);
 
     Receive([](StateSync::GlobalState& s) { s.confetti[5] = {22.0, 0, {}}; });
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     Receive([](StateSync::GlobalState& s) { s.confetti[5] = {0.0, 0, {}}; });
-    m_confetti.Update(kFrame);
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_EQ(m_confetti.GetEmitters().size(), 5u) << "both hands stopped";
 }
 
@@ -188,7 +188,7 @@ TEST_F(ConfettiManagerTest, BadPeerTimesAndPosesStartNothing)
         s.firstHandTransforms[7][12] = notANumber;
         s.confetti[7] = {9.0, 0, {}};
     });
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_TRUE(m_confetti.GetEmitters().empty());
 }
 
@@ -209,7 +209,7 @@ TEST_F(ConfettiManagerTest, InASessionTheLocalUsersOwnSlotIsLeftToTheController)
     {
         ConfettiManager confetti(m_host);
         m_host.clientState = c.clientState;
-        confetti.Update(kFrame);
+        confetti.Update(kConfettiFrame);
         EXPECT_EQ(confetti.GetEmitters().size(), c.bursts) << "client state " << c.clientState;
     }
 }
@@ -221,13 +221,13 @@ TEST_F(ConfettiManagerTest, AHeldControllerStreamsFromItsPoseInTheWorld)
     m_host.world.SetPosition(glm::vec3(10.0f, 0.0f, 0.0f));
     m_host.world.SetRotation(glm::half_pi<float>());
 
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_TRUE(m_confetti.GetEmitters().empty());
 
     m_confetti.SetController(controller);
-    m_confetti.Update(kFrame);
-    m_confetti.Update(kFrame);
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
+    m_confetti.Update(kConfettiFrame);
+    m_confetti.Update(kConfettiFrame);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 3u);
     ZvTest::ExpectNear(m_confetti.GetEmitters().back().ParticlePosition(0, 0.0f),
                        m_host.world.TransformPoint(controller->GetPosition()));
@@ -241,7 +241,7 @@ TEST_F(ConfettiManagerTest, AHeldControllerStreamsFromItsPoseInTheWorld)
     ZvTest::ExpectNear(drift, burst.GetOffsets()[0] - reference.GetOffsets()[0], 1e-3f);
 
     m_confetti.SetController(nullptr);
-    m_confetti.Update(kFrame);
+    m_confetti.Update(kConfettiFrame);
     EXPECT_EQ(m_confetti.GetEmitters().size(), 3u);
 }
 
@@ -253,23 +253,23 @@ TEST_F(ConfettiManagerTest, BurstsAdvanceInTheirFirstFrameAndFinishedOnesLeaveIn
     for (int k = 0; k < 3; ++k)
     {
         controller->SetPosition(glm::vec3(float(k), 0.0f, 5.0f));
-        m_confetti.Update(kFrame);
+        m_confetti.Update(kConfettiFrame);
     }
     m_confetti.SetController(nullptr);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 3u);
     // Created and advanced in the same frame.
-    EXPECT_FLOAT_EQ(m_confetti.GetEmitters().back().GetTime(), kFrame * 0.1f);
-    EXPECT_FLOAT_EQ(m_confetti.GetEmitters().front().GetTime(), 3.0f * kFrame * 0.1f);
+    EXPECT_FLOAT_EQ(m_confetti.GetEmitters().back().GetTime(), kConfettiFrame * 0.1f);
+    EXPECT_FLOAT_EQ(m_confetti.GetEmitters().front().GetTime(), 3.0f * kConfettiFrame * 0.1f);
 
     // Advance until the first has fallen: the other two stay, in their order.
     int frames = 0;
     while (m_confetti.GetEmitters().size() == 3u && frames++ < 10000)
-        m_confetti.Update(kFrame);
+        m_confetti.Update(kConfettiFrame);
     ASSERT_EQ(m_confetti.GetEmitters().size(), 2u);
     EXPECT_FLOAT_EQ(m_confetti.GetEmitters()[0].ParticlePosition(0, 0.0f).x, 1.0f);
     EXPECT_FLOAT_EQ(m_confetti.GetEmitters()[1].ParticlePosition(0, 0.0f).x, 2.0f);
     while (!m_confetti.GetEmitters().empty() && frames++ < 10000)
-        m_confetti.Update(kFrame);
+        m_confetti.Update(kConfettiFrame);
     EXPECT_TRUE(m_confetti.GetEmitters().empty());
 }
 } // namespace
