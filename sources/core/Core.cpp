@@ -9,6 +9,7 @@
 #include "core/CoreCaptureHost.h"
 #include "core/CoreCardCaptureSource.h"
 #include "core/CoreCardRestoreHost.h"
+#include "core/CoreConfettiHost.h"
 #include "core/CoreMenuHost.h"
 #include "core/CoreProjectHost.h"
 #include "core/CoreProjectViewHost.h"
@@ -23,6 +24,7 @@
 #include "core/CoreNarrationHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
+#include "core/CoreScreenSaverHost.h"
 #include "core/CoreTeleprompterHost.h"
 #include "core/ProjectNameSnapshot.h"
 #include "core/SelectorAudio.h"
@@ -43,6 +45,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "interactiveobject/ObjectScene.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/ConfirmationPrompt.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
@@ -206,7 +209,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_tablet = new Tablet(*m_tabletHost);
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
     m_confirmationPrompt = new ConfirmationPrompt(*m_promptPresenter, *m_displayViews);
-    m_screenSaver = new ScreenSaver(*m_displayViews);
+    m_screenSaverHost = new CoreScreenSaverHost(*this);
+    m_screenSaver = new ScreenSaver(*m_displayViews, *m_screenSaverHost);
     m_captureManager = new CaptureManager(m_captureHost);
     // Reads its script when the application initialises.
     m_tutorial = new Tutorial();
@@ -224,6 +228,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_narrationPlayer = new NarrationPlayer(*m_narrationHost, *m_narrationSession, m_worldState, m_narrationLibrary);
     m_presentationHost = new CorePresentationHost(*this, *m_narrationHost);
     m_presentationManager = new PresentationManager(*m_presentationHost);
+    m_confettiHost = new CoreConfettiHost(*this);
+    m_confettiManager = new ConfettiManager(*m_confettiHost);
     m_imageRenderHost = new CoreImageRenderHost(*this);
     m_teleprompterHost = new CoreTeleprompterHost(*this);
     m_droneCameraHost = new CoreDroneCameraHost(*this);
@@ -312,6 +318,7 @@ Core::~Core()
     Release(m_imageRenderHost);
     Release(m_tutorial);
     Release(m_screenSaver);
+    Release(m_screenSaverHost);
     Release(m_confirmationPrompt);
     // Before the event manager, object scene and material factory it was built with.
     Release(m_tablet);
@@ -334,6 +341,9 @@ Core::~Core()
     Release(m_inputManager);
     Release(m_userGeometrySync);
     Release(m_userGeometryHost);
+    // Before the renderer its bursts draw with.
+    Release(m_confettiManager);
+    Release(m_confettiHost);
     Release(m_geometryRenderer);
     // After the input manager, which holds its push-to-talk listeners.
     Release(m_voiceCommandManager);

@@ -17,6 +17,8 @@ class CoreAudioSceneHost;
 class CoreCaptureHost;
 class CoreCardCaptureSource;
 class CoreCardRestoreHost;
+class ConfettiManager;
+class CoreConfettiHost;
 class CoreMenuHost;
 class CoreProjectHost;
 class CoreProjectViewHost;
@@ -27,6 +29,7 @@ class CoreDisplayViews;
 class CoreHudHost;
 class CorePromptPresenter;
 class CoreRoomHost;
+class CoreScreenSaverHost;
 class CoreDroneCameraHost;
 class CoreImageRenderHost;
 class CoreTeleprompterHost;
@@ -204,12 +207,14 @@ public:
     HUD* GetHUD() const { return m_hud; }
     // The one question to the user in VR; null on a Core without graphics.
     ConfirmationPrompt* GetConfirmationPrompt() const { return m_confirmationPrompt; }
-    // Holds the exhibit-mode switch; null on a Core without graphics.
+    // The exhibit-mode switch and its screen saver; null on a Core without graphics.
     ScreenSaver* GetScreenSaver() const { return m_screenSaver; }
     // Records and plays narrations; null on a Core without graphics.
     NarrationPlayer* GetNarrationPlayer() const { return m_narrationPlayer; }
     // Plays presentations item by item; null on a Core without graphics.
     PresentationManager* GetPresentationManager() const { return m_presentationManager; }
+    // The confetti bursts in the room; null on a Core without graphics.
+    ConfettiManager* GetConfettiManager() const { return m_confettiManager; }
     // The picture panels in the room by layer, and the arc the active layer lies on;
     // null on a Core without graphics.
     ImageRender* GetImageRender() const { return m_imageRender; }
@@ -325,12 +330,15 @@ private:
     CoreDisplayViews* m_displayViews = nullptr;
     HUD* m_hud = nullptr;
     ConfirmationPrompt* m_confirmationPrompt = nullptr;
+    CoreScreenSaverHost* m_screenSaverHost = nullptr;
     ScreenSaver* m_screenSaver = nullptr;
     CoreNarrationHost* m_narrationHost = nullptr;
     ClientNarrationSession* m_narrationSession = nullptr;
     NarrationPlayer* m_narrationPlayer = nullptr;
     CorePresentationHost* m_presentationHost = nullptr;
     PresentationManager* m_presentationManager = nullptr;
+    CoreConfettiHost* m_confettiHost = nullptr;
+    ConfettiManager* m_confettiManager = nullptr;
     CoreImageRenderHost* m_imageRenderHost = nullptr;
     CoreTeleprompterHost* m_teleprompterHost = nullptr;
     CoreDroneCameraHost* m_droneCameraHost = nullptr;

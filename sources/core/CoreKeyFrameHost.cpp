@@ -7,6 +7,7 @@
 #include "foundation/roimanager/ROIManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "inworld/LabelTextureFactory.h"
+#include "inworld/ScreenSaver.h"
 #include "interactiveobject/InteractiveObject.h"
 #include "interactiveobject/ObjectScene.h"
 #include "keyframes/WorldStateSnapshot.h"
@@ -153,6 +154,12 @@ bool CoreKeyFrameHost::IsDroneEnabled() const
 bool CoreKeyFrameHost::ShouldUseVirtualDisplay() const
 {
     return CoreSharedAnswers(m_core).IsHeadsetInUse();
+}
+
+bool CoreKeyFrameHost::IsScreenSaverOn() const
+{
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    return screenSaver && screenSaver->GetIsScreenSaverOn();
 }
 
 int CoreKeyFrameHost::GetVRDeviceState() const

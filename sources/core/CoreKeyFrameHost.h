@@ -42,6 +42,7 @@ public:
     glm::vec3 GetAccentColor() const override;
 
     bool ShouldUseVirtualDisplay() const override;
+    bool IsScreenSaverOn() const override;
     bool IsDroneEnabled() const override;
     int GetVRDeviceState() const override;
     void TrySetVRState(int state) override;

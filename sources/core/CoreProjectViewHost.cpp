@@ -1,6 +1,7 @@
 #include "core/CoreProjectViewHost.h"
 
 #include "core/Core.h"
+#include "inworld/ScreenSaver.h"
 #include "core/CoreProjectHost.h"
 #include "core/KeyFrameSlot.h"
 #include "core/NarrationSlot.h"
@@ -55,6 +56,9 @@ void CoreProjectViewHost::SetProjectTransformation(const glm::mat4& matrix)
 
 bool CoreProjectViewHost::MayResetCamera() const
 {
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    if (screenSaver && screenSaver->GetIsScreenSaverOn())
+        return false;
     const int state = m_shared.GetNarrationState();
     const bool holds = state == NarrationPlayer::Recording || state == NarrationPlayer::Playing ||
                        state == NarrationPlayer::Paused || m_shared.GetNarrationRestoringState();

@@ -19,8 +19,7 @@ public:
     void LoadNextFrame() override;
     glm::mat4 GetProjectTransformation() const override;
     void SetProjectTransformation(const glm::mat4& transformation) override;
-    // False while a narration plays, records or restores its state. The screen saver
-    // holds the camera too once ScreenSaver::GetIsScreenSaverOn tells when it runs.
+    // False while the screen saver runs or a narration plays, records or restores its state.
     bool MayResetCamera() const override;
     void ResetCameraTransformation() override;
     void PushVoiceState(int state) override;

@@ -1391,6 +1391,21 @@ struct ScreenBufferSizes
 %ignore DroneCamera::DroneCamera;
 %include "inworld/DroneCamera.h"
 
+// Exhibit mode as Core::GetScreenSaver hands it out: the host switches it and asks
+// whether the screen saver runs; Core builds it and drives it every frame.
+%{
+#include "inworld/ScreenSaver.h"
+%}
+%nodefaultctor ScreenSaver;
+%nodefaultdtor ScreenSaver;
+class ScreenSaver
+{
+public:
+    void SetIsExhibitMode(bool on);
+    bool GetIsExhibitMode() const;
+    bool GetIsScreenSaverOn() const;
+};
+
 // The VR selector: the device in use and its desktop panel. The device, the panel
 // and the managers it reaches stay inside; the host switches, times and binds.
 %warnfilter(401) VRSelector;

@@ -7,6 +7,7 @@
 #include "datalibraries/CardManager.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/HUD.h"
 #include "narration/player/NarrationPlayer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
@@ -34,7 +35,8 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 
 CoreCommandHost::CoreCommandHost(Core& core)
     : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core), m_narration(core),
-      m_presentationLibrary(core), m_presentations(core), m_session(core), m_hud(core)
+      m_presentationLibrary(core), m_presentations(core), m_session(core), m_hud(core),
+      m_confetti(core)
 {
 }
 
@@ -47,6 +49,17 @@ void CoreCommandHost::CoreHeadUpDisplay::ShowMessage(const std::string& text, in
 {
     if (HUD* hud = m_core.GetHUD())
         hud->ShowMessage(text, milliseconds);
+}
+
+IConfettiShooter* CoreCommandHost::GetConfettiShooter()
+{
+    return m_core.GetConfettiManager() ? &m_confetti : nullptr;
+}
+
+void CoreCommandHost::CoreConfetti::ShootConfetti()
+{
+    if (ConfettiManager* confetti = m_core.GetConfettiManager())
+        confetti->ShootConfetti();
 }
 
 IPresentationLibrary* CoreCommandHost::GetPresentationLibrary()

@@ -35,7 +35,7 @@ public:
     IPresentationPlayer* GetPresentationPlayer() override;
     INarrationPlayer* GetNarrationPlayer() override;
     ICaptureManager* GetCaptureManager() override;
-    IConfettiShooter* GetConfettiShooter() override { return nullptr; }
+    IConfettiShooter* GetConfettiShooter() override;
     IHeadUpDisplay* GetHeadUpDisplay() override;
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
     IMultiplayerSession* GetMultiplayerSession() override;
@@ -129,6 +129,17 @@ private:
         Core& m_core;
     };
 
+    // Core's confetti manager fires its ring.
+    class CoreConfetti : public IConfettiShooter
+    {
+    public:
+        explicit CoreConfetti(Core& core) : m_core(core) {}
+        void ShootConfetti() override;
+
+    private:
+        Core& m_core;
+    };
+
     // The room service, asked through Core's relay.
     class RelayRoomDirectory : public IPrivateRoomDirectory
     {
@@ -147,4 +158,5 @@ private:
     PresentationCommands m_presentations;
     ClientSession m_session;
     CoreHeadUpDisplay m_hud;
+    CoreConfetti m_confetti;
 };

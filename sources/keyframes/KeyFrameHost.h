@@ -60,7 +60,7 @@ public:
 
     // Which way the scene is shown.
     virtual bool ShouldUseVirtualDisplay() const { return false; }
-    // Whether the screen saver runs; never until ScreenSaver::GetIsScreenSaverOn answers it.
+    // Whether the screen saver runs.
     virtual bool IsScreenSaverOn() const { return false; }
     virtual int GetVRDeviceState() const { return 0; }
     virtual void TrySetVRState(int /*state*/) {}

@@ -67,7 +67,7 @@ constexpr Item kItems[] = {
     {T::ConfettiBuffer,
      Shape::UserValue,
      {{K::F64, 1, offsetof(GS, confetti) + offsetof(StateSync::ConfettiSlot, time), sizeof(GS::confetti[0])},
-      {K::Bool, 1, offsetof(GS, confetti) + offsetof(StateSync::ConfettiSlot, isOn), sizeof(GS::confetti[0])}},
+      {K::Bool, 1, offsetof(GS, confetti) + offsetof(StateSync::ConfettiSlot, secondHand), sizeof(GS::confetti[0])}},
      2},
     Value(T::IsRoomOn, K::Bool, 1, offsetof(GS, isRoomOn)),
     Value(T::SkyboxID, K::I32, 1, offsetof(GS, skyboxID)),

@@ -5,12 +5,13 @@
 
 namespace StateSync
 {
-// One user's confetti burst: when it started and whether it is on.
+// One user's confetti stream: when it started (0 stopped) and whether it comes from
+// the user's second hand.
 #pragma pack(push, 1)
 struct ConfettiSlot
 {
     double time;
-    uint8_t isOn;
+    uint8_t secondHand;
     uint8_t unused[7];
 };
 

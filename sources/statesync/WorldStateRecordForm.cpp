@@ -170,7 +170,7 @@ void TransferRow(Stream& stream, const Row& row, char* record)
         {
             const size_t slot = row.offset + sizeof(StateSync::ConfettiSlot) * i;
             TransferAt<double>(stream, record, slot + offsetof(StateSync::ConfettiSlot, time));
-            TransferBoolAt(stream, record, slot + offsetof(StateSync::ConfettiSlot, isOn));
+            TransferBoolAt(stream, record, slot + offsetof(StateSync::ConfettiSlot, secondHand));
             break;
         }
         }

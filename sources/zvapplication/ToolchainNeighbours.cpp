@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "core/CoreSharedAnswers.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Tablet.h"
@@ -31,6 +32,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.tablet = this;
     services.radialPanels = this;
     services.geometrySharing = &m_geometrySharing;
+    services.confetti = this;
     return services;
 }
 
@@ -84,6 +86,12 @@ bool ToolchainNeighbours::GetIsExhibitMode() const
 {
     const ScreenSaver* screenSaver = m_core.GetScreenSaver();
     return screenSaver && screenSaver->GetIsExhibitMode();
+}
+
+void ToolchainNeighbours::ShootConfetti()
+{
+    if (ConfettiManager* confetti = m_core.GetConfettiManager())
+        confetti->ShootConfetti();
 }
 
 void ToolchainDefaultTools::SelectDefaultTools()

@@ -16,14 +16,16 @@ class Toolchain;
 // session shares the hands, the label textures write the button labels and the
 // exhibit-mode switch hides them, the image arc follows the hands, the tablet's
 // screen is pointed at and clicked, the menus put tools into them and show their
-// radial menus, and what the tools draw is shared with the session.
+// radial menus, what the tools draw is shared with the session, and the confetti
+// celebrates.
 class ToolchainNeighbours : public IToolSelection,
                             public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
                             public IExhibitMode,
                             public IToolchainImageArc,
                             public IToolchainTablet,
-                            public IToolchainRadialPanels
+                            public IToolchainRadialPanels,
+                            public IToolchainConfetti
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_geometrySharing(core) {}
@@ -54,6 +56,8 @@ public:
     // A tool's radial menu shows in the menus' radial view of its hand.
     void SetRadialMenuPanel(GUIElement* panel, bool hand) override;
     void ReleaseRadialMenuPanel(const GUIElement* panel) override;
+    // Core's confetti ring; nothing on a Core without one.
+    void ShootConfetti() override;
 
 private:
     Core& m_core;

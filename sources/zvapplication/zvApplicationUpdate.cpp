@@ -13,7 +13,9 @@
 #include "core/CoreSharedAnswers.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/ConfettiManager.h"
 #include "inworld/HUD.h"
+#include "inworld/ScreenSaver.h"
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/ImageArc.h"
@@ -238,6 +240,9 @@ void zvApplication::Update(float dt)
         }
     }
 
+    if (ConfettiManager* confetti = m_core->GetConfettiManager())
+        confetti->Update(dt);
+
     TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
     if (AudioScene* audio = m_core->GetAudioScene())
     {
@@ -344,6 +349,9 @@ void zvApplication::Update(float dt)
         room->PushTextline("Launch VR mode at the bottom-right corner of this screen,<n>or move around with the "
                            "<b>WASD</b> or <b>Arrow</b> keys and mouse. ");
     }
+
+    if (ScreenSaver* screenSaver = m_core->GetScreenSaver(); screenSaver && screenSaver->GetIsExhibitMode())
+        screenSaver->Update(dt);
 
     if (MultiplayerServer* server = m_core->GetLocalServer(); room && server && server->IsRunning())
     {

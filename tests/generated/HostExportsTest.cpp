@@ -431,6 +431,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_Core_SetVRamSizeGLint", "CSharp_Core_GetBuildNumber", "CSharp_Core_SetBuildNumber",
         "CSharp_Core_SetCloseZovistaFromLayoutManagerCallback", "CSharp_Core_CloseZovistaFromLayoutManager",
         "CSharp_Core_GetWorldState",
+        // Exhibit mode and its screen saver.
+        "CSharp_Core_GetScreenSaver", "CSharp_ScreenSaver_SetIsExhibitMode", "CSharp_ScreenSaver_GetIsExhibitMode",
+        "CSharp_ScreenSaver_GetIsScreenSaverOn",
         // The application object.
         "CSharp_new_zvApplication", "CSharp_delete_zvApplication", "CSharp_zvApplication_SetupFileSystem",
         "CSharp_zvApplication_Init", "CSharp_zvApplication_Free", "CSharp_zvApplication_SetHasGlfw",

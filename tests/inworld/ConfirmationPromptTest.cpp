@@ -1,6 +1,5 @@
 #include "inworld/ConfirmationPrompt.h"
 #include "inworld/DisplayViews.h"
-#include "inworld/ScreenSaver.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +33,6 @@ struct RecordingViews : IDisplayViews
 {
     void SetViewVisible(int view, bool visible) override { changes.emplace_back(view, visible); }
     std::vector<std::pair<int, bool>> changes;
-};
-
-struct CountingTools : IDefaultToolSelector
-{
-    void SelectDefaultTools() override { ++selections; }
-    int selections = 0;
 };
 
 class ConfirmationPromptTest : public ::testing::Test
@@ -144,32 +137,4 @@ TEST_F(ConfirmationPromptTest, DismissingHidesThePromptViewAndAllowsANewQuestion
     EXPECT_EQ(m_presenter.calls.size(), 2u);
 }
 
-TEST(ExhibitModeTest, SwitchingOnSelectsDefaultToolsAndHidesViewsEveryTime)
-{
-    RecordingViews views;
-    ScreenSaver screenSaver(views);
-    auto tools = std::make_shared<CountingTools>();
-    screenSaver.SetToolchain(tools);
-    EXPECT_FALSE(screenSaver.GetIsExhibitMode());
-
-    screenSaver.SetIsExhibitMode(true);
-    screenSaver.SetIsExhibitMode(true);
-    EXPECT_TRUE(screenSaver.GetIsExhibitMode());
-    EXPECT_EQ(tools->selections, 2);
-    EXPECT_EQ(views.changes, (std::vector<std::pair<int, bool>>{{1, false}, {4, false}, {1, false}, {4, false}}));
-
-    screenSaver.SetIsExhibitMode(false);
-    EXPECT_FALSE(screenSaver.GetIsExhibitMode());
-    EXPECT_EQ(tools->selections, 2);
-    EXPECT_EQ(views.changes.size(), 4u);
-}
-
-TEST(ExhibitModeTest, SwitchedOnBeforeTheToolsExistStillHidesTheViews)
-{
-    RecordingViews views;
-    ScreenSaver screenSaver(views);
-    screenSaver.SetIsExhibitMode(true);
-    EXPECT_TRUE(screenSaver.GetIsExhibitMode());
-    EXPECT_EQ(views.changes, (std::vector<std::pair<int, bool>>{{1, false}, {4, false}}));
-}
 } // namespace

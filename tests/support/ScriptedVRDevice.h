@@ -139,6 +139,7 @@ public:
     }
     std::string GetControllerModelName(bool second) override { return second ? secondModel : firstModel; }
     bool IsHeadsetWorn() override { return headsetWorn; }
+    glm::vec3 GetHeadPosition() override { return headPosition; }
     bool GetUserPresent() override { return userPresent; }
     bool GetUserPresentPrevious() override { return userPresentPrevious; }
     int GetTrackingSpace() override { return trackingSpace; }
@@ -197,6 +198,8 @@ public:
     bool ready = true;
     int eyes = 1;
     bool headsetWorn = false;
+    // The head in tracking space.
+    glm::vec3 headPosition = glm::vec3(0.0f);
     bool userPresent = false;
     bool userPresentPrevious = false;
     // 0 standing, 1 seated, 2 raw.

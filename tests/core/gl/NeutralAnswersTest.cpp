@@ -77,7 +77,6 @@ struct NeutralAnswer
 };
 
 const NeutralAnswer kStillNeutral[] = {
-    {"IKeyFrameHost", "IsScreenSaverOn", "ScreenSaver::GetIsScreenSaverOn"},
     {"INarrationHost", "GetDisplayImageName", "SupplementalFileManager"},
     {"INarrationHost", "SetDisplayImage", "SupplementalFileManager"},
     {"INarrationHost", "SetSlideIndex", "SupplementalFileManager"},

@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "inworld/ConfettiManager.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -63,6 +64,16 @@ protected:
     Core* m_core = nullptr;
 };
 } // namespace
+
+TEST_F(ProjectsWithWindow, EachFrameAdvancesTheConfetti)
+{
+    ConfettiManager& confetti = *m_core->GetConfettiManager();
+    confetti.ShootConfetti();
+    ASSERT_EQ(confetti.GetEmitters().size(), 48u);
+    m_app.Update(0.02f);
+    ASSERT_EQ(confetti.GetEmitters().size(), 48u);
+    EXPECT_FLOAT_EQ(confetti.GetEmitters().front().GetTime(), 0.002f);
+}
 
 TEST_F(ProjectsWithWindow, OpeningRegistersTheLibraryEntry)
 {

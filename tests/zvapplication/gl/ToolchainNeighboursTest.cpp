@@ -1,6 +1,7 @@
 #include "DrawProjectFixture.h"
 
 #include "core/Core.h"
+#include "inworld/ConfettiManager.h"
 #include "keyframes/KeyFrameManager.h"
 #include "zvapplication/ToolchainNeighbours.h"
 
@@ -48,4 +49,18 @@ TEST_F(ToolchainNeighboursKeyFrameTest, TheToolsShareTheirGeometryThroughCore)
     ASSERT_NO_FATAL_FAILURE(OpenProject());
     ToolchainNeighbours neighbours(*m_app.GetCore());
     EXPECT_NE(dynamic_cast<CoreGeometrySharing*>(neighbours.Services().geometrySharing), nullptr);
+}
+
+TEST_F(ToolchainNeighboursKeyFrameTest, TheToolsConfettiIsCoresRing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core& core = *m_app.GetCore();
+    ToolchainNeighbours neighbours(core);
+    const ToolchainServices services = neighbours.Services();
+    ASSERT_NE(services.confetti, nullptr);
+    const ConfettiManager& confetti = *core.GetConfettiManager();
+    ASSERT_TRUE(confetti.GetEmitters().empty());
+
+    services.confetti->ShootConfetti();
+    EXPECT_EQ(confetti.GetEmitters().size(), 48u);
 }
