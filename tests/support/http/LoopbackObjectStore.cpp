@@ -468,6 +468,7 @@ HttpReply LoopbackObjectStore::Answer(const std::string& method, const std::stri
     }
     if (method == "PUT")
     {
+        WaitIfHeld();
         std::lock_guard lock(m_mutex);
         m_buckets[bucket][key] = exchange.body;
         HttpReply reply;

@@ -46,7 +46,8 @@ public:
     void SetIntercept(Intercept intercept);
     // The next count requests with that method ("" any) get that error code.
     void FailNext(int count, const std::string& code, int status = 400, const std::string& method = "");
-    // Part uploads and object reads wait, once their request has arrived, until Release.
+    // Object and part uploads and object reads wait, once their request has arrived,
+    // until Release.
     void HoldTransfers(bool hold);
     void Release();
     // How many requests have arrived and are waiting.
