@@ -63,7 +63,7 @@ S3Handler::Session S3Handler::CurrentSession() const
     session.client = m_client;
     session.transfers = m_transferManager;
     session.userId = m_userId;
-    session.bucket = m_client ? ConfigManager::GetStringVariable(kBucketSetting) : std::string();
+    session.bucket = m_bucket;
     session.signedIn = m_signedIn && m_client && m_transferManager;
     return session;
 }
@@ -81,12 +81,14 @@ void S3Handler::SetCredentials()
     config.region = ConfigManager::GetStringVariable(kRegionSetting);
     config.endpoint = ConfigManager::GetStringVariable(kEndpointSetting);
     m_retryLimit.store(std::max(0, ConfigManager::GetIntVariable(kRetryLimitSetting)));
+    const std::string bucket = ConfigManager::GetStringVariable(kBucketSetting);
     {
         std::lock_guard lock(m_stateMutex);
         m_accessKeyId = credentials.accessKeyId;
         m_secretKey = credentials.secretKey;
         m_sessionToken = credentials.sessionToken;
         m_userId = UserIdFromRole(m_authenticator->GetAwsRoleID_DYDB_S3());
+        m_bucket = bucket;
         m_client = std::make_shared<CloudSdk::S3Client>(credentials, config);
         // One executor for the handler's life: a running transfer keeps its threads.
         if (!m_executor)
@@ -127,6 +129,7 @@ void S3Handler::ClearCredentials()
         m_secretKey.clear();
         m_sessionToken.clear();
         m_userId.clear();
+        m_bucket.clear();
         // No request may go out under the last user's rights from now on.
         m_client.reset();
         m_transferManager.reset();

@@ -123,6 +123,7 @@ private:
     std::shared_ptr<CloudSdk::TransferManager> m_transferManager;
     std::shared_ptr<CloudSdk::PooledThreadExecutor> m_executor;
     std::string m_userId;
+    std::string m_bucket;
     bool m_signedIn = false;
 
     std::mutex m_queueMutex;

@@ -110,6 +110,21 @@ bool IsSafeHeaderValue(const std::string& value)
     return value.find_first_of("\r\n") == std::string::npos;
 }
 
+// The session token travels in a header: only this machine is reached without TLS.
+bool IsAllowedEndpoint(const std::string& endpoint)
+{
+    if (endpoint.rfind("https://", 0) == 0)
+        return endpoint.size() > 8;
+    for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
+    {
+        const std::string prefix = local;
+        if (endpoint.rfind(prefix, 0) == 0 &&
+            (endpoint.size() == prefix.size() || endpoint[prefix.size()] == ':' || endpoint[prefix.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 CloudError ErrorOf(const char* name, const std::string& message, int status = 0)
 {
     return CloudError{name, message, status};
@@ -154,9 +169,9 @@ std::string CanonicalQuery(const std::vector<std::pair<std::string, std::string>
 Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credentials& credentials,
                                 const RestRequest& request)
 {
-    if (config.endpoint.rfind("https://", 0) != 0 && config.endpoint.rfind("http://", 0) != 0)
+    if (!IsAllowedEndpoint(config.endpoint))
         return ErrorOf(kInvalidRequest, "The object store's address \"" + config.endpoint +
-                                            "\" does not begin with https:// or http://");
+                                            "\" is not https:// (plain http:// is for this machine only)");
     if (request.bucket.empty())
         return ErrorOf(kInvalidRequest, "No bucket given");
     if (config.region.empty() || config.region.find(':') != std::string::npos)

@@ -5,6 +5,10 @@
 #include "platform/cloudsdk/S3Client.h"
 #include "support/http/LoopbackObjectStore.h"
 
+#include <boost/filesystem/path.hpp>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -36,3 +40,23 @@ struct CloudFixture
         return !store.Requests().empty();
     }
 };
+
+// Bytes that differ from their neighbours, so that a misplaced part shows.
+inline std::string CloudPattern(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+    return data;
+}
+
+inline void WriteCloudFile(const boost::filesystem::path& path, const std::string& data)
+{
+    std::ofstream(path.string(), std::ios::binary) << data;
+}
+
+inline std::string ReadCloudFile(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

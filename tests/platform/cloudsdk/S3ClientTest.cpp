@@ -122,10 +122,17 @@ TEST(S3ClientTest, ErrorsCarryTheStoreCodeAndMessage)
     ASSERT_FALSE(unreachable.IsSuccess());
     EXPECT_EQ(unreachable.GetError().exceptionName, kNetworkError);
 
-    ClientConfiguration noScheme = cloud.Config();
-    noScheme.endpoint = "ftp://127.0.0.1:1";
-    EXPECT_EQ(S3Client(cloud.credentials, noScheme).DeleteObject({CloudFixture::kBucket, "k"}).GetError().exceptionName,
-              kInvalidRequest);
+    // The session token is never sent in the clear to another machine.
+    for (const char* endpoint : {"ftp://127.0.0.1:1", "http://example.com", "http://127.0.0.10:80", "https://",
+                                 "http://localhost.example.com"})
+    {
+        ClientConfiguration refused = cloud.Config();
+        refused.endpoint = endpoint;
+        EXPECT_EQ(
+            S3Client(cloud.credentials, refused).DeleteObject({CloudFixture::kBucket, "k"}).GetError().exceptionName,
+            kInvalidRequest)
+            << endpoint;
+    }
 }
 
 // Answers that are not what the store sends end the listing with a failure.

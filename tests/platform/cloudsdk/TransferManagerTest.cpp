@@ -20,24 +20,6 @@ using namespace CloudSdk;
 
 namespace
 {
-std::string Pattern(size_t size)
-{
-    std::string data(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
-    return data;
-}
-
-void WriteFile(const boost::filesystem::path& path, const std::string& data)
-{
-    std::ofstream(path.string(), std::ios::binary) << data;
-}
-
-std::string ReadFile(const boost::filesystem::path& path)
-{
-    std::ifstream in(path.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A transfer manager on the loopback store that records what its callbacks hear.
 struct Transfers : CloudFixture
@@ -106,8 +88,8 @@ TEST(TransferManagerTest, UploadsGoWholeOrInFiveMebibyteParts)
                           Case{12u << 20, true, 3}})
     {
         Transfers transfers;
-        const std::string data = Pattern(c.size);
-        WriteFile(transfers.dir / "up.bin", data);
+        const std::string data = CloudPattern(c.size);
+        WriteCloudFile(transfers.dir / "up.bin", data);
         const auto handle = transfers.manager->UploadFile((transfers.dir / "up.bin").string(), CloudFixture::kBucket,
                                                           "u/up.bin", "application/octet-stream", {});
         ASSERT_EQ(transfers.WaitForEnd(handle), TransferStatus::Completed) << c.size;
@@ -134,21 +116,21 @@ TEST(TransferManagerTest, UploadsGoWholeOrInFiveMebibyteParts)
 TEST(TransferManagerTest, DownloadWritesTheObjectAndAFailureLeavesTheFileAlone)
 {
     Transfers transfers;
-    const std::string data = Pattern(3 << 20);
+    const std::string data = CloudPattern(3 << 20);
     transfers.store.PutObject(CloudFixture::kBucket, "u/sub/down.bin", data);
     const boost::filesystem::path target = transfers.dir / "down.bin";
     const auto handle = transfers.manager->DownloadFile(CloudFixture::kBucket, "u/sub/down.bin", target.string());
     ASSERT_EQ(transfers.WaitForEnd(handle), TransferStatus::Completed);
-    EXPECT_TRUE(ReadFile(target) == data);
+    EXPECT_TRUE(ReadCloudFile(target) == data);
     EXPECT_EQ(handle->GetBytesTransferred(), data.size());
     EXPECT_GT(transfers.progressCalls.load(), 0);
 
     // A missing object fails without touching what the target holds.
-    WriteFile(target, "kept");
+    WriteCloudFile(target, "kept");
     const auto missing = transfers.manager->DownloadFile(CloudFixture::kBucket, "u/none", target.string());
     ASSERT_EQ(transfers.WaitForEnd(missing), TransferStatus::Failed);
     EXPECT_EQ(missing->GetLastError().exceptionName, "NoSuchKey");
-    EXPECT_EQ(ReadFile(target), "kept");
+    EXPECT_EQ(ReadCloudFile(target), "kept");
     EXPECT_EQ(transfers.errors, std::vector<std::string>{"NoSuchKey"});
 
     // A retry is a new transfer of the same object to the same file.
@@ -160,7 +142,7 @@ TEST(TransferManagerTest, DownloadWritesTheObjectAndAFailureLeavesTheFileAlone)
 TEST(TransferManagerTest, FailedUploadsReportAndLeaveNoParts)
 {
     Transfers transfers;
-    WriteFile(transfers.dir / "big.bin", Pattern(11 << 20));
+    WriteCloudFile(transfers.dir / "big.bin", CloudPattern(11 << 20));
     // The second part fails.
     int parts = 0;
     std::mutex partsMutex;
@@ -179,7 +161,7 @@ TEST(TransferManagerTest, FailedUploadsReportAndLeaveNoParts)
 
     const auto retried = transfers.manager->RetryUpload((transfers.dir / "big.bin").string(), handle);
     EXPECT_EQ(transfers.WaitForEnd(retried), TransferStatus::Completed);
-    EXPECT_TRUE(transfers.store.GetObject(CloudFixture::kBucket, "u/big.bin") == Pattern(11 << 20));
+    EXPECT_TRUE(transfers.store.GetObject(CloudFixture::kBucket, "u/big.bin") == CloudPattern(11 << 20));
 
     const auto missing = transfers.manager->UploadFile((transfers.dir / "absent").string(), CloudFixture::kBucket,
                                                        "u/absent", "application/octet-stream", {});
@@ -190,7 +172,7 @@ TEST(TransferManagerTest, FailedUploadsReportAndLeaveNoParts)
 TEST(TransferManagerTest, AbortAndCancelStopRunningTransfers)
 {
     Transfers transfers;
-    WriteFile(transfers.dir / "big.bin", Pattern(12 << 20));
+    WriteCloudFile(transfers.dir / "big.bin", CloudPattern(12 << 20));
     transfers.store.HoldTransfers(true);
     const auto upload = transfers.manager->UploadFile((transfers.dir / "big.bin").string(), CloudFixture::kBucket,
                                                       "u/big.bin", "application/octet-stream", {});
@@ -202,7 +184,7 @@ TEST(TransferManagerTest, AbortAndCancelStopRunningTransfers)
     EXPECT_EQ(transfers.store.HeldParts(), 0u);
     EXPECT_FALSE(transfers.store.GetObject(CloudFixture::kBucket, "u/big.bin").has_value());
 
-    transfers.store.PutObject(CloudFixture::kBucket, "u/down.bin", Pattern(1000));
+    transfers.store.PutObject(CloudFixture::kBucket, "u/down.bin", CloudPattern(1000));
     transfers.store.HoldTransfers(true);
     const boost::filesystem::path target = transfers.dir / "down.bin";
     const auto download = transfers.manager->DownloadFile(CloudFixture::kBucket, "u/down.bin", target.string());
