@@ -27,7 +27,7 @@
 // list: wiring an answer, or leaving a new operation neutral, changes a line of it.
 namespace
 {
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // Every host interface Core answers, the header that declares it and the adapter of
 // Core that answers it.
@@ -81,19 +81,15 @@ const NeutralAnswer kStillNeutral[] = {
     {"INarrationHost", "GetDisplayImageName", "SupplementalFileManager"},
     {"INarrationHost", "SetDisplayImage", "SupplementalFileManager"},
     {"INarrationHost", "SetSlideIndex", "SupplementalFileManager"},
-    {"INarrationHost", "GetUserID", "S3Handler"},
-    {"INarrationHost", "AddUploadTask", "S3Handler"},
     {"IPresentationHost", "SetPodiumPresentationMode", "Podium"},
     {"IPresentationHost", "MarkPreviewDirty", "Podium"},
     {"IPresentationHost", "SetDisplayImage", "SupplementalFileManager"},
     {"IPresentationHost", "SetSlideIndex", "SupplementalFileManager"},
-    {"IPresentationHost", "GetUserID", "S3Handler"},
-    {"IPresentationHost", "AddUploadTask", "S3Handler"},
     {"IDroneCameraHost", "HasUserAvatar", "AvatarManager"},
     {"ITabletHost", "IsSupplementalImageShown", "SupplementalFileManager"},
 };
 
-std::string ReadSource(const fs::path& path)
+std::string ReadSource(const stdfs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -240,7 +236,7 @@ bool HasWord(const std::string& text, const std::string& word)
 class Sources
 {
 public:
-    explicit Sources(fs::path root) : m_root(std::move(root)) {}
+    explicit Sources(stdfs::path root) : m_root(std::move(root)) {}
 
     const std::string& Text(const std::string& relative)
     {
@@ -292,11 +288,11 @@ public:
     // The header that defines the class, or empty when no header does.
     std::string DefiningHeader(const std::string& name)
     {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_root))
+        for (const stdfs::directory_entry& entry : stdfs::recursive_directory_iterator(m_root))
         {
             if (!entry.is_regular_file() || entry.path().extension() != ".h")
                 continue;
-            const std::string relative = fs::relative(entry.path(), m_root).string();
+            const std::string relative = stdfs::relative(entry.path(), m_root).string();
             if (FindClassDefinition(Text(relative), name) != std::string::npos)
                 return relative;
         }
@@ -304,7 +300,7 @@ public:
     }
 
 private:
-    fs::path m_root;
+    stdfs::path m_root;
     std::map<std::string, std::string> m_texts;
 };
 
