@@ -7,7 +7,6 @@
 #include "platform/cloudsdk/S3Client.h"
 #include "platform/cloudsdk/TransferManager.h"
 #include "support/TempDir.h"
-#include "support/http/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -54,36 +54,45 @@ bool Accepts(int port)
     return connected;
 }
 
+// A loopback port below the range that outgoing connections and the other loopback
+// servers (ephemeral ports) take theirs from, free when asked.
+int FreeLowPort(unsigned seed)
+{
+    for (unsigned attempt = 0; attempt < 200; ++attempt)
+    {
+        const int port = 20000 + static_cast<int>((seed + attempt * 7919u) % 12000u);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
 // s3rver on a loopback port with its data in a temporary folder, stopped with the object.
 class S3rver
 {
 public:
-    explicit S3rver(const ZvTest::TempDir& folder) : m_port(ZvTest::LoopbackHttpServer::ClosedPort())
+    explicit S3rver(const ZvTest::TempDir& folder)
     {
         const std::string data = (folder / "s3rver").string();
         boost::filesystem::create_directories(data);
-        const std::string port = std::to_string(m_port);
-        // Its continuation tokens are DES-encrypted, which OpenSSL 3 keeps in its legacy provider.
-        const char* argv[] = {kNode,       "--openssl-legacy-provider", ZV_S3RVER_SCRIPT, "-d", data.c_str(),
-                              "-a",        "127.0.0.1", "-p", port.c_str(), "-s", "--no-vhost-buckets",
-                              "--configure-bucket", kBucket, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, kNode, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (m_pid != 0 && !Accepts(m_port) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Another program may take the port between the check and s3rver's start:
+        // then s3rver ends at once and the next port is tried.
+        for (unsigned attempt = 0; attempt < 5 && !Running(); ++attempt)
+        {
+            Stop();
+            m_port = FreeLowPort(static_cast<unsigned>(getpid()) * 31u + attempt * 101u +
+                                 static_cast<unsigned>(time(nullptr)));
+            Start(data);
+        }
     }
-    ~S3rver()
-    {
-        if (m_pid == 0)
-            return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    ~S3rver() { Stop(); }
     S3rver(const S3rver&) = delete;
     S3rver& operator=(const S3rver&) = delete;
 
@@ -96,10 +105,43 @@ public:
     }
 
 private:
+    void Start(const std::string& data)
+    {
+        const std::string port = std::to_string(m_port);
+        // Its continuation tokens are DES-encrypted, which OpenSSL 3 keeps in its legacy provider.
+        const char* argv[] = {kNode,       "--openssl-legacy-provider", ZV_S3RVER_SCRIPT, "-d", data.c_str(),
+                              "-a",        "127.0.0.1", "-p", port.c_str(), "-s", "--no-vhost-buckets",
+                              "--configure-bucket", kBucket, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (m_port == 0 || posix_spawn(&m_pid, kNode, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_pid != 0 && !Accepts(m_port) && std::chrono::steady_clock::now() < deadline)
+        {
+            // Ended already: the port was taken.
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                m_pid = 0;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    void Stop()
+    {
+        if (m_pid == 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+
     int m_port = 0;
     pid_t m_pid = 0;
 };
-
 } // namespace
 
 TEST(S3rverInterop, ListUploadDownloadAndDelete)
