@@ -31,6 +31,8 @@ pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The loopback HTTP servers of the tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The loopback object store of the tests checks request signatures with HMAC-SHA256.
+find_package(OpenSSL REQUIRED)
 # Video export: MP4 files with H.264 or HEVC pictures and AAC sound.
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Voice capture and spatial playback.

@@ -72,6 +72,7 @@
 #include "narration/player/NarrationPlayer.h"
 #include "narration/player/NarrationSession.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "cloudstorage/S3Handler.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -255,6 +256,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_selectorCapture = new SelectorCapture(*m_captureManager);
     services.capture = m_selectorCapture;
     m_vrSelector->SetServices(services);
+    // The cloud handlers come late in the order, after the authenticator they sign with.
+    m_s3Handler = new S3Handler(m_userAuthenticator);
     // Last: its exercises reach every manager above through the host.
     m_exerciseHost = new CoreExerciseHost(*this);
     m_learningModuleState = new LearningModuleState(m_exerciseHost);
@@ -334,6 +337,8 @@ Core::~Core()
     Release(m_flipMenuSphere);
     // Before the room that shows its export's progress; it waits for a running export.
     Release(m_maskOctreeExtractor);
+    // Stops its transfers before its queue goes.
+    Release(m_s3Handler);
     Release(m_room);
     Release(m_roomHost);
     Release(m_objectScene);

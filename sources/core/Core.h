@@ -79,6 +79,7 @@ class SupplementalLibrary;
 class TeleprompterScriptLibrary;
 class Tutorial;
 class UserAuthenticator;
+class S3Handler;
 class VolumeLibrary;
 class VoxelProject;
 class VRSelector;
@@ -144,6 +145,8 @@ public:
     TQ::VRWorldTransform* GetVRWorldTransform() const { return m_vrWorldTransform; }
     // The user's account and cloud credentials; null on a Core without graphics.
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
+    // The signed-in user's cloud folder and transfer queue; null on a Core without graphics.
+    S3Handler* GetS3Handler() const { return m_s3Handler; }
     VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() const { return m_voiceCommandManager; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     // The presenter's slides; every form of Core has it.
@@ -275,6 +278,7 @@ private:
     TQ::IMaterialFactory* m_materialFactory = nullptr;
     TQ::VRWorldTransform* m_vrWorldTransform = nullptr;
     UserAuthenticator* m_userAuthenticator = nullptr;
+    S3Handler* m_s3Handler = nullptr;
     VoiceCmd::VoiceCommandManager* m_voiceCommandManager = nullptr;
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;

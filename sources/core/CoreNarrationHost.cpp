@@ -22,6 +22,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "cloudstorage/S3Handler.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -377,6 +378,18 @@ std::string CoreNarrationHost::GetAdminID() const
 {
     const UserAuthenticator* user = m_core.GetUserAuthenticator();
     return user ? user->GetAdminID() : std::string();
+}
+
+std::string CoreNarrationHost::GetUserID() const
+{
+    const S3Handler* storage = m_core.GetS3Handler();
+    return storage ? storage->GetUserID() : std::string();
+}
+
+void CoreNarrationHost::AddUploadTask(const std::string& localFile, const std::string& key)
+{
+    if (S3Handler* storage = m_core.GetS3Handler())
+        storage->AddUploadTask(localFile, key);
 }
 
 int CoreNarrationHost::GetBuildNumber() const

@@ -71,6 +71,9 @@ public:
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;
     std::string GetAdminID() const override;
+    // The cloud storage's user id and upload queue.
+    std::string GetUserID() const override;
+    void AddUploadTask(const std::string& localFile, const std::string& key) override;
 
     int GetBuildNumber() const override;
 

@@ -133,3 +133,13 @@ std::string CorePresentationHost::GetAdminID() const
 {
     return m_narration.GetAdminID();
 }
+
+std::string CorePresentationHost::GetUserID() const
+{
+    return m_narration.GetUserID();
+}
+
+void CorePresentationHost::AddUploadTask(const std::string& localFile, const std::string& key)
+{
+    m_narration.AddUploadTask(localFile, key);
+}

@@ -7,8 +7,8 @@ class CoreNarrationHost;
 
 // The presentation player's way to Core's managers. What it shares with the
 // narration player (capture, the open projects, the account) is answered by the
-// narration player's host. The podium and its preview, the supplemental files and
-// the cloud storage keep the interface's neutral answers until their classes exist.
+// narration player's host. The podium and its preview and the supplemental files
+// keep the interface's neutral answers until their classes exist.
 class CorePresentationHost : public IPresentationHost
 {
 public:
@@ -44,6 +44,9 @@ public:
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;
     std::string GetAdminID() const override;
+    // The cloud storage's user id and upload queue.
+    std::string GetUserID() const override;
+    void AddUploadTask(const std::string& localFile, const std::string& key) override;
 
 private:
     Core& m_core;

@@ -62,6 +62,7 @@
 #include "online/UrlRequest.h"
 #include "online/UrlResponse.h"
 #include "online/accounts/UserAuthenticator.h"
+#include "cloudstorage/S3Handler.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "ipc/NNGDialer.h"
 #include "inworld/DirectoryDescription.h"
@@ -1042,6 +1043,22 @@ private:
 %}
 #endif
 %include "online/accounts/UserAuthenticator.h"
+
+// The user's cloud folder. A task's start function and transfer handle cross as
+// opaque values; the handler's own bookkeeping of a task stays inside.
+%template(StringToSizeMap) std::map<std::string, uint64_t>;
+%ignore S3TransferTask::startedRef;
+%ignore S3TransferTask::completedRef;
+%ignore S3TransferTask::retries;
+%ignore S3Handler::kEndpointSetting;
+%ignore S3Handler::kBucketSetting;
+%ignore S3Handler::kRegionSetting;
+%ignore S3Handler::kRetryLimitSetting;
+%ignore S3Handler::kSettingsObject;
+%ignore S3Handler::kMaxListingPages;
+%ignore S3Handler::UserIdFromRole;
+%include "cloudstorage/S3TransferTask.h"
+%include "cloudstorage/S3Handler.h"
 
 // Files and the shared world state. The host holds files by handle: a handle from
 // the file system, or one over a growable memory file in which it builds records.

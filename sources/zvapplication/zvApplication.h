@@ -2,6 +2,7 @@
 
 #include "foundation/voxels/raster/Raster.h"
 #include "network/ServerInfo.h"
+#include "platform/cloudsdk/CloudSdk.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqscene/PostProcessing.h"
@@ -187,6 +188,10 @@ private:
     std::shared_ptr<Toolchain> m_toolchain;
     std::unique_ptr<ToolchainNeighbours> m_toolchainNeighbours;
     PostProcessing m_postProcessing;
+    // The cloud layer's options; started is true between its start-up in Init and its
+    // shut-down in Free.
+    CloudSdk::SdkOptions m_cloudSdkOptions;
+    bool m_cloudSdkStarted = false;
     // Desktop input: turns, zooms and cuts the project from the monitor.
     DesktopSceneController* m_desktopSceneController = nullptr;
 

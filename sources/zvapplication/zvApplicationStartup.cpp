@@ -310,6 +310,9 @@ int zvApplication::Init()
 
     m_postProcessing.InitFxaa();
     m_postProcessingFBO.Init(1, 1, true, true, true, true);
+    m_cloudSdkOptions.logLevel = 4;
+    CloudSdk::InitAPI(m_cloudSdkOptions);
+    m_cloudSdkStarted = true;
     // Full gain for slot 0, the narrator.
     if (AudioScene* audio = m_core->GetAudioScene())
         audio->SetUserGain(0, 1.0f);
@@ -329,6 +332,11 @@ void zvApplication::Free()
     // queue is withdrawn, running transfers stop and the workers are joined first.
     WebUtils::Service::GetInstance().Shutdown();
     DDEHandler::Free();
+    if (m_cloudSdkStarted)
+    {
+        CloudSdk::ShutdownAPI(m_cloudSdkOptions);
+        m_cloudSdkStarted = false;
+    }
 
     RenderSchemes::Free();
 

@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "cloudstorage/S3Handler.h"
 #include "ddehandler/DDEHandler.h"
 
 #include "audio/AudioScene.h"
@@ -487,6 +488,10 @@ void zvApplication::Update(float dt)
         if (!(shared.IsKeyFrameCapturing() || shared.GetNarrationRestoringState()))
             state->m_hasChanged = false;
     }
+
+    // The cloud folder's transfer queue starts its next transfer.
+    if (S3Handler* storage = m_core->GetS3Handler())
+        storage->Update();
 
     // Links from the desktop: the texts that arrived are recorded, then a room code
     // starts its lookup and a sample-data link goes to the host.

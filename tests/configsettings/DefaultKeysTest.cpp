@@ -40,7 +40,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "useSpatialAudio", "watertight"}},
     {"int",
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
-      "bossDBMaxAttempts", "bossDBRetryPauseMs",
+      "bossDBMaxAttempts", "bossDBRetryPauseMs", "cloudTransferRetryLimit",
       "dicomDimseTimeout",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
       "imagingPlaneFor2DSegmentation", "ipcOpenProjectWait", "ipcRecordingStartWait",
@@ -55,8 +55,9 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "timelineZoomL", "timelineZoomR", "voxelDistortionCoeff"}},
     {"string",
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
-      "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "crashLogKey", "defaultAudioInput",
-      "defaultAudioOutput", "dicomServerJsonStr", "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
+      "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "cloudStorageBucket", "cloudStorageEndpoint",
+      "cloudStorageRegion", "crashLogKey", "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr",
+      "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
       "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
       "speechAcousticModel", "speechDictionary", "speechGrammarFile",
@@ -101,8 +102,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // take to answer, whether a retrieval takes studies from any address, the
     // structure archive's download address, the skeleton proofreading switch, and
     // the speech recogniser's model, dictionary and grammar files, and the address of
-    // the online tutorials, the installation's identifier and the usage log's key.
-    EXPECT_EQ(expected, 179u);
+    // the online tutorials, the installation's identifier and the usage log's key, and
+    // the cloud storage's address, bucket, region and transfer retry limit.
+    EXPECT_EQ(expected, 183u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1667,3 +1667,45 @@ TEST_F(HostExports, TheHostBuildsLoadsAndRunsLearningModules)
     deleteList(modules);
     deleteLoader(loader);
 }
+
+// The cloud folder as the host drives it: the handler, the task record and the
+// listing's map are exported, the handler's own bookkeeping is not, and missing
+// arguments are refused through the argument callback before anything is queued.
+TEST_F(HostExports, S3HandlerIsExportedAndRefusesMissingArguments)
+{
+    for (const char* name :
+         {"CSharp_new_S3Handler", "CSharp_delete_S3Handler", "CSharp_S3Handler_AddDownloadTask__SWIG_0",
+          "CSharp_S3Handler_AddDownloadTask__SWIG_1", "CSharp_S3Handler_AddDownloadTask__SWIG_2",
+          "CSharp_S3Handler_AddUploadTask__SWIG_0", "CSharp_S3Handler_AddUploadTask__SWIG_1",
+          "CSharp_S3Handler_AddUploadTask__SWIG_2", "CSharp_S3Handler_CancelTransfer",
+          "CSharp_S3Handler_ClearCredentials", "CSharp_S3Handler_DeleteS3File", "CSharp_S3Handler_GetIsInProgress",
+          "CSharp_S3Handler_GetUserID", "CSharp_S3Handler_GetProgress", "CSharp_S3Handler_ListFiles",
+          "CSharp_S3Handler_SetCredentials", "CSharp_S3Handler_Update", "CSharp_Core_GetS3Handler",
+          "CSharp_new_S3TransferTask", "CSharp_delete_S3TransferTask", "CSharp_S3TransferTask_sourcePath_get",
+          "CSharp_S3TransferTask_sourcePath_set", "CSharp_S3TransferTask_destinationPath_get",
+          "CSharp_S3TransferTask_destinationPath_set", "CSharp_S3TransferTask_StartTransfer_get",
+          "CSharp_S3TransferTask_StartTransfer_set", "CSharp_S3TransferTask_transferStartedCallback_get",
+          "CSharp_S3TransferTask_transferStartedCallback_set", "CSharp_S3TransferTask_transferCompletedCallback_get",
+          "CSharp_S3TransferTask_transferCompletedCallback_set", "CSharp_S3TransferTask_transferHandle_get",
+          "CSharp_S3TransferTask_transferHandle_set", "CSharp_StringToSizeMap_size"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_S3TransferTask_retries_get", "CSharp_S3Handler_UserIdFromRole"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto create = Find<void* (*)(void*)>("CSharp_new_S3Handler");
+    auto destroy = Find<void (*)(void*)>("CSharp_delete_S3Handler");
+    auto remove = Find<unsigned (*)(void*, void*)>("CSharp_S3Handler_DeleteS3File");
+    auto upload = Find<void (*)(void*, void*, const char*)>("CSharp_S3Handler_AddUploadTask__SWIG_2");
+    auto cancel = Find<unsigned (*)(void*, void*, void*)>("CSharp_S3Handler_CancelTransfer");
+    auto inProgress = Find<unsigned (*)(void*)>("CSharp_S3Handler_GetIsInProgress");
+    void* handler = create(nullptr);
+    EXPECT_EQ(remove(handler, nullptr), 0u);
+    upload(handler, nullptr, "u/key");
+    EXPECT_EQ(cancel(handler, nullptr, nullptr), 0u);
+    EXPECT_EQ(inProgress(handler), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    EXPECT_EQ(s_errors.arguments[0], "boost::filesystem::path const & is null");
+    EXPECT_EQ(s_errors.arguments[1], "boost::filesystem::path const & is null");
+    EXPECT_EQ(s_errors.arguments[2], "Attempt to dereference null boost::filesystem::path");
+    destroy(handler);
+}

@@ -99,7 +99,7 @@ public:
     virtual void UpdateCameraMatrices() {}
     virtual void ResetVirtualDisplayPosition() {}
 
-    // Accounts and cloud storage; the storage's user id and uploads wait for S3Handler.
+    // Accounts and cloud storage: the storage's user id and its upload queue.
     virtual bool IsLoggedIn() const { return false; }
     virtual bool GetAutoBindSteamVR() const { return false; }
     virtual std::string GetUserID() const { return {}; }

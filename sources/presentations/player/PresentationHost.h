@@ -62,8 +62,8 @@ public:
     virtual void SetDisplayImage(const std::string& /*path*/) {}
     virtual void SetSlideIndex(int /*index*/) {}
 
-    // Accounts and cloud storage, for the quiz results; the storage's user id and
-    // uploads wait for S3Handler.
+    // Accounts and cloud storage, for the quiz results: the storage's user id and its
+    // upload queue.
     virtual bool IsLoggedIn() const { return false; }
     virtual bool GetAutoBindSteamVR() const { return false; }
     virtual std::string GetUserID() const { return {}; }
