@@ -14,6 +14,8 @@
 #include "support/http/LoopbackHttpServer.h"
 #include "support/http/LoopbackObjectStore.h"
 #include "taskmanager/taskmanager.h"
+#include "toolchain/Tool.h"
+#include "toolchain/components/cameratool/CameraToolHost.h"
 #include "vrselector/VRSelector.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +124,35 @@ TEST_F(CloudUploadWiringTest, ASavedNarrationArrivesInTheUsersFolder)
     EXPECT_TRUE(m_store.GetObject("user-data", key) == saved) << local;
     for (const auto& seen : m_store.Requests())
         EXPECT_TRUE(seen.signatureValid);
+}
+
+// The camera tool's host hands a saved photo to the same queue.
+TEST_F(CloudUploadWiringTest, ACameraPhotoQueuedByTheToolsHostArrivesInTheUsersFolder)
+{
+    Core core(glm::ivec2(96, 96));
+    Tool tool(&core, "CameraTool");
+    CoreCameraToolHost host(&tool);
+    EXPECT_EQ(host.GetUserID(), "") << "not signed in";
+
+    ASSERT_EQ(core.GetUserAuthenticator()->LogIn({"j@ex.com", "pw", false}), 0);
+    S3Handler* storage = core.GetS3Handler();
+    ASSERT_NE(storage, nullptr);
+    storage->SetCredentials();
+    EXPECT_EQ(host.GetUserID(), "u-7");
+
+    const boost::filesystem::path photo = m_dir.Path() / "2026-12-17_03-20-00.png";
+    std::ofstream(photo.string(), std::ios::binary) << "photo bytes";
+    host.AddUploadTask(photo.string(), "u-7/2026-12-17_03-20-00.png");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string stored;
+    while (stored.empty() && std::chrono::steady_clock::now() < end)
+    {
+        storage->Update();
+        stored = m_store.GetObject("user-data", "u-7/2026-12-17_03-20-00.png").value_or("");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string keys;
+    for (const std::string& key : m_store.Keys("user-data"))
+        keys += key + " ";
+    EXPECT_EQ(stored, "photo bytes") << keys;
 }

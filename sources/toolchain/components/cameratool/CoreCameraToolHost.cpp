@@ -2,6 +2,7 @@
 
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
+#include "cloudstorage/S3Handler.h"
 #include "core/Core.h"
 #include "datalibraries/CardManager.h"
 #include "foundation/roimanager/ROIManager.h"
@@ -145,10 +146,11 @@ bool CoreCameraToolHost::GetAutoBindSteamVR() const
     return selector && selector->GetAutoBindSteamVR();
 }
 
-// The storage's user id comes with the cloud storage handler, which is not built.
 std::string CoreCameraToolHost::GetUserID() const
 {
-    return {};
+    const Core* core = m_tool ? m_tool->GetCore() : nullptr;
+    const S3Handler* storage = core ? core->GetS3Handler() : nullptr;
+    return storage ? storage->GetUserID() : std::string();
 }
 
 std::string CoreCameraToolHost::GetAdminID() const
@@ -158,9 +160,13 @@ std::string CoreCameraToolHost::GetAdminID() const
     return user ? user->GetAdminID() : std::string();
 }
 
-// The upload queue is the cloud storage handler's, which is not built: nothing is
-// queued and nothing logged.
-void CoreCameraToolHost::AddUploadTask(const std::string& /*localFile*/, const std::string& /*key*/) {}
+// The cloud storage handler's queue; it may be called from any thread.
+void CoreCameraToolHost::AddUploadTask(const std::string& localFile, const std::string& key)
+{
+    Core* core = m_tool ? m_tool->GetCore() : nullptr;
+    if (S3Handler* storage = core ? core->GetS3Handler() : nullptr)
+        storage->AddUploadTask(localFile, key);
+}
 
 bool CoreCameraToolHost::IsHeadsetActive() const
 {
