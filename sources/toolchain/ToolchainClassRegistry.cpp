@@ -46,6 +46,8 @@
 #include "toolchain/components/pointtracer/PointTracerToolMenuHandler.h"
 #include "toolchain/components/pointtracer/PointTracerToolScene.h"
 #include "toolchain/components/transformationtool/TransformationTool.h"
+#include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
+#include "toolchain/components/transformationtool/TransformationToolScene.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -134,8 +136,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
         {"SWCToolMenuHandler", nullptr},
-        {"TransformationToolMenuHandler", nullptr},
-        {"TransformationToolScene", nullptr},
+        {"TransformationToolMenuHandler", &MakeToolComponentCreator<TransformationToolMenuHandler>},
+        {"TransformationToolScene", &MakeToolComponentCreator<TransformationToolScene>},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", &MakeToolComponentCreator<CountingToolMenuHandler>},
         {"MeasuringToolMenuHandler", &MakeToolComponentCreator<MeasuringToolMenuHandler>},
