@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
@@ -314,4 +315,28 @@ TEST_F(TransformationToolRadialTest, TheResetAnswerResetsWhatTheModeMoves)
         }
         EXPECT_EQ(ToolLogic(true).GetPointSetMode(), Mode::NoPointSet);
     }
+}
+
+TEST_F(TransformationToolRadialTest, InASessionRotateDataAsksTheSessionAndThePointerTakesTheAvatarColour)
+{
+    MultiplayerClient* client = m_core->GetMultiplayerClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_FALSE(client->IsActiveState());
+    ConfigManager::SetIntVariable("avatarColorARGB", int(0xFF405060u));
+
+    // Connected: the shared state turns the data, not this user's click.
+    client->Unpause();
+    Click(true, RadialDirection::kUp);
+    EXPECT_FALSE(m_current->GetRotateZ());
+    Click(true, RadialDirection::kDown);
+    Frame();
+    bool ray = false;
+    for (size_t v = 0; v < Colours().size(); ++v)
+        ray = ray || (Sizes()[v] == 0.002f && Colours()[v] == glm::ivec3(0x40, 0x50, 0x60));
+    EXPECT_TRUE(ray) << "the ray in the avatar colour";
+
+    // Paused is alone again: the click turns the data here.
+    client->Pause();
+    Click(true, RadialDirection::kUp);
+    EXPECT_TRUE(m_current->GetRotateZ());
 }
