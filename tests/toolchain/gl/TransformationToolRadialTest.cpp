@@ -3,12 +3,15 @@
 #include "configsettings/ConfigManager.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/HUD.h"
+#include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "taskmanager/taskmanager.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationToolScene.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUIRadioButton.h"
 #include "tqframework/tqtexture/TextureManager.h"
@@ -339,4 +342,43 @@ TEST_F(TransformationToolRadialTest, InASessionRotateDataAsksTheSessionAndThePoi
     client->Pause();
     Click(true, RadialDirection::kUp);
     EXPECT_TRUE(m_current->GetRotateZ());
+}
+
+TEST_F(TransformationToolRadialTest, TheClearAndResetPromptsAskFirstAndActOnTheSecondAnswer)
+{
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+    menus.SetToolchain(m_toolchain);
+    const auto promptTitle = [&] {
+        GUIElement* panel = menus.GetViewPanel(MenuStateMachine::kPromptView);
+        auto* title = panel ? dynamic_cast<GUILabel*>(panel->FindChild("promptTitle")) : nullptr;
+        return title ? title->GetText() : std::string();
+    };
+    const auto answer = [&](const char* option) {
+        TQ::BasicEvents::GUIAction click;
+        click.action = option;
+        m_core->GetEventManager()->SendEvent(click, MenuStateMachine::kPromptChannel);
+        TaskManager::GetInstance().RunMainThreadJobs();
+    };
+
+    Action(true, "enable_point_set", "1");
+    PressTrigger(m_right);
+    ReleaseTrigger(m_right);
+    ASSERT_TRUE(TransformationTool::IsAwaitingSecondPoint());
+    Action(true, "clear_point_set");
+    EXPECT_EQ(promptTitle(), "Clear point set?");
+    answer("promptOption1");
+    EXPECT_TRUE(TransformationTool::IsAwaitingSecondPoint()) << "Cancel";
+    Action(true, "clear_point_set");
+    answer("promptOption2");
+    EXPECT_FALSE(TransformationTool::IsAwaitingSecondPoint());
+
+    // The reset takes the mode of the moment it was asked.
+    const glm::mat4 away = glm::translate(glm::mat4(1.0f), glm::vec3(0.2f, 0.0f, 0.0f));
+    m_current->Set().SetTransform(away);
+    Action(true, "reset_transformation");
+    EXPECT_EQ(promptTitle(), "Reset mesh transformation?");
+    ToolLogic(true).SetPointSetMode(Mode::NoPointSet);
+    answer("promptOption2");
+    EXPECT_EQ(m_current->Set().GetTransform(), glm::mat4(1.0f));
+    menus.SetToolchain(nullptr);
 }
