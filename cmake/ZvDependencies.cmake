@@ -6,6 +6,8 @@ find_package(Threads REQUIRED)
 find_package(Boost REQUIRED COMPONENTS filesystem)
 find_package(Boost REQUIRED COMPONENTS locale)
 find_package(glm REQUIRED)
+# Linear algebra of the point-pair registration's fit.
+find_package(Eigen3 3.4 REQUIRED NO_MODULE)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 find_package(leveldb REQUIRED)

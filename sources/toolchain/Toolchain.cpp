@@ -10,6 +10,7 @@
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
+#include "toolchain/components/transformationtool/TransformationTool.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqvr/IVRDevice.h"
@@ -622,6 +623,9 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
                     selector->ShowMeshInfoLabel(project, true);
                     selector->DrawPointer(project);
                 }
+        // The transformation tool shows where that user's hand points.
+        if (TransformationTool* transformation = tool->GetComponent<TransformationTool>())
+            transformation->DrawOverlay(user);
     }
 }
 

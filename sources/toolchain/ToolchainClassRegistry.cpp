@@ -63,6 +63,8 @@
 #include "toolchain/components/swctool/SWCToolLogic.h"
 #include "toolchain/components/swctool/SWCToolMenuHandler.h"
 #include "toolchain/components/swctool/SWCToolScene.h"
+#include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
+#include "toolchain/components/transformationtool/TransformationToolScene.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -151,8 +153,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"NarratorToolLogic", nullptr},
         {"NarratorToolMenuHandler", nullptr},
         {"SWCToolMenuHandler", &MakeToolComponentCreator<SWCToolMenuHandler>},
-        {"TransformationToolMenuHandler", nullptr},
-        {"TransformationToolScene", nullptr},
+        {"TransformationToolMenuHandler", &MakeToolComponentCreator<TransformationToolMenuHandler>},
+        {"TransformationToolScene", &MakeToolComponentCreator<TransformationToolScene>},
         {"CutPlaneToolMenuHandler", &MakeToolComponentCreator<CutPlaneToolMenuHandler>},
         {"CountingToolMenuHandler", &MakeToolComponentCreator<CountingToolMenuHandler>},
         {"MeasuringToolMenuHandler", &MakeToolComponentCreator<MeasuringToolMenuHandler>},

@@ -170,6 +170,16 @@ ICONS = {
                  segment(10, 54, 10, 10, 3), disc(32, 32, 12)],
     "Transformation_ResetMesh.pvr": [ring(32, 34, 18, 4)] + arrow(22, 10, 32, 16, 4)
                                     + [segment(24, 42, 32, 26, 3), segment(32, 26, 40, 42, 3), segment(40, 42, 24, 42, 3)],
+    # The transformation tool's radial commands: the pointer ray, surfaces-only moving
+    # switched on and off (a surface patch with a move cross, struck out for off) and
+    # the turning of the data.
+    "Transformation_LaserPointer.pvr": [segment(8, 56, 22, 42, 10), segment(28, 36, 52, 12, 2), disc(54, 10, 4)],
+    "Transformation_SurfaceOnly_ON.pvr": [segment(10, 50, 30, 16, 3), segment(30, 16, 50, 50, 3),
+                                          segment(50, 50, 10, 50, 3)] + arrow(46, 24, 46, 6, 3) + arrow(46, 24, 60, 24, 3),
+    "Transformation_SurfaceOnly_OFF.pvr": [segment(10, 50, 30, 16, 3), segment(30, 16, 50, 50, 3),
+                                           segment(50, 50, 10, 50, 3), segment(8, 8, 56, 56, 4)],
+    "RotateData.pvr": [arc_top(32, 36, 20, 4), segment(12, 36, 6, 28, 4), segment(12, 36, 18, 28, 4),
+                       box(24, 30, 40, 46)],
     "Decorator_ArrowX.pvr": [segment(16, 16, 48, 48, 5), segment(48, 16, 16, 48, 5)],
     "citationBackground.pvr": [box(2, 2, 62, 62)],
     # The drawing tool: a brush stroke, and its radial commands (undo and redo or the

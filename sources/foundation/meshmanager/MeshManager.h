@@ -69,6 +69,8 @@ public:
     // Keeps the database handle and loads the tags ("meshTags") and their
     // opacities ("tagOpacities::", 1.0 when absent).
     void LoadTags(ProjectIO::DBAccessor database);
+    // The project database the store reads and writes.
+    ProjectIO::DBAccessor GetDatabase() const { return m_database; }
     // Gives the set the stored set transform and the stored names (with their
     // boxes; from the "meshes::" keys for projects without boxes).
     void LoadMeshTransforms(const std::shared_ptr<IMeshSetSink>& set);

@@ -10,7 +10,8 @@
 #include "toolchain/ComponentTypeIndex.h"
 #include "toolchain/ControllerLabelFakes.h"
 #include "toolchain/Toolchain.h"
-#include "toolchain/components/radialmenu/HexaRadialMenuComponent.h"
+#include "toolchain/RadialMenuTexts.h"
+#include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqtextengine/ILabelTextureFactory.h"
 #include "tqframework/tqtextengine/TextEngine.h"
@@ -29,6 +30,9 @@
 
 namespace
 {
+// Each hand's move tool draws its three-axis gizmo at the tip: three lines of two
+// indices per hand.
+constexpr size_t kGizmoLineIndices = 2 * 3 * 2;
 using ZvTest::FakeRadialMenu;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
@@ -161,7 +165,7 @@ TEST_F(ControllerLabelHeadsetTest, TheActiveToolsLabelsAppearBesideBothControlle
         EXPECT_EQ(Frame(), c.labels);
         const GeometryRenderer& renderer = *m_core->GetGeometryRenderer();
         EXPECT_EQ(renderer.GetBillboards().size(), c.labels.size());
-        EXPECT_EQ(renderer.GetLineIndices().size(), 2 * c.labels.size());
+        EXPECT_EQ(renderer.GetLineIndices().size(), 2 * c.labels.size() + kGizmoLineIndices);
         EXPECT_EQ(LabelsByRight(), c.labels.size() / 2);
     }
 
@@ -174,14 +178,21 @@ TEST_F(ControllerLabelHeadsetTest, TheActiveToolsLabelsAppearBesideBothControlle
 TEST_F(ControllerLabelHeadsetTest, AnOpenRadialMenuReplacesItsHandsLabels)
 {
     UseHeadset(VRSelector::OpenVR, TQ::VR::Vive);
-    m_toolchain->GetControllerLabel().AddRadialMenuSlot(ComponentTypeIndex<FakeRadialMenu>());
-    FakeRadialMenu* menu = m_toolchain->GetActiveTool(m_right)->AddComponent<FakeRadialMenu>();
-    menu->texts = {{0, "Bigger"}, {1, "Smaller"}};
+    // The move tool's own radial menu, with two of its four buttons labelled.
+    RadialMenuComponent* menu = m_toolchain->GetActiveTool(m_right)->GetRadialMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->SetButtonText(RadialDirection::kUp, "Bigger");
+    menu->SetButtonText(RadialDirection::kDown, "Smaller");
+    menu->SetButtonText(RadialDirection::kLeft, "");
+    menu->SetButtonText(RadialDirection::kRight, "");
+    // The menu sits on the controller, so it stays open wherever the tip is.
+    ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", true);
 
     m_core->GetVirtualDisplay()->SetViewVisible(11, true);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"Bigger", "Smaller", "Move volume"}));
     // Only the left hand's button label keeps its leader line.
-    EXPECT_EQ(m_core->GetGeometryRenderer()->GetLineIndices().size(), 2u);
+    EXPECT_EQ(m_core->GetGeometryRenderer()->GetLineIndices().size(), 2u + kGizmoLineIndices);
+    ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", false);
 
     m_core->GetVirtualDisplay()->SetViewVisible(11, false);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"Move volume", "Move volume"}));
@@ -192,11 +203,9 @@ TEST_F(ControllerLabelHeadsetTest, TheToolchainsLabelsNameTheButtonsOfAToolsRadi
     UseHeadset(VRSelector::OpenVR, TQ::VR::Vive);
     // On the controller, the menu stays open wherever the tip is.
     ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", true);
-    auto* menu = m_toolchain->GetActiveTool(m_right)->AddComponent<HexaRadialMenuComponent>();
-    menu->SetButtonText(RadialDirection::kUpLeft, "Undo");
-    menu->SetButtonText(RadialDirection::kRight, "Redo");
     m_core->GetVirtualDisplay()->SetViewVisible(11, true);
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"Redo", "Undo", "Move volume"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Rotate Data", "Turn On Pointer", "Reset Surfaces",
+                                                 "Transform Surfaces Only", "Move volume"}));
     ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", false);
 }
 

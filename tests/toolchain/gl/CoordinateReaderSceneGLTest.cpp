@@ -82,6 +82,9 @@ protected:
         m_device->PollEvents(m_toolchain.get());
         const std::shared_ptr<Tool> tool = m_toolchain->SetSecondaryTool("CoordinateTool");
         EXPECT_NE(tool, nullptr);
+        // The other hand holds a tool that draws nothing, so the renderer holds only
+        // what the reader draws (the move tool would add its gizmo).
+        EXPECT_NE(m_toolchain->SetPrimaryTool("None"), nullptr);
         m_scene = tool ? dynamic_cast<CoordinateReaderScene*>(tool->GetScene()) : nullptr;
         m_right->SetPose(glm::vec3(0.3f, -0.2f, 1.1f), glm::mat4(1.0f));
     }

@@ -243,8 +243,14 @@ TEST_F(SwipeControlHeadsetTest, AClickAnOpenRadialMenuOrACancelDuringTheTouchTur
              t.m_right->SetButton(IController::Pad, IController::kTouched | IController::kPressed);
          },
          0.0f},
+        // The move tool's own radial menu closes when the tip is away from it, unless it
+        // sits on the controller.
         {"the hand's radial menu",
-         [](SwipeControlHeadsetTest& t) { t.m_core->GetVirtualDisplay()->SetViewVisible(11, true); }, 0.0f},
+         [](SwipeControlHeadsetTest& t) {
+             ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", true);
+             t.m_core->GetVirtualDisplay()->SetViewVisible(11, true);
+         },
+         0.0f},
         {"the other hand's radial menu",
          [](SwipeControlHeadsetTest& t) { t.m_core->GetVirtualDisplay()->SetViewVisible(10, true); }, -kTurn},
         {"a cancel", [](SwipeControlHeadsetTest& t) { t.Swipes().CancelSwipe(); }, 0.0f},
@@ -261,6 +267,7 @@ TEST_F(SwipeControlHeadsetTest, AClickAnOpenRadialMenuOrACancelDuringTheTouchTur
         EXPECT_NEAR(World().GetRotation(), 0.3f + c.turn, 1e-5f);
         m_core->GetVirtualDisplay()->SetViewVisible(10, false);
         m_core->GetVirtualDisplay()->SetViewVisible(11, false);
+        ConfigManager::SetBoolVariable("primaryRadialMenuTouchpadMode", false);
     }
 }
 

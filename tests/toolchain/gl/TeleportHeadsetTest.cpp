@@ -76,10 +76,27 @@ public:
 
     TeleportComponent& Teleport() const { return *ToolOf(true)->GetTeleport(); }
 
-    // The colour of the cross, the last cylinder drawn.
+    // Whether the vertex belongs to the gizmo that each hand's move tool draws at its tip.
+    bool IsGizmo(const GeometryVertex& v) const
+    {
+        const glm::vec3 p(v.x, v.y, v.z);
+        const ToolComponent& any = Teleport();
+        return glm::distance(p, any.GetControllerTip(m_right)) < 0.06f ||
+               glm::distance(p, any.GetControllerTip(m_left)) < 0.06f;
+    }
+    // The cylinder indices of everything but the gizmos.
+    std::vector<uint32_t> CylindersBesideGizmos() const
+    {
+        std::vector<uint32_t> kept;
+        for (const uint32_t index : Renderer().GetCylinderIndices())
+            if (!IsGizmo(Renderer().GetVertices()[index]))
+                kept.push_back(index);
+        return kept;
+    }
+    // The colour of the cross, the last cylinder drawn away from the hands.
     glm::ivec4 CrossColour() const
     {
-        const GeometryVertex& v = Renderer().GetVertices()[Renderer().GetCylinderIndices().back()];
+        const GeometryVertex& v = Renderer().GetVertices()[CylindersBesideGizmos().back()];
         return glm::ivec4(v.r, v.g, v.b, v.a);
     }
 };
@@ -364,9 +381,11 @@ TEST_F(TeleportHeadsetTest, WithoutARoomEveryFloorPointIsValidButAMissStillJumps
     for (const uint32_t index : Renderer().GetLineIndices())
     {
         const GeometryVertex& v = Renderer().GetVertices()[index];
+        if (IsGizmo(v))
+            continue;
         EXPECT_LT(glm::length(glm::cross(glm::vec3(v.x, v.y, v.z) - pointer.origin, pointer.direction)), 1e-3f);
     }
-    EXPECT_EQ(Renderer().GetCylinderIndices().size(), 4u);
+    EXPECT_EQ(CylindersBesideGizmos().size(), 4u);
     Teleport().Clear();
 
     Aim(glm::vec3(1.0f, 0.0f, 0.0f));

@@ -40,13 +40,22 @@ protected:
 
     void Release(int key) { m_app.OnKeyPressed(OnKeyEvent{key, 0, TQ::BasicEvents::KeyReleased}); }
 
+    // The monitor pointer's beam size.
+    static constexpr float kBeamSize = 0.002f;
+
     // Whether a frame's update draws the monitor pointer's beam.
     bool BeamDrawn()
     {
         GeometryRenderer* renderer = m_core->GetGeometryRenderer();
         renderer->Clear(false);
         m_app.Update(0.016f);
-        return !renderer->GetCylinderIndices().empty();
+        // The move tool's gizmo at each hand adds cones of size 0 to 0.005; the beam is a
+        // cylinder of the laser's own size.
+        const std::vector<GeometryVertex>& vertices = renderer->GetVertices();
+        for (const uint32_t index : renderer->GetCylinderIndices())
+            if (vertices[index].size == kBeamSize)
+                return true;
+        return false;
     }
 
     VRSelector* m_selector = nullptr;

@@ -5,6 +5,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
 #include "foundation/meshset/MeshSet.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "projects/BaseProject.h"
 #include "projects/IProjectHost.h"
 #include "projects/ITransformation.h"
@@ -42,6 +43,8 @@ glm::vec3 TransformationTool::s_startDirCurrent{0.0f};
 glm::vec3 TransformationTool::s_startMidCurrent{0.0f};
 glm::vec3 TransformationTool::s_startDirAttached{0.0f};
 glm::vec3 TransformationTool::s_startMidAttached{0.0f};
+std::vector<PointPair> TransformationTool::s_pointSet(1);
+bool TransformationTool::s_awaitingSecondPoint = false;
 
 namespace
 {
@@ -114,6 +117,7 @@ TransformationTool::TransformationTool(Tool* tool) : ToolComponent(tool)
     s_currentPicked = false;
     s_attachedPicked = false;
     s_projectLock = false;
+    ClearPointSet();
 }
 
 TransformationTool::ProjectState TransformationTool::GetProjects() const
@@ -318,6 +322,13 @@ bool TransformationTool::IsNarrationPlaying() const
     return playback && playback->GetNarrationState() == IToolchainPlayback::kPlaying;
 }
 
+bool TransformationTool::IsKeyFrameCapturing() const
+{
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    const IToolchainPlayback* playback = toolchain ? toolchain->GetServices().playback : nullptr;
+    return playback && playback->IsKeyFrameCapturing();
+}
+
 bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
                                        TQ::VR::IController::Button button)
 {
@@ -340,8 +351,14 @@ bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR
     if (button != IController::Trigger && button != IController::Grip)
         return false;
     if (m_pointSetMode != NoPointSet)
-        // Placing registration points is the point-set registration's; the grip passes on.
-        return button == IController::Trigger;
+    {
+        // The trigger places registration points; on a point it drags it instead.
+        if (button != IController::Trigger)
+            return false;
+        if (!m_pointHovered)
+            PlacePoint(controller);
+        return true;
+    }
 
     std::pair<glm::vec3, glm::vec3> tips = GetControllerTipsInProject(false);
     if (p.attached && p.surfacesAttached && (p.selectedAttached || !p.surfacesCurrent))
@@ -745,10 +762,12 @@ void TransformationTool::ApplyOneHand(const ProjectState& p, bool surfacesAny)
 void TransformationTool::Update(float)
 {
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
+    DrawPointerRay(controller);
     DefaultToolScene* scene = GetScene();
     const ProjectState p = GetProjects();
     if (!p.current)
     {
+        DrawOverlay(-1);
         if (scene)
             scene->SetVisible(false);
         return;
@@ -793,6 +812,13 @@ void TransformationTool::Update(float)
     if (selector && selector->ShouldUseVirtualDisplay() && m_grab.grabTarget != None && controller &&
         !IsPressed(controller, IController::Trigger) && !IsPressed(controller, IController::Grip))
         ButtonReleased(controller, other, IController::Trigger);
+
+    if (m_pointSetMode == Surfaces || (m_pointSetMode == Projects && p.attached))
+        DrawPointSet();
+
+    const Core* local = GetTool()->GetCore();
+    const MultiplayerClient* client = local ? local->GetMultiplayerClient() : nullptr;
+    DrawOverlay(client && client->GetState() == MultiplayerClient::Connected ? client->GetUserId() : -1);
 }
 
 void TransformationTool::UpdateGrabFeedback(const TQ::VR::IControllerPtr& controller, bool surfacesAny)

@@ -1,16 +1,27 @@
 #pragma once
 
 #include "toolchain/ToolComponent.h"
+#include "toolchain/components/transformationtool/PointSetFit.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 class BaseProject;
+class GeometryRenderer;
+class IGeometrySharer;
 class ITransformation;
 class MeshSet;
 class SurfaceMesh;
+namespace TQ
+{
+class Texture;
+}
 class VoxelProject;
 
 // The default tool of both hands: the trigger or the grip grabs the current project,
@@ -51,6 +62,10 @@ public:
 
     // Building either hand's instance clears the shared flags and the project lock.
     explicit TransformationTool(Tool* tool);
+    ~TransformationTool() override;
+
+    // Loads the icons and puts the four actions on the hand's radial menu.
+    void Init(const pugi::xml_node& element) override;
 
     bool ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
                        TQ::VR::IController::Button button) override;
@@ -82,6 +97,42 @@ public:
     static bool GetAttachedPicked() { return s_attachedPicked; }
     int GetPointSetMode() const { return m_pointSetMode; }
     void SetPointSetMode(int mode) { m_pointSetMode = mode; }
+
+    // Registration points. The list is shared by both hands and always ends with the
+    // pair being placed; it holds at most kMaxPointEntries entries.
+    static constexpr size_t kMaxPointEntries = 100;
+    static void ClearPointSet();
+    static bool IsAwaitingSecondPoint() { return s_awaitingSecondPoint; }
+    // At least four complete pairs.
+    static bool HasEnoughPoints() { return s_pointSet.size() > 4; }
+    // The complete pairs' first points and second points each have a spread, so
+    // that their fit is defined.
+    static bool HasPointSpread();
+    static const std::vector<PointPair>& GetPointSet() { return s_pointSet; }
+    // Draws the placed points with their numbers; the first point in reach of the tip
+    // shows a cross instead and follows the tip while the trigger is held.
+    void DrawPointSet();
+    // The fit of the complete pairs: in the mesh set's own frame (surfaces) or in the
+    // world (projects). Empty, and the list unchanged, when the fit is undefined;
+    // otherwise the pair being placed is dropped from the list.
+    std::optional<glm::mat4> ComputeRegistration(const glm::mat4& meshSetTransform, bool surfaces);
+    // Empties the point list and leaves the point-set mode.
+    void ResetToolState();
+    // The wrist panel's project selection: 0 current, 1 attached, 2 both bound. Ends
+    // the grab; a value that is not a decimal number changes nothing else.
+    void OnWristSelection(const std::string& value);
+
+    // The radial menu's actions: every surface of both projects back to the identity;
+    // surfaces-only moving on or off; the pointer ray; the turning of the data.
+    void ResetSurfaces();
+    void ToggleSurfacesOnly();
+    void TogglePointer();
+    void ToggleRotateData();
+    bool GetPointerOn() const { return m_pointerOn; }
+    // The three-axis gizmo at the tip; userIndex -1 is the local user.
+    void DrawOverlay(int userIndex);
+    // The right radial button offers switching surfaces-only on (true) or off.
+    void ShowSurfacesOnlyOffer(bool offerOn);
     bool GetPointHovered() const { return m_pointHovered; }
     int GetGrabTarget() const { return m_grab.grabTarget; }
     const GrabRecord& GetGrabRecord() const { return m_grab; }
@@ -120,6 +171,15 @@ private:
     void ApplyToProject(BaseProject* project, const glm::mat4& result) const;
     void MarkMoved(BaseProject* project) const;
     bool IsNarrationPlaying() const;
+    bool IsKeyFrameCapturing() const;
+    int NarrationState() const;
+    void DrawPointerRay(const TQ::VR::IControllerPtr& controller) const;
+    glm::ivec3 GizmoColour(int userIndex, float factor) const;
+    // Places the next registration point at the controller tip.
+    void PlacePoint(const TQ::VR::IControllerPtr& controller);
+    // One point of a pair: its label, and its sphere or, when in reach, the cross.
+    void DrawPoint(glm::vec3& point, int number, const ITransformation& frame, GeometryRenderer& renderer,
+                   const glm::vec3& labelOffset, const glm::ivec3& colour, bool& hovered);
 
     static void SetSnapshot(bool attached, const glm::mat4& snapshot);
     // Grabs the target: the placements of the current project, the attached one or both
@@ -130,6 +190,12 @@ private:
     bool m_pointHovered = false;
     GrabRecord m_grab;
     int m_pointSetMode = NoPointSet;
+    bool m_pointerOn = false;
+    std::shared_ptr<TQ::Texture> m_resetIcon;
+    std::shared_ptr<TQ::Texture> m_pointerIcon;
+    std::shared_ptr<TQ::Texture> m_surfacesOnIcon;
+    std::shared_ptr<TQ::Texture> m_surfacesOffIcon;
+    std::shared_ptr<TQ::Texture> m_rotateIcon;
 
     static bool s_currentPicked;
     static bool s_attachedPicked;
@@ -144,4 +210,6 @@ private:
     static glm::vec3 s_startMidCurrent;
     static glm::vec3 s_startDirAttached;
     static glm::vec3 s_startMidAttached;
+    static std::vector<PointPair> s_pointSet;
+    static bool s_awaitingSecondPoint;
 };
