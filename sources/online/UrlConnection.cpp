@@ -169,7 +169,8 @@ void UrlConnection::RunRequest()
     if (result != CURLE_OK)
     {
         MarkFailed(request, response);
-        LogMessage(LogWarning, "Request ended with error : [%d] %s", static_cast<int>(result),
+        LogMessage(request.IsQuietFailure() ? LogInfo : LogWarning, "Request ended with error : [%d] %s",
+                   static_cast<int>(result),
                    curl_easy_strerror(result));
         m_lastError = ErrorTypeForCurlResult(result, m_lastError);
         m_state = State::ERROR;

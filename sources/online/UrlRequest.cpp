@@ -28,6 +28,7 @@ struct UrlRequest::Record
     ProgressCallback onProgress;
     SizeCallback onSize;
     WithdrawnCallback onWithdrawn;
+    std::atomic<bool> quietFailure{false};
 };
 
 namespace
@@ -130,6 +131,16 @@ void UrlRequest::SetOnSize(SizeCallback callback)
 void UrlRequest::SetOnWithdrawn(WithdrawnCallback callback)
 {
     m_record->onWithdrawn = std::move(callback);
+}
+
+void UrlRequest::SetQuietFailure(bool quiet)
+{
+    m_record->quietFailure.store(quiet);
+}
+
+bool UrlRequest::IsQuietFailure() const
+{
+    return m_record->quietFailure.load();
 }
 
 void UrlRequest::SetState(int state)

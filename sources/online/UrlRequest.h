@@ -57,6 +57,10 @@ public:
     // Told when the request is withdrawn from the queue unrun (the finished callback
     // never runs then), so that a caller waiting for an answer stops waiting.
     void SetOnWithdrawn(WithdrawnCallback callback);
+    // A request whose failure is expected now and then (a background check that an
+    // offline machine cannot make) logs it as information, not as a warning.
+    void SetQuietFailure(bool quiet);
+    bool IsQuietFailure() const;
 
     void SetState(int state);
     int GetState() const;

@@ -158,6 +158,8 @@ void UsageReporter::UploadLog()
     WebUtils::UrlRequest request;
     request.SetMethod(WebUtils::UrlRequest::MethodPost);
     request.SetUrl(Backend::ServerAppUrl({"reportUsage"}));
+    // Offline, the log simply waits for a later start.
+    request.SetQuietFailure(true);
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         const std::optional<std::string> text = ReadLog(m_shared->key);

@@ -100,6 +100,8 @@ void VersionChecker::CheckForUpdate()
     request.SetMethod(WebUtils::UrlRequest::MethodGet);
     request.SetUrl(Backend::ServerAppUrl({"latestVersion"}) + "?license=" + m_licenseId +
                    "&version=" + std::to_string(m_buildNumber));
+    // Offline, there is simply no answer.
+    request.SetQuietFailure(true);
     const int32_t buildNumber = m_buildNumber;
     const std::weak_ptr<Shared> weak = m_shared;
     m_shared->Queue(request, m_shared, [weak, buildNumber](WebUtils::UrlResponsePtr response) {
@@ -120,6 +122,7 @@ void VersionChecker::CheckForUpdate()
         WebUtils::UrlRequest next;
         next.SetMethod(WebUtils::UrlRequest::MethodGet);
         next.SetUrl(Backend::ServerAppUrl({"getInstallerName"}));
+        next.SetQuietFailure(true);
         std::this_thread::sleep_for(kInstallerNameDelay);
         shared->Queue(next, shared, [weak](WebUtils::UrlResponsePtr nameResponse) {
             const std::shared_ptr<Shared> owner = weak.lock();

@@ -24,8 +24,8 @@
 namespace
 {
 constexpr float kPulse = 1.0f;
-constexpr float kRayReach = 100.0f;
-constexpr float kRayWidth = 0.002f;
+constexpr float kCorrectorRayReach = 100.0f;
+constexpr float kCorrectorRayWidth = 0.002f;
 constexpr float kDiscThickness = 0.001f;
 const glm::ivec4 kDiscColour(50, 0, 0, 255);
 const glm::ivec3 kBrushColour(10, 120, 10);
@@ -392,7 +392,7 @@ void MeshCorrectorToolLogic::UpdatePointer()
     }
     const auto [distance, mesh] = set->PickMeshAt(origin, -glm::vec3(orientation[2]));
     if (GetLinePointer())
-        DrawControllerRay(controller, std::min(distance, kRayReach), kRayWidth, RayColour(m_mode.load()), false);
+        DrawControllerRay(controller, std::min(distance, kCorrectorRayReach), kCorrectorRayWidth, RayColour(m_mode.load()), false);
     store->SetHoveredMesh(mesh, GetTool()->GetHandFlag());
 }
 
