@@ -7,6 +7,7 @@
 #include "keyframes/ITrack.h"
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateSnapshot.h"
+#include "narration/RecordedStreamBuilder.h"
 #include "narration/player/NarrationPlayer.h"
 #include "support/ProgramOutput.h"
 #include "taskmanager/taskmanager.h"
@@ -168,5 +169,53 @@ TEST_F(KeyFrameVideoTest, TheNarrationPlayersVideoRunsUntilItsEndTimeIsSet)
                          "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
                          videos[0].string() + "'"),
               "h264,96,54,5\n");
+}
+
+TEST_F(KeyFrameVideoTest, ANarrationStoppedBeforeItsEndFinishesItsVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core* core = m_app.GetCore();
+    NarrationPlayer* player = core->GetNarrationPlayer();
+    // Ten seconds of entries, far more than is played before the stop; the recorded
+    // head and viewer place the viewer, without which the video counts its frames as
+    // skipped.
+    const glm::vec3 eye(0.0f, -3.0f, 1.5f);
+    const glm::mat4 head = glm::translate(glm::mat4(1.0f), eye);
+    NarrationTest::Stream stream;
+    for (int i = 0; i <= 10; ++i)
+        stream.Entry(double(i), NarrationTest::Records()
+                                    .Skybox(i % 3)
+                                    .Head(head)
+                                    .Vec3(IStateProcessor::NarrationViewerPosition, eye + glm::vec3(0.0f, 0.0f, 0.01f * i))
+                                    .Vec3(IStateProcessor::NarrationViewerLookDirection, glm::vec3(0.0f, 1.0f, 0.0f)));
+    ASSERT_TRUE(player->PlayPresentation("Tour", stream.Handle()));
+    player->RecordVideo();
+    CaptureManager* capture = core->GetCaptureManager();
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    // The first frame starts the capture; about a second is recorded, the capture
+    // being the narration's clock.
+    const std::vector<char> voice(2708, 0);
+    for (int i = 0; i < 11; ++i)
+    {
+        m_app.DrawAll();
+        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
+        capture->Update(0.1f);
+        player->Update(0.0);
+    }
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    ASSERT_EQ(player->GetState(), NarrationPlayer::Playing);
+
+    // The user's stop gives the capture its end: one more frame, then the file closes.
+    ASSERT_TRUE(player->StopPlaying());
+    EXPECT_LE(RunCapture(), 2);
+    EXPECT_FALSE(capture->HasCaptureReceiver());
+    const std::vector<fs::path> videos = Videos(m_dir / "Videos");
+    ASSERT_EQ(videos.size(), 1u);
+    const std::string probed = ZvTest::ProgramOutput("ffprobe -v error -count_frames -select_streams v -show_entries "
+                                                     "stream=nb_read_frames -of csv=p=0 '" +
+                                                     videos[0].string() + "'");
+    const int frames = std::atoi(probed.c_str());
+    EXPECT_GE(frames, 10) << probed;
+    EXPECT_LE(frames, 12) << probed;
 }
 } // namespace
