@@ -32,13 +32,32 @@ enum class Encryption
     WriteFailed,
 };
 
-// Scrambles the body of a plain presentation open for reading and writing. Throws
-// the serialiser's error for a header that does not read, and std::runtime_error
-// when the file cannot be read whole.
-Encryption EncryptOpenFile(TQ::FileHandle& file, const std::string& key)
+// Writes the bytes beside the file and moves them over it, so that a write that
+// fails leaves the file as it was. A temporary name taken by something else is
+// left alone.
+bool ReplaceFileWith(const TQ::FileHandle& bytes, const Path& path, Location::Type location)
+{
+    const Path temporary = path.string() + ".tmp";
+    TQ::FileHandle out = FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, location);
+    if (!out.Valid())
+        return false;
+    const bool written = out.Write(bytes.GetPointerConst(), bytes.GetSize());
+    out.Flush();
+    out.Close();
+    if (written && FileSystem::Rename(temporary, path, location))
+        return true;
+    FileSystem::Delete(temporary, location);
+    return false;
+}
+
+// Scrambles the body of a plain presentation in a memory copy and puts the copy in
+// the file's place; the open file is closed first. Throws the serialiser's error
+// for a header that does not read, and std::runtime_error when the file cannot be
+// read whole.
+Encryption EncryptOpenFile(TQ::FileHandle& file, const Path& path, Location::Type location, const std::string& key)
 {
     TQ::FileHandle copy = PresentationScrambling::CopyToMemory(file);
-    file.Seek(0);
+    file.Close();
     PresentationFile::PresentationFileHeader header;
     TQSerialisation::ReadPresentationHeader(copy, header);
     const size_t bodyStart = copy.Tell();
@@ -49,11 +68,7 @@ Encryption EncryptOpenFile(TQ::FileHandle& file, const std::string& key)
     header.SetEncrypted(true);
     TQSerialisation::WritePresentationHeader(copy, header);
     PresentationScrambling::ScrambleBody(copy, bodyStart, key);
-    file.Seek(0);
-    if (!file.Write(copy.GetPointerConst(), copy.GetSize()))
-        return Encryption::WriteFailed;
-    file.Flush();
-    return Encryption::Done;
+    return ReplaceFileWith(copy, path, location) ? Encryption::Done : Encryption::WriteFailed;
 }
 
 // Writes the record beside the file and moves it over the file, so that a write
@@ -259,7 +274,7 @@ bool PresentationLibrary::EncryptPresentationFile(const std::string& fileName)
     }
     const Path libraryPath = PresentationLibraryPathOf(fileName);
     TQ::FileHandle file = FileSystem::IsFile(libraryPath, Location::ProgramData)
-                              ? FileSystem::OpenFile(libraryPath, TQ::IFile::FILE_READ_UPDATE, Location::ProgramData)
+                              ? FileSystem::OpenFile(libraryPath, TQ::IFile::FILE_READ, Location::ProgramData)
                               : TQ::FileHandle();
     if (!file.Valid())
     {
@@ -275,7 +290,7 @@ bool PresentationLibrary::EncryptPresentationFile(const std::string& fileName)
     }
     try
     {
-        switch (EncryptOpenFile(file, m_encryptionKey))
+        switch (EncryptOpenFile(file, libraryPath, Location::ProgramData, m_encryptionKey))
         {
         case Encryption::Done: break;
         case Encryption::AlreadyEncrypted:
@@ -283,7 +298,7 @@ bool PresentationLibrary::EncryptPresentationFile(const std::string& fileName)
             ZVLOG_LOCATION();
             return false;
         case Encryption::WriteFailed:
-            LogMessage(LogError, "The encrypted presentation %s could not be written; the file may be damaged.",
+            LogMessage(LogError, "The encrypted presentation %s could not be written; the plain file is kept.",
                        fileName.c_str());
             ZVLOG_LOCATION();
             return false;
@@ -304,12 +319,19 @@ bool PresentationLibrary::EncryptPresentationFileByPath(const std::string& path)
 {
     if (m_encryptionKey.empty() || !FileSystem::IsFile(path, Location::WorkingDir))
         return false;
-    TQ::FileHandle file = FileSystem::OpenFile(path, TQ::IFile::FILE_READ_UPDATE, Location::WorkingDir);
+    TQ::FileHandle file = FileSystem::OpenFile(path, TQ::IFile::FILE_READ, Location::WorkingDir);
     if (!file.Valid())
         return false;
     try
     {
-        return EncryptOpenFile(file, m_encryptionKey) == Encryption::Done;
+        const Encryption result = EncryptOpenFile(file, path, Location::WorkingDir, m_encryptionKey);
+        if (result == Encryption::WriteFailed)
+        {
+            LogMessage(LogError, "The encrypted presentation %s could not be written; the plain file is kept.",
+                       path.c_str());
+            ZVLOG_LOCATION();
+        }
+        return result == Encryption::Done;
     }
     catch (const std::exception&)
     {

@@ -23,7 +23,15 @@ void LearningModuleState::SetToolchain(std::shared_ptr<IExerciseToolchain> toolc
 
 void LearningModuleState::RunLearningModule(const LearningModule& module)
 {
-    // A module that was running is dropped without being stopped.
+    // A module still running is stopped first, with every exercise Init prepared:
+    // its question menu, prompt, listeners and buttons must not outlive it.
+    if (!m_running.empty())
+    {
+        for (size_t i = m_current; i < m_running.size(); ++i)
+            m_running[i].exercise->Stop();
+        if (m_host)
+            m_host->ShowMessage("", 0, kRunnerMessageScale);
+    }
     m_currentModule = module;
     m_running.clear();
     m_current = 0;

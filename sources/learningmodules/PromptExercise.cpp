@@ -11,6 +11,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
+#include <string>
 #include <utility>
 
 namespace
@@ -26,6 +28,10 @@ constexpr float kIdleSphereScale = 0.8f;
 constexpr float kHoveredSphereScale = 0.9f;
 const glm::vec4 kIdleSphereColour(0.235f, 0.235f, 0.235f, 0.275f);
 const glm::vec4 kHoveredSphereColour(0.0f, 1.0f, 0.0f, 0.275f);
+
+// Each Init draws a fresh number, so two exercises with the same prompt never
+// share a key and one's completion cannot take the other's button away.
+std::atomic<uint64_t> s_nextSceneKey{0};
 } // namespace
 
 PromptExercise::PromptExercise() : IExercise(1) {}
@@ -38,7 +44,10 @@ PromptExercise::PromptExercise(IExerciseHost* host, std::string prompt, std::str
 void PromptExercise::Init(IExerciseHost* host)
 {
     InitCommon(host);
-    m_sceneKey = kSceneKeyPrefix + m_prompt;
+    // A second Init replaces the first one's button rather than leaving it behind.
+    if (!m_sceneKey.empty())
+        RemoveButton();
+    m_sceneKey = kSceneKeyPrefix + m_prompt + "#" + std::to_string(++s_nextSceneKey);
 
     auto button = std::make_shared<InteractiveFixedSphere>();
     button->SetRadius(kButtonRadius);
@@ -124,7 +133,7 @@ void PromptExercise::Stop()
 
 void PromptExercise::RemoveButton()
 {
-    // Every button under the key: prompt exercises with the same text share it.
+    // The key is this exercise's own: no other exercise's button goes with it.
     if (ObjectScene* scene = m_host ? m_host->GetObjectScene() : nullptr)
         scene->RemoveAll(m_sceneKey);
 }

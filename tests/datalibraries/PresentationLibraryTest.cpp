@@ -516,6 +516,56 @@ TEST_F(PresentationLibraryTest, EncryptionByPathNeedsAKeyAndAPlainPresentation)
     EXPECT_EQ(ReadText(m_dir / "short.zvp"), plain.substr(0, 5));
 }
 
+// The error lines ("E: ...") of a log text.
+size_t ErrorLines(const std::string& text)
+{
+    size_t count = text.rfind("E: ", 0) == 0 ? 1 : 0;
+    for (size_t at = text.find("\nE: "); at != std::string::npos; at = text.find("\nE: ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(PresentationLibraryTest, AnEncryptionThatCannotBeWrittenKeepsThePlainFile)
+{
+    // The temporary name is taken by a folder, so the scrambled copy has nowhere to go
+    // (a read-only folder does not stop every user).
+    const std::string plain = Fixture("layout3.zvp");
+    WriteText(OnDisk("presentation/Heart.zvp"), plain);
+    fs::create_directories(OnDisk("presentation/Heart.zvp.tmp"));
+    WriteText(OnDisk("presentation/Heart.zvp.tmp") / "other", "kept");
+    const fs::path outside = m_dir / "Lung.zvp";
+    WriteText(outside, plain);
+    fs::create_directories(m_dir / "Lung.zvp.tmp");
+    PresentationLibrary library;
+    library.ReloadLibrary();
+    library.SetEncryptionKey(kKey);
+
+    ZvTest::LogCapture log;
+    EXPECT_FALSE(library.EncryptPresentationFile("Heart.zvp"));
+    EXPECT_TRUE(log.Contains("E: The encrypted presentation Heart.zvp could not be written; the plain file is kept."));
+    EXPECT_EQ(ErrorLines(log.Text()), 1u) << log.Text();
+    EXPECT_EQ(ReadText(OnDisk("presentation/Heart.zvp")), plain);
+    EXPECT_EQ(ReadText(OnDisk("presentation/Heart.zvp.tmp") / "other"), "kept");
+    const PresentationFile read = library.GetPresentationFile("Heart.zvp");
+    EXPECT_FALSE(read.header.IsEncrypted());
+    EXPECT_EQ(read.learningModules.size(), 2u);
+
+    log.Clear();
+    EXPECT_FALSE(library.EncryptPresentationFileByPath(outside.string()));
+    EXPECT_EQ(ErrorLines(log.Text()), 1u) << log.Text();
+    EXPECT_EQ(ReadText(outside), plain);
+
+    // Once the name is free the same calls succeed and leave no temporary behind.
+    fs::remove_all(OnDisk("presentation/Heart.zvp.tmp"));
+    fs::remove_all(m_dir / "Lung.zvp.tmp");
+    EXPECT_TRUE(library.EncryptPresentationFile("Heart.zvp"));
+    EXPECT_TRUE(library.EncryptPresentationFileByPath(outside.string()));
+    EXPECT_EQ(ReadText(OnDisk("presentation/Heart.zvp")), ReadText(outside));
+    EXPECT_NE(ReadText(outside), plain);
+    EXPECT_FALSE(fs::exists(OnDisk("presentation/Heart.zvp.tmp")));
+    EXPECT_FALSE(fs::exists(m_dir / "Lung.zvp.tmp"));
+}
+
 TEST_F(PresentationLibraryTest, SetThumbnailRewritesPlainFilesAndLeavesTheCachedThumbnail)
 {
     Place("presentation/Heart.zvp", Sample("Heart", Picture(2, 2)));

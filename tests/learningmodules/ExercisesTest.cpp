@@ -188,7 +188,7 @@ TEST_F(PromptExerciseTest, TheContinueButtonStandsInTheRoomAndCompletesTheExerci
 {
     PromptExercise exercise(&m_host, "Read this", "", 2);
     exercise.Init(&m_host);
-    EXPECT_EQ(exercise.GetSceneKey(), "PromptExercise_Read this");
+    EXPECT_EQ(exercise.GetSceneKey().rfind("PromptExercise_Read this", 0), 0u);
     ASSERT_NE(exercise.GetButton(), nullptr);
     EXPECT_FALSE(exercise.GetButton()->IsGrabbable());
     EXPECT_FLOAT_EQ(exercise.GetButton()->GetRadius(), 0.05f);
@@ -212,19 +212,28 @@ TEST_F(PromptExerciseTest, TheContinueButtonStandsInTheRoomAndCompletesTheExerci
     EXPECT_FALSE(ButtonAt(expected));
 }
 
-TEST_F(PromptExerciseTest, PromptsWithTheSameTextShareTheirButtonsKey)
+TEST_F(PromptExerciseTest, PromptsWithTheSameTextKeepTheirOwnButtons)
 {
     PromptExercise first(&m_host, "Same", "", 1);
     PromptExercise second(&m_host, "Same", "", 1);
     first.Init(&m_host);
     second.Init(&m_host);
+    EXPECT_NE(first.GetSceneKey(), second.GetSceneKey());
+    EXPECT_EQ(second.GetSceneKey().rfind("PromptExercise_", 0), 0u);
     first.Update(0.016f);
     const glm::vec3 at = first.GetButton()->GetPosition();
     second.GetButton()->SetTransform(glm::translate(glm::mat4(1.0f), at));
     first.Complete();
-    // Both buttons are gone with the first one's completion.
+    // Only the first one's button went; the second can still be clicked.
+    ASSERT_TRUE(ButtonAt(at));
+    m_scene.FindNearest(at, 0.0f)->m_onRelease();
+    EXPECT_TRUE(second.GetIsCompleted());
     EXPECT_FALSE(ButtonAt(at));
-    EXPECT_FALSE(second.GetIsCompleted());
+
+    // A second Init replaces the exercise's button instead of leaving the old one behind.
+    second.Init(&m_host);
+    second.GetButton()->SetTransform(glm::translate(glm::mat4(1.0f), at + glm::vec3(1.0f)));
+    EXPECT_FALSE(ButtonAt(at));
 }
 
 TEST_F(PromptExerciseTest, StoppingRemovesTheButtonAndAClickAfterTheExerciseIsGoneDoesNothing)

@@ -1,12 +1,16 @@
 #include "learningmodules/LearningModuleState.h"
 
+#include "interactiveobject/ObjectScene.h"
 #include "learningmodules/ControllerExercise.h"
 #include "learningmodules/FakeExerciseHost.h"
 #include "learningmodules/MenuExercise.h"
 #include "learningmodules/MultipleChoiceExercise.h"
+#include "learningmodules/PromptExercise.h"
 #include "learningmodules/ToolSelectionExercise.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <memory>
 #include <string>
@@ -260,7 +264,7 @@ TEST_F(LearningModuleStateTest, StopEndsTheCurrentExerciseAndClearsTheMessage)
     EXPECT_EQ(m_host.messages.size(), 1u);
 }
 
-TEST_F(LearningModuleStateTest, ARunAgainKeepsTheResultsAndANewModuleDropsTheOldOneUnstopped)
+TEST_F(LearningModuleStateTest, ARunAgainKeepsTheResultsAndANewModuleStopsTheOldOneFirst)
 {
     LearningModule module("Lesson");
     auto exercise = Add(module);
@@ -279,9 +283,62 @@ TEST_F(LearningModuleStateTest, ARunAgainKeepsTheResultsAndANewModuleDropsTheOld
     LearningModule other("Other");
     auto next = Add(other);
     m_runner.RunLearningModule(other);
-    EXPECT_EQ(exercise->stops, 0);
+    EXPECT_EQ(exercise->stops, 1);
     EXPECT_EQ(m_runner.GetCurrentLearningModule().GetName(), "Other");
     EXPECT_EQ(next->starts, 1);
+}
+
+TEST_F(LearningModuleStateTest, TwoConfirmationPanelsOfTheSameTextBothComplete)
+{
+    ObjectScene scene;
+    m_host.scene = &scene;
+    auto first = std::make_shared<PromptExercise>(nullptr, "Look around", "", 1);
+    auto second = std::make_shared<PromptExercise>(nullptr, "Look around", "", 1);
+    LearningModule module("Lesson");
+    module.AddExercise(Info(ExerciseTypes::kPrompt, first));
+    module.AddExercise(Info(ExerciseTypes::kPrompt, second));
+    m_runner.RunLearningModule(module);
+
+    for (const std::shared_ptr<PromptExercise>& exercise : {first, second})
+    {
+        m_runner.Update(0.1f);
+        const glm::vec3 at = exercise->GetButton()->GetPosition();
+        const std::shared_ptr<InteractiveObject> clicked = scene.FindNearest(at, 0.0f);
+        ASSERT_EQ(clicked, exercise->GetButton());
+        clicked->m_onRelease();
+        m_runner.Update(0.1f);
+    }
+    EXPECT_TRUE(first->GetIsCompleted());
+    EXPECT_TRUE(second->GetIsCompleted());
+    EXPECT_FALSE(m_runner.IsRunning());
+}
+
+TEST_F(LearningModuleStateTest, ANewModuleClosesTheRunningOnesQuestionAndButtons)
+{
+    ObjectScene scene;
+    m_host.scene = &scene;
+    m_host.headsetState = FakeExerciseHost::kHeadsetNone;
+    auto question = std::make_shared<MultipleChoiceExercise>(nullptr, "Q", "", 2, std::vector<std::string>{"A", "B"},
+                                                             "B");
+    auto prompt = std::make_shared<PromptExercise>(nullptr, "Next", "", 1);
+    LearningModule module("Quiz");
+    module.AddExercise(Info(ExerciseTypes::kMultipleChoice, question));
+    module.AddExercise(Info(ExerciseTypes::kPrompt, prompt));
+    m_runner.RunLearningModule(module);
+    m_runner.Update(0.1f);
+    ASSERT_EQ(m_host.menus.size(), 1u);
+    const glm::vec3 at(3.0f, 0.0f, 0.0f);
+    prompt->GetButton()->SetTransform(glm::translate(glm::mat4(1.0f), at));
+    ASSERT_NE(scene.FindNearest(at, 0.0f), nullptr);
+
+    LearningModule other("Other");
+    auto next = Add(other);
+    m_runner.RunLearningModule(other);
+    EXPECT_TRUE(m_host.menus.empty());
+    EXPECT_EQ(scene.FindNearest(at, 0.0f), nullptr);
+    EXPECT_FALSE(question->GetIsCompleted());
+    EXPECT_EQ(next->starts, 1);
+    EXPECT_EQ(m_runner.GetCurrentExerciseAsMultipleChoiceExercise(), nullptr);
 }
 
 TEST_F(LearningModuleStateTest, EntriesWithoutAnExerciseAreSkipped)

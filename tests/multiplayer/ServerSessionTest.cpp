@@ -3,6 +3,10 @@
 #include "multiplayer/ServerRig.h"
 
 #include "configsettings/ConfigManager.h"
+#include "narration/RecordedStreamBuilder.h"
+#include "narration/player/NarrationHost.h"
+#include "narration/player/NarrationPlayer.h"
+#include "narration/player/NarrationSession.h"
 #include "network/TCPPacketManager.h"
 #include "network/UDPPacketManager.h"
 #include "online/Service.h"
@@ -226,6 +230,45 @@ TEST_F(ServerSession, TwoClientsShareHeadsVoiceAndTheSlide)
     const std::vector<MultiplayerServer::ClientInfo>& infos = m_server->GetClientInfo();
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[0].ip, kLoopback);
+}
+
+TEST_F(ServerSession, ANarrationPlayedByAClientReachesTheOtherMember)
+{
+    Participant& first = Join();
+    Participant& second = Join();
+    const auto frame = [&] {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetState() == MultiplayerClient::Connected &&
+                                     second.client.GetState() == MultiplayerClient::Connected; },
+                        frame));
+
+    // The project name is larger than one packet: it travels in fragments.
+    const std::string project(3000, 'p');
+    using NarrationTest::Records;
+    const NarrationTest::Stream stream = NarrationTest::Stream()
+                                             .Entry(0.0, Records().Skybox(7))
+                                             .Entry(0.0, Records().Name(IStateProcessor::OpenedProject, project));
+    INarrationHost host;
+    ClientNarrationSession session(first.client);
+    NarrationPlayer player(host, session, &first.live, nullptr);
+    // The way a presentation's narration item is handed to the player: the stream itself.
+    ASSERT_TRUE(player.PlayPresentation("Tour", stream.Handle()));
+    player.Update(0.25);
+
+    std::string opened;
+    const auto arrived = [&] {
+        int32_t skybox = 0;
+        std::memcpy(&skybox, second.live.GetGlobalBytes() + offsetof(StateSync::GlobalState, skyboxID), 4);
+        second.live.m_dynamicState.GetEntry(0, opened);
+        return skybox == 7 && opened == project;
+    };
+    EXPECT_TRUE(WaitFor(arrived, [&] {
+        player.Update(0.016);
+        frame();
+    }));
+    EXPECT_EQ(opened.size(), project.size());
 }
 
 TEST_F(ServerSession, ASlotsPortClosesConnectionsFromOtherAddresses)

@@ -417,3 +417,52 @@ TEST_F(NarrationPlaybackTest, VideoExportPicksAFreeNameOfOneComponent)
     EXPECT_EQ(boost::filesystem::path(host.video).parent_path(), first.parent_path());
     EXPECT_EQ(host.videoSize, std::make_pair(1080, 1080));
 }
+
+TEST_F(NarrationPlaybackTest, AStopBeforeTheEndGivesTheRunningVideoItsEnd)
+{
+    SaveThreeSteps("Tour");
+    SaveThreeSteps("Other");
+    NarrationPlayer& player = ClientPlayer();
+    struct Case
+    {
+        const char* how;
+        int presentationState;
+        bool capturing;
+        std::function<void()> stop;
+        int videoEnds;
+    };
+    const std::vector<Case> cases = {
+        {"the user's stop", 0, true, [&] { player.StopPlaying(); }, 1},
+        {"a trim", 0, true, [&] { ASSERT_TRUE(player.PausePlaying()); ASSERT_TRUE(player.TrimRemaining()); }, 1},
+        {"another narration's start", 0, true, [&] { ASSERT_TRUE(player.Play("Other")); player.StopPlaying(); }, 1},
+        // Inside a presentation the presentation ends its own video.
+        {"a stop inside a presentation", 1, true, [&] { player.StopPlaying(); }, 0},
+        {"a stop without a video", 0, false, [&] { player.StopPlaying(); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        host.presentationState = 0;
+        host.videoEnds = 0;
+        SaveThreeSteps("Tour");
+        ASSERT_TRUE(player.Play("Tour"));
+        host.capturing = c.capturing;
+        player.Update(0.25);
+        host.presentationState = c.presentationState;
+        c.stop();
+        EXPECT_EQ(player.GetState(), NarrationPlayer::Idle);
+        EXPECT_EQ(host.videoEnds, c.videoEnds);
+        host.capturing = false;
+    }
+
+    // The end of the stream ends it as before.
+    host.presentationState = 0;
+    host.videoEnds = 0;
+    ASSERT_TRUE(player.Play("Tour"));
+    host.capturing = true;
+    for (int i = 0; i < 6 && player.GetState() != NarrationPlayer::Idle; ++i)
+        player.Update(0.25);
+    EXPECT_EQ(player.GetState(), NarrationPlayer::Idle);
+    EXPECT_GE(host.videoEnds, 1);
+    EXPECT_FALSE(host.capturing);
+}

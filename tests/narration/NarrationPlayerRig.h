@@ -82,6 +82,12 @@ public:
         videoSize = {width, height};
     }
     int GetBuildNumber() const override { return 42; }
+    bool IsKeyFrameCapturing() const override { return capturing; }
+    void EndVideoCapture() override
+    {
+        ++videoEnds;
+        capturing = false;
+    }
 
     int presentationState = 0;
     std::vector<int> menus;
@@ -105,6 +111,8 @@ public:
     std::vector<std::pair<std::string, std::string>> uploads;
     std::string video;
     std::pair<int, int> videoSize{0, 0};
+    bool capturing = false;
+    int videoEnds = 0;
 };
 
 // A session client: what the player publishes and sends is kept.

@@ -150,6 +150,11 @@ bool NarrationPlayer::StopPlaying()
         ZVLOG_LOCATION();
         return false;
     }
+    // A video of this narration was started without an end: a stop before the end of
+    // the stream (the user's, a trim, another narration's start) ends it here. Inside
+    // a presentation the presentation's own stop does.
+    if (m_host.GetPresentationState() == 0 && m_host.IsKeyFrameCapturing())
+        m_host.EndVideoCapture();
     if (m_isRedubbingAudio)
     {
         m_isRedubbingAudio = false;

@@ -148,6 +148,7 @@ bool PresentationManager::StartNarration(const PresentationFile::Narration& narr
 
 void PresentationManager::StartCurrentPresentationItem()
 {
+    const bool wasPlaying = m_state == Playing;
     const int32_t type = IsOrdered() ? CurrentOrderEntry() : PresentationFile::NarrationItem;
     const auto& narrations = m_currentPresentation.narrations;
     const auto& modules = m_currentPresentation.learningModules;
@@ -166,6 +167,16 @@ void PresentationManager::StartCurrentPresentationItem()
     {
         m_state = Stopped;
     }
+    // A presentation that stops on an item it cannot start ends its video with it.
+    if (wasPlaying && m_state == Stopped)
+        EndVideoCapture();
+}
+
+void PresentationManager::EndVideoCapture()
+{
+    // The capture was started without an end; only these calls give it one.
+    if (m_host.IsKeyFrameCapturing())
+        m_host.EndVideoCapture();
 }
 
 void PresentationManager::MoveIndexesForward(int index)
@@ -288,6 +299,7 @@ void PresentationManager::StopPlaying(bool pendingPlay)
     m_host.SetSlideIndex(-1);
     m_host.StopLearningModule();
     m_host.ResetVirtualDisplayPosition();
+    EndVideoCapture();
     Call(m_stopPresentationCallback);
 }
 

@@ -100,6 +100,7 @@ private:
     // The order entry at m_orderIndex; -1 when there is none.
     int32_t CurrentOrderEntry() const;
     void StopCurrentItem();
+    void EndVideoCapture();
     bool StartNarration(const PresentationFile::Narration& narration);
     bool NeedsNewerBuild() const;
     static int SumOfDurations(const PresentationFile& presentation);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -119,6 +121,50 @@ TEST_F(PlayerTest, RecordVideoTakesAFreeNameAndTheFrameSizeOfTheMode)
     host.log.clear();
     EndCurrentItem();
     EXPECT_EQ(host.log, (std::vector<std::string>{"end video", "display image ''"}));
+}
+
+TEST_F(PlayerTest, EveryEarlyStopEndsTheRunningVideo)
+{
+    Install("Tour", Ordered("Tour", {N, N, N}));
+    // A later build's item type, which this one does not know.
+    PresentationFile odd = Ordered("Odd", {N, N});
+    odd.presentationOrder[1] = static_cast<PresentationFile::PresentationItemType>(7);
+    Install("Odd", odd);
+    struct Case
+    {
+        const char* how;
+        std::string presentation;
+        std::function<void()> stop;
+    };
+    const std::vector<Case> cases = {
+        {"the user's stop", "Tour", [&] { manager.StopPlaying(); }},
+        {"a pending play's stop", "Tour", [&] { manager.StopPlaying(true); }},
+        {"a second item that does not start", "Tour", [&] {
+             host.narrationStarts = false;
+             EndCurrentItem();
+         }},
+        {"an unknown second item", "Odd", [&] { EndCurrentItem(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        host.narrationStarts = true;
+        ASSERT_TRUE(manager.PlayPresentation(c.presentation));
+        host.capturing = true;
+        host.log.clear();
+        c.stop();
+        EXPECT_EQ(manager.GetState(), PresentationManager::Stopped);
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "end video"), 1) << testing::PrintToString(host.log);
+        EXPECT_FALSE(host.capturing);
+        manager.StopPlaying();
+    }
+
+    // Without a video running nothing is ended.
+    host.narrationStarts = true;
+    ASSERT_TRUE(manager.PlayPresentation("Tour"s));
+    host.log.clear();
+    manager.StopPlaying();
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "end video"), 0);
 }
 
 TEST_F(PlayerTest, AScrambledPresentationPlaysOnlyWithTheKey)

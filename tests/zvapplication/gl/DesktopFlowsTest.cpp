@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "hostcallback/HostCallback.h"
+#include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/ITransformation.h"
@@ -137,6 +138,32 @@ TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
     EXPECT_NEAR(glm::distance(camera->GetDirection(), startDirection), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(world->GetPosition(), startPosition), 0.0f, 1e-4f);
     EXPECT_NEAR(world->GetRotation(), 0.0f, 1e-5f);
+}
+
+// Backspace ends a playing intro fly-through and puts the viewer back, also before
+// any project is open.
+TEST_F(DesktopFlowsTest, BackspaceEndsTheIntroWithAndWithoutAProject)
+{
+    KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    TQ::Camera* camera = m_core->GetCamera();
+    TQ::VRWorldTransform* world = m_core->GetVRWorldTransform();
+    ASSERT_NE(keyFrames, nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(world, nullptr);
+    for (const bool withProject : {false, true})
+    {
+        SCOPED_TRACE(withProject ? "with a project" : "without a project");
+        if (withProject)
+            ASSERT_NE(OpenTinyProject(), nullptr);
+        keyFrames->SetPlayIntroSequence(true);
+        world->SetPosition(glm::vec3(3.0f, 2.0f, 1.0f));
+        camera->SetDirection(glm::vec3(1.0f, 0.0f, 0.0f));
+        Tap(TQ::BasicEvents::KeyBackspace);
+        m_app.Update(0.016f);
+        EXPECT_FALSE(keyFrames->GetPlayIntroSequence());
+        EXPECT_NEAR(glm::distance(camera->GetDirection(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(world->GetPosition(), glm::vec3(0.0f, -1.5f, 1.5f)), 0.0f, 1e-4f);
+    }
 }
 
 // Backspace puts the current and the attached project back to their placement.

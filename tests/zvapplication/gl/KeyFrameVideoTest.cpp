@@ -7,7 +7,14 @@
 #include "keyframes/ITrack.h"
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateSnapshot.h"
+#include "datalibraries/PresentationLibrary.h"
+#include "narration/NarrationFile.h"
+#include "narration/NarrationFileSerialisation.h"
+#include "narration/RecordedStreamBuilder.h"
 #include "narration/player/NarrationPlayer.h"
+#include "presentations/player/PresentationManager.h"
+#include "startup/IStateProcessor.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "support/ProgramOutput.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/events/BasicEvents.h"
@@ -34,6 +41,31 @@ std::vector<fs::path> Videos(const fs::path& folder)
         if (it->path().extension() == ".mp4")
             videos.push_back(it->path());
     return videos;
+}
+
+// A narration's recording of `seconds` one-second entries. The recorded head and
+// viewer place the viewer, without which a video counts its frames as skipped.
+NarrationTest::Stream ViewerStream(int seconds)
+{
+    const glm::vec3 eye(0.0f, -3.0f, 1.5f);
+    const glm::mat4 head = glm::translate(glm::mat4(1.0f), eye);
+    NarrationTest::Stream stream;
+    for (int i = 0; i <= seconds; ++i)
+        stream.Entry(double(i), NarrationTest::Records()
+                                    .Skybox(i % 3)
+                                    .Head(head)
+                                    .Vec3(IStateProcessor::NarrationViewerPosition, eye + glm::vec3(0.0f, 0.0f, 0.01f * i))
+                                    .Vec3(IStateProcessor::NarrationViewerLookDirection, glm::vec3(0.0f, 1.0f, 0.0f)));
+    return stream;
+}
+
+// The frames ffprobe decodes from the video's picture stream.
+int ProbedFrames(const fs::path& video)
+{
+    const std::string probed = ZvTest::ProgramOutput("ffprobe -v error -count_frames -select_streams v -show_entries "
+                                                     "stream=nb_read_frames -of csv=p=0 '" +
+                                                     video.string() + "'");
+    return std::atoi(probed.c_str());
 }
 
 class KeyFrameVideoTest : public ZvTest::DrawProjectFixture
@@ -168,5 +200,90 @@ TEST_F(KeyFrameVideoTest, TheNarrationPlayersVideoRunsUntilItsEndTimeIsSet)
                          "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
                          videos[0].string() + "'"),
               "h264,96,54,5\n");
+}
+
+TEST_F(KeyFrameVideoTest, ANarrationStoppedBeforeItsEndFinishesItsVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core* core = m_app.GetCore();
+    NarrationPlayer* player = core->GetNarrationPlayer();
+    // Ten seconds of entries: far more than is played before the stop.
+    const NarrationTest::Stream stream = ViewerStream(10);
+    ASSERT_TRUE(player->PlayPresentation("Tour", stream.Handle()));
+    player->RecordVideo();
+    CaptureManager* capture = core->GetCaptureManager();
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    // The first frame starts the capture; about a second is recorded, the capture
+    // being the narration's clock.
+    const std::vector<char> voice(2708, 0);
+    for (int i = 0; i < 11; ++i)
+    {
+        m_app.DrawAll();
+        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
+        capture->Update(0.1f);
+        player->Update(0.0);
+    }
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    ASSERT_EQ(player->GetState(), NarrationPlayer::Playing);
+
+    // The user's stop gives the capture its end: one more frame, then the file closes.
+    ASSERT_TRUE(player->StopPlaying());
+    EXPECT_LE(RunCapture(), 2);
+    EXPECT_FALSE(capture->HasCaptureReceiver());
+    const std::vector<fs::path> videos = Videos(m_dir / "Videos");
+    ASSERT_EQ(videos.size(), 1u);
+    const int frames = ProbedFrames(videos[0]);
+    EXPECT_GE(frames, 10);
+    EXPECT_LE(frames, 12);
+}
+
+TEST_F(KeyFrameVideoTest, APresentationWhoseSecondNarrationCannotStartFinishesItsVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core* core = m_app.GetCore();
+    NarrationFile file;
+    file.header.formatVersion = 1;
+    file.narration.narrationDurationSeconds = 1;
+    file.narration.recording = ViewerStream(1).Handle();
+    PresentationFile::Narration first;
+    first.narrationName = "First";
+    first.narrationDurationSeconds = 1;
+    first.narrationRecording = TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), fs::path());
+    TQSerialisation::SerialiseNarrationFile(first.narrationRecording, file);
+    // The second item's narration file is cut short: it does not start.
+    PresentationFile::Narration damaged = first;
+    damaged.narrationName = "Second";
+    damaged.narrationRecording = TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), fs::path());
+    damaged.narrationRecording.Write("zvn", 3);
+    damaged.narrationRecording.Seek(0);
+    core->GetPresentationLibrary()->CreatePresentationFile(
+        "Two", "A", "D", 0, {}, {}, {PresentationFile::NarrationItem, PresentationFile::NarrationItem},
+        {first, damaged}, {});
+
+    PresentationManager* presentations = core->GetPresentationManager();
+    ASSERT_TRUE(presentations->PlayPresentation(std::string("Two"), 0));
+    presentations->RecordVideo("Two");
+    CaptureManager* capture = core->GetCaptureManager();
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    // The capture is the narration's clock; the presentation moves on once the first
+    // narration ends, finds the second one unplayable and stops, ending the video.
+    const std::vector<char> voice(2708, 0);
+    int frames = 0;
+    for (; frames < 100 && capture->HasCaptureReceiver(); ++frames)
+    {
+        m_app.DrawAll();
+        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
+        capture->Update(0.1f);
+        presentations->Update(0.1f);
+    }
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_LT(frames, 20);
+    EXPECT_EQ(presentations->GetState(), PresentationManager::Stopped);
+    EXPECT_FALSE(capture->HasCaptureReceiver());
+    const std::vector<fs::path> videos = Videos(m_dir / "Videos");
+    ASSERT_EQ(videos.size(), 1u);
+    const int probed = ProbedFrames(videos[0]);
+    EXPECT_GE(probed, 8);
+    EXPECT_LE(probed, 13);
 }
 } // namespace
