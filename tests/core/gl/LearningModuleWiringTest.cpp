@@ -80,17 +80,16 @@ TEST_F(LearningModuleWiringTest, QuestionsGoOnTheMenusAndPromptButtonsIntoTheRoo
         EXPECT_EQ(menus.GetTopState(), before);
     }
     {
-        SCOPED_TRACE("a question left by a replaced module");
+        SCOPED_TRACE("a question of a replaced module");
         auto question =
             std::make_shared<MultipleChoiceExercise>(nullptr, "Q", "", 1, std::vector<std::string>{"A"}, "A");
         runner->RunLearningModule(QuestionModule(question));
         ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState()), nullptr);
-        // The new module drops the old one without stopping it: its question stays,
-        // and its answer no longer reaches the gone exercise.
+        // The new module stops the old one first: its question leaves the menus.
         runner->RunLearningModule(LearningModule("Other"));
         question.reset();
-        ASSERT_NE(dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState()), nullptr);
-        Answer(core, "A");
+        EXPECT_EQ(dynamic_cast<MultipleChoiceMenuState*>(menus.GetTopState()), nullptr);
+        EXPECT_EQ(menus.GetTopState(), before);
     }
     {
         SCOPED_TRACE("a prompt's labelled button in the room");
