@@ -35,6 +35,7 @@ namespace
 {
 using ZvTest::Apply;
 using ZvTest::PlacedProject;
+using ZvTest::ScriptedVRDevice;
 
 constexpr const char* kCorrectorTool = "MeshCorrectorTool";
 using CorrectorMode = MeshCorrectorToolLogic::Mode;

@@ -24,6 +24,7 @@
 
 namespace
 {
+using ZvTest::PlacedProject;
 using Mode = TransformationTool::PointSetMode;
 using Target = TransformationTool::GrabTarget;
 

@@ -10,6 +10,7 @@
 namespace
 {
 using ZvTest::Apply;
+using ZvTest::PlacedProject;
 using Mode = TransformationTool::PointSetMode;
 
 // A similarity that moves a surface well away from where it belongs.
