@@ -268,8 +268,10 @@ bool S3Handler::IsSafeName(const std::string& name, const char* what)
     return safe;
 }
 
-void S3Handler::AddDownloadTask(const boost::filesystem::path& source, const boost::filesystem::path& destination,
-                                IHostCallback* started, IHostCallback* completed)
+namespace
+{
+S3TransferTask NewTransferTask(const boost::filesystem::path& source, const boost::filesystem::path& destination,
+                               IHostCallback* started, IHostCallback* completed)
 {
     S3TransferTask task;
     task.sourcePath = source;
@@ -278,16 +280,16 @@ void S3Handler::AddDownloadTask(const boost::filesystem::path& source, const boo
     task.transferCompletedCallback = completed;
     task.startedRef = started;
     task.completedRef = completed;
-    bool refused = !IsSafeName(source.string(), "download");
-    if (!refused && destination.empty())
-    {
-        LogMessage(LogError, "Refused to download \"%s\": no local file given", source.string().c_str());
-        ZVLOG_LOCATION();
-        refused = true;
-    }
+    return task;
+}
+} // namespace
+
+void S3Handler::QueueTransfer(S3TransferTask task, bool refused, const char* what)
+{
     if (!refused && !CurrentSession().signedIn)
     {
-        LogMessage(LogError, "Can't download \"%s\": not signed in to the cloud storage", source.string().c_str());
+        LogMessage(LogError, "Can't %s \"%s\": not signed in to the cloud storage", what,
+                   task.sourcePath.string().c_str());
         ZVLOG_LOCATION();
         refused = true;
     }
@@ -297,6 +299,21 @@ void S3Handler::AddDownloadTask(const boost::filesystem::path& source, const boo
         NotifyCancelled(notifications, task, true);
         Notify(notifications);
         return;
+    }
+    std::lock_guard lock(m_queueMutex);
+    m_queue.push_back(std::move(task));
+}
+
+void S3Handler::AddDownloadTask(const boost::filesystem::path& source, const boost::filesystem::path& destination,
+                                IHostCallback* started, IHostCallback* completed)
+{
+    S3TransferTask task = NewTransferTask(source, destination, started, completed);
+    bool refused = !IsSafeName(source.string(), "download");
+    if (!refused && destination.empty())
+    {
+        LogMessage(LogError, "Refused to download \"%s\": no local file given", source.string().c_str());
+        ZVLOG_LOCATION();
+        refused = true;
     }
     // The user id is read when the transfer starts.
     task.StartTransfer = [this, source, destination]() -> std::shared_ptr<CloudSdk::TransferHandle> {
@@ -306,42 +323,20 @@ void S3Handler::AddDownloadTask(const boost::filesystem::path& source, const boo
         return session.transfers->DownloadFile(session.bucket, session.userId + "/" + source.string(),
                                                destination.string());
     };
-    std::lock_guard lock(m_queueMutex);
-    m_queue.push_back(std::move(task));
+    QueueTransfer(std::move(task), refused, "download");
 }
 
 void S3Handler::AddUploadTask(const boost::filesystem::path& source, const std::string& key, IHostCallback* started,
                               IHostCallback* completed)
 {
-    S3TransferTask task;
-    task.sourcePath = source;
-    task.destinationPath = boost::filesystem::path(key);
-    task.transferStartedCallback = started;
-    task.transferCompletedCallback = completed;
-    task.startedRef = started;
-    task.completedRef = completed;
-    bool refused = !IsSafeName(key, "upload to");
-    if (!refused && !CurrentSession().signedIn)
-    {
-        LogMessage(LogError, "Can't upload \"%s\": not signed in to the cloud storage", source.string().c_str());
-        ZVLOG_LOCATION();
-        refused = true;
-    }
-    if (refused)
-    {
-        Notifications notifications;
-        NotifyCancelled(notifications, task, true);
-        Notify(notifications);
-        return;
-    }
+    S3TransferTask task = NewTransferTask(source, boost::filesystem::path(key), started, completed);
     task.StartTransfer = [this, source, key]() -> std::shared_ptr<CloudSdk::TransferHandle> {
         const Session session = CurrentSession();
         if (!session.signedIn)
             return nullptr;
         return session.transfers->UploadFile(source.string(), session.bucket, key, "application/octet-stream", {});
     };
-    std::lock_guard lock(m_queueMutex);
-    m_queue.push_back(std::move(task));
+    QueueTransfer(std::move(task), !IsSafeName(key, "upload to"), "upload");
 }
 
 void S3Handler::Update()

@@ -107,6 +107,9 @@ private:
     void BackUpSettings();
     // Refuses a key name that is empty or would leave the user's folder.
     static bool IsSafeName(const std::string& name, const char* what);
+    // Queues the task, or, when it was refused or nobody is signed in, ends it at
+    // once with its callbacks' cancel notice.
+    void QueueTransfer(S3TransferTask task, bool refused, const char* what);
 
     // After a request failed with an expired token: logs in again with the stored user
     // token and, when that worked, signs with the renewed credentials; true when the
