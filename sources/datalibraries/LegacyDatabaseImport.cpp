@@ -1,5 +1,6 @@
 #include "datalibraries/LegacyDatabaseImport.h"
 
+#include "capture/ImageEncoding.h"
 #include "datalibraries/CardManager.h"
 #include "datalibraries/SafeFileName.h"
 #include "misc/Base64.h"
@@ -16,17 +17,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb/stb_image_resize.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -147,12 +142,6 @@ std::string RenderSettings(const Attachment& attachment, const Sliders& sliders)
     return Json::writeString(writer, settings);
 }
 
-void AppendBytes(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::string*>(context);
-    out->append(static_cast<const char*>(data), size_t(size));
-}
-
 // A quarter of the picture in each direction as PNG; empty when the picture does
 // not decode or is too small or too large for one.
 std::string Thumbnail(const std::string& bytes)
@@ -166,17 +155,17 @@ std::string Thumbnail(const std::string& bytes)
         return {};
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(data, int(bytes.size()), &width, &height, &components, 4), stbi_image_free);
-    const int thumbWidth = width / 4;
-    const int thumbHeight = height / 4;
-    if (!pixels || thumbWidth <= 0 || thumbHeight <= 0)
+    if (!pixels || width / 4 <= 0 || height / 4 <= 0)
         return {};
-    std::vector<unsigned char> small(size_t(thumbWidth) * size_t(thumbHeight) * 4);
-    if (!stbir_resize_uint8(pixels.get(), width, height, 0, small.data(), thumbWidth, thumbHeight, 0, 4))
+    // A raster holds its bottom row first; the encoder writes it upright again.
+    Raster picture = Raster::ConstructEmpty(Raster::RGBA8, glm::ivec3(width, height, 1));
+    if (!picture.Valid())
         return {};
-    std::string png;
-    if (!stbi_write_png_to_func(AppendBytes, &png, thumbWidth, thumbHeight, 4, small.data(), thumbWidth * 4))
-        return {};
-    return png;
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.GetScanLinePtr(height - 1 - y, 0, true), pixels.get() + size_t(y) * row, row);
+    const std::vector<unsigned char> png = Raster2PNG(Resize(picture, glm::ivec2(width / 4, height / 4)));
+    return std::string(png.begin(), png.end());
 }
 
 std::string ReadPicture(const std::string& name, bool& found)
