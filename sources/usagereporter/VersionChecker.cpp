@@ -18,7 +18,7 @@
 // What the answers write: the status (published last, with release order, so that a
 // reader who sees UpdateAvailable also sees the name) and the installer name, and
 // the requests still queued, which the checker's destructor withdraws.
-struct VersionChecker::Shared
+struct VersionChecker::Shared : std::enable_shared_from_this<VersionChecker::Shared>
 {
     std::atomic<int32_t> status{NoAnswerYet};
     mutable std::mutex mutex;
@@ -28,10 +28,12 @@ struct VersionChecker::Shared
     bool closed = false;
 
     // Queues the request unless the checker is gone. Its callbacks end it with Ended
-    // (id) and hold the shared state, not the request.
+    // (id) and hold the shared state, not the request; the answer is handed the
+    // shared state with the response.
     template <class OnAnswer>
-    void Queue(WebUtils::UrlRequest request, const std::shared_ptr<Shared>& self, OnAnswer onAnswer)
+    void Queue(WebUtils::UrlRequest request, OnAnswer onAnswer)
     {
+        const std::shared_ptr<Shared> self = shared_from_this();
         int id = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -42,7 +44,7 @@ struct VersionChecker::Shared
         }
         request.SetOnFinished([self, id, onAnswer](WebUtils::UrlResponsePtr response) {
             self->Ended(id);
-            onAnswer(response);
+            onAnswer(*self, response);
         });
         request.SetOnWithdrawn([self, id] { self->Ended(id); });
         WebUtils::Service::GetInstance().AddRequest(request);
@@ -103,20 +105,16 @@ void VersionChecker::CheckForUpdate()
     // Offline, there is simply no answer.
     request.SetQuietFailure(true);
     const int32_t buildNumber = m_buildNumber;
-    const std::weak_ptr<Shared> weak = m_shared;
-    m_shared->Queue(request, m_shared, [weak, buildNumber](WebUtils::UrlResponsePtr response) {
-        const std::shared_ptr<Shared> shared = weak.lock();
-        if (!shared)
-            return;
+    m_shared->Queue(request, [buildNumber](Shared& shared, WebUtils::UrlResponsePtr response) {
         const Json::Value answer = response ? response->GetJson() : Json::Value();
         if (!answer.isObject() || !answer.isMember("version"))
         {
-            shared->status.store(NoVersionInAnswer, std::memory_order_release);
+            shared.status.store(NoVersionInAnswer, std::memory_order_release);
             return;
         }
         if (OfferedVersion(answer["version"]) <= buildNumber)
         {
-            shared->status.store(UpToDate, std::memory_order_release);
+            shared.status.store(UpToDate, std::memory_order_release);
             return;
         }
         WebUtils::UrlRequest next;
@@ -124,16 +122,15 @@ void VersionChecker::CheckForUpdate()
         next.SetUrl(Backend::ServerAppUrl({"getInstallerName"}));
         next.SetQuietFailure(true);
         std::this_thread::sleep_for(kInstallerNameDelay);
-        shared->Queue(next, shared, [weak](WebUtils::UrlResponsePtr nameResponse) {
-            const std::shared_ptr<Shared> owner = weak.lock();
-            const Json::Value named = owner && nameResponse ? nameResponse->GetJson() : Json::Value();
+        shared.Queue(next, [](Shared& owner, WebUtils::UrlResponsePtr nameResponse) {
+            const Json::Value named = nameResponse ? nameResponse->GetJson() : Json::Value();
             if (!named.isObject() || !named.isMember("fileName"))
                 return;
             {
-                std::lock_guard<std::mutex> lock(owner->mutex);
-                owner->installerName = named["fileName"].isString() ? named["fileName"].asString() : std::string();
+                std::lock_guard<std::mutex> lock(owner.mutex);
+                owner.installerName = named["fileName"].isString() ? named["fileName"].asString() : std::string();
             }
-            owner->status.store(UpdateAvailable, std::memory_order_release);
+            owner.status.store(UpdateAvailable, std::memory_order_release);
         });
     });
 }
