@@ -17,6 +17,7 @@
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
+#include "support/gl/FontResources.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "toolchain/Toolchain.h"
@@ -103,20 +104,7 @@ std::string DecodePng(const boost::filesystem::path& file)
 class CameraToolHeadsetTest : public ZvTest::FullCoreGLTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static ZvTest::TempDir* s_fonts = [] {
-            auto* folder = new ZvTest::TempDir();
-            boost::filesystem::create_directories(*folder / "fonts");
-            for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
-                                     "DejaVuSansMono-Bold.ttf"})
-                boost::filesystem::create_symlink(boost::filesystem::path(ZV_FONT_DIR) / name,
-                                                  *folder / "fonts" / name);
-            TQ::FileSystem::AddResourcesSearchPath(folder->Path().string());
-            return folder;
-        }();
-        (void)s_fonts;
-    }
+    static void SetUpTestSuite() { ZvTest::AddFontResources(ZV_FONT_DIR); }
 
     void SetUp() override
     {
