@@ -110,15 +110,33 @@ bool CountingPointManager::DiscardProofSession()
     }
     // The proofreader's record in memory belongs to the frame: the stored one goes now.
     if (proofreader)
-        m_discardDue = true;
+        CallOnFrameThread([this] {
+            if (CountProofreader* current = m_host ? m_host->GetCurrentProofreader() : nullptr)
+                current->DiscardSession();
+        });
     return CountProofreader::DeleteProofSession(db);
+}
+
+void CountingPointManager::CallOnFrameThread(std::function<void()> call)
+{
+    if (m_frameThread.IsCurrent())
+    {
+        call();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_frameCallsMutex);
+    m_frameCalls.push_back(std::move(call));
 }
 
 void CountingPointManager::RunDeferredWork()
 {
-    if (m_discardDue.exchange(false))
-        if (CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr)
-            proofreader->DiscardSession();
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_frameCallsMutex);
+        calls.swap(m_frameCalls);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
     if (m_sendDue.exchange(false))
         SendPoints();
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -144,7 +145,8 @@ public:
     // Setup divides the region box (or the data box) among the visible points.
     void SetupProofreading();
     void StartProofreading();
-    // The stored session's point total.
+    // The stored session's point total. The proofreader belongs to the frame: these
+    // calls from another thread take effect at the start of the next frame.
     int32_t ResumeProofreading();
     // The added points join the count, the session is stored and the view given back.
     void StopProofreading();
@@ -209,6 +211,13 @@ private:
     bool DiscardProofSession();
     // The work a change off the frame thread left to the next frame.
     void RunDeferredWork();
+    // The proofreader belongs to the frame: a call from another thread runs at the
+    // start of the next frame, in the order the calls came.
+    void CallOnFrameThread(std::function<void()> call);
+    // A deletion or addition counted (add) or taken back, on the frame's thread.
+    void CountOnProofreader(bool deletion, bool add);
+    // The point total of the session stored with the points, 0 without a proofreader.
+    int32_t StoredProofreadingTotal() const;
     // Holding m_pointsMutex.
     void LoadLocked(ProjectIO::DBAccessor db);
     bool IsVisibleLocked(int color);
@@ -252,7 +261,8 @@ private:
     FrameThread m_frameThread;
     // Left by a change off the frame thread for the next frame.
     std::atomic<bool> m_sendDue{false};
-    std::atomic<bool> m_discardDue{false};
+    std::mutex m_frameCallsMutex;
+    std::vector<std::function<void()>> m_frameCalls;
 
     // Guards what the automated counter's worker touches.
     mutable std::mutex m_mutex;

@@ -15,6 +15,8 @@
 
 void CountingPointManager::SetupProofreading()
 {
+    if (!m_frameThread.IsCurrent())
+        return CallOnFrameThread([this] { SetupProofreading(); });
     CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr;
     if (!proofreader)
         return;
@@ -47,6 +49,8 @@ void CountingPointManager::SetupProofreading()
 
 void CountingPointManager::StartProofreading()
 {
+    if (!m_frameThread.IsCurrent())
+        return CallOnFrameThread([this] { StartProofreading(); });
     m_state = 1;
     if (CountProofreader* proofreader = m_host ? m_host->GetMainProofreader() : nullptr)
         proofreader->StartSession();
@@ -55,6 +59,11 @@ void CountingPointManager::StartProofreading()
 
 int32_t CountingPointManager::ResumeProofreading()
 {
+    if (!m_frameThread.IsCurrent())
+    {
+        CallOnFrameThread([this] { ResumeProofreading(); });
+        return StoredProofreadingTotal();
+    }
     m_state = 1;
     CountProofreader* proofreader = m_host ? m_host->GetMainProofreader() : nullptr;
     const int32_t total = proofreader ? proofreader->ResumeSession() : 0;
@@ -64,6 +73,8 @@ int32_t CountingPointManager::ResumeProofreading()
 
 void CountingPointManager::StopProofreading()
 {
+    if (!m_frameThread.IsCurrent())
+        return CallOnFrameThread([this] { StopProofreading(); });
     ClearTempPoints(true);
     m_state = 0;
     CountProofreader* proofreader = m_host ? m_host->GetCurrentProofreader() : nullptr;
@@ -97,7 +108,7 @@ bool CountingPointManager::EraseProofPoint(glm::vec3 position, int32_t uniqueID)
             m_tempPoints.erase(added);
             lock.unlock();
             if (proofreader)
-                proofreader->CountAddition(false);
+                CountOnProofreader(false, false);
             return true;
         }
     }
@@ -112,8 +123,33 @@ bool CountingPointManager::EraseProofPoint(glm::vec3 position, int32_t uniqueID)
         RemovePointLocked(stored);
     }
     if (proofreader)
-        proofreader->CountDeletion(true);
+        CountOnProofreader(true, true);
     return true;
+}
+
+void CountingPointManager::CountOnProofreader(bool deletion, bool add)
+{
+    CallOnFrameThread([this, deletion, add] {
+        CountProofreader* proofreader = m_host ? m_host->GetMainProofreader() : nullptr;
+        if (!proofreader)
+            return;
+        if (deletion)
+            proofreader->CountDeletion(add);
+        else
+            proofreader->CountAddition(add);
+    });
+}
+
+int32_t CountingPointManager::StoredProofreadingTotal() const
+{
+    if (!m_host || !m_host->GetMainProofreader())
+        return 0;
+    ProjectIO::DBAccessor db;
+    {
+        std::lock_guard<std::mutex> lock(m_pointsMutex);
+        db = m_db;
+    }
+    return CountProofreader::GetProofSession(db).originalCount;
 }
 
 void CountingPointManager::MoveProofPoint(glm::vec3 from, glm::vec3 to)

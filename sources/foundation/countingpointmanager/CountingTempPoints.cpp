@@ -1,7 +1,6 @@
 #include "foundation/countingpointmanager/CountingPointManager.h"
 
 #include "configsettings/ConfigManager.h"
-#include "foundation/countingpointmanager/CountProofreader.h"
 #include "foundation/countingpointmanager/CountingHost.h"
 
 #include <glm/common.hpp>
@@ -11,8 +10,8 @@
 
 void CountingPointManager::AddTempPoint(glm::vec3 position)
 {
-    if (CountProofreader* proofreader = m_host ? m_host->GetMainProofreader() : nullptr)
-        proofreader->CountAddition(true);
+    if (m_host && m_host->GetMainProofreader())
+        CountOnProofreader(false, true);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_tempPoints.push_back(position);

@@ -124,3 +124,80 @@ TEST(CountingHostThread, OffTheFrameThreadTheSendWaitsForTheNextFrame)
     EXPECT_EQ(host.lastPoints.size(), 2u);
     EXPECT_EQ(host.lastCounts[3], 1);
 }
+
+namespace
+{
+// Notes the threads that reach the proofreader's surroundings: the data box read by
+// the setup and the view handed back at the stop.
+struct ProofreadingThreadHost final : ICountingHost
+{
+    mutable std::mutex mutex;
+    mutable std::set<std::thread::id> threads;
+    CountProofreader proofreader;
+
+    void Note() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    }
+    CountProofreader* GetCurrentProofreader() override { return &proofreader; }
+    CountProofreader* GetMainProofreader() override { return &proofreader; }
+    bool GetDataBoundingBox(glm::vec3& a, glm::vec3& b) const override
+    {
+        Note();
+        a = glm::vec3(0.0f);
+        b = glm::vec3(10.0f);
+        return true;
+    }
+    void ShowWholeVolume() override { Note(); }
+};
+} // namespace
+
+// A whole proofreading session driven from the host's thread while frames run: every
+// step reaches the proofreader on the frame's thread, in the order of the calls, and
+// the stored session counts the host's additions and deletions.
+TEST(CountingHostThread, AProofreadingSessionFromTheHostsThreadRunsOnTheFrames)
+{
+    ZvTest::CountStoreFixture f;
+    ProofreadingThreadHost host;
+    f.store.InjectCore(&host);
+    f.store.InjectDB(f.db);
+    host.proofreader.InjectDB(f.db);
+    for (int i = 0; i < 50; ++i)
+        f.store.InsertPoint(glm::vec3(1.0f + 0.1f * float(i % 10)), 0);
+
+    std::thread::id frameThread;
+    {
+        ZvTest::FrameLoopThread frames([&] { DrawOneFrame(f.store); });
+        frameThread = frames.GetId();
+        f.store.SetupProofreading();
+        f.store.StartProofreading();
+        // The setup counts the points as the next frame finds them.
+        frames.WaitFrames(2);
+        for (int i = 0; i < 3; ++i)
+            f.store.AddTempPoint(glm::vec3(5.0f + float(i)));
+        EXPECT_TRUE(f.store.EraseProofPoint(glm::vec3(7.0f), -2));
+        const uint32_t storedID = f.store.GetCountPointList().front().uniqueID;
+        EXPECT_TRUE(f.store.EraseProofPoint(glm::vec3(1.0f), int32_t(storedID)));
+        f.store.StopProofreading();
+        frames.WaitFrames(2);
+        EXPECT_EQ(f.store.GetState(), 0);
+
+        // The answer comes from the stored session; the resume itself waits for a frame.
+        EXPECT_EQ(f.store.ResumeProofreading(), 50);
+        frames.WaitFrames(2);
+        EXPECT_EQ(f.store.GetState(), 1);
+        frames.Stop();
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.threads, std::set<std::thread::id>{frameThread});
+    }
+    const CountProofreader::SessionRecord stored = CountProofreader::GetProofSession(f.db);
+    EXPECT_EQ(stored.originalCount, 50);
+    EXPECT_EQ(stored.falseNegatives, 2);
+    EXPECT_EQ(stored.falsePositives, 1);
+    EXPECT_EQ(stored.finalCount, 51);
+    EXPECT_EQ(host.proofreader.GetPointTotal(), 50);
+}
