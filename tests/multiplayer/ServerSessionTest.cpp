@@ -3,6 +3,8 @@
 #include "multiplayer/ServerRig.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/drawingmanager/DrawingStoreFixture.h"
+#include "projectfileio/metadata/ColorPoint.h"
 #include "narration/RecordedStreamBuilder.h"
 #include "narration/player/NarrationHost.h"
 #include "narration/player/NarrationPlayer.h"
@@ -269,6 +271,81 @@ TEST_F(ServerSession, ANarrationPlayedByAClientReachesTheOtherMember)
         frame();
     }));
     EXPECT_EQ(opened.size(), project.size());
+}
+
+namespace
+{
+// The second member's drawing store, reading that member's live world state.
+struct LiveDrawingHost : ZvTest::DrawingHost
+{
+    explicit LiveDrawingHost(StateSync::WorldState& state) : live(state) {}
+    StateSync::WorldState* GetWorldState() override { return &live; }
+    StateSync::WorldState& live;
+};
+} // namespace
+
+// What one member draws and counts reaches the other through the real server: the
+// stroke's nodes one frame at a time become the same stroke in the other member's
+// drawing store, an erase takes it away again, and a counting list larger than a
+// packet arrives whole.
+TEST_F(ServerSession, AStrokeAndACountingListReachTheOtherMember)
+{
+    Participant& first = Join();
+    Participant& second = Join();
+    const auto frame = [&] {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetUserId() > 0 && second.client.GetUserId() > 0; }, frame));
+    const int firstSlot = first.client.GetUserId();
+
+    ZvTest::DrawingProject project;
+    LiveDrawingHost host(second.live);
+    host.clientState = MultiplayerClient::Connected;
+    host.userId = second.client.GetUserId();
+    host.current = &project;
+    DrawingManager store(&host);
+
+    // The drawing tool hands the session one node per frame.
+    const auto shared = [&](const DrawingNode& node) {
+        std::vector<StateSync::DrawingNodeRecord> list;
+        second.live.m_dynamicState.GetEntry(DrawingManager::kSharedSlot, list);
+        return int(list.size()) > firstSlot && list[size_t(firstSlot)] == node.ToRecord();
+    };
+    const auto send = [&](const DrawingNode& node) {
+        first.client.UpdateDrawingPoints(node.ToRecord());
+        EXPECT_TRUE(WaitFor([&] { return shared(node); }, frame));
+        host.slots = second.client.GetClientSlots();
+        store.Update(0.016f, &project);
+    };
+    for (int i = 0; i < 4; ++i)
+        send(ZvTest::Node({0.1f * float(i), 0.2f, 0.3f}, 5));
+    ASSERT_EQ(store.GetSlotStrokes(firstSlot).size(), 1u);
+    const DrawingManager::Stroke& stroke = store.GetSlotStrokes(firstSlot)[0];
+    ASSERT_EQ(stroke.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(stroke[size_t(i)].position.x, 0.1f * float(i));
+    EXPECT_TRUE(store.GetLocalStrokes().empty());
+
+    DrawingNode erase = ZvTest::Node({0.0f, 0.2f, 0.3f}, 65535, DrawingNode::Erase);
+    erase.size = 0.05f;
+    send(erase);
+    EXPECT_TRUE(store.GetSlotStrokes(firstSlot).empty());
+
+    std::vector<ProjectIO::ColorPoint> points(400);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {glm::vec3(float(i), 1.0f, 2.0f), int32_t(i % 7), int32_t(i)};
+    first.client.UpdateCountingPoints(points);
+    std::vector<ProjectIO::ColorPoint> received;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            second.live.m_dynamicState.GetEntry(7, received);
+            return received.size() == points.size();
+        },
+        frame));
+    ASSERT_EQ(received.size(), points.size());
+    EXPECT_EQ(received.back().position, points.back().position);
+    EXPECT_EQ(received.back().id, 399);
 }
 
 TEST_F(ServerSession, ASlotsPortClosesConnectionsFromOtherAddresses)
