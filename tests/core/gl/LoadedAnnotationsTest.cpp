@@ -1,20 +1,24 @@
 #include "core/Core.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/drawingmanager/DrawingNode.h"
 #include "core/gl/LibraryProjects.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/decoratortoolmanager/DecoratorToolManager.h"
 #include "foundation/labelmanager/LabelManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "keyframes/KeyFrameManager.h"
 #include "keyframes/WorldStateTrack.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/ClientRig.h"
+#include "multiplayer/LoopbackRoom.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/metadata/ColorPoint.h"
 #include "projects/BaseProject.h"
+#include "projects/IProjectHost.h"
 #include "startup/IStateProcessor.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/StateRecords.h"
@@ -22,13 +26,17 @@
 #include "support/LittleEndianText.h"
 #include "support/LogCapture.h"
 #include "support/gl/FullCoreGLTest.h"
+#include "toolchain/components/DrawAxisCross.h"
+#include "usergeometrysync/UserGeometrySync.h"
 
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -277,5 +285,114 @@ TEST_F(LoadedAnnotationsTest, InASessionEachEditGoesOutAsItsItemAndTheDatabaseKe
         EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
     EXPECT_TRUE(project->GetMeasuringToolManager()->GetAngles().empty());
     EXPECT_TRUE(project->GetOnionTrackingManager()->GetMultiTrackingPoints().empty());
+    core.GetMenuStateMachine()->ClearStates();
+}
+
+// The engine and a second member in a real room on the loopback: every list the
+// engine's stores make, the stroke and the eraser cross its tools draw arrive at the
+// other member as the engine holds them, and the other member's counting list is
+// taken over by the engine's store without touching the project database.
+TEST_F(LoadedAnnotationsTest, InARealRoomTheOtherMemberGetsTheEnginesListsAndTheEngineTakesOverTheirs)
+{
+    Core core(glm::ivec2(96, 96));
+    AddAnnotatedProject(core, "cells");
+    ZvTest::OpenAsCardRestore(core, "cells");
+    BaseProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    StateSync::WorldState& live = *core.GetWorldState();
+    MultiplayerClient* client = core.GetMultiplayerClient();
+    ASSERT_NE(client, nullptr);
+
+    ZvTest::LoopbackRoom room;
+    ASSERT_TRUE(room.Start());
+    room.Join(*client);
+    StateSync::WorldState otherLive;
+    MultiplayerClient other(&otherLive);
+    room.Join(other);
+    const auto frame = [&] {
+        client->Update(0.016f);
+        other.Update(0.016f);
+        project->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(ZvTest::WaitFor([&] { return client->GetUserId() > 0 && other.GetUserId() > 0; }, frame));
+    const int engineSlot = client->GetUserId();
+
+    project->GetCountingPointManager()->InsertPoint({4, 5, 6}, 3);
+    project->GetMeasuringToolManager()->AddMeasurement({{0, 0, 0}, {0, 4, 0}}, {0, 4});
+    project->GetMeasuringToolManager()->AddAngle({1, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    project->GetLabelManager()->AddInstance(0, {2, 2, 2}, 1.5f);
+    project->GetDecoratorToolManager()->PushArrow({0, 0, 0, 1}, {0, 0, 3, 1}, 0.02f, {0, 255, 0, 255});
+    project->GetOnionTrackingManager()->CreatePointSeries(0, {1, 1, 1}, {255, 0, 0});
+    // A stroke's node, handed to the session as the drawing tool hands it.
+    DrawingNode node;
+    node.position = {0.5f, 0.25f, 0.125f};
+    node.size = 0.01f;
+    node.strokeId = 3;
+    node.command = DrawingNode::Add;
+    ASSERT_NE(project->GetHost(), nullptr);
+    ASSERT_NE(project->GetHost()->GetSharing(), nullptr);
+    project->GetHost()->GetSharing()->UpdateDrawingPoints(node.ToRecord());
+    // The counting tool's eraser cross, shared before its commit.
+    UserGeometrySync* geometry = core.GetUserGeometrySync();
+    ASSERT_NE(geometry, nullptr);
+    GeometryRenderer renderer(0);
+    DrawAxisCross(renderer, geometry, {0.1f, 0.2f, 0.3f}, 0.01f, 0.001f, {255, 0, 0, 255});
+    geometry->SendUserGeometry();
+
+    // 506/507 counting points and classes, 513/514 angles and lengths, 527 labels,
+    // 508 arrows, 524 the tracking series.
+    const std::vector<int> listSlots = {7, 8, 14, 15, 28, 9, 25};
+    const auto sameLists = [&] {
+        for (int slot : listSlots)
+            if (otherLive.m_dynamicState.GetSlotBytes(slot) != live.m_dynamicState.GetSlotBytes(slot))
+                return false;
+        return true;
+    };
+    std::vector<StateSync::DrawingNodeRecord> nodes;
+    std::vector<std::string> geometryTexts;
+    const auto strokeAndCross = [&] {
+        otherLive.m_dynamicState.GetEntry(27, nodes);
+        otherLive.m_dynamicState.GetEntry(6, geometryTexts);
+        return int(nodes.size()) > engineSlot && nodes[size_t(engineSlot)] == node.ToRecord() &&
+               int(geometryTexts.size()) > engineSlot && !geometryTexts[size_t(engineSlot)].empty();
+    };
+    EXPECT_TRUE(ZvTest::WaitFor([&] { return sameLists() && strokeAndCross(); }, frame));
+    for (int slot : listSlots)
+    {
+        EXPECT_GT(live.m_dynamicState.GetSlotBytes(slot).size(), 4u) << slot;
+        EXPECT_EQ(otherLive.m_dynamicState.GetSlotBytes(slot), live.m_dynamicState.GetSlotBytes(slot)) << slot;
+    }
+    const size_t hash = offsetof(StateSync::GlobalState, multiTrackingHash);
+    EXPECT_EQ(std::memcmp(otherLive.GetGlobalBytes() + hash, live.GetGlobalBytes() + hash, 65), 0) << "250 the series hash";
+    ASSERT_TRUE(strokeAndCross());
+    // Three line groups, each closed by its tag.
+    const std::string& cross = geometryTexts[size_t(engineSlot)];
+    size_t groups = 0;
+    for (size_t at = cross.find("l:"); at != std::string::npos; at = cross.find("l:", at + 2))
+        ++groups;
+    EXPECT_EQ(groups, 3u) << cross;
+
+    // The other member's counting list replaces the engine's.
+    std::vector<ProjectIO::ColorPoint> theirs(3);
+    for (int i = 0; i < 3; ++i)
+        theirs[size_t(i)] = {glm::vec3(float(i), 7.0f, 7.0f), 4, 10 + i};
+    other.UpdateCountingPoints(theirs);
+    other.UpdateCountingPointColorMap({{4, 3}});
+    EXPECT_TRUE(ZvTest::WaitFor(
+        [&] { return project->GetCountingPointManager()->GetCountPointList().size() == theirs.size(); }, frame));
+    EXPECT_EQ(project->GetCountingPointManager()->GetCountMap()[4], 3);
+
+    // Nothing of the session reached the database.
+    other.Deinit();
+    client->Disconnect();
+    room.Stop();
+    core.GetMenuStateMachine()->ClearStates();
+    ZvTest::OpenAsCardRestore(core, "cells");
+    project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    for (const ListSlot& list : kSlots)
+        EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
+    EXPECT_TRUE(project->GetMeasuringToolManager()->GetAngles().empty());
     core.GetMenuStateMachine()->ClearStates();
 }
