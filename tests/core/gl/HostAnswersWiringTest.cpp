@@ -12,10 +12,15 @@
 #include "foundation/roimanager/ROIManager.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/ScreenSaver.h"
+#include "geometryrenderer/GeometryRenderer.h"
+#include "keyframes/CameraTrack.h"
 #include "keyframes/KeyFrameManager.h"
+#include "keyframes/WorldStateSnapshot.h"
+#include "keyframes/WorldStateTrack.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "statesync/WorldState.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqgui/GUILoader.h"
@@ -24,7 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 // The answers Core's adapters give now that the class behind each has landed: the
 // room's progress bar for the capture manager, the headset selector's automatic
@@ -146,6 +155,74 @@ TEST_F(HostAnswersWiringTest, TheKeyFramesDrawCoresLabelsInTheAccentColour)
     const glm::vec4 accent = GUILoader::GetInstance().GetColorVariable("Accent");
     EXPECT_EQ(keyFrames.GetAccentColor(), glm::vec3(accent));
     EXPECT_EQ(core.GetProjectHost()->GetAccentColour(), accent);
+}
+
+namespace
+{
+// The textures of the billboards queued on the renderer, in order.
+std::vector<std::shared_ptr<TQ::Texture>> BillboardTextures(const GeometryRenderer& renderer)
+{
+    std::vector<std::shared_ptr<TQ::Texture>> textures;
+    for (const TexturedItem& item : renderer.GetBillboards())
+        textures.push_back(item.texture);
+    return textures;
+}
+
+bool HasVertexOfColour(const GeometryRenderer& renderer, glm::ivec3 rgb)
+{
+    for (const GeometryVertex& v : renderer.GetVertices())
+        if (glm::ivec3(v.r, v.g, v.b) == rgb)
+            return true;
+    return false;
+}
+} // namespace
+
+// In a full Core with a project open, the camera track's markers carry " 1 ", " 2 ",
+// " 3 " and the world-state track's "1", "2", "3", each track with a current-time
+// marker in red and without a label; the spin's pivot handle draws in the accent
+// colour and queues its "Pivot Point" billboard.
+TEST_F(HostAnswersWiringTest, KeyFrameMarkersCarryTheirNumbersAndThePivotItsLabelInTheAccentColour)
+{
+    Core core(glm::ivec2(96, 96));
+    ZvTest::AddConvertedProject(*core.GetVolumeLibrary(), m_dir.Path(), "brain");
+    ZvTest::OpenAsCardRestore(core, "brain");
+    VoxelProject* project = core.GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    CoreKeyFrameHost host(core);
+    const auto label = [&](const std::string& text) { return host.GetLabelTexture(text, 40, 32); };
+    KeyFrameManager& keyFrames = *core.GetKeyFrameManager();
+    GeometryRenderer& renderer = *core.GetGeometryRenderer();
+
+    for (int i = 0; i < 3; ++i)
+        keyFrames.GetCameraTrack().AddKeyFrame(1000 * i, 0, glm::translate(glm::mat4(1.0f), glm::vec3(0.2f * float(i), 0, 0)));
+    renderer.Clear(false);
+    keyFrames.GetCameraTrack().Draw(500);
+    EXPECT_EQ(BillboardTextures(renderer), (std::vector{label(" 1 "), label(" 2 "), label(" 3 ")}));
+    EXPECT_TRUE(HasVertexOfColour(renderer, {200, 0, 0})) << "the current-time marker";
+
+    StateSync::WorldState& live = *core.GetWorldState();
+    for (int i = 0; i < 3; ++i)
+    {
+        KeyFrames::SetFirstHeadTransform(live, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.2f * float(i), 0)));
+        keyFrames.GetWorldStateTrack().AddKeyFrameWithState(1000 * i, 0, true);
+    }
+    renderer.Clear(false);
+    keyFrames.GetWorldStateTrack().Draw(1500);
+    EXPECT_EQ(BillboardTextures(renderer), (std::vector{label("1"), label("2"), label("3")}));
+    EXPECT_TRUE(HasVertexOfColour(renderer, {230, 0, 0})) << "the current-time marker";
+    for (const std::shared_ptr<TQ::Texture>& texture : BillboardTextures(renderer))
+        EXPECT_NE(texture, nullptr);
+
+    GeometryRenderer& projectRenderer = *project->GetGrFront();
+    projectRenderer.Clear(false);
+    keyFrames.SetAreKeyFramesActive(true);
+    keyFrames.SetShowRotationHandle(true);
+    keyFrames.Update(0.0f);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(BillboardTextures(projectRenderer), std::vector{host.GetPivotLabel(width, height)});
+    EXPECT_TRUE(HasVertexOfColour(projectRenderer, glm::ivec3(host.GetAccentColor() * 255.0f)));
+    core.GetMenuStateMachine()->ClearStates();
 }
 
 TEST_F(HostAnswersWiringTest, DeletingAllKeyFramesClearsTheOpenProjectsRegion)

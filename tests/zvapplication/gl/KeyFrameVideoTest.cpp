@@ -237,6 +237,40 @@ TEST_F(KeyFrameVideoTest, ANarrationStoppedBeforeItsEndFinishesItsVideo)
     EXPECT_LE(frames, 12);
 }
 
+// A narration paused after about a second and trimmed there: the trim stops the
+// playback, and that ends the running video, which holds the frames played.
+TEST_F(KeyFrameVideoTest, ATrimmedNarrationFinishesItsVideo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core* core = m_app.GetCore();
+    NarrationPlayer* player = core->GetNarrationPlayer();
+    const NarrationTest::Stream stream = ViewerStream(10);
+    ASSERT_TRUE(player->PlayPresentation("Tour", stream.Handle()));
+    player->RecordVideo();
+    CaptureManager* capture = core->GetCaptureManager();
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+    const std::vector<char> voice(2708, 0);
+    for (int i = 0; i < 11; ++i)
+    {
+        m_app.DrawAll();
+        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
+        capture->Update(0.1f);
+        player->Update(0.0);
+    }
+    ASSERT_TRUE(player->PausePlaying());
+    ASSERT_TRUE(capture->HasCaptureReceiver());
+
+    ASSERT_TRUE(player->TrimRemaining());
+    EXPECT_NE(player->GetState(), NarrationPlayer::Playing);
+    EXPECT_LE(RunCapture(), 2);
+    EXPECT_FALSE(capture->HasCaptureReceiver());
+    const std::vector<fs::path> videos = Videos(m_dir / "Videos");
+    ASSERT_EQ(videos.size(), 1u);
+    const int frames = ProbedFrames(videos[0]);
+    EXPECT_GE(frames, 10);
+    EXPECT_LE(frames, 12);
+}
+
 TEST_F(KeyFrameVideoTest, APresentationWhoseSecondNarrationCannotStartFinishesItsVideo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
