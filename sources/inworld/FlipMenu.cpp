@@ -17,39 +17,39 @@
 
 namespace
 {
-constexpr const char* kOpenHandNode = "Open";
-constexpr const char* kClosedHandNode = "Closed";
-constexpr const char* kMicSignNode = "MicSign";
+constexpr const char* kFlipMenuOpenHandNode = "Open";
+constexpr const char* kFlipMenuClosedHandNode = "Closed";
+constexpr const char* kFlipMenuMicSignNode = "MicSign";
 // How far the buttons' centre stands off the wrist, along the palm's normal.
-constexpr float kLiftDistance = 0.031f;
-constexpr float kLabelBillboardSize = 0.0005f;
-constexpr float kHighlightFactor = 1.5f;
+constexpr float kFlipMenuLiftDistance = 0.031f;
+constexpr float kFlipMenuLabelSize = 0.0005f;
+constexpr float kFlipMenuHighlightFactor = 1.5f;
 const glm::vec4 kFlipMenuModelColour(0.5f, 0.5f, 0.5f, 1.0f);
 
-bool GrabMoveShown(bool mirrorMode)
+bool FlipMenuGrabMoveShown(bool mirrorMode)
 {
     return ConfigManager::GetBoolVariable("grabMove") && !mirrorMode;
 }
 
 // An open hand while grab-to-move is off, a closed one while it is on.
-void ShowHand(FlipMenuButton& button, bool on)
+void ShowFlipMenuHand(FlipMenuButton& button, bool on)
 {
     if (on)
-        button.ShowNode(kClosedHandNode, kOpenHandNode);
+        button.ShowNode(kFlipMenuClosedHandNode, kFlipMenuOpenHandNode);
     else
-        button.ShowNode(kOpenHandNode, kClosedHandNode);
+        button.ShowNode(kFlipMenuOpenHandNode, kFlipMenuClosedHandNode);
 }
 
-void ColourEveryMesh(SceneNode& node, const glm::vec4& colour)
+void ColourFlipMenuModel(SceneNode& node, const glm::vec4& colour)
 {
     for (RenderProxy& proxy : node.GetProxies())
         proxy.SetColor(colour);
     for (int i = 0; i < node.GetChildCount(); ++i)
-        ColourEveryMesh(*node.GetChild(i), colour);
+        ColourFlipMenuModel(*node.GetChild(i), colour);
 }
 
 // The rotation of a frame that may carry the room's scale.
-glm::mat3 UnitRotation(const glm::mat4& frame)
+glm::mat3 FlipMenuRotation(const glm::mat4& frame)
 {
     glm::mat3 rotation(frame);
     for (int i = 0; i < 3; ++i)
@@ -65,7 +65,7 @@ glm::mat3 UnitRotation(const glm::mat4& frame)
 FlipMenu::FlipMenu(IFlipMenuHost& host) : m_host(host)
 {
     AddButton(kGrabMove, "models/FlipMenu/Hand.bdae", glm::vec3(0.0f, 0.0f, -0.1f), "Grab-To-Move",
-              GrabMoveShown(m_host.IsMirrorModeEnabled()), &FlipMenu::PressGrabMove);
+              FlipMenuGrabMoveShown(m_host.IsMirrorModeEnabled()), &FlipMenu::PressGrabMove);
     AddButton(kPodium, "models/FlipMenu/Podium.bdae", glm::vec3(0.0f, 0.0f, 0.1f), "Podium", false,
               &FlipMenu::PressPodium);
     AddButton(kCutSurfaces, "models/FlipMenu/Cut.bdae", glm::vec3(0.1f, 0.0f, 0.0f), "Cut Surfaces",
@@ -89,9 +89,9 @@ void FlipMenu::AddButton(const std::string& name, const std::string& modelFile, 
 void FlipMenu::Init()
 {
     FlipMenuButton& grabMove = *m_buttons.at(kGrabMove);
-    const bool on = GrabMoveShown(m_host.IsMirrorModeEnabled());
+    const bool on = FlipMenuGrabMoveShown(m_host.IsMirrorModeEnabled());
     grabMove.SetState(on);
-    ShowHand(grabMove, on);
+    ShowFlipMenuHand(grabMove, on);
 }
 
 void FlipMenu::SetPodium(IFlipMenuPodium* podium)
@@ -123,7 +123,7 @@ void FlipMenu::PressGrabMove()
         ConfigManager::m_variableChangedCallback();
     FlipMenuButton& button = *m_buttons.at(kGrabMove);
     button.SetState(on);
-    ShowHand(button, on);
+    ShowFlipMenuHand(button, on);
 }
 
 void FlipMenu::PressPodium()
@@ -176,14 +176,14 @@ void FlipMenu::PlaceButtons()
 {
     const glm::mat4 frame = m_transform * glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1)) *
                             glm::rotate(glm::mat4(1.0f), glm::pi<float>(), glm::vec3(0, 1, 0));
-    const glm::mat3 rotation = UnitRotation(frame);
+    const glm::mat3 rotation = FlipMenuRotation(frame);
     const glm::vec3 palm = rotation[1];
     const glm::vec3 roomUp = glm::vec3(m_host.GetWorldMatrix()[2]);
     const float upLength = glm::length(roomUp);
     const float facing = upLength > 0.0f ? glm::dot(roomUp / upLength, palm) : 0.0f;
     m_isFlipped = facing > kFlipThreshold;
 
-    const glm::vec3 lift = glm::vec3(m_transform[3]) + kLiftDistance * palm;
+    const glm::vec3 lift = glm::vec3(m_transform[3]) + kFlipMenuLiftDistance * palm;
     // The buttons grow from nothing to full size while the palm turns the last bit up.
     const float scale = std::clamp((facing - kFlipThreshold) * 10.0f, 0.0f, 1.0f);
     for (const auto& entry : m_buttons)
@@ -206,7 +206,7 @@ void FlipMenu::NonGUIDraw(RenderQueue& queue)
     if (!m_isFlipped || !m_isEnabled)
         return;
     const bool muted = m_host.GetIsMuted();
-    if (SceneNode* sign = m_buttons.at(kMute)->FindNode(kMicSignNode))
+    if (SceneNode* sign = m_buttons.at(kMute)->FindNode(kFlipMenuMicSignNode))
         sign->SetVisible(muted);
 
     // Every eye draws the models; the labels and spheres are queued once and drawn in
@@ -219,11 +219,11 @@ void FlipMenu::NonGUIDraw(RenderQueue& queue)
     for (const auto& entry : m_buttons)
     {
         FlipMenuButton& button = *entry.second;
-        const glm::mat3 rotation = UnitRotation(button.m_frame);
+        const glm::mat3 rotation = FlipMenuRotation(button.m_frame);
         if (renderer && button.GetLabelTexture())
         {
             const glm::vec3 at = button.m_base + 0.04f * rotation[1] - 0.02f * rotation[2];
-            renderer->AddVertex(at, kLabelBillboardSize, glm::ivec4(255));
+            renderer->AddVertex(at, kFlipMenuLabelSize, glm::ivec4(255));
             renderer->SetTexture(button.GetLabelTexture(), button.GetLabelSize(), button.GetLabelSize() / 2);
             renderer->CommitBillboards();
         }
@@ -231,7 +231,7 @@ void FlipMenu::NonGUIDraw(RenderQueue& queue)
         {
             model->SetLocalMatrix(button.m_modelMatrix);
             model->SetDirty();
-            ColourEveryMesh(*model, kFlipMenuModelColour);
+            ColourFlipMenuModel(*model, kFlipMenuModelColour);
             queue.Add(model);
             queue.Flush(*camera);
         }
@@ -239,7 +239,7 @@ void FlipMenu::NonGUIDraw(RenderQueue& queue)
         {
             const InteractiveObject& object = *button.GetObject();
             const bool highlighted = object.m_hovered[0] || object.m_hovered[1] || object.m_grabbed;
-            const glm::vec3 colour = button.GetColor() * (highlighted ? kHighlightFactor : 1.0f);
+            const glm::vec3 colour = button.GetColor() * (highlighted ? kFlipMenuHighlightFactor : 1.0f);
             spheres->AddInstance(button.m_modelMatrix, glm::vec4(colour, kSphereAlpha));
         }
     }

@@ -30,7 +30,7 @@
 namespace
 {
 // Hands out an empty texture per text and remembers what was asked.
-struct RecordingLabels : ILabelTextureFactory
+struct FlipMenuTestLabels : ILabelTextureFactory
 {
     std::shared_ptr<TQ::Texture> GetLabelTexture(const std::string& text, const glm::vec4&, const glm::vec4&, int32_t,
                                                  glm::ivec2&, bool) override
@@ -65,7 +65,7 @@ struct FakeFlipMenuHost : IFlipMenuHost
     FlipMenuSphere* spheres = nullptr;
     mutable ObjectScene scene;
     TQ::Camera camera;
-    mutable RecordingLabels labels;
+    mutable FlipMenuTestLabels labels;
     mutable GeometryRenderer renderer{0};
     bool headset = true;
     glm::mat4 world{1.0f};
@@ -74,18 +74,18 @@ struct FakeFlipMenuHost : IFlipMenuHost
     std::vector<bool> sentCuts;
 };
 
-struct FakePodium : IFlipMenuPodium
+struct FlipMenuTestPodium : IFlipMenuPodium
 {
     bool GetIsEnabled() const override { return enabled; }
     void SetIsEnabled(bool value) override { enabled = value; }
     bool enabled = false;
 };
 
-const char* const kButtonNames[] = {FlipMenu::kGrabMove, FlipMenu::kPodium, FlipMenu::kCutSurfaces, FlipMenu::kMute};
+const char* const kFlipMenuButtonNames[] = {FlipMenu::kGrabMove, FlipMenu::kPodium, FlipMenu::kCutSurfaces, FlipMenu::kMute};
 
 // A wrist whose palm faces the room's up (z) with the cosine d: the menu's palm normal
 // is the negated first column of the wrist frame.
-glm::mat4 WristFacing(float d, const glm::vec3& position = glm::vec3(0.2f, 0.3f, 1.0f))
+glm::mat4 FlipMenuWristFacing(float d, const glm::vec3& position = glm::vec3(0.2f, 0.3f, 1.0f))
 {
     const float side = std::sqrt(std::max(0.0f, 1.0f - d * d));
     glm::mat4 wrist(1.0f);
@@ -131,7 +131,7 @@ protected:
     void Press(const char* name) { Button(name).GetObject()->m_onGrab(); }
     bool AnyObjectEnabled() const
     {
-        for (const char* name : kButtonNames)
+        for (const char* name : kFlipMenuButtonNames)
             if (m_menu->GetButton(name)->GetObject()->m_enabled)
                 return true;
         return false;
@@ -139,7 +139,7 @@ protected:
     // Two updates: the objects follow the flip found by the update before.
     void Show(float d = 0.95f)
     {
-        m_menu->SetTransform(WristFacing(d));
+        m_menu->SetTransform(FlipMenuWristFacing(d));
         m_menu->Update();
         m_menu->Update();
     }
@@ -180,13 +180,13 @@ TEST_F(FlipMenuTest, TheButtonsGrowAsThePalmTurnsUp)
         EXPECT_EQ(DrawnSpheres(), c.flipped ? 4u : 0u);
         if (!c.flipped)
             continue;
-        for (const char* name : kButtonNames)
+        for (const char* name : kFlipMenuButtonNames)
         {
             const FlipMenuButton& button = Button(name);
             EXPECT_NEAR(glm::length(glm::vec3(button.m_modelMatrix[0])), c.scale, 1e-4f) << name;
             // Lifted off the wrist along the palm, then out by the button's offset in the
             // menu's frame.
-            const glm::mat4 wrist = WristFacing(c.d);
+            const glm::mat4 wrist = FlipMenuWristFacing(c.d);
             const glm::mat3 frame = glm::mat3(button.m_frame);
             const glm::vec3 expected = glm::vec3(wrist[3]) + 0.031f * frame[1] + frame * button.GetOffset();
             ZvTest::ExpectNear(button.m_base, expected, 1e-5f);
@@ -263,7 +263,7 @@ TEST_F(FlipMenuTest, PodiumShowsAndSwitchesThePodiumOnlyOnceOneIsGiven)
     Press(FlipMenu::kPodium);
     EXPECT_FALSE(Button(FlipMenu::kPodium).GetState()) << "no podium: off, and the press does nothing";
 
-    FakePodium podium;
+    FlipMenuTestPodium podium;
     podium.enabled = true;
     m_menu->SetPodium(&podium);
     EXPECT_TRUE(Button(FlipMenu::kPodium).GetState());
@@ -349,7 +349,7 @@ TEST_F(FlipMenuTest, EachButtonDrawsItsLabelAndOneSphereInItsColourOnceAFrame)
     ASSERT_EQ(m_host.renderer.GetBillboards().size(), 4u);
 
     std::vector<glm::vec4> expected;
-    for (const char* name : kButtonNames)
+    for (const char* name : kFlipMenuButtonNames)
     {
         const glm::vec3 colour = Button(name).GetColor();
         const bool lit = std::string(name) == FlipMenu::kPodium || std::string(name) == FlipMenu::kCutSurfaces;

@@ -17,7 +17,7 @@
 
 namespace
 {
-using DigitTextures = std::array<const TQ::Texture*, 4>;
+using WatchDigitTextures = std::array<const TQ::Texture*, 4>;
 
 class WristwatchTest : public ZvTest::InWorldGLTest
 {
@@ -38,9 +38,9 @@ protected:
     }
 
     // The texture each digit node shows.
-    DigitTextures Shown() const
+    WatchDigitTextures Shown() const
     {
-        DigitTextures shown{};
+        WatchDigitTextures shown{};
         for (int i = 0; i < 4; ++i)
         {
             SceneNode* node = m_watch->GetDigitNode(i);
@@ -81,7 +81,7 @@ TEST_F(WristwatchTest, TheModelHasItsBodyAndDigitsAndReadsMidnightAtStart)
     // digits must read 0.
     m_clock.Set(0, 0);
     m_watch->Update();
-    const DigitTextures midnight = {Digit(0), Digit(0), Digit(0), Digit(0)};
+    const WatchDigitTextures midnight = {Digit(0), Digit(0), Digit(0), Digit(0)};
     EXPECT_EQ(Shown(), midnight);
 }
 
@@ -90,7 +90,7 @@ TEST_F(WristwatchTest, OnlyTheDigitsThatChangeAreWritten)
     m_watch->Init();
     m_clock.Set(9, 59);
     m_watch->Update();
-    DigitTextures expected = {Digit(0), Digit(9), Digit(5), Digit(9)};
+    WatchDigitTextures expected = {Digit(0), Digit(9), Digit(5), Digit(9)};
     ASSERT_EQ(Shown(), expected);
 
     // Every digit changes at 10:00.

@@ -25,7 +25,7 @@ namespace
 {
 using TQ::VR::IController;
 
-struct WiringPodium : IFlipMenuPodium
+struct WristWiringPodium : IFlipMenuPodium
 {
     bool GetIsEnabled() const override { return enabled; }
     void SetIsEnabled(bool value) override { enabled = value; }
@@ -130,7 +130,7 @@ TEST_F(WristWiringTest, ThePalmUpWristShowsTheButtonsAndAPressOnPodiumShowsThePo
     ASSERT_NE(headset, nullptr);
     auto [left, right] = headset->AddHandControllers();
     FlipMenu& menu = *m_core->GetFlipMenu();
-    WiringPodium podium;
+    WristWiringPodium podium;
     menu.SetPodium(&podium);
     left->SetPose(glm::vec3(0.0f, 0.3f, 1.0f), glm::mat4(1.0f));
     right->SetPose(glm::vec3(0.5f, 0.5f, 2.0f), glm::mat4(1.0f));
