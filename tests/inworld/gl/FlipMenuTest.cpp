@@ -366,8 +366,24 @@ TEST_F(FlipMenuTest, EachButtonDrawsItsLabelAndOneSphereInItsColourOnceAFrame)
             found = found || glm::length(c - colour) < 1e-5f;
         EXPECT_TRUE(found) << colour.r << " " << colour.g << " " << colour.b << " " << colour.a;
     }
+    // Each label hangs beside its button, in the menu's frame.
+    std::vector<glm::vec3> labelPlaces;
+    for (const char* name : kFlipMenuButtonNames)
+    {
+        const FlipMenuButton& button = Button(name);
+        const glm::mat3 frame(button.m_frame);
+        labelPlaces.push_back(button.m_base + 0.04f * frame[1] - 0.02f * frame[2]);
+    }
     for (const TexturedItem& billboard : m_host.renderer.GetBillboards())
+    {
         EXPECT_NE(billboard.texture, nullptr);
+        const GeometryVertex& vertex = m_host.renderer.GetVertices().at(size_t(billboard.vertex));
+        EXPECT_FLOAT_EQ(vertex.size, 0.0005f);
+        bool placed = false;
+        for (const glm::vec3& place : labelPlaces)
+            placed = placed || glm::length(glm::vec3(vertex.x, vertex.y, vertex.z) - place) < 1e-5f;
+        EXPECT_TRUE(placed) << vertex.x << " " << vertex.y << " " << vertex.z;
+    }
 
     // The next frame queues them again.
     m_host.renderer.Clear(false);
