@@ -56,6 +56,10 @@
 #include "inworld/Teleprompter.h"
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
+#include "core/CoreFlipMenuHost.h"
+#include "core/SelectorWristwatch.h"
+#include "inworld/FlipMenu.h"
+#include "inworld/Wristwatch.h"
 #include "ipc/NNGListener.h"
 #include "ddehandler/DDEHandler.h"
 #include "core/CoreLinkHost.h"
@@ -209,7 +213,13 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_tabletHost = new CoreTabletHost(*this);
     m_tablet = new Tablet(*m_tabletHost);
     m_tablet->Init(glm::ivec2(780, 520), glm::ivec2(72, 72));
+    m_wristwatch = new Wristwatch(m_materialFactory, m_camera);
+    m_wristwatch->Init();
     m_confirmationPrompt = new ConfirmationPrompt(*m_promptPresenter, *m_displayViews);
+    // Its buttons show the session's microphone and mirror mode from the start.
+    m_flipMenuHost = new CoreFlipMenuHost(*this);
+    m_flipMenu = new FlipMenu(*m_flipMenuHost);
+    m_flipMenu->Init();
     m_screenSaverHost = new CoreScreenSaverHost(*this);
     m_screenSaver = new ScreenSaver(*m_displayViews, *m_screenSaverHost);
     m_captureManager = new CaptureManager(m_captureHost);
@@ -255,6 +265,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     services.microphone = m_selectorMicrophone;
     m_selectorCapture = new SelectorCapture(*m_captureManager);
     services.capture = m_selectorCapture;
+    m_selectorWristwatch = new SelectorWristwatch(*m_wristwatch);
+    services.wristwatch = m_selectorWristwatch;
     m_vrSelector->SetServices(services);
     // The cloud handlers come late in the order, after the authenticator they sign with.
     m_s3Handler = new S3Handler(m_userAuthenticator);
@@ -323,6 +335,17 @@ Core::~Core()
     Release(m_screenSaver);
     Release(m_screenSaverHost);
     Release(m_confirmationPrompt);
+    // Before the object scene its buttons are in and the material factory of its models.
+    Release(m_flipMenu);
+    Release(m_flipMenuHost);
+    if (m_vrSelector && m_selectorWristwatch)
+    {
+        VRSelectorServices services = m_vrSelector->GetServices();
+        services.wristwatch = nullptr;
+        m_vrSelector->SetServices(services);
+    }
+    Release(m_selectorWristwatch);
+    Release(m_wristwatch);
     // Before the event manager, object scene and material factory it was built with.
     Release(m_tablet);
     Release(m_tabletHost);

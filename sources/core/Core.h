@@ -41,6 +41,10 @@ class SelectorDroneCamera;
 class Teleprompter;
 class Tablet;
 class CoreTabletHost;
+class Wristwatch;
+class SelectorWristwatch;
+class FlipMenu;
+class CoreFlipMenuHost;
 class DDEHandler;
 class MaskOctreeRasterExtractor;
 class RoomManager;
@@ -231,6 +235,10 @@ public:
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
     // without graphics.
     AudioScene* GetAudioScene() const { return m_audioScene; }
+    // The watch on the wrist and the toggles that grow around it when the wrist is
+    // turned up; null on a Core without graphics.
+    Wristwatch* GetWristwatch() const { return m_wristwatch; }
+    FlipMenu* GetFlipMenu() const { return m_flipMenu; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -358,4 +366,8 @@ private:
     SelectorMicrophone* m_selectorMicrophone = nullptr;
     CoreTabletHost* m_tabletHost = nullptr;
     Tablet* m_tablet = nullptr;
+    Wristwatch* m_wristwatch = nullptr;
+    SelectorWristwatch* m_selectorWristwatch = nullptr;
+    CoreFlipMenuHost* m_flipMenuHost = nullptr;
+    FlipMenu* m_flipMenu = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "core/Core.h"
 #include "core/CoreSharedAnswers.h"
 #include "inworld/ConfettiManager.h"
+#include "inworld/FlipMenu.h"
+#include "inworld/Wristwatch.h"
 #include "inworld/ImageArc.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Tablet.h"
@@ -33,6 +35,8 @@ ToolchainServices ToolchainNeighbours::Services()
     services.radialPanels = this;
     services.geometrySharing = &m_geometrySharing;
     services.confetti = this;
+    services.wrist = this;
+    services.flipMenu = this;
     return services;
 }
 
@@ -164,4 +168,20 @@ void ToolchainNeighbours::ReleaseRadialMenuPanel(const GUIElement* panel)
 {
     if (MenuStateMachine* menus = m_core.GetMenuStateMachine())
         menus->ReleaseRadialMenuPanel(panel);
+}
+
+void ToolchainNeighbours::PlaceOnWrist(const glm::mat4& wrist)
+{
+    Wristwatch* watch = m_core.GetWristwatch();
+    if (!watch)
+        return;
+    watch->PlaceOnWrist(wrist);
+    if (FlipMenu* menu = m_core.GetFlipMenu())
+        menu->SetTransform(watch->GetTransform());
+}
+
+void ToolchainNeighbours::SetEnabled(bool enabled)
+{
+    if (FlipMenu* menu = m_core.GetFlipMenu())
+        menu->SetEnabled(enabled);
 }

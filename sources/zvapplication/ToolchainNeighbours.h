@@ -16,8 +16,8 @@ class Toolchain;
 // session shares the hands, the label textures write the button labels and the
 // exhibit-mode switch hides them, the image arc follows the hands, the tablet's
 // screen is pointed at and clicked, the menus put tools into them and show their
-// radial menus, what the tools draw is shared with the session, and the confetti
-// celebrates.
+// radial menus, what the tools draw is shared with the session, the confetti
+// celebrates, and the watch and the flip menu follow the wrist.
 class ToolchainNeighbours : public IToolSelection,
                             public IToolchainVirtualDisplay,
                             public IToolchainPlayback,
@@ -25,7 +25,9 @@ class ToolchainNeighbours : public IToolSelection,
                             public IToolchainImageArc,
                             public IToolchainTablet,
                             public IToolchainRadialPanels,
-                            public IToolchainConfetti
+                            public IToolchainConfetti,
+                            public IToolchainWrist,
+                            public IToolchainFlipMenu
 {
 public:
     explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_geometrySharing(core) {}
@@ -58,6 +60,10 @@ public:
     void ReleaseRadialMenuPanel(const GUIElement* panel) override;
     // Core's confetti ring; nothing on a Core without one.
     void ShootConfetti() override;
+    // Core's watch goes onto the wrist and the flip menu follows it; a trigger on
+    // nothing by the wrist hand suspends the menu.
+    void PlaceOnWrist(const glm::mat4& wrist) override;
+    void SetEnabled(bool enabled) override;
 
 private:
     Core& m_core;

@@ -9,6 +9,8 @@
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
 #include "inworld/Tablet.h"
+#include "inworld/FlipMenu.h"
+#include "inworld/Wristwatch.h"
 #include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuHost.h"
@@ -249,6 +251,17 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             m_skyboxQueue->Add(node);
             m_skyboxQueue->Flush(*camera);
         }
+
+    // The watch and the flip menu on the wrist, only in the headset; before the
+    // geometry so that the menu's labels are drawn in this eye.
+    if (m_core && m_skyboxQueue && CoreSharedAnswers(*m_core).IsHeadsetInUse() &&
+        (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot")))
+    {
+        if (Wristwatch* watch = m_core->GetWristwatch())
+            watch->NonGUIDraw();
+        if (FlipMenu* flipMenu = m_core->GetFlipMenu())
+            flipMenu->NonGUIDraw(*m_skyboxQueue);
+    }
 
     if (camera)
         AddParticipants(cameraCapture, *camera);

@@ -24,6 +24,8 @@
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Teleprompter.h"
 #include "inworld/Tablet.h"
+#include "inworld/FlipMenu.h"
+#include "inworld/Wristwatch.h"
 #include "keyframes/KeyFrameManager.h"
 #include "learningmodules/LearningModuleState.h"
 #include "menustates/MenuStateMachine.h"
@@ -397,6 +399,11 @@ void zvApplication::Update(float dt)
 
     if (m_toolchain)
         m_toolchain->UpdateWristHand();
+    // The watch's digits and the flip menu follow the wrist the toolchain just placed.
+    if (Wristwatch* watch = m_core->GetWristwatch())
+        watch->Update();
+    if (FlipMenu* flipMenu = m_core->GetFlipMenu())
+        flipMenu->Update();
 
     if (selector)
     {

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the white line icons of the tool menus as 64x64 RGBA PVR (version 3) textures.
+"""Draws the white line icons of the tool menus, and the wristwatch's seven-segment digits, as 64x64 RGBA PVR
+(version 3) textures.
 
 Usage: draw_menu_icons.py <output folder>
 Each icon is a union of strokes and discs given as distance functions, antialiased over one pixel.
@@ -254,6 +255,30 @@ def pixels(shapes, color=(255, 255, 255)):
     return bytes(data)
 
 
+# The wristwatch's seven-segment digits: lit segments on the dark face, opaque, since the
+# watch draws them without blending. Segments a to g: top, upper right, lower right,
+# bottom, lower left, upper left, middle.
+SEVEN_SEGMENTS = {
+    "a": (22, 10, 42, 10), "b": (44, 12, 44, 30), "c": (44, 34, 44, 52), "d": (22, 54, 42, 54),
+    "e": (20, 34, 20, 52), "f": (20, 12, 20, 30), "g": (22, 32, 42, 32),
+}
+DIGIT_SEGMENTS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
+DIGIT_FACE = (12, 14, 12)
+DIGIT_LIT = (110, 255, 130)
+
+
+def digit_pixels(digit):
+    shapes = [segment(*SEVEN_SEGMENTS[name], 5) for name in DIGIT_SEGMENTS[digit]]
+    data = bytearray()
+    for row in range(SIZE):
+        for column in range(SIZE):
+            x, y = column + 0.5, row + 0.5
+            distance = min(shape(x, y) for shape in shapes)
+            lit = max(0.0, min(1.0, 0.5 - distance))
+            data += bytes(int(round(face + (on - face) * lit)) for face, on in zip(DIGIT_FACE, DIGIT_LIT)) + b"\xff"
+    return bytes(data)
+
+
 def header():
     # Version 3, no flags, RGBA 8888, linear colour space, unsigned bytes, one surface, face and level.
     pixel_format = struct.unpack("<Q", b"rgba\x08\x08\x08\x08")[0]
@@ -267,6 +292,9 @@ def main():
     for name, shapes in ICONS.items():
         with open(f"{sys.argv[1]}/{name}", "wb") as output:
             output.write(header() + pixels(shapes, COLORS.get(name, (255, 255, 255))))
+    for digit in range(10):
+        with open(f"{sys.argv[1]}/7_segment_{digit}.pvr", "wb") as output:
+            output.write(header() + digit_pixels(digit))
     return 0
 
 

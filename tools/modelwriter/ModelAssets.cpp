@@ -76,6 +76,40 @@ const glm::vec4 kWood(0.55f, 0.4f, 0.25f, 1.0f);
 const glm::vec4 kRed(0.8f, 0.1f, 0.1f, 1.0f);
 const glm::vec4 kGreen(0.1f, 0.7f, 0.2f, 1.0f);
 
+// The watch: its case ("WatchBody"), the strap through it ("WatchBody2") and the four
+// digits on the face, which show the digit 0 until the watch gives them the time.
+ModelFile::Model WristwatchModel()
+{
+    ModelFile::Model model;
+    Node top;
+    top.name = "Wristwatch";
+    top.children = BoxNodes(model, {{"WatchBody", {0.02f, 0.004f, 0.02f}, {0, 0, 0}, kDark},
+                                    {"WatchBody2", {0.012f, 0.002f, 0.045f}, {0, -0.0015f, 0}, kDark}});
+    ModelMaterialDesc digit = ModelFile::ColorEffect(glm::vec4(1.0f));
+    for (int slot : {ModelMaterialDesc::Ambient, ModelMaterialDesc::Diffuse})
+    {
+        digit.params[slot].kind = ModelMaterialParam::Texture;
+        digit.params[slot].texture = "7_segment_0.png";
+    }
+    const float across[] = {-0.012f, -0.004f, 0.004f, 0.012f};
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "segDisplay_" + std::to_string(i);
+        // One material per digit: the watch gives each its own texture.
+        model.effects[name + "-effect"] = digit;
+        model.materialEffects[name + "-material"] = name + "-effect";
+        model.geometries.push_back({name + "-mesh", {{ModelFile::MakeBox({0.004f, 0.001f, 0.007f}), "surface"}}});
+        Node node;
+        node.name = name;
+        node.geometry = name + "-mesh";
+        node.materials["surface"] = name + "-material";
+        node.translate = glm::vec3(across[i], 0.0045f, 0.0f);
+        top.children.push_back(node);
+    }
+    model.scene = ModelFile::SceneDocument({top});
+    return model;
+}
+
 // A hand controller pointing along -z: the body with its glow shell, the parts that
 // the tool list moves (trigger, thumbstick, menu button, grip), the touchpad contact
 // marker, the touchpad dial's pad and arrow, the small screen the coordinate reader writes on, and the cut plane that
@@ -225,12 +259,7 @@ int main(int argc, char** argv)
         {"models/Tablet/Tablet.bdae",
          BoxModel("Tablet", {{"Frame", {0.15f, 0.1f, 0.006f}, {0, 0, 0}, kDark},
                              {"Screen", {0.14f, 0.09f, 0.001f}, {0, 0, 0.0065f}, glm::vec4(1.0f)}})},
-        {"models/Wristwatch/Wristwatch.bdae",
-         BoxModel("Wristwatch", {{"Case", {0.02f, 0.004f, 0.02f}, {0, 0, 0}, kDark},
-                                 {"segDisplay_0", {0.004f, 0.001f, 0.007f}, {-0.012f, 0.0045f, 0}, kGreen},
-                                 {"segDisplay_1", {0.004f, 0.001f, 0.007f}, {-0.004f, 0.0045f, 0}, kGreen},
-                                 {"segDisplay_2", {0.004f, 0.001f, 0.007f}, {0.004f, 0.0045f, 0}, kGreen},
-                                 {"segDisplay_3", {0.004f, 0.001f, 0.007f}, {0.012f, 0.0045f, 0}, kGreen}})},
+        {"models/Wristwatch/Wristwatch.bdae", WristwatchModel()},
         {"models/Podium/Button.bdae", BoxModel("Button", {{"Button", {0.03f, 0.01f, 0.03f}, {0, 0, 0}, kRed}})},
         {"models/Podium/HalfSquareTorus.bdae",
          BoxModel("HalfSquareTorus", {{"Left", {0.01f, 0.05f, 0.01f}, {-0.05f, 0, 0}, kGrey},
