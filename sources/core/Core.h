@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class AudioRecorder;
 class AudioScene;
 class BaseProject;
 class CaptureManager;
@@ -231,6 +232,8 @@ public:
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
     // without graphics.
     AudioScene* GetAudioScene() const { return m_audioScene; }
+    // Records the microphone to MP3 files; null on a Core without graphics.
+    AudioRecorder* GetAudioRecorder() const { return m_audioRecorder; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -358,4 +361,5 @@ private:
     SelectorMicrophone* m_selectorMicrophone = nullptr;
     CoreTabletHost* m_tabletHost = nullptr;
     Tablet* m_tablet = nullptr;
+    AudioRecorder* m_audioRecorder = nullptr;
 };
