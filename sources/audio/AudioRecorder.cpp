@@ -64,6 +64,8 @@ bool AudioRecorder::PrepareFolder()
 {
     if (m_recordingFolder.empty())
         m_recordingFolder = TQ::FileSystem::GetAbsolutePath(m_timeText(), TQ::Location::UserMusic).string();
+    if (m_recordingFolder.empty())
+        return false;
     // A folder that cannot be made shows up when the file cannot be opened.
     boost::system::error_code error;
     const boost::filesystem::path music = TQ::FileSystem::GetAbsolutePath("", TQ::Location::UserMusic);
@@ -71,7 +73,7 @@ bool AudioRecorder::PrepareFolder()
         boost::filesystem::create_directories(music, error);
     if (!boost::filesystem::is_directory(m_recordingFolder, error))
         TQ::FileSystem::MkDir(m_recordingFolder);
-    return !m_recordingFolder.empty();
+    return true;
 }
 
 // The start time as the name; a second recording within the same second gets "_2",
@@ -90,7 +92,12 @@ void AudioRecorder::StartRecording()
 {
     if (m_state != kIdle)
         return;
-    PrepareFolder();
+    if (!PrepareFolder())
+    {
+        LogMessage(LogError, "The microphone cannot be recorded: the user has no Music folder");
+        ZVLOG_LOCATION();
+        return;
+    }
     m_state = kRecording;
     m_fileName = NextFileName();
 
