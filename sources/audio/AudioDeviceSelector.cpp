@@ -12,10 +12,31 @@ bool Lists(const std::vector<std::string>& names, const std::string& name)
 }
 } // namespace
 
-AudioDeviceSelector::AudioDeviceSelector() : AudioDeviceSelector(CreateOpenALAudioApi()) {}
+namespace
+{
+AudioDeviceSelector::ApiFactory& DefaultAudioApiFactory()
+{
+    static AudioDeviceSelector::ApiFactory factory;
+    return factory;
+}
+
+std::shared_ptr<AudioApi> DefaultAudioApi()
+{
+    const AudioDeviceSelector::ApiFactory& factory = DefaultAudioApiFactory();
+    std::shared_ptr<AudioApi> api = factory ? factory() : nullptr;
+    return api ? api : CreateOpenALAudioApi();
+}
+} // namespace
+
+void AudioDeviceSelector::SetDefaultApiFactory(ApiFactory factory)
+{
+    DefaultAudioApiFactory() = std::move(factory);
+}
+
+AudioDeviceSelector::AudioDeviceSelector() : AudioDeviceSelector(DefaultAudioApi()) {}
 
 AudioDeviceSelector::AudioDeviceSelector(std::shared_ptr<AudioApi> api)
-    : m_api(api ? std::move(api) : CreateOpenALAudioApi())
+    : m_api(api ? std::move(api) : DefaultAudioApi())
 {
     // Without a playback device there is no context: the scene stays silent.
     if (AudioApi::Device device = m_api->OpenDevice(nullptr))

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioApi.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ public:
     static constexpr uint32_t kCaptureFrequency = 12000;
     static constexpr int kCaptureBufferSamples = 1354;
 
-    // With OpenAL.
+    using ApiFactory = std::function<std::shared_ptr<AudioApi>()>;
+
+    // With OpenAL, or the library the default factory gives.
     AudioDeviceSelector();
+    // A null library: as the default constructor.
     explicit AudioDeviceSelector(std::shared_ptr<AudioApi> api);
     ~AudioDeviceSelector();
     AudioDeviceSelector(const AudioDeviceSelector&) = delete;
@@ -49,6 +53,10 @@ public:
     void SetIsContextDirty(bool dirty) { m_isContextDirty = dirty; }
 
     const std::shared_ptr<AudioApi>& GetApi() const { return m_api; }
+
+    // The library of selectors built without one; an empty factory restores OpenAL.
+    // Tests run the whole application on a scripted library with it.
+    static void SetDefaultApiFactory(ApiFactory factory);
 
     // A run of NUL-terminated names ended by an empty one; null gives no names.
     static std::vector<std::string> SplitDeviceList(const char* list);

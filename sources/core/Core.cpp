@@ -1,5 +1,6 @@
 #include "core/Core.h"
 
+#include "audio/AudioRecorder.h"
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
@@ -169,6 +170,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_objectScene = new ObjectScene();
     m_virtualDisplay = BuildVirtualDisplay(dpi);
     m_secondVirtualDisplay = BuildVirtualDisplay(dpi);
+    // Idle until the voice-recorder tool or the host starts a recording.
+    m_audioRecorder = new AudioRecorder();
     m_menuStateMachine = new MenuStateMachine(*m_menuHost, *m_projectViewHost);
     m_menuStateMachine->SetNarrationDisplay(m_menuHost->GetNarrationDisplay());
     m_menuStateMachine->Init();
@@ -356,6 +359,8 @@ Core::~Core()
     Release(m_menuStateMachine);
     Release(m_virtualDisplay);
     Release(m_secondVirtualDisplay);
+    // A running recording is finished, so that its file stays playable.
+    Release(m_audioRecorder);
     // Before the material factory its model was loaded with.
     Release(m_flipMenuSphere);
     // Before the room that shows its export's progress; it waits for a running export.

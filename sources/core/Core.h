@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class AudioRecorder;
 class AudioScene;
 class BaseProject;
 class CaptureManager;
@@ -239,6 +240,8 @@ public:
     // turned up; null on a Core without graphics.
     Wristwatch* GetWristwatch() const { return m_wristwatch; }
     FlipMenu* GetFlipMenu() const { return m_flipMenu; }
+    // Records the microphone to MP3 files; null on a Core without graphics.
+    AudioRecorder* GetAudioRecorder() const { return m_audioRecorder; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -370,4 +373,5 @@ private:
     SelectorWristwatch* m_selectorWristwatch = nullptr;
     CoreFlipMenuHost* m_flipMenuHost = nullptr;
     FlipMenu* m_flipMenu = nullptr;
+    AudioRecorder* m_audioRecorder = nullptr;
 };

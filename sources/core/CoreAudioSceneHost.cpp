@@ -1,5 +1,6 @@
 #include "core/CoreAudioSceneHost.h"
 
+#include "audio/AudioRecorder.h"
 #include "capture/CaptureManager.h"
 #include "core/Core.h"
 #include "core/CoreSharedAnswers.h"
@@ -86,4 +87,9 @@ void CoreAudioSceneHost::PushCaptureAudio(const char* bytes, int32_t byteCount)
 glm::vec3 CoreAudioSceneHost::GetHeadPosition() const
 {
     return CoreSharedAnswers(m_core).GetHeadPosition();
+}
+
+IAudioRecorderInput* CoreAudioSceneHost::GetAudioRecorder() const
+{
+    return m_core.GetAudioRecorder();
 }

@@ -1,5 +1,6 @@
 #include "core/CoreLinkHost.h"
 
+#include "audio/AudioRecorder.h"
 #include "core/Core.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
@@ -26,6 +27,11 @@ void CoreLinkHost::StopNarrationRecording()
 {
     if (NarrationPlayer* player = m_core.GetNarrationPlayer())
         player->StopRecording();
+}
+
+IAudioRecording* CoreLinkHost::GetAudioRecording()
+{
+    return m_core.GetAudioRecorder() ? &m_recording : nullptr;
 }
 
 int CoreLinkHost::GetClientState()

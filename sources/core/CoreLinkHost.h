@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoreAudioRecording.h"
 #include "ddehandler/DDELinkHost.h"
 
 class Core;
@@ -8,14 +9,13 @@ class Core;
 class CoreLinkHost : public IDDELinkHost
 {
 public:
-    explicit CoreLinkHost(Core& core) : m_core(core) {}
+    explicit CoreLinkHost(Core& core) : m_core(core), m_recording(core) {}
 
     bool IsNarrationPlaying() override;
     void StopNarrationPlaying() override;
     bool IsNarrationRecording() override;
     void StopNarrationRecording() override;
-    // The application has no audio recorder yet (AudioRecorder): nothing records.
-    IAudioRecording* GetAudioRecording() override { return nullptr; }
+    IAudioRecording* GetAudioRecording() override;
 
     int GetClientState() override;
     void DisconnectClient() override;
@@ -25,4 +25,5 @@ public:
 
 private:
     Core& m_core;
+    CoreAudioRecording m_recording;
 };

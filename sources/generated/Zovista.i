@@ -2173,6 +2173,7 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore AudioDeviceSelector::AudioDeviceSelector(std::shared_ptr<AudioApi>);
 %ignore AudioDeviceSelector::GetApi;
 %ignore AudioDeviceSelector::SplitDeviceList;
+%ignore AudioDeviceSelector::SetDefaultApiFactory;
 %ignore AudioScene::AudioScene;
 %ignore AudioScene::SetVoiceKey;
 %ignore AudioScene::GetCaptureBuffer;
@@ -2237,3 +2238,15 @@ struct Atom
         return $self->GetPDBManager();
     }
 }
+
+// The microphone's MP3 recorder as the host reaches it (Core::GetAudioRecorder): it
+// starts and stops recordings and lists the run's files. The audio scene feeds it;
+// its clock and its input seam stay inside.
+%{
+#include "audio/AudioRecorder.h"
+%}
+%ignore IAudioRecorderInput::EncodeSamples;
+%ignore AudioRecorder::AudioRecorder(TimeText);
+%ignore AudioRecorder::EncodeSamples;
+%include "audio/AudioRecorderInput.h"
+%include "audio/AudioRecorder.h"

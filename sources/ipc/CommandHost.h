@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ddehandler/DDELinkHost.h"
 #include "network/ServerInfo.h"
 
 #include <string>
@@ -149,4 +150,6 @@ public:
     virtual IPrivateRoomDirectory* GetPrivateRoomDirectory() = 0;
     virtual IMultiplayerSession* GetMultiplayerSession() = 0;
     virtual ITokenLogIn* GetTokenLogIn() = 0;
+    // The microphone's MP3 recorder, which a room join stops first.
+    virtual IAudioRecording* GetAudioRecording() = 0;
 };

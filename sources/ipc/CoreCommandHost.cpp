@@ -36,7 +36,7 @@ RenderSchemes* CurrentRenderSchemes(Core& core)
 CoreCommandHost::CoreCommandHost(Core& core)
     : m_core(core), m_projectName(core.ShareProjectNameSnapshot()), m_logIn(core), m_capture(core), m_narration(core),
       m_presentationLibrary(core), m_presentations(core), m_session(core), m_hud(core),
-      m_confetti(core)
+      m_confetti(core), m_audioRecording(core)
 {
 }
 
@@ -303,4 +303,9 @@ void CoreCommandHost::ClientSession::Connect(const ServerInfo& server, const std
 {
     if (MultiplayerClient* client = m_core.GetMultiplayerClient())
         client->Connect(server, accessCode);
+}
+
+IAudioRecording* CoreCommandHost::GetAudioRecording()
+{
+    return m_core.GetAudioRecorder() ? &m_audioRecording : nullptr;
 }

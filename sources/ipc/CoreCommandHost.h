@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoreAudioRecording.h"
 #include "ipc/CommandHost.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override;
     IMultiplayerSession* GetMultiplayerSession() override;
     ITokenLogIn* GetTokenLogIn() override;
+    IAudioRecording* GetAudioRecording() override;
 
 private:
     // Core's capture manager: a capture runs while it holds a receiver.
@@ -159,4 +161,5 @@ private:
     ClientSession m_session;
     CoreHeadUpDisplay m_hud;
     CoreConfetti m_confetti;
+    CoreAudioRecording m_audioRecording;
 };

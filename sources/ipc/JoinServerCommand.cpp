@@ -25,6 +25,10 @@ void JoinServerCommand::Execute(const void* data, size_t size)
 
     RunAsCompletion([leave, server](IpcCommand& self) {
         IMultiplayerSession& client = *self.Host().GetMultiplayerSession();
+        // The microphone cannot record to a file and speak to the room at once.
+        IAudioRecording* recording = leave ? nullptr : self.Host().GetAudioRecording();
+        if (recording && recording->IsRecording())
+            recording->StopRecording();
         if (client.GetState() != 0)
         {
             client.Disconnect();

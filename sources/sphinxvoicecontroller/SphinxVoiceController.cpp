@@ -11,8 +11,11 @@
 #include "voicecommands/IdleVoiceController.h"
 
 #include <boost/circular_buffer.hpp>
+#include <boost/filesystem/path.hpp>
 #include <functional>
+#include <sstream>
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/jsgf.h>
 
 namespace VoiceCmd
@@ -28,7 +31,7 @@ void Warn(const char* message)
 // A grammar of a few menus' commands is a few kilobytes.
 constexpr std::size_t kMaxGrammarBytes = 1 << 20;
 
-// The grammar file's text; empty when it cannot be read or is implausibly large.
+// The text of a grammar or word file; empty when it cannot be read or is implausibly large.
 std::string ReadGrammarText(const std::string& path)
 {
     TQ::FileHandle file = TQ::FileSystem::OpenFileAuto(path);
@@ -82,7 +85,12 @@ std::unique_ptr<IVoiceController> SphinxVoiceController::CreateForEngine()
 }
 
 SphinxVoiceController::SphinxVoiceController(const Settings& settings, std::unique_ptr<Microphone> microphone)
-    : m_grammarFile(settings.grammarFile), m_microphone(std::move(microphone)),
+    : m_grammarFile(settings.grammarFile),
+      m_supplementaryDictionary(
+          !settings.supplementaryDictionary.empty()
+              ? settings.supplementaryDictionary
+              : (boost::filesystem::path(settings.grammarFile).parent_path() / kSupplementaryDictionaryName).string()),
+      m_microphone(std::move(microphone)),
       m_searchNames{{0, "DefaultCommands"}, {1, "MainMenuFilter"}, {2, "DenseVoxelViewer"}},
       m_lastWake(TQ::GetTimeMilliseconds())
 {
@@ -138,6 +146,8 @@ SphinxVoiceController::~SphinxVoiceController()
 bool SphinxVoiceController::PrepareSearches(const std::string& grammarFile)
 {
     m_readBuffer.assign(kReadSamples, 0);
+    // Before the searches: a grammar word missing from the dictionary fails its search.
+    AddSupplementaryWords(m_supplementaryDictionary);
 
     const std::string text = ReadGrammarText(grammarFile);
     if (text.empty())
@@ -151,6 +161,41 @@ bool SphinxVoiceController::PrepareSearches(const std::string& grammarFile)
             return false;
     // The manager's first switch ends an utterance: one must be running.
     return ps_set_search(m_decoder, m_searchNames.at(m_currentState).c_str()) >= 0 && StartUtterance();
+}
+
+void SphinxVoiceController::AddSupplementaryWords(const std::string& dictionaryFile)
+{
+    const std::string text = ReadGrammarText(dictionaryFile);
+    if (text.empty())
+    {
+        LogMessage(LogWarning, "The supplementary pronunciations '%s' cannot be read", dictionaryFile.c_str());
+        ZVLOG_LOCATION();
+        return;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string word;
+        if (!(fields >> word) || word.rfind(";;", 0) == 0 || word[0] == '#')
+            continue;
+        std::string phones;
+        for (std::string phone; fields >> phone;)
+            phones += (phones.empty() ? "" : " ") + phone;
+        // An existing word keeps its pronunciation; only the last word rebuilds the search.
+        if (char* known = ps_lookup_word(m_decoder, word.c_str()))
+        {
+            ckd_free(known);
+            continue;
+        }
+        if (phones.empty() || ps_add_word(m_decoder, word.c_str(), phones.c_str(), FALSE) < 0)
+        {
+            LogMessage(LogWarning, "The word '%s' (%s) of '%s' is left out: its phones are not the model's",
+                       word.c_str(), phones.c_str(), dictionaryFile.c_str());
+            ZVLOG_LOCATION();
+        }
+    }
 }
 
 bool SphinxVoiceController::AddNewJsgfRule(const std::string& grammarName, const std::string& ruleName,

@@ -38,6 +38,10 @@ public:
         std::string dictionary = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict";
         // Looked for in the resources, then as a path of its own.
         std::string grammarFile = "Sphinx_Language/Orlith_Grammar.JSGF.gram";
+        // Words the grammar uses that the installed dictionary lacks, one line each: the
+        // word, then its phones. Empty: the file kSupplementaryDictionaryName beside the
+        // grammar file.
+        std::string supplementaryDictionary;
 
         // From the configuration variables named below; an empty one keeps its default.
         static Settings FromConfig();
@@ -45,6 +49,7 @@ public:
     static constexpr const char* kAcousticModelSetting = "speechAcousticModel";
     static constexpr const char* kDictionarySetting = "speechDictionary";
     static constexpr const char* kGrammarFileSetting = "speechGrammarFile";
+    static constexpr const char* kSupplementaryDictionaryName = "Orlith_Words.dict";
 
     static constexpr int kSampleRate = 16000;
     // Samples kept ahead of the first utterance after switching on: one second.
@@ -91,6 +96,9 @@ public:
 
 private:
     bool PrepareSearches(const std::string& grammarFile);
+    // Adds the supplementary dictionary's words to the decoder; a word whose phones the
+    // model does not know is logged and left out.
+    void AddSupplementaryWords(const std::string& dictionaryFile);
     // The decoder's utterance; only one thread at a time calls these.
     // Pauses the listening worker, ends the utterance, applies the change of search and
     // starts a new utterance; the worker resumes as it was. A failed step stops the
@@ -106,6 +114,7 @@ private:
 
     uint32_t m_notifyInterval = kNotifyIntervalMilliseconds;
     std::string m_grammarFile;
+    std::string m_supplementaryDictionary;
     std::string m_grammarName = "Orlith_Grammar";
     std::atomic<bool> m_on{false};
     bool m_initialised = false;

@@ -65,6 +65,8 @@
 #include "toolchain/components/swctool/SWCToolScene.h"
 #include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationToolScene.h"
+#include "toolchain/components/voicerecordertool/VoiceRecorderToolLogic.h"
+#include "toolchain/components/voicerecordertool/VoiceRecorderToolMenuHandler.h"
 #include "tqframework/logging/Logging.h"
 
 namespace
@@ -125,8 +127,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"CameraToolMenuHandler", &MakeToolComponentCreator<CameraToolMenuHandler>},
         {"MultivariateDataToolLogic", &MakeToolComponentCreator<MultivariateDataToolLogic>},
         {"MultivariateDataToolMenuHandler", &MakeToolComponentCreator<MultivariateDataToolMenuHandler>},
-        {"VoiceRecorderToolLogic", nullptr},
-        {"VoiceRecorderToolMenuHandler", nullptr},
+        {"VoiceRecorderToolLogic", &MakeToolComponentCreator<VoiceRecorderToolLogic>},
+        {"VoiceRecorderToolMenuHandler", &MakeToolComponentCreator<VoiceRecorderToolMenuHandler>},
         {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},
         {"RadialMenuComponent", &MakeToolComponentCreator<RadialMenuComponent>},
         {"MultiplayerToolMenuHandler", nullptr},

@@ -666,6 +666,23 @@ TEST_F(HostExports, MultiplayerClientIsExported)
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
 }
 
+// The microphone's MP3 recorder as the host drives it through Core: starting,
+// stopping and listing are exported, the scene's input and the clock seam are not.
+TEST_F(HostExports, AudioRecorderIsExported)
+{
+    for (const char* name :
+         {"CSharp_Core_GetAudioRecorder", "CSharp_new_AudioRecorder", "CSharp_delete_AudioRecorder",
+          "CSharp_AudioRecorder_StartRecording", "CSharp_AudioRecorder_StopRecording",
+          "CSharp_AudioRecorder_ListRecordings", "CSharp_AudioRecorder_GetState", "CSharp_AudioRecorder_IsRecording",
+          "CSharp_AudioRecorder_GetRecordingListsChanged", "CSharp_AudioRecorder_SetRecordingListsChanged",
+          "CSharp_AudioRecorder_GetAreMenusDirty", "CSharp_AudioRecorder_SetAreMenusDirty",
+          "CSharp_AudioRecorder_GetRecordingFolder", "CSharp_AudioRecorder_GetFileName"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_AudioRecorder_EncodeSamples", "CSharp_IAudioRecorderInput_EncodeSamples",
+                             "CSharp_AudioDeviceSelector_SetDefaultApiFactory"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+}
+
 // Image registration as the host drives it: a missing list of file names is
 // refused through the argument callback before anything runs.
 TEST_F(HostExports, RegistrationIsExportedAndRefusesMissingLists)

@@ -44,8 +44,9 @@ public:
     std::map<std::string, ServerInfo> rooms;
     int sessionState = 0;
     int logInResult = 0;
+    bool audioRecording = false;
     // Managers the application lacks: "library", "player", "narration", "capture",
-    // "confetti", "hud", "rooms", "session", "accounts".
+    // "confetti", "hud", "rooms", "session", "accounts", "recorder".
     std::set<std::string> missing;
 
     // What the commands did, in order, each with the thread it ran on.
@@ -141,6 +142,7 @@ public:
     IPrivateRoomDirectory* GetPrivateRoomDirectory() override { return Have("rooms", &m_rooms); }
     IMultiplayerSession* GetMultiplayerSession() override { return Have("session", &m_session); }
     ITokenLogIn* GetTokenLogIn() override { return Have("accounts", &m_accounts); }
+    IAudioRecording* GetAudioRecording() override { return Have("recorder", &m_recording); }
 
 private:
     template <class T>
@@ -248,6 +250,18 @@ private:
         FakeCommandHost& h;
     };
 
+    struct Recording : IAudioRecording
+    {
+        explicit Recording(FakeCommandHost& host) : h(host) {}
+        bool IsRecording() override { return h.audioRecording; }
+        void StopRecording() override
+        {
+            h.Record("stop audio recording");
+            h.audioRecording = false;
+        }
+        FakeCommandHost& h;
+    };
+
     mutable std::mutex m_mutex;
     std::string m_currentName;
     std::vector<Call> m_calls;
@@ -260,6 +274,7 @@ private:
     Rooms m_rooms{*this};
     Session m_session{*this};
     Accounts m_accounts{*this};
+    Recording m_recording{*this};
 };
 
 // Waits until the host has recorded at least that many calls: steps after a

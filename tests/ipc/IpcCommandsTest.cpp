@@ -153,6 +153,20 @@ TEST_F(IpcCommandsTest, RepliesAndEffectsOfEachCommand)
          },
          {"Connecting to the selected server."},
          {"find room 1234", "disconnect", "deinit", "init", "connect Lab code ''"}},
+        {"6 join while recording audio", NNGCommandId::JoinServer, "1234",
+         [&ourHash](FakeCommandHost& host) {
+             host.rooms["1234"] = Room("Lab", ourHash);
+             host.audioRecording = true;
+         },
+         {"Connecting to the selected server."}, {"find room 1234", "stop audio recording", "init", "connect Lab code ''"}},
+        {"6 join without a recorder", NNGCommandId::JoinServer, "1234",
+         [&ourHash](FakeCommandHost& host) {
+             host.rooms["1234"] = Room("Lab", ourHash);
+             host.missing.insert("recorder");
+         },
+         {"Connecting to the selected server."}, {"find room 1234", "init", "connect Lab code ''"}},
+        {"6 leave while recording audio", NNGCommandId::JoinServer, " ",
+         [](FakeCommandHost& host) { host.audioRecording = true; }, {"Disconnecting from multiplayer server."}, {}},
         {"6 leave while idle", NNGCommandId::JoinServer, " ", none, {"Disconnecting from multiplayer server."}, {}},
         {"6 leave a session", NNGCommandId::JoinServer, " ", [](FakeCommandHost& host) { host.sessionState = 3; },
          {"Disconnecting from multiplayer server."}, {"disconnect", "deinit"}},

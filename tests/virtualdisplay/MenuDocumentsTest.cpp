@@ -246,6 +246,11 @@ const std::vector<DocumentNames>& Documents()
          {"manualTab", "assistedTab", "swctool_snapping", "swctool_cut", "swc_patch_size", "swctool_lockRadius",
           "select_swc_color", "edit_node_type", "sholl_analysis", "linker_type", "show_counting_points",
           "calculate_nodes", "set_knn_radius", "clear_nodes"}},
+        {"VoiceRecorderToolMenu.xml",
+         {"recording_capture_button", "recording_stop_button", "state_description", "recordings_scrollwindow"},
+         {"recording_capture", "recording_stop"}},
+        {"NarratorToolButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonIconOpen", "ButtonIconClosed", "DurationLabel"},
+         {}},
     };
     return documents;
 }
@@ -409,7 +414,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The camera tool's flash.
         "cameraFlash.pvr",
         // The skeleton tool's radial icons.
-        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr"};
+        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr",
+        // The voice recorder's radial icons and the narration lists' open folder.
+        "captureIcon.pvr", "folderOpen.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

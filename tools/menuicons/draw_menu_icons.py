@@ -187,6 +187,14 @@ ICONS = {
     # colour steps, clear, and the plane and cube brushes).
     "tool_drawing.pvr": [segment(12, 52, 22, 42, 6), segment(22, 42, 50, 14, 4), segment(8, 58, 14, 50, 3)],
     "stopIcon.pvr": [box(16, 16, 48, 48)],
+    # The voice recorder's record button, and the open folder of the narration lists.
+    "captureIcon.pvr": [disc(32, 32, 18)],
+    # The voice recorder in the tool list: a microphone on its stand.
+    "tool_voicerecorder.pvr": [segment(32, 14, 32, 30, 14), segment(16, 28, 16, 38, 3), segment(16, 38, 24, 46, 3),
+                               segment(24, 46, 40, 46, 3), segment(40, 46, 48, 38, 3), segment(48, 38, 48, 28, 3),
+                               segment(32, 46, 32, 56, 3), segment(22, 56, 42, 56, 3)],
+    "folderOpen.pvr": [segment(8, 20, 8, 52, 3), segment(8, 52, 48, 52, 3), segment(48, 52, 58, 30, 3),
+                       segment(58, 30, 18, 30, 3), segment(18, 30, 8, 52, 3), box(8, 14, 28, 22)],
     "singleVolume.pvr": [segment(14, 22, 42, 22, 3), segment(42, 22, 42, 50, 3), segment(42, 50, 14, 50, 3),
                          segment(14, 50, 14, 22, 3), segment(14, 22, 24, 12, 3), segment(42, 22, 52, 12, 3),
                          segment(42, 50, 52, 40, 3), segment(24, 12, 52, 12, 3), segment(52, 12, 52, 40, 3)],
