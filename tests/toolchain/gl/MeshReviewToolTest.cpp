@@ -11,6 +11,7 @@
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUICheckBox.h"
 #include "tqframework/tqscene/RenderQueue.h"
 #include "tqframework/tqscene/SceneNode.h"
@@ -686,5 +687,51 @@ TEST_F(MeshReviewSceneTest, AFullCircleTicksEightTimesAndALetGoDialSettlesOnASte
     Scene().DrawAttachedModel(Scene().GetModel(), queue, m_left);
     ZvTest::ExpectNear(trackpad->GetLocalMatrices().front(),
                              glm::rotate(glm::mat4(1.0f), dial.GetAngle(), glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
+}
+
+TEST_F(MeshReviewSceneTest, TheControllersDisplayShowsTheScreenInItsOwnPass)
+{
+    MeshReviewToolScene& scene = Scene();
+    SceneNode* display = scene.GetScreen().GetDisplayNode();
+    ASSERT_NE(display, nullptr);
+    m_left->SetPose(glm::vec3(0.0f), glm::mat4(1.0f));
+    Frame();
+    // A screen of one known colour, to find it on the display.
+    FBO& screen = scene.GetScreen().GetTarget();
+    screen.Bind();
+    glViewport(0, 0, ControllerScreen::kWidth, ControllerScreen::kHeight);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    screen.Unbind();
+    glViewport(0, 0, kWindowSize, kWindowSize);
+
+    TQ::Camera camera;
+    camera.SetPerspective(60.0f, 1.0f);
+    camera.SetNearFar(0.01f, 10.0f);
+    RenderQueue queue;
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_DEPTH_TEST);
+    auto centre = [&](bool withScreen) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (withScreen)
+            scene.Draw(queue, camera);
+        else
+            scene.DefaultToolScene::Draw(queue, camera);
+        EXPECT_FALSE(display->IsVisible());
+        return ReadPixel(kWindowSize / 2, kWindowSize / 2);
+    };
+    // Looking down at the display once the model sits on the controller.
+    centre(false);
+    const glm::vec3 onDisplay(display->GetWorldMatrix()[3]);
+    camera.SetPosition(onDisplay + glm::vec3(0.0f, 0.1f, 0.0f));
+    camera.SetUp(glm::vec3(0.0f, 0.0f, -1.0f));
+    camera.LookAt(onDisplay);
+    camera.SetFrustum();
+
+    const uint32_t magenta = ZvTest::Rgba(255, 0, 255);
+    EXPECT_NE(centre(false), magenta) << "the model's own pass leaves the display out";
+    EXPECT_EQ(centre(true), magenta) << std::hex << centre(true);
+    glDisable(GL_DEPTH_TEST);
 }
 } // namespace
