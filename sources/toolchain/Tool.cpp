@@ -7,6 +7,7 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/meshcorrector/MeshCorrectorToolLogic.h"
+#include "toolchain/components/meshreview/MeshReviewToolLogic.h"
 #include "toolchain/components/meshselector/MeshMover.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -159,4 +160,9 @@ MeshMover* Tool::GetMeshMover() const
 MeshCorrectorToolLogic* Tool::GetMeshCorrectorLogic() const
 {
     return GetComponent<MeshCorrectorToolLogic>();
+}
+
+MeshReviewToolLogic* Tool::GetMeshReviewLogic() const
+{
+    return GetComponent<MeshReviewToolLogic>();
 }

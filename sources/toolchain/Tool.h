@@ -14,6 +14,7 @@ class Core;
 class CutPlane;
 class DefaultToolObjectMover;
 class MeshCorrectorToolLogic;
+class MeshReviewToolLogic;
 class MeshMover;
 class RadialMenuComponent;
 class SwipeControlComponent;
@@ -133,6 +134,8 @@ public:
     MeshMover* GetMeshMover() const;
     // The mesh corrector's logic; null when the tool has none.
     MeshCorrectorToolLogic* GetMeshCorrectorLogic() const;
+    // The mesh review tool's logic; null when the tool has none.
+    MeshReviewToolLogic* GetMeshReviewLogic() const;
 
 private:
     std::vector<std::shared_ptr<ToolComponent>> m_components;

@@ -41,6 +41,9 @@
 #include "toolchain/components/meshcorrector/MeshCorrectorToolLogic.h"
 #include "toolchain/components/meshcorrector/MeshCorrectorToolMenuHandler.h"
 #include "toolchain/components/meshcorrector/MeshCorrectorToolScene.h"
+#include "toolchain/components/meshreview/MeshReviewToolLogic.h"
+#include "toolchain/components/meshreview/MeshReviewToolMenuHandler.h"
+#include "toolchain/components/meshreview/MeshReviewToolScene.h"
 #include "toolchain/components/meshselector/MeshSelectorToolLogic.h"
 #include "toolchain/components/meshselector/MeshSelectorToolMenuHandler.h"
 #include "toolchain/components/mvdtool/MultivariateDataToolLogic.h"
@@ -141,9 +144,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"KeyFrameToolMenuHandler", &MakeToolComponentCreator<KeyFrameToolMenuHandler>},
         {"ProofreadToolLogic", &MakeToolComponentCreator<ProofreadToolLogic>},
         {"ProofreadToolScene", &MakeToolComponentCreator<ProofreadToolScene>},
-        {"MeshReviewToolLogic", nullptr},
-        {"MeshReviewToolScene", nullptr},
-        {"MeshReviewToolMenuHandler", nullptr},
+        {"MeshReviewToolLogic", &MakeToolComponentCreator<MeshReviewToolLogic>},
+        {"MeshReviewToolScene", &MakeToolComponentCreator<MeshReviewToolScene>},
+        {"MeshReviewToolMenuHandler", &MakeToolComponentCreator<MeshReviewToolMenuHandler>},
         {"DVIDSliceToolLogic", &MakeToolComponentCreator<DVIDSliceToolLogic>},
         {"DVIDSliceToolScene", &MakeToolComponentCreator<DVIDSliceToolScene>},
         {"DVIDSliceToolMenuHandler", &MakeToolComponentCreator<DVIDSliceToolMenuHandler>},

@@ -89,7 +89,7 @@ TEST(ToolchainClassRegistry, CreationByNameIsExact)
 
     ZvTest::LogCapture log;
     for (const char* name : {"linepointercomponent", "LinePointerComponent ", " LinePointerComponent", "",
-                             "LinePointer", "MeshReviewToolLogic"})
+                             "LinePointer"})
     {
         SCOPED_TRACE(std::string("\"") + name + "\"");
         EXPECT_EQ(ToolFactory::CreateComponent(&tool, name), nullptr);

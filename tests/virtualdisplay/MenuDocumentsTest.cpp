@@ -200,6 +200,9 @@ const std::vector<DocumentNames>& Documents()
         {"MeshSelectorItemTemplate.xml", {"tag_number", "tag_name", "opacity_value", "mesh_tag_opacity_slider"},
          {"mesh_tag_opacity"}},
         {"MeshCorrectorToolMenu.xml", {"MeshCorrectorToolTitle"}, {}},
+        {"MeshReviewToolMenu.xml",
+         {"begin_mesh_review_button", "mesh_review_color_radio_button", "laser_mode_checkbox", "color_all_supervoxels"},
+         {"begin_mesh_review", "select_review_color", "laser_mode", "color_all_supervoxels"}},
         {"TransformationToolMenu.xml",
          {"point_set_radio_button", "project_checkbox", "clear_point_set_button", "confirm_point_set_button",
           "reset_transformation_button", "save_surface_alignment_button"},
@@ -416,7 +419,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The skeleton tool's radial icons.
         "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr",
         // The voice recorder's radial icons and the narration lists' open folder.
-        "captureIcon.pvr", "folderOpen.pvr"};
+        "captureIcon.pvr", "folderOpen.pvr",
+        // The mesh review tool's radial icons.
+        "skip.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

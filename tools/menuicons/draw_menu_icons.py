@@ -242,6 +242,11 @@ ICONS = {
     "eraseVertices.pvr": [disc(14, 14, 3), disc(32, 10, 3), disc(50, 16, 3), disc(10, 34, 3), disc(54, 36, 3),
                           disc(18, 54, 3), disc(46, 54, 3), ring(32, 34, 12, 3), segment(26, 28, 38, 40, 3),
                           segment(38, 28, 26, 40, 3)],
+    # The mesh review tool: its tool icon (a surface patch with a marker and a check
+    # mark) and its radial Skip (an arrow running to a bar).
+    "tool_meshreview.pvr": [segment(8, 52, 28, 14, 3), segment(28, 14, 48, 52, 3), segment(48, 52, 8, 52, 3),
+                            disc(28, 40, 4), segment(40, 22, 48, 30, 4), segment(48, 30, 60, 12, 4)],
+    "skip.pvr": arrow(8, 32, 44, 32, 5) + [segment(52, 14, 52, 50, 5)],
 }
 
 # Icons drawn in a colour of their own instead of white.

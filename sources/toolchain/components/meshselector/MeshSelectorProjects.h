@@ -1,5 +1,11 @@
 #pragma once
 
+#include "tqframework/tqvr/IController.h"
+
+#include <glm/vec3.hpp>
+
+#include <utility>
+
 class Core;
 class VoxelProject;
 
@@ -12,4 +18,10 @@ namespace MeshSelectorProjects
 VoxelProject* Current(const Core* core);
 // Null while only one project is open.
 VoxelProject* Other(const Core* core);
+// The current project has no surface and none is loading or being made: the mesh
+// tools have nothing to work on. False without a current project.
+bool LacksSurfaces(const Core* core);
+// Where a controller's pointing ray starts in the world and where it points: its tip
+// and its negated z axis, carried into the world.
+std::pair<glm::vec3, glm::vec3> PointerRay(const Core* core, const TQ::VR::IController& controller);
 } // namespace MeshSelectorProjects

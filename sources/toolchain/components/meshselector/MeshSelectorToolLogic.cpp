@@ -160,15 +160,7 @@ bool MeshSelectorToolLogic::ButtonReleased(TQ::VR::IControllerPtr controller, TQ
 
 bool MeshSelectorToolLogic::IsRestricted() const
 {
-    const VoxelProject* project = ProjectOf(false);
-    if (!project)
-        return false;
-    const std::shared_ptr<MeshSet> set = project->GetMeshSetPtr();
-    const std::shared_ptr<MeshManager> store = project->GetMeshManager();
-    const bool loading = set && !set->GetMeshNameList().empty();
-    const bool holding = set && !set->GetMeshes().empty();
-    const bool working = store && store->HasRunningTasks();
-    return !loading && !holding && !working;
+    return MeshSelectorProjects::LacksSurfaces(GetTool()->GetCore());
 }
 
 void MeshSelectorToolLogic::Update(float seconds)
@@ -222,15 +214,7 @@ void MeshSelectorToolLogic::Update(float seconds)
 
 std::pair<glm::vec3, glm::vec3> MeshSelectorToolLogic::Pointer(const TQ::VR::IController& controller) const
 {
-    const TQ::VRWorldTransform* world = GetTool()->GetCore()->GetVRWorldTransform();
-    glm::vec3 origin = controller.GetTipPosition();
-    glm::mat4 orientation = controller.GetTransform();
-    if (world)
-    {
-        origin = world->TransformPoint(origin);
-        orientation = world->TransformMatrix(orientation);
-    }
-    return {origin, -glm::vec3(orientation[2])};
+    return MeshSelectorProjects::PointerRay(GetTool()->GetCore(), controller);
 }
 
 bool MeshSelectorToolLogic::HasSelectedMesh(int projectIndex) const

@@ -16,10 +16,6 @@
 
 namespace
 {
-constexpr float kTracerStepAngle = 0.785398163f;
-// Thumb movements shorter than this only aim; longer ones turn the dial.
-constexpr float kTracerTurnRadius = 0.3f;
-constexpr float kTracerAimRadius = 0.01f;
 // The target is compared with the project, and loaded, every 100 ms at most.
 constexpr int kTracerTickMilliseconds = 100;
 } // namespace
@@ -33,9 +29,7 @@ void PointTracerToolScene::Init(const pugi::xml_node& element)
     m_touching = false;
     m_color = 0;
     m_rememberedColor = 0;
-    m_dialAngle = 0.0f;
-    m_residual = 0.0f;
-    m_velocity = 0.0f;
+    m_dial.Reset();
     m_milliseconds = 0;
     m_pendingLoad = false;
 }
@@ -44,12 +38,7 @@ bool PointTracerToolScene::ButtonTouched(TQ::VR::IControllerPtr controller, TQ::
                                          TQ::VR::IController::Button)
 {
     m_touching = true;
-    if (controller && !controller->GetAxes().empty())
-    {
-        const glm::vec2 pad = controller->GetAxes()[0];
-        const float length = glm::length(pad);
-        m_lastDirection = length > 0.001f ? pad / length : pad;
-    }
+    m_dial.Aim(controller);
     return true;
 }
 
@@ -90,56 +79,10 @@ std::string PointTracerToolScene::GetColorName() const
     return PointTraceManager::GetColorNameByID(GetColorIndex());
 }
 
-void PointTracerToolScene::TurnDial(float seconds)
-{
-    const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
-    if (m_touching)
-    {
-        if (!controller || controller->GetAxes().empty())
-            return;
-        const glm::vec2 d = controller->GetAxes()[0];
-        const float length = glm::length(d);
-        if (length > kTracerTurnRadius)
-        {
-            const glm::vec2 n = d / length;
-            const glm::vec2 o = m_lastDirection;
-            // Positive for a counter-clockwise turn, x right and y up.
-            const float a = std::asin(std::clamp(n.y * o.x - n.x * o.y, -1.0f, 1.0f));
-            m_lastDirection = n;
-            m_dialAngle += a;
-            m_residual += a;
-            if (seconds > 0.0f)
-                m_velocity = a * 0.3f / seconds + m_velocity * 0.7f;
-        }
-        else if (length > kTracerAimRadius)
-        {
-            m_lastDirection = d / length;
-        }
-        return;
-    }
-    // Let go: the part turned since the last step returns to rest, the spin fades.
-    const float steps = m_residual / kTracerStepAngle;
-    if (steps < -0.01f)
-    {
-        m_dialAngle += 2.0f * seconds;
-        m_residual += 2.0f * seconds;
-    }
-    else if (steps > 0.01f)
-    {
-        m_dialAngle -= 2.0f * seconds;
-        m_residual -= 2.0f * seconds;
-    }
-    m_velocity *= 0.97f;
-    m_dialAngle += m_velocity * seconds;
-    m_residual += m_velocity * seconds;
-    if (std::fabs(m_velocity) < 0.2f)
-        m_velocity = 0.0f;
-}
-
 void PointTracerToolScene::Update(float seconds)
 {
     m_milliseconds += int(seconds * 1000.0f);
-    TurnDial(seconds);
+    m_dial.Turn(GetTool()->GetController(), m_touching, seconds);
 
     const Core* core = GetTool()->GetCore();
     VoxelProject* project = core ? core->GetCurrentProject() : nullptr;
@@ -152,23 +95,14 @@ void PointTracerToolScene::Update(float seconds)
     int step = std::max(1, int(project->GetPlayback().GetFrameHzValue()));
     if (step > frameCount)
         step = 1;
-    if (m_residual > kTracerStepAngle || !(m_residual >= -kTracerStepAngle))
+    if (const int turned = m_dial.TakeStep())
     {
         const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
         if (controller)
             controller->SetVibration(0.5f, 0);
         m_pendingLoad = true;
         // A clockwise eighth of a turn steps forward by the playback rate.
-        if (m_residual > kTracerStepAngle)
-        {
-            m_residual -= kTracerStepAngle;
-            m_targetFrame -= step;
-        }
-        else
-        {
-            m_residual += kTracerStepAngle;
-            m_targetFrame += step;
-        }
+        m_targetFrame -= turned * step;
         if (SwipeControlComponent* swipe = GetTool()->GetSwipeControl())
             swipe->CancelSwipe();
         m_targetFrame = frameCount > 0 ? (m_targetFrame + frameCount) % frameCount : 0;
@@ -232,7 +166,7 @@ void PointTracerToolScene::DrawAttachedModel(ControllerModel& model, RenderQueue
 {
     if (m_trackpadNode)
     {
-        m_trackpadNode->SetLocalMatrix(glm::rotate(glm::mat4(1.0f), m_dialAngle, glm::vec3(0.0f, 0.0f, 1.0f)));
+        m_trackpadNode->SetLocalMatrix(glm::rotate(glm::mat4(1.0f), m_dial.GetAngle(), glm::vec3(0.0f, 0.0f, 1.0f)));
         m_trackpadNode->SetDirty();
     }
     if (m_arrowNode)

@@ -2,6 +2,7 @@
 
 #include "toolchain/components/ControllerScreen.h"
 #include "toolchain/components/DefaultToolScene.h"
+#include "toolchain/components/EighthTurnDial.h"
 
 #include <glm/vec2.hpp>
 
@@ -45,21 +46,17 @@ public:
 
     int GetTargetFrame() const { return m_targetFrame; }
     bool IsLoadPending() const { return m_pendingLoad; }
-    float GetDialAngle() const { return m_dialAngle; }
+    float GetDialAngle() const { return m_dial.GetAngle(); }
     // The lines the screen shows.
     std::vector<ControllerScreen::Line> ScreenLines() const;
 
 private:
     void SelectInMenu();
-    void TurnDial(float seconds);
 
     int m_color = 0;
     int m_rememberedColor = 0;
     bool m_touching = false;
-    glm::vec2 m_lastDirection{0.0f};
-    float m_dialAngle = 0.0f;
-    float m_residual = 0.0f;
-    float m_velocity = 0.0f;
+    EighthTurnDial m_dial;
     int m_targetFrame = 0;
     bool m_pendingLoad = false;
     int m_milliseconds = 0;
