@@ -73,6 +73,10 @@
 #include "narration/player/NarrationSession.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "cloudstorage/S3Handler.h"
+#include "cloudcompute/CloudXRConcierge.h"
+#include "cloudcompute/EC2Handler.h"
+#include "cloudcompute/SSMHandler.h"
+#include "core/SelectorConcierge.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -258,6 +262,14 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_vrSelector->SetServices(services);
     // The cloud handlers come late in the order, after the authenticator they sign with.
     m_s3Handler = new S3Handler(m_userAuthenticator);
+    m_ec2Handler = new EC2Handler(m_userAuthenticator);
+    m_ssmHandler = new SSMHandler(m_userAuthenticator);
+    // The VR selector's automatic binding reports to it from now on.
+    m_cloudXRConcierge = new CloudXRConcierge();
+    m_selectorConcierge = new SelectorConcierge(*m_cloudXRConcierge);
+    services = m_vrSelector->GetServices();
+    services.concierge = m_selectorConcierge;
+    m_vrSelector->SetServices(services);
     // Last: its exercises reach every manager above through the host.
     m_exerciseHost = new CoreExerciseHost(*this);
     m_learningModuleState = new LearningModuleState(m_exerciseHost);
@@ -339,6 +351,16 @@ Core::~Core()
     Release(m_maskOctreeExtractor);
     // Stops its transfers before its queue goes.
     Release(m_s3Handler);
+    Release(m_ec2Handler);
+    Release(m_ssmHandler);
+    if (m_vrSelector && m_selectorConcierge)
+    {
+        VRSelectorServices services = m_vrSelector->GetServices();
+        services.concierge = nullptr;
+        m_vrSelector->SetServices(services);
+    }
+    Release(m_selectorConcierge);
+    Release(m_cloudXRConcierge);
     Release(m_room);
     Release(m_roomHost);
     Release(m_objectScene);

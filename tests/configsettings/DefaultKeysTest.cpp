@@ -57,6 +57,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "cloudStorageBucket", "cloudStorageEndpoint",
       "cloudStorageRegion", "crashLogKey", "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr",
+      "cloudComputeRegion", "cloudInstanceEndpoint", "cloudCommandEndpoint", "cloudRenderingConciergeAddress",
       "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
       "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
@@ -103,8 +104,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // structure archive's download address, the skeleton proofreading switch, and
     // the speech recogniser's model, dictionary and grammar files, and the address of
     // the online tutorials, the installation's identifier and the usage log's key, and
-    // the cloud storage's address, bucket, region and transfer retry limit.
-    EXPECT_EQ(expected, 183u);
+    // the cloud storage's address, bucket, region and transfer retry limit, and the
+    // compute services' region and addresses with the cloud-rendering concierge's.
+    EXPECT_EQ(expected, 187u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1709,3 +1709,44 @@ TEST_F(HostExports, S3HandlerIsExportedAndRefusesMissingArguments)
     EXPECT_EQ(s_errors.arguments[2], "Attempt to dereference null boost::filesystem::path");
     destroy(handler);
 }
+
+// The compute handlers as the host drives them: a null text is refused through the
+// argument callback and the operation gives false without a request.
+TEST_F(HostExports, ComputeHandlersAreExportedAndRefuseNullTexts)
+{
+    for (const char* name :
+         {"CSharp_new_EC2Handler", "CSharp_delete_EC2Handler", "CSharp_EC2Handler_SetCredentials",
+          "CSharp_EC2Handler_ClearCredentials", "CSharp_EC2Handler_DescribeInstances", "CSharp_EC2Handler_StartInstance",
+          "CSharp_EC2Handler_StopInstance", "CSharp_Core_GetEC2Handler", "CSharp_new_SSMHandler",
+          "CSharp_delete_SSMHandler", "CSharp_SSMHandler_SetCredentials", "CSharp_SSMHandler_ClearCredentials",
+          "CSharp_SSMHandler_SendPowerShellCommand", "CSharp_Core_GetSSMHandler",
+          "CSharp_new_EC2Handler_InstanceDetails", "CSharp_delete_EC2Handler_InstanceDetails",
+          "CSharp_EC2Handler_InstanceDetails_instanceID_get", "CSharp_EC2Handler_InstanceDetails_instanceID_set",
+          "CSharp_EC2Handler_InstanceDetails_instanceState_get", "CSharp_EC2Handler_InstanceDetails_instanceState_set",
+          "CSharp_InstanceDetailsList_Add", "CSharp_InstanceDetailsList_getitem", "CSharp_InstanceDetailsList_size",
+          "CSharp_new_InstanceDetailsList__SWIG_0", "CSharp_delete_InstanceDetailsList",
+          "CSharp_Core_GetCloudXRConcierge"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    // The reporter has no operations of its own for the host.
+    for (const char* name : {"CSharp_new_CloudXRConcierge", "CSharp_CloudXRConcierge_SendStatus"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto createEc2 = Find<void* (*)(void*)>("CSharp_new_EC2Handler");
+    auto destroyEc2 = Find<void (*)(void*)>("CSharp_delete_EC2Handler");
+    auto start = Find<unsigned (*)(void*, const char*)>("CSharp_EC2Handler_StartInstance");
+    auto stop = Find<unsigned (*)(void*, const char*)>("CSharp_EC2Handler_StopInstance");
+    auto createSsm = Find<void* (*)(void*)>("CSharp_new_SSMHandler");
+    auto destroySsm = Find<void (*)(void*)>("CSharp_delete_SSMHandler");
+    auto command =
+        Find<unsigned (*)(void*, const char*, const char*, const char*)>("CSharp_SSMHandler_SendPowerShellCommand");
+    void* ec2 = createEc2(nullptr);
+    void* ssm = createSsm(nullptr);
+    EXPECT_EQ(start(ec2, nullptr), 0u);
+    EXPECT_EQ(stop(ec2, nullptr), 0u);
+    EXPECT_EQ(command(ssm, "i-1", nullptr, ""), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    for (const std::string& error : s_errors.arguments)
+        EXPECT_EQ(error, "null string");
+    destroySsm(ssm);
+    destroyEc2(ec2);
+}
