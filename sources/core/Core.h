@@ -83,6 +83,9 @@ class S3Handler;
 class EC2Handler;
 class SSMHandler;
 class CloudXRConcierge;
+class GalleryRelay;
+class PresentationsDataSupplier;
+class ViewDataSupplier;
 class SelectorConcierge;
 class VolumeLibrary;
 class VoxelProject;
@@ -156,6 +159,10 @@ public:
     SSMHandler* GetSSMHandler() const { return m_ssmHandler; }
     // The cloud-rendering server's reports to the concierge; null on a Core without graphics.
     CloudXRConcierge* GetCloudXRConcierge() const { return m_cloudXRConcierge; }
+    // Publishing on the sample-data service, and the public catalogues' clients; null on a Core without graphics.
+    GalleryRelay* GetGalleryRelay() const { return m_galleryRelay; }
+    PresentationsDataSupplier* GetPresentationsDataSupplier() const { return m_presentationsDataSupplier; }
+    ViewDataSupplier* GetViewDataSupplier() const { return m_viewDataSupplier; }
     VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() const { return m_voiceCommandManager; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     // The presenter's slides; every form of Core has it.
@@ -292,6 +299,9 @@ private:
     SSMHandler* m_ssmHandler = nullptr;
     CloudXRConcierge* m_cloudXRConcierge = nullptr;
     SelectorConcierge* m_selectorConcierge = nullptr;
+    GalleryRelay* m_galleryRelay = nullptr;
+    PresentationsDataSupplier* m_presentationsDataSupplier = nullptr;
+    ViewDataSupplier* m_viewDataSupplier = nullptr;
     VoiceCmd::VoiceCommandManager* m_voiceCommandManager = nullptr;
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;

@@ -58,6 +58,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "cloudStorageBucket", "cloudStorageEndpoint",
       "cloudStorageRegion", "crashLogKey", "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr",
       "cloudComputeRegion", "cloudInstanceEndpoint", "cloudCommandEndpoint", "cloudRenderingConciergeAddress",
+      "galleryServiceAddress", "galleryRelayAddress", "catalogueSupportAddress",
       "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
       "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
@@ -105,8 +106,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // the speech recogniser's model, dictionary and grammar files, and the address of
     // the online tutorials, the installation's identifier and the usage log's key, and
     // the cloud storage's address, bucket, region and transfer retry limit, and the
-    // compute services' region and addresses with the cloud-rendering concierge's.
-    EXPECT_EQ(expected, 187u);
+    // compute services' region and addresses with the cloud-rendering concierge's,
+    // the sample-data service's and its relay's, and the catalogues' support address.
+    EXPECT_EQ(expected, 190u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -1750,3 +1750,40 @@ TEST_F(HostExports, ComputeHandlersAreExportedAndRefuseNullTexts)
     destroySsm(ssm);
     destroyEc2(ec2);
 }
+
+// The sample-data relay and the catalogue clients as the host drives them: a null
+// text or path is refused through the argument callback before anything is sent.
+TEST_F(HostExports, GalleryRelayAndCatalogueClientsAreExportedAndRefuseNullArguments)
+{
+    for (const char* name :
+         {"CSharp_new_GalleryRelay", "CSharp_delete_GalleryRelay", "CSharp_GalleryRelay_SetRoomManager",
+          "CSharp_GalleryRelay_HandleUpload", "CSharp_GalleryRelay_GalleryAddress", "CSharp_Core_GetGalleryRelay",
+          "CSharp_new_PresentationsDataSupplier", "CSharp_PresentationsDataSupplier_CreateEntry",
+          "CSharp_PresentationsDataSupplier_DeleteEntry", "CSharp_PresentationsDataSupplier_DownloadPresentation",
+          "CSharp_PresentationsDataSupplier_GetDownloadPercentage", "CSharp_PresentationsDataSupplier_GetPresentation",
+          "CSharp_PresentationsDataSupplier_GetThumbnail", "CSharp_PresentationsDataSupplier_SetPublished",
+          "CSharp_new_ViewDataSupplier", "CSharp_ViewDataSupplier_DownloadProject", "CSharp_ViewDataSupplier_GetViewProject",
+          "CSharp_new_PresentationEntry", "CSharp_PresentationEntry_dataSizeMB_get", "CSharp_new_ViewProject",
+          "CSharp_ViewProject_thumbnailData_set", "CSharp_new_ViewProjectList__SWIG_0",
+          "CSharp_Core_GetPresentationsDataSupplier", "CSharp_Core_GetViewDataSupplier"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_GalleryRelay_BuildFormAddress", "CSharp_new_CatalogueClient"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto createRelay = Find<void* (*)()>("CSharp_new_GalleryRelay");
+    auto destroyRelay = Find<void (*)(void*)>("CSharp_delete_GalleryRelay");
+    auto upload = Find<const char* (*)(void*, const char*, const char*, const char*, unsigned, unsigned, const char*,
+                                       const char*)>("CSharp_GalleryRelay_HandleUpload");
+    auto createViews = Find<void* (*)()>("CSharp_new_ViewDataSupplier");
+    auto destroyViews = Find<void (*)(void*)>("CSharp_delete_ViewDataSupplier");
+    auto download = Find<unsigned (*)(void*, const char*, void*)>("CSharp_ViewDataSupplier_DownloadProject");
+    void* relay = createRelay();
+    void* views = createViews();
+    EXPECT_EQ(upload(relay, "projects", nullptr, "", 0, 1, "p.zvg", ""), nullptr);
+    EXPECT_EQ(download(views, "http://127.0.0.1:1/x", nullptr), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 2u);
+    EXPECT_EQ(s_errors.arguments[0], "null string");
+    EXPECT_EQ(s_errors.arguments[1], "boost::filesystem::path const & is null");
+    destroyViews(views);
+    destroyRelay(relay);
+}
