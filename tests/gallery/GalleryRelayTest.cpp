@@ -303,3 +303,18 @@ TEST_F(GalleryRelayTest, SizesOfTwoGibibytesAndMoreTravelWhole)
     EXPECT_EQ(m_relayBackend.Received()[0].target, "/getUrlUpload/presentations/big.zvp/2684354560/");
     EXPECT_TRUE(Puts().empty());
 }
+
+TEST_F(GalleryRelayTest, APreSignedAddressWithoutAQueryIsTheStoredAddressWhole)
+{
+    const std::string plain = m_store.Url("/bucket/plain.zvp");
+    {
+        std::lock_guard lock(m_mutex);
+        m_urlAnswer = "{\"url\":\"" + plain + "\"}";
+    }
+    const std::string file = WriteFile("plain.zvp", "data");
+    const std::string form = m_relay.HandleUpload("presentations", "Plain", "", false, false, file, "");
+    ASSERT_EQ(Puts().size(), 1u);
+    EXPECT_EQ(Puts()[0].target, "/bucket/plain.zvp");
+    EXPECT_EQ(form, std::string(kService) + "/upload/presentation/" + Text64(plain) + "/noThumbnail/noNotes/" +
+                        Text64("Plain"));
+}
