@@ -97,7 +97,11 @@ bool CatalogueClient::CreateEntry(const std::string& hyperlink, const std::strin
     WebUtils::UrlRequest probe = CatalogueRequest(WebUtils::UrlRequest::MethodGet, hyperlink);
     probe.SetOnSize([size](double total) { size->store(total); });
     // The wait ends with the probe's completion, after which no callback writes the size.
-    Backend::Exchange(probe, [](const WebUtils::UrlResponse&) {});
+    // An error page's length is not the data's.
+    Backend::Exchange(probe, [&size](const WebUtils::UrlResponse& response) {
+        if (response.GetResponseCode() < 200 || response.GetResponseCode() >= 300)
+            size->store(0.0);
+    });
     if (!(size->load() > 0.0))
     {
         NotificationMessage("No data was found at the link provided. Please check the link, or write to %s for help.",

@@ -68,6 +68,13 @@ protected:
                 reply.streamLength = 2500000;
                 return reply;
             }
+            if (target == "/data/error-page")
+            {
+                ZvTest::HttpReply reply;
+                reply.status = 404;
+                reply.streamLength = 5000;
+                return reply;
+            }
             if (target == "/data/empty")
                 return JsonReply("");
             if (target == "/files/a%20b.zvp")
@@ -118,7 +125,7 @@ TEST_F(CatalogueSupplierTest, CreateEntryProbesTheLinkThenSubmitsTheEntry)
     // Links that give no data: nothing is submitted.
     ViewDataSupplier views;
     for (const std::string& link :
-         {m_server.Url("/data/empty"), m_server.Url("/data/gone"),
+         {m_server.Url("/data/empty"), m_server.Url("/data/gone"), m_server.Url("/data/error-page"),
           "http://127.0.0.1:" + std::to_string(ZvTest::LoopbackHttpServer::ClosedPort()) + "/x"})
     {
         ZvTest::ScriptedMessageBoxes refused;
