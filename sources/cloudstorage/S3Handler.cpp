@@ -52,8 +52,7 @@ S3Handler::~S3Handler()
 
 std::string S3Handler::UserIdFromRole(const std::string& roleId)
 {
-    const size_t colon = roleId.rfind(':');
-    return colon == std::string::npos ? roleId : roleId.substr(colon + 1);
+    return CloudSdk::UserIdFromRoleId(roleId);
 }
 
 S3Handler::Session S3Handler::CurrentSession() const

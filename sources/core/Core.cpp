@@ -78,6 +78,13 @@
 #include "narration/player/NarrationSession.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "cloudstorage/S3Handler.h"
+#include "cloudcompute/CloudXRConcierge.h"
+#include "cloudcompute/EC2Handler.h"
+#include "cloudcompute/SSMHandler.h"
+#include "core/SelectorConcierge.h"
+#include "datalibraries/PresentationsDataSupplier.h"
+#include "datalibraries/ViewDataSupplier.h"
+#include "gallery/GalleryRelay.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -183,6 +190,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     // The HTTP service runs by now: a remembered user's expired cloud credentials are
     // renewed here, blocking until that exchange has ended.
     m_userAuthenticator = new UserAuthenticator();
+    // Shows its uploads on the room's progress bar and personalises the catalogue address.
+    m_galleryRelay = new GalleryRelay();
+    m_galleryRelay->SetRoomManager(m_room, m_userAuthenticator);
     // The speech recogniser, unless one was installed in its place (tests script theirs).
     m_voiceCommandManager = new VoiceCmd::VoiceCommandManager();
     if (unattended)
@@ -211,6 +221,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
     m_ddeHandler = new DDEHandler(std::make_shared<CoreLinkHost>(*this));
+    m_presentationsDataSupplier = new PresentationsDataSupplier();
+    m_viewDataSupplier = new ViewDataSupplier();
     m_hud = new HUD(*m_hudHost);
     m_hud->Init(glm::ivec2(1920, 1080), glm::ivec2(50, 50));
     m_tabletHost = new CoreTabletHost(*this);
@@ -273,6 +285,14 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_vrSelector->SetServices(services);
     // The cloud handlers come late in the order, after the authenticator they sign with.
     m_s3Handler = new S3Handler(m_userAuthenticator);
+    m_ec2Handler = new EC2Handler(m_userAuthenticator);
+    m_ssmHandler = new SSMHandler(m_userAuthenticator);
+    // The VR selector's automatic binding reports to it from now on.
+    m_cloudXRConcierge = new CloudXRConcierge();
+    m_selectorConcierge = new SelectorConcierge(*m_cloudXRConcierge);
+    services = m_vrSelector->GetServices();
+    services.concierge = m_selectorConcierge;
+    m_vrSelector->SetServices(services);
     // Last: its exercises reach every manager above through the host.
     m_exerciseHost = new CoreExerciseHost(*this);
     m_learningModuleState = new LearningModuleState(m_exerciseHost);
@@ -313,6 +333,8 @@ Core::~Core()
     // First, so that no command reaches a manager that is already gone.
     Release(m_nngListener);
     Release(m_ddeHandler);
+    Release(m_presentationsDataSupplier);
+    Release(m_viewDataSupplier);
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);
@@ -367,6 +389,18 @@ Core::~Core()
     Release(m_maskOctreeExtractor);
     // Stops its transfers before its queue goes.
     Release(m_s3Handler);
+    Release(m_ec2Handler);
+    Release(m_ssmHandler);
+    if (m_vrSelector && m_selectorConcierge)
+    {
+        VRSelectorServices services = m_vrSelector->GetServices();
+        services.concierge = nullptr;
+        m_vrSelector->SetServices(services);
+    }
+    Release(m_selectorConcierge);
+    Release(m_cloudXRConcierge);
+    // Before the room and the account it points to.
+    Release(m_galleryRelay);
     Release(m_room);
     Release(m_roomHost);
     Release(m_objectScene);

@@ -85,6 +85,13 @@ class TeleprompterScriptLibrary;
 class Tutorial;
 class UserAuthenticator;
 class S3Handler;
+class EC2Handler;
+class SSMHandler;
+class CloudXRConcierge;
+class GalleryRelay;
+class PresentationsDataSupplier;
+class ViewDataSupplier;
+class SelectorConcierge;
 class VolumeLibrary;
 class VoxelProject;
 class VRSelector;
@@ -152,6 +159,15 @@ public:
     UserAuthenticator* GetUserAuthenticator() const { return m_userAuthenticator; }
     // The signed-in user's cloud folder and transfer queue; null on a Core without graphics.
     S3Handler* GetS3Handler() const { return m_s3Handler; }
+    // The signed-in user's cloud machines and the commands run on them; null on a Core without graphics.
+    EC2Handler* GetEC2Handler() const { return m_ec2Handler; }
+    SSMHandler* GetSSMHandler() const { return m_ssmHandler; }
+    // The cloud-rendering server's reports to the concierge; null on a Core without graphics.
+    CloudXRConcierge* GetCloudXRConcierge() const { return m_cloudXRConcierge; }
+    // Publishing on the sample-data service, and the public catalogues' clients; null on a Core without graphics.
+    GalleryRelay* GetGalleryRelay() const { return m_galleryRelay; }
+    PresentationsDataSupplier* GetPresentationsDataSupplier() const { return m_presentationsDataSupplier; }
+    ViewDataSupplier* GetViewDataSupplier() const { return m_viewDataSupplier; }
     VoiceCmd::VoiceCommandManager* GetVoiceCommandManager() const { return m_voiceCommandManager; }
     VolumeLibrary* GetVolumeLibrary() const { return m_volumeLibrary; }
     // The presenter's slides; every form of Core has it.
@@ -290,6 +306,13 @@ private:
     TQ::VRWorldTransform* m_vrWorldTransform = nullptr;
     UserAuthenticator* m_userAuthenticator = nullptr;
     S3Handler* m_s3Handler = nullptr;
+    EC2Handler* m_ec2Handler = nullptr;
+    SSMHandler* m_ssmHandler = nullptr;
+    CloudXRConcierge* m_cloudXRConcierge = nullptr;
+    SelectorConcierge* m_selectorConcierge = nullptr;
+    GalleryRelay* m_galleryRelay = nullptr;
+    PresentationsDataSupplier* m_presentationsDataSupplier = nullptr;
+    ViewDataSupplier* m_viewDataSupplier = nullptr;
     VoiceCmd::VoiceCommandManager* m_voiceCommandManager = nullptr;
     BaseProject* m_project = nullptr;
     VoxelProject* m_attachedProject = nullptr;

@@ -63,6 +63,11 @@
 #include "online/UrlResponse.h"
 #include "online/accounts/UserAuthenticator.h"
 #include "cloudstorage/S3Handler.h"
+#include "cloudcompute/EC2Handler.h"
+#include "cloudcompute/SSMHandler.h"
+#include "datalibraries/PresentationsDataSupplier.h"
+#include "datalibraries/ViewDataSupplier.h"
+#include "gallery/GalleryRelay.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "ipc/NNGDialer.h"
 #include "inworld/DirectoryDescription.h"
@@ -1059,6 +1064,31 @@ private:
 %ignore S3Handler::UserIdFromRole;
 %include "cloudstorage/S3TransferTask.h"
 %include "cloudstorage/S3Handler.h"
+
+// The user's cloud machines and the PowerShell commands run on them. The listed
+// instance keeps its outer name (EC2Handler_InstanceDetails); the cloud-rendering
+// status reporter reaches the host only as the opaque pointer Core hands out.
+%rename(EC2Handler_InstanceDetails) EC2Handler::InstanceDetails;
+%ignore SSMHandler::kPowerShellDocument;
+%include "cloudcompute/EC2Handler.h"
+%template(InstanceDetailsList) std::vector<EC2Handler::InstanceDetails>;
+%include "cloudcompute/SSMHandler.h"
+
+// Publishing on the sample-data service, and the clients of the public catalogues
+// with their records. The settings' names, the form builder and the catalogues'
+// shared client stay inside.
+%ignore GalleryRelay::kServiceAddressSetting;
+%ignore GalleryRelay::kRelayAddressSetting;
+%ignore GalleryRelay::kUploadFailedText;
+%ignore GalleryRelay::kMaxNotesBytes;
+%ignore GalleryRelay::BuildFormAddress;
+%include "gallery/GalleryRelay.h"
+%ignore CatalogueClient;
+%include "datalibraries/PresentationsDataSupplier.h"
+%include "datalibraries/ViewDataSupplier.h"
+// The presentation library's list already carries the name PresentationEntryList.
+%template(CataloguePresentationEntryList) std::vector<PresentationEntry>;
+%template(ViewProjectList) std::vector<ViewProject>;
 
 // Files and the shared world state. The host holds files by handle: a handle from
 // the file system, or one over a growable memory file in which it builds records.

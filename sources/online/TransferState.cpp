@@ -8,6 +8,7 @@ void TransferState::Reset()
 {
     headerLines.clear();
     cancelled.store(false);
+    sizeReported.store(false);
     received.store(0);
     percent.store(0);
     lastActivity = TQ::GetTimeMilliseconds();

@@ -22,6 +22,8 @@ struct TransferState
     // The trimmed header lines of the current response.
     std::vector<std::string> headerLines;
     std::atomic<bool> cancelled{false};
+    // A size probe has had its length and stopped the transfer itself.
+    std::atomic<bool> sizeReported{false};
     // Milliseconds of the last header line or body chunk, or of the start.
     uint64_t lastActivity = 0;
     // Milliseconds without activity before the transfer is aborted; 0 never.

@@ -174,6 +174,14 @@ void UrlConnection::RunRequest()
                    curl_easy_strerror(result));
         m_lastError = ErrorTypeForCurlResult(result, m_lastError);
         m_state = State::ERROR;
+        // A size probe ends itself once the length is known; its status tells whether
+        // that length was the data's or an error page's. The response stays failed.
+        if (m_transfer->sizeReported.load())
+        {
+            long code = 0;
+            curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
+            response.SetResponseCode(static_cast<int>(code));
+        }
     }
     else
     {
@@ -292,7 +300,10 @@ int UrlConnection::ProgressCallback(void* userData, int64_t expected, int64_t re
 
     // A size probe stops as soon as the server has announced the body's length.
     if (expected > 0 && transfer.request.CallOnSize(static_cast<double>(expected)))
+    {
+        transfer.sizeReported.store(true);
         return 1;
+    }
 
     if (transfer.inactivityLimit != 0 && TQ::GetTimeMilliseconds() - transfer.lastActivity > transfer.inactivityLimit)
         return 1;

@@ -57,6 +57,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
      {"accountIdentifier", "accountServiceAddress", "activeSupplementalDirectory", "aeTitle", "avatarAffiliation",
       "avatarGlbURL", "avatarName", "bossDBApiToken", "bossDBApiUrl", "cloudStorageBucket", "cloudStorageEndpoint",
       "cloudStorageRegion", "crashLogKey", "defaultAudioInput", "defaultAudioOutput", "dicomServerJsonStr",
+      "cloudComputeRegion", "cloudInstanceEndpoint", "cloudCommandEndpoint", "cloudRenderingConciergeAddress",
+      "galleryServiceAddress", "galleryRelayAddress", "catalogueSupportAddress",
       "elastixProgram", "exhibitModeKeywords", "installationID", "ipcFolder",
       "nd2ReadLibrary", "olympusImageLibrary", "onlineTutorialsAddress", "presentationCatalogueAddress",
       "projectSelfSigningKey", "projectSigningAuthorityKey", "roomAccountKey", "serverAppAddress", "slideBookReadLibrary",
@@ -103,8 +105,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // structure archive's download address, the skeleton proofreading switch, and
     // the speech recogniser's model, dictionary and grammar files, and the address of
     // the online tutorials, the installation's identifier and the usage log's key, and
-    // the cloud storage's address, bucket, region and transfer retry limit.
-    EXPECT_EQ(expected, 183u);
+    // the cloud storage's address, bucket, region and transfer retry limit, and the
+    // compute services' region and addresses with the cloud-rendering concierge's,
+    // the sample-data service's and its relay's, and the catalogues' support address.
+    EXPECT_EQ(expected, 190u);
     EXPECT_EQ(elements, expected);
 }
 

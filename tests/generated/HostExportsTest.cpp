@@ -1726,3 +1726,81 @@ TEST_F(HostExports, S3HandlerIsExportedAndRefusesMissingArguments)
     EXPECT_EQ(s_errors.arguments[2], "Attempt to dereference null boost::filesystem::path");
     destroy(handler);
 }
+
+// The compute handlers as the host drives them: a null text is refused through the
+// argument callback and the operation gives false without a request.
+TEST_F(HostExports, ComputeHandlersAreExportedAndRefuseNullTexts)
+{
+    for (const char* name :
+         {"CSharp_new_EC2Handler", "CSharp_delete_EC2Handler", "CSharp_EC2Handler_SetCredentials",
+          "CSharp_EC2Handler_ClearCredentials", "CSharp_EC2Handler_DescribeInstances", "CSharp_EC2Handler_StartInstance",
+          "CSharp_EC2Handler_StopInstance", "CSharp_Core_GetEC2Handler", "CSharp_new_SSMHandler",
+          "CSharp_delete_SSMHandler", "CSharp_SSMHandler_SetCredentials", "CSharp_SSMHandler_ClearCredentials",
+          "CSharp_SSMHandler_SendPowerShellCommand", "CSharp_Core_GetSSMHandler",
+          "CSharp_new_EC2Handler_InstanceDetails", "CSharp_delete_EC2Handler_InstanceDetails",
+          "CSharp_EC2Handler_InstanceDetails_instanceID_get", "CSharp_EC2Handler_InstanceDetails_instanceID_set",
+          "CSharp_EC2Handler_InstanceDetails_instanceState_get", "CSharp_EC2Handler_InstanceDetails_instanceState_set",
+          "CSharp_InstanceDetailsList_Add", "CSharp_InstanceDetailsList_getitem", "CSharp_InstanceDetailsList_size",
+          "CSharp_new_InstanceDetailsList__SWIG_0", "CSharp_delete_InstanceDetailsList",
+          "CSharp_Core_GetCloudXRConcierge"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    // The reporter has no operations of its own for the host.
+    for (const char* name : {"CSharp_new_CloudXRConcierge", "CSharp_CloudXRConcierge_SendStatus"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto createEc2 = Find<void* (*)(void*)>("CSharp_new_EC2Handler");
+    auto destroyEc2 = Find<void (*)(void*)>("CSharp_delete_EC2Handler");
+    auto start = Find<unsigned (*)(void*, const char*)>("CSharp_EC2Handler_StartInstance");
+    auto stop = Find<unsigned (*)(void*, const char*)>("CSharp_EC2Handler_StopInstance");
+    auto createSsm = Find<void* (*)(void*)>("CSharp_new_SSMHandler");
+    auto destroySsm = Find<void (*)(void*)>("CSharp_delete_SSMHandler");
+    auto command =
+        Find<unsigned (*)(void*, const char*, const char*, const char*)>("CSharp_SSMHandler_SendPowerShellCommand");
+    void* ec2 = createEc2(nullptr);
+    void* ssm = createSsm(nullptr);
+    EXPECT_EQ(start(ec2, nullptr), 0u);
+    EXPECT_EQ(stop(ec2, nullptr), 0u);
+    EXPECT_EQ(command(ssm, "i-1", nullptr, ""), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 3u);
+    for (const std::string& error : s_errors.arguments)
+        EXPECT_EQ(error, "null string");
+    destroySsm(ssm);
+    destroyEc2(ec2);
+}
+
+// The sample-data relay and the catalogue clients as the host drives them: a null
+// text or path is refused through the argument callback before anything is sent.
+TEST_F(HostExports, GalleryRelayAndCatalogueClientsAreExportedAndRefuseNullArguments)
+{
+    for (const char* name :
+         {"CSharp_new_GalleryRelay", "CSharp_delete_GalleryRelay", "CSharp_GalleryRelay_SetRoomManager",
+          "CSharp_GalleryRelay_HandleUpload", "CSharp_GalleryRelay_GalleryAddress", "CSharp_Core_GetGalleryRelay",
+          "CSharp_new_PresentationsDataSupplier", "CSharp_PresentationsDataSupplier_CreateEntry",
+          "CSharp_PresentationsDataSupplier_DeleteEntry", "CSharp_PresentationsDataSupplier_DownloadPresentation",
+          "CSharp_PresentationsDataSupplier_GetDownloadPercentage", "CSharp_PresentationsDataSupplier_GetPresentation",
+          "CSharp_PresentationsDataSupplier_GetThumbnail", "CSharp_PresentationsDataSupplier_SetPublished",
+          "CSharp_new_ViewDataSupplier", "CSharp_ViewDataSupplier_DownloadProject", "CSharp_ViewDataSupplier_GetViewProject",
+          "CSharp_new_PresentationEntry", "CSharp_PresentationEntry_dataSizeMB_get", "CSharp_new_ViewProject",
+          "CSharp_ViewProject_thumbnailData_set", "CSharp_new_ViewProjectList__SWIG_0",
+          "CSharp_Core_GetPresentationsDataSupplier", "CSharp_Core_GetViewDataSupplier"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_GalleryRelay_BuildFormAddress", "CSharp_new_CatalogueClient"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    auto createRelay = Find<void* (*)()>("CSharp_new_GalleryRelay");
+    auto destroyRelay = Find<void (*)(void*)>("CSharp_delete_GalleryRelay");
+    auto upload = Find<const char* (*)(void*, const char*, const char*, const char*, unsigned, unsigned, const char*,
+                                       const char*)>("CSharp_GalleryRelay_HandleUpload");
+    auto createViews = Find<void* (*)()>("CSharp_new_ViewDataSupplier");
+    auto destroyViews = Find<void (*)(void*)>("CSharp_delete_ViewDataSupplier");
+    auto download = Find<unsigned (*)(void*, const char*, void*)>("CSharp_ViewDataSupplier_DownloadProject");
+    void* relay = createRelay();
+    void* views = createViews();
+    EXPECT_EQ(upload(relay, "projects", nullptr, "", 0, 1, "p.zvg", ""), nullptr);
+    EXPECT_EQ(download(views, "http://127.0.0.1:1/x", nullptr), 0u);
+    ASSERT_EQ(s_errors.arguments.size(), 2u);
+    EXPECT_EQ(s_errors.arguments[0], "null string");
+    EXPECT_EQ(s_errors.arguments[1], "boost::filesystem::path const & is null");
+    destroyViews(views);
+    destroyRelay(relay);
+}

@@ -179,6 +179,20 @@ TEST_F(UrlConnectionTest, SizeProbeStopsOnceTheLengthIsAnnounced)
     EXPECT_TRUE(response->HasFailed());
     EXPECT_EQ(connection.GetLastError(), UrlConnection::ErrorType::CONNECTION_CANCELLED);
     EXPECT_EQ(connection.GetReceivedDataSize(), 0u);
+    // The probe keeps the status of the answer whose length it had.
+    EXPECT_EQ(response->GetResponseCode(), 200);
+    m_server.Handle("/missing", [](const HttpExchange&) {
+        HttpReply reply = HttpReply::Stalled(4096);
+        reply.status = 404;
+        return reply;
+    });
+    UrlRequest missing = Get(m_server.Url("/missing"));
+    sizes.clear();
+    missing.SetOnSize([&sizes](double total) { sizes.push_back(total); });
+    response = RunOnce(connection, missing);
+    EXPECT_EQ(sizes, std::vector<double>{4096.0});
+    EXPECT_EQ(response->GetResponseCode(), 404);
+    EXPECT_TRUE(response->HasFailed());
 
     // Without a size callback the same body arrives whole, with its progress.
     UrlRequest whole = Get(m_server.Url("/large"));

@@ -40,20 +40,22 @@ std::string ViewCatalogueAddress()
     return ConfigManager::GetStringVariable(kViewCatalogueSetting);
 }
 
+std::string EncodePathPart(const std::string& part)
+{
+    // Dot segments are left as they are by the encoding, and the transfer would
+    // resolve them against the path before it.
+    if (part == "." || part == "..")
+        return part == "." ? "%2E" : "%2E%2E";
+    std::string encoded;
+    WebUtils::UrlEncode(part, encoded);
+    return encoded;
+}
+
 std::string ServerAppUrl(std::initializer_list<std::string> parts)
 {
     std::string address = JoinUrlPath(ConfigManager::GetStringVariable(kServerAppAddressSetting), "serverApp");
-    std::string encoded;
     for (const std::string& part : parts)
-    {
-        // Dot segments are left as they are by the encoding, and the transfer would
-        // resolve them against the path before it.
-        if (part == "." || part == "..")
-            encoded = part == "." ? "%2E" : "%2E%2E";
-        else
-            WebUtils::UrlEncode(part, encoded);
-        address += JoinUrlPath(encoded);
-    }
+        address += JoinUrlPath(EncodePathPart(part));
     return address;
 }
 

@@ -30,6 +30,10 @@ constexpr const char* kViewCatalogueSetting = "viewCatalogueAddress";
 std::string PresentationCatalogueAddress();
 std::string ViewCatalogueAddress();
 
+// A part that came from outside as one path segment: percent-encoded, "." and ".."
+// included.
+std::string EncodePathPart(const std::string& part);
+
 // "<server application>/serverApp/<part>/<part>/": every part is percent-encoded (a
 // part "." or ".." too), so a part that came from outside stays one path segment.
 std::string ServerAppUrl(std::initializer_list<std::string> parts);

@@ -169,11 +169,17 @@ std::string CanonicalQuery(const std::vector<std::pair<std::string, std::string>
 Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credentials& credentials,
                                 const RestRequest& request)
 {
+    const bool objectStore = request.service == "s3";
     if (!IsAllowedEndpoint(config.endpoint))
-        return ErrorOf(kInvalidRequest, "The object store's address \"" + config.endpoint +
+        return ErrorOf(kInvalidRequest, "The cloud service's address \"" + config.endpoint +
                                             "\" is not https:// (plain http:// is for this machine only)");
-    if (request.bucket.empty())
+    if (objectStore && request.bucket.empty())
         return ErrorOf(kInvalidRequest, "No bucket given");
+    if (!objectStore && (!request.bucket.empty() || !request.key.empty()))
+        return ErrorOf(kInvalidRequest, "Only the object store addresses buckets");
+    if (request.service.empty() || request.service.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") !=
+                                       std::string::npos)
+        return ErrorOf(kInvalidRequest, "The service \"" + request.service + "\" cannot be signed for");
     if (config.region.empty() || config.region.find(':') != std::string::npos)
         return ErrorOf(kInvalidRequest, "The region \"" + config.region + "\" cannot be signed for");
     if (credentials.accessKeyId.find(':') != std::string::npos || !IsSafeHeaderValue(credentials.sessionToken))
@@ -185,9 +191,14 @@ Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credent
     std::string url = config.endpoint;
     while (!url.empty() && url.back() == '/')
         url.pop_back();
-    url += "/" + UriEncode(request.bucket, false);
-    if (!request.key.empty())
-        url += "/" + UriEncode(request.key, true);
+    if (objectStore)
+    {
+        url += "/" + UriEncode(request.bucket, false);
+        if (!request.key.empty())
+            url += "/" + UriEncode(request.key, true);
+    }
+    else
+        url += "/";
     // The signature covers the query exactly as sent, so it is sent in canonical form.
     const std::string query = CanonicalQuery(request.query);
     if (!query.empty())
@@ -221,7 +232,7 @@ Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credent
     }
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
 
-    const std::string provider = "aws:amz:" + config.region + ":s3";
+    const std::string provider = "aws:amz:" + config.region + ":" + request.service;
     const std::string userPassword = credentials.accessKeyId + ":" + credentials.secretKey;
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -276,10 +287,13 @@ Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credent
         return ErrorOf(kNetworkError, curl_easy_strerror(result), exchange.answer.status);
     if (!IsSuccessStatus(status))
     {
-        CloudError error = ParseErrorAnswer(exchange.answer.body);
+        CloudError error = request.errorReader ? request.errorReader(exchange.answer.body)
+                                               : ParseErrorAnswer(exchange.answer.body);
         error.httpStatus = exchange.answer.status;
+        if (error.exceptionName.empty())
+            error.exceptionName = kMalformedAnswer;
         if (error.message.empty())
-            error.message = "The object store answered HTTP " + std::to_string(status);
+            error.message = "The cloud service answered HTTP " + std::to_string(status);
         return error;
     }
     return std::move(exchange.answer);

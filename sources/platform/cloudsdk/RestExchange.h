@@ -15,9 +15,12 @@
 
 namespace CloudSdk
 {
-// One request to the object store's REST interface.
+// One request to a service of the cloud provider: the object store's REST interface
+// (buckets and keys by path), or a service that takes its calls at its address's root.
 struct RestRequest
 {
+    // The service the request is signed for; only "s3" addresses a bucket and key.
+    std::string service = "s3";
     std::string method = "GET";
     std::string bucket;
     // Empty for a request on the bucket itself.
@@ -33,6 +36,9 @@ struct RestRequest
     std::function<void(uint64_t done, uint64_t total)> progress;
     // Ends the exchange early when it becomes true.
     const std::atomic<bool>* cancel = nullptr;
+    // Reads the error code and message of a failed answer's body; unset for the object
+    // store's XML. It gives an empty message when the body is not the service's form.
+    std::function<CloudError(const std::string& body)> errorReader;
 };
 
 struct RestAnswer
@@ -47,9 +53,10 @@ struct RestAnswer
 constexpr size_t kMaxAnswerBytes = size_t(16) << 20;
 
 // Sends the request signed with the credentials (signature version 4 for the
-// configuration's region, with the session token and the payload's SHA-256), and
-// gives the answer when its status is 2xx. Any other status gives the store's error
-// code and message from the answer's XML, a transfer failure the layer's own error.
+// configuration's region and the request's service, with the session token and the
+// payload's SHA-256), and gives the answer when its status is 2xx. Any other status
+// gives the service's error code and message from the answer, a transfer failure the
+// layer's own error.
 Outcome<RestAnswer> PerformRest(const ClientConfiguration& config, const Credentials& credentials,
                                 const RestRequest& request);
 

@@ -5,25 +5,8 @@
 namespace CloudSdk
 {
 S3Client::S3Client(Credentials credentials, ClientConfiguration config)
-    : m_config(std::move(config)), m_credentials(std::move(credentials))
+    : ServiceClient(std::move(credentials), std::move(config))
 {
-}
-
-void S3Client::SetCredentials(const Credentials& credentials)
-{
-    std::lock_guard lock(m_credentialsMutex);
-    m_credentials = credentials;
-}
-
-Credentials S3Client::GetCredentials() const
-{
-    std::lock_guard lock(m_credentialsMutex);
-    return m_credentials;
-}
-
-Outcome<RestAnswer> S3Client::Send(const RestRequest& request) const
-{
-    return PerformRest(m_config, GetCredentials(), request);
 }
 
 Outcome<ListObjectsResult> S3Client::ListObjects(const ListObjectsRequest& request) const

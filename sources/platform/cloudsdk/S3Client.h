@@ -5,9 +5,9 @@
 #include "platform/cloudsdk/Outcome.h"
 #include "platform/cloudsdk/RestExchange.h"
 #include "platform/cloudsdk/S3Xml.h"
+#include "platform/cloudsdk/ServiceClient.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ struct DeleteObjectRequest
 
 // The object store's operations that the engine uses, each one signed exchange on
 // the calling thread. Safe to call from several threads at once.
-class S3Client
+class S3Client : public ServiceClient
 {
 public:
     S3Client(Credentials credentials, ClientConfiguration config);
@@ -58,17 +58,5 @@ public:
     Outcome<NoResult> GetObject(const std::string& bucket, const std::string& key,
                                 std::function<bool(const char*, size_t)> sink, const std::atomic<bool>* cancel,
                                 std::function<void(uint64_t, uint64_t)> progress) const;
-
-    // Later requests are signed with these.
-    void SetCredentials(const Credentials& credentials);
-    Credentials GetCredentials() const;
-    const ClientConfiguration& GetConfiguration() const { return m_config; }
-
-private:
-    Outcome<RestAnswer> Send(const RestRequest& request) const;
-
-    const ClientConfiguration m_config;
-    mutable std::mutex m_credentialsMutex;
-    Credentials m_credentials;
 };
 } // namespace CloudSdk
