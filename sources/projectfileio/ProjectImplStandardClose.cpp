@@ -54,6 +54,30 @@ ProjectImplStandard::~ProjectImplStandard()
     std::lock_guard<std::mutex> logLock(m_logMutex);
     m_log.close();
     m_blockFile = TQ::FileHandle();
+    if (m_writeFailed && status != PS_INVALID)
+        RemoveUnfinishedBlocks(status);
+}
+
+void ProjectImplStandard::RemoveUnfinishedBlocks(ProjectStatus status)
+{
+    boost::system::error_code error;
+    const std::string name = m_blockFilePath.string();
+    if (status == PS_VALID)
+    {
+        // Blocks added to a finished project: cut back to its last whole time point,
+        // which the next opening finds behind the stored or a rebuilt index.
+        const uint64_t size = fs::file_size(m_blockFilePath, error);
+        if (!error && m_completeEnd != 0 && m_completeEnd < size)
+        {
+            fs::resize_file(m_blockFilePath, m_completeEnd, error);
+            if (!error)
+                LogMessage(LogWarning, "The blocks of the unfinished time point were removed from %s.", name.c_str());
+        }
+        return;
+    }
+    // A conversion that could not write all its blocks leaves nothing behind.
+    if (fs::remove(m_blockFilePath, error) && !error)
+        LogMessage(LogWarning, "The unfinished block file %s was removed.", name.c_str());
 }
 
 void ProjectImplStandard::WriteIndexOnClose()
