@@ -167,7 +167,7 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
         m_blockFile.Seek(end - sizeof(magicInt));
         m_blockFile.ReadInt(magicInt);
     }
-    if (magicInt != IO_INDEX_TABLE_DONE && !m_scrambled && !trailers.hasEmbeddedArchive && !m_isMaskMode &&
+    if (magicInt != IO_INDEX_TABLE_DONE && !m_scrambled && !m_isMaskMode && end == m_blockFile.GetSize() &&
         RecoverAppendedIndex())
     {
         // Nothing trails the index of such a file: the rebuilt table ends it.
