@@ -48,7 +48,8 @@ void NarrationLibrary::InitLibrary()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (FileSystem::IsFile(kIndexName, Location::ProgramData))
+        if (FileSystem::IsFile(kIndexName, Location::ProgramData) ||
+            DataLibraries::RestoreIndexFromBackup(kIndexName, "narration library"))
             return;
         TQ::FileHandle file = FileSystem::OpenFile(kIndexName, TQ::IFile::FILE_WRITE, Location::ProgramData);
         if (file.Valid())

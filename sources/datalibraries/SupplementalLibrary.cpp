@@ -101,7 +101,8 @@ void SupplementalLibrary::ReloadLibrary()
 bool SupplementalLibrary::EnsureIndexFile()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (FileSystem::IsFile(kIndexName, Location::ProgramData))
+    if (FileSystem::IsFile(kIndexName, Location::ProgramData) ||
+        DataLibraries::RestoreIndexFromBackup(kIndexName, "supplemental library"))
         return false;
     TQ::FileHandle file = FileSystem::OpenFile(kIndexName, TQ::IFile::FILE_WRITE, Location::ProgramData);
     if (file.Valid())

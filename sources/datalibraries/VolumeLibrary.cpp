@@ -120,7 +120,8 @@ void VolumeLibrary::InitLibrary()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_legacy = false;
-    if (FileSystem::IsFile(kIndexName, Location::ProgramData))
+    if (FileSystem::IsFile(kIndexName, Location::ProgramData) ||
+        DataLibraries::RestoreIndexFromBackup(kIndexName, "volume library"))
         return;
     if (FileSystem::IsFile(kOlderIndexName, Location::ProgramData))
     {

@@ -4,6 +4,7 @@
 #include "narration/NarrationLibraryPath.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,10 +13,36 @@ namespace
 {
 void WriteRecord(const NarrationFile& file, const boost::filesystem::path& libraryPath)
 {
-    TQ::FileHandle out =
-        TQ::FileSystem::OpenFile(libraryPath, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
-    TQSerialisation::SerialiseNarrationFile(out, file);
+    // Written beside its name and renamed over it once whole: a full disk or a stopped
+    // process never leaves a damaged narration where the last good one was.
+    using TQ::FileSystem;
+    const boost::filesystem::path temporary = libraryPath.string() + ".tmp";
+    TQ::FileHandle out = FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
+    std::string failure;
+    try
+    {
+        if (!out.Valid())
+            failure = "it cannot be created";
+        else
+        {
+            TQSerialisation::SerialiseNarrationFile(out, file);
+            if (!out.FlushAndCheck())
+                failure = TQ::WriteErrorText(out.WriteError());
+        }
+    }
+    catch (const std::runtime_error& error)
+    {
+        failure = out.WriteError() != 0 ? TQ::WriteErrorText(out.WriteError()) : std::string(error.what());
+    }
     out.Close();
+    if (failure.empty() && FileSystem::Rename(temporary, libraryPath, TQ::Location::ProgramData))
+        return;
+    if (failure.empty())
+        failure = "it could not take its name";
+    FileSystem::Delete(temporary, TQ::Location::ProgramData);
+    const std::string absolute = FileSystem::GetAbsolutePath(libraryPath, TQ::Location::ProgramData).string();
+    LogMessage(LogError, "The narration %s could not be saved: %s", absolute.c_str(), failure.c_str());
+    throw std::runtime_error("The narration " + absolute + " could not be saved: " + failure);
 }
 } // namespace
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 // Writing narration files into the program-data location. Neither chooses names
-// nor touches an index: that is the narration library's part. Both throw the
-// serialisation error when the file cannot be written.
+// nor touches an index: that is the narration library's part. Both write beside the
+// name first and rename over it, and throw a std::runtime_error naming the file and
+// the reason ("no space left on the disk") when it cannot be written; the file that
+// held the name before stays as it was.
 
 // Writes a new record (format version 1; the handles are shared, not copied) to
 // narration/<name>.zvn. The name is first reduced to one file-name component

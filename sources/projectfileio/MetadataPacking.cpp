@@ -4,6 +4,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "tqframework/tqfilesystem/ZipWriter.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -45,12 +46,16 @@ bool PackDatabaseFolder(const fs::path& folder, const fs::path& archive, int met
         }
         complete = complete && writer.Ok();
     }
+    // The central directory and the last buffered bytes reach the file only now.
+    complete = zipfile.FlushAndCheck() && complete;
+    const int writeError = zipfile.WriteError();
     zipfile.Close();
     boost::system::error_code error;
     if (!complete || !TQ::Platform::MoveReplacing(temporary, archive))
     {
-        LogMessage(LogError, "The metadata archive %s was not written; the database stays in %s.",
-                   archive.string().c_str(), folder.string().c_str());
+        LogMessage(LogError, "The metadata archive %s was not written%s%s; the database stays in %s.",
+                   archive.string().c_str(), writeError != 0 ? ", " : "",
+                   writeError != 0 ? TQ::WriteErrorText(writeError).c_str() : "", folder.string().c_str());
         ZVLOG_LOCATION();
         fs::remove(temporary, error);
         return false;

@@ -8,6 +8,7 @@
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/Profiler.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -224,18 +225,24 @@ void ProjectImplStandard::WriteBlock(const std::shared_ptr<Record>& record, Memo
         std::lock_guard<std::mutex> fileLock(m_fileMutex);
         // Records always go to the end; readers only borrow the position.
         m_blockFile.Seek(m_blockFile.GetSize());
-        if (!m_indexOverwritten && m_index.indexOffset != 0)
-        {
-            // The file ends with a stored index: the first appended record replaces it.
-            m_blockFile.Seek(m_index.indexOffset);
+        // The stored index stays where it is, behind the appended records, until the
+        // close writes a new one: a process stopped in between leaves the file with the
+        // table that opening rebuilds the index from.
+        if (m_index.indexOffset != 0)
             m_indexOverwritten = true;
-        }
         offset = m_blockFile.Tell();
         wroteBlockToFile = m_blockFile.Valid() && record->Write(m_blockFile);
+        if (wroteBlockToFile && path == 0)
+            m_completeEnd = m_blockFile.Tell();
     }
     if (!wroteBlockToFile)
     {
-        m_writeFailed = true;
+        if (!m_writeFailed.exchange(true))
+        {
+            LogMessage(LogError, "Block %d of time point %d could not be written to %s: %s", path, frame,
+                       m_blockFilePath.string().c_str(), TQ::WriteErrorText(m_blockFile.WriteError()).c_str());
+            ZVLOG_LOCATION();
+        }
         ZVASSERT(wroteBlockToFile,
                  "Failed to write image data to the file. Please ensure sufficient disk space is available.\n\n"
                  "If the problem persists, please contact Zovista support.");

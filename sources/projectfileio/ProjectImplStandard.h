@@ -57,6 +57,9 @@ public:
     // Validates the open block file and loads its index; the outcome is the status.
     // The key text is the user's key of a custom-key file (empty otherwise).
     void OpenBlockFile(const std::string& keyText);
+    // Rebuilds the index of a finished file to which blocks were being added when its
+    // process stopped, and writes it at the end. True when the file has an index again.
+    bool RecoverAppendedIndex();
     // The digest as 44 characters of Base64.
     std::string GetDigestText() const;
 
@@ -163,6 +166,7 @@ private:
 
     // Closing.
     void WriteIndexOnClose();
+    void RemoveUnfinishedBlocks(ProjectStatus status);
     void PackMetadataArchive();
 
     ProjectDigest m_digest{};
@@ -195,6 +199,9 @@ private:
     bool m_isMaskMode = false;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
+    // Where the block file ends with whole time points: its size when opened, then
+    // the end of each appended root record. A failed append is cut back to it.
+    uint64_t m_completeEnd = 0;
     std::atomic<bool> m_sealedRefusalLogged{false};
 };
 } // namespace ProjectIO

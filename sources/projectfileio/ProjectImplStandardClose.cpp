@@ -7,6 +7,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
 #include "tqframework/tqfilesystem/ZipWriter.h"
 
@@ -54,6 +55,30 @@ ProjectImplStandard::~ProjectImplStandard()
     std::lock_guard<std::mutex> logLock(m_logMutex);
     m_log.close();
     m_blockFile = TQ::FileHandle();
+    if (m_writeFailed && status != PS_INVALID)
+        RemoveUnfinishedBlocks(status);
+}
+
+void ProjectImplStandard::RemoveUnfinishedBlocks(ProjectStatus status)
+{
+    boost::system::error_code error;
+    const std::string name = m_blockFilePath.string();
+    if (status == PS_VALID)
+    {
+        // Blocks added to a finished project: cut back to its last whole time point,
+        // which the next opening finds behind the stored or a rebuilt index.
+        const uint64_t size = fs::file_size(m_blockFilePath, error);
+        if (!error && m_completeEnd != 0 && m_completeEnd < size)
+        {
+            fs::resize_file(m_blockFilePath, m_completeEnd, error);
+            if (!error)
+                LogMessage(LogWarning, "The blocks of the unfinished time point were removed from %s.", name.c_str());
+        }
+        return;
+    }
+    // A conversion that could not write all its blocks leaves nothing behind.
+    if (fs::remove(m_blockFilePath, error) && !error)
+        LogMessage(LogWarning, "The unfinished block file %s was removed.", name.c_str());
 }
 
 void ProjectImplStandard::WriteIndexOnClose()
@@ -138,12 +163,16 @@ void ProjectImplStandard::PackMetadataArchive()
         }
         complete = complete && writer.Ok();
     }
+    // The central directory and the last buffered bytes reach the file only now.
+    complete = zipfile.FlushAndCheck() && complete;
+    const int writeError = zipfile.WriteError();
     zipfile.Close();
     boost::system::error_code error;
     if (!complete || !TQ::Platform::MoveReplacing(temporary, m_metadataArchivePath))
     {
-        LogMessage(LogError, "The metadata archive %s was not written; the database stays in %s.",
-                   m_metadataArchivePath.string().c_str(), folder.string().c_str());
+        LogMessage(LogError, "The metadata archive %s was not written%s%s; the database stays in %s.",
+                   m_metadataArchivePath.string().c_str(), writeError != 0 ? ", " : "",
+                   writeError != 0 ? TQ::WriteErrorText(writeError).c_str() : "", folder.string().c_str());
         ZVLOG_LOCATION();
         fs::remove(temporary, error);
         return;

@@ -2,6 +2,7 @@
 
 #include "misc/Base64.h"
 #include "platform/fileaccess/PrivateFolder.h"
+#include "projectfileio/AppendedBlockRecovery.h"
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/ProjectDigest.h"
@@ -12,6 +13,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -127,7 +129,7 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
             boost::filesystem::remove_all(database, error);
     }
 
-    const uint64_t end = trailers.indexEnd;
+    uint64_t end = trailers.indexEnd;
     const bool makerSigned = m_scrambled && !selfSigned && !customKey;
     if (trailers.hasSignatureBlock)
     {
@@ -162,6 +164,14 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
     int32_t magicInt = 0;
     if (end >= kFirstRecordOffset + sizeof(magicInt))
     {
+        m_blockFile.Seek(end - sizeof(magicInt));
+        m_blockFile.ReadInt(magicInt);
+    }
+    if (magicInt != IO_INDEX_TABLE_DONE && !m_scrambled && !m_isMaskMode && end == m_blockFile.GetSize() &&
+        RecoverAppendedIndex())
+    {
+        // Nothing trails the index of such a file: the rebuilt table ends it.
+        end = m_blockFile.GetSize();
         m_blockFile.Seek(end - sizeof(magicInt));
         m_blockFile.ReadInt(magicInt);
     }
@@ -228,10 +238,53 @@ void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
     m_index = std::move(index);
     m_index.capacity = m_index.offsets.size();
     m_indexOverwritten = false;
+    m_completeEnd = m_blockFile.GetSize();
     // The mask column is keyed by path and as long as the block index.
     m_cache.Reset(BlockCache::Images, m_index.offsets.size());
     m_cache.Reset(BlockCache::Masks, m_index.offsets.size());
     m_status = PS_VALID;
+}
+
+bool ProjectImplStandard::RecoverAppendedIndex()
+{
+    AppendedBlockRecovery recovery = RecoverAppendedBlocks(m_blockFile, GetTreeK(), m_mainHeader.pyramidHeight);
+    if (!recovery.found)
+        return false;
+    // The rebuilt table goes after everything in the file, the header's time point
+    // count follows it: the file then opens as any finished project does.
+    const std::string name = m_blockFilePath.string();
+    try
+    {
+        const uint64_t end = m_blockFile.GetSize();
+        m_blockFile.Seek(end);
+        recovery.index.indexOffset = end;
+        recovery.index.Write(m_blockFile);
+        if (recovery.frames != m_mainHeader.frameCount)
+        {
+            m_mainHeader.frameCount = recovery.frames;
+            m_blockFile.Seek(FirstHeader::kEncodedLength);
+            m_mainHeader.Write(m_blockFile);
+        }
+    }
+    catch (const std::runtime_error& error)
+    {
+        LogMessage(LogError, "The project %s was left without an index while blocks were added, and its index "
+                   "could not be rebuilt: %s", name.c_str(), error.what());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    if (!m_blockFile.FlushAndCheck())
+    {
+        LogMessage(LogError, "The project %s was left without an index while blocks were added, and its index "
+                   "could not be rebuilt: %s", name.c_str(), TQ::WriteErrorText(m_blockFile.WriteError()).c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    LogMessage(LogWarning,
+               "The project %s was not closed after blocks were added: its index was rebuilt with %d time points "
+               "(%d blocks kept after the last saved index); %d blocks of an unfinished time point were rolled back.",
+               name.c_str(), recovery.frames, recovery.keptRecords, recovery.rolledBackRecords);
+    return true;
 }
 
 std::string ProjectImplStandard::GetDigestText() const

@@ -15,6 +15,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "tqframework/tqfilesystem/ZipReader.h"
 
 #include <stdexcept>
@@ -44,8 +45,9 @@ bool IsPlainMemberName(const std::string& name)
 }
 
 // Unpacks a metadata archive into the database folder. False, with nothing left
-// behind, when the archive is missing, damaged or holds anything but plain files.
-bool ExtractArchive(const fs::path& archive, const fs::path& database)
+// behind, when the archive is missing, damaged or holds anything but plain files,
+// or when a file could not be written (writeFailed then tells so).
+bool ExtractArchive(const fs::path& archive, const fs::path& database, bool* writeFailed = nullptr)
 {
     TQ::FileHandle file = TQ::FileSystem::OpenFile(archive, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
     if (!file.Valid())
@@ -67,23 +69,45 @@ bool ExtractArchive(const fs::path& archive, const fs::path& database)
             return false;
         }
 
+    // Unpacked beside the database folder and renamed to it only when whole: a process
+    // stopped part-way leaves no database folder that opening would take for the project's.
     boost::system::error_code error;
-    fs::create_directories(database, error);
+    const fs::path unpacking = database.string() + ".unpacking";
+    fs::remove_all(unpacking, error);
+    fs::create_directories(unpacking, error);
+    // A folder made private for the database (custom-key projects) stays private.
+    if (fs::is_directory(database, error))
+        fs::permissions(unpacking, fs::status(database, error).permissions(), error);
     for (const auto& member : root->m_files)
     {
         TQ::FileHandle source = reader.OpenFile(member.first.c_str());
         TQ::FileHandle target =
-            TQ::FileSystem::OpenFile(database / member.first, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+            TQ::FileSystem::OpenFile(unpacking / member.first, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
         const size_t size = source.Valid() ? source.GetSize() : 0;
         if (!source.Valid() || !target.Valid() ||
-            (size > 0 && !target.Write(source.GetPointerConst(), size)))
+            (size > 0 && !target.Write(source.GetPointerConst(), size)) || !target.FlushAndCheck())
         {
-            LogMessage(LogError, "The metadata archive %s could not be unpacked.", archive.string().c_str());
+            const int writeError = target.WriteError();
+            if (writeFailed && (writeError != 0 || !target.Valid()))
+                *writeFailed = true;
+            LogMessage(LogError, "The metadata archive %s could not be unpacked%s%s.", archive.string().c_str(),
+                       writeError != 0 ? " to " : "",
+                       writeError != 0 ? ((unpacking / member.first).string() + ", " +
+                                          TQ::WriteErrorText(writeError)).c_str()
+                                       : "");
             target.Close();
-            fs::remove_all(database, error);
+            fs::remove_all(unpacking, error);
             return false;
         }
-        target.Flush();
+    }
+    fs::remove_all(database, error);
+    fs::rename(unpacking, database, error);
+    if (error)
+    {
+        LogMessage(LogError, "The metadata archive %s could not be unpacked: %s.", archive.string().c_str(),
+                   error.message().c_str());
+        fs::remove_all(unpacking, error);
+        return false;
     }
     return true;
 }
@@ -135,12 +159,21 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     if (isPrivate)
         CreatePrivateDatabaseFolder(database);
 
-    bool extracted = ExtractArchive(archive, database);
+    bool writeFailed = false;
+    bool extracted = ExtractArchive(archive, database, &writeFailed);
     if (extracted && fs::is_regular_file(archive, error))
-        fs::copy_file(archive, backup, fs::copy_options::overwrite_existing, error);
-    if (!extracted && fs::exists(backup, error))
     {
-        extracted = ExtractArchive(backup, database);
+        // The backup is replaced only by a whole copy.
+        const fs::path copy = backup.string() + ".tmp";
+        fs::copy_file(archive, copy, fs::copy_options::overwrite_existing, error);
+        if (!error)
+            fs::rename(copy, backup, error);
+        if (error)
+            fs::remove(copy, error);
+    }
+    if (!extracted && !writeFailed && fs::exists(backup, error))
+    {
+        extracted = ExtractArchive(backup, database, &writeFailed);
         if (!extracted)
         {
             const bool opened = impl.InitDB(options);
@@ -151,6 +184,14 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
         UnscrambleDatabase(database, *key);
     if (impl.GetDBAccessor().IsOpen())
         return;
+    if (writeFailed)
+    {
+        // An empty database in its place would be packed over the archive at the close.
+        LogMessage(LogError, "The project %s opens without its metadata: the archive %s could not be unpacked and "
+                   "is left as it is.", impl.GetPathToZvgFile().string().c_str(), archive.string().c_str());
+        ZVLOG_LOCATION();
+        return;
+    }
 
     options.create_if_missing = true;
     fs::create_directories(database.parent_path(), error);

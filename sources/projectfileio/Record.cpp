@@ -92,9 +92,8 @@ bool Record::Write(TQ::FileHandle& file) const
                          (bodySize == 0 ||
                           file.Write(reinterpret_cast<const char*>(body.get()), static_cast<size_t>(bodySize))) &&
                          file.WriteUInt(BlockEnd);
-    if (!written)
-        return false;
-    file.Flush();
-    return true;
+    // The end of the record may still sit in the stream's buffer: only the flush
+    // shows that it reached the file.
+    return written && file.FlushAndCheck();
 }
 } // namespace ProjectIO

@@ -375,7 +375,7 @@ TEST_F(StandardProjectTest, CachedBlockIsReadableBeforeItReachesTheDisk)
     EXPECT_FALSE(project.GetBlock(0, 0, true).Valid());
 }
 
-TEST_F(StandardProjectTest, LiveAppendReplacesTheIndexAndClosingWritesANewOne)
+TEST_F(StandardProjectTest, LiveAppendKeepsTheStoredIndexAndClosingWritesANewOne)
 {
     const glm::ivec3 size(8, 8, 8);
     WriteProject("live", size, 1, 1);
@@ -389,8 +389,10 @@ TEST_F(StandardProjectTest, LiveAppendReplacesTheIndexAndClosingWritesANewOne)
             AddBlock(project, MakeBlock(size, [&](int x, int y, int z) { return Voxel(1, p, x, y, z); }), 1, p);
         project.Wait();
         EXPECT_EQ(project.GetFrameCount(), 2);
+        // Appended records go behind the stored table, which stays whole until the close.
         const std::string appended = ReadBytes(BlockFile("live"));
-        EXPECT_EQ(appended.substr(oldIndex, 4), "fvgu");
+        EXPECT_EQ(appended.substr(oldIndex, before.size() - oldIndex), before.substr(oldIndex));
+        EXPECT_EQ(appended.substr(before.size(), 4), "fvgu");
         EXPECT_EQ(IntAt(appended, 8 + 12), 2); // frame count in the stored header
     }
     const std::string after = ReadBytes(BlockFile("live"));

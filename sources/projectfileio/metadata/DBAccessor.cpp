@@ -33,6 +33,22 @@ bool ValidExperiment(const std::string& name)
     ZVLOG_LOCATION();
     return false;
 }
+
+// A write the database refused, named with its folder; a full disk or a file-size
+// limit shows as "no space".
+bool ReportedWrite(const leveldb::Status& status, const boost::filesystem::path& folder)
+{
+    if (status.ok())
+        return true;
+    const std::string text = status.ToString();
+    const bool noSpace = text.find("No space left") != std::string::npos ||
+                         text.find("File too large") != std::string::npos ||
+                         text.find("quota exceeded") != std::string::npos;
+    LogMessage(LogError, "The metadata database %s could not be written%s: %s", folder.string().c_str(),
+               noSpace ? ", no space left on the disk" : "", text.c_str());
+    ZVLOG_LOCATION();
+    return false;
+}
 } // namespace
 
 struct DBAccessor::State
@@ -133,7 +149,7 @@ bool DBAccessor::Put(const std::string& key, const std::string& value)
     ZVASSERT(database != nullptr, "The metadata database is not open.");
     if (!database || !KeyFits(key))
         return false;
-    return database->Put(leveldb::WriteOptions(), key, value).ok();
+    return ReportedWrite(database->Put(leveldb::WriteOptions(), key, value), GetPath());
 }
 
 bool DBAccessor::Delete(const std::string& name)
@@ -143,7 +159,7 @@ bool DBAccessor::Delete(const std::string& name)
         return false;
     leveldb::DB* database = GetDatabase();
     ZVASSERT(database != nullptr, "The metadata database is not open.");
-    return database && database->Delete(leveldb::WriteOptions(), key).ok();
+    return database && ReportedWrite(database->Delete(leveldb::WriteOptions(), key), GetPath());
 }
 
 bool DBAccessor::ForEachWithPrefix(
@@ -160,6 +176,17 @@ bool DBAccessor::ForEachWithPrefix(
     return it->status().ok();
 }
 
+namespace
+{
+// Adds the deletion of every key under the prefix to a batch.
+void BatchDeletePrefix(leveldb::DB& database, const std::string& prefix, leveldb::WriteBatch& batch)
+{
+    std::unique_ptr<leveldb::Iterator> it(database.NewIterator(leveldb::ReadOptions()));
+    for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next())
+        batch.Delete(it->key());
+}
+} // namespace
+
 bool DBAccessor::DeleteByPrefix(const std::string& prefix)
 {
     leveldb::DB* database = GetDatabase();
@@ -167,11 +194,8 @@ bool DBAccessor::DeleteByPrefix(const std::string& prefix)
     if (!database || !KeyFits(prefix))
         return false;
     leveldb::WriteBatch batch;
-    std::unique_ptr<leveldb::Iterator> it(database->NewIterator(leveldb::ReadOptions()));
-    for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next())
-        batch.Delete(it->key());
-    it.reset();
-    return database->Write(leveldb::WriteOptions(), &batch).ok();
+    BatchDeletePrefix(*database, prefix, batch);
+    return ReportedWrite(database->Write(leveldb::WriteOptions(), &batch), GetPath());
 }
 
 bool DBAccessor::DeleteAll(const std::string& name)
@@ -249,10 +273,14 @@ bool DBAccessor::CopyPrefix(const std::string& from, const std::string& to)
         ZVLOG_LOCATION();
         return false;
     }
-    if (!KeyFits(from) || !KeyFits(to) || !DeleteByPrefix(to))
-        return false;
     leveldb::DB* database = GetDatabase();
+    ZVASSERT(database != nullptr, "The metadata database is not open.");
+    if (!database || !KeyFits(from) || !KeyFits(to))
+        return false;
+    // The old keys go in the same batch as the new ones: a process stopped while it
+    // copies leaves the target as it was or as copied, never emptied.
     leveldb::WriteBatch batch;
+    BatchDeletePrefix(*database, to, batch);
     bool keysFit = true;
     std::unique_ptr<leveldb::Iterator> it(database->NewIterator(leveldb::ReadOptions()));
     for (it->Seek(from); it->Valid() && it->key().starts_with(from); it->Next())
@@ -267,7 +295,7 @@ bool DBAccessor::CopyPrefix(const std::string& from, const std::string& to)
         batch.Put(key, it->value());
     }
     it.reset();
-    return database->Write(leveldb::WriteOptions(), &batch).ok() && keysFit;
+    return ReportedWrite(database->Write(leveldb::WriteOptions(), &batch), GetPath()) && keysFit;
 }
 
 bool DBAccessor::CopyKeys(const std::string& name, const std::string& from, const std::string& to)
@@ -285,18 +313,21 @@ bool DBAccessor::CopyPrefixFrom(const std::string& name, const std::string& expe
     if (!ValidExperiment(experiment))
         return false;
     std::string prefix;
-    if (!ComposeKey(experiment, name, prefix) || !DeleteByPrefix(prefix))
+    if (!ComposeKey(experiment, name, prefix) || !KeyFits(prefix))
         return false;
     leveldb::DB* from = source.GetDatabase();
     ZVASSERT(from != nullptr, "The source metadata database is not open.");
-    if (!from)
+    leveldb::DB* database = GetDatabase();
+    ZVASSERT(database != nullptr, "The metadata database is not open.");
+    if (!from || !database)
         return false;
     leveldb::WriteBatch batch;
+    BatchDeletePrefix(*database, prefix, batch);
     std::unique_ptr<leveldb::Iterator> it(from->NewIterator(leveldb::ReadOptions()));
     for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next())
         batch.Put(it->key(), it->value());
     it.reset();
-    return GetDatabase()->Write(leveldb::WriteOptions(), &batch).ok();
+    return ReportedWrite(database->Write(leveldb::WriteOptions(), &batch), GetPath());
 }
 
 std::string DBAccessor::ReadString(const std::string& key, const std::string& fallback) const

@@ -1,5 +1,7 @@
 #include "tqframework/tqfilesystem/DiskFile.h"
 
+#include <cerrno>
+
 namespace TQ
 {
 namespace
@@ -40,6 +42,7 @@ bool DiskFile::Open(const boost::filesystem::path& path, MODE mode)
         m_file = nullptr;
     }
     m_file = std::fopen(path.string().c_str(), modeText);
+    m_writeError = 0;
     return m_file != nullptr;
 }
 
@@ -77,19 +80,35 @@ bool DiskFile::Read(char* destination, size_t n, size_t* got) const
     return count == n;
 }
 
+bool DiskFile::Wrote(size_t written, size_t n)
+{
+    if (written != n && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
+    return written == n;
+}
+
 bool DiskFile::Write(const wchar_t* source, size_t n)
 {
-    return m_file && std::fwrite(source, 1, n, m_file) == n;
+    if (!m_file)
+        return false;
+    errno = 0;
+    return Wrote(std::fwrite(source, 1, n, m_file), n);
 }
 
 bool DiskFile::Write(const char* source, size_t n)
 {
-    return m_file && std::fwrite(source, 1, n, m_file) == n;
+    if (!m_file)
+        return false;
+    errno = 0;
+    return Wrote(std::fwrite(source, 1, n, m_file), n);
 }
 
 void DiskFile::Flush()
 {
-    if (m_file)
-        std::fflush(m_file);
+    if (!m_file)
+        return;
+    errno = 0;
+    if (std::fflush(m_file) != 0 && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
 }
 } // namespace TQ

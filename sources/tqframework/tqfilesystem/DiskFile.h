@@ -30,8 +30,12 @@ public:
     bool Write(const wchar_t* source, size_t n) override;
     bool Write(const char* source, size_t n) override;
     void Flush() override;
+    int WriteError() const override { return m_writeError; }
 
 private:
+    bool Wrote(size_t written, size_t n);
+
     std::FILE* m_file = nullptr;
+    int m_writeError = 0;
 };
 } // namespace TQ

@@ -79,6 +79,19 @@ void FileHandle::Flush()
     m_file->Flush();
 }
 
+int FileHandle::WriteError() const
+{
+    return m_file ? m_file->WriteError() : 0;
+}
+
+bool FileHandle::FlushAndCheck()
+{
+    if (!m_file)
+        return false;
+    m_file->Flush();
+    return m_file->WriteError() == 0;
+}
+
 char* FileHandle::GetPointer()
 {
     return m_file->GetPointer();

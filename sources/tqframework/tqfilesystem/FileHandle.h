@@ -33,6 +33,10 @@ public:
     bool Write(const char* source, size_t n);
     bool Write(const wchar_t* source, size_t n);
     void Flush();
+    // The error of the first failed write or flush, 0 when none failed (IFile::WriteError).
+    int WriteError() const;
+    // Flushes and tells whether every byte written so far reached the file.
+    bool FlushAndCheck();
     char* GetPointer();
     const char* GetPointerConst() const;
     const boost::filesystem::path& GetPath() const { return m_path; }

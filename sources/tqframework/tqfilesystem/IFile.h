@@ -42,6 +42,10 @@ public:
     // True only when all n bytes were written.
     virtual bool Write(const char* source, size_t n) = 0;
     virtual void Flush() = 0;
+    // The system error (errno) of the first write or flush that failed, 0 while
+    // every one succeeded. Buffered bytes reach the disk only at a flush, so a
+    // writer that must know its file is whole flushes and then asks.
+    virtual int WriteError() const { return 0; }
 };
 
 using IFilePtr = std::shared_ptr<IFile>;
