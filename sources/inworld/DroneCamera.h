@@ -107,6 +107,8 @@ public:
     TQ::ScreenBufferSizes GetCaptureSize() const { return m_captureSize; }
     bool GetShouldDrawAvatarMesh() const { return m_shouldDrawAvatarMesh; }
     float GetAvatarMouthOpen() const { return m_avatarMouthOpen; }
+    // Where the presenter's own avatar model is drawn while GetShouldDrawAvatarMesh.
+    const glm::mat4& GetAvatarHeadTransform() const { return m_avatarHead; }
     std::pair<bool, bool> GetAreMenusDirty() const { return m_areMenusDirty; }
     void SetAreMenusDirty(std::pair<bool, bool> dirty) { m_areMenusDirty = dirty; }
     SceneNode* GetNode() const { return m_node; }
@@ -134,6 +136,7 @@ private:
     int m_focusMode = 0;
     bool m_isEnabled = false;
     float m_avatarMouthOpen = 0.0f;
+    glm::mat4 m_avatarHead{1.0f};
     bool m_captureSizeDirty = false;
     bool m_isNearHead = false;
     bool m_shouldEnable = false;

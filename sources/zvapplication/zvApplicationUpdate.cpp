@@ -1,5 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
+#include "avatarmanager/AvatarSeats.h"
 #include "cloudstorage/S3Handler.h"
 #include "ddehandler/DDEHandler.h"
 
@@ -313,6 +315,9 @@ void zvApplication::Update(float dt)
 
     if (CaptureManager* capture = m_core->GetCaptureManager())
         capture->Update(dt);
+    // Installs the models that finished loading and scans the shared addresses.
+    if (AvatarManager* avatars = m_core->GetAvatarManager())
+        avatars->Update(dt);
     if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
         keyFrames->Update(dt);
 
@@ -418,6 +423,15 @@ void zvApplication::Update(float dt)
             device->PollEvents(m_toolchain.get());
         if (world)
             world->SetHeadPosition(device->GetHeadPosition());
+    }
+
+    // Seated mode puts the local user at the table's seating centre, unturned.
+    const StateSync::WorldState* seating = m_core->GetWorldState();
+    if (world && device && seating &&
+        seating->GetGlobalBytes()[offsetof(StateSync::GlobalState, isMirrorModeEnabled)] != 0)
+    {
+        world->SetPosition(GetSeatingCentre() - device->GetHeadPosition());
+        world->SetRotation(0.0f);
     }
 
     // Demo mode follows the presenter's view as the session shares it.
