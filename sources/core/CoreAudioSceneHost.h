@@ -7,9 +7,7 @@ class Core;
 // What the audio scene reads and feeds, answered from Core's managers when it asks:
 // a manager that is not there answers as idle.
 //
-// Two answers stand in for classes not built yet: the seat of a remote user in
-// mirror mode is the user's own head (the avatars' seating), and there is no MP3
-// recorder.
+// One answer stands in for a class not built yet: there is no MP3 recorder.
 class CoreAudioSceneHost : public IAudioSceneHost
 {
 public:
