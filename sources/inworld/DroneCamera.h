@@ -54,9 +54,8 @@ public:
     // The voice scene: a user's voice amplitude and the local microphone's level.
     virtual float GetUserAmplitude(int user) const = 0;
     virtual float GetMicrophoneLevel() const = 0;
-    // The user has an avatar mesh of their own (-1: the local user); nobody has one
-    // until AvatarManager answers it.
-    virtual bool HasUserAvatar(int /*user*/) const { return false; }
+    // The user has an avatar mesh of their own (-1: the local user).
+    virtual bool HasUserAvatar(int user) const = 0;
     // The presenter's face as drawn without an avatar mesh (features: the face's
     // texture and strokes, not only its frame).
     virtual void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool features,
