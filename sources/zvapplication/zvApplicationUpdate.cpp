@@ -596,7 +596,9 @@ void zvApplication::ShowSessionUsers(const MultiplayerClient& client, RoomManage
     {
         const int32_t style = text.GetFontStyleIndex("Large");
         const glm::ivec4 measureColour(221, 221, 221, 255);
-        for (const SessionUsers::NameLabel& label : SessionUsers::NameLabels(*shared, slots, ownId, head, seated))
+        const std::vector<SessionUsers::NameLabel> nameLabels =
+            SessionUsers::NameLabels(*shared, slots, ownId, head, seated, GetSeatChairs(room));
+        for (const SessionUsers::NameLabel& label : nameLabels)
         {
             const glm::ivec2 size = text.MeasureString(label.text, measureColour, style) + glm::ivec2(25);
             glm::ivec2 textureSize = size;
