@@ -70,7 +70,8 @@ void WriteSparse(const tinygltf::Model& model, const tinygltf::Accessor& accesso
     const unsigned char* values = ViewBytes(model, sparse.values.bufferView, size_t(sparse.values.byteOffset));
     for (size_t j = 0; j < size_t(std::max(0, sparse.count)); ++j)
     {
-        const uint64_t k = indexBytes == 0 ? 0 : ReadSparseIndex(indices + j * indexBytes, sparse.indices.componentType);
+        const uint64_t k =
+            indexBytes == 0 ? 0 : ReadSparseIndex(indices + j * indexBytes, sparse.indices.componentType);
         if ((k + 1) * element > array.size())
             continue;
         std::memcpy(array.data() + k * element, values + j * element, element);

@@ -124,7 +124,8 @@ void AvatarGpu::Draw(const std::string& key, const tinygltf::Model& model, const
     SetAvatarVec3(*m_program, "u_eyePosition", state.eyePosition);
 
     glDisable(GL_FRAMEBUFFER_SRGB);
-    const int scene = model.defaultScene >= 0 && size_t(model.defaultScene) < model.scenes.size() ? model.defaultScene : 0;
+    const int scene =
+        model.defaultScene >= 0 && size_t(model.defaultScene) < model.scenes.size() ? model.defaultScene : 0;
     m_blendedMesh = -1;
     const glm::mat4 base = state.headTransform * ModelToHead();
     for (const int node : model.scenes[size_t(scene)].nodes)

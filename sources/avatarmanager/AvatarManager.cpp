@@ -156,9 +156,8 @@ void AvatarManager::AddModel(int slot, const std::string& name)
         bool loaded = false;
         try
         {
-            const std::string path =
-                TQ::FileSystem::GetAbsolutePath(boost::filesystem::path(kCacheFolder) / file, TQ::Location::LocalAppData)
-                    .string();
+            const boost::filesystem::path cached = boost::filesystem::path(kCacheFolder) / file;
+            const std::string path = TQ::FileSystem::GetAbsolutePath(cached, TQ::Location::LocalAppData).string();
             loaded = AvatarModelFile::Load(path, maxBytes, *model, warning, error);
             // Checked here, off the frame thread, before the install follows any index.
             std::string why;

@@ -264,8 +264,9 @@ bool IsDrawable(const tinygltf::Model& model, std::string& why)
         if (!InRange(texture.source, model.images))
             return why = "texture without image", false;
         const tinygltf::Image& image = model.images[size_t(texture.source)];
-        const uint64_t bytes = uint64_t(image.width > 0 ? image.width : 0) * uint64_t(image.height > 0 ? image.height : 0) *
-                               uint64_t(image.component > 0 ? image.component : 0) * (image.bits == 16 ? 2u : 1u);
+        const uint64_t width = uint64_t(std::max(image.width, 0));
+        const uint64_t height = uint64_t(std::max(image.height, 0));
+        const uint64_t bytes = width * height * uint64_t(std::max(image.component, 0)) * (image.bits == 16 ? 2u : 1u);
         if (bytes == 0 || image.component > 4 || image.image.size() != bytes)
             return why = "texture image without pixels", false;
     }

@@ -280,7 +280,8 @@ TEST_F(AvatarManagerTest, HostileModelsAreRefusedAndTheSlotKeepsItsFace)
 {
     tinygltf::Model pastCount = AvatarTest::AvatarModel();
     // The sparse index names vertex 9 of four.
-    const tinygltf::BufferView& indices = pastCount.bufferViews[size_t(pastCount.accessors.back().sparse.indices.bufferView)];
+    const int sparseIndices = pastCount.accessors.back().sparse.indices.bufferView;
+    const tinygltf::BufferView& indices = pastCount.bufferViews[size_t(sparseIndices)];
     pastCount.buffers[0].data[indices.byteOffset] = 9;
     tinygltf::Model beyondVertices = AvatarTest::AvatarModel();
     const tinygltf::BufferView& triangles = beyondVertices.bufferViews[3];

@@ -78,13 +78,14 @@ inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
     model.asset.generator = "tinygltf";
     model.buffers.resize(1);
     const float h = options.half;
+    constexpr int kVertexTarget = TINYGLTF_TARGET_ARRAY_BUFFER;
     const int positions =
-        AddAccessor(model, AddView(model, Bytes<float>({-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0}), TINYGLTF_TARGET_ARRAY_BUFFER),
+        AddAccessor(model, AddView(model, Bytes<float>({-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0}), kVertexTarget),
                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 4);
     const int normals =
-        AddAccessor(model, AddView(model, Bytes<float>({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}), TINYGLTF_TARGET_ARRAY_BUFFER),
+        AddAccessor(model, AddView(model, Bytes<float>({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}), kVertexTarget),
                     TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 4);
-    const int uvs = AddAccessor(model, AddView(model, Bytes<float>({0, 0, 1, 0, 1, 1, 0, 1}), TINYGLTF_TARGET_ARRAY_BUFFER),
+    const int uvs = AddAccessor(model, AddView(model, Bytes<float>({0, 0, 1, 0, 1, 1, 0, 1}), kVertexTarget),
                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, 4);
     const int indices =
         AddAccessor(model, AddView(model, Bytes<uint16_t>({0, 1, 2, 0, 2, 3}), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
