@@ -416,7 +416,7 @@ TEST(AvatarModelFileTest, ServiceModelsAreDrawableAndSelfContained)
         << error;
     std::string why;
     EXPECT_TRUE(AvatarModelFile::IsDrawable(model, why)) << why;
-    ASSERT_EQ(model.images.size(), 1u);
+    ASSERT_EQ(model.images.size(), 2u);
     EXPECT_EQ(model.images[0].width, 2);
     EXPECT_EQ(model.images[0].image.size(), 16u);
 }

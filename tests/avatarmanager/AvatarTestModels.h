@@ -68,7 +68,11 @@ struct AvatarModelOptions
     bool glasses = true;
     // A node with both a matrix and a translation (the translation must be ignored).
     bool matrixNode = false;
+    // The glasses' node before the head's in node order.
+    bool glassesFirst = false;
     uint8_t rgba[4] = {255, 0, 0, 255};
+    // The glasses' own texture.
+    uint8_t glassesRgba[4] = {0, 255, 0, 255};
 };
 
 inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
@@ -130,9 +134,16 @@ inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
     for (int i = 0; i < 4; ++i)
         image.image.insert(image.image.end(), options.rgba, options.rgba + 4);
     model.images.push_back(image);
-    tinygltf::Texture texture;
-    texture.source = 0;
-    model.textures.push_back(texture);
+    image.image.clear();
+    for (int i = 0; i < 4; ++i)
+        image.image.insert(image.image.end(), options.glassesRgba, options.glassesRgba + 4);
+    model.images.push_back(image);
+    for (const int source : {0, 1})
+    {
+        tinygltf::Texture texture;
+        texture.source = source;
+        model.textures.push_back(texture);
+    }
 
     tinygltf::Material skin;
     skin.name = "Wolf3D_Skin";
@@ -141,7 +152,7 @@ inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
     tinygltf::Material glass;
     glass.name = "Wolf3D_Glasses";
     glass.alphaMode = "BLEND";
-    glass.pbrMetallicRoughness.baseColorTexture.index = 0;
+    glass.pbrMetallicRoughness.baseColorTexture.index = 1;
     model.materials.push_back(glass);
 
     tinygltf::Mesh head;
@@ -167,6 +178,11 @@ inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
         model.nodes.push_back(node);
         model.nodes[0].children.push_back(int(model.nodes.size() - 1));
     };
+    tinygltf::Node glassesNode;
+    glassesNode.name = "Glasses";
+    glassesNode.mesh = 2;
+    if (options.glasses && options.glassesFirst)
+        addChild(glassesNode);
     tinygltf::Node headNode;
     headNode.name = "Head";
     headNode.mesh = 0;
@@ -183,13 +199,8 @@ inline tinygltf::Model AvatarModel(const AvatarModelOptions& options = {})
         node.mesh = 1;
         addChild(node);
     }
-    if (options.glasses)
-    {
-        tinygltf::Node node;
-        node.name = "Glasses";
-        node.mesh = 2;
-        addChild(node);
-    }
+    if (options.glasses && !options.glassesFirst)
+        addChild(glassesNode);
     tinygltf::Scene scene;
     scene.nodes = {0};
     model.scenes.push_back(scene);

@@ -57,6 +57,12 @@ bool IsRed(uint32_t pixel)
     return (pixel & 0xFFu) > 200u && (pixel & 0xFFFF00u) == 0u;
 }
 
+// The glasses' green texture, drawn over the head.
+bool IsGreen(uint32_t pixel)
+{
+    return ((pixel >> 8) & 0xFFu) > 200u && (pixel & 0xFF00FFu) == 0u;
+}
+
 // The head transform that puts the model's origin at the centre of the view: the
 // drawing steps down 0.648 to the neck and turns the model half round about y.
 glm::mat4 CentredHead()
@@ -116,8 +122,8 @@ TEST_F(AvatarGpuTest, UploadDensifiesSparseTargetsAndTagsTheMorphLayout)
             EXPECT_EQ(values[v * 3 + c], v == AvatarTest::kSparseVertex ? AvatarTest::kSparseDisplacement[c] : 0.0f)
                 << "vertex " << v << " component " << c;
 
-    // The texture holds the image's pixels.
-    ASSERT_EQ(gpu.GetTextures("avatar").size(), 1u);
+    // The textures hold their images' pixels.
+    ASSERT_EQ(gpu.GetTextures("avatar").size(), 2u);
     uint8_t pixels[16] = {};
     glBindTexture(GL_TEXTURE_2D, gpu.GetTextures("avatar")[0]);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -144,11 +150,20 @@ TEST_F(AvatarGpuTest, DrawsTheModelAtTheHeadWithoutHandsAndOneBlendedMesh)
     AvatarGpu::DrawState state;
     state.headTransform = CentredHead();
     state.eyePosition = glm::vec3(0.0f, 0.0f, 1.0f);
-    // Head and glasses; the hands are never drawn.
+    // Head and glasses; the hands are never drawn, and the blended glasses come last.
     EXPECT_EQ(DrawCalls(gpu, "avatar", model, state), 2);
-    EXPECT_TRUE(IsRed(ReadPixel(kWindowSize / 2, kWindowSize / 2)));
+    EXPECT_TRUE(IsGreen(ReadPixel(kWindowSize / 2, kWindowSize / 2)));
     EXPECT_EQ(ReadPixel(2, 2), Rgba(0, 0, 0));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    // The blended glasses come first in node order and are drawn last, over the head.
+    AvatarTest::AvatarModelOptions glassesFirst;
+    glassesFirst.glassesFirst = true;
+    tinygltf::Model deferred = Loaded(AvatarTest::AvatarModel(glassesFirst));
+    gpu.Upload("deferred", deferred);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gpu.Draw("deferred", deferred, state);
+    EXPECT_TRUE(IsGreen(ReadPixel(kWindowSize / 2, kWindowSize / 2)));
 
     // A second blended mesh: only the last in node order is drawn.
     tinygltf::Model twoBlended = model;
@@ -160,7 +175,7 @@ TEST_F(AvatarGpuTest, DrawsTheModelAtTheHeadWithoutHandsAndOneBlendedMesh)
     state.headTransform = glm::translate(CentredHead(), glm::vec3(0.5f, 0.0f, 0.0f));
     gpu.Draw("avatar", model, state);
     EXPECT_EQ(ReadPixel(kWindowSize / 2, kWindowSize / 2), Rgba(0, 0, 0));
-    EXPECT_TRUE(IsRed(ReadPixel(kWindowSize * 3 / 4, kWindowSize / 2)));
+    EXPECT_TRUE(IsGreen(ReadPixel(kWindowSize * 3 / 4, kWindowSize / 2)));
 }
 
 TEST_F(AvatarGpuTest, ANodeMatrixOverridesItsTranslation)
