@@ -2,10 +2,13 @@
 
 #include "audio/AudioRecorder.h"
 #include "audio/AudioScene.h"
+#include "avatarmanager/AvatarGpu.h"
+#include "avatarmanager/AvatarManager.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreAudioSceneHost.h"
+#include "core/CoreAvatarHost.h"
 #include "core/CoreExerciseHost.h"
 #include "core/CoreCaptureHost.h"
 #include "core/CoreCardCaptureSource.h"
@@ -261,6 +264,8 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_droneCameraHost = new CoreDroneCameraHost(*this);
     m_imageRender = new ImageRender(*m_imageRenderHost);
     m_imageArc = new ImageArc(*m_imageRender);
+    m_avatarHost = new CoreAvatarHost(*this);
+    m_avatarManager = new AvatarManager(*m_avatarHost, std::make_unique<AvatarGpu>());
     m_teleprompter = new Teleprompter(*m_teleprompterHost);
     m_teleprompter->Init();
     // Adds its mirror to the image render's camera layer.
@@ -356,6 +361,9 @@ Core::~Core()
     Release(m_droneCameraHost);
     Release(m_teleprompterHost);
     Release(m_imageRenderHost);
+    // After the studio camera that draws the presenter's model; its pool stops first.
+    Release(m_avatarManager);
+    Release(m_avatarHost);
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_screenSaverHost);

@@ -35,6 +35,8 @@ class CoreDroneCameraHost;
 class CoreImageRenderHost;
 class CoreTeleprompterHost;
 class DroneCamera;
+class AvatarManager;
+class CoreAvatarHost;
 class ImageArc;
 class ImageRender;
 class SelectorCapture;
@@ -247,6 +249,8 @@ public:
     Teleprompter* GetTeleprompter() const { return m_teleprompter; }
     // The studio camera; null on a Core without graphics.
     DroneCamera* GetDroneCamera() const { return m_droneCamera; }
+    // The participants' avatar models; null without a window.
+    AvatarManager* GetAvatarManager() const { return m_avatarManager; }
     // The hand-held tablet; null on a Core without graphics.
     Tablet* GetTablet() const { return m_tablet; }
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
@@ -384,6 +388,8 @@ private:
     ImageArc* m_imageArc = nullptr;
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
+    CoreAvatarHost* m_avatarHost = nullptr;
+    AvatarManager* m_avatarManager = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
     SelectorCapture* m_selectorCapture = nullptr;
     CoreAudioSceneHost* m_audioSceneHost = nullptr;

@@ -1385,6 +1385,23 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %include "datalibraries/PresentationLibrary.h"
 %template(PresentationEntryList) std::vector<PresentationLibrary::PresentationEntry>;
 
+// The avatars as Core::GetAvatarManager hands them out: the host downloads and
+// deletes the user's own model and asks whether a user's model is in place; Core
+// builds the manager and draws the models.
+%{
+#include "avatarmanager/AvatarManager.h"
+%}
+%nodefaultctor AvatarManager;
+%nodefaultdtor AvatarManager;
+class AvatarManager
+{
+public:
+    void AddModel(int slot, const std::string& name = std::string());
+    bool DownloadAvatar(const std::string& address, uint8_t version = 0, int slot = -1, bool forOtherUser = false);
+    static void DeleteAvatar();
+    bool HasUserAvatar(int slot) const;
+};
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

@@ -1,5 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
+#include "avatarmanager/AvatarSeats.h"
 #include "cloudstorage/S3Handler.h"
 #include "ddehandler/DDEHandler.h"
 
@@ -315,6 +317,9 @@ void zvApplication::Update(float dt)
 
     if (CaptureManager* capture = m_core->GetCaptureManager())
         capture->Update(dt);
+    // Installs the models that finished loading and scans the shared addresses.
+    if (AvatarManager* avatars = m_core->GetAvatarManager())
+        avatars->Update(dt);
     if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
         keyFrames->Update(dt);
 
@@ -425,6 +430,15 @@ void zvApplication::Update(float dt)
             device->PollEvents(m_toolchain.get());
         if (world)
             world->SetHeadPosition(device->GetHeadPosition());
+    }
+
+    // Seated mode puts the local user at the table's seating centre, unturned.
+    const StateSync::WorldState* seating = m_core->GetWorldState();
+    if (world && device && seating &&
+        seating->GetGlobalBytes()[offsetof(StateSync::GlobalState, isMirrorModeEnabled)] != 0)
+    {
+        world->SetPosition(GetSeatingCentre() - device->GetHeadPosition());
+        world->SetRotation(0.0f);
     }
 
     // Demo mode follows the presenter's view as the session shares it.
@@ -589,7 +603,9 @@ void zvApplication::ShowSessionUsers(const MultiplayerClient& client, RoomManage
     {
         const int32_t style = text.GetFontStyleIndex("Large");
         const glm::ivec4 measureColour(221, 221, 221, 255);
-        for (const SessionUsers::NameLabel& label : SessionUsers::NameLabels(*shared, slots, ownId, head, seated))
+        const std::vector<SessionUsers::NameLabel> nameLabels =
+            SessionUsers::NameLabels(*shared, slots, ownId, head, seated, GetSeatChairs(room));
+        for (const SessionUsers::NameLabel& label : nameLabels)
         {
             const glm::ivec2 size = text.MeasureString(label.text, measureColour, style) + glm::ivec2(25);
             glm::ivec2 textureSize = size;

@@ -434,6 +434,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         // Exhibit mode and its screen saver.
         "CSharp_Core_GetScreenSaver", "CSharp_ScreenSaver_SetIsExhibitMode", "CSharp_ScreenSaver_GetIsExhibitMode",
         "CSharp_ScreenSaver_GetIsScreenSaverOn",
+        // The avatars: the user's own model downloaded and deleted by the host.
+        "CSharp_Core_GetAvatarManager", "CSharp_AvatarManager_DownloadAvatar__SWIG_0",
+        "CSharp_AvatarManager_DeleteAvatar", "CSharp_AvatarManager_HasUserAvatar", "CSharp_AvatarManager_AddModel__SWIG_0",
         // The application object.
         "CSharp_new_zvApplication", "CSharp_delete_zvApplication", "CSharp_zvApplication_SetupFileSystem",
         "CSharp_zvApplication_Init", "CSharp_zvApplication_Free", "CSharp_zvApplication_SetHasGlfw",

@@ -84,7 +84,6 @@ const NeutralAnswer kStillNeutral[] = {
     {"IPresentationHost", "MarkPreviewDirty", "Podium"},
     {"IPresentationHost", "SetDisplayImage", "SupplementalFileManager"},
     {"IPresentationHost", "SetSlideIndex", "SupplementalFileManager"},
-    {"IDroneCameraHost", "HasUserAvatar", "AvatarManager"},
     {"ITabletHost", "IsSupplementalImageShown", "SupplementalFileManager"},
 };
 

@@ -1,5 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
+#include "avatarmanager/AvatarTestModels.h"
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
 #include "core/Core.h"
@@ -17,9 +19,11 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "zvapplication/gl/WindowedApplication.h"
+#include "support/http/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -191,4 +195,39 @@ TEST_F(RoomSession, ANarrationsVideoReportsHowMuchOfTheNarrationHasPlayed)
     ASSERT_FALSE(progress.values.empty());
     EXPECT_FLOAT_EQ(progress.values.back(), played * 100.0f);
     player.StopPlaying();
+}
+
+TEST_F(RoomSession, AnotherUsersAvatarIsDownloadedOnceAndDrawnInTheFrame)
+{
+    ZvTest::LoopbackHttpServer service;
+    const std::string model = AvatarTest::GlbBytes(AvatarTest::AvatarModel());
+    service.Handle("/models/abc.glb", [&model](const ZvTest::HttpExchange&) {
+        ZvTest::HttpReply reply;
+        reply.body = model;
+        reply.contentType = "model/gltf-binary";
+        return reply;
+    });
+    Join(1, (1u << 1) | (1u << 2));
+    std::vector<std::string> addresses(32);
+    addresses[2] = service.Url("/models/abc.glb");
+    m_core->GetWorldState()->m_dynamicState.SetEntry(26, addresses);
+    m_core->GetWorldState()->GetGlobalBytes()[offsetof(StateSync::GlobalState, userAvatarVersions) + 2] = 3;
+    PlaceUser(2, m_core->GetVRWorldTransform()->GetHeadPosition() + glm::vec3(0.0f, 2.0f, 0.0f));
+
+    AvatarManager& avatars = *m_core->GetAvatarManager();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!avatars.HasUserAvatar(2) && std::chrono::steady_clock::now() < end)
+    {
+        // The shared state changes every frame of a session.
+        m_core->GetWorldState()->m_hasChanged = true;
+        m_app.Update(0.016f);
+    }
+    ASSERT_TRUE(avatars.HasUserAvatar(2));
+    EXPECT_EQ(avatars.GetUserModelName(2), "abc.3.glb");
+    EXPECT_EQ(service.Received().size(), 1u);
+
+    // The frame's participants draw the model: its first draw arms the user's blinking.
+    EXPECT_LT(avatars.GetBlinkTimer(2), 0.0f);
+    m_app.DrawAll();
+    EXPECT_GE(avatars.GetBlinkTimer(2), 5.0f);
 }
