@@ -69,6 +69,10 @@ class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
 class Preview;
+class LibraryPreview;
+class CoreSlidesHost;
+class ISlidesHost;
+class SupplementalFileManager;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -237,6 +241,18 @@ public:
     // deletes the one it holds when it goes, after the podium.
     Preview* GetPreview() const { return m_preview; }
     void SetPreview(Preview* preview) { m_preview = preview; }
+    // The slide strip Core builds; it stays Core's while the podium shows another.
+    // Null on a Core without graphics.
+    LibraryPreview* GetLibraryPreview() const { return m_libraryPreview; }
+    // The slide on the room's TV and the position in the active slide folder; null
+    // on a Core without graphics.
+    SupplementalFileManager* GetSupplementalFileManager() const { return m_supplementalFileManager; }
+    // The players' ways to the managers; null on a Core without graphics.
+    CoreNarrationHost* GetNarrationHost() const { return m_narrationHost; }
+    CorePresentationHost* GetPresentationHost() const { return m_presentationHost; }
+    // The slides' way to the managers above, for a strip built elsewhere
+    // (Preview::SetHost); null on a Core without graphics.
+    ISlidesHost* GetSlidesHost() const;
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -365,4 +381,7 @@ private:
     CoreTabletHost* m_tabletHost = nullptr;
     Tablet* m_tablet = nullptr;
     Preview* m_preview = nullptr;
+    LibraryPreview* m_libraryPreview = nullptr;
+    CoreSlidesHost* m_slidesHost = nullptr;
+    SupplementalFileManager* m_supplementalFileManager = nullptr;
 };
