@@ -246,6 +246,15 @@ const std::vector<DocumentNames>& Documents()
          {"manualTab", "assistedTab", "swctool_snapping", "swctool_cut", "swc_patch_size", "swctool_lockRadius",
           "select_swc_color", "edit_node_type", "sholl_analysis", "linker_type", "show_counting_points",
           "calculate_nodes", "set_knn_radius", "clear_nodes"}},
+        {"MultiplayerToolMenu.xml",
+         {"user_volumes_scrollwindow", "neutral_face", "happy_face", "sad_face", "angry_face", "party_face",
+          "mute_icon", "set_teacher_button", "reset_teacher_button", "disconnect_server_button",
+          "enable_mirror_mode_checkbox"},
+         {"emotion", "mute", "set_teacher", "reset_teacher", "disconnect_multiplayer", "enable_mirror_mode"}},
+        {"MultiplayerUserItemTemplate.xml",
+         {"username", "user_color", "user_volume_slider", "user_volume_value", "multiplayer_teleport_button",
+          "mute_icon", "leader_icon"},
+         {"user_volume", "teleport_to"}},
     };
     return documents;
 }
@@ -409,7 +418,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The camera tool's flash.
         "cameraFlash.pvr",
         // The skeleton tool's radial icons.
-        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr"};
+        "spin.pvr", "x.pvr", "checkMark.pvr", "Decorator_ArrowX.pvr",
+        // The multiplayer tool's radial icons and its list's mute mark.
+        "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

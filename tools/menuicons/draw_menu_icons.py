@@ -233,6 +233,17 @@ ICONS = {
     "eraseVertices.pvr": [disc(14, 14, 3), disc(32, 10, 3), disc(50, 16, 3), disc(10, 34, 3), disc(54, 36, 3),
                           disc(18, 54, 3), disc(46, 54, 3), ring(32, 34, 12, 3), segment(26, 28, 38, 40, 3),
                           segment(38, 28, 26, 40, 3)],
+    # The multiplayer tool: the microphone on and off, confetti and the tool's own icon.
+    "micOn.pvr": [box(26, 10, 38, 36), disc(32, 10, 6), disc(32, 36, 6), segment(18, 34, 22, 44, 3),
+                  segment(46, 34, 42, 44, 3), segment(22, 44, 42, 44, 3), segment(32, 44, 32, 54, 3),
+                  segment(22, 54, 42, 54, 3)],
+    "micOff.pvr": [box(26, 10, 38, 36), disc(32, 10, 6), disc(32, 36, 6), segment(18, 34, 22, 44, 3),
+                   segment(46, 34, 42, 44, 3), segment(22, 44, 42, 44, 3), segment(32, 44, 32, 54, 3),
+                   segment(22, 54, 42, 54, 3), segment(10, 8, 54, 56, 4)],
+    "confetti.pvr": [segment(8, 56, 22, 22, 4), segment(22, 22, 42, 42, 4), segment(42, 42, 8, 56, 4),
+                     disc(34, 10, 3), disc(48, 16, 3), disc(54, 30, 3), box(40, 4, 44, 8), box(56, 8, 60, 12),
+                     box(50, 44, 54, 48)],
+    "tool_multiplayer.pvr": [disc(20, 18, 7), box(10, 30, 30, 50), disc(44, 18, 7), box(34, 30, 54, 50)],
 }
 
 # Icons drawn in a colour of their own instead of white.
