@@ -365,11 +365,27 @@ TEST_F(MultiplayerToolTest, TheButtonsAimConfettiAndTheMenusDirtyPairRebuildsBot
     EXPECT_EQ(confetti.GetController(), nullptr);
     EXPECT_FALSE(hand.logic->ButtonPressed(hand.controller, nullptr, IController::Grip));
 
-    // The tool works only in a session.
+    // The tool works only in a session. There the grip tells the others that this
+    // hand stopped, and party mode goes out with the session's clock.
     EXPECT_TRUE(hand.logic->IsRestricted());
+    MultiplayerClientTestPeer::SetUserId(Client(), 4);
     Client().Unpause();
     EXPECT_FALSE(hand.logic->IsRestricted());
+    SentRecords();
+    EXPECT_FALSE(hand.logic->ButtonPressed(hand.controller, nullptr, IController::Grip));
+    hand.logic->OnPartyMode();
+    const std::vector<char> sent = SentRecords();
+    const size_t stopped = RecordAt(sent, IStateProcessor::ConfettiBuffer);
+    const size_t party = RecordAt(sent, IStateProcessor::PartyMode);
+    ASSERT_NE(stopped, std::string::npos);
+    ASSERT_NE(party, std::string::npos);
+    double start = -1.0;
+    std::memcpy(&start, sent.data() + party + 4, sizeof(start));
+    EXPECT_EQ(start, Client().GetTime());
     Client().Pause();
+    SentRecords();
+    hand.logic->ButtonPressed(hand.controller, nullptr, IController::Grip);
+    EXPECT_EQ(RecordAt(SentRecords(), IStateProcessor::ConfettiBuffer), std::string::npos) << "only while joined";
 
     // Muting from the radial menu rebuilds both hands' pages, each once.
     for (Hand& each : m_hands)
