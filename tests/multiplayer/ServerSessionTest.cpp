@@ -1,6 +1,7 @@
 // A server and real clients on the loopback, with the server's own tick thread.
 
 #include "multiplayer/ServerRig.h"
+#include "multiplayer/LoopbackSession.h"
 
 #include "configsettings/ConfigManager.h"
 #include "narration/RecordedStreamBuilder.h"
@@ -37,43 +38,8 @@
 
 namespace
 {
-constexpr uint32_t kLoopback = 0x7F000001;
-
-// The first of 32 consecutive loopback TCP ports that are free now. They lie below
-// the system's range of ephemeral ports (32768 and up here), from which every
-// outgoing connection of the tests running beside this one takes a port: one taken
-// there between this check and the server's bind failed the test under load.
-uint16_t FreeTCPBasePort()
-{
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        const uint16_t base = static_cast<uint16_t>(10000 + random() % 20000);
-        bool free = true;
-        for (uint16_t port = base; port < base + 32 && free; ++port)
-        {
-            TCPSocket probe(TCPSocket::Role::Listening, port, 0, kLoopback);
-            free = probe.Listen();
-        }
-        if (free)
-            return base;
-    }
-    return 0;
-}
-
-bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step = {})
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (step)
-            step();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+using LoopbackSession::kLoopback;
+using LoopbackSession::WaitFor;
 
 // The server on loopback ports, and clients that reach it there.
 class ServerSession : public testing::Test
@@ -82,32 +48,8 @@ protected:
     void SetUp() override
     {
         TQ::Platform::ProcessControl::Set(m_processes);
-        m_endpoints.serverTCPBasePort = FreeTCPBasePort();
-        ASSERT_NE(m_endpoints.serverTCPBasePort, 0);
-        m_server = std::make_unique<MultiplayerServer>();
-        MultiplayerServer::TransportFactory factory;
-        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> {
-            auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
-            udp->Start();
-            m_serverUDP = udp.get();
-            return udp;
-        };
-        factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
-            TCPPacketManagerOptions options;
-            options.bindAddress = kLoopback;
-            options.acceptFilter = std::move(filter);
-            auto tcp = std::make_shared<TCPPacketManager>(port, options);
-            tcp->Reset();
-            tcp->Listen();
-            return tcp;
-        };
-        factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
-        m_server->SetTransportFactory(factory);
-        m_server->SetEndpoints(m_endpoints);
-        m_server->Run("Loop");
-        m_endpoints.serverUDPPort = m_serverUDP->GetLocalPort();
-        m_endpoints.clientTCPFirstPort = 0;
-        m_endpoints.clientTCPLastPort = 0;
+        m_server = LoopbackSession::StartServer(m_endpoints, m_serverUDP);
+        ASSERT_NE(m_server, nullptr);
     }
 
     void TearDown() override
@@ -129,29 +71,7 @@ protected:
     {
         m_clients.push_back(std::make_unique<Participant>());
         Participant& participant = *m_clients.back();
-        MultiplayerClient::TransportFactory factory;
-        factory.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
-            auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
-            udp->Start();
-            return udp;
-        };
-        factory.createTCP = [](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
-            TCPPacketManagerOptions options;
-            options.bindAddress = kLoopback;
-            auto tcp = std::make_shared<TCPPacketManager>(uint16_t{0}, uint16_t{0}, options);
-            tcp->Reset();
-            return tcp;
-        };
-        factory.connectTCP = [](PacketManager& tcp, uint32_t address, uint16_t port) {
-            return static_cast<TCPPacketManager&>(tcp).Connect(address, port);
-        };
-        participant.client.SetTransportFactory(factory);
-        participant.client.SetEndpoints(m_endpoints);
-        participant.client.SetVoiceKey(ClientTest::kVoiceKey);
-        participant.client.Init();
-        ServerInfo server;
-        server.address = kLoopback;
-        participant.client.Connect(server, "");
+        LoopbackSession::Join(participant.client, m_endpoints, ClientTest::kVoiceKey);
         return participant;
     }
 

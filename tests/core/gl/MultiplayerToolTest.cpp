@@ -9,6 +9,8 @@
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/ClientRig.h"
+#include "multiplayer/LoopbackSession.h"
+#include "multiplayer/ServerRig.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "slides/SlideFiles.h"
 #include "slides/SupplementalFileManager.h"
@@ -37,7 +39,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 
 namespace
@@ -400,4 +404,44 @@ TEST_F(MultiplayerToolTest, TheButtonsAimConfettiAndTheMenusDirtyPairRebuildsBot
     Press(hand, IController::Pad);
     EXPECT_TRUE(hand.logic->ButtonReleased(hand.controller, nullptr, IController::Pad));
     EXPECT_EQ(hand.radial->GetButtonText(RadialDirection::kDown), Client().GetIsMuted() ? "Unmute" : "Mute");
+}
+
+// Two members of a session on the loopback server: this engine's tool mutes its user
+// and the other member's world state shows it.
+TEST_F(MultiplayerToolTest, MutingInASessionReachesTheOtherMember)
+{
+    auto processes = std::make_shared<RecordingProcesses>();
+    TQ::Platform::ProcessControl::Set(processes);
+    Network::NetworkEndpoints endpoints;
+    UDPPacketManager* serverUDP = nullptr;
+    std::unique_ptr<MultiplayerServer> server = LoopbackSession::StartServer(endpoints, serverUDP);
+    ASSERT_NE(server, nullptr);
+    StateSync::WorldState otherLive;
+    MultiplayerClient other(&otherLive);
+    LoopbackSession::Join(Client(), endpoints, ClientTest::kVoiceKey);
+    LoopbackSession::Join(other, endpoints, ClientTest::kVoiceKey);
+    const auto frame = [&] {
+        Client().Update(0.016f);
+        other.Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(LoopbackSession::WaitFor([&] { return Client().GetUserId() > 0 && other.GetUserId() > 0; }, frame));
+    const int slot = Client().GetUserId();
+    const auto shownMuted = [&] {
+        const auto& shared = *reinterpret_cast<const StateSync::GlobalState*>(otherLive.GetGlobalBytes());
+        return ((shared.mutedUsers >> slot) & 1u) != 0;
+    };
+    EXPECT_TRUE(LoopbackSession::WaitFor([&] { return shownMuted() == Client().GetIsMuted(); }, frame));
+    const bool before = shownMuted();
+
+    EXPECT_FALSE(m_hands[1].logic->IsRestricted());
+    m_hands[1].logic->OnToggleMute();
+    EXPECT_TRUE(LoopbackSession::WaitFor([&] { return shownMuted() != before; }, frame));
+    EXPECT_EQ(shownMuted(), Client().GetIsMuted());
+
+    Client().Disconnect();
+    Client().Deinit();
+    other.Deinit();
+    server.reset();
+    TQ::Platform::ProcessControl::Set(nullptr);
 }
