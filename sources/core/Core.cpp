@@ -92,6 +92,10 @@
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/LibraryPreview.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
+#include "core/CoreSlidesHost.h"
 #include "sphinxvoicecontroller/SphinxVoiceController.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
@@ -223,6 +227,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
+    // After the client whose state it follows.
+    m_slidesHost = new CoreSlidesHost(*this);
+    m_supplementalFileManager = new SupplementalFileManager(*m_slidesHost);
     m_ddeHandler = new DDEHandler(std::make_shared<CoreLinkHost>(*this));
     m_presentationsDataSupplier = new PresentationsDataSupplier();
     m_viewDataSupplier = new ViewDataSupplier();
@@ -270,6 +277,11 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_teleprompter->Init();
     // Adds its mirror to the image render's camera layer.
     m_droneCamera = new DroneCamera(*m_droneCameraHost, *m_imageRender, *m_teleprompter);
+    // The slide strip fills the image render and the object scene.
+    m_libraryPreview = new LibraryPreview();
+    m_libraryPreview->SetHost(m_slidesHost);
+    m_libraryPreview->Refresh();
+    m_preview = m_libraryPreview;
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
@@ -460,11 +472,16 @@ Core::~Core()
     Release(m_multiplayerClient);
     Release(m_worldState);
     Release(m_supplementalLibrary);
+    Release(m_supplementalFileManager);
     Release(m_narrationLibrary);
     Release(m_presentationLibrary);
     // Its host reads Core's slots only when the manager asks.
     Release(m_presentationManager);
     Release(m_presentationHost);
+    // The strip held now; the podium, gone before, deleted the other one.
+    Release(m_preview);
+    m_libraryPreview = nullptr;
+    Release(m_slidesHost);
     Release(m_serverSecretaryRelay);
     Release(m_pythonScriptLibrary);
     Release(m_teleprompterScriptLibrary);
@@ -483,6 +500,11 @@ Core::~Core()
     Release(m_cardRestoreHost);
     Release(m_projectViewHost);
     Release(m_menuHost);
+}
+
+ISlidesHost* Core::GetSlidesHost() const
+{
+    return m_slidesHost;
 }
 
 VoxelProject* Core::GetCurrentProject() const

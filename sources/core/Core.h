@@ -75,6 +75,11 @@ class NNGListener;
 class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
+class Preview;
+class LibraryPreview;
+class CoreSlidesHost;
+class ISlidesHost;
+class SupplementalFileManager;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -262,6 +267,23 @@ public:
     FlipMenu* GetFlipMenu() const { return m_flipMenu; }
     // Records the microphone to MP3 files; null on a Core without graphics.
     AudioRecorder* GetAudioRecorder() const { return m_audioRecorder; }
+    // The podium's thumbnail strip in use: the slide strip that Core builds, or one
+    // the podium switches to. Setting never deletes the strip held before; Core
+    // deletes the one it holds when it goes, after the podium.
+    Preview* GetPreview() const { return m_preview; }
+    void SetPreview(Preview* preview) { m_preview = preview; }
+    // The slide strip Core builds; it stays Core's while the podium shows another.
+    // Null on a Core without graphics.
+    LibraryPreview* GetLibraryPreview() const { return m_libraryPreview; }
+    // The slide on the room's TV and the position in the active slide folder; null
+    // on a Core without graphics.
+    SupplementalFileManager* GetSupplementalFileManager() const { return m_supplementalFileManager; }
+    // The players' ways to the managers; null on a Core without graphics.
+    CoreNarrationHost* GetNarrationHost() const { return m_narrationHost; }
+    CorePresentationHost* GetPresentationHost() const { return m_presentationHost; }
+    // The slides' way to the managers above, for a strip built elsewhere
+    // (Preview::SetHost); null on a Core without graphics.
+    ISlidesHost* GetSlidesHost() const;
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -403,4 +425,8 @@ private:
     CoreFlipMenuHost* m_flipMenuHost = nullptr;
     FlipMenu* m_flipMenu = nullptr;
     AudioRecorder* m_audioRecorder = nullptr;
+    Preview* m_preview = nullptr;
+    LibraryPreview* m_libraryPreview = nullptr;
+    CoreSlidesHost* m_slidesHost = nullptr;
+    SupplementalFileManager* m_supplementalFileManager = nullptr;
 };

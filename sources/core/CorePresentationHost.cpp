@@ -1,6 +1,8 @@
 #include "core/CorePresentationHost.h"
 
 #include "core/Core.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
 #include "core/CoreSharedAnswers.h"
 #include "core/CoreNarrationHost.h"
 #include "datalibraries/PresentationLibrary.h"
@@ -142,4 +144,22 @@ std::string CorePresentationHost::GetUserID() const
 void CorePresentationHost::AddUploadTask(const std::string& localFile, const std::string& key)
 {
     m_narration.AddUploadTask(localFile, key);
+}
+
+void CorePresentationHost::MarkPreviewDirty()
+{
+    if (Preview* preview = m_core.GetPreview())
+        preview->SetIsDirty(true);
+}
+
+void CorePresentationHost::SetDisplayImage(const std::string& path)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetDisplayImage(path);
+}
+
+void CorePresentationHost::SetSlideIndex(int index)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetSlideIndex(index);
 }

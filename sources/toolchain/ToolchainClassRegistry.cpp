@@ -29,6 +29,8 @@
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
 #include "toolchain/components/keyframetool/KeyFrameToolLogic.h"
 #include "toolchain/components/keyframetool/KeyFrameToolMenuHandler.h"
+#include "toolchain/components/multiplayertool/MultiplayerToolLogic.h"
+#include "toolchain/components/multiplayertool/MultiplayerToolMenuHandler.h"
 #include "toolchain/components/keyframetool/KeyFrameToolScene.h"
 #include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
@@ -134,8 +136,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"VoiceRecorderToolMenuHandler", &MakeToolComponentCreator<VoiceRecorderToolMenuHandler>},
         {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},
         {"RadialMenuComponent", &MakeToolComponentCreator<RadialMenuComponent>},
-        {"MultiplayerToolMenuHandler", nullptr},
-        {"MultiplayerToolLogic", nullptr},
+        {"MultiplayerToolMenuHandler", &MakeToolComponentCreator<MultiplayerToolMenuHandler>},
+        {"MultiplayerToolLogic", &MakeToolComponentCreator<MultiplayerToolLogic>},
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
         {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
         {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},

@@ -41,6 +41,8 @@
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
@@ -419,6 +421,11 @@ void zvApplication::Update(float dt)
 
     if (room)
         room->Update(dt);
+    // The TV follows the shared slide; the podium's strip is rebuilt after a change.
+    if (SupplementalFileManager* slides = m_core->GetSupplementalFileManager())
+        slides->Update();
+    if (Preview* preview = m_core->GetPreview())
+        preview->LoadIfNeeded(dt);
 
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)

@@ -254,6 +254,15 @@ const std::vector<DocumentNames>& Documents()
          {"recording_capture", "recording_stop"}},
         {"NarratorToolButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonIconOpen", "ButtonIconClosed", "DurationLabel"},
          {}},
+        {"MultiplayerToolMenu.xml",
+         {"user_volumes_scrollwindow", "neutral_face", "happy_face", "sad_face", "angry_face", "party_face",
+          "mute_icon", "set_teacher_button", "reset_teacher_button", "disconnect_server_button",
+          "enable_mirror_mode_checkbox"},
+         {"emotion", "mute", "set_teacher", "reset_teacher", "disconnect_multiplayer", "enable_mirror_mode"}},
+        {"MultiplayerUserItemTemplate.xml",
+         {"username", "user_color", "user_volume_slider", "user_volume_value", "multiplayer_teleport_button",
+          "mute_icon", "leader_icon"},
+         {"user_volume", "teleport_to"}},
     };
     return documents;
 }
@@ -421,7 +430,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The voice recorder's radial icons and the narration lists' open folder.
         "captureIcon.pvr", "folderOpen.pvr",
         // The mesh review tool's radial icons.
-        "skip.pvr"};
+        "skip.pvr",
+        // The multiplayer tool's radial icons and its list's mute mark.
+        "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

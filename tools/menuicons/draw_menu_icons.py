@@ -247,6 +247,17 @@ ICONS = {
     "tool_meshreview.pvr": [segment(8, 52, 28, 14, 3), segment(28, 14, 48, 52, 3), segment(48, 52, 8, 52, 3),
                             disc(28, 40, 4), segment(40, 22, 48, 30, 4), segment(48, 30, 60, 12, 4)],
     "skip.pvr": arrow(8, 32, 44, 32, 5) + [segment(52, 14, 52, 50, 5)],
+    # The multiplayer tool: the microphone on and off, confetti and the tool's own icon.
+    "micOn.pvr": [box(26, 10, 38, 36), disc(32, 10, 6), disc(32, 36, 6), segment(18, 34, 22, 44, 3),
+                  segment(46, 34, 42, 44, 3), segment(22, 44, 42, 44, 3), segment(32, 44, 32, 54, 3),
+                  segment(22, 54, 42, 54, 3)],
+    "micOff.pvr": [box(26, 10, 38, 36), disc(32, 10, 6), disc(32, 36, 6), segment(18, 34, 22, 44, 3),
+                   segment(46, 34, 42, 44, 3), segment(22, 44, 42, 44, 3), segment(32, 44, 32, 54, 3),
+                   segment(22, 54, 42, 54, 3), segment(10, 8, 54, 56, 4)],
+    "confetti.pvr": [segment(8, 56, 22, 22, 4), segment(22, 22, 42, 42, 4), segment(42, 42, 8, 56, 4),
+                     disc(34, 10, 3), disc(48, 16, 3), disc(54, 30, 3), box(40, 4, 44, 8), box(56, 8, 60, 12),
+                     box(50, 44, 54, 48)],
+    "tool_multiplayer.pvr": [disc(20, 18, 7), box(10, 30, 30, 50), disc(44, 18, 7), box(34, 30, 54, 50)],
 }
 
 # Icons drawn in a colour of their own instead of white.
