@@ -33,6 +33,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.radialPanels = this;
     services.geometrySharing = &m_geometrySharing;
     services.confetti = this;
+    services.studio = &m_studio;
     return services;
 }
 

@@ -4,6 +4,7 @@
 #include "toolchain/CoreGeometrySharing.h"
 #include "toolchain/ToolchainServices.h"
 #include "zvapplication/ToolchainSession.h"
+#include "zvapplication/ToolchainStudio.h"
 
 #include <memory>
 
@@ -28,7 +29,7 @@ class ToolchainNeighbours : public IToolSelection,
                             public IToolchainConfetti
 {
 public:
-    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_geometrySharing(core) {}
+    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_studio(core), m_geometrySharing(core) {}
 
     // The services to hand to the toolchain; the others stay unset.
     ToolchainServices Services();
@@ -62,6 +63,8 @@ public:
 private:
     Core& m_core;
     ToolchainSession m_session;
+    // The studio camera tool drives Core's studio camera and teleprompter.
+    ToolchainStudio m_studio;
     // What the tools draw reaches the other users through Core's user geometry sync.
     CoreGeometrySharing m_geometrySharing;
 };
