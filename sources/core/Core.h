@@ -68,6 +68,7 @@ class NNGListener;
 class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
+class Preview;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -231,6 +232,11 @@ public:
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
     // without graphics.
     AudioScene* GetAudioScene() const { return m_audioScene; }
+    // The podium's thumbnail strip in use: the slide strip that Core builds, or one
+    // the podium switches to. Setting never deletes the strip held before; Core
+    // deletes the one it holds when it goes, after the podium.
+    Preview* GetPreview() const { return m_preview; }
+    void SetPreview(Preview* preview) { m_preview = preview; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -358,4 +364,5 @@ private:
     SelectorMicrophone* m_selectorMicrophone = nullptr;
     CoreTabletHost* m_tabletHost = nullptr;
     Tablet* m_tablet = nullptr;
+    Preview* m_preview = nullptr;
 };
