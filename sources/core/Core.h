@@ -69,6 +69,8 @@ class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
 class Preview;
+class Podium;
+class CorePodiumHost;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -237,6 +239,8 @@ public:
     // deletes the one it holds when it goes, after the podium.
     Preview* GetPreview() const { return m_preview; }
     void SetPreview(Preview* preview) { m_preview = preview; }
+    // The presenter's desk; null on a Core without graphics.
+    Podium* GetPodium() const { return m_podium; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -365,4 +369,6 @@ private:
     CoreTabletHost* m_tabletHost = nullptr;
     Tablet* m_tablet = nullptr;
     Preview* m_preview = nullptr;
+    CorePodiumHost* m_podiumHost = nullptr;
+    Podium* m_podium = nullptr;
 };

@@ -7,8 +7,8 @@ class CoreNarrationHost;
 
 // The presentation player's way to Core's managers. What it shares with the
 // narration player (capture, the open projects, the account) is answered by the
-// narration player's host. The podium and its preview and the supplemental files
-// keep the interface's neutral answers until their classes exist.
+// narration player's host. The supplemental files keep the interface's neutral
+// answers until their class exists.
 class CorePresentationHost : public IPresentationHost
 {
 public:
@@ -40,6 +40,9 @@ public:
 
     // Levelled in front of the user.
     void ResetVirtualDisplayPosition() override;
+    // The podium shows the presentation's strip, which reloads when next shown.
+    void SetPodiumPresentationMode() override;
+    void MarkPreviewDirty() override;
 
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;

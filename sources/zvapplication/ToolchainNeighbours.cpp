@@ -34,6 +34,7 @@ ToolchainServices ToolchainNeighbours::Services()
     services.geometrySharing = &m_geometrySharing;
     services.confetti = this;
     services.studio = &m_studio;
+    services.podium = &m_podium;
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "inworld/Tablet.h"
 #include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
@@ -249,6 +250,21 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             m_skyboxQueue->Add(node);
             m_skyboxQueue->Flush(*camera);
         }
+
+    // The podium in the headset while it is shown, and the pause marker at the hand.
+    if (Podium* podium = m_core ? m_core->GetPodium() : nullptr; podium && m_skyboxQueue && camera)
+    {
+        const VRSelector* selector = m_core->GetVRSelector();
+        if (selector && selector->ShouldUseVirtualDisplay() && podium->GetIsEnabled())
+            podium->NonGUIDraw(*m_skyboxQueue);
+        const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+        SceneNode* pause = podium->GetPauseModel();
+        if (pause && pause->IsVisible() && narration && narration->GetState() == NarrationPlayer::Paused)
+        {
+            m_skyboxQueue->Add(pause);
+            m_skyboxQueue->Flush(*camera);
+        }
+    }
 
     if (camera)
         AddParticipants(cameraCapture, *camera);

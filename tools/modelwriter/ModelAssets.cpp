@@ -231,7 +231,11 @@ int main(int argc, char** argv)
                                  {"segDisplay_1", {0.004f, 0.001f, 0.007f}, {-0.004f, 0.0045f, 0}, kGreen},
                                  {"segDisplay_2", {0.004f, 0.001f, 0.007f}, {0.004f, 0.0045f, 0}, kGreen},
                                  {"segDisplay_3", {0.004f, 0.001f, 0.007f}, {0.012f, 0.0045f, 0}, kGreen}})},
-        {"models/Podium/Button.bdae", BoxModel("Button", {{"Button", {0.03f, 0.01f, 0.03f}, {0, 0, 0}, kRed}})},
+        // The podium's button: the cap that takes the button's colour, on a white base and rim.
+        {"models/Podium/Button.bdae",
+         BoxModel("Button", {{"Sphere", {0.02f, 0.02f, 0.01f}, {0, 0, 0.02f}, kRed},
+                             {"Cylinder", {0.03f, 0.03f, 0.005f}, {0, 0, 0}, glm::vec4(1.0f)},
+                             {"Cylinder.001", {0.025f, 0.025f, 0.004f}, {0, 0, 0.009f}, glm::vec4(1.0f)}})},
         {"models/Podium/HalfSquareTorus.bdae",
          BoxModel("HalfSquareTorus", {{"Left", {0.01f, 0.05f, 0.01f}, {-0.05f, 0, 0}, kGrey},
                                       {"Top", {0.06f, 0.01f, 0.01f}, {0, 0.05f, 0}, kGrey},
