@@ -448,6 +448,19 @@ TEST_F(PodiumTest, ScriptButtonsPageAndWrapAndLeaveFreeTextAlone)
     Press("prevScript");
     EXPECT_EQ(m_teleprompter->GetCurrentScript(), "Intro");
 
+    // A long script short of its end pages back, from the first to the last.
+    std::string lines;
+    for (int i = 0; i < 80; ++i)
+        lines += "Line " + std::to_string(i) + " of the introduction.\n";
+    m_scripts.scripts["Intro"] = lines;
+    m_teleprompter->SetIsEnabled(true);
+    m_teleprompter->SetScript("Intro");
+    m_teleprompter->PreDrawGUI();
+    m_teleprompter->Update(0.0f);
+    ASSERT_FALSE(m_teleprompter->IsAtScrollEnd());
+    Press("prevScript");
+    EXPECT_EQ(m_teleprompter->GetCurrentScript(), "Results");
+
     m_teleprompter->SetText("Free words");
     Press("nextScript");
     Press("prevScript");
