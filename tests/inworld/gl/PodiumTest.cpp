@@ -1,4 +1,5 @@
 #include "inworld/Podium.h"
+#include "inworld/gl/FakeStudioHost.h"
 #include "inworld/gl/FakeTeleprompterHost.h"
 #include "inworld/gl/InWorldGLFixture.h"
 
@@ -15,6 +16,8 @@
 #include "tqframework/tqscene/SceneNode.h"
 
 #include "support/GlmExpect.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -56,7 +59,7 @@ struct FakePodiumHost : IPodiumHost
     ImageRender* GetImageRender() const override { return &images; }
     ImageArc* GetImageArc() const override { return &arc; }
     Teleprompter* GetTeleprompter() const override { return teleprompter; }
-    DroneCamera* GetDroneCamera() const override { return nullptr; }
+    DroneCamera* GetDroneCamera() const override { return drone; }
 
     void RecordWithCountdown(const std::string& name) override { calls.push_back("record " + name); }
     void StopRecording() override { calls.push_back("stopRecording"); }
@@ -110,6 +113,7 @@ struct FakePodiumHost : IPodiumHost
     mutable ImageRender images{imageHost};
     mutable ImageArc arc{images};
     Teleprompter* teleprompter = nullptr;
+    DroneCamera* drone = nullptr;
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     std::vector<std::string> narrations;
@@ -189,6 +193,11 @@ protected:
     }
     glm::vec4 Colour(const char* variable) const { return GUILoader::GetInstance().GetColorVariable(variable); }
 
+    // What the podium, the page and the camera store goes to the test's folders.
+    ZvTest::TempDir m_dir;
+    ZvTest::ScopedEnvironmentVariable m_data{"XDG_DATA_HOME", (m_dir / "data").string()};
+    ZvTest::ScopedEnvironmentVariable m_config{"XDG_CONFIG_HOME", (m_dir / "config").string()};
+    ZvTest::ScopedEnvironmentVariable m_state{"XDG_STATE_HOME", (m_dir / "state").string()};
     GeometryRenderer m_renderer{0};
     LabelTextureFactory m_labels;
     std::unique_ptr<MaterialFactory> m_materials;
@@ -656,5 +665,38 @@ TEST_F(PodiumTest, ThePodiumDeletesTheStripCoreDoesNotHold)
     m_podium->SetMode(Podium::kViewerMode);
     m_podium.reset();
     EXPECT_EQ(m_host.deleted, std::vector<Preview*>{m_host.Token(0)});
+}
+// The studio camera's handle pulls the camera like the page's, and only in the
+// recorder's mode; the switch turns the camera off.
+TEST_F(PodiumTest, TheStudioCameraHandleWorksOnlyInTheRecordersMode)
+{
+    ZvTest::FakeStudioHost cameraHost;
+    DroneCamera camera(cameraHost, m_host.images, *m_teleprompter);
+    m_host.drone = &camera;
+    camera.SetDroneEnabled(true);
+    camera.SetDronePosition(glm::vec3(0.0f, 3.0f, 1.5f));
+    m_podium->Update(0.1f);
+    InteractiveObject& handle = *m_podium->GetCameraHandle();
+    const glm::vec3 rest = m_podium->ArcPoint(90.0f, 0.6f, 0.1f);
+    EXPECT_TRUE(handle.m_enabled);
+    ZvTest::ExpectNear(handle.GetPosition(), rest);
+
+    handle.m_grabbed = true;
+    handle.m_position = rest + glm::vec3(0.0f, 0.4f, 0.0f);
+    m_podium->Update(0.5f);
+    ZvTest::ExpectNear(camera.GetDronePosition(), glm::vec3(0.0f, 3.2f, 1.5f));
+    handle.m_grabbed = false;
+
+    m_podium->SetMode(Podium::kViewerMode);
+    handle.m_position = glm::vec3(5.0f);
+    m_podium->Update(0.1f);
+    EXPECT_FALSE(handle.m_enabled);
+    EXPECT_EQ(handle.GetPosition(), glm::vec3(5.0f)) << "not placed in the viewer's mode";
+
+    m_podium->SetMode(Podium::kRecorderMode);
+    m_podium->Update(0.1f);
+    Press("toggleDroneCamera");
+    EXPECT_FALSE(camera.GetIsDroneEnabled());
+    m_host.drone = nullptr;
 }
 } // namespace
