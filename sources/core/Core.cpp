@@ -26,6 +26,7 @@
 #include "core/CorePromptPresenter.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
+#include "core/CorePodiumHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/CoreScreenSaverHost.h"
@@ -56,6 +57,7 @@
 #include "inworld/ImageArc.h"
 #include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
+#include "inworld/Podium.h"
 #include "inworld/ScreenSaver.h"
 #include "inworld/Teleprompter.h"
 #include "inworld/Tablet.h"
@@ -283,6 +285,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_libraryPreview->Refresh();
     m_preview = m_libraryPreview;
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
+    // Keeps the strip Core holds now as the recorder's; goes before it.
+    m_podiumHost = new CorePodiumHost(*this);
+    m_podium = new Podium(*m_podiumHost);
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
     // Reads the managers through its host only when it runs, so its place here is free.
@@ -355,6 +360,10 @@ Core::~Core()
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);
+    // Deletes the strip Core does not hold and leaves the object scene; stores its
+    // offset while the configuration is there.
+    Release(m_podium);
+    Release(m_podiumHost);
     if (m_vrSelector && m_selectorDroneCamera)
     {
         VRSelectorServices services = m_vrSelector->GetServices();

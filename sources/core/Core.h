@@ -80,6 +80,8 @@ class LibraryPreview;
 class CoreSlidesHost;
 class ISlidesHost;
 class SupplementalFileManager;
+class Podium;
+class CorePodiumHost;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -284,6 +286,8 @@ public:
     // The slides' way to the managers above, for a strip built elsewhere
     // (Preview::SetHost); null on a Core without graphics.
     ISlidesHost* GetSlidesHost() const;
+    // The presenter's desk; null on a Core without graphics.
+    Podium* GetPodium() const { return m_podium; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -429,4 +433,6 @@ private:
     LibraryPreview* m_libraryPreview = nullptr;
     CoreSlidesHost* m_slidesHost = nullptr;
     SupplementalFileManager* m_supplementalFileManager = nullptr;
+    CorePodiumHost* m_podiumHost = nullptr;
+    Podium* m_podium = nullptr;
 };

@@ -8,8 +8,10 @@
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "learningmodules/LearningModuleState.h"
 #include "narration/player/NarrationPlayer.h"
+#include "slides/Preview.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
 std::vector<std::string> CorePresentationHost::GetPresentationFileNames() const
@@ -119,6 +121,18 @@ void CorePresentationHost::ResetVirtualDisplayPosition()
 {
     if (VirtualDisplay* display = m_core.GetVirtualDisplay())
         display->ResetPosition(true);
+}
+
+void CorePresentationHost::SetPodiumPresentationMode()
+{
+    if (Podium* podium = m_core.GetPodium())
+        podium->SetMode(Podium::kViewerMode);
+}
+
+void CorePresentationHost::MarkPreviewDirty()
+{
+    if (Preview* preview = m_core.GetPreview())
+        preview->SetIsDirty(true);
 }
 
 bool CorePresentationHost::IsLoggedIn() const

@@ -8,7 +8,7 @@ class CoreNarrationHost;
 // The presentation player's way to Core's managers. What it shares with the
 // narration player (capture, the open projects, the account) is answered by the
 // narration player's host. The slides and Core's current preview answer the slide
-// calls; the podium's mode keeps the interface's neutral answer until it exists.
+// calls, the podium its mode.
 class CorePresentationHost : public IPresentationHost
 {
 public:
@@ -45,6 +45,9 @@ public:
 
     // Levelled in front of the user.
     void ResetVirtualDisplayPosition() override;
+    // The podium shows the presentation's strip, which reloads when next shown.
+    void SetPodiumPresentationMode() override;
+    void MarkPreviewDirty() override;
 
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;

@@ -15,6 +15,9 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolLogic.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolMenuHandler.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolScene.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
 #include "toolchain/components/roitool/RoiToolMenuHandler.h"
 #include "toolchain/components/roitool/RoiToolScene.h"
@@ -152,9 +155,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DVIDSliceToolLogic", &MakeToolComponentCreator<DVIDSliceToolLogic>},
         {"DVIDSliceToolScene", &MakeToolComponentCreator<DVIDSliceToolScene>},
         {"DVIDSliceToolMenuHandler", &MakeToolComponentCreator<DVIDSliceToolMenuHandler>},
-        {"DroneDirectorToolLogic", nullptr},
-        {"DroneDirectorToolScene", nullptr},
-        {"DroneDirectorToolMenuHandler", nullptr},
+        {"DroneDirectorToolLogic", &MakeToolComponentCreator<DroneDirectorToolLogic>},
+        {"DroneDirectorToolScene", &MakeToolComponentCreator<DroneDirectorToolScene>},
+        {"DroneDirectorToolMenuHandler", &MakeToolComponentCreator<DroneDirectorToolMenuHandler>},
         {"RayCasterToolLogic", &MakeToolComponentCreator<RayCasterToolLogic>},
         {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
         {"NarratorToolLogic", nullptr},

@@ -9,6 +9,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "inworld/Tablet.h"
 #include "inworld/FlipMenu.h"
 #include "inworld/Wristwatch.h"
@@ -263,6 +264,20 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             watch->NonGUIDraw();
         if (FlipMenu* flipMenu = m_core->GetFlipMenu())
             flipMenu->NonGUIDraw(*m_skyboxQueue);
+    }
+    // The podium in the headset while it is shown, and the pause marker at the hand.
+    if (Podium* podium = m_core ? m_core->GetPodium() : nullptr; podium && m_skyboxQueue && camera)
+    {
+        const VRSelector* selector = m_core->GetVRSelector();
+        if (selector && selector->ShouldUseVirtualDisplay() && podium->GetIsEnabled())
+            podium->NonGUIDraw(*m_skyboxQueue);
+        const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+        SceneNode* pause = podium->GetPauseModel();
+        if (pause && pause->IsVisible() && narration && narration->GetState() == NarrationPlayer::Paused)
+        {
+            m_skyboxQueue->Add(pause);
+            m_skyboxQueue->Flush(*camera);
+        }
     }
 
     if (camera)

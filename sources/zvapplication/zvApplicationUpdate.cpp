@@ -22,6 +22,7 @@
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/ImageArc.h"
+#include "inworld/Podium.h"
 #include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Teleprompter.h"
@@ -489,6 +490,9 @@ void zvApplication::Update(float dt)
     // The hands' tools run while a headset is in use.
     if (m_toolchain && headset)
         m_toolchain->Update(dt);
+    // After the hands, which give it their poses; it places the image arc below.
+    if (Podium* podium = m_core->GetPodium())
+        podium->Update(dt);
 
     // What the tools shared this frame goes out; the others' geometry comes in.
     if (UserGeometrySync* geometry = m_core->GetUserGeometrySync())

@@ -240,6 +240,13 @@ const std::vector<DocumentNames>& Documents()
         {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
         {"DvidSliceToolMenu.xml", {"slice_size_slider", "slice_size_value", "slice_cutplane_dist", "slice_dist_value"},
          {"slice_size", "slice_dist"}},
+        {"DroneDirectorToolMenu.xml",
+         {"label_focus_name", "scrollSpeedValue", "scrollSpeedSlider", "mirrorSizeValue", "mirrorSizeSlider",
+          "check_enable_teleprompter", "label_font_name", "toggle_single_script", "toggle_drone_camera",
+          "scripts_scrollwindow", "default_text"},
+         {"swap_focus_mode", "scrollSpeed", "toggleTeleprompter", "font_bigger", "font_smaller", "singleScript",
+          "droneToggle", "mirrorsize"}},
+        {"ScriptToolButtonTemplate.xml", {"Button", "ButtonLabel"}, {"selected_script"}},
         {"SWCToolMenu.xml",
          {"manualTab", "assistedTab", "manualTabContent", "assistedTabContent", "ManualLabel", "AssistedLabel",
           "trace_cut_checkbox", "edit_node_type_checkbox", "linker_type_checkbox", "show_counting_points_checkbox",
@@ -432,7 +439,10 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The mesh review tool's radial icons.
         "skip.pvr",
         // The multiplayer tool's radial icons and its list's mute mark.
-        "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr"};
+        "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr",
+        // The studio camera tool's radial icons.
+        "Drone_CameraON.pvr", "Drone_CameraOFF.pvr", "Drone_FocusUSER.pvr", "Drone_FocusDATA.pvr",
+        "Drone_SelfieStickUP.pvr", "Drone_SelfieStickDOWN.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

@@ -66,6 +66,7 @@ const HostAdapter kAdapters[] = {
     {"IDroneCameraHost", "inworld/DroneCamera.h", "CoreDroneCameraHost", "core/CoreDroneCameraHost.h"},
     {"ITabletHost", "inworld/TabletHost.h", "CoreTabletHost", "core/CoreTabletHost.h"},
     {"ISlidesHost", "slides/SlidesHost.h", "CoreSlidesHost", "core/CoreSlidesHost.h"},
+    {"IPodiumHost", "inworld/PodiumHost.h", "CorePodiumHost", "core/CorePodiumHost.h"},
 };
 
 // An operation that still answers neutrally, and what will answer it: a class, or a
@@ -78,7 +79,6 @@ struct NeutralAnswer
 };
 
 const NeutralAnswer kStillNeutral[] = {
-    {"IPresentationHost", "SetPodiumPresentationMode", "Podium"},
 };
 
 std::string ReadSource(const stdfs::path& path)

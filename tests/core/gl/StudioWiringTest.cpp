@@ -9,7 +9,9 @@
 #include "inworld/ImageArc.h"
 #include "inworld/ImagePanel.h"
 #include "inworld/ImageRender.h"
+#include "inworld/Podium.h"
 #include "inworld/Teleprompter.h"
+#include "slides/Preview.h"
 #include "vrselector/VRSelector.h"
 
 #include "support/GlmExpect.h"
@@ -64,5 +66,44 @@ TEST_F(StudioWiringTest, CoreBuildsThePanelsTheTeleprompterAndTheStudioCamera)
     }
     // Core's end stores where the camera and the page were.
     ZvTest::ExpectNear(ConfigManager::GetVec3Variable("lastDronePosition"), glm::vec3(1.0f, -3.0f, 1.0f));
+}
+} // namespace
+
+namespace
+{
+// A strip that counts its deletions.
+class CountedStrip : public Preview
+{
+public:
+    explicit CountedStrip(int& deletions) : m_deletions(deletions) {}
+    ~CountedStrip() override { ++m_deletions; }
+    void Next() override {}
+    void Previous() override {}
+    void Load() override {}
+    void LoadIfNeeded(float) override {}
+    void Refresh() override {}
+    bool GetPlacementFlag() const override { return false; }
+
+private:
+    int& m_deletions;
+};
+
+// Core builds the podium hidden in its recorder mode and frees the strip it holds
+// once, after the podium has gone.
+TEST_F(StudioWiringTest, CoreOwnsThePodiumAndFreesTheStripItHoldsOnce)
+{
+    int deletions = 0;
+    {
+        Core core(glm::ivec2(96, 96));
+        Podium* podium = core.GetPodium();
+        ASSERT_NE(podium, nullptr);
+        EXPECT_FALSE(podium->GetIsEnabled());
+        EXPECT_EQ(podium->GetMode(), Podium::kRecorderMode);
+        core.SetPreview(new CountedStrip(deletions));
+        core.GetPreview()->SetIsShown(true);
+        podium->Update(0.016f);
+        EXPECT_FALSE(core.GetPreview()->GetIsShown()) << "a hidden podium hides the strip";
+    }
+    EXPECT_EQ(deletions, 1);
 }
 } // namespace
