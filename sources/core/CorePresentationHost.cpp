@@ -160,12 +160,6 @@ void CorePresentationHost::AddUploadTask(const std::string& localFile, const std
     m_narration.AddUploadTask(localFile, key);
 }
 
-void CorePresentationHost::MarkPreviewDirty()
-{
-    if (Preview* preview = m_core.GetPreview())
-        preview->SetIsDirty(true);
-}
-
 void CorePresentationHost::SetDisplayImage(const std::string& path)
 {
     if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())

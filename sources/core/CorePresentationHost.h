@@ -47,7 +47,6 @@ public:
     void ResetVirtualDisplayPosition() override;
     // The podium shows the presentation's strip, which reloads when next shown.
     void SetPodiumPresentationMode() override;
-    void MarkPreviewDirty() override;
 
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;
