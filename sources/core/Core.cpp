@@ -63,6 +63,7 @@
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
 #include "core/CoreFlipMenuHost.h"
+#include "core/FlipMenuPodium.h"
 #include "core/SelectorWristwatch.h"
 #include "inworld/FlipMenu.h"
 #include "inworld/Wristwatch.h"
@@ -288,6 +289,10 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     // Keeps the strip Core holds now as the recorder's; goes before it.
     m_podiumHost = new CorePodiumHost(*this);
     m_podium = new Podium(*m_podiumHost);
+    // The flip menu's "Podium" button and the podium's minimise button show each other.
+    m_flipMenuPodium = new FlipMenuPodium(*m_podium);
+    m_flipMenu->SetPodium(m_flipMenuPodium);
+    m_podium->SetFlipMenuButtonSetter([this](bool enabled) { m_flipMenu->SetButtonState("Podium", enabled); });
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
     // Reads the managers through its host only when it runs, so its place here is free.
@@ -360,6 +365,9 @@ Core::~Core()
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);
+    if (m_flipMenu)
+        m_flipMenu->SetPodium(nullptr);
+    Release(m_flipMenuPodium);
     // Deletes the strip Core does not hold and leaves the object scene; stores its
     // offset while the configuration is there.
     Release(m_podium);

@@ -82,6 +82,7 @@ class ISlidesHost;
 class SupplementalFileManager;
 class Podium;
 class CorePodiumHost;
+class FlipMenuPodium;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -435,4 +436,5 @@ private:
     SupplementalFileManager* m_supplementalFileManager = nullptr;
     CorePodiumHost* m_podiumHost = nullptr;
     Podium* m_podium = nullptr;
+    FlipMenuPodium* m_flipMenuPodium = nullptr;
 };

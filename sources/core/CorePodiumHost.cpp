@@ -7,6 +7,7 @@
 #include "narration/player/NarrationPlayer.h"
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
+#include "slides/PresentationPreview.h"
 #include "slides/Preview.h"
 #include "tqframework/camera/Camera.h"
 #include "vrselector/VRSelector.h"
@@ -211,7 +212,10 @@ void CorePodiumHost::SetPreview(Preview* preview)
 
 Preview* CorePodiumHost::CreatePresentationPreview()
 {
-    return nullptr;
+    // The viewer's strip: the narration items of the presentation that is loaded.
+    auto* preview = new PresentationPreview();
+    preview->SetHost(m_core.GetSlidesHost());
+    return preview;
 }
 
 void CorePodiumHost::DeletePreview(Preview* preview)

@@ -50,7 +50,7 @@ public:
 
     Preview* GetPreview() const override;
     void SetPreview(Preview* preview) override;
-    // Null until the presentation's strip can be made here.
+    // The viewer's strip of the loaded presentation's narration items; the podium owns it.
     Preview* CreatePresentationPreview() override;
     void DeletePreview(Preview* preview) override;
     void SetPreviewShown(Preview* preview, bool shown) override;

@@ -6,11 +6,15 @@
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
 #include "inworld/DroneCamera.h"
+#include "inworld/FlipMenu.h"
+#include "inworld/FlipMenuButton.h"
 #include "inworld/ImageArc.h"
 #include "inworld/ImagePanel.h"
 #include "inworld/ImageRender.h"
 #include "inworld/Podium.h"
+#include "inworld/PodiumButton.h"
 #include "inworld/Teleprompter.h"
+#include "interactiveobject/InteractiveObject.h"
 #include "slides/Preview.h"
 #include "vrselector/VRSelector.h"
 
@@ -105,5 +109,29 @@ TEST_F(StudioWiringTest, CoreOwnsThePodiumAndFreesTheStripItHoldsOnce)
         EXPECT_FALSE(core.GetPreview()->GetIsShown()) << "a hidden podium hides the strip";
     }
     EXPECT_EQ(deletions, 1);
+}
+
+// The flip menu's "Podium" button and the podium's minimise button are one switch:
+// either shows what the other did.
+TEST_F(StudioWiringTest, TheFlipMenusPodiumButtonAndThePodiumsMinimiseButtonKeepInStep)
+{
+    Core core(glm::ivec2(96, 96));
+    Podium& podium = *core.GetPodium();
+    FlipMenu& flipMenu = *core.GetFlipMenu();
+    FlipMenuButton& button = *flipMenu.GetButton("Podium");
+    ASSERT_FALSE(podium.GetIsEnabled());
+
+    ASSERT_TRUE(button.GetObject()->m_onGrab);
+    button.GetObject()->m_onGrab();
+    EXPECT_TRUE(podium.GetIsEnabled());
+    EXPECT_TRUE(button.GetState());
+
+    PodiumButton& minimize = *podium.GetButton("minimize");
+    ASSERT_TRUE(minimize.GetObject()->m_onGrab);
+    minimize.GetObject()->m_onGrab();
+    EXPECT_FALSE(podium.GetIsEnabled());
+    EXPECT_FALSE(button.GetState());
+    minimize.GetObject()->m_onGrab();
+    EXPECT_TRUE(button.GetState());
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Core.h"
 #include "datalibraries/SupplementalLibrary.h"
 #include "inworld/ConfettiManager.h"
+#include "inworld/Podium.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
@@ -222,9 +223,14 @@ void MultiplayerToolLogic::UpdateRadialMenu()
 
 void MultiplayerToolLogic::StepSlide(bool next)
 {
-    if (m_getPodiumMode && m_setPodiumMode && m_getPodiumMode() != kMultiplayerToolSlidesMode)
-        m_setPodiumMode(kMultiplayerToolSlidesMode);
     const Core* core = GetTool()->GetCore();
+    if (m_getPodiumMode && m_setPodiumMode)
+    {
+        if (m_getPodiumMode() != kMultiplayerToolSlidesMode)
+            m_setPodiumMode(kMultiplayerToolSlidesMode);
+    }
+    else if (Podium* podium = core ? core->GetPodium() : nullptr; podium && podium->GetMode() != kMultiplayerToolSlidesMode)
+        podium->SetMode(kMultiplayerToolSlidesMode);
     if (Preview* preview = core ? core->GetPreview() : nullptr)
     {
         if (next)

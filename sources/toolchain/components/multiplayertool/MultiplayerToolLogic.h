@@ -46,8 +46,8 @@ public:
     void OnCardPromptCancel();
     void OnCardPromptLaunch();
 
-    // The podium's mode (1 shows the slides): until the podium reaches the tool
-    // through these, the slide steps leave its mode alone.
+    // The podium's mode (1 shows the slides); unset, the slide steps switch Core's
+    // podium.
     void SetPodiumMode(std::function<int()> getMode, std::function<void(int)> setMode);
 
     bool IsCardPromptDone() const { return m_isCardPromptDone; }
