@@ -1,5 +1,8 @@
 #include "inworld/gl/InWorldGLFixture.h"
 
+#include "tqframework/tqfbo.h"
+
+#include <epoxy/gl.h>
 #include <glm/vec4.hpp>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,32 @@ TEST_F(LabelTextureFactoryTest, RendersTheTextCentredOnItsBackground)
                 (x >= 24 && x < 72 ? middle : edges)++;
     EXPECT_GT(middle, 20);
     EXPECT_EQ(edges, 0);
+}
+
+// A label made in the middle of a pass leaves the pass's target, viewport, blending
+// and depth test as they were.
+TEST_F(LabelTextureFactoryTest, AMadeLabelGivesThePassItsTargetAndStateBack)
+{
+    FBO pass;
+    ASSERT_EQ(pass.Init(64, 32, true, false, true, false), 0);
+    pass.Bind();
+    glViewport(3, 4, 50, 20);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    ASSERT_TRUE(Get("Mid-pass"));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(GLuint(framebuffer), pass.GetID());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 3);
+    EXPECT_EQ(viewport[1], 4);
+    EXPECT_EQ(viewport[2], 50);
+    EXPECT_EQ(viewport[3], 20);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    pass.Unbind();
+    glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(LabelTextureFactoryTest, BackgroundsAreClampedAsGLClampsTheClearColour)
