@@ -108,7 +108,7 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // the cloud storage's address, bucket, region and transfer retry limit, and the
     // compute services' region and addresses with the cloud-rendering concierge's,
     // the sample-data service's and its relay's, and the catalogues' support address.
-    EXPECT_EQ(expected, 190u);
+    EXPECT_EQ(expected, 191u);
     EXPECT_EQ(elements, expected);
 }
 

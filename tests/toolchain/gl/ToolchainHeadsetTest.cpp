@@ -115,8 +115,9 @@ TEST_F(ToolchainHeadsetTest, RestrictedToolsKeepTheirModelsInAHeadset)
     UseHeadset(VRSelector::OpenVR, TQ::VR::Vive);
     ZvTest::LogCapture quiet;
     m_toolchain->RefreshRestrictedTools();
-    // Without a project the scatter plot's tool has nothing to work on.
-    EXPECT_EQ(m_toolchain->GetRestrictedTools(), std::vector<std::string>({"Scatter plot"}));
+    // Without a project the scatter plot's tool has nothing to work on, and outside a
+    // session the multiplayer tool has no room to steer.
+    EXPECT_EQ(m_toolchain->GetRestrictedTools(), std::vector<std::string>({"Scatter plot", "Multiplayer"}));
     EXPECT_FALSE(m_toolchain->GetToolFactory()->GetSecondaryTool("CutplaneTool")->IsScenePending());
     EXPECT_FALSE(m_toolchain->GetToolFactory()->GetSecondaryTool("MultivariateDataTool")->IsScenePending());
 }

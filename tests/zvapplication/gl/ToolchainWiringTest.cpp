@@ -50,8 +50,9 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
         EXPECT_EQ(host.GetQuickSelectSlot(hand), 0);
     }
     host.RefreshRestrictedTools();
-    // Without a project only the scatter plot's tool has nothing to work on.
-    EXPECT_EQ(host.GetRestrictedTools(), std::vector<std::string>({"Scatter plot"}));
+    // Without a project the scatter plot's tool has nothing to work on, and outside a
+    // session the multiplayer tool has no room to steer.
+    EXPECT_EQ(host.GetRestrictedTools(), std::vector<std::string>({"Scatter plot", "Multiplayer"}));
     // Drawing a frame draws the hands' tools.
     m_app.DrawAll();
     // The hands reach the room's image arc.
