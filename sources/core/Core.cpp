@@ -89,6 +89,7 @@
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/Preview.h"
 #include "sphinxvoicecontroller/SphinxVoiceController.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
@@ -457,6 +458,8 @@ Core::~Core()
     // Its host reads Core's slots only when the manager asks.
     Release(m_presentationManager);
     Release(m_presentationHost);
+    // The strip held now; the podium, gone before, deleted the other one.
+    Release(m_preview);
     Release(m_serverSecretaryRelay);
     Release(m_pythonScriptLibrary);
     Release(m_teleprompterScriptLibrary);

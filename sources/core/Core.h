@@ -73,6 +73,7 @@ class NNGListener;
 class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
+class Preview;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -258,6 +259,11 @@ public:
     FlipMenu* GetFlipMenu() const { return m_flipMenu; }
     // Records the microphone to MP3 files; null on a Core without graphics.
     AudioRecorder* GetAudioRecorder() const { return m_audioRecorder; }
+    // The podium's thumbnail strip in use: the slide strip that Core builds, or one
+    // the podium switches to. Setting never deletes the strip held before; Core
+    // deletes the one it holds when it goes, after the podium.
+    Preview* GetPreview() const { return m_preview; }
+    void SetPreview(Preview* preview) { m_preview = preview; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -397,4 +403,5 @@ private:
     CoreFlipMenuHost* m_flipMenuHost = nullptr;
     FlipMenu* m_flipMenu = nullptr;
     AudioRecorder* m_audioRecorder = nullptr;
+    Preview* m_preview = nullptr;
 };

@@ -1,0 +1,5 @@
+#include "slides/Preview.h"
+
+#include "tqframework/Texture.h"
+
+Preview::~Preview() = default;
