@@ -254,6 +254,12 @@ const std::vector<DocumentNames>& Documents()
          {"recording_capture", "recording_stop"}},
         {"NarratorToolButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonIconOpen", "ButtonIconClosed", "DurationLabel"},
          {}},
+        {"NarratorToolMenu.xml",
+         {"recordings_scrollwindow", "BackButton", "volume_slider", "volume_value", "filter_opened_projects_checkbox",
+          "recording_capture_button", "capture_label", "pause_play_button", "pause_play_label", "restore_state_button",
+          "record_video_button", "trim_remaining_button", "delete_current_recording_button", "state_description"},
+         {"recording_pause_play", "recording_capture", "trim_remaining", "recording_delete_current", "record_video",
+          "previous_dir", "filter_opened_projects", "change_volume", "restore_state"}},
     };
     return documents;
 }
@@ -421,7 +427,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         // The voice recorder's radial icons and the narration lists' open folder.
         "captureIcon.pvr", "folderOpen.pvr",
         // The mesh review tool's radial icons.
-        "skip.pvr"};
+        "skip.pvr",
+        // The narrator's radial icons.
+        "playIcon.pvr", "pauseIcon.pvr", "captureIcon.pvr", "stopIcon.pvr", "next_icon.pvr", "previous_icon.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)
