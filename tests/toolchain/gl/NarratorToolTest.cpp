@@ -3,7 +3,9 @@
 
 #include "core/Core.h"
 #include "datalibraries/NarrationLibrary.h"
+#include "datalibraries/PresentationLibrary.h"
 #include "hostcallback/HostCallback.h"
+#include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
@@ -15,6 +17,7 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "toolchain/RadialMenuTexts.h"
+#include "toolchain/components/MenuElementEdits.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -469,8 +472,38 @@ TEST_F(NarratorToolTest, ThePageListsFoldersAndRecordingsAndSelectsTheLast)
     EXPECT_FALSE(Find(0, "BackButton")->IsVisible());
 
     // The filter with no project open keeps only recordings that need none.
+    SetElementChecked(Find(0, "filter_opened_projects_checkbox"), true);
     Act(0, "filter_opened_projects");
     EXPECT_EQ(m_hands[0].menu->GetSelectedName(), "");
+    Frame();
+    const std::vector<Row> filtered = Rows(0);
+    ASSERT_EQ(filtered.size(), 3u);
+    EXPECT_EQ(filtered[1].label, "Lectures");
+    EXPECT_EQ(m_hands[0].menu->GetSelectedName(), "");
+}
+
+// The trim prompt's Cut cuts the paused narration, and leaves a presentation alone.
+TEST_F(NarratorToolTest, CutDoesNothingForAPresentation)
+{
+    AddNarration("Tour", 30);
+    Act(0, "selected_recording", "Tour");
+    Act(0, "recording_pause_play");
+    ASSERT_EQ(m_player->GetState(), NarrationPlayer::Playing);
+    for (int frame = 0; frame < 40; ++frame)
+        m_player->Update(0.25);
+    Act(0, "recording_pause_play");
+    ASSERT_EQ(m_player->GetState(), NarrationPlayer::Paused);
+    // The page's selection turns into a presentation; the paused narration is not cut.
+    Act(0, "selected_presentation", "Walk");
+    Act(0, "trim_remaining");
+    EXPECT_EQ(PromptTitle(), "Cut at paused time?");
+    Answer("promptOption2");
+    EXPECT_EQ(m_player->GetRecordingDurationSeconds("Tour"), 30);
+    // With the narration selected, Cut cuts it.
+    Act(0, "selected_recording", "Tour");
+    Act(0, "trim_remaining");
+    Answer("promptOption2");
+    EXPECT_LT(m_player->GetRecordingDurationSeconds("Tour"), 30);
 }
 
 // Deleting in one hand rebuilds the other hand's list through "recording_deleted".
@@ -515,4 +548,35 @@ TEST_F(NarratorToolTest, TheVolumeShowsOneDecimalAndOnlyRoomChangesCallTheHost)
     EXPECT_EQ(Label(0, "volume_value"), "1.5x");
     EXPECT_EQ(callback.calls, 1);
     m_player->SetVolumeCallback(nullptr);
+}
+
+// A presentation row selects the presentation: a project it needs that the library
+// lacks is warned about on the head-up display, and delete and restore stay
+// inactive while it is selected.
+TEST_F(NarratorToolTest, SelectingAPresentationWarnsOfItsMissingProjects)
+{
+    m_core->GetPresentationLibrary()->CreatePresentationFile("Walk", "A", "D", 0, {{"Brain", "hash-of-nothing", ""}},
+                                                             {}, {}, {}, {});
+    // The player opens the file through the resource search folders.
+    TQ::FileSystem::AddResourcesSearchPath(
+        TQ::FileSystem::GetAbsolutePath("presentation", TQ::Location::ProgramData).string());
+    Frame();
+    const std::vector<Row> rows = Rows(0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].label, "Presentations");
+    EXPECT_EQ(rows[2].label, "Walk");
+    EXPECT_EQ(rows[2].action, "selected_presentation");
+    // With no recording shown, the last presentation is the default selection.
+    EXPECT_EQ(m_hands[0].menu->GetSelectedName(), "Walk");
+    EXPECT_TRUE(m_hands[0].menu->IsSelectedPresentation());
+
+    ASSERT_NE(m_core->GetHUD(), nullptr);
+    EXPECT_EQ(m_core->GetHUD()->GetWarningDuration(), 0);
+    Act(0, "selected_presentation", "Walk");
+    EXPECT_EQ(m_core->GetHUD()->GetWarningDuration(), 3000);
+    Frame();
+    EXPECT_TRUE(Active(0, "pause_play_button"));
+    EXPECT_FALSE(Active(0, "delete_current_recording_button"));
+    EXPECT_FALSE(Active(0, "restore_state_button"));
+    EXPECT_EQ(Text(0, RadialDirection::kUp), "Play");
 }
