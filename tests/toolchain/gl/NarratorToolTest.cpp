@@ -5,6 +5,7 @@
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "hostcallback/HostCallback.h"
+#include "keyframes/KeyFrameManager.h"
 #include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
@@ -330,6 +331,13 @@ TEST_F(NarratorToolTest, TheRadialButtonsFollowTheSelectionAndThePlayer)
     m_hands[1].logic->Update(0.016f);
     EXPECT_EQ(m_hands[1].logic->GetLastTimeText(), "<c#aaaaaaff>1:05</c> <b>/ 2:05</b>");
 
+    // While a key-frame video is captured, fast forward does nothing.
+    m_core->GetKeyFrameManager()->SetIsCapturing(true);
+    m_player->SetNextTimeMultiplier(1.0f);
+    Press(1, RadialDirection::kRight, kNarratorTestWhileSelected);
+    EXPECT_FLOAT_EQ(m_player->GetNextTimeMultiplier(), 1.0f);
+    m_core->GetKeyFrameManager()->SetIsCapturing(false);
+
     // Pause and play again from the up button; the slide steps return.
     Press(1, RadialDirection::kUp);
     ASSERT_EQ(m_player->GetState(), NarrationPlayer::Paused);
@@ -369,6 +377,12 @@ TEST_F(NarratorToolTest, ARecordingIsAskedForSavedAndPlaysBack)
     for (int frame = 0; frame < 8; ++frame)
         Frame(0.125f);
     EXPECT_GT(m_hands[0].logic->GetBlinkTime(), 0.0f);
+    // Nothing is drawn during a key-frame capture: the dot's clock stands still.
+    const float blink = m_hands[0].logic->GetBlinkTime();
+    m_core->GetKeyFrameManager()->SetIsCapturing(true);
+    m_hands[0].logic->Update(0.5f);
+    EXPECT_FLOAT_EQ(m_hands[0].logic->GetBlinkTime(), blink);
+    m_core->GetKeyFrameManager()->SetIsCapturing(false);
     for (int hand : {0, 1})
     {
         EXPECT_EQ(Text(hand, RadialDirection::kDown), "Stop");
