@@ -4,7 +4,10 @@
 #include "core/Core.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
+#include "core/gl/LibraryProjects.h"
+#include "datalibraries/TeleprompterScriptLibrary.h"
 #include "hostcallback/HostCallback.h"
+#include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
 #include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
@@ -593,4 +596,29 @@ TEST_F(NarratorToolTest, SelectingAPresentationWarnsOfItsMissingProjects)
     EXPECT_FALSE(Active(0, "delete_current_recording_button"));
     EXPECT_FALSE(Active(0, "restore_state_button"));
     EXPECT_EQ(Text(0, RadialDirection::kUp), "Play");
+}
+
+// A new recording is named after the shown teleprompter's script, else the current
+// project, else the time stamp.
+TEST_F(NarratorToolTest, RecordingNamesFollowTheScriptThenTheProjectThenTheTime)
+{
+    NarratorToolLogic& logic = *m_hands[0].logic;
+    Teleprompter* teleprompter = m_core->GetTeleprompter();
+    ASSERT_NE(teleprompter, nullptr);
+    const std::string stamped = logic.RecordingName();
+    EXPECT_FALSE(stamped.empty());
+
+    ZvTest::AddConvertedProject(*m_core->GetVolumeLibrary(), m_dir.Path(), "brain");
+    ZvTest::OpenAsCardRestore(*m_core, "brain");
+    ASSERT_NE(m_core->GetProject(), nullptr);
+    EXPECT_EQ(logic.RecordingName(), "brain");
+    // A shown teleprompter without scripts leaves the project's name.
+    teleprompter->SetIsEnabled(true);
+    EXPECT_EQ(logic.RecordingName(), "brain");
+
+    ASSERT_TRUE(m_core->GetTeleprompterScriptLibrary()->CreateScript("Intro", "Good morning."));
+    teleprompter->SetScript("Intro");
+    EXPECT_EQ(logic.RecordingName(), "Intro");
+    teleprompter->SetIsEnabled(false);
+    EXPECT_EQ(logic.RecordingName(), "brain");
 }
