@@ -12,8 +12,11 @@
 #include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "narration/NarrationFile.h"
+#include "narration/NarrationFileSerialisation.h"
 #include "narration/player/NarrationPlayer.h"
 #include "network/PacketManager.h"
+#include "presentations/player/PresentationManager.h"
 #include "startup/IStateProcessor.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
@@ -67,6 +70,31 @@ public:
     void SendPacket(const Network::Packet&) override {}
     void Close() override {}
 };
+
+// A presentation's narration item: a recording that sets the skybox at once and
+// lasts the given seconds.
+PresentationFile::Narration SkyboxNarrationItem(const std::string& name, int seconds)
+{
+    TQ::FileHandle stream(std::make_shared<TQ::MemoryFileAppenable>(), boost::filesystem::path());
+    TQSerialisation::WriteDouble(stream, 0.0);
+    TQSerialisation::WriteInt(stream, 8);
+    TQSerialisation::WriteUInt(stream, IStateProcessor::SkyboxID);
+    TQSerialisation::WriteInt(stream, 5);
+    TQSerialisation::WriteDouble(stream, double(seconds));
+    TQSerialisation::WriteInt(stream, 0);
+    stream.Seek(0);
+    NarrationFile file;
+    file.header.formatVersion = 1;
+    file.narration.narrationDurationSeconds = seconds;
+    file.narration.recording = stream;
+    TQ::FileHandle zvn(std::make_shared<TQ::MemoryFileAppenable>(), boost::filesystem::path());
+    TQSerialisation::SerialiseNarrationFile(zvn, file);
+    PresentationFile::Narration item;
+    item.narrationName = name;
+    item.narrationDurationSeconds = seconds;
+    item.narrationRecording = zvn;
+    return item;
+}
 
 class CountingVolumeCallback : public IHostCallback
 {
@@ -621,4 +649,24 @@ TEST_F(NarratorToolTest, RecordingNamesFollowTheScriptThenTheProjectThenTheTime)
     EXPECT_EQ(logic.RecordingName(), "Intro");
     teleprompter->SetIsEnabled(false);
     EXPECT_EQ(logic.RecordingName(), "brain");
+}
+
+// During a presentation the label counts from the presentation's start and shows
+// the whole presentation's length.
+TEST_F(NarratorToolTest, DuringAPresentationTheLabelCountsThePresentation)
+{
+    m_core->GetPresentationLibrary()->CreatePresentationFile(
+        "Show", "A", "D", 0, {}, {}, {PresentationFile::NarrationItem, PresentationFile::NarrationItem},
+        {SkyboxNarrationItem("Opening", 100), SkyboxNarrationItem("Closing", 50)}, {});
+    PresentationManager* presentations = m_core->GetPresentationManager();
+    ASSERT_TRUE(presentations->PlayPresentation("Show", 1));
+    ASSERT_EQ(presentations->GetState(), 1);
+    ASSERT_EQ(m_player->GetState(), NarrationPlayer::Playing);
+    for (int step = 0; step < 1000 && m_player->GetElapsedSeconds() < 10.0; ++step)
+        m_player->Update(0.25);
+    const std::pair<int, int> times = m_hands[1].logic->ElapsedAndTotal();
+    EXPECT_EQ(times.second, 150);
+    EXPECT_EQ(times.first, 100 + int(m_player->GetElapsedSeconds()));
+    EXPECT_GE(times.first, 110);
+    presentations->StopPlaying(false);
 }
