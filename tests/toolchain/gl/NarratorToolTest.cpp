@@ -670,3 +670,23 @@ TEST_F(NarratorToolTest, DuringAPresentationTheLabelCountsThePresentation)
     EXPECT_GE(times.first, 110);
     presentations->StopPlaying(false);
 }
+
+// A selection that names no recording is refused by the player: the tool stays idle
+// and keeps offering Play and Record.
+TEST_F(NarratorToolTest, ASelectionThatFailsToLoadLeavesTheToolIdle)
+{
+    ZvTest::LogCapture log;
+    Act(0, "selected_recording", "Ghost");
+    Frame();
+    Press(0, RadialDirection::kUp);
+    EXPECT_EQ(m_player->GetState(), NarrationPlayer::Idle);
+    Act(0, "recording_pause_play");
+    Act(0, "record_video");
+    Act(0, "restore_state");
+    EXPECT_EQ(m_player->GetState(), NarrationPlayer::Idle);
+    EXPECT_FALSE(log.Text().empty());
+    Frame();
+    EXPECT_EQ(Text(0, RadialDirection::kUp), "Play");
+    EXPECT_EQ(Text(0, RadialDirection::kDown), "Record");
+    EXPECT_EQ(Label(0, "state_description"), "<b><c#FFFFFF88>IDLE</c></b>");
+}

@@ -581,12 +581,12 @@ void NarratorToolMenuHandler::RefreshRecordingList()
     if (m_presentationFolderOpen)
         if (const PresentationLibrary* presentations = core->GetPresentationLibrary())
         {
-            const std::vector<PresentationLibrary::PresentationEntry> list2 = presentations->GetEntries();
-            for (const PresentationLibrary::PresentationEntry& entry : list2)
+            const std::vector<PresentationLibrary::PresentationEntry> entries = presentations->GetEntries();
+            for (const PresentationLibrary::PresentationEntry& entry : entries)
             {
                 if (m_selectedName.empty())
                 {
-                    m_selectedName = boost::filesystem::path(list2.back().fileName).stem().string();
+                    m_selectedName = boost::filesystem::path(entries.back().fileName).stem().string();
                     m_isPresentationSelected = true;
                 }
                 const std::string name = boost::filesystem::path(entry.fileName).stem().string();
