@@ -2,6 +2,7 @@
 #include "toolchain/components/narratortool/NarratorToolMenuHandler.h"
 
 #include "core/Core.h"
+#include "core/CoreMenuHost.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "core/gl/LibraryProjects.h"
@@ -135,6 +136,7 @@ protected:
         services.session = &m_session;
         m_toolchain->SetServices(services);
         m_toolchain->Init();
+        m_core->GetMenuHost()->SetToolchain(m_toolchain);
         m_core->GetMenuStateMachine()->SetToolchain(m_toolchain);
         m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
         VRSelector* selector = m_core->GetVRSelector();
@@ -689,4 +691,36 @@ TEST_F(NarratorToolTest, ASelectionThatFailsToLoadLeavesTheToolIdle)
     EXPECT_EQ(Text(0, RadialDirection::kUp), "Play");
     EXPECT_EQ(Text(0, RadialDirection::kDown), "Record");
     EXPECT_EQ(Label(0, "state_description"), "<b><c#FFFFFF88>IDLE</c></b>");
+}
+
+// Picked through the menus, the narrator's page is loaded into the hand's tool menu,
+// names the tool for the narration display and hears the hand's channel.
+TEST_F(NarratorToolTest, TheMenusPickTheToolAndItsPageHearsTheHandsChannel)
+{
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    auto handTool = [this](bool hand) -> std::shared_ptr<Tool> {
+        for (const TQ::VR::IControllerPtr& controller :
+             {m_toolchain->GetPrimaryController(), m_toolchain->GetSecondaryController()})
+            if (std::shared_ptr<Tool> tool = m_toolchain->GetActiveTool(controller); tool && tool->GetHandFlag() == hand)
+                return tool;
+        return nullptr;
+    };
+    menus->SelectTool(true, "VoiceRecorderTool");
+    ASSERT_NE(handTool(true), nullptr);
+    EXPECT_EQ(handTool(true)->GetName(), "VoiceRecorderTool");
+    menus->SelectTool(true, "NarratorTool");
+    const std::shared_ptr<Tool> tool = handTool(true);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->GetName(), "NarratorTool");
+    auto* page = tool->GetComponent<NarratorToolMenuHandler>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetMenuRoot(), nullptr);
+    EXPECT_EQ(menus->GetNarrationToolName(1), "NarratorTool");
+
+    AddNarration("Tour", 20);
+    GUIAction click;
+    click.action = "selected_recording";
+    click.argument = "Tour";
+    m_core->GetEventManager()->SendEvent(click, ToolMenuHandler::kHand1Channel);
+    EXPECT_EQ(page->GetSelectedName(), "Tour");
 }
