@@ -2,10 +2,13 @@
 
 #include "audio/AudioRecorder.h"
 #include "audio/AudioScene.h"
+#include "avatarmanager/AvatarGpu.h"
+#include "avatarmanager/AvatarManager.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/CardPictureWriter.h"
 #include "core/CoreAudioSceneHost.h"
+#include "core/CoreAvatarHost.h"
 #include "core/CoreExerciseHost.h"
 #include "core/CoreCaptureHost.h"
 #include "core/CoreCardCaptureSource.h"
@@ -23,6 +26,7 @@
 #include "core/CorePromptPresenter.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreNarrationHost.h"
+#include "core/CorePodiumHost.h"
 #include "core/CorePresentationHost.h"
 #include "core/CoreRoomHost.h"
 #include "core/CoreScreenSaverHost.h"
@@ -53,11 +57,13 @@
 #include "inworld/ImageArc.h"
 #include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
+#include "inworld/Podium.h"
 #include "inworld/ScreenSaver.h"
 #include "inworld/Teleprompter.h"
 #include "inworld/Tablet.h"
 #include "core/CoreTabletHost.h"
 #include "core/CoreFlipMenuHost.h"
+#include "core/FlipMenuPodium.h"
 #include "core/SelectorWristwatch.h"
 #include "inworld/FlipMenu.h"
 #include "inworld/Wristwatch.h"
@@ -89,7 +95,10 @@
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/LibraryPreview.h"
 #include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
+#include "core/CoreSlidesHost.h"
 #include "sphinxvoicecontroller/SphinxVoiceController.h"
 #include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
@@ -221,6 +230,9 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));
+    // After the client whose state it follows.
+    m_slidesHost = new CoreSlidesHost(*this);
+    m_supplementalFileManager = new SupplementalFileManager(*m_slidesHost);
     m_ddeHandler = new DDEHandler(std::make_shared<CoreLinkHost>(*this));
     m_presentationsDataSupplier = new PresentationsDataSupplier();
     m_viewDataSupplier = new ViewDataSupplier();
@@ -262,11 +274,25 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_droneCameraHost = new CoreDroneCameraHost(*this);
     m_imageRender = new ImageRender(*m_imageRenderHost);
     m_imageArc = new ImageArc(*m_imageRender);
+    m_avatarHost = new CoreAvatarHost(*this);
+    m_avatarManager = new AvatarManager(*m_avatarHost, std::make_unique<AvatarGpu>());
     m_teleprompter = new Teleprompter(*m_teleprompterHost);
     m_teleprompter->Init();
     // Adds its mirror to the image render's camera layer.
     m_droneCamera = new DroneCamera(*m_droneCameraHost, *m_imageRender, *m_teleprompter);
+    // The slide strip fills the image render and the object scene.
+    m_libraryPreview = new LibraryPreview();
+    m_libraryPreview->SetHost(m_slidesHost);
+    m_libraryPreview->Refresh();
+    m_preview = m_libraryPreview;
     m_selectorDroneCamera = new SelectorDroneCamera(*m_droneCamera);
+    // Keeps the strip Core holds now as the recorder's; goes before it.
+    m_podiumHost = new CorePodiumHost(*this);
+    m_podium = new Podium(*m_podiumHost);
+    // The flip menu's "Podium" button and the podium's minimise button show each other.
+    m_flipMenuPodium = new FlipMenuPodium(*m_podium);
+    m_flipMenu->SetPodium(m_flipMenuPodium);
+    m_podium->SetFlipMenuButtonSetter([this](bool enabled) { m_flipMenu->SetButtonState("Podium", enabled); });
     services = m_vrSelector->GetServices();
     services.droneCamera = m_selectorDroneCamera;
     // Reads the managers through its host only when it runs, so its place here is free.
@@ -339,6 +365,13 @@ Core::~Core()
     // Its exercises leave the menus, the object scene and the event manager.
     Release(m_learningModuleState);
     Release(m_exerciseHost);
+    if (m_flipMenu)
+        m_flipMenu->SetPodium(nullptr);
+    Release(m_flipMenuPodium);
+    // Deletes the strip Core does not hold and leaves the object scene; stores its
+    // offset while the configuration is there.
+    Release(m_podium);
+    Release(m_podiumHost);
     if (m_vrSelector && m_selectorDroneCamera)
     {
         VRSelectorServices services = m_vrSelector->GetServices();
@@ -357,6 +390,9 @@ Core::~Core()
     Release(m_droneCameraHost);
     Release(m_teleprompterHost);
     Release(m_imageRenderHost);
+    // After the studio camera that draws the presenter's model; its pool stops first.
+    Release(m_avatarManager);
+    Release(m_avatarHost);
     Release(m_tutorial);
     Release(m_screenSaver);
     Release(m_screenSaverHost);
@@ -453,6 +489,7 @@ Core::~Core()
     Release(m_multiplayerClient);
     Release(m_worldState);
     Release(m_supplementalLibrary);
+    Release(m_supplementalFileManager);
     Release(m_narrationLibrary);
     Release(m_presentationLibrary);
     // Its host reads Core's slots only when the manager asks.
@@ -460,6 +497,8 @@ Core::~Core()
     Release(m_presentationHost);
     // The strip held now; the podium, gone before, deleted the other one.
     Release(m_preview);
+    m_libraryPreview = nullptr;
+    Release(m_slidesHost);
     Release(m_serverSecretaryRelay);
     Release(m_pythonScriptLibrary);
     Release(m_teleprompterScriptLibrary);
@@ -478,6 +517,11 @@ Core::~Core()
     Release(m_cardRestoreHost);
     Release(m_projectViewHost);
     Release(m_menuHost);
+}
+
+ISlidesHost* Core::GetSlidesHost() const
+{
+    return m_slidesHost;
 }
 
 VoxelProject* Core::GetCurrentProject() const

@@ -35,6 +35,8 @@ class CoreDroneCameraHost;
 class CoreImageRenderHost;
 class CoreTeleprompterHost;
 class DroneCamera;
+class AvatarManager;
+class CoreAvatarHost;
 class ImageArc;
 class ImageRender;
 class SelectorCapture;
@@ -74,6 +76,13 @@ class ObjectScene;
 class PresentationLibrary;
 class PresentationManager;
 class Preview;
+class LibraryPreview;
+class CoreSlidesHost;
+class ISlidesHost;
+class SupplementalFileManager;
+class Podium;
+class CorePodiumHost;
+class FlipMenuPodium;
 class ProjectNameSnapshot;
 class PythonScriptLibrary;
 class ScreenSaver;
@@ -248,6 +257,8 @@ public:
     Teleprompter* GetTeleprompter() const { return m_teleprompter; }
     // The studio camera; null on a Core without graphics.
     DroneCamera* GetDroneCamera() const { return m_droneCamera; }
+    // The participants' avatar models; null without a window.
+    AvatarManager* GetAvatarManager() const { return m_avatarManager; }
     // The hand-held tablet; null on a Core without graphics.
     Tablet* GetTablet() const { return m_tablet; }
     // The audio devices, the microphone's blocks and the peers' voices; null on a Core
@@ -264,6 +275,20 @@ public:
     // deletes the one it holds when it goes, after the podium.
     Preview* GetPreview() const { return m_preview; }
     void SetPreview(Preview* preview) { m_preview = preview; }
+    // The slide strip Core builds; it stays Core's while the podium shows another.
+    // Null on a Core without graphics.
+    LibraryPreview* GetLibraryPreview() const { return m_libraryPreview; }
+    // The slide on the room's TV and the position in the active slide folder; null
+    // on a Core without graphics.
+    SupplementalFileManager* GetSupplementalFileManager() const { return m_supplementalFileManager; }
+    // The players' ways to the managers; null on a Core without graphics.
+    CoreNarrationHost* GetNarrationHost() const { return m_narrationHost; }
+    CorePresentationHost* GetPresentationHost() const { return m_presentationHost; }
+    // The slides' way to the managers above, for a strip built elsewhere
+    // (Preview::SetHost); null on a Core without graphics.
+    ISlidesHost* GetSlidesHost() const;
+    // The presenter's desk; null on a Core without graphics.
+    Podium* GetPodium() const { return m_podium; }
 
     BaseProject* GetProject() const { return m_project; }
     VoxelProject* GetAttachedProject() const { return m_attachedProject; }
@@ -390,6 +415,8 @@ private:
     ImageArc* m_imageArc = nullptr;
     Teleprompter* m_teleprompter = nullptr;
     DroneCamera* m_droneCamera = nullptr;
+    CoreAvatarHost* m_avatarHost = nullptr;
+    AvatarManager* m_avatarManager = nullptr;
     SelectorDroneCamera* m_selectorDroneCamera = nullptr;
     SelectorCapture* m_selectorCapture = nullptr;
     CoreAudioSceneHost* m_audioSceneHost = nullptr;
@@ -404,4 +431,10 @@ private:
     FlipMenu* m_flipMenu = nullptr;
     AudioRecorder* m_audioRecorder = nullptr;
     Preview* m_preview = nullptr;
+    LibraryPreview* m_libraryPreview = nullptr;
+    CoreSlidesHost* m_slidesHost = nullptr;
+    SupplementalFileManager* m_supplementalFileManager = nullptr;
+    CorePodiumHost* m_podiumHost = nullptr;
+    Podium* m_podium = nullptr;
+    FlipMenuPodium* m_flipMenuPodium = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "core/CoreAudioSceneHost.h"
 
 #include "audio/AudioRecorder.h"
+#include "avatarmanager/AvatarSeats.h"
 #include "capture/CaptureManager.h"
 #include "core/Core.h"
 #include "core/CoreSharedAnswers.h"
@@ -61,9 +62,11 @@ const StateSync::WorldState* CoreAudioSceneHost::GetWorldState() const
     return m_core.GetWorldState();
 }
 
-glm::mat4 CoreAudioSceneHost::ComputeSeatTransform(const glm::mat4& head, int /*slot*/, int /*ownSlot*/) const
+glm::mat4 CoreAudioSceneHost::ComputeSeatTransform(const glm::mat4& head, int slot, int ownSlot) const
 {
-    return head;
+    glm::mat4 seat = head;
+    ::ComputeSeatTransform(seat, slot, ownSlot, m_core.GetRoom());
+    return seat;
 }
 
 bool CoreAudioSceneHost::GetIsDroneEnabled() const

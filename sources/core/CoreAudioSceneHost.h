@@ -6,9 +6,6 @@ class Core;
 
 // What the audio scene reads and feeds, answered from Core's managers when it asks:
 // a manager that is not there answers as idle.
-//
-// One answer stands in for a class not built yet: the seat of a remote user in
-// mirror mode is the user's own head (the avatars' seating).
 class CoreAudioSceneHost : public IAudioSceneHost
 {
 public:

@@ -1,5 +1,6 @@
 #include "core/CoreCaptureHost.h"
 
+#include "avatarmanager/AvatarManager.h"
 #include "core/Core.h"
 #include "foundation/meshset/MeshSet.h"
 #include "inworld/DroneCamera.h"
@@ -18,13 +19,6 @@ namespace
 {
 // The shared state's list of avatar model addresses, one per user slot.
 constexpr int kUserAvatarUrlSlot = 26;
-
-// Whether a user's avatar model is in place. Avatar models are not loaded in this
-// build, so none is still on its way.
-bool HasUserAvatar(int /*user*/)
-{
-    return true;
-}
 } // namespace
 
 bool CoreCaptureHost::GetIsKeyFrameCapturing() const
@@ -185,5 +179,7 @@ bool CoreCaptureHost::IsFirstUserAvatarReady() const
         // A list that cannot be read names no model to wait for.
         return true;
     }
-    return urls.empty() || urls[0].empty() || HasUserAvatar(0);
+    // Without an avatar manager no model is on its way.
+    const AvatarManager* avatars = m_core.GetAvatarManager();
+    return urls.empty() || urls[0].empty() || !avatars || avatars->HasUserAvatar(0);
 }

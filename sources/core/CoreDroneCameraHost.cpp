@@ -1,5 +1,7 @@
 #include "core/CoreDroneCameraHost.h"
 
+#include "avatarmanager/AvatarManager.h"
+
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
 #include "core/Core.h"
@@ -93,6 +95,12 @@ float CoreDroneCameraHost::GetMicrophoneLevel() const
 {
     const AudioScene* scene = m_core.GetAudioScene();
     return scene ? float(scene->GetMicrophoneLevel()) : 0.0f;
+}
+
+bool CoreDroneCameraHost::HasUserAvatar(int user) const
+{
+    const AvatarManager* avatars = m_core.GetAvatarManager();
+    return avatars && avatars->HasUserAvatar(user);
 }
 
 void CoreDroneCameraHost::DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen,

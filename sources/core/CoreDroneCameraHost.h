@@ -30,6 +30,7 @@ public:
     float GetUserAmplitude(int user) const override;
     float GetMicrophoneLevel() const override;
     // The presenter's face in Core's geometry renderer.
+    bool HasUserAvatar(int user) const override;
     void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool features,
                         int expression) override;
 

@@ -28,6 +28,7 @@
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/SupplementalFileManager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -433,4 +434,22 @@ void CoreNarrationHost::ReloadDrawings()
     ProjectIO::Project file = project->GetProjectFile();
     if (!file.IsEmpty())
         project->GetDrawingManager()->InjectDB(file.GetDBAccessor());
+}
+
+std::string CoreNarrationHost::GetDisplayImageName() const
+{
+    const SupplementalFileManager* slides = m_core.GetSupplementalFileManager();
+    return slides ? slides->GetDisplayImageName() : std::string();
+}
+
+void CoreNarrationHost::SetDisplayImage(const std::string& path)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetDisplayImage(path);
+}
+
+void CoreNarrationHost::SetSlideIndex(int index)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetSlideIndex(index);
 }

@@ -34,6 +34,11 @@ public:
     void StopKeyFrameSequence() override;
     void StartVideoCapture(const std::string& baseName, int width, int height) override;
 
+    // Core's supplemental file manager.
+    std::string GetDisplayImageName() const override;
+    void SetDisplayImage(const std::string& path) override;
+    void SetSlideIndex(int index) override;
+
     bool GetRoomVisibility() const override;
     bool GetKeepTVandFloor() const override;
     uint8_t GetTableMode() const override;

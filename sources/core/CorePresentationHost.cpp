@@ -1,13 +1,17 @@
 #include "core/CorePresentationHost.h"
 
 #include "core/Core.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
 #include "core/CoreSharedAnswers.h"
 #include "core/CoreNarrationHost.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "learningmodules/LearningModuleState.h"
 #include "narration/player/NarrationPlayer.h"
+#include "slides/Preview.h"
 #include "virtualdisplay/VirtualDisplay.h"
 
 std::vector<std::string> CorePresentationHost::GetPresentationFileNames() const
@@ -119,6 +123,18 @@ void CorePresentationHost::ResetVirtualDisplayPosition()
         display->ResetPosition(true);
 }
 
+void CorePresentationHost::SetPodiumPresentationMode()
+{
+    if (Podium* podium = m_core.GetPodium())
+        podium->SetMode(Podium::kViewerMode);
+}
+
+void CorePresentationHost::MarkPreviewDirty()
+{
+    if (Preview* preview = m_core.GetPreview())
+        preview->SetIsDirty(true);
+}
+
 bool CorePresentationHost::IsLoggedIn() const
 {
     return m_narration.IsLoggedIn();
@@ -142,4 +158,16 @@ std::string CorePresentationHost::GetUserID() const
 void CorePresentationHost::AddUploadTask(const std::string& localFile, const std::string& key)
 {
     m_narration.AddUploadTask(localFile, key);
+}
+
+void CorePresentationHost::SetDisplayImage(const std::string& path)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetDisplayImage(path);
+}
+
+void CorePresentationHost::SetSlideIndex(int index)
+{
+    if (SupplementalFileManager* slides = m_core.GetSupplementalFileManager())
+        slides->SetSlideIndex(index);
 }

@@ -7,8 +7,8 @@ class CoreNarrationHost;
 
 // The presentation player's way to Core's managers. What it shares with the
 // narration player (capture, the open projects, the account) is answered by the
-// narration player's host. The podium and its preview and the supplemental files
-// keep the interface's neutral answers until their classes exist.
+// narration player's host. The slides and Core's current preview answer the slide
+// calls, the podium its mode.
 class CorePresentationHost : public IPresentationHost
 {
 public:
@@ -38,8 +38,15 @@ public:
     void EndVideoCapture() override;
     void StartVideoCapture(const std::string& base, int width, int height) override;
 
+    // Core's current preview, and the supplemental file manager.
+    void MarkPreviewDirty() override;
+    void SetDisplayImage(const std::string& path) override;
+    void SetSlideIndex(int index) override;
+
     // Levelled in front of the user.
     void ResetVirtualDisplayPosition() override;
+    // The podium shows the presentation's strip, which reloads when next shown.
+    void SetPodiumPresentationMode() override;
 
     bool IsLoggedIn() const override;
     bool GetAutoBindSteamVR() const override;

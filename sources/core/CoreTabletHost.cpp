@@ -6,6 +6,7 @@
 #include "multiplayer/MultiplayerClient.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/SupplementalFileManager.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 
@@ -116,6 +117,12 @@ bool CoreTabletHost::GetSharedShouldClearWhiteboard() const
 {
     const StateSync::WorldState* state = m_core.GetWorldState();
     return state && state->GetGlobalBytes()[offsetof(StateSync::GlobalState, shouldClearWhiteboard)] != 0;
+}
+
+bool CoreTabletHost::IsSupplementalImageShown() const
+{
+    const SupplementalFileManager* slides = m_core.GetSupplementalFileManager();
+    return slides && !slides->GetDisplayImageName().empty();
 }
 
 void CoreTabletHost::SetTVDisplayState(int state)

@@ -30,6 +30,8 @@ public:
     std::vector<StateSync::WhiteboardStroke> GetSharedWhiteboardStrokes() const override;
     bool GetSharedShouldClearWhiteboard() const override;
 
+    // A slide of the supplemental file manager is on show.
+    bool IsSupplementalImageShown() const override;
     void SetTVDisplayState(int state) override;
     void ShowOnTV(const Raster& picture) override;
 

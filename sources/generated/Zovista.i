@@ -1385,6 +1385,52 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %include "datalibraries/PresentationLibrary.h"
 %template(PresentationEntryList) std::vector<PresentationLibrary::PresentationEntry>;
 
+// The avatars as Core::GetAvatarManager hands them out: the host downloads and
+// deletes the user's own model and asks whether a user's model is in place; Core
+// builds the manager and draws the models.
+%{
+#include "avatarmanager/AvatarManager.h"
+%}
+%nodefaultctor AvatarManager;
+%nodefaultdtor AvatarManager;
+class AvatarManager
+{
+public:
+    void AddModel(int slot, const std::string& name = std::string());
+    bool DownloadAvatar(const std::string& address, uint8_t version = 0, int slot = -1, bool forOtherUser = false);
+    static void DeleteAvatar();
+    bool HasUserAvatar(int slot) const;
+};
+// The slide on the room's TV as Core::GetSupplementalFileManager hands it out, and
+// the podium's thumbnail strips (Core::GetPreview, Core::SetPreview). A strip the
+// host builds reaches the application through Preview::SetHost with
+// Core::GetSlidesHost; Core deletes the strip it holds when it goes.
+%{
+#include "slides/LibraryPreview.h"
+#include "slides/PresentationPreview.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
+%}
+class ISlidesHost;
+%ignore Core::GetNarrationHost;
+%ignore Core::GetPresentationHost;
+%ignore SupplementalFileManager::SupplementalFileManager;
+%ignore SupplementalFileManager::kSharedPictureFile;
+%ignore SupplementalFileManager::kCardPictureFile;
+%ignore SupplementalFileManager::kSentCardWidth;
+%ignore SupplementalFileManager::kSentCardHeight;
+%include "slides/SupplementalFileManager.h"
+%ignore Preview::GetTextures;
+%ignore Preview::GetSizes;
+%include "slides/Preview.h"
+%ignore PresentationPreview::StartIndexOfNarration;
+%ignore PresentationPreview::kLayer;
+%ignore PresentationPreview::kFallbackTexture;
+%include "slides/PresentationPreview.h"
+%ignore LibraryPreview::kLayer;
+%ignore LibraryPreview::kCardThumbnailFile;
+%include "slides/LibraryPreview.h"
+
 // The manager registry. Managers without host operations of their own cross as
 // plain pointers; the adapters through which managers reach the application stay
 // inside.

@@ -320,6 +320,7 @@ void DroneCamera::DrawPresenterFace(int state, int clientState, bool keyFrameCap
     {
         m_shouldDrawAvatarMesh = true;
         m_avatarMouthOpen = mouth;
+        m_avatarHead = head;
         return;
     }
     m_host.DrawAvatarFace(colour, head, mouth, true, expression);

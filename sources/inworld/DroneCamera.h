@@ -54,9 +54,8 @@ public:
     // The voice scene: a user's voice amplitude and the local microphone's level.
     virtual float GetUserAmplitude(int user) const = 0;
     virtual float GetMicrophoneLevel() const = 0;
-    // The user has an avatar mesh of their own (-1: the local user); nobody has one
-    // until AvatarManager answers it.
-    virtual bool HasUserAvatar(int /*user*/) const { return false; }
+    // The user has an avatar mesh of their own (-1: the local user).
+    virtual bool HasUserAvatar(int user) const = 0;
     // The presenter's face as drawn without an avatar mesh (features: the face's
     // texture and strokes, not only its frame).
     virtual void DrawAvatarFace(const glm::ivec3& colour, const glm::mat4& head, float mouthOpen, bool features,
@@ -107,6 +106,8 @@ public:
     TQ::ScreenBufferSizes GetCaptureSize() const { return m_captureSize; }
     bool GetShouldDrawAvatarMesh() const { return m_shouldDrawAvatarMesh; }
     float GetAvatarMouthOpen() const { return m_avatarMouthOpen; }
+    // Where the presenter's own avatar model is drawn while GetShouldDrawAvatarMesh.
+    const glm::mat4& GetAvatarHeadTransform() const { return m_avatarHead; }
     std::pair<bool, bool> GetAreMenusDirty() const { return m_areMenusDirty; }
     void SetAreMenusDirty(std::pair<bool, bool> dirty) { m_areMenusDirty = dirty; }
     SceneNode* GetNode() const { return m_node; }
@@ -134,6 +135,7 @@ private:
     int m_focusMode = 0;
     bool m_isEnabled = false;
     float m_avatarMouthOpen = 0.0f;
+    glm::mat4 m_avatarHead{1.0f};
     bool m_captureSizeDirty = false;
     bool m_isNearHead = false;
     bool m_shouldEnable = false;

@@ -53,8 +53,7 @@ public:
     virtual std::vector<StateSync::WhiteboardStroke> GetSharedWhiteboardStrokes() const = 0;
     virtual bool GetSharedShouldClearWhiteboard() const = 0;
 
-    // A supplemental image is shown on the room's TV; none is until
-    // SupplementalFileManager answers it.
+    // A supplemental image is shown on the room's TV.
     virtual bool IsSupplementalImageShown() const { return false; }
     virtual void SetTVDisplayState(int state) = 0;
     // Clears the TV's picture and shows the raster on it.

@@ -265,6 +265,10 @@ size_t UrlConnection::WriteCallback(char* data, size_t size, size_t count, void*
     if (transfer.cancelled.load() || !transfer.body.GetFile() || !transfer.body.Valid())
         return 0;
     const size_t bytes = size * count;
+    // An answer longer than the request accepts ends the transfer as failed.
+    const uint64_t limit = transfer.request.GetMaxBodyBytes();
+    if (limit != 0 && (bytes > limit || transfer.received.load() > limit - bytes))
+        return 0;
     if (!transfer.body.Write(data, bytes))
         return 0;
     transfer.received.fetch_add(bytes);

@@ -29,6 +29,7 @@ struct UrlRequest::Record
     SizeCallback onSize;
     WithdrawnCallback onWithdrawn;
     std::atomic<bool> quietFailure{false};
+    std::atomic<uint64_t> maxBodyBytes{0};
 };
 
 namespace
@@ -141,6 +142,16 @@ void UrlRequest::SetQuietFailure(bool quiet)
 bool UrlRequest::IsQuietFailure() const
 {
     return m_record->quietFailure.load();
+}
+
+void UrlRequest::SetMaxBodyBytes(uint64_t bytes)
+{
+    m_record->maxBodyBytes.store(bytes);
+}
+
+uint64_t UrlRequest::GetMaxBodyBytes() const
+{
+    return m_record->maxBodyBytes.load();
 }
 
 void UrlRequest::SetState(int state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     // offline machine cannot make) logs it as information, not as a warning.
     void SetQuietFailure(bool quiet);
     bool IsQuietFailure() const;
+    // The most body bytes the transfer accepts; a longer answer fails. 0: no limit.
+    void SetMaxBodyBytes(uint64_t bytes);
+    uint64_t GetMaxBodyBytes() const;
 
     void SetState(int state);
     int GetState() const;

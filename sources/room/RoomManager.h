@@ -117,6 +117,8 @@ public:
     void DisplayOffscreenCapture(const Raster& frame, float progress = -1.0f);
     void SetDisplayState(int state);
     int GetDisplayState() const { return m_displayState; }
+    // The picture the TV keeps for showing again; invalid when none was kept.
+    const Raster& GetKeptPicture() const { return m_lastPicture; }
     void UpdateDisplayContent();
     void ClearFrameBuffer();
     // Appends a line (cut at 1023 characters) to the TV text of the next update.

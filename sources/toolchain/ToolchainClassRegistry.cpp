@@ -15,6 +15,9 @@
 #include "toolchain/components/cutplane/CutPlane.h"
 #include "toolchain/components/cutplane/CutPlaneToolMenuHandler.h"
 #include "toolchain/components/cutplane/CutPlaneToolScene.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolLogic.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolMenuHandler.h"
+#include "toolchain/components/dronedirector/DroneDirectorToolScene.h"
 #include "toolchain/components/roitool/RoiToolLogic.h"
 #include "toolchain/components/roitool/RoiToolMenuHandler.h"
 #include "toolchain/components/roitool/RoiToolScene.h"
@@ -29,6 +32,8 @@
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
 #include "toolchain/components/keyframetool/KeyFrameToolLogic.h"
 #include "toolchain/components/keyframetool/KeyFrameToolMenuHandler.h"
+#include "toolchain/components/multiplayertool/MultiplayerToolLogic.h"
+#include "toolchain/components/multiplayertool/MultiplayerToolMenuHandler.h"
 #include "toolchain/components/keyframetool/KeyFrameToolScene.h"
 #include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
@@ -136,8 +141,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"VoiceRecorderToolMenuHandler", &MakeToolComponentCreator<VoiceRecorderToolMenuHandler>},
         {"HexaRadialMenuComponent", &MakeToolComponentCreator<HexaRadialMenuComponent>},
         {"RadialMenuComponent", &MakeToolComponentCreator<RadialMenuComponent>},
-        {"MultiplayerToolMenuHandler", nullptr},
-        {"MultiplayerToolLogic", nullptr},
+        {"MultiplayerToolMenuHandler", &MakeToolComponentCreator<MultiplayerToolMenuHandler>},
+        {"MultiplayerToolLogic", &MakeToolComponentCreator<MultiplayerToolLogic>},
         {"SwipeControlComponent", &MakeToolComponentCreator<SwipeControlComponent>},
         {"LabelToolLogic", &MakeToolComponentCreator<LabelToolLogic>},
         {"LabelToolMenuHandler", &MakeToolComponentCreator<LabelToolMenuHandler>},
@@ -152,9 +157,9 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DVIDSliceToolLogic", &MakeToolComponentCreator<DVIDSliceToolLogic>},
         {"DVIDSliceToolScene", &MakeToolComponentCreator<DVIDSliceToolScene>},
         {"DVIDSliceToolMenuHandler", &MakeToolComponentCreator<DVIDSliceToolMenuHandler>},
-        {"DroneDirectorToolLogic", nullptr},
-        {"DroneDirectorToolScene", nullptr},
-        {"DroneDirectorToolMenuHandler", nullptr},
+        {"DroneDirectorToolLogic", &MakeToolComponentCreator<DroneDirectorToolLogic>},
+        {"DroneDirectorToolScene", &MakeToolComponentCreator<DroneDirectorToolScene>},
+        {"DroneDirectorToolMenuHandler", &MakeToolComponentCreator<DroneDirectorToolMenuHandler>},
         {"RayCasterToolLogic", &MakeToolComponentCreator<RayCasterToolLogic>},
         {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
         {"NarratorToolLogic", &MakeToolComponentCreator<NarratorToolLogic>},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GUIElement;
@@ -195,6 +196,44 @@ public:
     virtual void ShootConfetti() = 0;
 };
 
+// The studio camera and the teleprompter, as the studio camera tool drives them.
+// Without the one or the other, what concerns it does nothing and reads as off.
+class IToolchainStudio
+{
+public:
+    virtual ~IToolchainStudio() = default;
+
+    virtual bool HasDroneCamera() const = 0;
+    virtual bool GetIsDroneEnabled() const = 0;
+    virtual void SetDroneEnabled(bool on) = 0;
+    // Switches the camera on at its next update.
+    virtual void SetShouldEnableDrone() = 0;
+    virtual void SetDronePosition(const glm::vec3& position) = 0;
+    // 1 aims at the data, 0 at the presenter.
+    virtual int GetFocusMode() const = 0;
+    virtual void SetFocusMode(int mode) = 0;
+    // The menus-dirty pair: first read by the menu of hand 1, second by that of hand 0.
+    virtual std::pair<bool, bool> GetAreMenusDirty() const = 0;
+    virtual void SetAreMenusDirty(std::pair<bool, bool> dirty) = 0;
+    // Sends the camera's transform to the other users.
+    virtual void SendDroneTransform() = 0;
+
+    virtual bool HasTeleprompter() const = 0;
+    virtual bool GetIsTeleprompterEnabled() const = 0;
+    virtual void SetTeleprompterEnabled(bool on) = 0;
+    virtual void SetTeleprompterPosition(const glm::vec3& position) = 0;
+    // The library's scripts in library order; empty without a teleprompter.
+    virtual std::vector<std::string> GetScriptNames() const = 0;
+    // Empty while free text is shown.
+    virtual std::string GetCurrentScript() const = 0;
+    virtual void SetScript(const std::string& name) = 0;
+    virtual void SetScrollSpeed(float speed) = 0;
+    virtual bool GetSingleScript() const = 0;
+    virtual void SetSingleScript(bool single) = 0;
+    // Lays the script out again, after a font size change.
+    virtual void ReloadTeleprompter() = 0;
+};
+
 // The neighbours of the toolchain; those absent are skipped.
 struct ToolchainServices
 {
@@ -215,4 +254,5 @@ struct ToolchainServices
     IToolchainFlipMenu* flipMenu = nullptr;
     IToolchainRadialPanels* radialPanels = nullptr;
     IToolchainConfetti* confetti = nullptr;
+    IToolchainStudio* studio = nullptr;
 };

@@ -2,26 +2,41 @@
 
 #include "zvapplication/ParticipantHeads.h"
 
+#include <vector>
+
 class Core;
 
 // The participants' drawing as the application answers it: voices from the audio
-// scene and textures from the texture manager. No participant has an avatar model
-// until AvatarManager answers HasUserAvatar and draws them; mirror mode keeps each
-// head's pose until a seat transform exists.
+// scene, textures from the texture manager, avatar models and mirror-mode seats from
+// the avatars. The models themselves are drawn in every view of the frame, so the
+// host only lists them.
 class ParticipantHost : public ParticipantHeads::IHost
 {
 public:
-    explicit ParticipantHost(const Core& core) : m_core(core) {}
+    // One participant's model as the frame draws it.
+    struct AvatarDraw
+    {
+        int slot = 0;
+        glm::mat4 head{1.0f};
+        float mouth = 0.0f;
+        int expression = 0;
+    };
+
+    ParticipantHost(const Core& core, std::vector<AvatarDraw>& avatarDraws)
+        : m_core(core), m_avatarDraws(avatarDraws)
+    {
+    }
 
     float GetUserAmplitude(int slot) const override;
-    bool HasUserAvatar(int /*slot*/) const override { return false; }
-    void DrawAvatar(int /*slot*/, const glm::mat4& /*head*/, float /*mouth*/, int /*expression*/) override {}
-    glm::mat4 ComputeSeatTransform(const glm::mat4& head, int /*slot*/, int /*ownSlot*/) const override
+    bool HasUserAvatar(int slot) const override;
+    void DrawAvatar(int slot, const glm::mat4& head, float mouth, int expression) override
     {
-        return head;
+        m_avatarDraws.push_back({slot, head, mouth, expression});
     }
+    glm::mat4 ComputeSeatTransform(const glm::mat4& head, int slot, int ownSlot) const override;
     TQ::TexturePtr GetTexture(const char* name) const override;
 
 private:
     const Core& m_core;
+    std::vector<AvatarDraw>& m_avatarDraws;
 };

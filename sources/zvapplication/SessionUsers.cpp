@@ -1,5 +1,7 @@
 #include "zvapplication/SessionUsers.h"
 
+#include "avatarmanager/AvatarSeats.h"
+
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 
@@ -89,7 +91,7 @@ std::vector<std::string> UserListLines(const StateSync::WorldState& state, uint3
 }
 
 std::vector<NameLabel> NameLabels(const StateSync::WorldState& state, uint32_t slots, int ownId,
-                                  const glm::vec3& head, bool seated)
+                                  const glm::vec3& head, bool seated, const std::vector<glm::mat4>& seatChairs)
 {
     const std::vector<std::string> names = UserStrings(state, kUserNamesSlot);
     const std::vector<std::string> seconds = UserStrings(state, kUserSecondTextSlot);
@@ -98,9 +100,15 @@ std::vector<NameLabel> NameLabels(const StateSync::WorldState& state, uint32_t s
     {
         if ((slots & (1u << slot)) == 0 || slot == ownId)
             continue;
-        const glm::vec3 position = HeadPosition(state, slot);
+        glm::vec3 position = HeadPosition(state, slot);
         if (!seated && glm::distance(position, head) < kLabelDistance)
             continue;
+        if (seated)
+        {
+            glm::mat4 seat(1.0f);
+            ComputeSeatTransform(seat, slot, ownId, seatChairs);
+            position = glm::vec3(seat[3]);
+        }
         NameLabel label;
         label.slot = slot;
         label.text = "<b>" + names[static_cast<size_t>(slot)] + "</b>";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstddef>
@@ -38,7 +39,9 @@ struct NameLabel
 };
 
 // The labels of the occupied slots other than the own one. Seated, every such user
-// gets one; standing, only those at least kLabelDistance from the head.
+// gets one over their seat on the chairs given (see GetSeatChairs); standing, only
+// those at least kLabelDistance from the head.
 std::vector<NameLabel> NameLabels(const StateSync::WorldState& state, uint32_t slots, int ownId,
-                                  const glm::vec3& head, bool seated);
+                                  const glm::vec3& head, bool seated,
+                                  const std::vector<glm::mat4>& seatChairs = {});
 } // namespace SessionUsers

@@ -37,6 +37,8 @@ ToolchainServices ToolchainNeighbours::Services()
     services.confetti = this;
     services.wrist = this;
     services.flipMenu = this;
+    services.studio = &m_studio;
+    services.podium = &m_podium;
     return services;
 }
 

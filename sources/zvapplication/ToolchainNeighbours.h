@@ -3,7 +3,9 @@
 #include "inworld/ScreenSaver.h"
 #include "toolchain/CoreGeometrySharing.h"
 #include "toolchain/ToolchainServices.h"
+#include "zvapplication/ToolchainPodium.h"
 #include "zvapplication/ToolchainSession.h"
+#include "zvapplication/ToolchainStudio.h"
 
 #include <memory>
 
@@ -30,7 +32,10 @@ class ToolchainNeighbours : public IToolSelection,
                             public IToolchainFlipMenu
 {
 public:
-    explicit ToolchainNeighbours(Core& core) : m_core(core), m_session(core), m_geometrySharing(core) {}
+    explicit ToolchainNeighbours(Core& core)
+        : m_core(core), m_session(core), m_studio(core), m_podium(core), m_geometrySharing(core)
+    {
+    }
 
     // The services to hand to the toolchain; the others stay unset.
     ToolchainServices Services();
@@ -68,6 +73,10 @@ public:
 private:
     Core& m_core;
     ToolchainSession m_session;
+    // The studio camera tool drives Core's studio camera and teleprompter.
+    ToolchainStudio m_studio;
+    // Core's podium follows the hands.
+    ToolchainPodium m_podium;
     // What the tools draw reaches the other users through Core's user geometry sync.
     CoreGeometrySharing m_geometrySharing;
 };

@@ -1,5 +1,7 @@
 #include "zvapplication/ToolchainSession.h"
 
+#include "avatarmanager/AvatarSeats.h"
+
 #include "core/Core.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "statesync/GlobalState.h"
@@ -65,12 +67,14 @@ bool ToolchainSession::IsMirrorModeEnabled() const
 
 glm::vec3 ToolchainSession::GetSeatingCentre() const
 {
-    return glm::vec3(0.0f);
+    return ::GetSeatingCentre();
 }
 
-glm::mat4 ToolchainSession::ComputeSeatTransformForTool(const glm::mat4& hand, int /*user*/, int /*ownUser*/) const
+glm::mat4 ToolchainSession::ComputeSeatTransformForTool(const glm::mat4& hand, int user, int ownUser) const
 {
-    return hand;
+    glm::mat4 seated = hand;
+    ::ComputeSeatTransformForTool(seated, user, ownUser, m_core.GetRoom());
+    return seated;
 }
 
 void ToolchainSession::UpdateToolNames(const std::string& hand0, const std::string& hand1)

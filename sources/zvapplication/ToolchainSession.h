@@ -16,8 +16,7 @@ public:
     int GetUserId() const override;
     uint32_t GetClientSlots() const override;
     bool IsMirrorModeEnabled() const override;
-    // The seating of mirror mode belongs to the avatars, which this build lacks: the
-    // room's origin, and hands left where they are.
+    // Mirror mode's seats around the room's table.
     glm::vec3 GetSeatingCentre() const override;
     glm::mat4 ComputeSeatTransformForTool(const glm::mat4& hand, int user, int ownUser) const override;
 

@@ -8,6 +8,7 @@
 #include "tqframework/tqscene/PostProcessing.h"
 #include "tqframework/tqvr/IVRDevice.h"
 #include "tqframework/tqvr/VRTypes.h"
+#include "zvapplication/ParticipantHost.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -107,6 +108,8 @@ public:
     void DrawDebugGUI();
     // The other participants' heads and markers, once per frame.
     void AddParticipants(bool cameraCapture, const TQ::Camera& camera);
+    // The participants' avatar models, and with camera capture the presenter's own.
+    void DrawAvatars(bool cameraCapture, const TQ::Camera& camera);
     void SetFOV(float left, float right, float up, float down);
     // The VR device the frame draws through: the VR selector's; null without one.
     TQ::VR::IVRDevicePtr GetVRDevice();
@@ -180,6 +183,8 @@ private:
     // The participants go into the geometry renderer once per frame, whichever view
     // comes first; the renderer is cleared at the frame's end.
     bool m_participantsAdded = false;
+    // The models listed when the participants were added, drawn in every view.
+    std::vector<ParticipantHost::AvatarDraw> m_avatarDraws;
     // The multiplayer client's state and user slot as the last frame saw them.
     int m_rememberedClientState = 1;
     int m_rememberedUserId = -1;

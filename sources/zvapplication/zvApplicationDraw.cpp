@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshset/MeshSet.h"
@@ -8,6 +9,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "inworld/Tablet.h"
 #include "inworld/FlipMenu.h"
 #include "inworld/Wristwatch.h"
@@ -138,6 +140,7 @@ void zvApplication::DrawAll()
     if (m_core && m_core->GetGeometryRenderer())
         m_core->GetGeometryRenderer()->Clear(false);
     m_participantsAdded = false;
+    m_avatarDraws.clear();
     if (FlipMenuSphere* spheres = m_core ? m_core->GetFlipMenuSphere() : nullptr)
         spheres->Clear();
     // The producers commit their slices anew before the next frame's eyes.
@@ -262,9 +265,26 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
         if (FlipMenu* flipMenu = m_core->GetFlipMenu())
             flipMenu->NonGUIDraw(*m_skyboxQueue);
     }
+    // The podium in the headset while it is shown, and the pause marker at the hand.
+    if (Podium* podium = m_core ? m_core->GetPodium() : nullptr; podium && m_skyboxQueue && camera)
+    {
+        const VRSelector* selector = m_core->GetVRSelector();
+        if (selector && selector->ShouldUseVirtualDisplay() && podium->GetIsEnabled())
+            podium->NonGUIDraw(*m_skyboxQueue);
+        const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+        SceneNode* pause = podium->GetPauseModel();
+        if (pause && pause->IsVisible() && narration && narration->GetState() == NarrationPlayer::Paused)
+        {
+            m_skyboxQueue->Add(pause);
+            m_skyboxQueue->Flush(*camera);
+        }
+    }
 
     if (camera)
+    {
         AddParticipants(cameraCapture, *camera);
+        DrawAvatars(cameraCapture, *camera);
+    }
     GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
     if (geometry && camera)
         geometry->DrawInRoom(camera);
@@ -539,8 +559,22 @@ void zvApplication::AddParticipants(bool cameraCapture, const TQ::Camera& camera
     view.narrationState = shared.GetNarrationState();
     view.mirrorMode = shared.GetMirrorMode();
     view.viewer = cameraCapture ? camera.GetPosition() : shared.GetHeadPosition();
-    ParticipantHost host(*m_core);
+    ParticipantHost host(*m_core, m_avatarDraws);
     const auto* state = reinterpret_cast<const StateSync::GlobalState*>(world->GetGlobalBytes());
     ParticipantHeads::Draw(*geometry, host, view, *state);
     m_participantsAdded = true;
+}
+
+void zvApplication::DrawAvatars(bool cameraCapture, const TQ::Camera& camera)
+{
+    AvatarManager* avatars = m_core ? m_core->GetAvatarManager() : nullptr;
+    if (!avatars)
+        return;
+    for (const ParticipantHost::AvatarDraw& draw : m_avatarDraws)
+        avatars->Draw(&camera, draw.slot, draw.head, draw.mouth, static_cast<Avatar::Emotion>(draw.expression));
+    // The studio camera films the presenter's own model.
+    const DroneCamera* drone = m_core->GetDroneCamera();
+    if (cameraCapture && drone && drone->GetShouldDrawAvatarMesh())
+        avatars->Draw(&camera, -1, drone->GetAvatarHeadTransform(), drone->GetAvatarMouthOpen(),
+                      static_cast<Avatar::Emotion>(ConfigManager::GetIntVariable("avatarEmotion")));
 }

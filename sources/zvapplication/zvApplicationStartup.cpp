@@ -2,6 +2,7 @@
 
 #include "aboutjsonparser/AboutJSONParser.h"
 #include "audio/AudioScene.h"
+#include "avatarmanager/AvatarManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "ddehandler/DDEHandler.h"
@@ -303,6 +304,10 @@ int zvApplication::Init()
         ConfigManager::SaveConfig();
         NotifyConfigChanged();
     }
+
+    // The local user's own model from the cache, when one was downloaded before.
+    if (AvatarManager* avatars = m_core->GetAvatarManager())
+        avatars->AddModel(-1);
 
     // Links from the desktop reach the engine through a socket beside the local
     // channel's; without it start-up goes on.

@@ -1,5 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
+#include "avatarmanager/AvatarSeats.h"
 #include "cloudstorage/S3Handler.h"
 #include "ddehandler/DDEHandler.h"
 
@@ -20,6 +22,7 @@
 #include "interactiveobject/ObjectScene.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/ImageArc.h"
+#include "inworld/Podium.h"
 #include "inworld/ImageRender.h"
 #include "inworld/LabelTextureFactory.h"
 #include "inworld/Teleprompter.h"
@@ -39,6 +42,8 @@
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "slides/Preview.h"
+#include "slides/SupplementalFileManager.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
@@ -315,6 +320,9 @@ void zvApplication::Update(float dt)
 
     if (CaptureManager* capture = m_core->GetCaptureManager())
         capture->Update(dt);
+    // Installs the models that finished loading and scans the shared addresses.
+    if (AvatarManager* avatars = m_core->GetAvatarManager())
+        avatars->Update(dt);
     if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
         keyFrames->Update(dt);
 
@@ -414,6 +422,11 @@ void zvApplication::Update(float dt)
 
     if (room)
         room->Update(dt);
+    // The TV follows the shared slide; the podium's strip is rebuilt after a change.
+    if (SupplementalFileManager* slides = m_core->GetSupplementalFileManager())
+        slides->Update();
+    if (Preview* preview = m_core->GetPreview())
+        preview->LoadIfNeeded(dt);
 
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)
@@ -425,6 +438,15 @@ void zvApplication::Update(float dt)
             device->PollEvents(m_toolchain.get());
         if (world)
             world->SetHeadPosition(device->GetHeadPosition());
+    }
+
+    // Seated mode puts the local user at the table's seating centre, unturned.
+    const StateSync::WorldState* seating = m_core->GetWorldState();
+    if (world && device && seating &&
+        seating->GetGlobalBytes()[offsetof(StateSync::GlobalState, isMirrorModeEnabled)] != 0)
+    {
+        world->SetPosition(GetSeatingCentre() - device->GetHeadPosition());
+        world->SetRotation(0.0f);
     }
 
     // Demo mode follows the presenter's view as the session shares it.
@@ -468,6 +490,9 @@ void zvApplication::Update(float dt)
     // The hands' tools run while a headset is in use.
     if (m_toolchain && headset)
         m_toolchain->Update(dt);
+    // After the hands, which give it their poses; it places the image arc below.
+    if (Podium* podium = m_core->GetPodium())
+        podium->Update(dt);
 
     // What the tools shared this frame goes out; the others' geometry comes in.
     if (UserGeometrySync* geometry = m_core->GetUserGeometrySync())
@@ -589,7 +614,9 @@ void zvApplication::ShowSessionUsers(const MultiplayerClient& client, RoomManage
     {
         const int32_t style = text.GetFontStyleIndex("Large");
         const glm::ivec4 measureColour(221, 221, 221, 255);
-        for (const SessionUsers::NameLabel& label : SessionUsers::NameLabels(*shared, slots, ownId, head, seated))
+        const std::vector<SessionUsers::NameLabel> nameLabels =
+            SessionUsers::NameLabels(*shared, slots, ownId, head, seated, GetSeatChairs(room));
+        for (const SessionUsers::NameLabel& label : nameLabels)
         {
             const glm::ivec2 size = text.MeasureString(label.text, measureColour, style) + glm::ivec2(25);
             glm::ivec2 textureSize = size;

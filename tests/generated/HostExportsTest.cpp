@@ -406,6 +406,16 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_SupplementalLibrary_SupplementalFileEntry_path_get",
         "CSharp_SupplementalLibrary_SupplementalFileEntry_index_get", "CSharp_new_SupplementalFileMap__SWIG_0",
         "CSharp_new_SupplementalIndexMap__SWIG_0", "CSharp_Core_GetSupplementalLibrary",
+        // The slide on the room's TV and the podium's thumbnail strips.
+        "CSharp_Core_GetSupplementalFileManager", "CSharp_SupplementalFileManager_SetDisplayImage",
+        "CSharp_SupplementalFileManager_SetSlideIndex", "CSharp_SupplementalFileManager_LaunchZVC",
+        "CSharp_SupplementalFileManager_Update", "CSharp_SupplementalFileManager_GetDisplayImageName",
+        "CSharp_SupplementalFileManager_GetSlideIndex", "CSharp_Core_GetPreview", "CSharp_Core_SetPreview",
+        "CSharp_Core_GetLibraryPreview", "CSharp_Core_GetSlidesHost", "CSharp_Preview_SetHost",
+        "CSharp_Preview_SetIsShown", "CSharp_Preview_SetIsDirty", "CSharp_Preview_Next", "CSharp_Preview_Previous",
+        "CSharp_Preview_Load", "CSharp_Preview_LoadIfNeeded", "CSharp_Preview_Refresh",
+        "CSharp_Preview_GetPlacementFlag", "CSharp_new_PresentationPreview", "CSharp_new_LibraryPreview",
+        "CSharp_delete_Preview",
         // Cards.
         "CSharp_new_CardManager", "CSharp_delete_CardManager", "CSharp_CardManager_CreateCard",
         "CSharp_CardManager_SaveCard", "CSharp_CardManager_SaveCardToDB", "CSharp_CardManager_SaveCardToFile",
@@ -434,6 +444,9 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         // Exhibit mode and its screen saver.
         "CSharp_Core_GetScreenSaver", "CSharp_ScreenSaver_SetIsExhibitMode", "CSharp_ScreenSaver_GetIsExhibitMode",
         "CSharp_ScreenSaver_GetIsScreenSaverOn",
+        // The avatars: the user's own model downloaded and deleted by the host.
+        "CSharp_Core_GetAvatarManager", "CSharp_AvatarManager_DownloadAvatar__SWIG_0",
+        "CSharp_AvatarManager_DeleteAvatar", "CSharp_AvatarManager_HasUserAvatar", "CSharp_AvatarManager_AddModel__SWIG_0",
         // The application object.
         "CSharp_new_zvApplication", "CSharp_delete_zvApplication", "CSharp_zvApplication_SetupFileSystem",
         "CSharp_zvApplication_Init", "CSharp_zvApplication_Free", "CSharp_zvApplication_SetHasGlfw",

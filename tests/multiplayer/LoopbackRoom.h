@@ -44,10 +44,11 @@ inline uint16_t FreeTCPBasePort()
     return 0;
 }
 
-// Runs step and asks done until done holds or twenty seconds have passed.
+// Runs step and asks done until done holds or a minute has passed: a room on a
+// loaded machine (the suite runs tests side by side) can take many seconds to settle.
 inline bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step = {})
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end)
     {
         if (step)

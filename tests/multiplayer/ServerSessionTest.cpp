@@ -15,6 +15,13 @@
 #include "projectfileio/metadata/ColorPoint.h"
 #include "startup/StateProcessorRegister.h"
 #include "support/http/LoopbackHttpServer.h"
+#include "datalibraries/SupplementalLibrary.h"
+#include "slides/SlideFiles.h"
+#include "slides/SupplementalFileManager.h"
+#include "support/RecordingSlidesHost.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempDir.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/XorScramble.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +323,67 @@ TEST_F(ServerSession, TheStatusReportReachesTheRoomService)
     EXPECT_EQ(body["User count"].asInt(), 2);
     EXPECT_EQ(body["Processor hash"].asString(), StateProcessorRegister::GetProcessorHash());
     EXPECT_EQ(body.size(), 2u);
+}
+
+// The slide manager of two engines over the real session: what one chooses shows on
+// the other's TV once the shared name changes.
+TEST_F(ServerSession, ASlideChosenOnOneEngineShowsOnTheOthersTV)
+{
+    ZvTest::TempDir folders;
+    ZvTest::ScopedEnvironmentVariable state("XDG_STATE_HOME", (folders / "state").string());
+    const boost::filesystem::path slides = folders / "state" / "Zovista" / "supplemental";
+    ZvTest::WriteSlidePng(slides / "slide.png", 300, 100);
+    ZvTest::WriteSlidePng(folders / "full.png", 100, 100);
+    const std::string full = ZvTest::SlideFileBytes(folders / "full.png");
+    ZvTest::WriteSlideCard(slides / "Heart.zvc", full, full);
+    SupplementalLibrary library;
+    library.ReloadLibrary();
+
+    Participant& first = Join();
+    Participant& second = Join();
+    ASSERT_TRUE(WaitFor([&] { return first.client.GetUserId() > 0 && second.client.GetUserId() > 0; },
+                        [&] {
+                            Frame();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }));
+    ASSERT_EQ(first.client.GetState(), MultiplayerClient::Connected);
+    // The first engine has the slides; the second sees only what the session brings.
+    ZvTest::RecordingSlidesHost firstHost;
+    ZvTest::RecordingSlidesHost secondHost;
+    std::vector<std::thread::id> senders;
+    firstHost.library = &library;
+    firstHost.world = &first.live;
+    secondHost.world = &second.live;
+    firstHost.sender = [&](const std::string& name, TQ::FileHandle image) {
+        senders.push_back(std::this_thread::get_id());
+        first.client.UpdateSupplementalImage(name, image);
+    };
+    firstHost.multiplayerState = secondHost.multiplayerState = MultiplayerClient::Connected;
+    SupplementalFileManager firstSlides(firstHost);
+    SupplementalFileManager secondSlides(secondHost);
+    const auto step = [&] {
+        TaskManager::GetInstance().RunMainThreadJobs();
+        Frame();
+        firstSlides.Update();
+        secondSlides.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const auto frames = [&](const std::function<bool()>& done) { return WaitFor(done, step); };
+
+    firstSlides.SetDisplayImage("supplemental/slide.png");
+    EXPECT_TRUE(firstHost.shown.empty()) << "not shown locally before the session names it";
+    ASSERT_TRUE(frames([&] { return !secondHost.shown.empty() && !firstHost.shown.empty(); }));
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], std::this_thread::get_id()) << "the client is called on the frame thread";
+    EXPECT_EQ(secondHost.shown.back().GetSize(), glm::ivec3(300, 200, 1));
+    EXPECT_EQ(secondSlides.GetDisplayImageName(), "slide.png");
+    // The same name does not load again.
+    for (int i = 0; i < 20; ++i)
+        step();
+    EXPECT_EQ(secondHost.shown.size(), 1u);
+
+    firstSlides.SetDisplayImage("supplemental/Heart.zvc");
+    ASSERT_TRUE(frames([&] { return secondHost.shown.size() == 2; }));
+    EXPECT_EQ(secondHost.shown.back().GetSize(), glm::ivec3(640, 426, 1)) << "a card arrives as 640 by 360";
+    EXPECT_EQ(secondSlides.GetDisplayImageName(), "Heart.zvc");
 }

@@ -240,6 +240,13 @@ const std::vector<DocumentNames>& Documents()
         {"MultivariateDataItemTemplate.xml", {"item_root", "var_name", "var_number", "radio_button"}, {}},
         {"DvidSliceToolMenu.xml", {"slice_size_slider", "slice_size_value", "slice_cutplane_dist", "slice_dist_value"},
          {"slice_size", "slice_dist"}},
+        {"DroneDirectorToolMenu.xml",
+         {"label_focus_name", "scrollSpeedValue", "scrollSpeedSlider", "mirrorSizeValue", "mirrorSizeSlider",
+          "check_enable_teleprompter", "label_font_name", "toggle_single_script", "toggle_drone_camera",
+          "scripts_scrollwindow", "default_text"},
+         {"swap_focus_mode", "scrollSpeed", "toggleTeleprompter", "font_bigger", "font_smaller", "singleScript",
+          "droneToggle", "mirrorsize"}},
+        {"ScriptToolButtonTemplate.xml", {"Button", "ButtonLabel"}, {"selected_script"}},
         {"SWCToolMenu.xml",
          {"manualTab", "assistedTab", "manualTabContent", "assistedTabContent", "ManualLabel", "AssistedLabel",
           "trace_cut_checkbox", "edit_node_type_checkbox", "linker_type_checkbox", "show_counting_points_checkbox",
@@ -254,6 +261,15 @@ const std::vector<DocumentNames>& Documents()
          {"recording_capture", "recording_stop"}},
         {"NarratorToolButtonTemplate.xml", {"Button", "ButtonLabel", "ButtonIconOpen", "ButtonIconClosed", "DurationLabel"},
          {}},
+        {"MultiplayerToolMenu.xml",
+         {"user_volumes_scrollwindow", "neutral_face", "happy_face", "sad_face", "angry_face", "party_face",
+          "mute_icon", "set_teacher_button", "reset_teacher_button", "disconnect_server_button",
+          "enable_mirror_mode_checkbox"},
+         {"emotion", "mute", "set_teacher", "reset_teacher", "disconnect_multiplayer", "enable_mirror_mode"}},
+        {"MultiplayerUserItemTemplate.xml",
+         {"username", "user_color", "user_volume_slider", "user_volume_value", "multiplayer_teleport_button",
+          "mute_icon", "leader_icon"},
+         {"user_volume", "teleport_to"}},
         {"NarratorToolMenu.xml",
          {"recordings_scrollwindow", "BackButton", "volume_slider", "volume_value", "filter_opened_projects_checkbox",
           "recording_capture_button", "capture_label", "pause_play_button", "pause_play_label", "restore_state_button",
@@ -428,6 +444,11 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "captureIcon.pvr", "folderOpen.pvr",
         // The mesh review tool's radial icons.
         "skip.pvr",
+        // The multiplayer tool's radial icons and its list's mute mark.
+        "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr",
+        // The studio camera tool's radial icons.
+        "Drone_CameraON.pvr", "Drone_CameraOFF.pvr", "Drone_FocusUSER.pvr", "Drone_FocusDATA.pvr",
+        "Drone_SelfieStickUP.pvr", "Drone_SelfieStickDOWN.pvr",
         // The narrator's radial icons.
         "playIcon.pvr", "pauseIcon.pvr", "captureIcon.pvr", "stopIcon.pvr", "next_icon.pvr", "previous_icon.pvr"};
     size_t tools = 0;

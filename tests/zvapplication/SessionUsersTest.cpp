@@ -3,6 +3,7 @@
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,4 +95,16 @@ TEST_F(SessionUsersTest, NameLabelsStandOverOtherUsersFarEnoughAwayOrSeated)
     ASSERT_EQ(seated.size(), 2u);
     EXPECT_EQ(seated[0].slot, 1);
     EXPECT_EQ(seated[0].text, "<b>Near</b>");
+
+    // At the ten-chair table each label stands over its user's seat: with own slot 4,
+    // slot 1 sits on seat 1 (chair 8) and slot 2 on seat 2 (chair 6).
+    std::vector<glm::mat4> chairs;
+    for (const float y : {-1.0f, 1.0f})
+        for (int i = 0; i < 5; ++i)
+            chairs.push_back(glm::translate(glm::mat4(1.0f), glm::vec3(float(i) - 2.0f, y, 0.0f)));
+    const std::vector<SessionUsers::NameLabel> atTable =
+        SessionUsers::NameLabels(m_state, slots, 4, head, true, chairs);
+    ASSERT_EQ(atTable.size(), 2u);
+    EXPECT_EQ(atTable[0].position, glm::vec3(1.0f, 1.0f, 1.1f) + glm::vec3(0.1f, 0.0f, -0.3f));
+    EXPECT_EQ(atTable[1].position, glm::vec3(-1.0f, 1.0f, 1.1f) + glm::vec3(0.1f, 0.0f, -0.3f));
 }

@@ -260,7 +260,11 @@ int main(int argc, char** argv)
          BoxModel("Tablet", {{"Frame", {0.15f, 0.1f, 0.006f}, {0, 0, 0}, kDark},
                              {"Screen", {0.14f, 0.09f, 0.001f}, {0, 0, 0.0065f}, glm::vec4(1.0f)}})},
         {"models/Wristwatch/Wristwatch.bdae", WristwatchModel()},
-        {"models/Podium/Button.bdae", BoxModel("Button", {{"Button", {0.03f, 0.01f, 0.03f}, {0, 0, 0}, kRed}})},
+        // The podium's button: the cap that takes the button's colour, on a white base and rim.
+        {"models/Podium/Button.bdae",
+         BoxModel("Button", {{"Sphere", {0.02f, 0.02f, 0.01f}, {0, 0, 0.02f}, kRed},
+                             {"Cylinder", {0.03f, 0.03f, 0.005f}, {0, 0, 0}, glm::vec4(1.0f)},
+                             {"Cylinder.001", {0.025f, 0.025f, 0.004f}, {0, 0, 0.009f}, glm::vec4(1.0f)}})},
         {"models/Podium/HalfSquareTorus.bdae",
          BoxModel("HalfSquareTorus", {{"Left", {0.01f, 0.05f, 0.01f}, {-0.05f, 0, 0}, kGrey},
                                       {"Top", {0.06f, 0.01f, 0.01f}, {0, 0.05f, 0}, kGrey},

@@ -52,8 +52,7 @@ public:
     virtual void StartVideoCapture(const std::string& /*baseName*/, int /*width*/, int /*height*/) {}
 
     // The scene snapshot that opens a recording, for what the client's senders do not
-    // reach on their own. The supplemental image on show: none until
-    // SupplementalFileManager answers it.
+    // reach on their own. The supplemental image on show.
     virtual std::string GetDisplayImageName() const { return {}; }
     virtual bool GetRoomVisibility() const { return true; }
     virtual bool GetKeepTVandFloor() const { return false; }
@@ -74,7 +73,7 @@ public:
     virtual std::string GetCurrentProjectName() const { return {}; }
     virtual std::string GetAttachedProjectName() const { return {}; }
 
-    // Supplemental files (SupplementalFileManager will answer these).
+    // The slide on the room's TV.
     virtual void SetDisplayImage(const std::string& /*path*/) {}
     virtual void SetSlideIndex(int /*index*/) {}
 

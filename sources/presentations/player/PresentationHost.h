@@ -53,9 +53,9 @@ public:
     virtual void StartVideoCapture(const std::string& /*base*/, int /*width*/, int /*height*/) {}
 
     // The room: the floating display placed again in front of the user, the podium
-    // switched to its presentation mode, its preview marked for reloading (both wait
-    // for Podium), the supplemental image shown (empty clears it) and the slide
-    // selected (-1 none; both wait for SupplementalFileManager).
+    // switched to its presentation mode (waits for Podium), the current preview
+    // marked for reloading, the supplemental image shown (empty clears it) and the
+    // slide selected (-1 none).
     virtual void ResetVirtualDisplayPosition() {}
     virtual void SetPodiumPresentationMode() {}
     virtual void MarkPreviewDirty() {}

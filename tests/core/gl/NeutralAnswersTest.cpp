@@ -65,6 +65,8 @@ const HostAdapter kAdapters[] = {
     {"ITeleprompterHost", "inworld/Teleprompter.h", "CoreTeleprompterHost", "core/CoreTeleprompterHost.h"},
     {"IDroneCameraHost", "inworld/DroneCamera.h", "CoreDroneCameraHost", "core/CoreDroneCameraHost.h"},
     {"ITabletHost", "inworld/TabletHost.h", "CoreTabletHost", "core/CoreTabletHost.h"},
+    {"ISlidesHost", "slides/SlidesHost.h", "CoreSlidesHost", "core/CoreSlidesHost.h"},
+    {"IPodiumHost", "inworld/PodiumHost.h", "CorePodiumHost", "core/CorePodiumHost.h"},
 };
 
 // An operation that still answers neutrally, and what will answer it: a class, or a
@@ -77,15 +79,6 @@ struct NeutralAnswer
 };
 
 const NeutralAnswer kStillNeutral[] = {
-    {"INarrationHost", "GetDisplayImageName", "SupplementalFileManager"},
-    {"INarrationHost", "SetDisplayImage", "SupplementalFileManager"},
-    {"INarrationHost", "SetSlideIndex", "SupplementalFileManager"},
-    {"IPresentationHost", "SetPodiumPresentationMode", "Podium"},
-    {"IPresentationHost", "MarkPreviewDirty", "Podium"},
-    {"IPresentationHost", "SetDisplayImage", "SupplementalFileManager"},
-    {"IPresentationHost", "SetSlideIndex", "SupplementalFileManager"},
-    {"IDroneCameraHost", "HasUserAvatar", "AvatarManager"},
-    {"ITabletHost", "IsSupplementalImageShown", "SupplementalFileManager"},
 };
 
 std::string ReadSource(const stdfs::path& path)

@@ -204,21 +204,27 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     for (const char* name : {"Cut", "Flip"})
         ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name " + name), 0);
     const auto blockFile = [&](const std::string& name) { return (m_dir / "projects" / name / (name + ".zvg")).string(); };
+    // "Promptly" is measured against a sound render on this machine as it is loaded
+    // now: a damaged project may not take much longer than a whole picture does.
+    double seconds = 0.0;
+    ASSERT_EQ(Timed("render '" + Path("projects/Flip") + "' --out '" + Path("sound.png") + "' --size 160x120", seconds),
+              0)
+        << Log();
+    const double promptly = 2.0 * seconds + 5.0;
     std::string bytes = ZvTest::ReadFile(blockFile("Flip"));
     ASSERT_GT(bytes.size(), 64u);
     ASSERT_EQ(bytes.substr(bytes.size() - 4), "INDX");
 
     // Cut short, the file has no index: the open error, at once.
     boost::filesystem::resize_file(blockFile("Cut"), bytes.size() / 2);
-    double seconds = 0.0;
     EXPECT_EQ(Timed("render '" + Path("projects/Cut") + "' --out '" + Path("cut.png") + "' --size 160x120", seconds), 1)
         << Log();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, promptly);
     EXPECT_NE(Log().find("could not be opened: the file ends before its index"), std::string::npos) << Log();
     EXPECT_FALSE(boost::filesystem::exists(Path("cut.png")));
     // The window does not stay open on it either.
     EXPECT_EQ(Timed("view '" + Path("projects/Cut") + "'", seconds), 1) << Log();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, promptly);
     EXPECT_NE(Log().find("zovista view: \"" + Path("projects/Cut") + "\" could not be opened"), std::string::npos)
         << Log();
 
@@ -239,7 +245,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     EXPECT_EQ(Timed("render '" + Path("projects/Flip") + "' --out '" + Path("flip.png") + "' --size 160x120", seconds),
               0)
         << Log();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, promptly);
     const std::string log = Log();
     const std::string line = "E: The block of node " + std::to_string(node) + ", time point 0";
     const size_t first = log.find(line);

@@ -1,5 +1,8 @@
 #include "zvapplication/zvApplication.h"
 
+#include "avatarmanager/AvatarManager.h"
+#include "avatarmanager/AvatarSeats.h"
+#include "avatarmanager/AvatarTestModels.h"
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
 #include "core/Core.h"
@@ -8,6 +11,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "keyframes/KeyFrameManager.h"
 #include "multiplayer/ClientRig.h"
+#include "multiplayer/LoopbackRoom.h"
 #include "narration/NarrationFile.h"
 #include "narration/player/NarrationPlayer.h"
 #include "room/RoomManager.h"
@@ -17,11 +21,16 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 #include "zvapplication/gl/WindowedApplication.h"
+#include "support/http/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -191,4 +200,98 @@ TEST_F(RoomSession, ANarrationsVideoReportsHowMuchOfTheNarrationHasPlayed)
     ASSERT_FALSE(progress.values.empty());
     EXPECT_FLOAT_EQ(progress.values.back(), played * 100.0f);
     player.StopPlaying();
+}
+
+TEST_F(RoomSession, AnotherUsersAvatarIsDownloadedOnceAndDrawnInTheFrame)
+{
+    ZvTest::LoopbackHttpServer service;
+    const std::string model = AvatarTest::GlbBytes(AvatarTest::AvatarModel());
+    service.Handle("/models/abc.glb", [&model](const ZvTest::HttpExchange&) {
+        ZvTest::HttpReply reply;
+        reply.body = model;
+        reply.contentType = "model/gltf-binary";
+        return reply;
+    });
+    Join(1, (1u << 1) | (1u << 2));
+    std::vector<std::string> addresses(32);
+    addresses[2] = service.Url("/models/abc.glb");
+    m_core->GetWorldState()->m_dynamicState.SetEntry(26, addresses);
+    m_core->GetWorldState()->GetGlobalBytes()[offsetof(StateSync::GlobalState, userAvatarVersions) + 2] = 3;
+    PlaceUser(2, m_core->GetVRWorldTransform()->GetHeadPosition() + glm::vec3(0.0f, 2.0f, 0.0f));
+
+    AvatarManager& avatars = *m_core->GetAvatarManager();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!avatars.HasUserAvatar(2) && std::chrono::steady_clock::now() < end)
+    {
+        // The shared state changes every frame of a session.
+        m_core->GetWorldState()->m_hasChanged = true;
+        m_app.Update(0.016f);
+    }
+    ASSERT_TRUE(avatars.HasUserAvatar(2));
+    EXPECT_EQ(avatars.GetUserModelName(2), "abc.3.glb");
+    EXPECT_EQ(service.Received().size(), 1u);
+
+    // The frame's participants draw the model: its first draw arms the user's blinking.
+    EXPECT_LT(avatars.GetBlinkTimer(2), 0.0f);
+    m_app.DrawAll();
+    EXPECT_GE(avatars.GetBlinkTimer(2), 5.0f);
+}
+
+// The engine and another user in a real room on the loopback: the other user's
+// avatar address and head reach the engine through the server, the engine fetches
+// the model once from the stand-in service and draws it; when the other user turns
+// mirror mode on, the engine sits at the table's centre.
+TEST_F(RoomSession, InARealRoomTheOtherUsersAvatarIsFetchedOnceDrawnAndMirrorModeSeatsTheEngine)
+{
+    ZvTest::LoopbackHttpServer service;
+    const std::string model = AvatarTest::GlbBytes(AvatarTest::AvatarModel());
+    service.Handle("/models/abc.glb", [&model](const ZvTest::HttpExchange&) {
+        ZvTest::HttpReply reply;
+        reply.body = model;
+        reply.contentType = "model/gltf-binary";
+        return reply;
+    });
+    ZvTest::LoopbackRoom room;
+    ASSERT_TRUE(room.Start());
+    MultiplayerClient& client = *m_core->GetMultiplayerClient();
+    room.Join(client);
+    m_joined = true;
+    StateSync::WorldState otherLive;
+    MultiplayerClient other(&otherLive);
+    room.Join(other);
+    const auto frame = [&] {
+        m_app.Update(0.016f);
+        other.Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(ZvTest::WaitFor(
+        [&] {
+            return client.GetUserId() > 0 && other.GetUserId() > 0 &&
+                   (client.GetClientSlots() & (1u << other.GetUserId())) != 0;
+        },
+        frame));
+    const int otherSlot = other.GetUserId();
+
+    other.UpdateUserAvatarInfo(service.Url("/models/abc.glb"), 3);
+    other.UpdateHeadTransform(glm::translate(glm::mat4(1.0f), m_core->GetVRWorldTransform()->GetHeadPosition() +
+                                                                  glm::vec3(0.0f, 2.0f, 0.0f)));
+    AvatarManager& avatars = *m_core->GetAvatarManager();
+    ASSERT_TRUE(ZvTest::WaitFor([&] { return avatars.HasUserAvatar(otherSlot); }, frame));
+    EXPECT_EQ(avatars.GetUserModelName(otherSlot), "abc.3.glb");
+    EXPECT_LT(avatars.GetBlinkTimer(otherSlot), 0.0f);
+    m_app.DrawAll();
+    EXPECT_GE(avatars.GetBlinkTimer(otherSlot), 5.0f) << "drawn in the frame";
+
+    other.UpdateIsMirrorModeEnabled(true);
+    const auto seated = [&] {
+        return glm::distance(m_core->GetVRWorldTransform()->GetHeadPosition(), GetSeatingCentre()) < 1e-3f;
+    };
+    EXPECT_TRUE(ZvTest::WaitFor(seated, frame));
+    EXPECT_EQ(service.Received().size(), 1u) << "one download for all those frames";
+
+    other.Deinit();
+    client.Disconnect();
+    client.Deinit();
+    m_joined = false;
+    room.Stop();
 }

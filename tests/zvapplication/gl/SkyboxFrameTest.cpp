@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
+constexpr int kSkyboxWindowSize = ZvTest::GLTest::kWindowSize;
 
 // The mean colour of the window and how many of its pixels differ from `cleared`.
 struct Coverage
@@ -29,7 +29,7 @@ class SkyboxFrame : public ZvTest::WindowedApplicationTest
 protected:
     static Coverage Measure(uint32_t cleared)
     {
-        const std::vector<uint8_t> pixels = ReadPixels(0, 0, kSize, kSize);
+        const std::vector<uint8_t> pixels = ReadPixels(0, 0, kSkyboxWindowSize, kSkyboxWindowSize);
         Coverage coverage;
         for (size_t i = 0; i + 3 < pixels.size(); i += 4)
         {
@@ -37,7 +37,7 @@ protected:
             if (ZvTest::Rgba(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]) != cleared)
                 ++coverage.changed;
         }
-        coverage.mean /= float(kSize * kSize);
+        coverage.mean /= float(kSkyboxWindowSize * kSkyboxWindowSize);
         return coverage;
     }
 };
@@ -67,9 +67,9 @@ TEST_F(SkyboxFrame, TheShippedSkiesCoverTheBackgroundAndTheOtherNumbersDoNot)
 
     // Drawn as the frame draws the room's eye: into an sRGB target.
     FBO target;
-    ASSERT_EQ(target.Init(kSize, kSize, true, false, true, true), 0);
+    ASSERT_EQ(target.Init(kSkyboxWindowSize, kSkyboxWindowSize, true, false, true, true), 0);
     target.Bind();
-    glViewport(0, 0, kSize, kSize);
+    glViewport(0, 0, kSkyboxWindowSize, kSkyboxWindowSize);
     glEnable(GL_FRAMEBUFFER_SRGB);
     const uint32_t black = ZvTest::Rgba(0, 0, 0);
     std::map<int, Coverage> seen;
@@ -88,21 +88,21 @@ TEST_F(SkyboxFrame, TheShippedSkiesCoverTheBackgroundAndTheOtherNumbersDoNot)
     target.Unbind();
     // A frame of the application samples its own textures again, so that the driver
     // lets go of the last sky before the window closes.
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kSkyboxWindowSize, kSkyboxWindowSize, kSkyboxWindowSize, kSkyboxWindowSize});
     m_app.DrawAll();
 
     const Coverage& nebula = seen[0];
-    EXPECT_GT(nebula.changed, kSize * kSize * 9 / 10);
+    EXPECT_GT(nebula.changed, kSkyboxWindowSize * kSkyboxWindowSize * 9 / 10);
     EXPECT_LT(nebula.mean.r + nebula.mean.g + nebula.mean.b, 3 * 100.0f) << "a dark sky";
     EXPECT_GT(nebula.mean.b, nebula.mean.g);
 
     const Coverage& sunny = seen[1];
-    EXPECT_EQ(sunny.changed, kSize * kSize);
+    EXPECT_EQ(sunny.changed, kSkyboxWindowSize * kSkyboxWindowSize);
     EXPECT_GT(sunny.mean.b, sunny.mean.r) << "a blue sky";
     EXPECT_GT(sunny.mean.b, 100.0f);
 
     const Coverage& sunset = seen[2];
-    EXPECT_EQ(sunset.changed, kSize * kSize);
+    EXPECT_EQ(sunset.changed, kSkyboxWindowSize * kSkyboxWindowSize);
     EXPECT_GT(sunset.mean.r, sunset.mean.b) << "a warm sky";
 
     EXPECT_EQ(seen[RenderQueue::kNoSkybox].changed, 0) << "no sky keeps the cleared background";

@@ -2,14 +2,19 @@
 
 #include "core/Core.h"
 #include "inworld/ConfettiManager.h"
+#include "inworld/DroneCamera.h"
+#include "inworld/Podium.h"
+#include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
 #include "zvapplication/ToolchainNeighbours.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -63,4 +68,41 @@ TEST_F(ToolchainNeighboursKeyFrameTest, TheToolsConfettiIsCoresRing)
 
     services.confetti->ShootConfetti();
     EXPECT_EQ(confetti.GetEmitters().size(), 48u);
+}
+
+// The hands reach Core's podium, and the studio camera tool drives Core's studio
+// camera and teleprompter.
+TEST_F(ToolchainNeighboursKeyFrameTest, ThePodiumFollowsTheHandsAndTheStudioIsCoresCameraAndTeleprompter)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    Core& core = *m_app.GetCore();
+    ToolchainNeighbours neighbours(core);
+    const ToolchainServices services = neighbours.Services();
+    ASSERT_NE(services.podium, nullptr);
+    ASSERT_NE(services.studio, nullptr);
+    Podium& podium = *core.GetPodium();
+    const glm::mat4 hand0 = glm::translate(glm::mat4(1.0f), glm::vec3(0.1f, 0.2f, 0.3f));
+    const glm::mat4 hand1 = glm::translate(glm::mat4(1.0f), glm::vec3(-0.1f, 0.2f, 0.3f));
+    services.podium->SetPrimaryControllerPosition(glm::vec3(1.0f, 2.0f, 3.0f));
+    services.podium->SetPrimaryControllerTransform(hand0);
+    services.podium->SetSecondaryControllerPosition(glm::vec3(-1.0f, 2.0f, 3.0f));
+    services.podium->SetSecondaryControllerTransform(hand1);
+    EXPECT_EQ(podium.GetHandPoint(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(podium.GetHandTransform(), hand0);
+    EXPECT_EQ(podium.GetOtherHandPoint(), glm::vec3(-1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(podium.GetOtherHandTransform(), hand1);
+
+    Teleprompter& teleprompter = *core.GetTeleprompter();
+    services.studio->SetTeleprompterEnabled(true);
+    EXPECT_TRUE(teleprompter.GetIsEnabled());
+    services.studio->SetTeleprompterPosition(glm::vec3(0.5f, 1.0f, 1.5f));
+    EXPECT_EQ(teleprompter.GetPosition(), glm::vec3(0.5f, 1.0f, 1.5f));
+    DroneCamera& camera = *core.GetDroneCamera();
+    services.studio->SetFocusMode(1);
+    EXPECT_EQ(camera.GetFocusMode(), 1);
+    services.studio->SetAreMenusDirty({false, true});
+    EXPECT_EQ(camera.GetAreMenusDirty(), std::make_pair(false, true));
+    services.studio->SetDronePosition(glm::vec3(0.0f, 2.0f, 1.0f));
+    EXPECT_EQ(camera.GetDronePosition(), glm::vec3(0.0f, 2.0f, 1.0f));
+    services.studio->SendDroneTransform();
 }

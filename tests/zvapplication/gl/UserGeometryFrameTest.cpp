@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
+constexpr int kGeometryWindowSize = ZvTest::GLTest::kWindowSize;
 
 // This user in slot 0 of a connected session whose slot 1 another user holds.
 class UserGeometryFrame : public ZvTest::FakeSessionApplicationTest
@@ -41,7 +41,7 @@ protected:
         ASSERT_EQ(m_client->GetState(), MultiplayerClient::Connected);
         MultiplayerClientTestPeer::SetUserId(*m_client, 0);
         MultiplayerClientTestPeer::SetClientSlots(*m_client, 0b11u);
-        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kSize, kSize, kSize, kSize});
+        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kGeometryWindowSize, kGeometryWindowSize, kGeometryWindowSize, kGeometryWindowSize});
     }
 
     // Whether a packet the client sent, or built for sending, carries the text.
@@ -95,7 +95,7 @@ protected:
     {
         m_app.DrawAll();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return ReadPixels(kSize / 2 - 8, kSize / 2 - 8, 16, 16);
+        return ReadPixels(kGeometryWindowSize / 2 - 8, kGeometryWindowSize / 2 - 8, 16, 16);
     }
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tinygltf
+{
+class Model;
+}
+
+// Avatar models come from whichever address a peer names, so they are read as
+// self-contained binary glTF only and checked before anything follows their indices.
+namespace AvatarModelFile
+{
+// Reads a binary glTF file of at most maxBytes. Buffers and images must be embedded
+// or data: URIs; a model that names an outside file is refused. The reader's
+// warnings and errors are handed back as it words them.
+bool Load(const std::string& absolutePath, uint64_t maxBytes, tinygltf::Model& model, std::string& warning,
+          std::string& error);
+bool LoadFromMemory(const std::string& bytes, tinygltf::Model& model, std::string& warning, std::string& error);
+
+// Whether every index and byte range that the upload and the drawing follow lies
+// inside the model: scenes, nodes (a tree), meshes, accessors with their views and
+// sparse parts, materials, textures and their images. Says why not in `why`.
+bool IsDrawable(const tinygltf::Model& model, std::string& why);
+} // namespace AvatarModelFile
