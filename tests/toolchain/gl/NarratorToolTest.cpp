@@ -3,14 +3,15 @@
 
 #include "core/Core.h"
 #include "core/CoreMenuHost.h"
+#include "core/gl/LibraryProjects.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "datalibraries/PresentationLibrary.h"
-#include "core/gl/LibraryProjects.h"
 #include "datalibraries/TeleprompterScriptLibrary.h"
 #include "hostcallback/HostCallback.h"
+#include "inworld/HUD.h"
+#include "inworld/Podium.h"
 #include "inworld/Teleprompter.h"
 #include "keyframes/KeyFrameManager.h"
-#include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/NarrationFile.h"
@@ -18,6 +19,8 @@
 #include "narration/player/NarrationPlayer.h"
 #include "network/PacketManager.h"
 #include "presentations/player/PresentationManager.h"
+#include "slides/LibraryPreview.h"
+#include "slides/Preview.h"
 #include "startup/IStateProcessor.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedVRDevice.h"
@@ -25,9 +28,9 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "toolchain/RadialMenuTexts.h"
-#include "toolchain/components/MenuElementEdits.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
+#include "toolchain/components/MenuElementEdits.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
@@ -723,4 +726,30 @@ TEST_F(NarratorToolTest, TheMenusPickTheToolAndItsPageHearsTheHandsChannel)
     click.argument = "Tour";
     m_core->GetEventManager()->SendEvent(click, ToolMenuHandler::kHand1Channel);
     EXPECT_EQ(page->GetSelectedName(), "Tour");
+}
+
+// The slide steps put the podium into its slide mode, whose strip is then Core's
+// current preview; while a narration plays they do nothing.
+TEST_F(NarratorToolTest, TheSlideStepsSwitchThePodiumToItsSlides)
+{
+    Podium* podium = m_core->GetPodium();
+    ASSERT_NE(podium, nullptr);
+    podium->SetMode(0);
+    Frame();
+    Press(1, RadialDirection::kRight);
+    EXPECT_EQ(podium->GetMode(), 1);
+    EXPECT_EQ(m_core->GetPreview(), static_cast<Preview*>(m_core->GetLibraryPreview()));
+    Press(1, RadialDirection::kLeft);
+    EXPECT_EQ(podium->GetMode(), 1);
+
+    AddNarration("Tour", 30);
+    Act(1, "selected_recording", "Tour");
+    podium->SetMode(0);
+    Frame();
+    Press(1, RadialDirection::kUp);
+    ASSERT_EQ(m_player->GetState(), NarrationPlayer::Playing);
+    Frame();
+    // The slide action is still installed on release, and does nothing now.
+    Press(1, RadialDirection::kRight);
+    EXPECT_EQ(podium->GetMode(), 0);
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioScene.h"
 #include "core/Core.h"
 #include "geometryrenderer/GeometryRenderer.h"
+#include "inworld/Podium.h"
 #include "inworld/LabelTextureFactory.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
@@ -45,6 +46,8 @@ const glm::ivec4 kNarratorBlack(0, 0, 0, 255);
 // The hand views of the virtual display: 11 for hand 1, 10 for hand 0.
 constexpr int kNarratorHand1View = 11;
 constexpr int kNarratorHand0View = 10;
+// The podium's mode that shows the slide strip.
+constexpr int kNarratorSlidesMode = 1;
 
 // The flag of this hand in a pair: the first for hand 1.
 bool& NarratorHandFlag(std::pair<bool, bool>& pair, bool hand1)
@@ -74,8 +77,17 @@ void NarratorToolLogic::Init(const pugi::xml_node& /*element*/)
     m_onFastForward = [this] { FastForward(); };
     m_onNextSlide = [this] { NextSlide(); };
     m_onPreviousSlide = [this] { PreviousSlide(); };
-    m_onSave = [this] { Save(); };
-    m_onDiscard = [this] { Discard(); };
+    // The prompt answers run as later jobs: one that comes after the tool has gone
+    // does nothing.
+    std::weak_ptr<bool> alive = m_alive;
+    m_onSave = [this, alive] {
+        if (!alive.expired())
+            Save();
+    };
+    m_onDiscard = [this, alive] {
+        if (!alive.expired())
+            Discard();
+    };
     if (RadialMenuComponent* radial = GetTool()->GetRadialMenu())
     {
         radial->SetButtonIcon(RadialDirection::kRight, m_nextIcon);
@@ -203,6 +215,9 @@ void NarratorToolLogic::StepSlide(bool next)
     const NarrationPlayer* player = core ? core->GetNarrationPlayer() : nullptr;
     if (!player || player->GetState() == NarrationPlayer::Playing)
         return;
+    // The slide strip becomes the podium's current preview first.
+    if (Podium* podium = core->GetPodium(); podium && podium->GetMode() != kNarratorSlidesMode)
+        podium->SetMode(kNarratorSlidesMode);
     if (Preview* preview = core->GetPreview())
     {
         if (next)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -82,4 +83,5 @@ private:
     std::function<void()> m_onSave;
     std::function<void()> m_onDiscard;
     std::string m_lastTimeText;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -14,6 +14,7 @@
 #include "presentations/player/PresentationManager.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "slides/SupplementalFileManager.h"
 #include "toolchain/Tool.h"
 #include "toolchain/components/MenuElementEdits.h"
 #include "toolchain/components/SettingSave.h"
@@ -197,9 +198,13 @@ void NarratorToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& even
                 presentations->StopPlaying(false);
             const KeyFrameManager* keyFrames = core->GetKeyFrameManager();
             if (state == NarrationPlayer::Playing && keyFrames && keyFrames->GetIsCapturing())
+            {
                 if (CaptureManager* capture = core->GetCaptureManager())
                     if (const std::shared_ptr<CaptureReciever> receiver = capture->GetCaptureReceiver())
                         receiver->SetEndTime(0);
+                if (SupplementalFileManager* slides = core->GetSupplementalFileManager())
+                    slides->SetDisplayImage(std::string());
+            }
         }
     }
     else if (action == "trim_remaining")
@@ -207,8 +212,8 @@ void NarratorToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& even
         if (MenuStateMachine* menus = core->GetMenuStateMachine())
             menus->ShowPrompt("All parts of the narration after the current pause point will be<n>permanently deleted.",
                               "Cut at paused time?", "Cancel", "Cut", "", [] {},
-                              [this, player] {
-                                  if (!m_isPresentationSelected)
+                              [this, player, alive = std::weak_ptr<bool>(m_alive)] {
+                                  if (!alive.expired() && !m_isPresentationSelected)
                                       player->TrimRemaining();
                               },
                               nullptr, nullptr);
@@ -218,7 +223,11 @@ void NarratorToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& even
         if (MenuStateMachine* menus = core->GetMenuStateMachine())
             menus->ShowPrompt("This will permanently delete the currently selected narration.",
                               "Delete the selected narration?", "Cancel", "Delete", "", [] {},
-                              [this] { DeleteRecording(); }, nullptr, nullptr);
+                              [this, alive = std::weak_ptr<bool>(m_alive)] {
+                                  if (!alive.expired())
+                                      DeleteRecording();
+                              },
+                              nullptr, nullptr);
     }
     else if (action == "selected_recording")
     {

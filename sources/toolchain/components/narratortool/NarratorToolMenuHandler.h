@@ -63,4 +63,7 @@ private:
     bool m_isPresentationSelected = false;
     boost::filesystem::path m_currentFolder{kRootFolder};
     int m_previousState = 0;
+    // The prompt answers run as later jobs; one that comes after the handler has
+    // gone does nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
