@@ -73,6 +73,8 @@
 #include "toolchain/components/swctool/SWCToolScene.h"
 #include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
 #include "toolchain/components/transformationtool/TransformationToolScene.h"
+#include "toolchain/components/narratortool/NarratorToolLogic.h"
+#include "toolchain/components/narratortool/NarratorToolMenuHandler.h"
 #include "toolchain/components/voicerecordertool/VoiceRecorderToolLogic.h"
 #include "toolchain/components/voicerecordertool/VoiceRecorderToolMenuHandler.h"
 #include "tqframework/logging/Logging.h"
@@ -160,8 +162,8 @@ const std::vector<ToolchainClassEntry>& ToolchainClassEntries()
         {"DroneDirectorToolMenuHandler", &MakeToolComponentCreator<DroneDirectorToolMenuHandler>},
         {"RayCasterToolLogic", &MakeToolComponentCreator<RayCasterToolLogic>},
         {"RayCasterToolMenuHandler", &MakeToolComponentCreator<RayCasterToolMenuHandler>},
-        {"NarratorToolLogic", nullptr},
-        {"NarratorToolMenuHandler", nullptr},
+        {"NarratorToolLogic", &MakeToolComponentCreator<NarratorToolLogic>},
+        {"NarratorToolMenuHandler", &MakeToolComponentCreator<NarratorToolMenuHandler>},
         {"SWCToolMenuHandler", &MakeToolComponentCreator<SWCToolMenuHandler>},
         {"TransformationToolMenuHandler", &MakeToolComponentCreator<TransformationToolMenuHandler>},
         {"TransformationToolScene", &MakeToolComponentCreator<TransformationToolScene>},

@@ -270,6 +270,12 @@ const std::vector<DocumentNames>& Documents()
          {"username", "user_color", "user_volume_slider", "user_volume_value", "multiplayer_teleport_button",
           "mute_icon", "leader_icon"},
          {"user_volume", "teleport_to"}},
+        {"NarratorToolMenu.xml",
+         {"recordings_scrollwindow", "BackButton", "volume_slider", "volume_value", "filter_opened_projects_checkbox",
+          "recording_capture_button", "capture_label", "pause_play_button", "pause_play_label", "restore_state_button",
+          "record_video_button", "trim_remaining_button", "delete_current_recording_button", "state_description"},
+         {"recording_pause_play", "recording_capture", "trim_remaining", "recording_delete_current", "record_video",
+          "previous_dir", "filter_opened_projects", "change_volume", "restore_state"}},
     };
     return documents;
 }
@@ -442,7 +448,9 @@ TEST_F(MenuDocumentsTest, EveryToolIconAndTheLockPicturesAreTextures)
         "micOn.pvr", "micOff.pvr", "confetti.pvr", "micOffRed.pvr",
         // The studio camera tool's radial icons.
         "Drone_CameraON.pvr", "Drone_CameraOFF.pvr", "Drone_FocusUSER.pvr", "Drone_FocusDATA.pvr",
-        "Drone_SelfieStickUP.pvr", "Drone_SelfieStickDOWN.pvr"};
+        "Drone_SelfieStickUP.pvr", "Drone_SelfieStickDOWN.pvr",
+        // The narrator's radial icons.
+        "playIcon.pvr", "pauseIcon.pvr", "captureIcon.pvr", "stopIcon.pvr", "next_icon.pvr", "previous_icon.pvr"};
     size_t tools = 0;
     for (auto match = std::sregex_iterator(text.begin(), text.end(), iconAttribute); match != std::sregex_iterator();
          ++match, ++tools)

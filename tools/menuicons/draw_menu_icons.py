@@ -46,6 +46,21 @@ def arc_top(cx, cy, radius, width):
     return distance
 
 
+def triangle(ax, ay, bx, by, cx, cy):
+    # A filled triangle: negative inside, the distance to the nearest edge outside.
+    edges = [segment(ax, ay, bx, by, 0), segment(bx, by, cx, cy, 0), segment(cx, cy, ax, ay, 0)]
+
+    def side(px, py, qx, qy, x, y):
+        return (qx - px) * (y - py) - (qy - py) * (x - px)
+
+    def distance(x, y):
+        edge = min(e(x, y) for e in edges)
+        sides = (side(ax, ay, bx, by, x, y), side(bx, by, cx, cy, x, y), side(cx, cy, ax, ay, x, y))
+        inside = all(s >= 0 for s in sides) or all(s <= 0 for s in sides)
+        return -edge if inside else edge
+    return distance
+
+
 def arrow(ax, ay, bx, by, width):
     length = math.hypot(bx - ax, by - ay)
     ux, uy = (bx - ax) / length, (by - ay) / length
@@ -271,6 +286,13 @@ ICONS = {
                      disc(34, 10, 3), disc(48, 16, 3), disc(54, 30, 3), box(40, 4, 44, 8), box(56, 8, 60, 12),
                      box(50, 44, 54, 48)],
     "tool_multiplayer.pvr": [disc(20, 18, 7), box(10, 30, 30, 50), disc(44, 18, 7), box(34, 30, 54, 50)],
+    # The narrator's radial play and pause.
+    "playIcon.pvr": [triangle(20, 14, 20, 50, 50, 32)],
+    "pauseIcon.pvr": [box(18, 14, 28, 50), box(36, 14, 46, 50)],
+    # The narrator in the tool list: a microphone beside a play mark.
+    "tool_narrator.pvr": [segment(22, 12, 22, 28, 12), segment(10, 26, 10, 34, 3), segment(10, 34, 16, 40, 3),
+                          segment(16, 40, 28, 40, 3), segment(28, 40, 34, 34, 3), segment(34, 34, 34, 26, 3),
+                          segment(22, 40, 22, 52, 3), segment(14, 52, 30, 52, 3), triangle(40, 22, 40, 50, 60, 36)],
 }
 
 # Icons drawn in a colour of their own instead of white.
