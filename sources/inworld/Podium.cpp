@@ -129,11 +129,12 @@ Podium::~Podium()
     delete m_deskModel;
     delete m_pauseModel;
     delete m_buttonModel;
-    // Core deletes the strip it holds; the other one is the podium's.
+    // Core deletes the strip it holds; the podium's strips it does not hold are the
+    // podium's to delete.
     Preview* held = m_host.GetPreview();
-    Preview* own = held == m_recorderPreview ? m_viewerPreview : m_recorderPreview;
-    if (own && own != held)
-        m_host.DeletePreview(own);
+    for (Preview* own : {m_recorderPreview, m_viewerPreview})
+        if (own && own != held)
+            m_host.DeletePreview(own);
     if (ObjectScene* scene = m_host.GetObjectScene())
     {
         for (const std::unique_ptr<PodiumButton>& button : m_ownedButtons)

@@ -5,6 +5,7 @@
 #include "avatarmanager/AvatarTestModels.h"
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "hostcallback/HostCallback.h"
 #include "datalibraries/NarrationLibrary.h"
@@ -272,7 +273,10 @@ TEST_F(RoomSession, InARealRoomTheOtherUsersAvatarIsFetchedOnceDrawnAndMirrorMod
         frame));
     const int otherSlot = other.GetUserId();
 
-    other.UpdateUserAvatarInfo(service.Url("/models/abc.glb"), 3);
+    // A joined client shares the configured model with every frame; both members of
+    // this process read the one configuration.
+    ConfigManager::SetStringVariable("avatarGlbURL", service.Url("/models/abc.glb"));
+    ConfigManager::SetIntVariable("avatarGlbVersion", 3);
     other.UpdateHeadTransform(glm::translate(glm::mat4(1.0f), m_core->GetVRWorldTransform()->GetHeadPosition() +
                                                                   glm::vec3(0.0f, 2.0f, 0.0f)));
     AvatarManager& avatars = *m_core->GetAvatarManager();
