@@ -41,7 +41,7 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
     {"int",
      {"assistedTracingCh.L", "assistedTracingCh.R", "autoCountChn", "avatarColorARGB", "avatarEmotion",
       "bossDBMaxAttempts", "bossDBRetryPauseMs", "cloudTransferRetryLimit",
-      "dicomDimseTimeout",
+      "dicomDimseTimeout", "avatarMaxDownloadBytes",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
       "imagingPlaneFor2DSegmentation", "ipcOpenProjectWait", "ipcRecordingStartWait",
       "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
@@ -107,7 +107,8 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // the online tutorials, the installation's identifier and the usage log's key, and
     // the cloud storage's address, bucket, region and transfer retry limit, and the
     // compute services' region and addresses with the cloud-rendering concierge's,
-    // the sample-data service's and its relay's, and the catalogues' support address.
+    // the sample-data service's and its relay's, and the catalogues' support address,
+    // and the largest avatar model a download may bring.
     EXPECT_EQ(expected, 191u);
     EXPECT_EQ(elements, expected);
 }
