@@ -4,9 +4,12 @@
 // a lossy UDP relay in front of it, and client processes (room_client) that join
 // through the relay on 127.0.0.1, move their heads, stand still and report what they
 // hold of the room. The relay drops, duplicates and holds back datagrams by a seeded
-// random plan, in both directions. Nothing leaves the loopback interface. The bench
-// (bench/room) and the lossy-room test share it; the test does not include the
-// server tests' rig, whose peer class this file defines as well.
+// random plan, in both directions. Optionally a stranger process (room_stranger)
+// abuses the server's ports for a while after the warm-up, the tick stalls now and
+// then, and the server's send worker is slowed down, as on a busy machine. Nothing
+// leaves the loopback interface. The bench (bench/room) and the lossy-room tests
+// share it; the tests do not include the server tests' rig, whose peer class this
+// file defines as well.
 
 #include "RoomHeads.h"
 
@@ -50,6 +53,7 @@ public:
     static void Tick(MultiplayerServer& server, double seconds) { server.Tick(seconds); }
     static StateSync::WorldState& State(MultiplayerServer& server) { return server.m_worldState; }
     static uint32_t ClientSlots(const MultiplayerServer& server) { return server.m_clientSlots; }
+    static MultiplayerServer::Holdings Holdings(MultiplayerServer& server) { return server.GetHoldings(); }
 };
 
 namespace Room
@@ -247,6 +251,46 @@ struct Options
     double settleSeconds = 4.0;
     LossPlan plan;
     std::string clientProgram;
+
+    // The stranger: its program, how long it runs from the end of the warm-up (0:
+    // none), its datagrams per second and how many of its 64 ports join the room.
+    // It stops early enough for the server to have dropped its admitted ports
+    // (after 10 s of silence) before the room settles.
+    std::string strangerProgram;
+    double strangerSeconds = 0.0;
+    int strangerRate = 2000;
+    int strangerJoiners = 8;
+    // Every tickStallEvery-th tick is followed by a stall of this many milliseconds
+    // (0: never), so the ticks fall behind.
+    int tickStallEvery = 0;
+    int tickStallMilliseconds = 0;
+    // The server's send worker waits this long before each datagram (0: not at all).
+    int sendPaceMicroseconds = 0;
+};
+
+// The most the server held at any tick after the warm-up.
+struct PeakHoldings
+{
+    size_t fragmentBytes = 0;
+    size_t tcpPendingBytes = 0;
+    size_t tcpStreams = 0;
+    size_t pendingAcks = 0;
+    size_t receivedBytes = 0;
+    size_t sendBytes = 0;
+    size_t sendPackets = 0;
+    size_t clients = 0;
+
+    void Take(const MultiplayerServer::Holdings& now)
+    {
+        fragmentBytes = std::max(fragmentBytes, now.fragmentBytes);
+        tcpPendingBytes = std::max(tcpPendingBytes, now.tcpPendingBytes);
+        tcpStreams = std::max(tcpStreams, now.tcpStreams);
+        pendingAcks = std::max(pendingAcks, now.pendingAcks);
+        receivedBytes = std::max(receivedBytes, now.udp.receivedBytes);
+        sendBytes = std::max(sendBytes, now.udp.sendBytes);
+        sendPackets = std::max(sendPackets, now.udp.sendPackets);
+        clients = std::max(clients, now.clients);
+    }
 };
 
 struct Result
@@ -258,9 +302,16 @@ struct Result
     int ticksShort = 0;
     std::vector<std::string> reports;
     std::vector<double> tickMilliseconds;
-    // Sampled once the room has run for a while after the joins, and at the end.
+    // Sampled once the room has run for a while after the joins (before the
+    // stranger), at most at any tick after that (while the stranger ran, when there
+    // was one), and at the end.
     uint64_t residentAfterWarmUp = 0;
+    uint64_t residentPeak = 0;
     uint64_t residentAtEnd = 0;
+    PeakHoldings peak;
+    // What the server held at the end, and what its transport dropped to stay within bounds.
+    MultiplayerServer::Holdings endHoldings;
+    std::string strangerReport;
     uint32_t serverSlots = 0;
     uint64_t serverHeads = 0;
     LossyRelay::Counts counts;
@@ -289,8 +340,21 @@ struct Result
         std::fprintf(out, "  relay: %" PRIu64 " forwarded, %" PRIu64 " dropped, %" PRIu64 " duplicated, %" PRIu64
                           " held back\n",
                      counts.forwarded, counts.dropped, counts.duplicated, counts.reordered);
-        std::fprintf(out, "  server resident %.1f MB after the warm-up, %.1f MB at the end\n",
-                     static_cast<double>(residentAfterWarmUp) / 1e6, static_cast<double>(residentAtEnd) / 1e6);
+        std::fprintf(out, "  server resident %.1f MB after the warm-up, %.1f MB at most%s, %.1f MB at the end\n",
+                     static_cast<double>(residentAfterWarmUp) / 1e6, static_cast<double>(residentPeak) / 1e6,
+                     strangerReport.empty() ? "" : " (strangers included)", static_cast<double>(residentAtEnd) / 1e6);
+        std::fprintf(out, "  server held at most: fragments %.2f MB, TCP messages %.2f MB in %zu streams, %zu "
+                          "pending acknowledgements, UDP received %.2f MB, UDP to send %.2f MB (%zu datagrams); at "
+                          "the end fragments %.2f MB, TCP %.2f MB; UDP dropped %" PRIu64 " received, %" PRIu64
+                          " to send\n",
+                     static_cast<double>(peak.fragmentBytes) / 1e6, static_cast<double>(peak.tcpPendingBytes) / 1e6,
+                     peak.tcpStreams, peak.pendingAcks, static_cast<double>(peak.receivedBytes) / 1e6,
+                     static_cast<double>(peak.sendBytes) / 1e6, peak.sendPackets,
+                     static_cast<double>(endHoldings.fragmentBytes) / 1e6,
+                     static_cast<double>(endHoldings.tcpPendingBytes) / 1e6, endHoldings.udp.droppedReceived,
+                     endHoldings.udp.droppedSend);
+        if (!strangerReport.empty())
+            std::fprintf(out, "  %s", strangerReport.c_str());
     }
 };
 
@@ -394,8 +458,13 @@ inline Result Run(const Options& options)
     UDPPacketManager* serverUDP = nullptr;
     auto server = std::make_unique<MultiplayerServer>();
     MultiplayerServer::TransportFactory factory;
-    factory.createUDP = [&serverUDP](uint16_t) -> std::shared_ptr<PacketManager> {
+    factory.createUDP = [&serverUDP, &options](uint16_t) -> std::shared_ptr<PacketManager> {
         auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
+        if (options.sendPaceMicroseconds > 0)
+        {
+            const auto pace = std::chrono::microseconds(options.sendPaceMicroseconds);
+            udp->SetSendPacer([pace] { std::this_thread::sleep_for(pace); });
+        }
         udp->Start();
         serverUDP = udp.get();
         return udp;
@@ -404,12 +473,16 @@ inline Result Run(const Options& options)
         TCPPacketManagerOptions tcpOptions;
         tcpOptions.bindAddress = kLoopback;
         tcpOptions.acceptFilter = std::move(filter);
+        tcpOptions.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
         auto tcp = std::make_shared<TCPPacketManager>(port, tcpOptions);
         tcp->Reset();
         tcp->Listen();
         return tcp;
     };
     factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
+    factory.closeConnection = [](PacketManager& manager, uint32_t address, uint16_t port) {
+        static_cast<TCPPacketManager&>(manager).CloseConnectionFrom(address, port);
+    };
     server->SetTransportFactory(factory);
     server->SetEndpoints(endpoints);
     Peer::Open(*server, "Room");
@@ -436,19 +509,44 @@ inline Result Run(const Options& options)
         bool headsTaken = false;
         Clock::time_point joinedAt;
         const auto warmUp = std::chrono::milliseconds(static_cast<int64_t>(std::min(10.0, options.movingSeconds / 4) * 1000));
+        ClientProcess stranger;
+        bool strangerStarted = false;
+        int ticks = 0;
         while (std::chrono::system_clock::now() < end)
         {
             const auto start = Clock::now();
             Peer::Tick(*server, 0.02);
             const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             const int present = static_cast<int>(std::bitset<32>(Peer::ClientSlots(*server)).count());
-            result.joined = std::max(result.joined, present);
+            result.joined = std::max(result.joined, std::min(present, options.clients));
             if (allJoined)
             {
                 result.tickMilliseconds.push_back(milliseconds);
                 result.ticksShort += present < options.clients ? 1 : 0;
                 if (result.residentAfterWarmUp == 0 && Clock::now() - joinedAt >= warmUp)
+                {
                     result.residentAfterWarmUp = ResidentBytes();
+                    // The stranger must be gone, and the ports it joined with dropped
+                    // (10 s after their last datagram), before the room settles.
+                    const double strangerSeconds = std::min(
+                        options.strangerSeconds,
+                        std::chrono::duration<double>(stopMoving - std::chrono::system_clock::now()).count() - 13.0);
+                    if (strangerSeconds >= 1.0 && !options.strangerProgram.empty())
+                    {
+                        stranger = StartClient(options.strangerProgram,
+                                               {std::to_string(serverUDP->GetLocalPort()),
+                                                std::to_string(endpoints.serverTCPBasePort),
+                                                std::to_string(options.plan.seed), std::to_string(strangerSeconds),
+                                                std::to_string(options.strangerRate),
+                                                std::to_string(options.strangerJoiners)});
+                        strangerStarted = true;
+                    }
+                }
+                if (result.residentAfterWarmUp != 0)
+                {
+                    result.residentPeak = std::max(result.residentPeak, ResidentBytes());
+                    result.peak.Take(Peer::Holdings(*server));
+                }
             }
             else if (present == options.clients)
             {
@@ -462,12 +560,20 @@ inline Result Run(const Options& options)
                 result.serverSlots = Peer::ClientSlots(*server);
                 result.serverHeads = RoomHeadsHash(Peer::State(*server).GetGlobalBytes(), result.serverSlots);
             }
+            ++ticks;
+            if (options.tickStallEvery > 0 && ticks % options.tickStallEvery == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(options.tickStallMilliseconds));
             next += std::chrono::milliseconds(20);
             std::this_thread::sleep_until(next);
         }
         result.residentAtEnd = ResidentBytes();
+        result.endHoldings = Peer::Holdings(*server);
         for (ClientProcess& client : clients)
             result.reports.push_back(FinishClient(client));
+        if (strangerStarted)
+            result.strangerReport = FinishClient(stranger);
+        else if (options.strangerSeconds > 0)
+            result.strangerReport = "stranger: the run is too short for one\n";
         result.counts = relay.GetCounts();
     }
     server->Stop();

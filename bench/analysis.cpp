@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     }
     project.Close();
     boost::system::error_code e;
-    fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("analysis"), e);
+    fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(work / "analysis", "analysis"), e);
     fs::remove_all(work, e);
     return status;
 }

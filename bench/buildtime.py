@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Times the README's test command (or, with --release, its first command's build)
-on a fresh copy of the working tree.
+"""Times what CI runs, the README's test command and then scripts/check-includes
+(or, with --release, the README's first command's build), on a fresh copy of the
+working tree.
 
-Copies the tracked and untracked (not ignored) files into a scratch folder, runs
-scripts/test (scripts/build with --release) there confined to the given cores,
-and prints:
+Clones the repository into a scratch folder and lays the working tree's tracked and
+untracked (not ignored) files over it, runs scripts/test and scripts/check-includes
+(scripts/build with --release) there confined to the given cores, and prints:
   - wall time of the sanitizer build and of the test suite,
   - processor-minutes of the build (per library and per test program), and of the suite,
-  - the slowest translation units and links, and the slowest tests,
+  - the slowest translation units and links,
+  - per test label (each test program's name is one), the tests' summed time,
+    processor time and largest resident size, and the ten slowest tests,
   - how long tests waited while a processor was free: the slot-minutes in which
     fewer tests ran than the suite may run at once although tests were left to
     start (resource locks hold them back), and per resource lock the summed
@@ -158,20 +161,71 @@ def parallel_jobs(argv):
     return 1
 
 
-def resource_locks(build_dir):
-    """Test name -> its resource locks, as ctest lists them."""
+def test_properties(build_dir, wanted):
+    """Test name -> the values of one property, as ctest lists them."""
     try:
         listing = json.loads(subprocess.check_output(
             [os.environ.get("ZV_BUILDTIME_REAL_CTEST", "ctest"), "--show-only=json-v1"], cwd=build_dir,
             stderr=subprocess.DEVNULL))
     except (OSError, subprocess.CalledProcessError, ValueError):
         return {}
-    locks = {}
+    values = {}
     for test in listing.get("tests", []):
         for prop in test.get("properties", []):
-            if prop.get("name") == "RESOURCE_LOCK":
-                locks[test["name"]] = list(prop.get("value", []))
-    return locks
+            if prop.get("name") == wanted:
+                values[test["name"]] = list(prop.get("value", []))
+    return values
+
+
+def batch_figures(log):
+    """From ctest's LastTest.log: {ctest test: (wall s, cpu s, peak MB)} and
+    [(ms, gtest test)] of every test that ran inside the batches."""
+    batches = {}
+    cases = []
+    name = None
+    cpu = peak = None
+    for line in open(log, errors="replace"):
+        match = re.match(r"^\d+/\d+ Test: (.+)$", line)
+        if match:
+            name, cpu, peak = match.group(1).strip(), None, None
+            continue
+        match = re.match(r"^\[ BATCHSTAT \] cpu ([\d.]+) s, peak (\d+) MB", line)
+        if match:
+            cpu, peak = float(match.group(1)), int(match.group(2))
+            continue
+        match = re.match(r"^\[ +(?:OK|FAILED) +\] (\S+) \((\d+) ms\)", line)
+        if match:
+            cases.append((int(match.group(2)), match.group(1)))
+            continue
+        match = re.match(r'^"?(.+?)"? time elapsed: |^Test time = +([\d.]+) sec', line)
+        if match and match.group(2) and name is not None:
+            batches[name] = (float(match.group(2)), cpu, peak)
+    return batches, cases
+
+
+def report_labels(build_dir, top):
+    """Per label: the tests' summed wall and processor time and their largest
+    resident size; then the slowest tests."""
+    log = os.path.join(build_dir, "Testing/Temporary/LastTest.log")
+    if not os.path.exists(log):
+        return
+    batches, cases = batch_figures(log)
+    labels = test_properties(build_dir, "LABELS")
+    per_label = collections.defaultdict(lambda: [0, 0.0, 0.0, 0])
+    for name, (seconds, cpu, peak) in batches.items():
+        for label in labels.get(name, ["(none)"]):
+            entry = per_label[label]
+            entry[0] += 1
+            entry[1] += seconds
+            entry[2] += cpu or 0.0
+            entry[3] = max(entry[3], peak or 0)
+    print("\n== per label: ctest tests, summed wall and processor time, largest resident size")
+    print(f"{'label':32s} {'tests':>6s} {'wall min':>9s} {'cpu min':>8s} {'peak MB':>8s}")
+    for label, (count, seconds, cpu, peak) in sorted(per_label.items(), key=lambda kv: -kv[1][1]):
+        print(f"{label:32s} {count:6d} {minutes(seconds):9.2f} {minutes(cpu):8.2f} {peak:8d}")
+    print(f"\n== slowest {min(top, 10)} tests (wall seconds, inside their batches)")
+    for ms, name in sorted(cases, reverse=True)[:min(top, 10)]:
+        print(f"{ms / 1000.0:8.1f}  {name}")
 
 
 def schedule_of(lines_path):
@@ -226,6 +280,7 @@ def report(log_path, ctest_costs, top):
     compiles = [r for r in records if r["kind"] == "compile"]
     links = [r for r in records if r["kind"] == "link"]
     builds = [r for r in records if r["kind"] == "cmake" and "--build" in r["argv"]]
+    checks = [r for r in records if r["kind"] == "check-includes"]
     configures = [r for r in records if r["kind"] == "cmake" and "--build" not in r["argv"]]
     # The first run of the suite belongs to the command; later ones are --also-test-on reruns.
     suite_runs = [r for r in records if r["kind"] == "ctest" and "lines" in r]
@@ -244,7 +299,9 @@ def report(log_path, ctest_costs, top):
     print(f"  of which links      {len(links):5d}         cpu {minutes(cpu(links)):6.2f} min")
     if ctest_costs is not None:
         print(f"test suite       wall {minutes(wall(tests)):6.2f} min   cpu {minutes(cpu(tests)):6.2f} min")
-    everything = configures + builds + tests
+    if checks:
+        print(f"check-includes   wall {minutes(wall(checks)):6.2f} min   cpu {minutes(cpu(checks)):6.2f} min")
+    everything = configures + builds + tests + checks
     print(f"whole command    wall {minutes(wall(everything)):6.2f} min   cpu {minutes(cpu(everything)):6.2f} min")
 
     per_target = collections.defaultdict(lambda: [0.0, 0.0, 0])
@@ -274,13 +331,14 @@ def report(log_path, ctest_costs, top):
     if ctest_costs is None:
         return
     build_dir = os.path.dirname(os.path.dirname(os.path.dirname(ctest_costs)))
-    locks = resource_locks(build_dir)
+    locks = test_properties(build_dir, "RESOURCE_LOCK")
     for index, run in enumerate(suite_runs):
         cores = run.get("cores", "")
         name = "the command's test phase" if index == 0 else f"test phase again on cores {cores}"
         print(f"\n== {name}: wall {minutes(run['wall']):6.2f} min   cpu {minutes(run['user'] + run['sys']):6.2f} min")
         report_waiting(run, locks)
 
+    report_labels(build_dir, top)
     if os.path.exists(ctest_costs):
         costs = []
         for line in open(ctest_costs):
@@ -317,6 +375,12 @@ def report_tail(steps):
 
 
 def copy_tree(destination):
+    # A clone, so that scripts/check-includes finds the history it compares with.
+    subprocess.check_call(["git", "clone", "-q", "--no-local", ROOT, destination])
+    deleted = subprocess.check_output(["git", "ls-files", "--deleted", "-z"], cwd=ROOT).decode().split("\0")
+    for name in deleted:
+        if name and os.path.lexists(os.path.join(destination, name)):
+            os.remove(os.path.join(destination, name))
     files = subprocess.check_output(
         ["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT).decode().split("\0")
     for name in files:
@@ -382,6 +446,12 @@ def main():
         finish(args, scratch, log_path)
         return status
     mark_last_suite_run(log_path, args.cores)
+    if status == 0 and not args.ctest_args:
+        # The rest of .ci/run.
+        print("timing scripts/check-includes", flush=True)
+        plain = {k: v for k, v in env.items() if "_LAUNCHER" not in k}
+        status = subprocess.call(["taskset", "-c", args.cores, "/usr/bin/python3", me, "--launch", "check-includes",
+                                  "scripts/check-includes"], cwd=tree, env=plain)
     build_dir = os.path.join(tree, "build/sanitize")
     for cores_again in args.also_test_on:
         # As on a fresh clone: no shader cache and no test costs from the run before.

@@ -104,32 +104,44 @@ def worse(stored, now, better, tolerance):
 
 
 def update(text, name, figures, where):
-    """The RESULTS.md text with the section's table and machine line replaced."""
+    """The RESULTS.md text with the section's table and machine line replaced; a
+    section without them gets them at its end."""
     lines = text.splitlines()
     out = []
     inside = False
     written = False
+    table = [f"- machine: {where} ({datetime.date.today().isoformat()})", "", "| figure | ratio | better |",
+             "| --- | --- | --- |"]
+    table += [f"| {figure} | {figures[figure][0]:.3f} | {figures[figure][1]} |" for figure in sorted(figures)]
+
+    def close_section():
+        # The section ends here: its table goes after its last non-blank line.
+        blanks = []
+        while out and not out[-1].strip():
+            blanks.append(out.pop())
+        out.extend(table)
+        out.extend(blanks or [""])
+
     for line in lines:
         heading = SECTION.match(line)
         if heading:
+            if inside and not written:
+                close_section()
+                written = True
             inside = heading.group(1) == name
         if inside and (ROW.match(line) or line.startswith("- machine: ")):
             if not written:
-                stamp = datetime.date.today().isoformat()
-                out.append(f"- machine: {where} ({stamp})")
-                out.append("")
-                out.append("| figure | ratio | better |")
-                out.append("| --- | --- | --- |")
-                for figure in sorted(figures):
-                    value, better = figures[figure]
-                    out.append(f"| {figure} | {value:.3f} | {better} |")
+                out.extend(table)
                 written = True
             continue
         if inside and line.strip() in ("| figure | ratio | better |", "| --- | --- | --- |"):
             continue
         out.append(line)
+    if inside and not written:
+        close_section()
+        written = True
     if not written:
-        raise SystemExit(f"RESULTS.md: section {name} has no table to update")
+        raise SystemExit(f"RESULTS.md: no section {name}")
     # The old table's surrounding blank lines stay where they were: one is enough.
     text = "\n".join(out) + "\n"
     return re.sub(r"\n{3,}", "\n\n", text)

@@ -370,7 +370,7 @@ int main(int argc, char** argv)
         driver.ClearCache();
         project.Close();
         boost::system::error_code e;
-        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("render" + std::to_string(n)), e);
+        fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(work / ("render" + std::to_string(n)), "render" + std::to_string(n)), e);
     }
     boost::system::error_code e;
     fs::remove_all(work, e);

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     client.Connect(server, "");
 
     auto next = std::chrono::steady_clock::now();
+    auto lastFrame = next;
     int frame = 0;
     bool joined = false;
     for (;;)
@@ -89,7 +90,11 @@ int main(int argc, char** argv)
             RoomHeadPose(slot, frame, pose);
             client.UpdateHeadTransform(glm::make_mat4(pose));
         }
-        client.Update(static_cast<float>(kRoomFrameSeconds));
+        // The frame's real length, as the application passes it: on a busy machine
+        // frames take longer than a sixtieth of a second.
+        const auto frameStart = std::chrono::steady_clock::now();
+        client.Update(std::chrono::duration<float>(frameStart - lastFrame).count());
+        lastFrame = frameStart;
         if (joined && !client.IsActiveState())
             break;
         ++frame;

@@ -1,12 +1,17 @@
 // Streams a converted project through the octree driver under a small GPU budget:
 // the time from opening to the first complete coarse view, bricks uploaded per
-// second while the view flies through the whole volume, and whether the bricks
-// held on the GPU ever exceed the budget.
+// second while the view flies through the whole volume at a headset's 90 frames per
+// second, how far the view refined (the finest level held and the bricks held per
+// level), and whether the bricks held on the GPU ever exceed the budget.
 //
 //   stream [--project folder-or-file] [--size x y z] [--budget-mib n] [--frames n]
 //
 // Without --project a 16-bit sample volume (2 GiB by default) is generated and
-// converted first. Run under a display (xvfb-run) for the OpenGL context.
+// converted first. The budget is the video memory the driver may use (1024 MiB by
+// default); the driver keeps eight bricks of it free, so a budget of fewer than ten
+// bricks shows only the coarsest level. The time to the first coarse view is also
+// printed as a figure for bench/guard.py. Run under a display (xvfb-run) for the
+// OpenGL context.
 
 #include "BenchClock.h"
 #include "SampleVolume.h"
@@ -18,6 +23,7 @@
 #include "platform/glwindow/GLWindow.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projectfileio/ProjectCreation.h"
+#include "projectfileio/BlockTree.h"
 #include "projectfileio/ProjectOpening.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -28,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -63,13 +71,34 @@ public:
     int64_t budgetBytes = 0;
     OctreeDriver* driver = nullptr;
 };
+
+// The finest level the view shows below a node, walked as the drawing pass walks
+// it: a node gives way to its children once every one of them is on the GPU.
+int DeepestShownLevel(const OctreeDriver& driver, int node, int level)
+{
+    const int64_t firstChild = int64_t(node) * driver.GetTreeK() + 1;
+    bool allReady = true;
+    bool allAbsent = true;
+    for (int i = 0; i < driver.GetTreeK() && firstChild + i < driver.GetNodeCount(); ++i)
+    {
+        const int child = static_cast<int>(firstChild + i);
+        allReady = allReady && (driver.IsNodeLoaded(child) || driver.IsBlockAbsent(child));
+        allAbsent = allAbsent && driver.IsBlockAbsent(child);
+    }
+    if (firstChild >= driver.GetNodeCount() || driver.GetStopsDescent(node) || !allReady || allAbsent)
+        return driver.IsNodeLoaded(node) ? level : -1;
+    int deepest = -1;
+    for (int i = 0; i < driver.GetTreeK(); ++i)
+        deepest = std::max(deepest, DeepestShownLevel(driver, static_cast<int>(firstChild + i), level + 1));
+    return deepest;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     glm::ivec3 size(1024, 1024, 1024);
     std::string projectPath;
-    int budgetMiB = 256;
+    int budgetMiB = 1024;
     int frames = 600;
     for (int i = 1; i < argc; ++i)
     {
@@ -135,7 +164,7 @@ int main(int argc, char** argv)
                 return;
             boost::system::error_code e;
             fs::remove_all(work, e);
-            fs::remove_all(ProjectIO::GetWorkingDatabaseFolder("stream"), e);
+            fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(work / "stream", "stream"), e);
         }
     } removeWork{work};
 
@@ -174,6 +203,9 @@ int main(int argc, char** argv)
     eye.SetPosition(host.head);
     eye.LookAt(glm::vec3(0.0f));
     eye.SetPixelsPerRadian(600.0f);
+    // The volume is placed in voxel units: the camera's depth range reaches across the
+    // whole flight, as a headset's reaches across a room.
+    eye.SetNearFar(1.0f, 4.0f * distance);
     eye.UpdateMatrices();
     driver.SetDrawnEye(eye, host.head);
 
@@ -186,10 +218,15 @@ int main(int argc, char** argv)
     } while (driver.GetCountOfMissingBlock() > 0 && Seconds(opened) < 120.0);
     const double coarse = Seconds(opened);
 
-    // The flight: in from afar, through the volume along y and out of it.
+    // The flight: in from afar, through the volume along y and out of it, one frame
+    // every 1/90 s as a headset shows them, so the loader has the time it has there.
+    const auto framePeriod = std::chrono::nanoseconds(1000000000 / 90);
     uint64_t uploads = 0;
     uint64_t peakHeld = 0;
+    std::vector<int> peakPerLevel(static_cast<size_t>(levels) + 1, 0);
+    std::vector<int> framesShowing(peakPerLevel.size(), 0);
     const auto flying = std::chrono::steady_clock::now();
+    auto nextFrame = flying;
     for (int frame = 0; frame < frames; ++frame)
     {
         const float t = float(frame) / float(std::max(1, frames - 1));
@@ -201,17 +238,46 @@ int main(int argc, char** argv)
         driver.Update();
         uploads += driver.GetUploadsThisFrame();
         peakHeld = std::max(peakHeld, driver.GetLoadedCount() * uint64_t(driver.GetBrickBytes()));
+        std::vector<int> held(peakPerLevel.size(), 0);
+        for (int node = 0; node < driver.GetNodeCount(); ++node)
+            if (driver.IsNodeLoaded(node))
+                ++held[static_cast<size_t>(ProjectIO::BlockTree::LevelOfPath(driver.GetTreeK(), node))];
+        for (size_t level = 0; level < held.size(); ++level)
+            peakPerLevel[level] = std::max(peakPerLevel[level], held[level]);
+        const int shown = DeepestShownLevel(driver, 0, 0);
+        if (shown >= 0)
+            ++framesShowing[static_cast<size_t>(shown)];
+        nextFrame += framePeriod;
+        std::this_thread::sleep_until(nextFrame);
     }
     const double flight = Seconds(flying);
+    int finest = -1;
+    std::string perLevel;
+    std::string showing;
+    for (size_t level = 0; level < peakPerLevel.size(); ++level)
+    {
+        if (peakPerLevel[level] > 0)
+            finest = static_cast<int>(level);
+        perLevel += (level == 0 ? "" : " / ") + std::to_string(peakPerLevel[level]);
+        showing += (level == 0 ? "" : " / ") + std::to_string(framesShowing[level]);
+    }
 
     std::printf("tree              height %d, blocks %d x %d x %d, %d nodes\n", levels, project.GetBlockSize().x,
                 project.GetBlockSize().y, project.GetBlockSize().z, driver.GetNodeCount());
     std::printf("first coarse view %.2f s after opening (%d frames)\n", coarse, coarseFrames);
     std::printf("uploads           %llu bricks in %.2f s: %.0f bricks/s over %d frames\n", (unsigned long long)uploads,
                 flight, double(uploads) / flight, frames);
+    std::printf("refinement        finest level held %d of %d; peak bricks held per level %s\n", finest, levels,
+                perLevel.c_str());
+    std::printf("                  frames whose view reaches level 0 / 1 / ...: %s\n", showing.c_str());
     std::printf("GPU bricks held   peak %.1f MB of a %d MB budget%s\n", double(peakHeld) / 1048576.0, budgetMiB,
                 peakHeld <= uint64_t(budgetMiB) * 1048576 ? "" : " (OVER BUDGET)");
     std::printf("peak resident     %.0f MB\n", double(PeakResidentBytes()) / 1048576.0);
+    // The figure bench/guard.py keeps, named by the volume's size; a view that never
+    // completed shows as the time it was given.
+    const glm::ivec3 dimensions = project.GetUnpaddedImageDimensions();
+    std::printf("ratio: stream.%dx%dx%d.first_coarse_view_seconds %.3f lower\n", dimensions.x, dimensions.y,
+                dimensions.z, coarse);
 
     driver.ClearCache();
     project.Close();

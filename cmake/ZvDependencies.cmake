@@ -53,6 +53,8 @@ pkg_check_modules(PULSESIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 find_package(nng CONFIG REQUIRED)
 # Mesh files: binary glTF and STEP models.
 find_package(TinyGLTF CONFIG REQUIRED)
+# Picture headers, read before a picture is decoded (the glTF reader decodes with the same library).
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(OpenCASCADE CONFIG REQUIRED)
 find_package(SWIG 4.1 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module Development.Embed)

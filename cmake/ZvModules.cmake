@@ -67,11 +67,19 @@ function(zv_add_engine_library)
   target_link_options(pyZovista PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource])
+# zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource]
+#                    [ALONE names...])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
-# test helpers; each test case becomes one CTest test.
+# test helpers. The tests of a suite run together in one process, a batch of at most
+# ZV_TEST_BATCH_SIZE (ZV_GL_TEST_BATCH_SIZE for OpenGL tests; one CTest test per
+# batch, named after its suite, see
+# tests/support/test_batches.py); a suite or test named under ALONE runs in a
+# process of its own.
+set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests of one suite that share a process")
+# An OpenGL test builds an engine of its own: fewer of them share a process.
+set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests of one suite that share a process")
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "" "NAME;LOCK" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -79,36 +87,61 @@ function(zv_add_test_module folder)
   set(target test_${leaf})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zv_testsupport GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zv_testmain zv_testsupport GTest::gtest GTest::gmock)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
-  endif()
-  # A fixed resource such as a well-known port: the binary's tests never overlap.
-  # OpenGL tests need no lock: each process has its own context on a display that
-  # stays up between clients (scripts/test starts it with -noreset).
-  set(lock "")
-  if(ARG_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
   # Without the costs of an earlier run (a fresh clone) ctest starts the tests of
   # higher cost first: the long ones and the ones that take turns on a lock begin
   # early, and the many short unit tests fill the slots at the end.
   set(cost 0)
+  set(batch ${ZV_TEST_BATCH_SIZE})
   if("gl" IN_LIST ARG_LABELS)
     set(cost 2)
+    set(batch ${ZV_GL_TEST_BATCH_SIZE})
   endif()
+  # A fixed resource such as a well-known port: the binary's tests never overlap.
+  # OpenGL tests need no lock: each process has its own context on a display that
+  # stays up between clients (scripts/test starts it with -noreset).
   if(ARG_LOCK)
     set(cost 5)
   endif()
+  # A slow test has its process to itself, within the per-test time-out.
   if("slow" IN_LIST ARG_LABELS)
     set(cost 30)
+    set(batch 1)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
-               COST ${cost}
-               ${lock}
-    DISCOVERY_TIMEOUT 60)
+  # The program's name is a label too: `ctest -L test_core_gl` runs its tests.
+  list(JOIN ARG_LABELS "," labels)
+  string(APPEND labels ",${target}")
+
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(discover ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/test_batches.py discover
+    --binary $<TARGET_FILE:${target}> --out ${ctest_file} --batch-size ${batch} --labels ${labels} --cost ${cost}
+    --workdir ${CMAKE_BINARY_DIR} --environment ZV_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures)
+  if(ARG_LOCK)
+    list(APPEND discover --lock ${ARG_LOCK})
+  endif()
+  if(ARG_ALONE)
+    list(APPEND discover --alone ${ARG_ALONE})
+  endif()
+  # The tests are listed when ctest starts, from the program as it was last built.
+  list(JOIN discover " " command)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(NOT EXISTS \"$<TARGET_FILE:${target}>\")
+  add_test(${target}_NOT_BUILT ${CMAKE_COMMAND} -E false)
+  return()
+endif()
+if(NOT EXISTS \"${ctest_file}\" OR NOT \"${ctest_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
+   OR NOT \"${ctest_file}\" IS_NEWER_THAN \"${include_file}\")
+  execute_process(COMMAND ${command} RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    add_test(${target}_NOT_LISTED ${CMAKE_COMMAND} -E false)
+    return()
+  endif()
+endif()
+include(\"${ctest_file}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -8,4 +8,8 @@ out vec4 o_color;
 void main()
 {
     o_color = texture(u_texture, f_uv) * u_color;
+    // Where the picture is clear the panel hides nothing: no depth is written there,
+    // so a volume behind it is still drawn (a menu that gives way to a slider's drag).
+    if (o_color.a <= 0.0)
+        discard;
 }

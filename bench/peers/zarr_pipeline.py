@@ -1,15 +1,20 @@
 #!/usr/bin/python3
-"""The conversion a napari user would run instead of the engine's: tifffile reads
-the TIFF, dask and zarr write it with Blosc-LZ4 (zarr's default compressor) as a
-pyramid of the levels the engine writes, each level read back from the store and
-halved by the mean of 2 x 2 x 2 voxels.
+"""The conversion a zarr user would run instead of the engine's: tifffile reads
+the TIFF into memory, dask and zarr write it as a pyramid of the levels the engine
+writes, each level the rounded mean of 2 x 2 x 2 voxels of the one before.
 
-Chunks are the engine's brick size for the volume, so both write the same number
-of pieces per level. Without dask the same chunk work runs on a thread pool and
-the summary says so.
+Layouts (--chunks):
+  256     zarr's default compressor (Blosc-LZ4, byte shuffle, level 5), 256^3
+          chunks; every level computed from the previous one in memory, all levels
+          written by one dask graph, nothing read back. What a zarr user writes.
+  auto    the same with the chunk shape zarr guesses for each level.
+  engine  the layout of the engine's bricks (chunks of up to 64 Mi voxels, so Blosc
+          and dask get few, large pieces of work), every level read back from the
+          store before it is halved. Not how zarr users write a pyramid: kept to
+          compare with earlier figures.
 
-Usage: zarr_pipeline.py <input.tif> <output folder> [--threads N]
-Prints one line "seconds <s> levels <n> mode <dask|threads> bytes <stored bytes>".
+Usage: zarr_pipeline.py <input.tif> <output folder> [--threads N] [--chunks 256|auto|engine]
+Prints one line "seconds <s> levels <n> bytes <stored bytes> mode <how it ran>".
 """
 
 import argparse
@@ -22,7 +27,6 @@ import time
 import numpy
 import tifffile
 import zarr
-from numcodecs import Blosc
 
 MAX_BRICK_VOXELS = 67108864
 
@@ -47,23 +51,55 @@ def halve(block):
     return ((total + 4) // 8).astype(block.dtype)
 
 
-def write_with_dask(source, root, chunks, levels, threads):
+def write_pyramid(source, root, chunks, levels, threads):
+    """All levels in one dask graph: each level is the mean of the previous one's
+    cubes, stored into a zarr array with zarr's default compressor. chunks is a side
+    length, or None for zarr's own guess. Returns the chunk shape of the first level."""
     import dask
     import dask.array as da
 
-    compressor = Blosc(cname="lz4", clevel=5, shuffle=Blosc.SHUFFLE)
-    level = da.from_array(source, chunks=chunks)
+    group = zarr.open_group(root, mode="w")
+    sources = []
+    targets = []
+    level = None
+    for index in range(levels):
+        shape = source.shape if level is None else level.shape
+        if chunks is None:
+            target = group.create_dataset(str(index), shape=shape, dtype=source.dtype)
+        else:
+            target = group.create_dataset(str(index), shape=shape, dtype=source.dtype,
+                                          chunks=tuple(min(chunks, side) for side in shape))
+        level = da.from_array(source, chunks=target.chunks) if level is None else level.rechunk(target.chunks)
+        sources.append(level)
+        targets.append(target)
+        if index + 1 < levels:
+            # coarsen wants chunks of even sides (but the last along an axis).
+            even = tuple(max(2, side - side % 2) for side in level.chunksize)
+            halved = da.coarsen(numpy.mean, level.rechunk(even), {0: 2, 1: 2, 2: 2}, trim_excess=True)
+            level = halved.round().astype(source.dtype)
     with dask.config.set(scheduler="threads", num_workers=threads):
-        for index in range(levels):
-            level.to_zarr(root, component=str(index), compressor=compressor, overwrite=True)
-            if index + 1 < levels:
-                stored = da.from_zarr(root, component=str(index))
-                level = da.coarsen(numpy.mean, stored, {0: 2, 1: 2, 2: 2}, trim_excess=True)
-                level = level.round().astype(source.dtype).rechunk(chunks)
+        da.store(sources, targets, lock=False)
+    return targets[0].chunks
 
 
-def write_with_threads(source, root, chunks, levels, threads):
-    compressor = Blosc(cname="lz4", clevel=5, shuffle=Blosc.SHUFFLE)
+def write_engine_shaped(source, root, chunks, levels, threads):
+    compressor = zarr.storage.default_compressor
+    try:
+        import dask
+        import dask.array as da
+    except ImportError:
+        dask = None
+    if dask is not None:
+        level = da.from_array(source, chunks=chunks)
+        with dask.config.set(scheduler="threads", num_workers=threads):
+            for index in range(levels):
+                level.to_zarr(root, component=str(index), compressor=compressor, overwrite=True)
+                if index + 1 < levels:
+                    stored = da.from_zarr(root, component=str(index))
+                    level = da.coarsen(numpy.mean, stored, {0: 2, 1: 2, 2: 2}, trim_excess=True)
+                    level = level.round().astype(source.dtype).rechunk(chunks)
+        return "dask"
+
     group = zarr.open_group(root, mode="w")
     current = source
     for index in range(levels):
@@ -94,6 +130,7 @@ def write_with_threads(source, root, chunks, levels, threads):
             with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
                 list(pool.map(shrink, starts))
             current = halved
+    return "threads"
 
 
 def stored_bytes(root):
@@ -109,30 +146,34 @@ def main():
     parser.add_argument("tiff")
     parser.add_argument("output")
     parser.add_argument("--threads", type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument("--chunks", choices=("256", "auto", "engine"), default="256")
     args = parser.parse_args()
     if args.threads < 1:
         parser.error("--threads must be at least 1")
+    if args.chunks != "engine":
+        try:
+            import dask.array  # noqa: F401
+        except ImportError:
+            print("the zarr pipeline needs dask (Debian package python3-dask)", file=sys.stderr)
+            return 1
 
     start = time.perf_counter()
     source = tifffile.imread(args.tiff)
     if source.ndim != 3:
         print(f"{args.tiff}: a 3-D stack is expected, found {source.ndim} dimensions", file=sys.stderr)
         return 1
-    chunks, height = engine_layout(source.shape)
-    chunks = tuple(min(c, s) for c, s in zip(chunks, source.shape))
+    brick, height = engine_layout(source.shape)
     root = os.path.join(args.output, "volume.zarr")
     shutil.rmtree(root, ignore_errors=True)
-    try:
-        import dask  # noqa: F401
-        mode = "dask"
-    except ImportError:
-        mode = "threads"
-    if mode == "dask":
-        write_with_dask(source, root, chunks, height + 1, args.threads)
+    if args.chunks == "engine":
+        chunks = tuple(min(c, s) for c, s in zip(brick, source.shape))
+        ran = write_engine_shaped(source, root, chunks, height + 1, args.threads)
+        mode = f"{ran}, {'x'.join(map(str, chunks))} chunks, levels read back"
     else:
-        write_with_threads(source, root, chunks, height + 1, args.threads)
+        chunks = write_pyramid(source, root, 256 if args.chunks == "256" else None, height + 1, args.threads)
+        mode = f"dask, {'x'.join(map(str, chunks))} chunks{' (zarr guess)' if args.chunks == 'auto' else ''}"
     seconds = time.perf_counter() - start
-    print(f"seconds {seconds:.3f} levels {height + 1} mode {mode} bytes {stored_bytes(root)}")
+    print(f"seconds {seconds:.3f} levels {height + 1} bytes {stored_bytes(root)} mode {mode}")
     return 0
 
 

@@ -6,6 +6,7 @@
 #include "online/UrlResponse.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -27,22 +28,35 @@ struct AvatarTransfer
     std::atomic<bool> finished{false};
 };
 
+// Writes the model beside its cache file and puts it in the file's place only once it
+// is on the disk whole: a write that fails keeps the file that was there.
 bool WriteAvatarFile(const boost::filesystem::path& path, const std::string& body)
 {
+    const boost::filesystem::path temporary = path.string() + ".tmp";
     try
     {
-        TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_WRITE, TQ::Location::LocalAppData);
-        const bool written = file.Valid() && file.Write(body.data(), body.size());
+        TQ::FileHandle file = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::LocalAppData);
+        bool written = file.Valid() && file.Write(body.data(), body.size());
+        written = file.Valid() && file.FlushAndCheck() && written;
+        const int error = file.WriteError();
         file.Close();
-        if (written)
+        if (written && TQ::FileSystem::Rename(temporary, path, TQ::Location::LocalAppData))
             return true;
+        LogMessage(LogWarning, "Could not write the avatar model \"%s\"%s%s", path.string().c_str(),
+                   error != 0 ? ": " : "", error != 0 ? TQ::WriteErrorText(error).c_str() : "");
     }
     catch (const std::exception& error)
     {
         LogMessage(LogWarning, "Could not write the avatar model \"%s\": %s", path.string().c_str(), error.what());
-        return false;
     }
-    LogMessage(LogWarning, "Could not write the avatar model \"%s\"", path.string().c_str());
+    try
+    {
+        TQ::FileSystem::Delete(temporary, TQ::Location::LocalAppData);
+    }
+    catch (const std::exception&)
+    {
+        // Nothing was left to delete, or the folder is gone.
+    }
     return false;
 }
 

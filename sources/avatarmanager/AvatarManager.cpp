@@ -13,6 +13,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -76,6 +77,8 @@ uint64_t AvatarManager::GetMaxModelBytes()
 
 void AvatarManager::Update(float dt)
 {
+    if (dt > 0.0f)
+        m_clockSeconds += double(dt);
     m_taskManager->RunMainThreadJobs();
 
     for (auto& [slot, timer] : m_blinkTimers)
@@ -103,6 +106,8 @@ void AvatarManager::ScanSlots()
 
     for (int i = 0; i < kUserSlots; ++i)
     {
+        std::string& wanted = m_wantedKeys[size_t(i)];
+        wanted.clear();
         if (own > 0 && i == own)
             continue;
         const std::string& address = addresses[size_t(i)];
@@ -111,12 +116,14 @@ void AvatarManager::ScanSlots()
         const uint32_t mask = 1u << i;
         if (i > 0 && (occupied & mask) == 0)
             continue;
-        if (((m_loadingSlots | m_downloadingSlots) & mask) != 0)
-            continue;
         const uint8_t version = static_cast<uint8_t>(
             state.GetGlobalBytes()[offsetof(StateSync::GlobalState, userAvatarVersions) + size_t(i)]);
         const std::string key = AvatarModelKey(address, version);
-        if (m_keysInFlight.count(key) != 0)
+        wanted = key;
+        if (((m_loadingSlots | m_downloadingSlots) & mask) != 0)
+            continue;
+        // A model that keeps failing waits before it is tried again.
+        if (m_keysInFlight.count(key) != 0 || IsWaitingToRetry(key))
             continue;
         if (TQ::FileSystem::IsFile(boost::filesystem::path(kCacheFolder) / key, TQ::Location::LocalAppData))
         {
@@ -135,10 +142,12 @@ void AvatarManager::ScanSlots()
         m_downloadingSlots |= mask;
         m_keysInFlight.insert(key);
         m_taskManager->PushBack(new Task([this, address, version, i, key](Task::OnComplete& complete) {
-            DownloadAvatar(address, version, i, true);
-            complete = [this, i, key] {
+            const bool stored = DownloadAvatar(address, version, i, true);
+            complete = [this, i, key, stored] {
                 m_downloadingSlots &= ~(1u << i);
                 m_keysInFlight.erase(key);
+                if (!stored)
+                    RecordFailure(key, "downloaded");
             };
         }));
     }
@@ -189,8 +198,27 @@ void AvatarManager::InstallModel(int slot, bool success, const std::string& key,
     if (!success)
     {
         LogMessage(LogInfo, "Failed to load the avatar.\n");
+        // Only a cache file name, never a path that a host's name could form.
+        const bool cacheName =
+            !key.empty() && key != "." && key != ".." && key.find_first_of("/\\") == std::string::npos;
+        if (slot >= 0 && slot < kUserSlots && cacheName)
+        {
+            // A peer's cached file that does not load is fetched once more, after the wait.
+            const boost::filesystem::path cached = boost::filesystem::path(kCacheFolder) / key;
+            try
+            {
+                if (TQ::FileSystem::IsFile(cached, TQ::Location::LocalAppData))
+                    TQ::FileSystem::Delete(cached, TQ::Location::LocalAppData);
+            }
+            catch (const std::exception& error)
+            {
+                LogMessage(LogWarning, "Could not delete the avatar model \"%s\": %s", key.c_str(), error.what());
+            }
+            RecordFailure(key, "loaded");
+        }
         return;
     }
+    m_retries.erase(key);
     if (slot >= 0 && slot < kUserSlots)
         m_userModelNames[size_t(slot)] = key;
     m_models[key] = model;
@@ -204,6 +232,33 @@ bool AvatarManager::HasUserAvatar(int slot) const
     if (slot == -1)
         return m_models.count(kLocalKey) != 0;
     return slot >= 0 && slot < kUserSlots && !m_userModelNames[size_t(slot)].empty();
+}
+
+bool AvatarManager::HasUserAvatarFailed(int slot) const
+{
+    if (slot < 0 || slot >= kUserSlots)
+        return false;
+    const std::string& key = m_wantedKeys[size_t(slot)];
+    return !key.empty() && m_userModelNames[size_t(slot)] != key && m_retries.count(key) != 0;
+}
+
+void AvatarManager::RecordFailure(const std::string& key, const char* what)
+{
+    Retry& retry = m_retries[key];
+    ++retry.failures;
+    double wait = kFirstRetrySeconds;
+    for (int i = 1; i < retry.failures && wait < kLongestRetrySeconds; ++i)
+        wait *= 2.0;
+    wait = std::min(wait, kLongestRetrySeconds);
+    retry.notBefore = m_clockSeconds + wait;
+    LogMessage(LogWarning, "The avatar model \"%s\" could not be %s; it is tried again in %.0f s", key.c_str(), what,
+               wait);
+}
+
+bool AvatarManager::IsWaitingToRetry(const std::string& key) const
+{
+    const auto found = m_retries.find(key);
+    return found != m_retries.end() && m_clockSeconds < found->second.notBefore;
 }
 
 const std::string& AvatarManager::GetUserModelName(int slot) const

@@ -62,6 +62,9 @@ public:
     static void DeleteAvatar();
 
     bool HasUserAvatar(int slot) const;
+    // True while the model a slot's address names has failed to download or to load
+    // and waits for its next try: the caller draws the face instead.
+    bool HasUserAvatarFailed(int slot) const;
     void Draw(const TQ::Camera* camera, int slot, const glm::mat4& headTransform, float mouthOpen,
               Avatar::Emotion emotion);
 
@@ -81,12 +84,27 @@ public:
     AvatarGpu* GetGpu() const { return m_gpu.get(); }
     // A new delay until the next blink: 5 to 15 s.
     static float RandomBlinkDelay();
+    // The wait after a model's first failure, doubled with each further one up to the
+    // longest; in seconds of the manager's clock, the sum of the times its updates were given.
+    static constexpr double kFirstRetrySeconds = 5.0;
+    static constexpr double kLongestRetrySeconds = 300.0;
+    double GetClockSeconds() const { return m_clockSeconds; }
 
 private:
     using ModelPtr = std::shared_ptr<tinygltf::Model>;
 
+    // A model that failed to download or load, and when it may be tried again.
+    struct Retry
+    {
+        int failures = 0;
+        double notBefore = 0.0;
+    };
+
     void ScanSlots();
     void InstallModel(int slot, bool success, const std::string& key, const ModelPtr& model);
+    // Counts a failure of the model and sets its next try; logs once per failure.
+    void RecordFailure(const std::string& key, const char* what);
+    bool IsWaitingToRetry(const std::string& key) const;
 
     IAvatarHost& m_host;
     std::unique_ptr<TaskManager> m_taskManager;
@@ -98,6 +116,10 @@ private:
     // The keys whose download or load runs: a second slot with the same model waits
     // for it instead of fetching or parsing it again.
     std::unordered_set<std::string> m_keysInFlight;
+    // Per slot, the key its address named at the last scan; empty for none.
+    std::array<std::string, kUserSlots> m_wantedKeys;
+    std::unordered_map<std::string, Retry> m_retries;
+    double m_clockSeconds = 0.0;
     uint32_t m_downloadingSlots = 0;
     uint32_t m_loadingSlots = 0;
     int m_currentSlot = -1;

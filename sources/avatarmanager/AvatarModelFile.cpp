@@ -1,5 +1,6 @@
 #include "avatarmanager/AvatarModelFile.h"
 
+#include <stb/stb_image.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -196,17 +197,57 @@ bool PrimitiveFits(const tinygltf::Model& model, const tinygltf::Primitive& prim
                 return why = "morph target " + name + " without accessor", false;
     return true;
 }
+// Reads a picture's size from its header and decodes it only when it fits the model's
+// budget: a small file can hold a picture that decodes to gigabytes.
+bool LoadCheckedPicture(tinygltf::Image* image, const int index, std::string* error, std::string* warning,
+                        int width, int height, const unsigned char* bytes, int size, void* budget)
+{
+    // What the model's earlier pictures left of the budget.
+    uint64_t& remaining = *static_cast<uint64_t*>(budget);
+    const std::string name = "image[" + std::to_string(index) + "]";
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    int components = 0;
+    if (!bytes || size <= 0 || !stbi_info_from_memory(bytes, size, &pictureWidth, &pictureHeight, &components))
+    {
+        if (error)
+            *error += name + " is not a picture that can be read.\n";
+        return false;
+    }
+    if (pictureWidth > AvatarModelFile::kMaxPictureSide || pictureHeight > AvatarModelFile::kMaxPictureSide)
+    {
+        if (error)
+            *error += name + " is " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) +
+                      " pixels; an avatar's pictures are at most " + std::to_string(AvatarModelFile::kMaxPictureSide) +
+                      " pixels a side.\n";
+        return false;
+    }
+    // Pictures are decoded to four channels, of two bytes each for 16-bit pictures.
+    const uint64_t decoded = uint64_t(pictureWidth) * uint64_t(pictureHeight) * 4u *
+                             (stbi_is_16_bit_from_memory(bytes, size) ? 2u : 1u);
+    if (decoded > remaining)
+    {
+        if (error)
+            *error += name + " would take the model's pictures beyond their limit of decoded bytes.\n";
+        return false;
+    }
+    remaining -= decoded;
+    return tinygltf::LoadImageData(image, index, error, warning, width, height, bytes, size, nullptr);
+}
 } // namespace
 
 namespace AvatarModelFile
 {
-bool LoadFromMemory(const std::string& bytes, tinygltf::Model& model, std::string& warning, std::string& error)
+bool LoadFromMemory(const std::string& bytes, tinygltf::Model& model, std::string& warning, std::string& error,
+                    uint64_t pictureBytes)
 {
     if (bytes.size() > std::numeric_limits<unsigned int>::max())
         return error = "the model is too large", false;
     tinygltf::TinyGLTF reader;
     // No file-system access: a buffer or image that names an outside file fails to load.
     reader.SetFsCallbacks(tinygltf::FsCallbacks{nullptr, nullptr, nullptr, nullptr, nullptr});
+    uint64_t pictureBudget = pictureBytes;
+    reader.SetImageLoader(&LoadCheckedPicture, &pictureBudget);
     return reader.LoadBinaryFromMemory(&model, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
                                        static_cast<unsigned int>(bytes.size()), "");
 }

@@ -55,7 +55,7 @@ public:
 
     // Whether the scene is complete for a video frame: no surface of the open
     // projects is still loading, and the first user's avatar is in place (or the
-    // session names no avatar model for it).
+    // session names no avatar model for it, or that model failed to arrive).
     virtual bool HasSurfacesToLoad() const { return false; }
     virtual bool IsFirstUserAvatarReady() const { return true; }
 };

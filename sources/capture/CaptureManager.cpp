@@ -3,6 +3,7 @@
 #include "capture/CaptureHost.h"
 #include "capture/CaptureReciever.h"
 #include "capture/CaptureRenderer.h"
+#include "capture/VideoTarget.h"
 #include "configsettings/ConfigManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
@@ -15,11 +16,6 @@ namespace
 {
 constexpr int kNarrationPlaying = 2;
 constexpr int kPresentationPlaying = 1;
-
-bool IsStereoCaptureMode(const std::string& mode)
-{
-    return mode == "Stereo for PC" || mode == "Stereo for Phone";
-}
 
 // A copy with pixels of its own, so that a receiver that changes its frame does not
 // change the manager's.
@@ -44,7 +40,6 @@ bool CaptureManager::Guarded(Call call)
     try
     {
         call();
-        return true;
     }
     catch (const std::exception& error)
     {
@@ -54,7 +49,15 @@ bool CaptureManager::Guarded(Call call)
     {
         ReceiverFailed("an exception that is not a standard one");
     }
-    return false;
+    // A managed host's receiver cannot throw through the engine: its wrapper caught
+    // what it threw and reported it here.
+    if (m_receiver)
+    {
+        const std::string failure = m_receiver->TakeHostFailure();
+        if (!failure.empty())
+            ReceiverFailed(failure.c_str());
+    }
+    return !m_receiverFailed;
 }
 
 void CaptureManager::ReceiverFailed(const char* what)

@@ -5,6 +5,8 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class CaptureManager;
 
@@ -33,6 +35,20 @@ public:
     // Around the render of each frame.
     virtual void PreRender(CaptureManager* /*manager*/) {}
     virtual void PostRender(CaptureManager* /*manager*/) {}
+
+    // Told by the managed host's wrapper that the host's receiver threw: the exception
+    // is caught where the engine called the receiver, since it must not unwind through
+    // the engine's frames. The capture manager then lets the receiver go.
+    void ReportHostFailure(const std::string& what)
+    {
+        if (m_hostFailure.empty())
+            m_hostFailure = what.empty() ? std::string("an exception without a message") : what;
+    }
+    // The failure reported and not yet taken; empty when none.
+    std::string TakeHostFailure() { return std::exchange(m_hostFailure, std::string()); }
+
+private:
+    std::string m_hostFailure;
 };
 
 // The name other parts of the engine know the interface by.

@@ -14,10 +14,14 @@ std::string ChooseFreeVideoBase(const std::string& stem)
     return chosen;
 }
 
+bool IsStereoCaptureMode(const std::string& mode)
+{
+    return mode == "Stereo for PC" || mode == "Stereo for Phone";
+}
+
 glm::ivec2 VideoCaptureFrameSize()
 {
     const int resolution = ConfigManager::GetIntVariable("videoCaptureResolution");
-    const std::string mode = ConfigManager::GetStringVariable("videoCaptureMode");
-    const bool stereo = mode == "Stereo for PC" || mode == "Stereo for Phone";
+    const bool stereo = IsStereoCaptureMode(ConfigManager::GetStringVariable("videoCaptureMode"));
     return glm::ivec2(stereo ? resolution : resolution * 16 / 9, resolution);
 }

@@ -79,6 +79,7 @@
 #include "monitorlaser/MonitorLaser.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/MultiplayerServer.h"
+#include "multiplayer/SessionEndpoints.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "narration/player/NarrationPlayer.h"
 #include "narration/player/NarrationSession.h"
@@ -223,10 +224,14 @@ Core::Core(const glm::ivec2& dpi, bool withGraphics, bool unattended)
     m_cardManager = new CardManager(m_cardCaptureSource, m_cardPictures);
     m_cardManager->SetRestoreContext(m_cardRestoreHost, m_volumeLibrary, m_menuStateMachine);
     m_monitorLaser = new MonitorLaser(m_camera, m_menuStateMachine, m_geometryRenderer, m_vrSelector);
+    // Both ends of a session take their ports from the settings.
+    const Network::NetworkEndpoints sessionEndpoints = SessionEndpoints::FromSettings();
     m_localServer = new MultiplayerServer();
+    m_localServer->SetEndpoints(sessionEndpoints);
     // Holds the default session state from the start; the session's managers follow it.
     m_worldState = new StateSync::WorldState();
     m_multiplayerClient = new MultiplayerClient(m_worldState);
+    m_multiplayerClient->SetEndpoints(sessionEndpoints);
     m_multiplayerClient->SetVoiceKey(ConfigManager::GetStringVariable(MultiplayerClient::kVoiceKeySetting));
     m_serverSecretaryRelay = new ServerSecretaryRelay();
     m_serverSecretaryRelay->SetAccountKey(ConfigManager::GetStringVariable(ServerSecretaryRelay::kAccountKeySetting));

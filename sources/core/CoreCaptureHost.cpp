@@ -179,7 +179,9 @@ bool CoreCaptureHost::IsFirstUserAvatarReady() const
         // A list that cannot be read names no model to wait for.
         return true;
     }
-    // Without an avatar manager no model is on its way.
+    // Without an avatar manager no model is on its way; once the model has failed to
+    // download or load, the capture goes on with the face drawn in its place.
     const AvatarManager* avatars = m_core.GetAvatarManager();
-    return urls.empty() || urls[0].empty() || !avatars || avatars->HasUserAvatar(0);
+    return urls.empty() || urls[0].empty() || !avatars || avatars->HasUserAvatar(0) ||
+           avatars->HasUserAvatarFailed(0);
 }

@@ -202,6 +202,15 @@ bool CoreKeyFrameHost::HasVolumeProject(bool attached) const
     return Project(attached) != nullptr;
 }
 
+int CoreKeyFrameHost::GetProjectSlot(const VoxelProject* project) const
+{
+    if (!project)
+        return -1;
+    if (project == Project(false))
+        return 0;
+    return project == Project(true) ? 1 : -1;
+}
+
 float CoreKeyFrameHost::GetFrameHz(bool attached) const
 {
     VoxelProject* project = Project(attached);

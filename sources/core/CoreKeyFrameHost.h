@@ -53,6 +53,7 @@ public:
     void UpdateRotationDirection(const glm::vec3& direction) override;
 
     bool HasVolumeProject(bool attached) const override;
+    int GetProjectSlot(const VoxelProject* project) const override;
     float GetFrameHz(bool attached) const override;
     int GetFrameCount(bool attached) const override;
     void LoadFrame(bool attached, int frame) override;

@@ -63,3 +63,9 @@ void CoreLinkHost::ConnectClient(const ServerInfo& server, const std::string& ac
     if (MultiplayerClient* client = m_core.GetMultiplayerClient())
         client->Connect(server, accessCode);
 }
+
+ServerInfo CoreLinkHost::GetClientServer()
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    return client && client->GetState() == MultiplayerClient::Connected ? client->GetServer() : ServerInfo();
+}

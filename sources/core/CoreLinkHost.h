@@ -22,6 +22,7 @@ public:
     void DeinitClient() override;
     void InitClient() override;
     void ConnectClient(const ServerInfo& server, const std::string& accessCode) override;
+    ServerInfo GetClientServer() override;
 
 private:
     Core& m_core;

@@ -5,6 +5,7 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inputmanager/InputManager.h"
 #include "inworld/LabelTextureFactory.h"
+#include "inworld/ScreenSaver.h"
 #include "inworld/Tablet.h"
 #include "keyframes/ITrack.h"
 #include "keyframes/KeyFrameManager.h"
@@ -64,6 +65,12 @@ void CoreProjectHost::MoveTransformToFrontOfChair(ITransformation& transformatio
 bool CoreProjectHost::IsKeyFrameCapturing() const
 {
     return m_shared.IsKeyFrameCapturing();
+}
+
+bool CoreProjectHost::IsScreenSaverOn() const
+{
+    const ScreenSaver* screenSaver = m_core.GetScreenSaver();
+    return screenSaver && screenSaver->GetIsScreenSaverOn();
 }
 
 int CoreProjectHost::GetKeyFrameTime() const

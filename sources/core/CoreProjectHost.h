@@ -31,6 +31,7 @@ public:
     void MoveTransformToFrontOfChair(ITransformation& transformation) override;
 
     bool IsKeyFrameCapturing() const override;
+    bool IsScreenSaverOn() const override;
     int GetKeyFrameTime() const override;
     int GetKeyFrameEndTime() const override;
     // A project's time point moves the time line, unless the time line drives itself.

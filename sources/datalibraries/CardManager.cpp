@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -187,19 +189,57 @@ std::string CardManager::ReservePictureName(const std::string& folder)
 
 std::string CardManager::SaveCard(CardRecord card, Raster picture)
 {
+    return QueueSave(std::move(card), std::move(picture), false, {});
+}
+
+std::string CardManager::SaveCard(CardRecord card, Raster picture, std::function<void(bool stored)> done)
+{
+    return QueueSave(std::move(card), std::move(picture), true, std::move(done));
+}
+
+bool CardManager::StoreSavedCard(const CardRecord& card)
+{
+    bool stored = false;
+    try
+    {
+        stored = SaveCardToDB(card.m_projectName, MakeCardId(), card);
+    }
+    catch (const std::exception& error)
+    {
+        // No id, no card: nothing half-stored.
+        LogMessage(LogError, "The card of project %s is not stored: %s", card.m_projectName.c_str(), error.what());
+        return false;
+    }
+    if (!stored)
+        LogMessage(LogError, "The card store did not take the card of project %s", card.m_projectName.c_str());
+    return stored;
+}
+
+std::string CardManager::QueueSave(CardRecord card, Raster picture, bool told, std::function<void(bool)> done)
+{
     // The project name becomes a folder of the pictures location: one component only.
     const std::string name = ReservePictureName(DataLibraries::SafeFileName(card.m_projectName));
     if (name.empty())
         return {};
     auto pending = std::make_shared<PendingSave>(m_pendingSavesMutex, m_pendingSavesDone, m_pendingSaves);
     const std::weak_ptr<char> alive = m_lifetime;
-    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive, pending](Task::OnComplete& onComplete) mutable {
+    TaskManager::GetInstance().PushFront(new Task([this, card, picture, name, alive, pending, told,
+                                                   done = std::move(done)](Task::OnComplete& onComplete) mutable {
         // The save ends with this scope however the job ends; a job that never runs
         // ends it when the pool drops it.
         const std::shared_ptr<PendingSave> finished = std::move(pending);
-        if (m_pictures && picture.Valid())
-        {
+        const bool drawn = m_pictures && picture.Valid();
+        // The told form writes the file here, so that it knows the file is whole.
+        bool written = false;
+        if (drawn && told)
+            written = m_pictures->WritePngFileNow(picture, name);
+        else if (drawn)
             m_pictures->WritePngFile(picture, name);
+        if (told && !written)
+            LogMessage(LogError, "The picture %s of project %s was not written; its card is not stored", name.c_str(),
+                       card.m_projectName.c_str());
+        if (drawn && (written || !told))
+        {
             const std::string full = m_pictures->EncodePng(picture);
             card.m_imageDataFull =
                 Base64Encode(reinterpret_cast<const unsigned char*>(full.data()), static_cast<unsigned>(full.size()));
@@ -208,18 +248,18 @@ std::string CardManager::SaveCard(CardRecord card, Raster picture)
             card.m_imageDataThumbnail = Base64Encode(reinterpret_cast<const unsigned char*>(thumbnail.data()),
                                                      static_cast<unsigned>(thumbnail.size()));
         }
-        try
-        {
-            SaveCardToDB(card.m_projectName, MakeCardId(), card);
-        }
-        catch (const std::exception& error)
-        {
-            // No id, no card: nothing half-stored.
-            LogMessage(LogError, "Card not saved: %s", error.what());
-        }
-        onComplete = [this, alive]() {
+        bool stored = false;
+        if (!told || written)
+            stored = StoreSavedCard(card);
+        // A picture whose card is not stored would be found by no card: the told form
+        // keeps neither.
+        if (told && written && !stored)
+            m_pictures->RemovePngFile(name);
+        onComplete = [this, alive, told, outcome = written && stored, done = std::move(done)]() {
             if (!alive.expired() && m_cardSavedCallback)
                 m_cardSavedCallback->PerformVoidCallback();
+            if (told && done)
+                done(outcome);
         };
     }));
     return name;

@@ -6,8 +6,9 @@
 
 #include <glm/mat4x4.hpp>
 
-#include <memory>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -54,6 +55,11 @@ public:
     virtual ~ICardPictureWriter() = default;
     // Writes the picture as a PNG file in the user's pictures folder, in the background.
     virtual void WritePngFile(const Raster& picture, const std::string& relativeName) = 0;
+    // Writes the picture as a new PNG file in the user's pictures folder now; true
+    // only when the whole file is there. A file that is not whole is removed.
+    virtual bool WritePngFileNow(const Raster& picture, const std::string& relativeName) = 0;
+    // Removes a picture file written before.
+    virtual void RemovePngFile(const std::string& relativeName) = 0;
     virtual std::string EncodePng(const Raster& picture) = 0;
     virtual Raster Resize(const Raster& picture, int width, int height) = 0;
 };
@@ -75,6 +81,10 @@ public:
     // A picture never replaces another: a name already taken in that second gets "-2",
     // "-3", ... before ".png". Empty, with nothing stored, when every name is taken.
     std::string SaveCard(CardRecord card, Raster picture);
+    // The same, and tells on the frame thread whether it was stored: true only when the
+    // picture file was written whole and the card is in the store; after false neither
+    // is kept. Nothing is told when the returned name is empty.
+    std::string SaveCard(CardRecord card, Raster picture, std::function<void(bool stored)> done);
     bool SaveCardToDB(const std::string& project, const std::string& id, const CardRecord& card);
     static bool SaveCardToFile(const CardRecord& card, const std::string& path);
     CardRecord GetCard(const std::string& project, const std::string& id);
@@ -117,6 +127,11 @@ private:
     // The picture's name, relative to the pictures folder, in the project's folder:
     // one that is neither on disk nor handed out before (its file is written later).
     std::string ReservePictureName(const std::string& folder);
+    // Both forms of SaveCard: the told one writes the picture inside the job.
+    std::string QueueSave(CardRecord card, Raster picture, bool told, std::function<void(bool)> done);
+    // Puts the card into the store under a new id; false, logged with the project's
+    // name, when the store did not take it.
+    bool StoreSavedCard(const CardRecord& card);
     void RunNamedRestore(const CardRecord& card, const std::string& attachedProject);
     void RunFlaggedRestore(const CardRecord& card, bool isSharedRestore, bool isPlaceholder);
     void AnnounceProjects(const std::string& opened, const std::string& attached);

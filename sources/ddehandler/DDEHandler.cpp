@@ -166,6 +166,19 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
         return;
     }
 
+    // The room the user is in already (a link handed over twice, as a slow frame makes
+    // the link command send it again) stays as it is: joining it again would stand
+    // the user in a second slot beside the first.
+    if (host.GetClientState() == 2)
+    {
+        const ServerInfo current = host.GetClientServer();
+        if (current.address == server.address && current.name == server.name)
+        {
+            LogMessage(LogInfo, "The link's room is the one the client is in already.");
+            return;
+        }
+    }
+
     if (host.IsNarrationPlaying())
         host.StopNarrationPlaying();
     else if (host.IsNarrationRecording())

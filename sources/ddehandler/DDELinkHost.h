@@ -34,4 +34,6 @@ public:
     virtual void DeinitClient() = 0;
     virtual void InitClient() = 0;
     virtual void ConnectClient(const ServerInfo& server, const std::string& accessCode) = 0;
+    // The server of the connected client's session; an empty record without one.
+    virtual ServerInfo GetClientServer() = 0;
 };

@@ -93,6 +93,7 @@ private:
     void CreateConsole();
     void UnwindMenus();
     void EnterForeground();
+    void HideSplash();
     void NotifyAll();
     void ReleaseContext();
 

@@ -16,24 +16,35 @@ namespace
 // Enough for any menu stack the application builds; a stack that stays open
 // after this many pops is left for the user.
 constexpr int kMaxMenuPops = 10;
+
+TQ::ScreenBufferSizes WindowSizes(GLFWwindow* window)
+{
+    TQ::ScreenBufferSizes sizes{};
+    glfwGetFramebufferSize(window, &sizes.framebufferWidth, &sizes.framebufferHeight);
+    glfwGetWindowSize(window, &sizes.windowWidth, &sizes.windowHeight);
+    return sizes;
+}
 } // namespace
 
 void ExecutionDriver::_Update()
 {
     m_frameCount.fetch_add(1);
-    if (m_splash)
-    {
-        m_splash->Hide();
-        m_splash.reset();
-    }
     if (!m_hasWindow || !m_window)
+    {
+        HideSplash();
         return;
+    }
 
     const double now = glfwGetTime();
     const double dt = now - m_lastTime;
     m_lastTime = now;
 
     glfwPollEvents();
+    // The frame's update already knows the size it is drawn at: what lays itself out
+    // for the window (the device panel) stands in place from the first frame on, and
+    // in the first frame after a resize.
+    if (HasDrawCycle() || IsGoingToEnterForeground())
+        m_app->SetScreenViewportSize(WindowSizes(m_window));
     m_app->Update(static_cast<float>(dt));
 
     if (IsGoingToEnterForeground())
@@ -42,12 +53,13 @@ void ExecutionDriver::_Update()
         m_app->OnShow();
     }
 
+    bool showing = false;
     {
         std::lock_guard<std::mutex> lock(m_windowStateMutex);
         if (m_windowState == GoingToEnterForeground)
         {
             m_windowState = RunningForeground;
-            EnterForeground();
+            showing = true;
         }
         if (glfwWindowShouldClose(m_window) || m_windowState == GoingToEnterBackground)
         {
@@ -61,17 +73,29 @@ void ExecutionDriver::_Update()
 
     if (HasDrawCycle())
     {
-        TQ::ScreenBufferSizes sizes{};
-        glfwGetFramebufferSize(m_window, &sizes.framebufferWidth, &sizes.framebufferHeight);
-        glfwGetWindowSize(m_window, &sizes.windowWidth, &sizes.windowHeight);
-        m_app->SetScreenViewportSize(sizes);
+        m_app->SetScreenViewportSize(WindowSizes(m_window));
         m_app->DrawAll();
+        // A window that comes up shows its first frame at once: the frame is drawn
+        // before the window shows, so that no empty window stands over the start-up
+        // picture while the first frame takes its time.
+        if (showing)
+            EnterForeground();
         glfwSwapBuffers(m_window);
     }
     else
     {
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
     }
+    // The start-up picture stays until the first frame is on the screen.
+    HideSplash();
+}
+
+void ExecutionDriver::HideSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->Hide();
+    m_splash.reset();
 }
 
 void ExecutionDriver::EnterForeground()

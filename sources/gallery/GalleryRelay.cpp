@@ -12,6 +12,7 @@
 #include "room/RoomManager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "tqframework/tqfilesystem/ZipWriter.h"
 #include "utilities/SafeFileName.h"
 
@@ -309,10 +310,19 @@ std::optional<std::string> GalleryRelay::ZipProject(const std::string& projectPa
         }
         ok = writer.Ok();
     }
+    // The central directory and the last buffered bytes reach the file only now: an
+    // archive is sent only when every byte of it is on the disk.
+    ok = archive.FlushAndCheck() && ok;
+    const int writeError = archive.WriteError();
+    const uint64_t written = archive.Tell();
     archive.Close();
+    boost::system::error_code sizeError;
+    const uint64_t onDisk = boost::filesystem::file_size(absolute, sizeError);
+    ok = ok && !sizeError && onDisk == written;
     if (!ok)
     {
-        LogMessage(LogError, "The Upload has failed due to the project files not zipping correctly.");
+        LogMessage(LogError, "The Upload has failed due to the project files not zipping correctly%s%s.",
+                   writeError != 0 ? ": " : "", writeError != 0 ? TQ::WriteErrorText(writeError).c_str() : "");
         ZVLOG_LOCATION();
         DeleteTempFile(absolute);
         return std::nullopt;

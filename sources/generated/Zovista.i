@@ -1009,6 +1009,8 @@ private:
 %ignore CardManager::SetSharedCard;
 %ignore CardManager::GetRefreshProjectInfoCallback;
 %ignore CardManager::MakeCardId;
+// The form that tells its outcome serves the camera tool; the host has its saved-card callback.
+%ignore CardManager::SaveCard(CardRecord, Raster, std::function<void(bool)>);
 %ignore ICardCaptureSource;
 %ignore ICardPictureWriter;
 %include "datalibraries/CardManager.h"
@@ -1367,6 +1369,81 @@ typedef std::shared_ptr<IController> IControllerPtr;
 %ignore NarrationPlayer::kPreviewWidth;
 %ignore NarrationPlayer::kPreviewHeight;
 %include "narration/player/NarrationPlayer.h"
+
+// The key-frame time line as Core::GetKeyFrameManager hands it out: the host reads
+// and sets the time, steps, drags and deletes keys, plays the intro and the user's
+// sequence, asks for a key-frame video capture and puts the camera back. The
+// application builds the manager; its tracks cross as shared handles whose keys the
+// host reads and edits, without drawing them or supplying tracks of its own. Like
+// every manager of the frame, these run on the frame thread: the host's thread in
+// manual mode; in the asynchronous modes the host calls them only between frames.
+%{
+#include "keyframes/ITrack.h"
+#include "keyframes/KeyFrameManager.h"
+
+#include <stdexcept>
+
+// The project's slot on the time line (0 main, 1 attached); a project the
+// application does not hold is the host's error.
+static bool HeldKeyFrameSlot(const KeyFrameManager& manager, const VoxelProject* project, const char* operation)
+{
+    const int slot = manager.GetProjectSlot(project);
+    if (slot < 0)
+        throw std::invalid_argument(std::string("KeyFrameManager::") + operation +
+                                    ": the project is neither the current nor the attached project");
+    return slot == 1;
+}
+%}
+%shared_ptr(ITrack)
+%ignore ITrack::Load;
+%ignore ITrack::Draw;
+%include "keyframes/ITrack.h"
+// The flags the tracks read are the manager's own operations to the host.
+%warnfilter(401) KeyFrameManager;
+%ignore KeyFrameManager::KeyFrameManager;
+%ignore KeyFrameManager::kMinimumTotalTime;
+%ignore KeyFrameManager::GetCameraTrack;
+%ignore KeyFrameManager::GetWorldStateTrack;
+%ignore KeyFrameManager::GetShowRotationHandle;
+%ignore KeyFrameManager::GetProjectSlot;
+%ignore KeyFrameManager::SetAreMenusDirty(bool);
+%ignore KeyFrameManager::SaveStrideAndFoveation(bool);
+%ignore KeyFrameManager::RecoverStrideAndFoveation(bool);
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) VoxelProject* project
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null VoxelProject", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) VoxelProject* project
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null VoxelProject");
+    }
+%}
+#endif
+%include "keyframes/KeyFrameManager.h"
+// A capture's quality settings of one of Core's two projects: the current project
+// takes the main slot, the attached project the attached slot.
+%extend KeyFrameManager
+{
+    void SaveStrideAndFoveation(VoxelProject* project)
+    {
+        $self->SaveStrideAndFoveation(HeldKeyFrameSlot(*$self, project, "SaveStrideAndFoveation"));
+    }
+    void RecoverStrideAndFoveation(VoxelProject* project)
+    {
+        $self->RecoverStrideAndFoveation(HeldKeyFrameSlot(*$self, project, "RecoverStrideAndFoveation"));
+    }
+}
+%clear VoxelProject* project;
 
 // The presentation player as Core::GetPresentationManager hands it out; the
 // application builds it.
@@ -1853,8 +1930,8 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 %include "tqframework/tqfilesystem/FileSystem.h"
 
 // Capture: Core's capture manager, the receiver interface that the host may derive
-// from (its calls come on the frame thread; what a host's receiver throws is caught
-// by the manager, which lets the receiver go), the one-frame receiver whose callback
+// from (its calls come on the frame thread; what a host's receiver throws reaches
+// the manager, which logs it and lets the receiver go), the one-frame receiver whose callback
 // tells the host that the frame has arrived (it then reads the manager's last
 // raster), the studio camera's receiver, and the picture encoders and writers.
 %{
@@ -1894,7 +1971,63 @@ ZV_RECEIVER_RAISES(SetEndTime)
 ZV_RECEIVER_RAISES(GetFOV)
 ZV_RECEIVER_RAISES(PreRender)
 ZV_RECEIVER_RAISES(PostRender)
+%ignore CaptureReciever::ReportHostFailure;
 #endif
+#ifdef SWIGCSHARP
+// A managed exception must not unwind through the engine's frames: what a managed
+// receiver throws when the engine calls it is caught in its proxy, reported to the
+// engine's side of the receiver (the capture manager then logs it and lets the
+// receiver go) and the engine gets the answer of a receiver with nothing more to do.
+%typemap(cscode) CaptureReciever %{
+  private void GuardedCall(global::System.Action call) {
+    try {
+      call();
+    } catch (global::System.Exception failure) {
+      ReportFailure(failure);
+    }
+  }
+
+  private T GuardedAnswer<T>(global::System.Func<T> call, T failed) {
+    try {
+      return call();
+    } catch (global::System.Exception failure) {
+      ReportFailure(failure);
+      return failed;
+    }
+  }
+
+  private void ReportFailure(global::System.Exception failure) {
+    try {
+      ReportHostFailure(failure.GetType().FullName + ": " + failure.Message);
+    } catch (global::System.Exception) {
+      // Nothing may leave the proxy, not even a failed report.
+    }
+  }
+
+  private static readonly ivec2 s_noSize = new ivec2(0, 0);
+%}
+%define ZV_RECEIVER_GUARDED(method)
+%typemap(csdirectorout) void CaptureReciever::method "GuardedCall(() => { $cscall; })"
+%enddef
+%define ZV_RECEIVER_ANSWERS(type, method, failed)
+%typemap(csdirectorout) type CaptureReciever::method "GuardedAnswer(() => $cscall, failed)"
+%enddef
+ZV_RECEIVER_GUARDED(Update)
+ZV_RECEIVER_GUARDED(PushFrame)
+ZV_RECEIVER_GUARDED(PushAudioBuffer)
+ZV_RECEIVER_GUARDED(SetEndTime)
+ZV_RECEIVER_GUARDED(PreRender)
+ZV_RECEIVER_GUARDED(PostRender)
+ZV_RECEIVER_ANSWERS(bool, IsFrameNeeded, false)
+ZV_RECEIVER_ANSWERS(bool, IsDone, true)
+ZV_RECEIVER_ANSWERS(bool, IsOffscreen, false)
+ZV_RECEIVER_ANSWERS(bool, IsAlphaNeeded, false)
+ZV_RECEIVER_ANSWERS(float, GetNextFrameTime, 0.0f)
+ZV_RECEIVER_ANSWERS(float, GetFOV, 60.0f)
+%typemap(csdirectorout) glm::ivec2 CaptureReciever::GetSize
+  "GuardedAnswer(() => ivec2.getCPtr($cscall).Handle, ivec2.getCPtr(s_noSize).Handle)"
+#endif
+%ignore CaptureReciever::TakeHostFailure;
 %ignore CaptureManager::CaptureManager;
 %ignore CaptureManager::GetHost;
 %ignore CaptureManager::DoOffScreenRender;
@@ -2104,6 +2237,8 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore MultiplayerClient::Clock;
 %ignore MultiplayerClient::PayloadWriter;
 %ignore MultiplayerClient::kVoiceKeySetting;
+%ignore MultiplayerClient::kJoinRetrySeconds;
+%ignore MultiplayerClient::IsJoined;
 %ignore MultiplayerClient::SetTransportFactory;
 %ignore MultiplayerClient::SetEndpoints;
 %ignore MultiplayerClient::SetClock;
@@ -2169,6 +2304,15 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore MultiplayerServer::kHistoryLength;
 %ignore MultiplayerServer::kMaxDeltaDistance;
 %ignore MultiplayerServer::kMaxBlockGrowthForDelta;
+%ignore MultiplayerServer::kMaxChallengesPerTick;
+%ignore MultiplayerServer::kMaxDiscoveryRepliesPerSecond;
+%ignore MultiplayerServer::kMaxFragmentBytes;
+%ignore MultiplayerServer::kFragmentSeconds;
+%ignore MultiplayerServer::kMaxTCPConnectionsPerSlot;
+%ignore MultiplayerServer::kMaxTCPPendingBytes;
+%ignore MultiplayerServer::kTCPStallSeconds;
+%ignore MultiplayerServer::kVoiceRelayTicks;
+%ignore MultiplayerServer::Holdings;
 %include "multiplayer/MultiplayerServer.h"
 %template(ClientInfoList) std::vector<MultiplayerServer::ClientInfo>;
 

@@ -29,7 +29,9 @@ namespace
 const glm::vec4 kWhite(255.0f);
 const glm::vec4 kMessageBackground(0.05f, 0.1f, 0.125f, 1.0f);
 const glm::vec4 kWarningBackground(0.235f, 0.0f, 0.0f, 0.1f);
-const glm::ivec4 kMessageVertex(60, 0, 0, 100);
+// The message plane keeps the label's own colours, white on a dark band, and covers
+// most of what stands behind it so that the text reads over a bright volume too.
+const glm::ivec4 kMessageVertex(255, 255, 255, 230);
 const glm::ivec4 kClearVertex(0, 0, 0, 0);
 const glm::ivec4 kScaleBarColour(220, 220, 220, 255);
 constexpr int kLabelMargin = 20;
@@ -128,6 +130,7 @@ bool HUD::IsShown(const GUIElement* element)
 
 void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background)
 {
+    m_messageText = text;
     ILabelTextureFactory* factory = m_host.GetLabelTextureFactory();
     if (!factory)
         return;

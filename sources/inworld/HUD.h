@@ -81,6 +81,8 @@ public:
     uint64_t GetScaleBarBuildCount() const { return m_scaleBar.builds; }
     // Length of the last warning shown, in milliseconds (0: none yet).
     int GetWarningDuration() const { return m_warningDuration; }
+    // The text of the last message or warning shown.
+    const std::string& GetMessageText() const { return m_messageText; }
 
     // The number a scale bar of length v (in its unit) shows: the nearest ten from
     // 100, the nearest five from 10, else v rounded.
@@ -124,6 +126,7 @@ private:
     std::shared_ptr<TQ::Texture> m_warningIcon;
     std::shared_ptr<TQ::Texture> m_messageTexture;
     glm::ivec2 m_messageSize{0};
+    std::string m_messageText;
     ScaleBar m_scaleBar;
     glm::ivec2 m_dpi{72, 72};
     uint64_t m_warningStart = 0;

@@ -13,13 +13,35 @@
 #include <cmath>
 #include <set>
 
-ScreenSaver::ScreenSaver(IDisplayViews& views, IScreenSaverHost& host) : m_views(views), m_host(host) {}
+ScreenSaver::ScreenSaver(IDisplayViews& views, IScreenSaverHost& host) : m_views(views), m_host(host)
+{
+    // A host's call before the first frame is then already told apart.
+    m_frameThread.Note();
+}
 
 void ScreenSaver::SetIsExhibitMode(bool on)
 {
-    m_isExhibitMode = on;
+    m_isExhibitMode.store(on);
     if (!on)
         return;
+    // The tools and the display belong to the frame that may be using them now.
+    if (!m_frameThread.IsCurrent())
+    {
+        m_pendingSwitches.fetch_add(1);
+        return;
+    }
+    ShowExhibitTools();
+}
+
+void ScreenSaver::RunDeferredWork()
+{
+    m_frameThread.Note();
+    for (int pending = m_pendingSwitches.exchange(0); pending > 0; --pending)
+        ShowExhibitTools();
+}
+
+void ScreenSaver::ShowExhibitTools()
+{
     if (m_toolchain)
         m_toolchain->SelectDefaultTools();
     else if (!m_loggedNoToolchain)

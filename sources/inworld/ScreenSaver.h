@@ -1,7 +1,10 @@
 #pragma once
 
+#include "utilities/FrameThread.h"
+
 #include <glm/vec3.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +59,8 @@ public:
 // The exhibit mode for unattended shows and its screen saver: while exhibit mode is
 // on the application calls Update every frame; a headset left still for 15 seconds
 // starts the intro and a rotation through the library's exhibit projects, and a
-// move of the head stops it. Frame thread only.
+// move of the head stops it. Frame thread only, except the exhibit switch and the
+// two questions, which the host may call from its own thread.
 class ScreenSaver
 {
 public:
@@ -70,16 +74,22 @@ public:
     // The configuration string of comma-separated keywords that exhibit notes carry.
     static constexpr const char* kKeywordsVariable = "exhibitModeKeywords";
 
+    // Built on the frame's thread.
     ScreenSaver(IDisplayViews& views, IScreenSaverHost& host);
 
     // The application hands its toolchain over once it has built it.
     void SetToolchain(std::shared_ptr<IDefaultToolSelector> toolchain) { m_toolchain = std::move(toolchain); }
     // On: the default tools on both hands and views 1 and 4 hidden, every time it is
-    // switched on. Off stores the flag only; the screen saver's own state stays.
+    // switched on. Off stores the flag only; the screen saver's own state stays. The
+    // flag changes at once; from a thread other than the frame's, the tools and views
+    // change at the start of the next frame.
     void SetIsExhibitMode(bool on);
-    bool GetIsExhibitMode() const { return m_isExhibitMode; }
+    bool GetIsExhibitMode() const { return m_isExhibitMode.load(); }
     // The screen saver runs.
-    bool GetIsScreenSaverOn() const { return m_isActive; }
+    bool GetIsScreenSaverOn() const { return m_isActive.load(); }
+    // At the start of every frame: notes the frame's thread and carries out the
+    // switches that another thread asked for since the last frame, in their order.
+    void RunDeferredWork();
 
     // dt in seconds.
     void Update(float dt);
@@ -94,15 +104,20 @@ public:
 private:
     void Start();
     void Wake();
+    // The default tools on both hands, views 1 and 4 hidden; frame thread.
+    void ShowExhibitTools();
 
     IDisplayViews& m_views;
     IScreenSaverHost& m_host;
     std::shared_ptr<IDefaultToolSelector> m_toolchain;
-    bool m_isExhibitMode = false;
+    std::atomic<bool> m_isExhibitMode{false};
+    FrameThread m_frameThread;
+    // Switches on from another thread that the next frame carries out.
+    std::atomic<int> m_pendingSwitches{0};
     bool m_loggedNoToolchain = false;
     glm::vec3 m_restingHead = glm::vec3(0.0f);
     float m_activeTime = 0.0f;
     float m_idleTime = 0.0f;
-    bool m_isActive = false;
+    std::atomic<bool> m_isActive{false};
     bool m_lastHeadsetWorn = false;
 };

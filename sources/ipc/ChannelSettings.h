@@ -23,6 +23,11 @@ constexpr int kDefaultRecordingStartWaitSeconds = 60;
 // on: the listener at its stop flag, both at whether the peer is still there.
 constexpr int kReceiveTimeoutMs = 100;
 constexpr int kSendTimeoutMs = 100;
+// The application holds one connection at a time. A connection that comes while it
+// still holds another waits this long for that one to go before it is turned away: a
+// program that connects anew for each request finds the previous connection being let
+// go, not held.
+constexpr int kPeerHandOverMs = 1000;
 
 // The transport address of kAddress; false with the reason when there is no usable
 // folder for it.

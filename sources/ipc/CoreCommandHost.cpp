@@ -196,10 +196,14 @@ bool CoreCommandHost::GetRenderSettings(Json::Value& settings)
 
 bool CoreCommandHost::SetRenderSettings(const Json::Value& settings)
 {
-    RenderSchemes* schemes = CurrentRenderSchemes(m_core);
+    VoxelProject* project = BaseProject::ToVoxelProject(m_core.GetProject());
+    RenderSchemes* schemes = project ? project->GetRenderSchemes() : nullptr;
     if (!schemes)
         return false;
     schemes->Deserialize(settings);
+    // The room draws the project the same way; without this the room's settings would
+    // also take the loaded ones back here at its next change.
+    project->ShareShaderSettings();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/ProjectReplacement.h"
+#include "projectfileio/ProjectStaging.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -21,7 +22,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -44,23 +47,10 @@ struct Request
     std::string EntryPath() const { return (ProjectFolder() / (name + ".zvg")).string(); }
 };
 
-bool Exists(const fs::path& path)
-{
-    boost::system::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
 bool IsFolder(const fs::path& path)
 {
     boost::system::error_code error;
     return fs::is_directory(path, error);
-}
-
-bool RemoveAll(const fs::path& path)
-{
-    boost::system::error_code error;
-    fs::remove_all(path, error);
-    return !error && !Exists(path);
 }
 
 // The leading number of a text; nothing when it does not begin with one.
@@ -74,12 +64,11 @@ std::optional<float> LeadingNumber(const std::string& text)
     return value;
 }
 
-// Removes the earlier project of the name. Open projects may hold its files: when
-// the first try fails they are closed on the frame thread and it is tried once more.
-bool RemoveEarlierProject(IpcCommand& command, const fs::path& folder)
+// Closes the application's projects on the frame thread, as a project open in it
+// would otherwise keep the files of the one it replaces in use, and waits for that.
+// False when there is no frame thread (the reply has said so and ended).
+bool CloseOpenProjects(IpcCommand& command)
 {
-    if (!Exists(folder) || RemoveAll(folder))
-        return true;
     auto closed = std::make_shared<std::atomic<bool>>(false);
     const bool pushed = command.RunAsFrameJob([closed](IpcCommand& self) {
         self.Host().CloseProjectsAndResetMenus();
@@ -90,7 +79,7 @@ bool RemoveEarlierProject(IpcCommand& command, const fs::path& folder)
     const std::chrono::seconds limit(ChannelSettings::GetWaitSeconds(
         ChannelSettings::kOpenProjectWaitSetting, ChannelSettings::kDefaultOpenProjectWaitSeconds));
     IpcCommand::WaitUntil([&closed]() { return closed->load(); }, kCloseProjectsPoll, limit);
-    return RemoveAll(folder);
+    return true;
 }
 
 // Sets the voxel size of the new project from its "x,y,z" text; frame thread.
@@ -128,13 +117,24 @@ void FinishProject(IpcCommand& command, const Request& request, const std::strin
     command.Host().RefreshProjectList();
 }
 
-// Converts the stack into the new project; background worker.
-void ConvertStack(IpcCommand& command, const Request& request)
+// The end of the line that says a creation failed: what became of the project that stood there.
+std::string WhatWasLeft(const ProjectIO::ProjectStaging& staging)
 {
-    ProjectIO::Project project = ProjectIO::CreateProject(request.outputFolder, request.name, false);
-    if (!fs::exists(request.EntryPath()))
+    return staging.Target().Exists() ? "; the earlier project was left as it was." : "";
+}
+
+// Converts the stack into a new project beside its place and moves it there once it
+// is whole; background worker.
+void ConvertStack(IpcCommand& command, const Request& request, ProjectIO::ProjectStaging& staging)
+{
+    ProjectIO::Project project = ProjectIO::CreateProject(staging.StagingFolder(), request.name, false);
+    if (project.GetPathToZvgFile().empty() || !fs::exists(project.GetPathToZvgFile()))
+    {
+        project.Close();
+        staging.Abandon();
         return command.ReplyAndFinish("Could not create the project \"" + request.name + "\" in \"" +
                                       request.outputFolder.string() + "\".");
+    }
 
     std::string dataType;
     bool converted = false;
@@ -152,6 +152,7 @@ void ConvertStack(IpcCommand& command, const Request& request)
         if (!input.Valid())
         {
             project.Close();
+            staging.Abandon();
             return command.ReplyAndFinish("Could not read the image files of \"" + request.referenceFile + "\"." +
                                           (failure.empty() ? "" : " " + failure));
         }
@@ -184,7 +185,30 @@ void ConvertStack(IpcCommand& command, const Request& request)
     }
     project.Close();
     if (!converted)
-        return command.ReplyAndFinish("Could not create the project \"" + request.name + "\": " + failure);
+    {
+        staging.Abandon();
+        return command.ReplyAndFinish("Could not create the project \"" + request.name + "\": " + failure +
+                                      WhatWasLeft(staging));
+    }
+
+    // The earlier project may be open in the application, which would go on using its
+    // files (and share them with the new project's handle): it is closed first.
+    if (staging.TargetIsOpen())
+    {
+        if (!CloseOpenProjects(command))
+            return staging.Abandon();
+        if (staging.TargetIsOpen())
+        {
+            staging.Abandon();
+            return command.ReplyAndFinish("Could not create the project \"" + request.name + "\": the project at \"" +
+                                          staging.TargetFolder().string() + "\" is still open elsewhere" +
+                                          WhatWasLeft(staging));
+        }
+    }
+    std::string error;
+    if (!staging.Replace(error))
+        return command.ReplyAndFinish("Could not create the project \"" + request.name + "\": " + error +
+                                      WhatWasLeft(staging));
     command.Reply("Finished creating project.");
 
     command.RunAsFrameJob(
@@ -210,9 +234,10 @@ void CreateProjectCommand::Execute(const void* data, size_t size)
     if (!IsFolder(request.outputFolder))
         return ReplyAndFinish("The output folder \"" + fields[1] + "\" could not be found.");
     const fs::path folder = request.ProjectFolder();
-    if (!ProjectIO::MayReplaceProject(folder, request.name, false))
-        return ReplyAndFinish("\"" + folder.string() + "\" exists and is not a project named " + request.name +
-                              "; it was left as it is.");
+    const std::string notAProject =
+        "\"" + folder.string() + "\" exists and is not a project named " + request.name + "; it was left as it is.";
+    if (ProjectIO::InspectReplacementTarget(folder, request.name).Refused())
+        return ReplyAndFinish(notAProject);
     if (!TQ::FileSystem::IsFile(request.referenceFile, TQ::Location::WorkingDir))
         return ReplyAndFinish("The file at \"" + request.referenceFile + "\" could not be found.");
     DirectoryDescription description;
@@ -221,15 +246,27 @@ void CreateProjectCommand::Execute(const void* data, size_t size)
         return ReplyAndFinish("The format of the specified files is not yet supported for project creation.");
     request.files = description.GetFileList();
 
-    // Only now that the request is known to be good does the earlier project go.
-    if (!RemoveEarlierProject(*this, folder))
+    // The new project is made beside the earlier one, which it replaces only once it
+    // is whole; one creation or conversion into the place at a time.
+    auto staging = std::make_shared<ProjectIO::ProjectStaging>(request.outputFolder, request.name);
+    std::string holder, error;
+    switch (staging->Begin("the engine, creating " + folder.string() + " for a host", holder, error))
     {
-        // Without a frame thread the reply has said why already.
-        if (!IsFinished())
-            ReplyAndFinish("Could not remove the earlier project at \"" + folder.string() + "\".");
-        return;
+    case ProjectIO::ProjectStaging::Result::Staged:
+        break;
+    case ProjectIO::ProjectStaging::Result::Busy:
+        return ReplyAndFinish("Could not create the project \"" + request.name + "\": another conversion into \"" +
+                              folder.string() + "\" is running" + (holder.empty() ? "" : " (" + holder + ")") + ".");
+    case ProjectIO::ProjectStaging::Result::LockFailed:
+        return ReplyAndFinish("Could not create the project \"" + request.name + "\": \"" + folder.string() +
+                              "\" could not be locked: " + error + ".");
+    case ProjectIO::ProjectStaging::Result::Refused:
+        return ReplyAndFinish(notAProject);
+    case ProjectIO::ProjectStaging::Result::Unwritable:
+        return ReplyAndFinish("Could not create the project \"" + request.name + "\" in \"" +
+                              request.outputFolder.string() + "\".");
     }
 
     Reply("Found " + std::to_string(request.files.size()) + " file(s) from which to create the project.");
-    RunInBackground([request](IpcCommand& self) { ConvertStack(self, request); });
+    RunInBackground([request, staging](IpcCommand& self) { ConvertStack(self, request, *staging); });
 }

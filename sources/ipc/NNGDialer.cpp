@@ -84,22 +84,30 @@ int NNGDialer::SendMessage(void* data, size_t size)
         Print("ERROR: Failed to send message via NNG.\n");
         return -1;
     }
-    return ReadReply();
+    // The request went out on the connection there now. The dialer connects again by
+    // itself when a connection closes, so the reply is awaited from this connection
+    // alone: one that comes in its place never answers this request.
+    return ReadReply(m_peers.CurrentPeer());
 }
 
-int NNGDialer::ReadReply()
+int NNGDialer::ReadReply(uint32_t pipe)
 {
     const int timeoutSeconds = ChannelSettings::GetReplyTimeoutSeconds();
     auto lastMessage = std::chrono::steady_clock::now();
+    bool answered = false;
     for (;;)
     {
         nng_msg* message = nullptr;
         const int result = nng_recvmsg(m_socket, &message, 0);
         if (result == NNG_ETIMEDOUT)
         {
-            if (!m_peers.HasPeer())
+            if (pipe == 0 || !m_peers.IsPresent(pipe))
             {
-                Print("ERROR: Zovista closed the connection before the reply ended.\n");
+                // Without a line of the reply the request may never have been read:
+                // the application turns a connection away while it holds another.
+                Print(answered ? "ERROR: Zovista closed the connection before the reply ended.\n"
+                               : "ERROR: Zovista closed the connection before answering; the request may not "
+                                 "have reached it.\n");
                 return -1;
             }
             if (timeoutSeconds > 0 &&
@@ -117,6 +125,7 @@ int NNGDialer::ReadReply()
             return -1;
         }
         lastMessage = std::chrono::steady_clock::now();
+        answered = true;
         const char* text = static_cast<const char*>(nng_msg_body(message));
         const size_t length = nng_msg_len(message);
         const bool end = length >= 2 && text[0] == '\t' && text[1] == '\0';

@@ -5,6 +5,7 @@
 #include <nng/nng.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A script's end of the local channel: connects to the running application, sends
@@ -22,13 +23,17 @@ public:
     bool Connect();
     // Sends the id (32-bit little-endian) and the text as they are; the application
     // drops the request's last byte, so the text ends with a terminator of its own.
-    // 0 when the request went out and the whole reply came back, -1 otherwise.
+    // 0 when the request went out and the whole reply came back, -1 otherwise: also
+    // when the connection that carried the request closes before the reply ends, as
+    // it does when the application turns the connection away because another program
+    // holds the channel.
     int SendMessage(int id, const std::string& text);
     // Sends the caller's bytes (id and payload) unchanged and reads the reply.
     int SendMessage(void* data, size_t size);
 
 private:
-    int ReadReply();
+    // The reply to the request that went out on the connection with this id.
+    int ReadReply(uint32_t pipe);
 
     bool m_valid = false;
     bool m_socketOpen = false;

@@ -51,7 +51,9 @@ bool NNGListener::SetUp()
     const bool resolved = ChannelSettings::ResolveAddress(address, reason);
     nng_listener listener = NNG_LISTENER_INITIALIZER;
     // The socket file is the user's alone, and peers of other users are turned away.
-    if (!resolved || !m_peers.Watch(m_socket, true) || nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
+    const std::chrono::milliseconds handOver(ChannelSettings::kPeerHandOverMs);
+    if (!resolved || !m_peers.Watch(m_socket, true, handOver) ||
+        nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
         nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0 || nng_listener_start(listener, 0) != 0)
     {
         // The engine runs on without its script channel (another engine may hold the
@@ -76,6 +78,7 @@ bool NNGListener::SetUp()
 NNGListener::~NNGListener()
 {
     m_stop = true;
+    m_peers.StopHandOver();
     if (m_thread.joinable())
         m_thread.join();
     // Closing removes the socket file; the peers' callbacks have run by its end.
@@ -100,12 +103,13 @@ void NNGListener::ListenLoop()
             continue;
         std::vector<uint8_t> request(static_cast<const uint8_t*>(nng_msg_body(message)),
                                      static_cast<const uint8_t*>(nng_msg_body(message)) + nng_msg_len(message));
+        const uint32_t peer = nng_pipe_id(nng_msg_get_pipe(message));
         nng_msg_free(message);
-        Serve(request.data(), request.size());
+        Serve(request.data(), request.size(), peer);
     }
 }
 
-void NNGListener::Serve(const uint8_t* request, size_t size)
+void NNGListener::Serve(const uint8_t* request, size_t size, uint32_t peer)
 {
     std::shared_ptr<NNGCommand> command;
     if (size < kIdSize || size > kMaxRequestSize)
@@ -130,28 +134,29 @@ void NNGListener::Serve(const uint8_t* request, size_t size)
         }
         // A reply cut short by the listener's end or the peer's going gets no end
         // marker: the script must not take it for a whole one.
-        if (executed && !Relay(*command))
+        if (executed && !Relay(*command, peer))
             return;
     }
-    SendLine(kEndMarker);
+    SendLine(kEndMarker, peer);
 }
 
-bool NNGListener::Relay(NNGCommand& command)
+bool NNGListener::Relay(NNGCommand& command, uint32_t peer)
 {
     while (!command.IsDone())
     {
-        if (m_stop || !m_peers.HasPeer())
+        // A peer that came after this one has gone gets none of this reply.
+        if (m_stop || !m_peers.IsPresent(peer))
             return false;
         if (command.HasMessage())
-            SendLine(command.PopMessage());
+            SendLine(command.PopMessage(), peer);
         std::this_thread::sleep_for(kRelayPace);
     }
     return true;
 }
 
-void NNGListener::SendLine(const std::string& line)
+void NNGListener::SendLine(const std::string& line, uint32_t peer)
 {
-    if (m_peers.Send(m_socket, line.c_str(), line.size() + 1, &m_stop))
+    if (m_peers.Send(m_socket, line.c_str(), line.size() + 1, &m_stop, peer))
         return;
     std::printf("ERROR: Failed to send message via NNG.\n");
     std::fflush(stdout);

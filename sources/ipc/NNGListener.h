@@ -18,7 +18,9 @@ class NNGCommand;
 // served by a thread of its own. Each request (a 32-bit little-endian command id and
 // the command's payload) becomes an NNGCommand; the thread relays the command's
 // reply lines as they appear and closes the reply with the end marker, a lone tab.
-// Only processes of the same user may connect.
+// Only processes of the same user may connect, one at a time: a connection that comes
+// while another is held waits a moment for that one to go, and is turned away when it
+// stays.
 class NNGListener
 {
 public:
@@ -47,12 +49,13 @@ public:
 
 private:
     bool SetUp();
-    void Serve(const uint8_t* request, size_t size);
+    // The request came on the connection with the id peer; the reply goes to it alone.
+    void Serve(const uint8_t* request, size_t size, uint32_t peer);
     // Passes the command's lines on until it is done (true), or until the peer has
     // gone or the listener stops (false).
-    bool Relay(NNGCommand& command);
+    bool Relay(NNGCommand& command, uint32_t peer);
     // One reply message: the text and its NUL.
-    void SendLine(const std::string& line);
+    void SendLine(const std::string& line, uint32_t peer);
 
     Core* m_core;
     CommandFactory m_factory;

@@ -8,6 +8,7 @@
 
 class GeometryRenderer;
 class ITransformation;
+class VoxelProject;
 
 namespace StateSync
 {
@@ -74,6 +75,8 @@ public:
 
     // The time points of the main (attached false) or attached project.
     virtual bool HasVolumeProject(bool /*attached*/) const { return false; }
+    // Which of the two a project is: 0 the main project, 1 the attached one, -1 neither.
+    virtual int GetProjectSlot(const VoxelProject* /*project*/) const { return -1; }
     virtual float GetFrameHz(bool /*attached*/) const { return 0.0f; }
     virtual int GetFrameCount(bool /*attached*/) const { return 0; }
     virtual void LoadFrame(bool /*attached*/, int /*frame*/) {}

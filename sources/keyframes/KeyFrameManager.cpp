@@ -30,6 +30,16 @@ int32_t RoundDownToTenthSecond(int32_t time)
     return time - time % 100;
 }
 
+// The rotation handle's axis in the world: its third rotation column, or the
+// project's -Z axis while that is no number (before any spin axis was set).
+glm::vec3 HandleAxis(const glm::mat4& handle, const ITransformation& transformation)
+{
+    const glm::vec3 axis = glm::normalize(glm::vec3(handle[2]));
+    if (!std::isnan(axis.x))
+        return axis;
+    return glm::normalize(glm::vec3(transformation.GetCorrectedTransform() * glm::vec4(0, 0, -1, 0)));
+}
+
 // Times near the end of the range stay on it instead of wrapping.
 int32_t ClampToTime(int64_t time)
 {
@@ -117,9 +127,7 @@ void KeyFrameManager::UpdateRotationHandle()
         if (GeometryRenderer* renderer = m_host->GetProjectGeometryRenderer())
         {
             const glm::ivec3 accent(m_host->GetAccentColor() * 255.0f);
-            glm::vec3 d = glm::normalize(glm::vec3(handle[2]));
-            if (std::isnan(d.x))
-                d = glm::normalize(glm::vec3(transformation->GetCorrectedTransform() * glm::vec4(0, 0, -1, 0)));
+            const glm::vec3 d = HandleAxis(handle, *transformation);
             if (held)
                 renderer->AddVertex(p, 0.007f, glm::ivec4(255, 175, 0, 255));
             renderer->AddOpaqueVertex(p, 0.005f, accent);
@@ -379,12 +387,17 @@ void KeyFrameManager::RecoverStrideAndFoveation(bool attached)
     }
 }
 
+int KeyFrameManager::GetProjectSlot(const VoxelProject* project) const
+{
+    return m_host ? m_host->GetProjectSlot(project) : -1;
+}
+
 glm::vec3 KeyFrameManager::GetRotationDirection() const
 {
     ITransformation* transformation = m_host && m_host->HasProject() ? m_host->GetProjectTransformation() : nullptr;
     if (!transformation)
         return glm::vec3(0.0f);
-    const glm::vec4 axis(glm::vec3(m_host->GetHandleTransform()[2]), 0.0f);
+    const glm::vec4 axis(HandleAxis(m_host->GetHandleTransform(), *transformation), 0.0f);
     return glm::normalize(glm::vec3(transformation->GetCorrectedInverseTransform() * axis));
 }
 

@@ -71,6 +71,9 @@ public:
     // high-quality capture.
     void SaveStrideAndFoveation(bool attached);
     void RecoverStrideAndFoveation(bool attached);
+    // The slot of the two above that a project of the application takes: 0 the main
+    // project, 1 the attached one, -1 a project the application does not hold.
+    int GetProjectSlot(const VoxelProject* project) const;
 
     CameraTrack& GetCameraTrack() const { return *m_cameraTrack; }
     WorldStateTrack& GetWorldStateTrack() const { return *m_worldStateTrack; }

@@ -166,7 +166,8 @@ void ColorSwitchMenuState::Update(float)
         if (!endPoint)
             continue;
         const glm::vec2 q = endPoint->GetPosition();
-        const bool outside = q.x > k.x - s.x + kCorridorMargin || q.x < b.x + t.x + kCorridorMargin ||
+        // The corridor reaches over the colour rows, onto which a user drops the end.
+        const bool outside = q.x > k.x + s.x + kCorridorMargin || q.x < b.x + t.x + kCorridorMargin ||
                              q.y > k.y + s.y + kCorridorMargin || q.y < k.y - s.y - kCorridorMargin;
         if (outside)
         {

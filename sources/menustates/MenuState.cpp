@@ -36,6 +36,9 @@ void MenuState::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
         // handles it, so it is no unknown event.
         if (MenuStateMachine::IsPanelAction(event.action) || MenuStateMachine::IsPageNotice(event.action))
             return;
+        // A button without an action (the navigation bar's "Export") asks for nothing.
+        if (event.action.empty())
+            return;
         LogMessage(LogWarning, "Unknown event: %s", event.action.c_str());
         LogSourceLocation(m_sourceFile.c_str(), m_sourceLine);
         return;

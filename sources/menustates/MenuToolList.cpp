@@ -17,8 +17,14 @@ constexpr float kColumnPitch = 129.0f;
 constexpr float kFirstColumn = 65.0f;
 constexpr float kRowPitch = 211.0f;
 constexpr float kFirstRow = 85.0f;
-// The position that sits alone, left of the first row.
-constexpr size_t kCornerPosition = 21;
+// From this position on the tools fill full rows below row 4, seven to a row: the
+// panel has room for one more row there, and none above the first row or to the
+// right of the seventh column.
+constexpr size_t kFirstFullRowPosition = 21;
+constexpr int kFullRowColumns = 7;
+constexpr int kFirstFullRow = 5;
+// The last row the panel shows; the tools after it are left out of the panel.
+constexpr int kLastRow = 5;
 
 // The row of a list position: rows 0 to 4 begin at positions 0, 2, 6, 11 and 14.
 int ToolListRow(size_t position, int row)
@@ -75,6 +81,7 @@ void MenuStateMachine::BuildToolList()
 
     int row = 0;
     int column = 0;
+    std::string leftOut;
     const std::vector<std::string> tools = m_host.ListMenuTools();
     for (size_t position = 0; position < tools.size(); ++position)
     {
@@ -82,26 +89,32 @@ void MenuStateMachine::BuildToolList()
         MenuTool tool;
         if (!m_host.FindMenuTool(true, name, false, tool))
             continue;
-        std::unique_ptr<GUIElement> button(templateButton->CloneTree());
-        if (!button)
-            continue;
-        const int newRow = ToolListRow(position, row);
-        if (newRow != row)
+        if (position < kFirstFullRowPosition)
         {
-            row = newRow;
-            column = 0;
-        }
-        if (position == kCornerPosition)
-        {
-            SetAnchorValue(*button, 2, -125.0f);
-            SetAnchorValue(*button, 3, kFirstColumn);
+            const int newRow = ToolListRow(position, row);
+            if (newRow != row)
+            {
+                row = newRow;
+                column = 0;
+            }
         }
         else
         {
-            SetAnchorValue(*button, 3, kFirstColumn + kColumnPitch * static_cast<float>(column));
-            ++column;
-            SetAnchorValue(*button, 2, kFirstRow + kRowPitch * static_cast<float>(row));
+            const size_t beyond = position - kFirstFullRowPosition;
+            row = kFirstFullRow + static_cast<int>(beyond / kFullRowColumns);
+            column = static_cast<int>(beyond % kFullRowColumns);
         }
+        if (row > kLastRow)
+        {
+            leftOut += (leftOut.empty() ? "\"" : ", \"") + tool.displayName + "\"";
+            continue;
+        }
+        std::unique_ptr<GUIElement> button(templateButton->CloneTree());
+        if (!button)
+            continue;
+        SetAnchorValue(*button, 3, kFirstColumn + kColumnPitch * static_cast<float>(column));
+        ++column;
+        SetAnchorValue(*button, 2, kFirstRow + kRowPitch * static_cast<float>(row));
         SetIconMaterial(button->FindChild("icon"), tool.icon);
         if (auto* label = dynamic_cast<GUILabel*>(button->FindChild("ToolButtomLabel")))
             label->SetText(ToolListLabel(position, tool.displayName), true);
@@ -114,6 +127,9 @@ void MenuStateMachine::BuildToolList()
         m_toolListContainer->AddChild(button.release());
     }
     templateButton.reset();
+    if (!leftOut.empty())
+        LogOnce("ToolList.xml/full",
+                "The tool list panel has no room for " + leftOut + "; choose them from the tool selection menu");
 
     RefreshRestrictedTools();
     if (TQ::EventManager* manager = m_host.GetEventManager())

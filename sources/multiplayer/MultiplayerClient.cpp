@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "network/Discovery.h"
+#include "network/JoinHandshake.h"
 #include "network/PacketBody.h"
 #include "network/PacketManager.h"
 #include "network/TCPPacketManager.h"
@@ -19,6 +20,7 @@
 #include <stdexcept>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -133,6 +135,9 @@ void MultiplayerClient::Connect(const ServerInfo& info, const std::string& acces
     m_state = Connected;
     m_lastReceiveTime = Now();
     m_sequences.Reset();
+    // The server gives a slot only to a client that answers its challenge.
+    m_joined = false;
+    m_joinRequested = false;
     // Snapshot ids are the server's own: another server's states are no base for deltas.
     ResetReceiving();
     LogMessage(LogInfo, "%lu\n", static_cast<unsigned long>(info.address));
@@ -142,6 +147,7 @@ void MultiplayerClient::Disconnect()
 {
     m_server = ServerInfo();
     m_state = Idle;
+    m_joined = false;
     m_userId = -1;
     if (m_udpTransport)
         m_udpTransport->Close();
@@ -355,7 +361,10 @@ void MultiplayerClient::Update(float frameSeconds)
         case Paused:
             if (Now() - m_lastReceiveTime <= kSilenceSeconds)
             {
-                SendToServer();
+                if (m_joined)
+                    SendToServer();
+                else
+                    AskToJoin();
             }
             else
             {
@@ -414,6 +423,36 @@ void MultiplayerClient::SendToServer()
             m_udpTransport->SendPacket(packet);
         m_awaitingAck.push_back(packet);
     }
+}
+
+void MultiplayerClient::AskToJoin()
+{
+    if (m_pendingPacket.Valid())
+    {
+        PushUpdatePacket(m_pendingPacket);
+        OpenPendingPacket();
+    }
+    while (m_outgoingQueue.size() > kHistoryLength)
+        m_outgoingQueue.pop_front();
+    if (m_joinRequested && m_time - m_lastJoinRequest < kJoinRetrySeconds)
+        return;
+    m_joinRequested = true;
+    m_lastJoinRequest = m_time;
+    const Network::Datagram request = Network::BuildJoinRequest();
+    if (m_udpTransport)
+        m_udpTransport->SendPacket(Addressed(Network::Packet(request.data(), request.size())));
+}
+
+void MultiplayerClient::AnswerChallenge(const Network::Packet& packet)
+{
+    const std::optional<Network::JoinCookie> cookie = Network::ReadJoinCookie(packet.GetData(), packet.GetLength());
+    if (!cookie || m_joined || (m_state != Connected && m_state != Paused))
+        return;
+    // From the same address and port as the request: the cookie is theirs.
+    const Network::Datagram answer = Network::BuildJoinRequest(*cookie);
+    m_lastJoinRequest = m_time;
+    if (m_udpTransport)
+        m_udpTransport->SendPacket(Addressed(Network::Packet(answer.data(), answer.size())));
 }
 
 void MultiplayerClient::RecordQueue()

@@ -80,6 +80,9 @@ public:
     static constexpr size_t kHistoryLength = 33;
     // The voice capture's block: 1354 samples of 16 bits.
     static constexpr size_t kVoiceSamples = 1354;
+    // Seconds of the session clock between join requests while the server has not
+    // admitted the client (Network::JoinCookies).
+    static constexpr double kJoinRetrySeconds = 0.2;
 
     explicit MultiplayerClient(StateSync::WorldState* worldState);
     virtual ~MultiplayerClient();
@@ -102,6 +105,8 @@ public:
     void Record(TQ::FileHandle file);
     const std::set<std::string>& GetRecordedProjects() const { return m_recordedProjects; }
     const ServerInfo& GetServer() const { return m_server; }
+    // True once the server has admitted the client after its join request.
+    bool IsJoined() const { return m_joined; }
 
     double GetTime() const { return m_time; }
     int32_t GetUserId() const { return m_userId; }
@@ -286,6 +291,10 @@ private:
     Network::Packet Addressed(Network::Packet packet) const;
     void AppendToRecording(const char* bytes, size_t size);
     void SendToServer();
+    // Before the server has admitted the client: asks to join, and holds the
+    // frame's datagrams (the newest kHistoryLength of them) until it is admitted.
+    void AskToJoin();
+    void AnswerChallenge(const Network::Packet& packet);
     void RecordQueue();
     void RequeueOrForget();
     void ReapplyUnacknowledged();
@@ -311,6 +320,10 @@ private:
     std::deque<Network::Packet> m_outgoingQueue;
     std::deque<Network::Packet> m_awaitingAck;
     ServerInfo m_server;
+    // The join handshake: admitted by the server, and when the last request went.
+    bool m_joined = false;
+    double m_lastJoinRequest = 0.0;
+    bool m_joinRequested = false;
     std::set<std::string> m_recordedProjects;
     std::pair<bool, bool> m_areMenusDirty{false, false};
     bool m_isMuted = false;

@@ -107,6 +107,14 @@ void MultiplayerClient::ProcessUDPPacket(const Network::Packet& packet)
     if (!Network::HasPacketTag(data, size))
         return;
     const UDPPacketHeader header = Network::ReadPacketHeader(data, size);
+    // The answer to a join request tells nothing of the room, and does not show
+    // that the server will have the client: only an admission keeps it connected.
+    if (header.type == JoinChallenge)
+    {
+        if (packet.GetAddress() == m_server.address)
+            AnswerChallenge(packet);
+        return;
+    }
     m_clientSlots = header.clientSlots;
 
     if (header.type == DiscoveryReply)
@@ -116,6 +124,9 @@ void MultiplayerClient::ProcessUDPPacket(const Network::Packet& packet)
     }
     if (packet.GetAddress() != m_server.address)
         return;
+    // The server sends these only to the clients it admitted.
+    if (header.type == WorldStateUpdate || header.type == KeepAlive || header.type == StateRecords)
+        m_joined = true;
     if (m_state == Connected || m_state == Paused)
         m_lastReceiveTime = Now();
     if (header.type == StateRecords)

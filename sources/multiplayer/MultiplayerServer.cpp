@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <optional>
 
 namespace
 {
@@ -78,6 +80,7 @@ MultiplayerServer::TransportFactory DefaultTransports(const Network::NetworkEndp
     factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
         TCPPacketManagerOptions options;
         options.acceptFilter = std::move(filter);
+        options.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
         auto tcp = std::make_shared<TCPPacketManager>(port, options);
         tcp->Reset();
         tcp->Listen();
@@ -86,6 +89,10 @@ MultiplayerServer::TransportFactory DefaultTransports(const Network::NetworkEndp
     factory.clearSendQueue = [](PacketManager& manager) {
         if (auto* tcp = dynamic_cast<TCPPacketManager*>(&manager))
             tcp->ClearSendQueue();
+    };
+    factory.closeConnection = [](PacketManager& manager, uint32_t address, uint16_t port) {
+        if (auto* tcp = dynamic_cast<TCPPacketManager*>(&manager))
+            tcp->CloseConnectionFrom(address, port);
     };
     return factory;
 }
@@ -144,6 +151,9 @@ void MultiplayerServer::Open(const std::string& name)
     LogMessage(LogInfo, "Starting server: %s", name.c_str());
     m_snapshotCounter = 0;
     m_worldState.Initialise();
+    const char* audio = m_worldState.m_userAudio.GetPointerConst();
+    m_lastVoice.assign(audio, audio + m_worldState.m_userAudio.GetSize());
+    m_voiceTicksLeft.fill(0);
 }
 
 void MultiplayerServer::Stop()
@@ -214,6 +224,7 @@ void MultiplayerServer::Tick(double seconds)
 {
     ReportStatus(seconds);
     const uint32_t previousSlots = m_clientSlots;
+    m_challengesThisTick = 0;
 
     // A presenter who has left hands the room back.
     const uint8_t presenter = GetPresenter();
@@ -227,6 +238,7 @@ void MultiplayerServer::Tick(double seconds)
     if (m_stop.load())
         return;
     TimeOutClients();
+    ExpireHeldInput();
     Spin(seconds);
 
     std::shared_ptr<const Snapshot> sent = TransmitToClients();
@@ -249,8 +261,45 @@ void MultiplayerServer::Tick(double seconds)
 
     ++m_snapshotCounter;
     TakeSnapshot(std::move(sent));
-    while (m_pendingAcks.size() > kHistoryLength)
-        m_pendingAcks.pop_front();
+    KeepPendingAcksWithinBounds();
+    UpdateHoldings();
+}
+
+void MultiplayerServer::KeepPendingAcksWithinBounds()
+{
+    // Each client's newest kHistoryLength messages wait: older ones could not serve
+    // as a base any more. Those of clients that left never will be acknowledged.
+    std::erase_if(m_pendingAcks, [this](const auto& entry) { return !m_clients.contains(entry.first); });
+    for (auto& [key, pending] : m_pendingAcks)
+        while (pending.size() > kHistoryLength)
+            pending.pop_front();
+}
+
+void MultiplayerServer::UpdateHoldings()
+{
+    Holdings holdings;
+    holdings.clients = m_clients.size();
+    for (const auto& [key, joiner] : m_fragmentGroups)
+    {
+        holdings.fragmentGroups += joiner.GetHeldGroups();
+        holdings.fragmentBytes += joiner.GetHeldBytes();
+    }
+    holdings.tcpStreams = m_tcpStreams.size();
+    for (const auto& [key, stream] : m_tcpStreams)
+        holdings.tcpPendingBytes += stream.collector.GetPending();
+    for (const auto& [key, pending] : m_pendingAcks)
+        holdings.pendingAcks += pending.size();
+    holdings.snapshots = m_snapshots.size();
+    if (m_udpManager)
+        holdings.udp = m_udpManager->GetQueueSizes();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdings = holdings;
+}
+
+MultiplayerServer::Holdings MultiplayerServer::GetHoldings()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_holdings;
 }
 
 void MultiplayerServer::ReportStatus(double seconds)
@@ -331,9 +380,15 @@ MultiplayerServer::ClientRecord* MultiplayerServer::AddClient(uint64_t key, uint
         ++slot;
     if (slot >= StateSync::kUserSlots)
     {
-        LogMessage(LogWarning, "S: Could not connect client, all slots full: IP: %s Port: %d",
-                   ServerDottedAddress(address).c_str(), port);
-        ZVLOG_LOCATION();
+        // Once a second at most: a crowd at the door must not flood the log.
+        const int64_t now = Now();
+        if (now != m_slotsFullLogged)
+        {
+            m_slotsFullLogged = now;
+            LogMessage(LogWarning, "S: Could not connect client, all slots full: IP: %s Port: %d",
+                       ServerDottedAddress(address).c_str(), port);
+            ZVLOG_LOCATION();
+        }
         return nullptr;
     }
     ClientRecord* client = nullptr;
@@ -370,21 +425,18 @@ void MultiplayerServer::ProcessUDPPacket(Network::Packet packet)
 
     if (header.type == DiscoveryRequest)
     {
-        std::string name;
-        std::string accessCode;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            name = m_name;
-            accessCode = m_accessCode;
-        }
-        Reply(Network::BuildDiscoveryReply(name, accessCode), packet.GetAddress(), packet.GetPort());
+        AnswerDiscovery(packet);
         return;
     }
 
     const uint64_t key = EndpointKey(packet.GetAddress(), packet.GetPort());
     ClientRecord* client = FindClient(key);
-    if (!client)
-        client = AddClient(key, packet.GetAddress(), packet.GetPort());
+    if (header.type == JoinRequest)
+    {
+        TakeJoinRequest(packet, client);
+        return;
+    }
+    // An address that has not joined gets nothing and leaves nothing behind.
     if (!client)
         return;
 
@@ -424,33 +476,112 @@ void MultiplayerServer::ProcessUDPPacket(Network::Packet packet)
     }
     const auto joiner =
         m_fragmentGroups.try_emplace(key, Network::RecordJoiner::Form::FromClient).first;
-    if (const std::optional<std::vector<char>> record = joiner->second.Add(data, size))
+    std::optional<std::vector<char>> record;
+    try
+    {
+        record = joiner->second.Add(data, size, Now());
+    }
+    catch (...)
+    {
+        KeepFragmentsWithinBounds();
+        throw;
+    }
+    KeepFragmentsWithinBounds();
+    if (record)
     {
         TQ::FileHandle file = RecordFileOf(record->data(), record->size());
         ApplyRecord(file, client->slot, ignoreGlobalStates);
     }
 }
 
+void MultiplayerServer::KeepFragmentsWithinBounds()
+{
+    size_t held = 0;
+    for (const auto& [key, joiner] : m_fragmentGroups)
+        held += joiner.GetHeldBytes();
+    // The client that holds the most gives up its oldest group first.
+    while (held > kMaxFragmentBytes)
+    {
+        auto largest = m_fragmentGroups.end();
+        for (auto it = m_fragmentGroups.begin(); it != m_fragmentGroups.end(); ++it)
+            if (largest == m_fragmentGroups.end() || it->second.GetHeldBytes() > largest->second.GetHeldBytes())
+                largest = it;
+        const size_t freed = largest == m_fragmentGroups.end() ? 0 : largest->second.DropOldest();
+        if (freed == 0)
+            break;
+        held -= freed;
+    }
+}
+
+void MultiplayerServer::AnswerDiscovery(const Network::Packet& packet)
+{
+    // The reply is longer than the request: a budget keeps the server from being
+    // a useful amplifier toward a forged source address.
+    const int64_t now = Now();
+    if (now != m_discoverySecond)
+    {
+        m_discoverySecond = now;
+        m_discoveryReplies = 0;
+    }
+    if (m_discoveryReplies >= kMaxDiscoveryRepliesPerSecond)
+        return;
+    ++m_discoveryReplies;
+    std::string name;
+    std::string accessCode;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        name = m_name;
+        accessCode = m_accessCode;
+    }
+    Reply(Network::BuildDiscoveryReply(name, accessCode), packet.GetAddress(), packet.GetPort());
+}
+
+void MultiplayerServer::TakeJoinRequest(const Network::Packet& packet, const ClientRecord* client)
+{
+    const uint32_t address = packet.GetAddress();
+    const uint16_t port = packet.GetPort();
+    // A request shorter than the challenge gets none: the answer is never the larger.
+    const std::optional<Network::JoinCookie> cookie = Network::ReadJoinCookie(packet.GetData(), packet.GetLength());
+    if (!cookie)
+        return;
+    const int64_t now = Now();
+    if (m_joinCookies.Check(*cookie, address, port, now))
+    {
+        if (client)
+            return;
+        if (ClientRecord* admitted = AddClient(EndpointKey(address, port), address, port))
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            admitted->lastHeard = now;
+        }
+        return;
+    }
+    if (m_challengesThisTick >= kMaxChallengesPerTick)
+        return;
+    ++m_challengesThisTick;
+    Reply(Network::BuildJoinChallenge(m_joinCookies.Make(address, port, now)), address, port);
+}
+
 void MultiplayerServer::TakeAcknowledgements(ClientRecord& client, uint64_t key, uint32_t ack, uint32_t ackBitfield,
                                              bool advanceSnapshot)
 {
-    for (uint32_t i = 0; i <= 32; ++i)
-    {
-        if (i > 0 && (ackBitfield & (1u << (i - 1))) == 0)
-            continue;
-        const uint32_t target = ack - i;
-        for (auto it = m_pendingAcks.begin(); it != m_pendingAcks.end();)
-        {
-            if (it->key != key || it->sequence != target)
-            {
-                ++it;
-                continue;
-            }
-            if (advanceSnapshot)
-                client.ackedSnapshot = it->snapshotId;
-            it = m_pendingAcks.erase(it);
-        }
-    }
+    const auto found = m_pendingAcks.find(key);
+    if (found == m_pendingAcks.end())
+        return;
+    std::erase_if(found->second, [&](const PendingAck& pending) {
+        // ack itself, or ack - d - 1 for a set bit d.
+        const uint32_t distance = ack - pending.sequence;
+        const bool acknowledged = distance == 0 || (distance <= 32 && (ackBitfield & (1u << (distance - 1))) != 0);
+        if (!acknowledged)
+            return false;
+        // The newest snapshot acknowledged is the base: acknowledgements of older
+        // ones may come later or in the same datagram.
+        if (advanceSnapshot &&
+            (client.ackedSnapshot == 0 || static_cast<int32_t>(static_cast<uint32_t>(pending.snapshotId) -
+                                                               static_cast<uint32_t>(client.ackedSnapshot)) > 0))
+            client.ackedSnapshot = pending.snapshotId;
+        return true;
+    });
 }
 
 void MultiplayerServer::ApplyRecords(TQ::FileHandle& records, uint32_t slot, bool ignoreGlobalStates)
@@ -490,12 +621,17 @@ void MultiplayerServer::ProcessTCPPacket(Network::Packet packet, uint32_t slot)
     const uint32_t holder = m_slotAddresses[slot].load();
     if (packet.GetAddress() != 0 && packet.GetAddress() != holder)
         return;
+    const StreamKey key{slot, packet.GetAddress(), packet.GetPort()};
+    if (m_closedStreams.contains(key))
+        return;
     const uint8_t presenter = GetPresenter();
     const bool ignoreGlobalStates = presenter != 0 && presenter != slot;
-    Network::TCPMessageCollector& collector = m_tcpMessages[slot];
+    TCPStream& stream = m_tcpStreams[key];
+    const int64_t now = Now();
+    stream.lastPiece = now;
     try
     {
-        collector.Add(packet.GetData(), packet.GetLength(), [&](const char* bytes, size_t size) {
+        stream.collector.Add(packet.GetData(), packet.GetLength(), [&](const char* bytes, size_t size) {
             try
             {
                 TQ::FileHandle record = RecordFileOf(bytes, size);
@@ -509,10 +645,74 @@ void MultiplayerServer::ProcessTCPPacket(Network::Packet packet, uint32_t slot)
     }
     catch (const std::exception& error)
     {
-        // The stream cannot be framed any more; what follows starts a new message.
-        LogMessage(LogWarning, "S: The TCP stream of slot %u is out of step: %s", slot, error.what());
-        m_tcpMessages.erase(slot);
+        // A length no message of the protocol has: nothing after it can be framed.
+        CloseStream(key, error.what());
+        return;
     }
+    if (stream.collector.GetPending() == 0)
+    {
+        stream.messageStarted = 0;
+    }
+    else if (stream.messageStarted == 0)
+    {
+        stream.messageStarted = now;
+        stream.messageOrder = ++m_messageOrder;
+    }
+    KeepStreamsWithinBounds();
+}
+
+void MultiplayerServer::CloseStream(StreamKey key, const char* why)
+{
+    const auto [slot, address, port] = key;
+    LogMessage(LogWarning, "S: The TCP connection %s:%d of slot %u is closed: %s",
+               ServerDottedAddress(address).c_str(), port, slot, why);
+    m_tcpStreams.erase(key);
+    m_closedStreams[key] = Now();
+    if (slot < m_tcpManagers.size() && m_tcpManagers[slot] && m_transportFactory.closeConnection)
+        m_transportFactory.closeConnection(*m_tcpManagers[slot], address, port);
+}
+
+void MultiplayerServer::KeepStreamsWithinBounds()
+{
+    size_t pending = 0;
+    for (const auto& [key, stream] : m_tcpStreams)
+        pending += stream.collector.GetPending();
+    // The message that has been incomplete longest goes first.
+    while (pending > kMaxTCPPendingBytes)
+    {
+        auto oldest = m_tcpStreams.end();
+        for (auto it = m_tcpStreams.begin(); it != m_tcpStreams.end(); ++it)
+            if (it->second.collector.GetPending() > 0 &&
+                (oldest == m_tcpStreams.end() || it->second.messageOrder < oldest->second.messageOrder))
+                oldest = it;
+        if (oldest == m_tcpStreams.end())
+            break;
+        pending -= oldest->second.collector.GetPending();
+        CloseStream(oldest->first, "the server holds too many incomplete messages");
+    }
+}
+
+void MultiplayerServer::ExpireHeldInput()
+{
+    const int64_t now = Now();
+    for (auto& [key, joiner] : m_fragmentGroups)
+        joiner.DropOlderThan(now - kFragmentSeconds);
+    std::erase_if(m_fragmentGroups, [](const auto& entry) { return entry.second.GetHeldGroups() == 0; });
+
+    std::vector<StreamKey> stalled;
+    for (auto it = m_tcpStreams.begin(); it != m_tcpStreams.end();)
+    {
+        const TCPStream& stream = it->second;
+        const bool quiet = now - stream.lastPiece > kTCPStallSeconds;
+        if (quiet && stream.messageStarted != 0)
+            stalled.push_back(it->first);
+        // A quiet connection between messages needs no collector; a new piece makes one.
+        it = quiet && stream.messageStarted == 0 ? m_tcpStreams.erase(it) : std::next(it);
+    }
+    for (const StreamKey& key : stalled)
+        CloseStream(key, "its message made no progress");
+    // A closed connection's last pieces have long been taken after a minute.
+    std::erase_if(m_closedStreams, [now](const auto& entry) { return now - entry.second > 60; });
 }
 
 void MultiplayerServer::TimeOutClients()
@@ -540,7 +740,7 @@ void MultiplayerServer::TimeOutClients()
         }
         m_slotAddresses[slot].store(0);
         m_fragmentGroups.erase(key);
-        m_tcpMessages.erase(slot);
+        std::erase_if(m_tcpStreams, [slot](const auto& entry) { return std::get<0>(entry.first) == slot; });
         LogMessage(LogGraphics, "Bit field: %u", m_clientSlots);
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "network/JoinHandshake.h"
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
+#include "network/PacketManager.h"
 #include "network/RecordFragments.h"
 #include "network/TCPMessages.h"
+#include "network/WorldStateMessage.h"
 #include "statesync/WorldState.h"
 
 #include <array>
@@ -16,9 +19,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
-class PacketManager;
 namespace TQ
 {
 class FileHandle;
@@ -31,6 +34,12 @@ class FileHandle;
 // image over TCP. It has no user of its own: whoever runs it joins it through an
 // ordinary client. One tick thread does the work; the per-client transmissions run
 // as tasks on the task pool while the tick waits for them.
+//
+// Only a client that has proved its address (Network::JoinCookies) gets a slot, and
+// nothing but the join challenge goes to an address that has not. What peers can
+// make the server hold is bounded: fragment groups per client and in all, TCP
+// messages per connection and in all, the transports' queues; a client whose
+// transmission has not gone out by the next tick gets the newer one in its place.
 class MultiplayerServer
 {
 public:
@@ -80,6 +89,9 @@ public:
             createTCP;
         // Drops what a TCP transport has not sent yet.
         std::function<void(PacketManager&)> clearSendQueue;
+        // Closes the connection of a TCP transport from that peer (the address and
+        // port its pieces carry).
+        std::function<void(PacketManager&, uint32_t address, uint16_t port)> closeConnection;
     };
 
     // The program a server machine may still run from an earlier session, which
@@ -97,6 +109,36 @@ public:
     static constexpr uint32_t kMaxDeltaDistance = 32;
     // A dynamic block whose serialised size changed by more goes whole.
     static constexpr size_t kMaxBlockGrowthForDelta = 5000;
+    // Join challenges sent in one tick at most; requests beyond wait for a retry.
+    static constexpr int kMaxChallengesPerTick = 64;
+    // Discovery replies sent in one second at most.
+    static constexpr int kMaxDiscoveryRepliesPerSecond = 32;
+    // Fragment groups of all clients together hold at most this many bytes, and a
+    // group to which nothing came for longer than the time-out is dropped.
+    static constexpr size_t kMaxFragmentBytes = size_t(32) << 20;
+    static constexpr int64_t kFragmentSeconds = 5;
+    // The TCP connections a slot's port keeps at a time.
+    static constexpr size_t kMaxTCPConnectionsPerSlot = 4;
+    // Incomplete TCP messages of all connections together hold at most this many
+    // bytes; a connection whose message made no progress for longer than the
+    // time-out is closed.
+    static constexpr size_t kMaxTCPPendingBytes = size_t(32) << 20;
+    static constexpr int64_t kTCPStallSeconds = 10;
+    // A new voice block is relayed in this many ticks, the one it arrived in first.
+    static constexpr int kVoiceRelayTicks = 2;
+
+    // What the server holds for its peers, as the last tick left it.
+    struct Holdings
+    {
+        size_t clients = 0;
+        size_t fragmentGroups = 0;
+        size_t fragmentBytes = 0;
+        size_t tcpStreams = 0;
+        size_t tcpPendingBytes = 0;
+        size_t pendingAcks = 0;
+        size_t snapshots = 0;
+        PacketManager::QueueSizes udp;
+    };
 
     // One tick's sent state, the work its client transmissions share, and one
     // client's part of it (ServerTransmission.h).
@@ -155,6 +197,10 @@ private:
     ClientRecord* FindClient(uint64_t key);
     // Creates the record of a new address; null when every slot is taken.
     ClientRecord* AddClient(uint64_t key, uint32_t address, uint16_t port);
+    // A join request: a challenge for a fresh one, a slot for one that carries the
+    // cookie of its address.
+    void TakeJoinRequest(const Network::Packet& packet, const ClientRecord* client);
+    void AnswerDiscovery(const Network::Packet& packet);
     void TakeAcknowledgements(ClientRecord& client, uint64_t key, uint32_t ack, uint32_t ackBitfield,
                               bool advanceSnapshot);
     void Reply(const std::vector<char>& datagram, uint32_t address, uint16_t port);
@@ -163,11 +209,37 @@ private:
     void DrainTCP();
     void TimeOutClients();
     void Spin(double seconds);
+    // Drops fragment groups and closes TCP connections that stalled.
+    void ExpireHeldInput();
+    void KeepFragmentsWithinBounds();
+    void KeepPendingAcksWithinBounds();
+    void UpdateHoldings();
+    Holdings GetHoldings();
+
+    // One TCP connection's stream of messages.
+    using StreamKey = std::tuple<uint32_t, uint32_t, uint16_t>; // slot, address, port
+    struct TCPStream
+    {
+        Network::TCPMessageCollector collector;
+        // Seconds: the last piece, and the start of the message being collected (0 for none).
+        int64_t lastPiece = 0;
+        int64_t messageStarted = 0;
+        // Which incomplete message started first, in the server's own count.
+        uint64_t messageOrder = 0;
+    };
+    void CloseStream(StreamKey key, const char* why);
+    void KeepStreamsWithinBounds();
 
     // State transmission: the state as sent this tick, which becomes its snapshot.
     std::shared_ptr<const Snapshot> TransmitToClients();
+    // One client's datagrams of the tick: its world-state message, then the new voices.
     void SendWorldStateDelta(Transmission& transmission, const Delivery& delivery);
-    void RelayVoice(Transmission& transmission, const Delivery& delivery);
+    // The message for the client: deltas against its acknowledged snapshot, or whole.
+    Network::WorldStateMessage WorldStateFor(const Transmission& transmission, const Delivery& delivery) const;
+    void AppendVoice(const Transmission& transmission, const ClientRecord& client,
+                     std::vector<Network::Packet>& batch) const;
+    // The slots whose voice goes out this tick: those with a new block.
+    std::vector<uint32_t> FreshVoiceSlots();
     void SendImageMessage(uint32_t previousSlots);
     void TakeSnapshot(std::shared_ptr<const Snapshot> snapshot);
 
@@ -185,14 +257,29 @@ private:
     std::deque<std::shared_ptr<const Snapshot>> m_snapshots;
     StateSync::WorldState m_worldState;
     uint32_t m_snapshotCounter = 0;
-    std::deque<PendingAck> m_pendingAcks;
+    // Per client, its messages waiting for acknowledgement, oldest first.
+    std::map<uint64_t, std::deque<PendingAck>> m_pendingAcks;
     int64_t m_tickInterval = kDefaultTickMilliseconds;
     std::atomic<bool> m_stop{true};
     std::shared_ptr<std::thread> m_tickThread;
     // Incomplete fragment groups of state records, per client.
     std::map<uint64_t, Network::RecordJoiner> m_fragmentGroups;
-    // Per slot, the TCP message being collected.
-    std::map<uint32_t, Network::TCPMessageCollector> m_tcpMessages;
+    // Per connection, the TCP message being collected.
+    std::map<StreamKey, TCPStream> m_tcpStreams;
+    uint64_t m_messageOrder = 0;
+    // Connections closed for a bad stream, and when: their late pieces are dropped.
+    std::map<StreamKey, int64_t> m_closedStreams;
+    Network::JoinCookies m_joinCookies;
+    int m_challengesThisTick = 0;
+    int64_t m_discoverySecond = 0;
+    int m_discoveryReplies = 0;
+    int64_t m_slotsFullLogged = 0;
+    // The user audio record as the last tick saw it, and per slot the ticks its
+    // newest block is still relayed in.
+    std::vector<char> m_lastVoice;
+    std::array<int, 32> m_voiceTicksLeft{};
+    // Under m_mutex.
+    Holdings m_holdings;
     // The client list that GetClientInfo reads, the name and the access code.
     std::mutex m_mutex;
     std::atomic<bool> m_updateSecretary{false};

@@ -101,9 +101,7 @@ std::shared_ptr<const MultiplayerServer::Snapshot> MultiplayerServer::TransmitTo
     transmission->audio.assign(audio, audio + m_worldState.m_userAudio.GetSize());
     transmission->snapshotCounter = m_snapshotCounter;
     transmission->clientSlots = m_clientSlots;
-    transmission->voiceSlots.push_back(0);
-    for (const auto& [key, client] : m_clients)
-        transmission->voiceSlots.push_back(client.slot);
+    transmission->voiceSlots = FreshVoiceSlots();
 
     size_t pushed = 0;
     for (const auto& [key, client] : m_clients)
@@ -119,7 +117,6 @@ std::shared_ptr<const MultiplayerServer::Snapshot> MultiplayerServer::TransmitTo
         auto mark = std::make_shared<DoneMark>(transmission);
         TaskManager::GetInstance().PushBack(new Task([this, transmission, delivery, mark](Task::OnComplete&) {
             SendWorldStateDelta(*transmission, delivery);
-            RelayVoice(*transmission, delivery);
         }));
         ++pushed;
     }
@@ -147,7 +144,40 @@ std::shared_ptr<const MultiplayerServer::Snapshot> MultiplayerServer::TransmitTo
     return current;
 }
 
-void MultiplayerServer::SendWorldStateDelta(Transmission& transmission, const Delivery& delivery)
+std::vector<uint32_t> MultiplayerServer::FreshVoiceSlots()
+{
+    // A voice block is relayed when it is new and once more, in case the first one
+    // was lost; an unchanged block would be played once anyway, so the silence of
+    // the users who do not speak costs nothing.
+    const char* audio = m_worldState.m_userAudio.GetPointerConst();
+    const size_t size = m_worldState.m_userAudio.GetSize();
+    m_lastVoice.resize(size);
+    std::vector<uint32_t> slots;
+    std::vector<uint32_t> candidates{0};
+    for (const auto& [key, client] : m_clients)
+        candidates.push_back(client.slot);
+    for (uint32_t slot = 0; slot < StateSync::kUserSlots; ++slot)
+    {
+        const size_t at = static_cast<size_t>(slot) * sizeof(StateSync::UserAudioSlot);
+        if (at + sizeof(StateSync::UserAudioSlot) > size)
+            break;
+        if (std::memcmp(m_lastVoice.data() + at, audio + at, sizeof(StateSync::UserAudioSlot)) != 0)
+        {
+            std::memcpy(m_lastVoice.data() + at, audio + at, sizeof(StateSync::UserAudioSlot));
+            m_voiceTicksLeft[slot] = kVoiceRelayTicks;
+        }
+    }
+    // Slot 0 first, then the clients' slots by endpoint key.
+    for (const uint32_t slot : candidates)
+        if (slot < m_voiceTicksLeft.size() && m_voiceTicksLeft[slot] > 0)
+            slots.push_back(slot);
+    for (int& left : m_voiceTicksLeft)
+        left = std::max(0, left - 1);
+    return slots;
+}
+
+Network::WorldStateMessage MultiplayerServer::WorldStateFor(const Transmission& transmission,
+                                                             const Delivery& delivery) const
 {
     const Snapshot& current = *transmission.current;
     Network::WorldStateMessage message;
@@ -175,7 +205,15 @@ void MultiplayerServer::SendWorldStateDelta(Transmission& transmission, const De
         message.record = current.record;
         message.block = current.block;
     }
+    return message;
+}
+
+void MultiplayerServer::SendWorldStateDelta(Transmission& transmission, const Delivery& delivery)
+{
+    const Network::WorldStateMessage message = WorldStateFor(transmission, delivery);
     const std::vector<char> payload = Network::WriteWorldStateMessage(message);
+    const uint32_t address = static_cast<uint32_t>(delivery.key & 0xFFFFFFFFu);
+    const uint16_t port = static_cast<uint16_t>((delivery.key >> 32) & 0xFFFF);
 
     std::lock_guard<std::mutex> lock(transmission.sendLock);
     ClientRecord* client = transmission.abandoned ? nullptr : FindClient(delivery.key);
@@ -193,21 +231,25 @@ void MultiplayerServer::SendWorldStateDelta(Transmission& transmission, const De
             return header;
         },
         payload, Network::BlockLengthOffset(message));
-    const uint32_t address = static_cast<uint32_t>(delivery.key & 0xFFFFFFFFu);
-    const uint16_t port = static_cast<uint16_t>((delivery.key >> 32) & 0xFFFF);
+    std::vector<Network::Packet> batch;
     for (const Network::Datagram& datagram : datagrams)
-        Reply(datagram, address, port);
+        batch.emplace_back(datagram.data(), datagram.size());
+    AppendVoice(transmission, *client, batch);
+    for (Network::Packet& packet : batch)
+        packet.SetEndpoint(port, address);
+    // Whatever of an earlier tick still waits for this client is older than this.
+    if (m_udpManager && !m_stop.load())
+        m_udpManager->SendInPlaceOf(batch);
     PendingAck pending;
     pending.key = delivery.key;
     pending.sequence = lastSequence;
     pending.snapshotId = static_cast<int32_t>(transmission.snapshotCounter);
-    m_pendingAcks.push_back(pending);
+    m_pendingAcks[delivery.key].push_back(pending);
 }
 
-void MultiplayerServer::RelayVoice(Transmission& transmission, const Delivery& delivery)
+void MultiplayerServer::AppendVoice(const Transmission& transmission, const ClientRecord& client,
+                                    std::vector<Network::Packet>& batch) const
 {
-    const uint32_t address = static_cast<uint32_t>(delivery.key & 0xFFFFFFFFu);
-    const uint16_t port = static_cast<uint16_t>((delivery.key >> 32) & 0xFFFF);
     for (const uint32_t slot : transmission.voiceSlots)
     {
         const size_t at = static_cast<size_t>(slot) * sizeof(StateSync::UserAudioSlot);
@@ -226,19 +268,15 @@ void MultiplayerServer::RelayVoice(Transmission& transmission, const Delivery& d
         std::memcpy(body.data() + sizeof(double), &kByteCount, sizeof(kByteCount));
         std::memcpy(body.data() + sizeof(double) + sizeof(int32_t), voice, kByteCount);
 
-        std::lock_guard<std::mutex> lock(transmission.sendLock);
-        ClientRecord* client = transmission.abandoned ? nullptr : FindClient(delivery.key);
-        if (!client)
-            return;
         // The sequence the client's next world-state message will carry.
         UDPPacketHeader header;
-        header.sequence = client->nextSequence;
-        header.ack = client->remoteSequence;
-        header.ackBitfield = Network::MakeAckBitfield(client->remoteSequence, client->received);
+        header.sequence = client.nextSequence;
+        header.ack = client.remoteSequence;
+        header.ackBitfield = Network::MakeAckBitfield(client.remoteSequence, client.received);
         header.type = StateRecords;
         header.clientSlots = transmission.clientSlots;
         for (const Network::Datagram& datagram : Network::SplitRecord(header, prefix, body))
-            Reply(datagram, address, port);
+            batch.emplace_back(datagram.data(), datagram.size());
     }
 }
 

@@ -24,7 +24,7 @@ struct MultiplayerServer::Transmission
     std::shared_ptr<const Snapshot> current;
     // The user audio record as it stood when the tick began sending.
     std::vector<char> audio;
-    // The slots whose voice goes to every client: 0, then the clients' slots in key order.
+    // The slots whose new voice goes to every client: 0, then the clients' slots in key order.
     std::vector<uint32_t> voiceSlots;
     uint32_t snapshotCounter = 0;
     uint32_t clientSlots = 0;

@@ -6,6 +6,7 @@
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace Network
@@ -38,7 +39,7 @@ std::vector<Datagram> SplitRecord(const UDPPacketHeader& header, std::span<const
     return datagrams;
 }
 
-std::optional<std::vector<char>> RecordJoiner::Add(const char* data, size_t size)
+std::optional<std::vector<char>> RecordJoiner::Add(const char* data, size_t size, int64_t now)
 {
     const UDPPacketHeader header = ReadPacketHeader(data, size);
     TQ::FileHandle payload = OpenPacketPayload(data, size);
@@ -56,25 +57,79 @@ std::optional<std::vector<char>> RecordJoiner::Add(const char* data, size_t size
     if (!StateProcessorRegister::FindProcessor(static_cast<uint32_t>(stateId)) || slot >= StateSync::kUserSlots)
         TQSerialisation::FailRead(TQSerialisation::Primitive::Int);
 
-    Group& group = m_groups[{stateId, slot}];
-    if (group.size == 0 || group.sequence != header.sequence)
+    const Key key{stateId, slot};
+    auto found = m_groups.find(key);
+    if (found != m_groups.end() && found->second.sequence != header.sequence)
     {
-        group = Group();
-        group.sequence = header.sequence;
-        group.size = header.groupSize;
+        Erase(found);
+        found = m_groups.end();
     }
+    if (found == m_groups.end())
+    {
+        Group fresh;
+        fresh.sequence = header.sequence;
+        fresh.size = header.groupSize;
+        fresh.started = ++m_started;
+        found = m_groups.emplace(key, std::move(fresh)).first;
+    }
+    Group& group = found->second;
     if (header.groupSize != group.size)
         TQSerialisation::FailRead(TQSerialisation::Primitive::Byte);
+    group.lastAdded = now;
 
     // A repeated fragment changes nothing.
-    group.pieces.try_emplace(header.groupID, data + prefix, data + size);
+    const size_t piece = size - prefix;
+    if (!group.pieces.try_emplace(header.groupID, data + prefix, data + size).second)
+        return std::nullopt;
+    group.bytes += piece;
+    m_heldBytes += piece;
+    // The other groups make room for this one, oldest first.
+    while (m_heldBytes > kMaxHeldBytes && m_groups.size() > 1)
+    {
+        auto oldest = m_groups.end();
+        for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+            if (it != found && (oldest == m_groups.end() || it->second.started < oldest->second.started))
+                oldest = it;
+        Erase(oldest);
+    }
     if (group.pieces.size() < group.size)
         return std::nullopt;
 
     std::vector<char> record(data + kPacketHeaderSize, data + prefix);
+    record.reserve(record.size() + group.bytes);
     for (const auto& [groupID, part] : group.pieces)
         record.insert(record.end(), part.begin(), part.end());
-    m_groups.erase({stateId, slot});
+    Erase(found);
     return record;
+}
+
+size_t RecordJoiner::Erase(std::map<Key, Group>::iterator group)
+{
+    const size_t bytes = group->second.bytes;
+    m_heldBytes -= bytes;
+    m_groups.erase(group);
+    return bytes;
+}
+
+size_t RecordJoiner::DropOlderThan(int64_t cutoff)
+{
+    size_t freed = 0;
+    for (auto it = m_groups.begin(); it != m_groups.end();)
+    {
+        auto next = std::next(it);
+        if (it->second.lastAdded < cutoff)
+            freed += Erase(it);
+        it = next;
+    }
+    return freed;
+}
+
+size_t RecordJoiner::DropOldest()
+{
+    auto oldest = m_groups.end();
+    for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+        if (oldest == m_groups.end() || it->second.started < oldest->second.started)
+            oldest = it;
+    return oldest == m_groups.end() ? 0 : Erase(oldest);
 }
 } // namespace Network

@@ -4,6 +4,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqtexture/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -18,9 +19,11 @@ TCPPacketManager::TCPPacketManager(uint16_t listeningPort, const TCPPacketManage
     : m_socket(TCPSocket::Role::Listening, listeningPort, 0, options.bindAddress), m_listening(true),
       m_clock(options.clock ? options.clock : &TQ::GetTimeMilliseconds)
 {
+    UseStreamLimits(options);
     m_receiveBuffer.resize(kReceiveBufferSize);
     if (options.acceptFilter)
         m_socket.SetAcceptFilter(options.acceptFilter);
+    m_socket.SetMaxConnections(options.maxConnections);
 }
 
 TCPPacketManager::TCPPacketManager(uint16_t firstLocalPort, uint16_t lastLocalPort,
@@ -28,7 +31,18 @@ TCPPacketManager::TCPPacketManager(uint16_t firstLocalPort, uint16_t lastLocalPo
     : m_socket(TCPSocket::Role::Connecting, firstLocalPort, lastLocalPort, options.bindAddress), m_listening(false),
       m_clock(options.clock ? options.clock : &TQ::GetTimeMilliseconds)
 {
+    UseStreamLimits(options);
     m_receiveBuffer.resize(kReceiveBufferSize);
+}
+
+void TCPPacketManager::UseStreamLimits(const TCPPacketManagerOptions& options)
+{
+    // A stream loses nothing: the receive worker waits for room instead.
+    m_dropOldestReceived = false;
+    m_dropOldestSent = false;
+    QueueLimits limits;
+    limits.receiveBytes = std::max<size_t>(options.receiveQueueBytes, kReceiveBufferSize);
+    SetQueueLimits(limits);
 }
 
 TCPPacketManager::~TCPPacketManager()
@@ -120,6 +134,22 @@ void TCPPacketManager::ClearSendQueue()
 {
     std::lock_guard<std::mutex> lock(m_sendLock);
     m_sendQueue.clear();
+    m_sendBytes = 0;
+}
+
+bool TCPPacketManager::CloseConnectionFrom(uint32_t address, uint16_t port)
+{
+    if (!m_listening)
+        return false;
+    const bool closed = m_socket.CloseConnectionFrom(SocketEndpoint{address, port});
+    std::lock_guard<std::mutex> lock(m_receiveLock);
+    std::erase_if(m_receiveQueue, [&](const Network::Packet& piece) {
+        const bool from = piece.GetAddress() == address && piece.GetPort() == port;
+        if (from)
+            m_receivedBytes -= piece.GetLength();
+        return from;
+    });
+    return closed;
 }
 
 void TCPPacketManager::SetSending(bool sending)
@@ -182,22 +212,31 @@ void TCPPacketManager::ReceiveLoop()
             Sleep(50);
             continue;
         }
+        // One piece from each connection in turn; the worker rests only after a turn
+        // in which none had anything, so that an idle connection does not slow a busy one.
+        bool anything = false;
         for (SocketHandle connection : connections)
         {
             if (Stopping())
+                break;
+            // The owner has not taken what came: the peers wait until it has.
+            if (!HasReceiveRoom())
                 break;
             const int received = m_socket.Receive(connection, m_receiveBuffer.data(), m_receiveBuffer.size());
             if (received > 0)
             {
                 ReportWorking(true);
+                anything = true;
                 lastActivity = m_clock();
                 Network::Packet piece(m_receiveBuffer.data(), static_cast<size_t>(received));
                 if (m_listening)
-                    piece.SetEndpoint(0, m_socket.GetPeerAddress(connection));
+                {
+                    const SocketEndpoint peer = m_socket.GetPeer(connection);
+                    piece.SetEndpoint(peer.port, peer.address);
+                }
                 PushReceived(std::move(piece));
                 continue;
             }
-            ReportWorking(false);
             if (received == 0)
             {
                 m_socket.CloseConnection(connection, m_listening);
@@ -212,6 +251,10 @@ void TCPPacketManager::ReceiveLoop()
                     lastActivity = now;
                 }
             }
+        }
+        if (!anything)
+        {
+            ReportWorking(false);
             Sleep(10);
         }
     }
@@ -291,7 +334,10 @@ void TCPPacketManager::SendLoop()
         std::lock_guard<std::mutex> lock(m_sendLock);
         // Unless the queue was cleared meanwhile, the head is still the packet just sent.
         if (!m_sendQueue.empty() && m_sendQueue.front().GetData() == packet.GetData())
+        {
+            m_sendBytes -= m_sendQueue.front().GetLength();
             m_sendQueue.pop_front();
+        }
     }
 }
 

@@ -17,12 +17,19 @@ struct TCPPacketManagerOptions
     // The listening form keeps only the connections this accepts (by the peer's
     // IPv4 address); every connection when empty.
     TCPSocket::AcceptFilter acceptFilter;
+    // The listening form keeps at most this many connections at a time; 0 for no limit.
+    size_t maxConnections = 0;
+    // Received bytes waiting for the owner beyond which the receive worker stops
+    // reading until the owner has taken some: the peers' sends then wait in the
+    // system's buffers.
+    size_t receiveQueueBytes = size_t{1} << 20;
 };
 
 // Packets over TCP. The listening form accepts connections on its port, marks each
-// received piece with the address of its connection, and sends every packet to
-// each of them, keeping queued packets until the first one has arrived. The connecting form connects from a port of its local range, sends a
-// keep-alive after a second without traffic and reconnects once when a send fails.
+// received piece with the address and port of its connection, and sends every
+// packet to each of them, keeping queued packets until the first one has arrived.
+// The connecting form connects from a port of its local range, sends a keep-alive
+// after a second without traffic and reconnects once when a send fails.
 class TCPPacketManager : public PacketManager
 {
 public:
@@ -47,6 +54,10 @@ public:
     void Close() override;
     // Drops every packet not sent yet.
     void ClearSendQueue();
+    // The listening form: closes the connection from that peer (the address and
+    // port its pieces carry) and drops its pieces not taken yet. False when there
+    // was none.
+    bool CloseConnectionFrom(uint32_t address, uint16_t port);
     // Set while the owner queues the pieces of one message: no keep-alive comes
     // between them.
     void SetSending(bool sending);
@@ -61,6 +72,7 @@ private:
     };
 
     bool Stopping() const { return m_stop.load() || m_destroying.load(); }
+    void UseStreamLimits(const TCPPacketManagerOptions& options);
     // The connections of a listener, or the own socket of a connecting side.
     std::vector<SocketHandle> GetPeers() const;
     void AcceptLoop();

@@ -12,6 +12,10 @@ enum PacketType : uint8_t
     DiscoveryReply = 'f',
     WorldStateUpdate = 'g',
     StateRecords = 'h',
+    // The join handshake (JoinHandshake.h): a client asks for a slot, the server
+    // answers with a cookie that the client sends back from the same address.
+    JoinRequest = 'i',
+    JoinChallenge = 'j',
 };
 
 // The header of every session datagram, after its four-byte tag. The host sees the

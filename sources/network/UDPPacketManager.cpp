@@ -94,9 +94,12 @@ void UDPPacketManager::SendLoop()
             }
             packet = m_sendQueue.front();
             m_sendQueue.pop_front();
+            m_sendBytes -= packet.GetLength();
             m_sendInFlight = true;
         }
         ReportWorking(true);
+        if (m_sendPacer)
+            m_sendPacer();
 
         const SocketEndpoint receiver{packet.GetAddress(), packet.GetPort()};
         if (packet.IsBroadcast())

@@ -3,6 +3,8 @@
 #include "network/PacketManager.h"
 #include "platform/sockets/UDPSocket.h"
 
+#include <functional>
+
 // Datagrams over one UDP socket, with a receive and a send worker.
 class UDPPacketManager : public PacketManager
 {
@@ -19,6 +21,9 @@ public:
     void Close() override;
     // The local port the system bound; 0 before it is bound.
     uint16_t GetLocalPort() const;
+    // Called by the send worker before each datagram; a test or a benchmark slows
+    // the worker down with it, as a busy machine would. Set before Start.
+    void SetSendPacer(std::function<void()> pacer) { m_sendPacer = std::move(pacer); }
 
 private:
     void ReceiveLoop();
@@ -26,6 +31,7 @@ private:
     void StartReceiveWorker();
 
     UDPSocket m_socket;
+    std::function<void()> m_sendPacer;
     // Set by whoever starts the receive worker (Start, or the send worker after its
     // first datagram); both run before the destructor joins.
     std::atomic<bool> m_receiving{false};

@@ -9,12 +9,34 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace WebUtils
 {
 namespace
 {
+constexpr const char* kFetchedSchemes = "http,https";
+// The longest scheme a refusal names; longer ones are cut.
+constexpr size_t kMaxLoggedScheme = 16;
+
+// The scheme of an address (what stands before its first ':'), reduced to the
+// characters a scheme may hold, for a log line that must not carry the address.
+std::string SchemeOf(const char* address)
+{
+    std::string scheme;
+    for (const char* c = address; c && *c && *c != ':' && scheme.size() < kMaxLoggedScheme; ++c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (std::isalnum(byte) || byte == '+' || byte == '-' || byte == '.')
+            scheme += static_cast<char>(std::tolower(byte));
+        else
+            scheme += '?';
+    }
+    return scheme;
+}
+
 // libcurl's hooks, in the signatures it calls them with.
 size_t CurlWrite(char* data, size_t size, size_t count, void* userData)
 {
@@ -128,6 +150,10 @@ bool UrlConnection::AttachRequest(UrlRequest request, UrlResponsePtr response)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
     if (m_settings.m_doRedirect)
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // Addresses come from peers, catalogues and servers: only the web is asked, also
+    // where a redirect leads, never a local file or another kind of service.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kFetchedSchemes);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kFetchedSchemes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, m_transfer.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlHeader);
@@ -174,6 +200,14 @@ void UrlConnection::RunRequest()
                    curl_easy_strerror(result));
         m_lastError = ErrorTypeForCurlResult(result, m_lastError);
         m_state = State::ERROR;
+        if (result == CURLE_UNSUPPORTED_PROTOCOL)
+        {
+            // The address refused, the request's own or one a redirect led to.
+            char* refused = nullptr;
+            curl_easy_getinfo(m_handle, CURLINFO_EFFECTIVE_URL, &refused);
+            LogMessage(LogWarning, "The address scheme \"%s\" is refused: only http and https addresses are fetched",
+                       SchemeOf(refused).c_str());
+        }
         // A size probe ends itself once the length is known; its status tells whether
         // that length was the data's or an error page's. The response stays failed.
         if (m_transfer->sizeReported.load())

@@ -18,8 +18,9 @@ namespace fs = boost::filesystem;
 
 bool PackDatabaseFolder(const fs::path& folder, const fs::path& archive, int method)
 {
-    const fs::path temporary = archive.string() + ".tmp";
-    TQ::FileHandle zipfile = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    // A new file of its own beside the archive: never an entry someone else placed there.
+    fs::path temporary;
+    TQ::FileHandle zipfile = TQ::FileSystem::CreateFileBeside(archive, temporary);
     if (!zipfile.Valid())
     {
         ZVASSERT(zipfile.Valid(), "Can not create zip file!.");

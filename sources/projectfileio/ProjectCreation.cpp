@@ -1,5 +1,6 @@
 #include "projectfileio/ProjectCreation.h"
 
+#include "misc/SHA256.h"
 #include "projectfileio/BlockFileConstants.h"
 #include "projectfileio/ProjectImplStandard.h"
 #include "projectfileio/ProjectReplacement.h"
@@ -10,15 +11,34 @@
 #include <boost/filesystem/operations.hpp>
 #include <leveldb/options.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ProjectIO
 {
 namespace fs = boost::filesystem;
 
-fs::path GetWorkingDatabaseFolder(const std::string& name)
+namespace
 {
-    return TQ::FileSystem::GetAbsolutePath("." + name + "_meta", TQ::Location::LocalAppData);
+// How much of a project's name its working database's folder name repeats.
+constexpr size_t kDatabaseNameBytes = 40;
+} // namespace
+
+fs::path GetWorkingDatabaseFolder(const fs::path& folder, const std::string& name)
+{
+    // The key: the folder as one absolute spelling, without "." steps or a trailing separator.
+    const fs::path absolute = TQ::FileSystem::GetAbsolutePath(folder, TQ::Location::WorkingDir);
+    std::string key = (absolute.empty() ? folder : absolute).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    const std::string digest = sha256(key + '\0' + name).substr(0, 16);
+    // A readable beginning of the name, cut before a character that spans the cut.
+    size_t cut = std::min<size_t>(name.size(), kDatabaseNameBytes);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return TQ::FileSystem::GetAbsolutePath("." + name.substr(0, cut) + "_" + digest + "_meta",
+                                           TQ::Location::LocalAppData);
 }
 
 Project CreateProject(const fs::path& parent, const std::string& name, bool maskMode)
@@ -37,21 +57,28 @@ Project CreateProject(const fs::path& parent, const std::string& name, bool mask
         return project;
     }
 
-    try
-    {
-        fs::remove_all(target);
-    }
-    catch (const fs::filesystem_error& error)
-    {
-        ZVASSERT(false, "Couldn't overwrite project, it may be opened by other instance. Failed with error: %s",
-                 error.what());
-        return project;
-    }
-
     boost::system::error_code error;
+    // The earlier project goes; files of the user's beside it stay.
+    std::vector<fs::path> own;
+    if (!maskMode && fs::is_directory(fs::symlink_status(target, error)))
+    {
+        for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error))
+            if (IsOwnProjectEntry(it->path(), name))
+                own.push_back(it->path());
+    }
+    else if (fs::exists(fs::symlink_status(target, error)))
+        own.push_back(target);
+    for (const fs::path& entry : own)
+        if (!fs::remove(entry, error) && error)
+        {
+            ZVASSERT(false, "Couldn't overwrite project, it may be opened by other instance. Failed with error: %s",
+                     error.message().c_str());
+            return project;
+        }
+
     if (!maskMode)
     {
-        ZVASSERT(!fs::exists(target, error), "Can not erase %s", target.string().c_str());
+        ZVASSERT(!fs::exists(target / (name + ".zvg"), error), "Can not erase %s", target.string().c_str());
         fs::create_directories(target, error);
         ZVASSERT(fs::is_directory(target, error), "Can not create %s", target.string().c_str());
     }

@@ -23,6 +23,10 @@ bool IsAProjectFile(const boost::filesystem::path& path, bool* isImaris);
 bool FindProjectFile(boost::filesystem::path path, boost::filesystem::path& folder, std::string& name,
                      bool* isImaris);
 
-// The working metadata database of a project name, in the local application data.
-boost::filesystem::path GetWorkingDatabaseFolder(const std::string& name);
+// The working metadata database of the project named name whose files lie in
+// folder (a standard project's own folder, the folder of an Imaris file), in the
+// local application data. It is keyed by the folder's absolute path and the name,
+// so projects of one name in different folders never share it; the name's first
+// bytes only make it readable.
+boost::filesystem::path GetWorkingDatabaseFolder(const boost::filesystem::path& folder, const std::string& name);
 } // namespace ProjectIO

@@ -63,7 +63,7 @@ void ProjectImplImaris::Setup(const fs::path& folder, const std::string& name)
     m_name = name;
     m_imarisPath = m_projectFolder / (name + ".ims");
     m_metadataArchivePath = m_projectFolder / (name + ".zvm");
-    m_dbAccessor.SetPath(GetWorkingDatabaseFolder(name));
+    m_dbAccessor.SetPath(GetWorkingDatabaseFolder(m_projectFolder, name));
     m_maskPath = fs::path(m_imarisPath).replace_extension(".zvk");
 
     // The reader stays even when the file does not open; it then describes an empty volume.

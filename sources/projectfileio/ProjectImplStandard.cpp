@@ -2,6 +2,7 @@
 
 #include "misc/MemoryStatus.h"
 #include "projectfileio/BlockRecordPayload.h"
+#include "projectfileio/ProjectCreation.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/Record.h"
 #include "taskmanager/SerialTaskManager.h"
@@ -52,7 +53,7 @@ void ProjectImplStandard::SetPaths(const boost::filesystem::path& folder, const 
     }
     m_blockFilePath = m_projectFolder / (name + ".zvg");
     m_metadataArchivePath = m_projectFolder / (name + ".zvm");
-    m_dbAccessor.SetPath(TQ::FileSystem::GetAbsolutePath("." + name + "_meta", TQ::Location::LocalAppData));
+    m_dbAccessor.SetPath(GetWorkingDatabaseFolder(m_projectFolder, name));
     m_maskFilePath = m_blockFilePath;
     m_maskFilePath.replace_extension(".zvk");
 }

@@ -33,6 +33,10 @@ class Record;
 class ProjectImplStandard final : public ProjectImplInterface
 {
 public:
+    // The line a conversion's log ("log.txt" in the project folder) ends with once the
+    // metadata archive is written: a log without it is a conversion that stopped first.
+    static constexpr const char* kArchiveWrittenLine = "Metadata archive written.";
+
     ProjectImplStandard();
     // Finishes the files: rewrites the index after appends and packs the database.
     ~ProjectImplStandard() override;
@@ -48,6 +52,12 @@ public:
     const FirstHeader& GetFirstHeader() const { return m_firstHeader; }
     boost::filesystem::path GetMetadataArchivePath() const { return m_metadataArchivePath; }
     bool IsScrambled() const { return m_scrambled; }
+    // The database is a copy of the archive made while another instance held the
+    // working database: closing removes it instead of packing it.
+    void SetMetadataIsCopy(bool copy) { m_metadataIsCopy = copy; }
+    // A block file whose conversion stopped before its metadata archive was written:
+    // it opens as an interrupted conversion.
+    void MarkUnfinished() { m_status = PS_CONVERSION_WAS_INTERRUPTED; }
     // A signed or encrypted file takes no new blocks: a record appended to it would be
     // written in the clear over its sealed index (and a signed file's signature and
     // archive behind it). True, with one error line per project, when this file is such.
@@ -167,7 +177,8 @@ private:
     // Closing.
     void WriteIndexOnClose();
     void RemoveUnfinishedBlocks(ProjectStatus status);
-    void PackMetadataArchive();
+    // True when the archive was written.
+    bool PackMetadataArchive();
 
     ProjectDigest m_digest{};
     std::string m_projectHash;
@@ -197,6 +208,7 @@ private:
     std::shared_ptr<FreeStepTarget> m_freeStepTarget;
     MemoryReserver m_reserver;
     bool m_isMaskMode = false;
+    bool m_metadataIsCopy = false;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
     // Where the block file ends with whole time points: its size when opened, then

@@ -13,6 +13,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <string>
+#include <vector>
+
 namespace ProjectIO
 {
 namespace fs = boost::filesystem;
@@ -39,10 +42,18 @@ ProjectImplStandard::~ProjectImplStandard()
         if (m_dbAccessor.IsOpen())
         {
             CloseDatabase();
-            if (!m_scrambled || (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY))
+            if (m_metadataIsCopy)
+            {
+                // Read from the archive while another instance held the working
+                // database: that instance writes the archive.
+                boost::system::error_code error;
+                fs::remove_all(m_dbAccessor.GetPath(), error);
+            }
+            else if (!m_scrambled || (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY))
             {
                 m_blockFile = TQ::FileHandle();
-                PackMetadataArchive();
+                if (PackMetadataArchive())
+                    LogLine(std::string(" ") + kArchiveWrittenLine + "\n");
             }
             else
             {
@@ -115,24 +126,34 @@ void ProjectImplStandard::WriteIndexOnClose()
     }
 }
 
-void ProjectImplStandard::PackMetadataArchive()
+bool ProjectImplStandard::PackMetadataArchive()
 {
     const fs::path folder = m_dbAccessor.GetPath();
-    // Written beside the archive and renamed over it only when complete, so a failed
+    std::vector<std::string> names;
+    TQ::FileSystem::GetFileList((folder / "*").string(), names);
+    if (names.empty())
+    {
+        // The database is gone (another process removed it): an archive packed of
+        // nothing would replace the project's metadata.
+        LogMessage(LogError, "The working database %s of %s is missing; the metadata archive %s is left as it is.",
+                   folder.string().c_str(), m_blockFilePath.string().c_str(), m_metadataArchivePath.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    // Written to a new file of its own beside the archive (never through an entry
+    // someone else placed there) and renamed over it only when complete, so a failed
     // close never leaves a damaged archive.
-    const fs::path temporary = m_metadataArchivePath.string() + ".tmp";
-    TQ::FileHandle zipfile = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    fs::path temporary;
+    TQ::FileHandle zipfile = TQ::FileSystem::CreateFileBeside(m_metadataArchivePath, temporary);
     if (!zipfile.Valid())
     {
         ZVASSERT(zipfile.Valid(), "Can not create zip file!.");
-        return;
+        return false;
     }
     const bool customKey = (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY) != 0;
     bool complete = true;
     {
         ZipWriter writer(zipfile);
-        std::vector<std::string> names;
-        TQ::FileSystem::GetFileList((folder / "*").string(), names);
         for (const std::string& name : names)
         {
             const fs::path member = folder / name;
@@ -175,8 +196,9 @@ void ProjectImplStandard::PackMetadataArchive()
                    writeError != 0 ? TQ::WriteErrorText(writeError).c_str() : "", folder.string().c_str());
         ZVLOG_LOCATION();
         fs::remove(temporary, error);
-        return;
+        return false;
     }
     fs::remove_all(folder, error);
+    return true;
 }
 } // namespace ProjectIO

@@ -3,6 +3,7 @@
 #include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "platform/fileaccess/FileLock.h"
 #include "platform/fileaccess/PrivateFolder.h"
+#include "platform/files/FileOperations.h"
 #include "projectfileio/BlockScrambler.h"
 #include "projectfileio/MetadataPacking.h"
 #include "projectfileio/MetadataRestore.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ProjectIO
 {
@@ -136,6 +138,75 @@ void UnscrambleDatabase(const fs::path& database, const FileKey& key)
     }
 }
 
+// Copies the file over target through a new file of its own beside it, renamed over
+// target once whole: nothing is written through an entry that stands at target or
+// at any temporary name, and target's own permissions are never changed.
+bool CopyReplacing(const fs::path& source, const fs::path& target)
+{
+    TQ::FileHandle in = TQ::FileSystem::OpenFile(source, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    if (!in.Valid())
+        return false;
+    fs::path temporary;
+    TQ::FileHandle out = TQ::FileSystem::CreateFileBeside(target, temporary);
+    if (!out.Valid())
+        return false;
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (size_t left = in.GetSize(); ok && left > 0;)
+    {
+        const size_t n = std::min(left, buffer.size());
+        ok = in.Read(buffer.data(), n) && out.Write(buffer.data(), n);
+        left -= n;
+    }
+    ok = out.FlushAndCheck() && ok;
+    out.Close();
+    boost::system::error_code error;
+    if (!ok || !TQ::Platform::MoveReplacing(temporary, target))
+    {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+// Whether another instance (of this process or another) has the database open.
+bool IsHeldByAnotherInstance(const fs::path& database)
+{
+    boost::system::error_code error;
+    const fs::path lock = database / "LOCK";
+    return fs::exists(lock, error) && TQ::Platform::ProbeExclusiveLock(lock) == TQ::Platform::FileLockProbe::Held;
+}
+
+// A new place, in this user's private temporary folder, for a copy of a project's metadata.
+fs::path MakeCopyFolder(const fs::path& database)
+{
+    const fs::path parent = TQ::Platform::GetPrivateTempFolder();
+    if (parent.empty())
+        return fs::path();
+    return parent / fs::unique_path(database.filename().string() + "-copy-%%%%%%%%%%%%");
+}
+
+// Whether a conversion ran in the project's folder (it keeps its log there) and
+// stopped before it wrote the metadata archive: its log does not say the archive was
+// written, and no archive, no backup of one and no working database exist. A block
+// file put there by other means keeps opening with new, empty metadata.
+bool ConversionStoppedBeforeMetadata(ProjectImplStandard& impl)
+{
+    const fs::path archive = impl.GetMetadataArchivePath();
+    const fs::path log = impl.GetPathToZvgFile().parent_path() / "log.txt";
+    boost::system::error_code error;
+    if (!fs::is_regular_file(log, error) || fs::file_size(log, error) > (1u << 20))
+        return false;
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(log, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    std::string text(file.Valid() ? file.GetSize() : 0, '\0');
+    if (!file.Valid() || !file.Read(text.data(), text.size()) ||
+        text.find(ProjectImplStandard::kArchiveWrittenLine) != std::string::npos)
+        return false;
+    return !fs::exists(archive, error) &&
+           !fs::exists(archive.parent_path() / (archive.stem().string() + ".bak"), error) &&
+           !fs::exists(impl.GetDBAccessor().GetPath(), error);
+}
+
 void CreatePrivateDatabaseFolder(const fs::path& database)
 {
     if (!TQ::Platform::CreatePrivateFolder(database))
@@ -152,6 +223,28 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     options.create_if_missing = false;
     boost::system::error_code error;
 
+    if (IsHeldByAnotherInstance(database))
+    {
+        // Another instance works on the project: its database is left to it, and this
+        // one reads the metadata from the archive into a copy of its own that is not
+        // packed back (it would replace what that instance saves).
+        const fs::path copy = MakeCopyFolder(database);
+        LogMessage(LogWarning, "The project %s is open in another instance: its metadata are read from %s, and "
+                   "changes made to them here are not saved.", impl.GetPathToZvgFile().string().c_str(),
+                   archive.string().c_str());
+        if (!copy.empty())
+        {
+            impl.GetDBAccessor().SetPath(copy);
+            impl.SetMetadataIsCopy(true);
+            if (!ExtractArchive(archive, copy) && !ExtractArchive(backup, copy))
+                fs::create_directories(copy, error);
+            if (key && (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY))
+                UnscrambleDatabase(copy, *key);
+            options.create_if_missing = true;
+            impl.InitDB(options);
+        }
+        return;
+    }
     if (fs::exists(database, error) && impl.InitDB(options))
         return;
     // The database of an encrypted project lies here in clear: only its user may enter.
@@ -164,12 +257,7 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     if (extracted && fs::is_regular_file(archive, error))
     {
         // The backup is replaced only by a whole copy.
-        const fs::path copy = backup.string() + ".tmp";
-        fs::copy_file(archive, copy, fs::copy_options::overwrite_existing, error);
-        if (!error)
-            fs::rename(copy, backup, error);
-        if (error)
-            fs::remove(copy, error);
+        CopyReplacing(archive, backup);
     }
     if (!extracted && !writeFailed && fs::exists(backup, error))
     {
@@ -237,7 +325,7 @@ void RestoreImarisMetadata(ProjectImplImaris& impl)
         return;
     bool extracted = ExtractArchive(archive, database);
     if (extracted && fs::is_regular_file(archive, error))
-        fs::copy_file(archive, backup, fs::copy_options::overwrite_existing, error);
+        CopyReplacing(archive, backup);
     if (!extracted && fs::exists(backup, error) && !ExtractArchive(backup, database))
     {
         const bool opened = impl.InitDB(options);
@@ -346,6 +434,18 @@ Project OpenProject(const fs::path& path)
         LogMessage(LogError, "The block file %s is broken: %s", impl.GetPathToZvgFile().string().c_str(), error.what());
         return project;
     }
+    if (impl.GetStatus() == PS_VALID && ConversionStoppedBeforeMetadata(impl))
+    {
+        // The conversion writes the archive when it closes, after the index: a process
+        // stopped in between leaves a whole block file without the project's metadata
+        // (voxel size, unit, settings). Nothing is made up for it, and nothing is written.
+        LogMessage(LogError, "The project %s has no metadata archive (%s) and no working database: its conversion "
+                   "did not finish.", impl.GetPathToZvgFile().string().c_str(),
+                   impl.GetMetadataArchivePath().string().c_str());
+        ZVLOG_LOCATION();
+        impl.MarkUnfinished();
+        return project;
+    }
     RestoreMetadata(impl, nullptr);
     SelectStoredExperiment(project);
     LogWasOpened(path);
@@ -394,7 +494,7 @@ bool WasProjectFileOpened(const fs::path& path)
     if (!FindProjectFile(path, folder, name, nullptr))
         return false;
     // The working database lives in the local application data, not beside the project.
-    const fs::path lock = GetWorkingDatabaseFolder(name) / "LOCK";
+    const fs::path lock = GetWorkingDatabaseFolder(folder, name) / "LOCK";
     boost::system::error_code error;
     if (!fs::exists(lock, error))
         return false;

@@ -229,6 +229,8 @@ BaseProject::BaseProject(IProjectHost* host, bool attached) : m_host(host), m_at
 BaseProject::~BaseProject()
 {
     StopRefill();
+    // A host may keep the region store after the project; its host goes with the project.
+    m_roiManager->DetachHost();
     // The mesh menus refresh once the store is gone.
     m_meshManager->SetMenuRefreshFlags(true, true);
     // The world state stops showing this project's decorations.

@@ -142,6 +142,8 @@ public:
     virtual bool GetMirrorMode() const { return false; }
     virtual void MoveTransformToFrontOfChair(ITransformation& /*transformation*/) {}
     virtual bool IsKeyFrameCapturing() const { return false; }
+    // The exhibit-mode screen saver runs its fly-through.
+    virtual bool IsScreenSaverOn() const { return false; }
     // Key-frame timeline: current and end time in milliseconds.
     virtual int GetKeyFrameTime() const { return 0; }
     virtual int GetKeyFrameEndTime() const { return 0; }

@@ -607,7 +607,7 @@ void Toolchain::DrawOtherUser(const TQ::Camera& camera, int user, bool narration
         {
             const float angle = session.GetCutplaneAngleOffset(user);
             if (std::isfinite(angle))
-                cut->DrawBladesOf(fake, angle);
+                cut->DrawBladesOf(fake, angle, hardware);
         }
         DefaultToolScene* scene = tool->GetScene();
         if (scene && !scene->IsHidden())

@@ -10,8 +10,10 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/JsonText.h"
+#include "tqframework/tqfilesystem/WriteErrorText.h"
 #include "usagereporter/BuildNumber.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <json/json.h>
 
 #include <ctime>
@@ -46,6 +48,34 @@ std::optional<std::string> ReadLog(const std::string& key)
     std::string text = file.ReadAll();
     XorScramble(text.data(), text.size(), key.c_str());
     return text;
+}
+
+// Replaces the log with the bytes through a copy beside it, so that a full disk or a
+// process that ends mid-write leaves the sessions of the last whole write.
+void WriteLog(const std::string& bytes)
+{
+    const std::string temporary = std::string(UsageReporter::kLogFileName) + ".tmp";
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
+    if (!file.Valid())
+    {
+        LogMessage(LogWarning, "The usage log could not be written");
+        return;
+    }
+    bool written = file.Write(bytes.data(), bytes.size());
+    written = file.FlushAndCheck() && written;
+    const int error = file.WriteError();
+    file.Close();
+    // Every user of the machine adds to the same log.
+    if (written)
+        TQ::FileSystem::GrantAllUsersFilePermission(
+            TQ::FileSystem::GetAbsolutePath(temporary, TQ::Location::ProgramData));
+    if (!written || !TQ::FileSystem::Rename(temporary, UsageReporter::kLogFileName, TQ::Location::ProgramData))
+    {
+        LogMessage(LogWarning, "The usage log could not be written: %s",
+                   error != 0 ? TQ::WriteErrorText(error).c_str() : "it could not be replaced");
+        boost::system::error_code ignored;
+        boost::filesystem::remove(TQ::FileSystem::GetAbsolutePath(temporary, TQ::Location::ProgramData), ignored);
+    }
 }
 
 std::string UtcTimeStamp()
@@ -199,14 +229,6 @@ void UsageReporter::WriteSession()
     m_secondsSinceWrite = 0.0f;
     TaskManager::GetInstance().PushBack(new Task([shared = m_shared, text = std::move(text)](Task::OnComplete&) {
         std::lock_guard<std::mutex> lock(shared->mutex);
-        const std::string bytes = ScrambledBytes(text, shared->key);
-        TQ::FileHandle file =
-            TQ::FileSystem::OpenFile(kLogFileName, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
-        if (!file.Valid())
-            return;
-        file.Write(bytes.data(), bytes.size());
-        file.Close();
-        TQ::FileSystem::GrantAllUsersFilePermission(
-            TQ::FileSystem::GetAbsolutePath(kLogFileName, TQ::Location::ProgramData));
+        WriteLog(ScrambledBytes(text, shared->key));
     }));
 }

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 using namespace VirtualDisplayViews;
 
@@ -37,6 +39,8 @@ constexpr float kToolMenuOffset = 0.7017544f;
 constexpr float kStripOffset = 0.6825938f;
 // The navigation bar's half-height.
 constexpr float kStripHalfHeight = 0.12f;
+// How far the tool list stands in front of the tool menu it covers.
+constexpr float kToolListAhead = 0.04f;
 
 const glm::vec3 kX(1.0f, 0.0f, 0.0f);
 const glm::vec3 kY(0.0f, 1.0f, 0.0f);
@@ -193,10 +197,14 @@ void VirtualDisplay::ComputeViewPlacements()
     m_viewLocal[kStrip] = T(0.0f, -h - 0.17f, 0.05f) * R(0.2f, -kX);
     m_viewLocal[kStripRight] = T(kStripOffset * w, -h - 0.11f, 0.25f) * R(-0.8f, kY) * R(0.2f, -kX);
     m_viewLocal[kStripLeft] = T(-kStripOffset * w, -h - 0.11f, 0.25f) * R(0.8f, kY) * R(0.2f, -kX);
-    m_viewLocal[kToolMenuRight] = m_viewLocal[kToolListPrimarySlot] =
-        T(kToolMenuOffset * w, 0.0f, 0.225f) * R(-0.8f, kY);
-    m_viewLocal[kToolMenuLeft] = m_viewLocal[kToolListSecondarySlot] =
-        T(-kToolMenuOffset * w, 0.0f, 0.225f) * R(0.8f, kY);
+    m_viewLocal[kToolMenuRight] = T(kToolMenuOffset * w, 0.0f, 0.225f) * R(-0.8f, kY);
+    m_viewLocal[kToolMenuLeft] = T(-kToolMenuOffset * w, 0.0f, 0.225f) * R(0.8f, kY);
+    // The tool list, wider than a tool menu, stands just in front of the tool menu of
+    // its hand with its outer edge on the menu's: it covers that menu and reaches
+    // no farther out.
+    const float inward = GetViewHalfSize(kToolList).x - GetViewHalfSize(kToolMenuRight).x;
+    m_viewLocal[kToolListPrimarySlot] = m_viewLocal[kToolMenuRight] * T(-inward, 0.0f, kToolListAhead);
+    m_viewLocal[kToolListSecondarySlot] = m_viewLocal[kToolMenuLeft] * T(inward, 0.0f, kToolListAhead);
     m_viewLocal[kPromptSlot] = T(0.0f, 0.05f, 0.05f);
 }
 
@@ -299,66 +307,108 @@ bool VirtualDisplay::FrameInFrontOfCamera(bool levelled, glm::mat4& frame) const
     return true;
 }
 
+glm::vec2 VirtualDisplay::GetViewHalfSize(int view) const
+{
+    const float w = m_panelSize.x;
+    switch (view)
+    {
+    case kMainScreen: return {w * std::sin(m_angle), m_panelSize.y};
+    case kStrip: return {w * std::sin(0.612f * m_angle), kStripHalfHeight};
+    case kStripRight:
+    case kStripLeft: return {w * std::sin(0.4f * m_angle), 0.08f};
+    case kToolMenuRight:
+    case kToolMenuLeft: return {w * std::sin(0.4f * m_angle), 0.4f};
+    case kPrompt: return {w * std::sin(0.65f * m_angle), m_promptHeight};
+    // The pointer finds the tool list across 0.52 a w either way.
+    case kToolList: return {0.52f * m_angle * w, 0.4f};
+    default: return glm::vec2(0.0f);
+    }
+}
+
 void VirtualDisplay::FitIntoView(const TQ::Camera& camera, glm::mat4& frame) const
 {
     // The half-angles of the camera's view, as tangents, less a margin.
     const glm::mat4& projection = camera.GetProjection();
-    if (!(projection[1][1] > 0.0f) || projection[2][3] == 0.0f)
+    if (!(projection[1][1] > 0.0f) || !(projection[0][0] > 0.0f) || projection[2][3] == 0.0f)
         return;
     constexpr float kMargin = 0.9f;
     const float tanUp = kMargin * (1.0f + projection[2][1]) / projection[1][1];
     const float tanDown = kMargin * (1.0f - projection[2][1]) / projection[1][1];
-    if (!(tanUp > 0.0f) || !(tanDown > 0.0f))
+    const float tanRight = kMargin * (1.0f + projection[2][0]) / projection[0][0];
+    const float tanLeft = kMargin * (1.0f - projection[2][0]) / projection[0][0];
+    if (!(tanUp > 0.0f) || !(tanDown > 0.0f) || !(tanRight > 0.0f) || !(tanLeft > 0.0f))
         return;
 
-    // The main screen's top edge and the navigation bar's bottom edge, in the camera's
-    // view space: y up, depth along the view.
-    const float h = m_panelSize.y;
-    const float stripHalfWidth = m_panelSize.x * std::sin(0.612f * m_angle);
-    const glm::mat4 toView = camera.GetView() * frame;
-    float topY = -1e30f, topDepth = 1.0f, bottomY = 1e30f, bottomDepth = 1.0f;
-    float topSlope = -1e30f, bottomSlope = 1e30f;
-    const auto consider = [&](const glm::vec4& local, bool top) {
-        const glm::vec4 p = toView * local;
-        const float depth = -p.z;
-        if (!(depth > 1e-3f))
-            return false;
-        const float slope = p.y / depth;
-        if (top && slope > topSlope)
-        {
-            topSlope = slope;
-            topY = p.y;
-            topDepth = depth;
-        }
-        if (!top && slope < bottomSlope)
-        {
-            bottomSlope = slope;
-            bottomY = p.y;
-            bottomDepth = depth;
-        }
-        return true;
-    };
-    const float screenHalfWidth = m_panelSize.x * std::sin(m_angle);
-    for (const float x : {-1.0f, 0.0f, 1.0f})
-        if (!consider(glm::vec4(x * screenHalfWidth, h, 0.0f, 1.0f), true) ||
-            !consider(m_viewLocal[kStrip] * glm::vec4(x * stripHalfWidth, -kStripHalfHeight, 0.0f, 1.0f), false))
-            return;
-    if (topSlope <= tanUp && bottomSlope >= -tanDown)
-        return;
-
-    // Raise or lower the display by the least that brings both edges in; when the
-    // view is too narrow for that, move it back until it fits, centred.
-    float rise = 0.0f;
-    float back = 0.0f;
-    const float highest = tanUp * topDepth - topY;
-    const float lowest = -tanDown * bottomDepth - bottomY;
-    if (lowest <= highest)
-        rise = std::clamp(0.0f, lowest, highest);
-    else
+    // The corners of every view that stands round the main screen, in the camera's
+    // view space (x right, y up, depth along the view): the screen, the navigation
+    // bar and the tool bars, the two tool menus at full size and the tool list at
+    // either hand.
+    struct Corner
     {
-        back = (topY - bottomY - tanUp * topDepth - tanDown * bottomDepth) / (tanUp + tanDown);
-        rise = tanUp * (topDepth + back) - topY;
+        float x, y, depth;
+    };
+    std::vector<Corner> corners;
+    const glm::mat4 toView = camera.GetView() * frame;
+    const float w = m_panelSize.x;
+    const glm::mat4 menuRight = T(kToolMenuOffset * w, 0.0f, 0.225f) * R(-0.8f, kY);
+    const glm::mat4 menuLeft = T(-kToolMenuOffset * w, 0.0f, 0.225f) * R(0.8f, kY);
+    const std::pair<glm::mat4, int> views[] = {
+        {m_viewLocal[kMainScreen], kMainScreen},
+        {m_viewLocal[kStrip], kStrip},
+        {m_viewLocal[kStripRight], kStripRight},
+        {m_viewLocal[kStripLeft], kStripLeft},
+        {menuRight, kToolMenuRight},
+        {menuLeft, kToolMenuLeft},
+        {m_viewLocal[kToolListPrimarySlot], kToolList},
+        {m_viewLocal[kToolListSecondarySlot], kToolList},
+    };
+    for (const auto& [placement, view] : views)
+    {
+        const glm::vec2 half = GetViewHalfSize(view);
+        for (const glm::vec2 sign : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+        {
+            const glm::vec4 p = toView * placement * glm::vec4(sign * half, 0.0f, 1.0f);
+            if (!(-p.z > 1e-3f))
+                return;
+            corners.push_back({p.x, p.y, -p.z});
+        }
     }
+
+    // Moved back by b and raised by r, a corner stands inside when
+    // -tanLeft (d + b) <= x <= tanRight (d + b) and -tanDown (d + b) <= y + r <= tanUp (d + b).
+    const auto riseRange = [&](float back) {
+        float lowest = -1e30f, highest = 1e30f;
+        for (const Corner& c : corners)
+        {
+            lowest = std::max(lowest, -tanDown * (c.depth + back) - c.y);
+            highest = std::min(highest, tanUp * (c.depth + back) - c.y);
+        }
+        return std::make_pair(lowest, highest);
+    };
+    float back = 0.0f;
+    for (const Corner& c : corners)
+        back = std::max({back, c.x / tanRight - c.depth, -c.x / tanLeft - c.depth});
+    auto [lowest, highest] = riseRange(back);
+    if (lowest > highest)
+    {
+        // Too narrow a view upwards: stand back until the views fit, as little as that takes.
+        float tooNear = back;
+        float farEnough = back + 1.0f;
+        while (riseRange(farEnough).first > riseRange(farEnough).second && farEnough < 100.0f)
+            farEnough *= 2.0f;
+        for (int i = 0; i < 40; ++i)
+        {
+            const float middle = 0.5f * (tooNear + farEnough);
+            const auto range = riseRange(middle);
+            (range.first <= range.second ? farEnough : tooNear) = middle;
+        }
+        back = farEnough;
+        std::tie(lowest, highest) = riseRange(back);
+    }
+    // Raise or lower the display by the least that brings every corner in.
+    const float rise = std::clamp(0.0f, lowest, std::max(lowest, highest));
+    if (rise == 0.0f && back == 0.0f)
+        return;
     const glm::mat4 cameraFrame = glm::inverse(camera.GetView());
     const glm::vec3 up(cameraFrame[1]);
     const glm::vec3 forward(-cameraFrame[2]);

@@ -190,6 +190,9 @@ public:
     float GetViewAspect(int view) const;
     // Identity for a slot outside 0 to 12.
     glm::mat4 GetViewPlacement(int slot) const;
+    // Half the width and half the height in metres of the rectangle a view is drawn on
+    // (views 0 to 5, 7 and 8; zero for the others).
+    glm::vec2 GetViewHalfSize(int view) const;
     const glm::mat4& GetAnchor() const { return m_anchor; }
     const glm::mat4& GetPromptAnchor() const { return m_promptAnchor; }
     const glm::mat4& GetWristTransform() const { return m_wristTransform; }
@@ -224,7 +227,8 @@ private:
     // The head-relative frame 1.25 m ahead of the camera; false without a camera.
     bool FrameInFrontOfCamera(bool levelled, glm::mat4& frame) const;
     // Moves the frame, when the camera's view is too narrow for it, so that the main
-    // screen and the navigation bar below it stand whole inside the view.
+    // screen and the views round it (bars, tool menus, tool list) stand whole inside
+    // the view.
     void FitIntoView(const TQ::Camera& camera, glm::mat4& frame) const;
     void HideToolList();
     bool HasController(int index) const { return m_controllers[index] != nullptr; }

@@ -26,6 +26,7 @@
 #include "vrselector/VRSelectorCaption.h"
 #include "vrselector/VRSelectorHost.h"
 
+#include <algorithm>
 #include <GLFW/glfw3.h>
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
@@ -43,6 +44,8 @@ constexpr float kStaleSeconds = 1200.0f;
 constexpr int kScreenshotWidth = 2560;
 constexpr int kScreenshotHeight = 1440;
 constexpr float kSavingMessageSeconds = 2.0f;
+// The most of one frame's time that a message's timer counts.
+constexpr float kLongestMessageStep = 0.25f;
 // The runtime's monitor window, which a streaming server has no use for.
 constexpr const char* kMonitorProcess = "vrmonitor";
 constexpr const char* kMonitorStoppedText = "task kill vrmonitor.exe";
@@ -326,7 +329,10 @@ void VRSelector::Update(const TQ::ScreenBufferSizes& sizes, const glm::vec2& poi
         m_panel->UpdateLayout(surface, dt, true);
     }
 
-    if (m_messageTimer > 0.0f && dt >= m_messageTimer)
+    // A frame that took long, such as the one that renders a screenshot, counts as a
+    // short one for the message: it stays up for its time after that frame.
+    const float messageStep = std::min(dt, kLongestMessageStep);
+    if (m_messageTimer > 0.0f && messageStep >= m_messageTimer)
     {
         m_message.clear();
         RefreshPanel();
@@ -335,7 +341,7 @@ void VRSelector::Update(const TQ::ScreenBufferSizes& sizes, const glm::vec2& poi
     UpdateAutoBind(dt);
 
     SetChecked(m_fullscreen, GetFullscreen());
-    m_messageTimer -= dt;
+    m_messageTimer -= messageStep;
 
     if (m_vrOffTimer > 0.0f)
     {

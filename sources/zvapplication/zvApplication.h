@@ -150,6 +150,8 @@ private:
     static constexpr int kMonitorDpi = 92;
     // Opens and closes projects as the shared session names them.
     void FollowSharedProjects();
+    // The presenter's menu of a live session.
+    void FollowSharedMenu();
     // The session's other users: their name labels, and the room TV's user list.
     void ShowSessionUsers(const MultiplayerClient& client, RoomManager* room);
 
@@ -176,8 +178,18 @@ private:
     bool m_cameraReset = false;
     std::string m_buildText;
     std::string m_gitDescribe;
+    // The smoothed camera of a narration video; a zero position means none is kept.
     glm::mat4 m_captureRotation{1.0f};
     glm::vec3 m_capturePosition{0.0f};
+    // What a thumbnail pass moves and puts back at its end.
+    struct ThumbnailRestore
+    {
+        bool active = false;
+        glm::mat4 placement{1.0f};
+        glm::vec3 direction{0.0f, 1.0f, 0.0f};
+        glm::vec3 position{0.0f};
+    };
+    ThumbnailRestore m_thumbnailRestore;
     glm::mat4 m_lastSharedSceneMatrix{1.0f};
     int m_lastSkyboxId = -1;
     // The participants go into the geometry renderer once per frame, whichever view
@@ -201,6 +213,35 @@ private:
     DesktopSceneController* m_desktopSceneController = nullptr;
 
     // Frame drawing and off-screen renders.
+    // What a scene pass asks of the managers once, at its start.
+    struct ScenePass
+    {
+        bool headset = false;
+        // A key-frame video is being captured.
+        bool capturing = false;
+        bool screenSaverOn = false;
+        // No headset, and the current project's automatic count still climbs.
+        bool climbersPending = false;
+        // "videoCaptureMode" asks for a stereo panorama.
+        bool stereo = false;
+        // The capture is a project's thumbnail: the data alone.
+        bool thumbnail = false;
+        bool narrationPlaying = false;
+    };
+    ScenePass ReadScenePass() const;
+    // Where the pass looks from, and through which frustum.
+    void PlacePassCamera(TQ::Camera& camera, const ScenePass& pass, bool offScreen, bool cameraCapture,
+                         float fieldOfView);
+    static void PlaceAtStartPose(TQ::Camera& camera);
+    // A thumbnail looks at the current project, put back in its place in the room,
+    // along its thinnest side; EndThumbnail restores what it moved.
+    void FrameThumbnail(TQ::Camera& camera);
+    void EndThumbnail(TQ::Camera& camera, const ScenePass& pass);
+    // A narration video films from the narrator's recorded head (smoothed at the
+    // capture's frame rate) or from the recorded viewer in third person.
+    void PlacePresenterView(TQ::Camera& camera);
+    // This user's head for the session: its position with the last view's orientation.
+    void ShareHeadTransform();
     bool IsHeadsetInUse() const;
     VRSelector* GetVRSelector() const;
     // The TV of the room: the slide again in the capture camera's pass, or, while a
@@ -208,11 +249,20 @@ private:
     void ShowCaptureOnTV(bool cameraCapture);
     // The room's shared state while shared; the skybox number this pass draws.
     int FollowSharedRoom(RoomManager* room);
+    // The room's model for this pass; null when the room is not drawn.
+    static SceneNode* RoomNodeForPass(RoomManager& room, const ScenePass& pass, bool cameraCapture);
     // The tables and the chairs of the current table mode.
     void DrawFurniture(RoomManager& room, const TQ::Camera& camera);
-    void DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera);
+    void DrawProjects(unsigned depthTexture, bool multisampled, const ScenePass& pass, bool cameraCapture,
+                      const TQ::Camera& camera);
     // The current project's orthogonal patches, then the attached project's.
     void DrawOrthogonalPatches();
+    // Head clipping of the current and the attached project, when apply is set and
+    // there is a current project.
+    void SetHeadClipping(bool apply, bool on);
+    // The single-sampled off-screen picture into the desktop window, from its lower
+    // left corner.
+    void ShowInWindow(glm::ivec2 size);
     // The off-screen targets as start-up creates them, when nothing has yet.
     void EnsureOffscreenTargets();
 

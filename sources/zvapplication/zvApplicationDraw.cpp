@@ -4,12 +4,14 @@
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/meshset/MeshSet.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
 #include "core/Core.h"
 #include "core/CoreSharedAnswers.h"
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
 #include "inworld/Podium.h"
+#include "inworld/ScreenSaver.h"
 #include "inworld/Tablet.h"
 #include "inworld/FlipMenu.h"
 #include "inworld/Wristwatch.h"
@@ -31,6 +33,7 @@
 #include "toolchain/Toolchain.h"
 #include "tqframework/GLHelpers.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
@@ -50,7 +53,11 @@
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 VRSelector* zvApplication::GetVRSelector() const
@@ -133,7 +140,15 @@ void zvApplication::DrawAll()
         }
     }
 
-    device->SubmitFrame(m_screenViewport);
+    ShareHeadTransform();
+    // While the studio camera films, the window keeps its picture: the device mirrors
+    // nothing over it.
+    TQ::ScreenBufferSizes submitted = m_screenViewport;
+    const DroneCamera* drone = m_core ? m_core->GetDroneCamera() : nullptr;
+    const KeyFrameManager* keyFrames = m_core ? m_core->GetKeyFrameManager() : nullptr;
+    if (drone && drone->GetIsDroneEnabled() && !(keyFrames && keyFrames->GetIsCapturing()))
+        submitted = TQ::ScreenBufferSizes{0, 0, 0, 0};
+    device->SubmitFrame(submitted);
     if (capture)
         capture->OnScreenRenderDone(&renderer);
 
@@ -143,6 +158,9 @@ void zvApplication::DrawAll()
     m_avatarDraws.clear();
     if (FlipMenuSphere* spheres = m_core ? m_core->GetFlipMenuSphere() : nullptr)
         spheres->Clear();
+    // The teleport marks the chair it aims at anew in every frame.
+    if (RoomManager* room = m_core ? m_core->GetRoom() : nullptr)
+        room->SetHighlightedChair(false, glm::mat4(1.0f));
     // The producers commit their slices anew before the next frame's eyes.
     if (VoxelProject* project = m_core ? BaseProject::ToVoxelProject(m_core->GetProject()) : nullptr)
     {
@@ -160,6 +178,16 @@ void zvApplication::DrawAll()
         DrawMonitorOnly();
     DrawDebugGUI();
     TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+}
+
+void zvApplication::ShareHeadTransform()
+{
+    MultiplayerClient* client = m_core ? m_core->GetMultiplayerClient() : nullptr;
+    const TQ::VRWorldTransform* world = m_core ? m_core->GetVRWorldTransform() : nullptr;
+    if (!client || !world)
+        return;
+    // The head's place with the orientation of the view drawn last.
+    client->UpdateHeadTransform(glm::translate(glm::mat4(1.0f), world->GetHeadPosition()) * world->GetWorldMatrix());
 }
 
 void zvApplication::DrawOrthogonalPatches()
@@ -196,24 +224,13 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     glCullFace(GL_BACK);
     glStencilMask(0);
 
+    const ScenePass pass = ReadScenePass();
     TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
     if (camera)
-    {
-        if (!offScreen || cameraCapture)
-            camera->SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
-        // Only a narration video keeps the smoothed capture camera between passes.
-        m_capturePosition = glm::vec3(0.0f);
-        m_captureRotation = glm::mat4(1.0f);
-        const float height = float(m_vrViewport.framebufferHeight);
-        camera->SetPerspective(fieldOfView, float(m_vrViewport.framebufferWidth) / height);
-        camera->SetPixelsPerRadian(height * kDesktopPixelsPerRadianPerPixel);
-        camera->SetFrustum();
-    }
+        PlacePassCamera(*camera, pass, offScreen, cameraCapture, fieldOfView);
 
     // The scale bar belongs to pictures, not to the live view.
-    const std::string captureMode = ConfigManager::GetStringVariable("videoCaptureMode");
-    const bool stereo = captureMode == "Stereo for PC" || captureMode == "Stereo for Phone";
-    if ((cameraCapture || offScreen) && !stereo && ConfigManager::GetBoolVariable("renderScaleBar"))
+    if ((cameraCapture || offScreen) && !pass.stereo && ConfigManager::GetBoolVariable("renderScaleBar"))
         if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
             hud->NonGUIDraw();
 
@@ -236,11 +253,12 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     }
     m_lastSkyboxId = skybox;
 
-    if (m_skyboxQueue && camera)
+    // A thumbnail shows the data alone: no sky, no room, no menus.
+    if (m_skyboxQueue && camera && !pass.thumbnail)
         m_skyboxQueue->DrawSkybox(*camera, skybox);
 
     if (room && m_skyboxQueue && camera)
-        if (SceneNode* node = room->GetNode())
+        if (SceneNode* node = RoomNodeForPass(*room, pass, cameraCapture); node && !pass.thumbnail)
         {
             m_skyboxQueue->Add(node);
             m_skyboxQueue->Flush(*camera);
@@ -269,7 +287,8 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (Podium* podium = m_core ? m_core->GetPodium() : nullptr; podium && m_skyboxQueue && camera)
     {
         const VRSelector* selector = m_core->GetVRSelector();
-        if (selector && selector->ShouldUseVirtualDisplay() && podium->GetIsEnabled())
+        // The podium stays out of a video.
+        if (selector && selector->ShouldUseVirtualDisplay() && !pass.capturing && podium->GetIsEnabled())
             podium->NonGUIDraw(*m_skyboxQueue);
         const NarrationPlayer* narration = m_core->GetNarrationPlayer();
         SceneNode* pause = podium->GetPauseModel();
@@ -295,20 +314,23 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     const NarrationPlayer* player = m_core ? m_core->GetNarrationPlayer() : nullptr;
     const bool interfacesHidden = player && player->InterfacesShouldHide();
     MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
-    if (menus && camera && !interfacesHidden &&
+    if (menus && camera && !interfacesHidden && !pass.thumbnail &&
         (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot")))
         menus->NonGUIDraw(camera);
 
     if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
     {
-        DrawGUI(!cameraCapture, true);
+        DrawGUI(!cameraCapture && !pass.thumbnail, true);
         // The menus' surface also goes into the depth buffer at the near plane, so
         // that nothing drawn after it covers it.
-        glDepthRange(0.0, 0.0);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        DrawVirtualDisplay(!cameraCapture);
-        glDepthRange(0.0, 1.0);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (!pass.thumbnail)
+        {
+            glDepthRange(0.0, 0.0);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            DrawVirtualDisplay(!cameraCapture);
+            glDepthRange(0.0, 1.0);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
     }
     // The spheres that the in-world objects queued this frame, the radial section
     // markers among them.
@@ -325,14 +347,170 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
                 meshes->DrawHighlighted(camera);
 
     if (m_core && camera)
-        DrawProjects(unsigned(depthTexture), multisampled, *camera);
+        DrawProjects(unsigned(depthTexture), multisampled, pass, cameraCapture, *camera);
 
     if (menus && !interfacesHidden)
         menus->DrawStateLayer(camera);
+    if (camera)
+        EndThumbnail(*camera, pass);
 
     CheckGLError(true);
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
+}
+
+zvApplication::ScenePass zvApplication::ReadScenePass() const
+{
+    ScenePass pass;
+    if (!m_core)
+        return pass;
+    const CoreSharedAnswers shared(*m_core);
+    pass.headset = shared.IsHeadsetInUse();
+    pass.capturing = shared.IsKeyFrameCapturing();
+    const ScreenSaver* saver = m_core->GetScreenSaver();
+    pass.screenSaverOn = saver && saver->GetIsScreenSaverOn();
+    const VoxelProject* current = m_core->GetCurrentProject();
+    pass.climbersPending = !pass.headset && current && !current->AreClimbersDone();
+    const std::string captureMode = ConfigManager::GetStringVariable("videoCaptureMode");
+    pass.stereo = captureMode == "Stereo for PC" || captureMode == "Stereo for Phone";
+    const CaptureManager* capture = m_core->GetCaptureManager();
+    pass.thumbnail = capture && capture->GetIsThumbnailCapture();
+    pass.narrationPlaying = shared.GetNarrationState() == NarrationPlayer::Playing;
+    return pass;
+}
+
+void zvApplication::PlacePassCamera(TQ::Camera& camera, const ScenePass& pass, bool offScreen, bool cameraCapture,
+                                    float fieldOfView)
+{
+    if (pass.headset && !cameraCapture && !offScreen && !pass.screenSaverOn)
+    {
+        // The eye's tracked pose, through the frustum the device reported for it.
+        if (pass.capturing && (ConfigManager::GetBoolVariable("useHighDataQuality") || pass.stereo))
+            PlaceAtStartPose(camera);
+        if (m_cameraController)
+            m_cameraController->SyncToWorldTransform();
+    }
+    else if (pass.climbersPending)
+    {
+        // An automatic count still climbing its candidates: the view waits at the start.
+        PlaceAtStartPose(camera);
+    }
+    else
+    {
+        if (pass.thumbnail)
+            FrameThumbnail(camera);
+        const bool presenterView =
+            offScreen && cameraCapture && pass.narrationPlaying && !pass.stereo && !pass.thumbnail && pass.capturing;
+        if (presenterView)
+            PlacePresenterView(camera);
+        else if (!offScreen || pass.thumbnail || (cameraCapture && (!pass.narrationPlaying || pass.stereo)))
+            camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+        // Only a narration video keeps the smoothed capture camera between passes.
+        if (!(pass.narrationPlaying && pass.capturing))
+        {
+            m_capturePosition = glm::vec3(0.0f);
+            m_captureRotation = glm::mat4(1.0f);
+        }
+        const float height = float(m_vrViewport.framebufferHeight);
+        camera.SetPerspective(fieldOfView, float(m_vrViewport.framebufferWidth) / height);
+        camera.SetPixelsPerRadian(height * kDesktopPixelsPerRadianPerPixel);
+    }
+    camera.SetFrustum();
+}
+
+void zvApplication::FrameThumbnail(TQ::Camera& camera)
+{
+    VoxelProject* project = m_core ? m_core->GetCurrentProject() : nullptr;
+    ITransformation* placement = project ? project->GetTransformation() : nullptr;
+    if (!placement)
+        return;
+    m_thumbnailRestore.active = true;
+    m_thumbnailRestore.placement = placement->GetTransform();
+    m_thumbnailRestore.direction = camera.GetDirection();
+    m_thumbnailRestore.position = camera.GetPosition();
+    const glm::vec3 stack = project->GetStackSize();
+    const float thinnest = std::min(std::min(stack.y, stack.z), stack.x);
+    glm::vec3 position(0.0f, -0.001f, 2.4f);
+    if (thinnest == stack.x)
+        position = glm::vec3(-1.0f, 0.0f, 1.4f);
+    else if (thinnest == stack.y)
+        position = glm::vec3(0.0f, -1.0f, 1.4f);
+    project->ResetPositionInRoom();
+    camera.SetPosition(position);
+    camera.LookAt(glm::vec3(0.0f, 0.0f, 1.4f));
+}
+
+void zvApplication::EndThumbnail(TQ::Camera& camera, const ScenePass& pass)
+{
+    if (!m_thumbnailRestore.active)
+        return;
+    m_thumbnailRestore.active = false;
+    VoxelProject* project = m_core ? m_core->GetCurrentProject() : nullptr;
+    if (ITransformation* placement = project ? project->GetTransformation() : nullptr)
+        placement->SetTransform(m_thumbnailRestore.placement);
+    // A headset's view follows the head anyway; the desktop's is put back where it was.
+    if (!pass.headset)
+    {
+        camera.SetDirection(m_thumbnailRestore.direction);
+        camera.SetPosition(m_thumbnailRestore.position);
+    }
+}
+
+void zvApplication::PlacePresenterView(TQ::Camera& camera)
+{
+    const StateSync::WorldState* state = m_core ? m_core->GetWorldState() : nullptr;
+    if (!state)
+        return;
+    const glm::mat4 head = CoreSharedAnswers(*m_core).GetFirstUserHeadTransform();
+    // No head recorded yet: nothing to film from.
+    if (glm::length(glm::vec3(head[2])) < 1e-6f)
+        return;
+    glm::mat4 rotation = head;
+    rotation[3] = glm::vec4(0.0f, 0.0f, 0.0f, head[3].w);
+    glm::vec3 position(head[3]);
+    if (m_capturePosition != glm::vec3(0.0f))
+    {
+        // The camera follows the head by a share of the way per frame, less the
+        // smoother the setting; without a frame rate it follows at once.
+        const float fps = float(ConfigManager::GetIntVariable("captureFrameRate"));
+        const float smoothing = ConfigManager::GetFloatVariable("cameraSmoothing");
+        float k = 1.0f;
+        if (fps > 0.0f)
+            k = std::clamp(((smoothing - 1.0f) * (1.0f - fps) * 0.25f + fps) / fps, 0.0f, 1.0f);
+        rotation = glm::mat4_cast(glm::slerp(glm::quat_cast(m_captureRotation), glm::quat_cast(rotation), k));
+        position = m_capturePosition + (position - m_capturePosition) * k;
+    }
+    m_captureRotation = rotation;
+    m_capturePosition = position;
+
+    const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+    const bool thirdPerson = narration && narration->GetIsThirdPerson();
+    if (thirdPerson)
+    {
+        const auto* global = reinterpret_cast<const StateSync::GlobalState*>(state->GetGlobalBytes());
+        camera.SetPosition(glm::make_vec3(global->narrationViewerPosition));
+        camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+        camera.SetDirection(glm::make_vec3(global->narrationViewerLookDirection));
+    }
+    else
+    {
+        camera.SetPosition(position);
+        camera.SetUp(glm::vec3(rotation[1]));
+        camera.SetDirection(-glm::vec3(rotation[2]));
+    }
+    camera.UpdateMatrices();
+    // The data streams in around the one the video films from.
+    const glm::vec3 fakeHead = thirdPerson ? narration->GetLastViewerPosition() : position;
+    for (VoxelProject* project : {BaseProject::ToVoxelProject(m_core->GetProject()), m_core->GetAttachedProject()})
+        if (project)
+            project->GetOctree().SetFakeHeadPosition(fakeHead);
+}
+
+void zvApplication::PlaceAtStartPose(TQ::Camera& camera)
+{
+    camera.SetUp(glm::vec3(0.0f, 0.0f, 1.0f));
+    camera.SetDirection(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.SetPosition(glm::vec3(0.0f, 1.5f, 2.0f));
 }
 
 void zvApplication::ShowCaptureOnTV(bool cameraCapture)
@@ -388,6 +566,20 @@ int zvApplication::FollowSharedRoom(RoomManager* room)
     return keep ? RoomSkybox::Fold(settings.skybox, true) : settings.skybox;
 }
 
+SceneNode* zvApplication::RoomNodeForPass(RoomManager& room, const ScenePass& pass, bool cameraCapture)
+{
+    // The window shows a video being captured, or an automatic count's progress, on the
+    // room's TV: the room is there for it even when the user hid it.
+    const bool showRoom = (pass.capturing || pass.climbersPending) && !cameraCapture;
+    const bool visible = room.GetRoomVisibilityState();
+    if (!showRoom || visible)
+        return room.GetNode();
+    room.SetRoomVisibleState(true);
+    SceneNode* node = room.GetNode();
+    room.SetRoomVisibleState(false);
+    return node;
+}
+
 void zvApplication::DrawFurniture(RoomManager& room, const TQ::Camera& camera)
 {
     if (room.GetTableMode() == RoomManager::NoFurniture)
@@ -402,12 +594,22 @@ void zvApplication::DrawFurniture(RoomManager& room, const TQ::Camera& camera)
         room.RenderNodes(m_skyboxQueue);
 }
 
-void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const TQ::Camera& camera)
+void zvApplication::DrawProjects(unsigned depthTexture, bool multisampled, const ScenePass& pass, bool cameraCapture,
+                                 const TQ::Camera& camera)
 {
     BaseProject* project = m_core->GetProject();
-    if (!project)
-        return;
     VoxelProject* attached = m_core->GetAttachedProject();
+    // The studio camera's and the screen saver's pictures stream the data around the
+    // lens, not around the user's head.
+    const DroneCamera* drone = m_core->GetDroneCamera();
+    if ((drone && drone->GetIsDroneEnabled()) || pass.screenSaverOn)
+        for (VoxelProject* voxels : {BaseProject::ToVoxelProject(project), attached})
+            if (voxels)
+                voxels->GetOctree().SetUseFakeHeadPosition(cameraCapture || pass.screenSaverOn);
+    // While a video is captured the window shows it on the TV; the projects are drawn
+    // only into the video's own pictures.
+    if (!project || (pass.capturing && !cameraCapture))
+        return;
     const VRSelector* selector = m_core->GetVRSelector();
     const MultiplayerClient* client = m_core->GetMultiplayerClient();
     const NarrationPlayer* narration = m_core->GetNarrationPlayer();

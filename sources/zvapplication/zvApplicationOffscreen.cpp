@@ -1,17 +1,20 @@
 #include "zvapplication/zvApplication.h"
 #include "zvapplication/DrawSceneMatrix.h"
 
-#include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
+#include "keyframes/KeyFrameManager.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "room/RoomManager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqscene/RenderQueue.h"
+#include "tqframework/tqscene/SceneNode.h"
 #include "zvapplication/CubeMapTga.h"
 #include "zvapplication/PanoramaRenderer.h"
 
@@ -142,7 +145,12 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
     if (attachedFoveated)
         attached->SetFoveated(false);
 
-    const bool msaa = ConfigManager::GetBoolVariable("useMSAA");
+    // The studio camera films the data whole: the user's head cuts nothing away.
+    const DroneCamera* droneCamera = m_core ? m_core->GetDroneCamera() : nullptr;
+    const bool drone = droneCamera && droneCamera->GetIsDroneEnabled();
+    SetHeadClipping(drone, false);
+
+    const bool msaa = !drone && ConfigManager::GetBoolVariable("useMSAA");
     if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
         hud->OffScreenRender();
     EnsureOffscreenTargets();
@@ -164,11 +172,16 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
     }
     m_vrViewport = {width, height, width, height};
 
-    const CaptureManager* capture = m_core ? m_core->GetCaptureManager() : nullptr;
-    const bool cameraCapture = capture && capture->IsCameraCapture();
+    const KeyFrameManager* keyFrames = m_core ? m_core->GetKeyFrameManager() : nullptr;
+    const bool cameraCapture = (keyFrames && keyFrames->GetIsCapturing()) || drone;
     const auto& depth = target->GetDepthTexture();
     NonGUIDraw(depth ? int(depth->GetName()) : 0, msaa, true, true, cameraCapture, fieldOfView);
-    if (msaa)
+    if (drone)
+    {
+        ShowInWindow(glm::ivec2(width, height));
+        SetHeadClipping(true, true);
+    }
+    else if (msaa)
     {
         // Resolve the whole target, whatever the window's size.
         m_offscreenMultisampleFBO.BindRead();
@@ -184,6 +197,32 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
     if (projectFoveated)
         project->SetFoveated(true);
     return picture;
+}
+
+void zvApplication::SetHeadClipping(bool apply, bool on)
+{
+    if (!apply || !m_core || !m_core->GetProject())
+        return;
+    for (VoxelProject* project : {BaseProject::ToVoxelProject(m_core->GetProject()), m_core->GetAttachedProject()})
+        if (project)
+            project->GetOctree().SetUseHeadClipping(on);
+}
+
+void zvApplication::ShowInWindow(glm::ivec2 size)
+{
+    // The bytes as they are: the window gets the picture the capture gets.
+    const bool srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    m_offscreenFBO.BindRead();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Only what both the picture and the window hold.
+    const int width = std::min(size.x, m_screenViewport.framebufferWidth);
+    const int height = std::min(size.y, m_screenViewport.framebufferHeight);
+    if (width > 0 && height > 0)
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (srgb)
+        glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 Raster zvApplication::GrabScreen(glm::ivec2 size, bool alpha)
@@ -264,8 +303,9 @@ Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
 
 void zvApplication::GenerateCubeMap()
 {
+    // With depth, so that the room's walls and furniture hide what stands behind them.
     FBO target;
-    target.Init(kCubeMapFaceSize, kCubeMapFaceSize, false, false, false, true);
+    target.Init(kCubeMapFaceSize, kCubeMapFaceSize, true, false, false, true);
     glViewport(0, 0, kCubeMapFaceSize, kCubeMapFaceSize);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_FRAMEBUFFER_SRGB);
@@ -274,6 +314,10 @@ void zvApplication::GenerateCubeMap()
     glEnable(GL_CULL_FACE);
 
     TQ::Camera* camera = m_core ? m_core->GetCamera() : nullptr;
+    RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
+    SceneNode* node = room ? room->GetNode() : nullptr;
+    if (!node)
+        LogMessage(0, "Cube map: there is no room to draw; the faces stay empty");
     if (camera)
         camera->SetPosition(glm::vec3(0.0f, 0.0f, 1.5f));
 
@@ -303,6 +347,8 @@ void zvApplication::GenerateCubeMap()
         if (m_skyboxQueue && camera)
         {
             m_skyboxQueue->Clear();
+            if (node)
+                m_skyboxQueue->Add(node);
             m_skyboxQueue->Flush(*camera);
         }
         target.Unbind();

@@ -7,6 +7,7 @@
 
 #include "audio/AudioScene.h"
 #include "capture/CaptureManager.h"
+#include "capture/VideoTarget.h"
 #include "configsettings/ConfigManager.h"
 #include "usagereporter/UsageReporter.h"
 #include "core/Core.h"
@@ -52,15 +53,14 @@
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "toolchain/Toolchain.h"
-#include "tqframework/logging/Logging.h"
 #include "tqframework/profiler/FrameStatistics.h"
-#include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tutorial/Tutorial.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 #include "zvapplication/DemoViewFollowing.h"
+#include "zvapplication/PlaceholderProjects.h"
 #include "zvapplication/SessionUsers.h"
 
 #include <cstddef>
@@ -152,13 +152,19 @@ bool Differs(const std::string& shared, const BaseProject* open)
 }
 
 // A mesh-set transform the tools moved goes to the session; otherwise, while the
-// shared state rules, a shared transform other than the zero matrix moves the set.
+// shared state rules, a shared transform other than the zero matrix moves the set
+// (not an older one that the room shows until it has taken the last send).
 void ShareMeshSetTransform(BaseProject* project, bool attached, MultiplayerClient& client,
                            const StateSync::WorldState* shared, bool following)
 {
     const std::shared_ptr<MeshSet> set = project ? project->GetMeshSet() : nullptr;
     if (!set)
         return;
+    glm::mat4 transform(0.0f);
+    const size_t offset = attached ? offsetof(StateSync::GlobalState, attachedMeshTransformation)
+                                   : offsetof(StateSync::GlobalState, meshTransformation);
+    if (shared)
+        std::memcpy(&transform, shared->GetGlobalBytes() + offset, sizeof(transform));
     if (set->GetTransformDirty())
     {
         if (attached)
@@ -166,14 +172,13 @@ void ShareMeshSetTransform(BaseProject* project, bool attached, MultiplayerClien
         else
             client.UpdateMeshTransform(set->GetTransform());
         set->SetTransformDirty(false);
+        // The room shows older transforms until the server has taken this one.
+        if (shared && client.GetState() == MultiplayerClient::Connected)
+            set->AwaitRoomTransform(set->GetTransform());
         return;
     }
-    if (!shared || !following)
+    if (!shared || !following || set->IsAwaitingRoomTransform(transform))
         return;
-    glm::mat4 transform(0.0f);
-    const size_t offset = attached ? offsetof(StateSync::GlobalState, attachedMeshTransformation)
-                                   : offsetof(StateSync::GlobalState, meshTransformation);
-    std::memcpy(&transform, shared->GetGlobalBytes() + offset, sizeof(transform));
     if (transform != glm::mat4(0.0f) && transform != set->GetTransform())
         set->SetTransform(transform);
 }
@@ -199,6 +204,10 @@ void zvApplication::Update(float dt)
     // Without a window there is nothing to advance.
     if (!m_core || !m_hasGlfw)
         return;
+
+    // The exhibit switches the host made from its own thread since the last frame.
+    if (ScreenSaver* screenSaver = m_core->GetScreenSaver())
+        screenSaver->RunDeferredWork();
 
     if (m_usageReporter)
         m_usageReporter->Update(dt);
@@ -293,7 +302,12 @@ void zvApplication::Update(float dt)
     // What the completions opened or closed, for the local channel's waits.
     m_core->PublishSnapshots();
 
-    if (m_cameraController)
+    // A key-frame video is not moved by a key still held: the free flight waits while
+    // one is captured or about to start.
+    const KeyFrameManager* captureClock = m_core->GetKeyFrameManager();
+    const bool keyFrameCapture =
+        captureClock && (captureClock->GetIsCapturing() || captureClock->GetShouldStartCapture());
+    if (m_cameraController && !keyFrameCapture)
         m_cameraController->Update(dt, m_debugOverlayInput);
 
     // While a key-frame video is captured, the capture manager's clock drives the narration.
@@ -314,6 +328,10 @@ void zvApplication::Update(float dt)
     // Moves on once the narration and the learning module of the current item are done.
     if (PresentationManager* presentations = m_core->GetPresentationManager())
         presentations->Update(dt);
+
+    // In a live session the menu the presenter opens shows for everyone, as it does
+    // while a narration plays.
+    FollowSharedMenu();
 
     // After the narration's step: the projects it names open in the same frame.
     FollowSharedProjects();
@@ -431,11 +449,21 @@ void zvApplication::Update(float dt)
     TQ::VR::IVRDevicePtr device = GetVRDevice();
     if (device)
     {
-        device->Update(dt);
-        // Controllers are reported once per device; without a listener the report
-        // waits for one.
-        if (m_toolchain)
-            device->PollEvents(m_toolchain.get());
+        // A high-quality or stereo key-frame video is rendered without the headset:
+        // its poses and buttons wait until the video is done.
+        const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+        const bool headsetPaused =
+            keyFrames && keyFrames->GetIsCapturing() &&
+            (ConfigManager::GetBoolVariable("useHighDataQuality") ||
+             IsStereoCaptureMode(ConfigManager::GetStringVariable("videoCaptureMode")));
+        if (!headsetPaused)
+        {
+            device->Update(dt);
+            // Controllers are reported once per device; without a listener the report
+            // waits for one.
+            if (m_toolchain)
+                device->PollEvents(m_toolchain.get());
+        }
         if (world)
             world->SetHeadPosition(device->GetHeadPosition());
     }
@@ -573,17 +601,15 @@ void zvApplication::FollowSharedProjects()
             attachedEntry.path.empty() && !attachedName.empty() && attachedName != kNoProject;
         if (missing || attachedMissing)
         {
-            // The shared project is not in this library: placeholders stand in for it.
+            // The shared project is not in this library: empty placeholders stand in
+            // for it, written the first time they are needed.
             CloseOpenedProject();
-            // The placeholders come with an installation, not with this source tree.
-            const std::string placeholder =
-                TQ::FileSystem::GetAbsolutePath("empty.zvg", TQ::Location::ProgramData).string();
-            const std::string attachedPlaceholder =
-                attachedEntry.path.empty() ? std::string()
-                                           : TQ::FileSystem::GetAbsolutePath("empty2.zvg", TQ::Location::ProgramData).string();
-            if (!OpenProjectByPath(placeholder, attachedPlaceholder, true))
-                LogMessage(LogWarning, "The shared project \"%s\" is not in the library and no placeholder %s opens",
-                           name.c_str(), placeholder.c_str());
+            const boost::filesystem::path placeholder = PlaceholderProjects::Ensure("empty");
+            const boost::filesystem::path attachedPlaceholder =
+                attachedEntry.path.empty() ? boost::filesystem::path() : PlaceholderProjects::Ensure("empty2");
+            // A placeholder that cannot be written has been reported; nothing opens.
+            if (!placeholder.empty() && (attachedEntry.path.empty() || !attachedPlaceholder.empty()))
+                OpenProjectByPath(placeholder.string(), attachedPlaceholder.string(), true);
             return;
         }
         CloseOpenedProject();
@@ -593,6 +619,21 @@ void zvApplication::FollowSharedProjects()
     }
     if (name.empty() && project && !narrationPlaying)
         CloseOpenedProject();
+}
+
+// Shows the session's shared menu while joined to a server and no narration plays;
+// a narration shows its recorded menu itself.
+void zvApplication::FollowSharedMenu()
+{
+    const StateSync::WorldState* shared = m_core->GetWorldState();
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    const CoreSharedAnswers answers(*m_core);
+    if (!shared || !menus || answers.GetClientState() != kClientConnected ||
+        answers.GetNarrationState() == kNarrationPlaying)
+        return;
+    uint16_t menu = 0;
+    std::memcpy(&menu, shared->GetGlobalBytes() + offsetof(StateSync::GlobalState, narrationMenuState), sizeof(menu));
+    menus->SetMenu(menu);
 }
 
 void zvApplication::ShowSessionUsers(const MultiplayerClient& client, RoomManager* room)

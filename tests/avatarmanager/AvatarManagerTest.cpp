@@ -18,12 +18,16 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -36,6 +40,16 @@ namespace
 {
 constexpr auto kAvatarPatience = std::chrono::seconds(20);
 constexpr int kAvatarUrls = 26;
+
+// How often a piece stands in what the log caught.
+int Occurrences(const ZvTest::LogCapture& log, const std::string& piece)
+{
+    const std::string text = log.Text();
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
 
 // The session as the avatar manager sees it, over a live world state.
 class FakeAvatarHost : public IAvatarHost
@@ -222,12 +236,14 @@ TEST_F(AvatarManagerTest, ScanRunsOnlyInSessionFramesInWhichTheStateChanged)
     const std::string missing = m_server.Url("/models/late.glb");
     Publish(2, missing, 0);
 
-    // A failed download is tried again only in a later frame in which the state changed.
+    // A failed download is tried again only in a later frame in which the state changed,
+    // once its wait is over.
     ASSERT_TRUE(RunUntil(avatars, [&] { return Targets().size() == 1; }));
     Settle(avatars);
     EXPECT_EQ(avatars.GetDownloadingSlots(), 0u);
     EXPECT_EQ(Targets().size(), 1u);
     m_files["/models/late.glb"] = m_files["/models/abc.glb"];
+    avatars.Update(float(AvatarManager::kFirstRetrySeconds));
     ASSERT_TRUE(RunUntil(avatars, [&] { return avatars.HasUserAvatar(2); }));
     EXPECT_EQ(Targets().size(), 2u);
 
@@ -271,6 +287,7 @@ TEST_F(AvatarManagerTest, OnlyWebAddressesAreFetchedAndLargeAnswersAreRefused)
 
     // A file in the cache beyond the limit is not parsed either.
     WriteCached("abc.1.glb", m_files["/models/abc.glb"]);
+    avatars.Update(float(AvatarManager::kFirstRetrySeconds));
     ZvTest::LogCapture log;
     ASSERT_TRUE(RunUntil(avatars, [&] { return log.Contains("Failed to load the avatar."); }));
     EXPECT_FALSE(avatars.HasUserAvatar(3));
@@ -317,6 +334,9 @@ TEST_F(AvatarManagerTest, HostileModelsAreRefusedAndTheSlotKeepsItsFace)
         ZvTest::LogCapture log;
         ASSERT_TRUE(RunUntil(avatars, [&] { return log.Contains("Failed to load the avatar.\n"); }));
         EXPECT_FALSE(avatars.HasUserAvatar(slot));
+        EXPECT_TRUE(avatars.HasUserAvatarFailed(slot));
+        // The broken file goes, to be fetched once more after the wait.
+        EXPECT_FALSE(IsCached(std::string(c.name) + ".0.glb"));
         Publish(slot, "", 0);
         ++slot;
     }
@@ -419,5 +439,221 @@ TEST(AvatarModelFileTest, ServiceModelsAreDrawableAndSelfContained)
     ASSERT_EQ(model.images.size(), 2u);
     EXPECT_EQ(model.images[0].width, 2);
     EXPECT_EQ(model.images[0].image.size(), 16u);
+}
+
+TEST_F(AvatarManagerTest, WhatKeepsFailingIsTriedAgainAtGrowingIntervalsNotEveryFrame)
+{
+    AvatarManager avatars(m_host, nullptr);
+    Publish(2, m_server.Url("/models/missing.glb"), 0);
+    // Frames of half a second in which the shared state changed; each attempt runs to
+    // its end before the next frame, so that the manager's clock tells when it started.
+    ZvTest::LogCapture log;
+    std::vector<double> starts;
+    for (int frame = 0; frame < 200 && starts.size() < 4; ++frame)
+    {
+        m_host.state.m_hasChanged = true;
+        avatars.Update(0.5f);
+        if (avatars.GetDownloadingSlots() == 0)
+            continue;
+        starts.push_back(avatars.GetClockSeconds());
+        const auto end = std::chrono::steady_clock::now() + kAvatarPatience;
+        while (avatars.GetDownloadingSlots() != 0 && std::chrono::steady_clock::now() < end)
+        {
+            m_host.state.m_hasChanged = false;
+            avatars.Update(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(avatars.GetDownloadingSlots(), 0u);
+        EXPECT_TRUE(avatars.HasUserAvatarFailed(2));
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(Targets().size(), 4u);
+    // 5, 10 and 20 seconds between the attempts, each failure logged once with its wait.
+    const double waits[] = {5.0, 10.0, 20.0};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(starts[i + 1] - starts[i], waits[i], 1e-6) << i;
+    for (const char* wait : {"5 s", "10 s", "20 s", "40 s"})
+        EXPECT_EQ(Occurrences(log, std::string("The avatar model \"missing.0.glb\" could not be downloaded; it is tried "
+                                        "again in ") + wait),
+                  1)
+            << wait;
+    EXPECT_FALSE(avatars.HasUserAvatar(2));
+
+    // The wait stops growing at its longest: 80, 160, then 300 s.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        m_host.state.m_hasChanged = true;
+        avatars.Update(float(AvatarManager::kLongestRetrySeconds));
+        ASSERT_NE(avatars.GetDownloadingSlots(), 0u) << attempt;
+        const auto end = std::chrono::steady_clock::now() + kAvatarPatience;
+        while (avatars.GetDownloadingSlots() != 0 && std::chrono::steady_clock::now() < end)
+        {
+            m_host.state.m_hasChanged = false;
+            avatars.Update(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_EQ(Occurrences(log, "it is tried again in 300 s"), 2) << log.Text();
+
+    // Once the file is there, the next try brings the model and the slot is no longer failed.
+    m_files["/models/missing.glb"] = m_files["/models/abc.glb"];
+    avatars.Update(float(AvatarManager::kLongestRetrySeconds));
+    ASSERT_TRUE(RunUntil(avatars, [&] { return avatars.HasUserAvatar(2); }));
+    EXPECT_FALSE(avatars.HasUserAvatarFailed(2));
+}
+
+TEST_F(AvatarManagerTest, ACachedFileThatDoesNotLoadIsDeletedAndFetchedOnceMore)
+{
+    WriteCached("fixed.0.glb", "not a model");
+    m_files["/models/fixed.glb"] = m_files["/models/abc.glb"];
+    AvatarManager avatars(m_host, nullptr);
+    Publish(2, m_server.Url("/models/fixed.glb"), 0);
+    ZvTest::LogCapture log;
+    ASSERT_TRUE(RunUntil(avatars, [&] { return log.Contains("Failed to load the avatar.\n"); }));
+    EXPECT_FALSE(IsCached("fixed.0.glb"));
+    EXPECT_TRUE(avatars.HasUserAvatarFailed(2));
+    // Frames in which the state changes neither read it again nor fetch it during the wait.
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        m_host.state.m_hasChanged = true;
+        avatars.Update(0.2f);
+    }
+    Settle(avatars);
+    EXPECT_TRUE(Targets().empty());
+    EXPECT_EQ(Occurrences(log, "Failed to load the avatar.\n"), 1);
+    EXPECT_EQ(Occurrences(log, "The avatar model \"fixed.0.glb\" could not be loaded; it is tried again in 5 s"), 1);
+
+    avatars.Update(1.0f);
+    ASSERT_TRUE(RunUntil(avatars, [&] { return avatars.HasUserAvatar(2); }));
+    EXPECT_EQ(Targets().size(), 1u);
+    EXPECT_TRUE(IsCached("fixed.0.glb"));
+    EXPECT_FALSE(avatars.HasUserAvatarFailed(2));
+}
+
+TEST_F(AvatarManagerTest, AFailedDownloadKeepsTheFilesThatWereThere)
+{
+    AvatarManager avatars(m_host, nullptr);
+    const std::string address = m_server.Url("/models/abc.glb");
+    ASSERT_TRUE(avatars.DownloadAvatar(address));
+    const std::string own = m_files["/models/abc.glb"];
+    // The server now answers with an error or with more than may be downloaded.
+    m_files.erase("/models/abc.glb");
+    EXPECT_FALSE(avatars.DownloadAvatar(address));
+    ConfigManager::SetIntVariable("avatarMaxDownloadBytes", 100);
+    m_files["/models/abc.glb"] = own;
+    EXPECT_FALSE(avatars.DownloadAvatar(address));
+    const boost::filesystem::path file =
+        TQ::FileSystem::GetAbsolutePath(boost::filesystem::path("avatars") / "avatar.glb", TQ::Location::LocalAppData);
+    std::ifstream in(file.string(), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == own);
+    EXPECT_EQ(ConfigManager::GetIntVariable("avatarGlbVersion"), 0);
+    // Nothing of the failed writes stays in the cache.
+    for (const auto& entry : boost::filesystem::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "avatar.glb");
+}
+
+// A grey PNG of the given size whose pixels are all zero: a few bytes per row once
+// compressed, whatever it takes decoded.
+std::string ZeroPng(uint32_t width, uint32_t height, uint8_t bitDepth = 8)
+{
+    const auto bigEndian = [](uint32_t value) {
+        const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return std::string(bytes, 4);
+    };
+    const auto chunk = [&bigEndian](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        return bigEndian(uint32_t(data.size())) + body + bigEndian(uint32_t(crc));
+    };
+    const std::string header = bigEndian(width) + bigEndian(height) + std::string(1, char(bitDepth)) +
+                               std::string("\0\0\0\0", 4);
+    // Each row: the filter byte, then the samples.
+    const std::string raw(size_t(height) * (1 + size_t(width) * (bitDepth / 8)), '\0');
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+              uLong(raw.size()), 9);
+    packed.resize(packedSize);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", "");
+}
+
+// A model whose only content is the pictures, each a texture of its own.
+std::string ModelWithPictures(const std::vector<std::string>& pictures)
+{
+    std::string bin;
+    std::string views;
+    std::string images;
+    std::string textures;
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const std::string separator = i == 0 ? "" : ",";
+        views += separator + R"({"buffer":0,"byteOffset":)" + std::to_string(bin.size()) + R"(,"byteLength":)" +
+                 std::to_string(pictures[i].size()) + "}";
+        images += separator + R"({"bufferView":)" + std::to_string(i) + R"(,"mimeType":"image/png"})";
+        textures += separator + R"({"source":)" + std::to_string(i) + "}";
+        bin += pictures[i];
+        while (bin.size() % 4 != 0)
+            bin += '\0';
+    }
+    return AvatarTest::GlbFromJson(R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[]}],"buffers":[{"byteLength":)" +
+                                       std::to_string(bin.size()) + R"(}],"bufferViews":[)" + views +
+                                       R"(],"images":[)" + images + R"(],"textures":[)" + textures + "]}",
+                                   bin);
+}
+
+// The largest resident set the process has had, in bytes.
+uint64_t PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024u;
+}
+
+TEST(AvatarModelFileTest, PicturesAreMeasuredBeforeTheyAreDecoded)
+{
+    const std::string sideOk = ZeroPng(4096, 8);
+    struct Case
+    {
+        const char* what;
+        std::string model;
+        std::string error;
+        uint64_t budget = AvatarModelFile::kMaxPictureBytes;
+    };
+    const Case cases[] = {
+        // 36 million pixels: 144 MB once decoded to four channels, from a file of some 40 KB.
+        {"too wide and too high", ModelWithPictures({ZeroPng(6000, 6000)}),
+         "image[0] is 6000 x 6000 pixels; an avatar's pictures are at most 4096 pixels a side."},
+        {"too high", ModelWithPictures({ZeroPng(1, 5000)}), "image[0] is 1 x 5000 pixels"},
+        {"not a picture", ModelWithPictures({std::string("\x89PNG but no more", 17)}),
+         "image[0] is not a picture that can be read."},
+        // Each fits; together they go beyond what the model's pictures may take: the
+        // 16-bit one takes 512 x 256 x 4 x 2 bytes, a mebibyte, of a budget of two.
+        {"too many together", ModelWithPictures({ZeroPng(512, 256, 16), ZeroPng(512, 512), ZeroPng(1, 1)}),
+         "image[2] would take the model's pictures beyond their limit of decoded bytes.", uint64_t(2) << 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.model.size(), size_t(1) << 20);
+        const uint64_t before = PeakResidentBytes();
+        tinygltf::Model model;
+        std::string warning;
+        std::string error;
+        EXPECT_FALSE(AvatarModelFile::LoadFromMemory(c.model, model, warning, error, c.budget));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_LT(PeakResidentBytes() - before, uint64_t(64) << 20);
+    }
+
+    // Pictures within the limits decode as before.
+    tinygltf::Model model;
+    std::string warning;
+    std::string error;
+    ASSERT_TRUE(AvatarModelFile::LoadFromMemory(ModelWithPictures({sideOk, ZeroPng(8, 4096)}), model, warning, error))
+        << error;
+    ASSERT_EQ(model.images.size(), 2u);
+    EXPECT_EQ(model.images[0].width, 4096);
+    EXPECT_EQ(model.images[0].component, 4);
+    EXPECT_EQ(model.images[1].image.size(), size_t(8 * 4096 * 4));
 }
 } // namespace

@@ -44,8 +44,8 @@ const std::map<std::string, std::vector<std::string>> kKeys = {
       "dicomDimseTimeout", "avatarMaxDownloadBytes",
       "avatarGlbVersion", "captureFrameRate", "captureResolution", "dilateDirLock", "greenScreenColorARGB",
       "imagingPlaneFor2DSegmentation", "ipcOpenProjectWait", "ipcRecordingStartWait",
-      "ipcReplyTimeout", "localUDP", "maxLevel", "ROIBrushType",
-      "shollRadiusInterval", "skyboxID", "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution",
+      "ipcReplyTimeout", "localTCPFirst", "localTCPLast", "localUDP", "maxLevel", "ROIBrushType", "serverTCP",
+      "serverUDP", "shollRadiusInterval", "skyboxID", "sliceDistL", "sliceDistR", "sliceSizeL", "sliceSizeR", "stereoResolution",
       "teleprompterFontSize", "videoCaptureResolution"}},
     {"float",
      {"autoCountKernel", "blockStop", "cameraSmoothing", "captureBitRateMbps", "controllerSmoothing",
@@ -108,8 +108,9 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     // the cloud storage's address, bucket, region and transfer retry limit, and the
     // compute services' region and addresses with the cloud-rendering concierge's,
     // the sample-data service's and its relay's, and the catalogues' support address,
-    // and the largest avatar model a download may bring.
-    EXPECT_EQ(expected, 191u);
+    // and the largest avatar model a download may bring, and the session's ports:
+    // the server's datagram and first stream port and the client's local stream ports.
+    EXPECT_EQ(expected, 195u);
     EXPECT_EQ(elements, expected);
 }
 

@@ -55,6 +55,13 @@ struct CountingCallback : IHostCallback
 struct FakePictures : ICardPictureWriter
 {
     void WritePngFile(const Raster&, const std::string& name) override { written = name; }
+    bool WritePngFileNow(const Raster&, const std::string& name) override
+    {
+        if (writable)
+            writtenNow = name;
+        return writable;
+    }
+    void RemovePngFile(const std::string& name) override { removed = name; }
     std::string EncodePng(const Raster& picture) override
     {
         return std::to_string(picture.GetSize().x) + "x" + std::to_string(picture.GetSize().y);
@@ -64,6 +71,9 @@ struct FakePictures : ICardPictureWriter
         return Raster::ConstructEmpty(picture.GetDataType(), {width, height, 1});
     }
     std::string written;
+    std::string writtenNow;
+    std::string removed;
+    bool writable = true;
 };
 
 // Holds the save inside the picture writer until the test lets it go.
@@ -257,6 +267,72 @@ TEST_F(CardManagerTest, SaveStoresTheCardWithPicturesInTheBackground)
     // "100x60" and the 12 by 7 thumbnail, as Base64.
     EXPECT_EQ(back.m_imageDataFull, "MTAweDYw");
     EXPECT_EQ(back.m_imageDataThumbnail, "MTJ4Nw==");
+}
+
+// The form that tells its outcome writes the picture inside its job and answers true
+// only when the picture and the card were both stored; after false neither is kept,
+// and the log names the project.
+TEST_F(CardManagerTest, TheToldSaveAnswersOnlyOnceThePictureAndTheCardAreStored)
+{
+    struct Case
+    {
+        const char* what;
+        bool writable;
+        bool storeHeld; // another manager holds the store: this one has none
+        bool stored;
+    };
+    for (const Case& c : {Case{"stored", true, false, true}, Case{"picture not written", false, false, false},
+                          Case{"card not put into the store", true, true, false}})
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CardManager> holder = c.storeHeld ? std::make_unique<CardManager>() : nullptr;
+        FakePictures pictures;
+        pictures.writable = c.writable;
+        ZvTest::LogCapture quiet;
+        CardManager cards(nullptr, &pictures);
+        CardRecord card = Titled("told");
+        card.m_projectName = "brain";
+        const size_t before = cards.GetProjectCards("brain").size();
+        std::vector<bool> answers;
+        ZvTest::LogCapture log;
+        const std::string name =
+            cards.SaveCard(card, Raster::ConstructEmpty(Raster::R8, {16, 8, 1}), [&answers](bool stored) {
+                answers.push_back(stored);
+            });
+        ASSERT_FALSE(name.empty());
+        TaskManager::GetInstance().WaitUntilIdle();
+        EXPECT_TRUE(answers.empty()) << "told on the frame thread";
+        TaskManager::GetInstance().RunMainThreadJobs();
+        EXPECT_EQ(answers, std::vector<bool>{c.stored});
+        EXPECT_EQ(pictures.written, "") << "never handed to a further task";
+        EXPECT_EQ(pictures.writtenNow, c.writable ? name : "");
+        EXPECT_EQ(cards.GetProjectCards("brain").size(), before + (c.stored ? 1u : 0u));
+        EXPECT_EQ(pictures.removed, c.writable && !c.stored ? name : "");
+        if (!c.stored)
+        {
+            EXPECT_TRUE(log.Contains("E: ")) << log.Text();
+            EXPECT_TRUE(log.Contains("brain")) << log.Text();
+        }
+    }
+}
+
+// The untold form keeps its way, and a card the store does not take is logged with
+// its project.
+TEST_F(CardManagerTest, ACardTheStoreDoesNotTakeIsLoggedWithItsProject)
+{
+    CardManager holder;
+    FakePictures pictures;
+    ZvTest::LogCapture quiet;
+    CardManager cards(nullptr, &pictures);
+    CardRecord card = Titled("untold");
+    card.m_projectName = "cortex";
+    ZvTest::LogCapture log;
+    const std::string name = cards.SaveCard(card, Raster::ConstructEmpty(Raster::R8, {16, 8, 1}));
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_EQ(pictures.written, name) << "the picture is still written";
+    EXPECT_TRUE(log.Contains("E: ")) << log.Text();
+    EXPECT_TRUE(log.Contains("cortex")) << log.Text();
 }
 
 TEST_F(CardManagerTest, APictureNeverTakesTheNameOfAnotherOfTheSameSecond)

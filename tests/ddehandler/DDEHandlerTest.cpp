@@ -51,10 +51,12 @@ public:
     {
         calls.push_back("Connect " + server.name + " '" + accessCode + "'");
     }
+    ServerInfo GetClientServer() override { return clientServer; }
 
     int narrationState = 0;
     bool audioRecording = false;
     int clientState = 0;
+    ServerInfo clientServer;
     std::vector<std::string> calls;
 };
 
@@ -209,6 +211,8 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
         int narrationState;
         std::string box;
         std::vector<std::string> calls;
+        // The connected client is in the room of the link already.
+        bool inThatRoom = false;
     };
     const std::string hash = StateProcessorRegister::GetProcessorHash();
     const std::vector<Case> cases = {
@@ -220,6 +224,8 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
         {"connected client", Reply(200, RoomRecord(hash)), 2, 1, "",
          {"StopNarrationRecording", "StopAudioRecording", "Disconnect", "Deinit", "Init", "Connect i-0abc ''"}},
         {"client recording a narration", Reply(200, RoomRecord(hash)), 3, 0, "", {"StopAudioRecording"}},
+        // The link command hands a link over again when a slow frame answers late.
+        {"client in the link's room", Reply(200, RoomRecord(hash)), 2, 1, "", {}, true},
     };
     for (const Case& c : cases)
     {
@@ -228,6 +234,12 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
         m_host->clientState = c.clientState;
         m_host->narrationState = c.narrationState;
         m_host->audioRecording = true;
+        m_host->clientServer = ServerInfo();
+        if (c.inThatRoom)
+        {
+            m_host->clientServer.name = "i-0abc";
+            m_host->clientServer.address = 0x0A010203;
+        }
         const size_t boxesBefore = m_boxes.Shown().size();
 
         Deliver("zovista::ab12cd");

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ZvTest
@@ -53,6 +54,10 @@ struct Picture
         return count;
     }
 };
+
+// Writes the picture as "<name>.png" into the folder that ZV_TEST_PICTURES names, to
+// look at what a test saw; nothing without it.
+void SavePicture(const Picture& picture, const std::string& name);
 
 inline bool IsWhite(const glm::ivec4& c)
 {

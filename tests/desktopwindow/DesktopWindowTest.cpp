@@ -6,6 +6,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -130,6 +132,7 @@ TEST_F(DesktopWindow, TheDevicePanelShowsItsTextsAndTakesAScreenshot)
     window = Window();
     EXPECT_GT(textIn(window, "Promt", IsWhite), 10) << "\"Saving image...\" shows";
     Frames(2);
+    EXPECT_EQ(selector->GetMessage(), "Saving image...") << "the message outlasts the frame that renders the picture";
     const Raster picture = GetCore()->GetCaptureManager()->GetLastRaster();
     EXPECT_EQ(picture.GetSize().x, 2560);
     EXPECT_EQ(picture.GetSize().y, 1440);
@@ -264,7 +267,9 @@ TEST_F(DesktopWindow, TheNavigationBarStandsWholeInsideTheWindow)
         Frames(2);
         const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
         if (fullScreen)
+        {
             EXPECT_GT(sizes.framebufferWidth, kWidth);
+        }
         const TQ::Camera* camera = GetCore()->GetCamera();
         const glm::mat4 toClip =
             camera->GetProjection() * camera->GetView() * display->GetAnchor() * display->GetViewPlacement(kBar);
@@ -421,8 +426,92 @@ TEST_F(DesktopWindow, TheDemoModeMessageShowsOverTheVolume)
     Tap(GLFW_KEY_O);
     EXPECT_TRUE(ConfigManager::GetBoolVariable("demoMode"));
     const ZvTest::Picture after = Window();
+    ZvTest::SavePicture(after, "demo-mode");
     EXPECT_GT(after.Count(corner, size, IsReddish), 200) << "the message's text over the volume";
+    // The HUD's line across the middle reads: white letters on a dark band, over the
+    // bright volume as over the room.
+    const glm::ivec2 band(kWidth / 8, kHeight / 2 - 18);
+    const glm::ivec2 bandSize(kWidth * 3 / 4, 36);
+    EXPECT_GT(after.Count(band, bandSize, ZvTest::IsWhite), 500) << "white letters";
+    EXPECT_GT(after.Count(band, bandSize, [](const glm::ivec4& c) { return std::max({c.r, c.g, c.b}) < 140; }),
+              bandSize.x * bandSize.y / 2)
+        << "a dark band behind them";
     Tap(GLFW_KEY_O);
     EXPECT_FALSE(ConfigManager::GetBoolVariable("demoMode"));
+}
+} // namespace
+
+namespace
+{
+bool WaitForProfiler(bool open)
+{
+    for (int i = 0; i < 500 && ProfilerWindow::Instance().IsOpen() != open; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ProfilerWindow::Instance().IsOpen() == open;
+}
+
+// Alt+P in the window opens the profiler wholly inside the screen's work area, and
+// Alt+P in the profiler, where the focus then is, closes it again.
+TEST_F(DesktopWindow, AltPOpensTheProfilerInsideTheScreenAndClosesIt)
+{
+    m_key(m_window, GLFW_KEY_P, 0, GLFW_PRESS, GLFW_MOD_ALT);
+    m_key(m_window, GLFW_KEY_P, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    Frames(1);
+    ASSERT_TRUE(WaitForProfiler(true));
+    GLFWwindow* profiler = ProfilerWindow::Instance().GetWindow();
+    ASSERT_NE(profiler, nullptr);
+
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &x, &y, &width, &height);
+    int left = 0, top = 0, w = 0, h = 0;
+    glfwGetWindowPos(profiler, &left, &top);
+    glfwGetWindowSize(profiler, &w, &h);
+    EXPECT_GE(left, x);
+    EXPECT_GE(top, y);
+    EXPECT_LE(left + w, x + width) << "the profiler is " << w << " wide on a screen of " << width;
+    EXPECT_LE(top + h, y + height) << "the profiler is " << h << " high on a screen of " << height;
+    EXPECT_GT(w, width / 2);
+    EXPECT_GT(h, height / 2);
+
+    const GLFWkeyfun key = glfwSetKeyCallback(profiler, nullptr);
+    glfwSetKeyCallback(profiler, key);
+    ASSERT_NE(key, nullptr);
+    key(profiler, GLFW_KEY_P, 0, GLFW_PRESS, GLFW_MOD_ALT);
+    key(profiler, GLFW_KEY_P, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    Frames(1);
+    EXPECT_TRUE(WaitForProfiler(false)) << "Alt+P in the profiler closes it";
+    ProfilerWindow::Instance().Close();
+    EXPECT_EQ(ProfilerWindow::LiveWindows(), 0);
+}
+} // namespace
+
+namespace
+{
+// The first frame at a new window size already shows the device panel laid out for
+// that size, in its corner, and none of its words stacked in the top-left corner.
+TEST_F(DesktopWindow, TheFirstFrameAtANewSizeShowsTheDevicePanelInPlace)
+{
+    GUIElement* panel = GetCore()->GetVRSelector()->GetPanel();
+    ASSERT_NE(panel, nullptr);
+    GUIElement* screenshot = panel->FindChild("catalogue");
+    ASSERT_NE(screenshot, nullptr);
+
+    glfwSetWindowSize(m_window, 640, 400);
+    Frames(1);
+    const PixelRect first = InWindow(*screenshot);
+    const ZvTest::Picture window = Window();
+    ZvTest::SavePicture(window, "first-frame-640x400");
+    Frames(2);
+    const PixelRect settled = InWindow(*screenshot);
+    EXPECT_EQ(window.width, 640);
+    EXPECT_NEAR(first.corner.x, settled.corner.x, 1);
+    EXPECT_NEAR(first.corner.y, settled.corner.y, 1);
+    EXPECT_NEAR(first.size.x, settled.size.x, 1);
+    EXPECT_NEAR(first.size.y, settled.size.y, 1);
+    EXPECT_GT(window.Count(settled.corner, settled.size, IsWhite), 10) << "\"Screenshot\" in its button";
+    EXPECT_EQ(window.Count({0, 0}, {200, 24}, IsWhite), 0) << "no words in the top-left corner";
+
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(3);
 }
 } // namespace

@@ -8,7 +8,10 @@
 
 #include "datalibraries/VolumeLibrary.h"
 #include "support/LogCapture.h"
+#include "support/http/LoopbackHttpServer.h"
 
+#include <cstring>
+#include <mutex>
 #include <set>
 
 namespace ZvTest
@@ -149,5 +152,72 @@ TEST_F(DiskFullTest, NarrationSaveReportsNoSpaceAndKeepsTheSavedFile)
         << run.output;
     EXPECT_EQ(ReadAll(talk), saved);
     EXPECT_TRUE(FilesEndingWith(".tmp").empty());
+}
+
+// The sample-data relay packs a project into an archive before it asks for an upload
+// address: an archive that did not reach the disk whole, central directory included,
+// is neither announced nor sent, and the form says that the upload failed.
+TEST_F(DiskFullTest, AProjectArchiveCutByAFullDiskIsNeitherUploadedNorReportedAsSent)
+{
+    ScopedEnvironmentVariable home("HOME", Work().string());
+    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", (Work() / "config").string());
+    const boost::filesystem::path project = Work() / "proj";
+    boost::filesystem::create_directories(project);
+    std::string block(300000, '\0');
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 31 + i / 997);
+    std::ofstream((project / "Brain.zvg").string(), std::ios::binary) << block;
+    std::ofstream((project / "Brain.zvm").string(), std::ios::binary) << "metadata";
+
+    // The relay backend hands out an address of the store, which takes the PUT.
+    LoopbackHttpServer store;
+    LoopbackHttpServer relay;
+    relay.HandleOthers([&store](const HttpExchange&) {
+        HttpReply reply;
+        reply.contentType = "application/json";
+        reply.body = "{\"url\":\"" + store.Url("/bucket/Brain_ForUpload.zip") + "?X-Amz-Signature=f00d\"}";
+        return reply;
+    });
+    store.HandleOthers([](const HttpExchange&) { return HttpReply(); });
+    const std::vector<std::string> publish{"full", "gallery", (project / "Brain.zvg").string(), relay.Url("")};
+    const boost::filesystem::path temporaries = Work() / "data" / "Zovista";
+
+    // Without a limit the whole archive goes: its size and where its central directory starts.
+    const WriterRun whole = RunFaultWriter(publish, 0);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    ASSERT_EQ(store.Received().size(), 1u);
+    const std::string archive = store.Received()[0].body;
+    const size_t end64 = archive.rfind(std::string("PK\x06\x06", 4));
+    ASSERT_NE(end64, std::string::npos);
+    uint64_t centralDirectory = 0;
+    std::memcpy(&centralDirectory, archive.data() + end64 + 48, 8);
+    ASSERT_GT(centralDirectory, block.size());
+    ASSERT_LT(centralDirectory, archive.size());
+
+    struct Case
+    {
+        const char* where;
+        uint64_t limit;
+    };
+    const Case cases[] = {
+        {"inside the block file's member", 100000},
+        {"where the central directory starts", centralDirectory},
+        {"inside the end records", archive.size() - 30},
+        {"one byte short", archive.size() - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        const size_t asked = relay.Received().size();
+        const WriterRun run = RunFaultWriter(publish, c.limit);
+        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_NE(run.output.find("not zipping correctly: no space left on the disk"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(relay.Received().size(), asked);
+        EXPECT_EQ(store.Received().size(), 1u);
+        for (const auto& entry : boost::filesystem::directory_iterator(temporaries))
+            ADD_FAILURE() << "left behind: " << entry.path();
+    }
+    EXPECT_EQ(ReadAll(project / "Brain.zvg"), block);
 }
 } // namespace ZvTest

@@ -9,8 +9,13 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "support/LogCapture.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "tqframework/XorScramble.h"
+
+#include <json/json.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace ZvTest
@@ -234,6 +239,49 @@ TEST_F(KillPointTest, AnnotationCopyLeavesTheOldOrTheCopiedSet)
         EXPECT_EQ(KeysUnder(db, "a::notes::"), setA);
         const std::map<std::string, std::string> b = KeysUnder(db, "b::notes::");
         EXPECT_TRUE(b == setA || b == setB) << b.size() << " keys";
+    }
+}
+
+// The usage log keeps the sessions that were not delivered yet: a reporter killed while
+// it adds its own, at any point of the write, leaves them all.
+TEST_F(KillPointTest, AUsageReporterKilledWhileWritingLeavesTheUndeliveredSessions)
+{
+    const char* const key = "Qa7Zk2Lm";
+    const boost::filesystem::path log = Work() / "state" / "Zovista" / "metrics.json";
+    const auto sessions = [&log, key]() -> std::vector<std::string> {
+        std::string text = ReadBytes(log);
+        XorScramble(text.data(), text.size(), key);
+        Json::Value document;
+        Json::CharReaderBuilder builder;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        if (!reader->parse(text.data(), text.data() + text.size(), &document, &errors) ||
+            !document["sessions"].isArray())
+            return {"(unreadable)"};
+        std::vector<std::string> licences;
+        for (const Json::Value& session : document["sessions"])
+            licences.push_back(session["license"].asString());
+        return licences;
+    };
+    std::string undelivered = R"({"sessions":[{"license":"first","runtime":12.5},{"license":"second","runtime":3}]})";
+    XorScramble(undelivered.data(), undelivered.size(), key);
+    std::ofstream(log.string(), std::ios::binary) << undelivered;
+    KeepPristine();
+    // Nothing listens there: the delivery fails and the log must keep every session.
+    const std::vector<std::string> report{
+        "kill", "usage", "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::ClosedPort())};
+    const WriterRun whole = RunFaultWriter(report, 0);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    ASSERT_EQ(sessions(), (std::vector<std::string>{"first", "second", "fault"}));
+    const uint64_t after = FileSize(log);
+
+    for (const uint64_t point : KillPoints(31, 1, after - 1, 10, {undelivered.size() - 1, undelivered.size()}))
+    {
+        SCOPED_TRACE("killed at " + std::to_string(point) + " of " + std::to_string(after) + " bytes");
+        Restore();
+        const WriterRun run = RunFaultWriter(report, point);
+        ASSERT_TRUE(run.killed) << run.output;
+        EXPECT_EQ(ReadBytes(log), undelivered);
     }
 }
 } // namespace ZvTest

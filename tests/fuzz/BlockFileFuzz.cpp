@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The working database that opening made goes with the file.
     boost::system::error_code ignored;
-    boost::filesystem::remove_all(ProjectIO::GetWorkingDatabaseFolder("fuzz"), ignored);
+    boost::filesystem::remove_all(ProjectIO::GetWorkingDatabaseFolder(ZvFuzz::Scratch(), "fuzz"), ignored);
     return 0;
 }

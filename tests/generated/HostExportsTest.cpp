@@ -469,6 +469,29 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
         "CSharp_DroneCaptureReceiver_MarkDone", "CSharp_Raster2JPEG", "CSharp_Raster2PNG", "CSharp_Resize",
         "CSharp_WriteJpegFile", "CSharp_WritePngFile__SWIG_0", "CSharp_WritePngFile__SWIG_1",
         "CSharp_WriteTiffFile__SWIG_0", "CSharp_WriteTiffFile__SWIG_2",
+        // The key-frame time line, its two tracks and a key's span.
+        "CSharp_Core_GetKeyFrameManager", "CSharp_KeyFrameManager_Update", "CSharp_KeyFrameManager_GetTime",
+        "CSharp_KeyFrameManager_GetLastTime", "CSharp_KeyFrameManager_GetTotalTime", "CSharp_KeyFrameManager_GetEndTime",
+        "CSharp_KeyFrameManager_SetTime", "CSharp_KeyFrameManager_JumpTimeToKeyFrame",
+        "CSharp_KeyFrameManager_SetTimeAndMoveKeyFrame", "CSharp_KeyFrameManager_GetKeyFrameTrack",
+        "CSharp_KeyFrameManager_GetKeyFrameTime", "CSharp_KeyFrameManager_DeleteCurrentKeyFrame",
+        "CSharp_KeyFrameManager_DeleteAllKeyFrames", "CSharp_KeyFrameManager_ResetUserKeyFrames",
+        "CSharp_KeyFrameManager_InjectDB", "CSharp_KeyFrameManager_GetAreKeyFramesActive",
+        "CSharp_KeyFrameManager_SetAreKeyFramesActive", "CSharp_KeyFrameManager_GetPlayIntroSequence",
+        "CSharp_KeyFrameManager_SetPlayIntroSequence", "CSharp_KeyFrameManager_GetPlayKeyFrameSequence",
+        "CSharp_KeyFrameManager_SetPlayKeyFrameSequence", "CSharp_KeyFrameManager_GetShouldStartCapture",
+        "CSharp_KeyFrameManager_SetShouldStartCapture", "CSharp_KeyFrameManager_GetIsCapturing",
+        "CSharp_KeyFrameManager_SetIsCapturing", "CSharp_KeyFrameManager_GetUsePrevCamera",
+        "CSharp_KeyFrameManager_SetUsePrevCamera", "CSharp_KeyFrameManager_GetAreMenusDirty",
+        "CSharp_KeyFrameManager_SetAreMenusDirty", "CSharp_KeyFrameManager_SetShowRotationHandle",
+        "CSharp_KeyFrameManager_GetRotationDirection", "CSharp_KeyFrameManager_ResetCameraTransformation",
+        "CSharp_KeyFrameManager_SaveStrideAndFoveation", "CSharp_KeyFrameManager_RecoverStrideAndFoveation",
+        "CSharp_delete_KeyFrameManager", "CSharp_ITrack_AddKeyFrame", "CSharp_ITrack_AddKeyFrameWithState",
+        "CSharp_ITrack_MoveKeyFrame", "CSharp_ITrack_Clear", "CSharp_ITrack_DeleteKeyFrame",
+        "CSharp_ITrack_ApplyKeyFrame", "CSharp_ITrack_GetEndTime", "CSharp_ITrack_GetKeyFrameTime",
+        "CSharp_ITrack_GetKeyFrames", "CSharp_delete_ITrack", "CSharp_new_KeyFrameSpan", "CSharp_delete_KeyFrameSpan",
+        "CSharp_KeyFrameSpan_start_set", "CSharp_KeyFrameSpan_start_get", "CSharp_KeyFrameSpan_hold_set",
+        "CSharp_KeyFrameSpan_hold_get",
         // The usage session and the update check.
         "CSharp_new_UsageReporter", "CSharp_delete_UsageReporter", "CSharp_UsageReporter_LogEvent",
         "CSharp_UsageReporter_UpdateLogTime", "CSharp_UsageReporter_Update", "CSharp_new_UsageReporter_Session",
@@ -549,9 +572,30 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_ProjectImplInterface_SetMaskFile",
                              "CSharp_ProjectImplInterface_GetMaskFileMutex", "CSharp_OctreeDriver_OpenMaskOctreeFile",
                              "CSharp_OctreeDriver_LoadMaskBlocks", "CSharp_OctreeDriver_LoadMaskBlockFromFile",
-                             "CSharp_OctreeDriver_EnsureMaskBlockLoaded", "CSharp_OctreeDriver_BindNearestMaskBlock"})
+                             "CSharp_OctreeDriver_EnsureMaskBlockLoaded", "CSharp_OctreeDriver_BindNearestMaskBlock",
+                             // The key frames' own: Core builds the manager, the application draws the tracks.
+                             "CSharp_new_KeyFrameManager", "CSharp_KeyFrameManager_GetCameraTrack",
+                             "CSharp_KeyFrameManager_GetWorldStateTrack", "CSharp_ITrack_Draw", "CSharp_ITrack_Load",
+                             "CSharp_new_ITrack"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
+}
+
+// A capture's quality settings are saved for one of Core's projects: a missing one is
+// refused before the manager is asked.
+TEST_F(HostExports, TheKeyFrameCaptureQualityRefusesAMissingProject)
+{
+    using Call = void (*)(void*, void*);
+    for (const char* name :
+         {"CSharp_KeyFrameManager_SaveStrideAndFoveation", "CSharp_KeyFrameManager_RecoverStrideAndFoveation"})
+    {
+        SCOPED_TRACE(name);
+        s_errors = HostErrors();
+        Find<Call>(name)(nullptr, nullptr);
+        ASSERT_EQ(s_errors.arguments.size(), 1u);
+        EXPECT_EQ(s_errors.arguments[0], "Attempt to dereference null VoxelProject");
+        EXPECT_TRUE(s_errors.exceptions.empty());
+    }
 }
 
 TEST_F(HostExports, ReadersOverOpenProjectsAreExported)

@@ -1391,5 +1391,263 @@ print(json.dumps(result))
         self.assertEqual(result["refused nulls"], [True, True])
 
 
+class KeyFrameTest(ProgramDataTestCase):
+    # The engine with its window, in a process of its own, opens a project and drives
+    # Core's key-frame time line through the exported manager and its tracks.
+    ENGINE_WITH_KEY_FRAMES = """
+import json, sys
+import pyzovista as zv
+
+driver = zv.ExecutionDriver()
+result = {"started": driver.Initialize(False)}
+driver.BringForeground()
+app = driver.GetApp()
+core = app.GetCore()
+cards = core.GetCardManager()
+
+def frames_until(done, limit=600):
+    for _ in range(limit):
+        if done():
+            return True
+        driver.Update()
+    return done()
+
+def performance():
+    settings = json.loads(cards.CreateCard().m_shaderSettings)
+    return float(settings["Renders"][settings["ActiveRenderer"]]["Sliders"]["u_performance"])
+
+def keys_of(track):
+    return sorted([start, hold] for start, hold in track.GetKeyFrames().items())
+
+def span(manager):
+    found = manager.GetKeyFrameTime(1)
+    return [found.start, found.hold]
+
+result["opened"] = app.OpenProjectByPath(sys.argv[1]) and frames_until(lambda: core.GetCurrentProject() is not None)
+keys = core.GetKeyFrameManager()
+# The window coming to the foreground with a project starts the intro; the host stops it.
+keys.SetPlayIntroSequence(False)
+user = keys.GetKeyFrameTrack(1)
+user.AddKeyFrameWithState(1000, 500, True)
+user.AddKeyFrameWithState(3000, 0, True)
+result["end"] = [keys.GetEndTime(), user.GetEndTime()]
+keys.SetTime(0, False)
+steps = []
+for forward in (True, True, True, False, False):
+    keys.JumpTimeToKeyFrame(1, forward)
+    steps.append([keys.GetTime(), span(keys)])
+result["jumps"] = steps
+# From the key at 1000: a drag of 300 ms takes the key at 3000 along.
+keys.SetTime(1000, False)
+keys.SetTimeAndMoveKeyFrame(1, 1300)
+result["dragged"] = [keys.GetTime(), keys.GetLastTime(), keys_of(user)]
+result["overlap refused"] = user.MoveKeyFrame(1300, 3000, 500)
+keys.DeleteCurrentKeyFrame(1)
+result["deleted"] = keys_of(user)
+result["no track"] = [keys.GetKeyFrameTrack(2) is None, keys.GetKeyFrameTrack(-1) is None]
+keys.SetTime(1234, False)
+keys.SetPlayKeyFrameSequence(False)
+result["stopped at"] = keys.GetTime()
+keys.SetAreMenusDirty(True, False)
+result["menus dirty"] = list(keys.GetAreMenusDirty())
+keys.SetPlayIntroSequence(True)
+keys.ResetCameraTransformation()
+result["intro after reset"] = keys.GetPlayIntroSequence()
+
+# A saved view with a coarser "Performance" gives the project a value to save and restore.
+def show_performance(value):
+    card = cards.CreateCard()
+    settings = json.loads(card.m_shaderSettings)
+    settings["Renders"][settings["ActiveRenderer"]]["Sliders"]["u_performance"] = str(value)
+    card.m_shaderSettings = json.dumps(settings)
+    cards.RestoreState(card, False, False)
+    return frames_until(lambda: core.GetCurrentProject() is not None and performance() == float(value))
+
+result["restored"] = show_performance(3)
+project = core.GetCurrentProject()
+keys.SaveStrideAndFoveation(project)
+saved = performance()
+keys.RecoverStrideAndFoveation(project)
+result["performance"] = [saved, performance()]
+
+# The rest of the manager's and the tracks' operations, each with what it does.
+camera = keys.GetKeyFrameTrack(0)
+user.AddKeyFrameWithState(700, 0, True)
+keys.SetPlayKeyFrameSequence(True)
+keys.SetAreMenusDirty(False, False)
+keys.SetTime(700, False)
+keys.ResetUserKeyFrames()
+result["reset"] = [keys_of(user), keys.GetTotalTime(), keys.GetPlayKeyFrameSequence(), keys.GetTime(),
+                   list(keys.GetAreMenusDirty())]
+keys.SetTime(20000, False)
+result["total"] = keys.GetTotalTime()
+# Taking the previous key's camera on an empty track adds nothing and ends the choice.
+keys.SetUsePrevCamera(True)
+chosen = keys.GetUsePrevCamera()
+user.AddKeyFrameWithState(500, 0, True)
+result["previous camera"] = [chosen, keys.GetUsePrevCamera(), keys_of(user)]
+# Camera keys from the host's matrices on track 0; keys of the scene as it is on track 1.
+camera.AddKeyFrame(9000, 0, zv.mat4())
+camera.Clear()
+result["cleared"] = keys_of(camera)
+camera.AddKeyFrame(0, 0, zv.mat4())
+camera.AddKeyFrame(4000, 250, zv.mat4())
+user.AddKeyFrameWithState(1000, 0, True)
+user.AddKeyFrameWithState(2000, 100, True)
+result["added"] = [keys_of(camera), keys_of(user)]
+result["track spans"] = [[found.start, found.hold] for found in
+                         (user.GetKeyFrameTime(2050), user.GetKeyFrameTime(1500), camera.GetKeyFrameTime(4100))]
+user.DeleteKeyFrame(1000)
+user.DeleteKeyFrame(1500)
+camera.DeleteKeyFrame(0)
+result["deleted keys"] = [keys_of(camera), keys_of(user)]
+# Switched off, the time line stands still; playing switches it on, and each update
+# moves the time on and starts over after the last key.
+keys.SetAreKeyFramesActive(False)
+keys.SetTime(1000, False)
+keys.Update(0.5)
+result["inactive"] = [keys.GetAreKeyFramesActive(), keys.GetTime()]
+keys.SetPlayKeyFrameSequence(True)
+result["playing"] = [keys.GetPlayKeyFrameSequence(), keys.GetAreKeyFramesActive()]
+keys.Update(0.25)
+moved = keys.GetTime()
+keys.Update(1.0)
+result["updated"] = [moved, keys.GetTime()]
+keys.SetPlayKeyFrameSequence(False)
+keys.SetAreKeyFramesActive(False)
+# The user's track reads its keys from the store it is given: none from an empty one,
+# its own back from the project's.
+keys.InjectDB(zv.DBAccessor())
+stores = [keys_of(user)]
+shared = zv.OpenProject(zv.path(sys.argv[1]))
+keys.InjectDB(shared.GetDBAccessor())
+stores.append(keys_of(user))
+del shared
+result["stores"] = stores
+# A key of the scene holds the render's sliders: applying it puts them back.
+user.AddKeyFrameWithState(3000, 0, True)
+changed = show_performance(2)
+user.ApplyKeyFrame(3000)
+result["applied"] = [changed, frames_until(lambda: performance() == 3.0)]
+# A capture in high quality renders at the finest setting and puts the user's back
+# when it ends, on a whole tenth of a second.
+keys.SetShouldStartCapture(True)
+requested = keys.GetShouldStartCapture()
+keys.SetShouldStartCapture(False)
+result["start capture"] = [requested, keys.GetShouldStartCapture()]
+zv.ConfigManager.SetBoolVariable("useHighDataQuality", True)
+keys.SetTime(1234, False)
+keys.SetIsCapturing(True)
+during = [keys.GetIsCapturing(), performance()]
+keys.SetIsCapturing(False)
+result["capturing"] = [during, [keys.GetIsCapturing(), performance(), keys.GetTime()]]
+zv.ConfigManager.SetBoolVariable("useHighDataQuality", False)
+# The spin's pivot handle, drawn for a few frames, and its axis in the project's space.
+keys.SetShowRotationHandle(True)
+frames_until(lambda: False, 3)
+keys.SetShowRotationHandle(False)
+axis = keys.GetRotationDirection()
+result["axis length"] = round((axis.x ** 2 + axis.y ** 2 + axis.z ** 2) ** 0.5, 4)
+# Deleting every key empties the user's track and the region of interest, keeps the
+# camera keys and starts the time over.
+regions = core.GetCurrentProject().GetROIManager()
+regions.SetRoiBB(zv.vec3(-1000, -1000, -1000), zv.vec3(1000, 1000, 1000), True)
+box = regions.GetROIDimensions()
+boxed = box.x > 0 and box.y > 0 and box.z > 0
+keys.SetTime(2500, False)
+keys.DeleteAllKeyFrames()
+box = regions.GetROIDimensions()
+result["deleted all"] = [keys_of(user), keys_of(camera), keys.GetTime(), keys.GetLastTime(), boxed,
+                         [box.x, box.y, box.z]]
+refusals = []
+for call in (lambda: keys.SaveStrideAndFoveation(None), lambda: keys.RecoverStrideAndFoveation(None)):
+    try:
+        call()
+        refusals.append("called")
+    except ValueError as error:
+        refusals.append(str(error))
+# A handle of a project that was closed is no longer one of Core's.
+app.CloseOpenedProject()
+try:
+    keys.SaveStrideAndFoveation(project)
+    refusals.append("called")
+except RuntimeError as error:
+    refusals.append(str(error))
+result["refusals"] = refusals
+# The region store the host kept outlives its project and no longer reaches it.
+regions.SetRoiBB(zv.vec3(0, 0, 0), zv.vec3(1, 2, 3), True)
+box = regions.GetROIDimensions()
+result["kept region store"] = [box.x, box.y, box.z]
+del regions
+axis = keys.GetRotationDirection()
+result["axis without a project"] = [axis.x, axis.y, axis.z]
+driver.Terminate()
+print(json.dumps(result))
+"""
+
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "the engine's window needs a display")
+    def test_the_host_drives_every_operation_of_the_time_line_and_its_tracks(self):
+        volume = os.path.join(self.folder, "tiny.tif")
+        tifffile.imwrite(volume, numpy.arange(8 * 8 * 8, dtype=numpy.uint8).reshape(8, 8, 8),
+                         photometric="minisblack")
+        project = self.create_project("tiny")
+        conversion = zv.ConversionDriver()
+        conversion.SetInput(zv.OpenTIFF(volume))
+        conversion.SetOutput(project)
+        conversion.Start()
+        self.assertFalse(conversion.HasFailed(), conversion.GetFailureReason())
+        del conversion
+        project.Close()
+
+        environment = dict(os.environ, ZV_IPC_FOLDER=os.path.join(self.folder, "ipc"))
+        engine = subprocess.run([sys.executable, "-c", self.ENGINE_WITH_KEY_FRAMES,
+                                 os.path.join(self.folder, "projects", "tiny", "tiny.zvg")],
+                                env=environment, capture_output=True, text=True, timeout=300)
+        self.assertEqual(engine.returncode, 0, engine.stderr)
+        result = json.loads(engine.stdout.strip().splitlines()[-1])
+        expected = {
+            "started": 0,
+            "opened": True,
+            "end": [3000, 3000],
+            # Forward to each key and round to the first; back round to the last.
+            "jumps": [[1000, [1000, 500]], [3000, [3000, 0]], [1000, [1000, 500]], [3000, [3000, 0]],
+                      [1000, [1000, 500]]],
+            "dragged": [1300, 1000, [[1300, 500], [3300, 0]]],
+            "overlap refused": False,
+            "deleted": [[3300, 0]],
+            "no track": [True, True],
+            "stopped at": 1200,
+            "menus dirty": [True, False],
+            "intro after reset": False,
+            "restored": True,
+            # The capture renders at the render's finest setting; afterwards the user's returns.
+            "performance": [1.0, 3.0],
+            "reset": [[], 10000, False, 0, [True, True]],
+            "total": 20500,
+            "previous camera": [True, False, []],
+            "cleared": [],
+            "added": [[[0, 0], [4000, 250]], [[1000, 0], [2000, 100]]],
+            # A key covers its start to the end of its hold; the time between keys is no key's.
+            "track spans": [[2000, 100], [-1, -1], [4000, 250]],
+            "deleted keys": [[[4000, 250]], [[2000, 100]]],
+            "inactive": [False, 1000],
+            "playing": [True, True],
+            "updated": [1250, 0],
+            "stores": [[], [[2000, 100]]],
+            "applied": [True, True],
+            "start capture": [True, False],
+            "capturing": [[True, 1.0], [False, 3.0, 1200]],
+            "axis length": 1.0,
+            "deleted all": [[], [[4000, 250]], 0, 2500, True, [0.0, 0.0, 0.0]],
+            "axis without a project": [0.0, 0.0, 0.0],
+            "kept region store": [1.0, 2.0, 3.0],
+            "refusals": ["Attempt to dereference null VoxelProject"] * 2 +
+                        ["KeyFrameManager::SaveStrideAndFoveation: the project is neither the current nor the "
+                         "attached project"],
+        }
+        for key, value in expected.items():
+            self.assertEqual(result[key], value, key)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,13 +2,17 @@
 
 #include "configsettings/ConfigManager.h"
 #include "inworld/DisplayViews.h"
+#include "support/FrameLoopThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,6 +119,68 @@ TEST_F(ScreenSaverTest, ExhibitModeSwitchedOnBeforeTheToolsExistStillHidesTheVie
     m_saver.SetIsExhibitMode(true);
     EXPECT_TRUE(m_saver.GetIsExhibitMode());
     EXPECT_EQ(m_views.changes, (std::vector<std::pair<int, bool>>{{1, false}, {4, false}}));
+}
+
+// The display's views and the hands' tools as the application's frame owns them:
+// each notes the threads that change it.
+struct ThreadNotingViews : IDisplayViews
+{
+    void SetViewVisible(int view, bool visible) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changes.emplace_back(view, visible);
+        threads.insert(std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> changes;
+    std::set<std::thread::id> threads;
+};
+
+struct ThreadNotingTools : IDefaultToolSelector
+{
+    void SelectDefaultTools() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++selections;
+        threads.insert(std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    int selections = 0;
+    std::set<std::thread::id> threads;
+};
+
+// The host switches exhibit mode from its own thread while the frames run on another,
+// as in the driver's asynchronous modes: the flag answers at once, and the tools and
+// views change on the frame's thread only, once for each switch on.
+TEST(ScreenSaverHostThread, TheHostsSwitchReachesTheToolsAndViewsThroughTheFrame)
+{
+    ThreadNotingViews views;
+    FakeScreenSaverHost host;
+    ScreenSaver saver(views, host);
+    auto tools = std::make_shared<ThreadNotingTools>();
+    saver.SetToolchain(tools);
+    std::thread::id frameThread;
+    {
+        ZvTest::FrameLoopThread frames([&saver] {
+            saver.RunDeferredWork();
+            if (saver.GetIsExhibitMode())
+                saver.Update(0.016f);
+        });
+        frameThread = frames.GetId();
+        saver.SetIsExhibitMode(true);
+        EXPECT_TRUE(saver.GetIsExhibitMode());
+        saver.SetIsExhibitMode(false);
+        EXPECT_FALSE(saver.GetIsExhibitMode());
+        saver.SetIsExhibitMode(true);
+        EXPECT_TRUE(saver.GetIsExhibitMode());
+        for (int i = 0; i < 50; ++i)
+            EXPECT_FALSE(saver.GetIsScreenSaverOn());
+        frames.WaitFrames(2);
+    }
+    EXPECT_EQ(tools->selections, 2);
+    EXPECT_EQ(tools->threads, std::set<std::thread::id>{frameThread});
+    EXPECT_EQ(views.changes, (std::vector<std::pair<int, bool>>{{1, false}, {4, false}, {1, false}, {4, false}}));
+    EXPECT_EQ(views.threads, std::set<std::thread::id>{frameThread});
 }
 
 TEST_F(ScreenSaverTest, FifteenStillSecondsWithinFiveMillimetresStartIt)

@@ -8,6 +8,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/RasterTypeTable.h"
 
+#include "support/FileText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
@@ -15,7 +16,11 @@
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +35,73 @@ using Lines = std::vector<std::string>;
 constexpr uint32_t kCreate = static_cast<uint32_t>(NNGCommandId::CreateProject);
 const std::string kProgressPrefix = "Creating project: ";
 const std::string kProgressSuffix = "% complete...";
+
+// A stack of 16 x 16 16-bit pages compressed with deflate whose page `broken` holds
+// damaged data: it reads as a stack and fails part-way through its conversion.
+bool WriteBrokenStack(const std::string& path, uint32_t pages, uint32_t broken)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    std::vector<uint16_t> row(16);
+    for (uint32_t page = 0; page < pages; ++page)
+    {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+        for (uint32_t y = 0; y < 16; ++y)
+        {
+            for (uint32_t x = 0; x < 16; ++x)
+                row[x] = static_cast<uint16_t>(7919 * page + 131 * y + 17 * x);
+            if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
+                return TIFFClose(tif), false;
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+
+    tif = TIFFOpen(path.c_str(), "r");
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    const bool found = tif && TIFFSetDirectory(tif, static_cast<tdir_t>(broken)) &&
+                       TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) &&
+                       TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts);
+    const uint64_t offset = found ? offsets[0] : 0;
+    const uint64_t count = found ? counts[0] : 0;
+    if (tif)
+        TIFFClose(tif);
+    if (!found || count == 0)
+        return false;
+    std::string bytes = ZvTest::ReadFile(path);
+    if (offset + count > bytes.size())
+        return false;
+    bytes.replace(offset, count, std::string(count, '\0'));
+    ZvTest::WriteFile(path, bytes);
+    return true;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FilesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (fs::directory_iterator it(folder), end; it != end; ++it)
+        files[it->path().filename().string()] = ZvTest::ReadFile(it->path());
+    return files;
+}
+
+Lines EntriesOf(const fs::path& folder)
+{
+    Lines entries;
+    for (fs::directory_iterator it(folder), end; it != end; ++it)
+        entries.push_back(it->path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 class CreateProjectCommandTest : public ::testing::Test
 {
@@ -118,10 +190,10 @@ protected:
 
 TEST_F(CreateProjectCommandTest, ConvertsTheStackReportsProgressAndRegistersTheProject)
 {
-    // An earlier project of the name is replaced.
+    // An earlier project of the name is replaced: the engine's files of it go.
     fs::create_directories(Output() / "N");
     std::ofstream((Output() / "N" / "N.zvg").string()) << "old";
-    std::ofstream((Output() / "N" / "old.txt").string()) << "old";
+    std::ofstream((Output() / "N" / "N.zvk").string()) << "old";
 
     auto host = std::make_shared<FakeCommandHost>();
     const Reply reply = Split(ZvTest::RunCommand(kCreate, host, Request(Slice(1), Output().string(), "N", "8", "")));
@@ -147,7 +219,7 @@ TEST_F(CreateProjectCommandTest, ConvertsTheStackReportsProgressAndRegistersTheP
     for (const FakeCommandHost::Call& call : host->Calls())
         EXPECT_EQ(call.thread, m_frame.Id()) << call.what;
     EXPECT_EQ(StoredType(entry), ProjectIO::UINT8);
-    EXPECT_FALSE(fs::exists(Output() / "N" / "old.txt"));
+    EXPECT_FALSE(fs::exists(Output() / "N" / "N.zvk"));
 }
 
 TEST_F(CreateProjectCommandTest, OnlyTheTextEightAsksForEightBitSamples)
@@ -241,6 +313,86 @@ TEST_F(CreateProjectCommandTest, RefusalsComeBeforeAnythingIsRemoved)
         EXPECT_TRUE(fs::exists(Output() / "P" / "P.zvg"));
         EXPECT_TRUE(fs::exists(Output() / "Notes" / "notes.txt"));
     }
+}
+
+// A project is replaced only by a whole one: an input that fails part-way leaves the
+// project that was there as it was and says why; a whole one replaces it, closing it
+// first where the application has it open, and the user's files beside it stay.
+TEST_F(CreateProjectCommandTest, AProjectIsReplacedOnlyByAWholeOne)
+{
+    const std::string out = Output().string();
+    const fs::path good = Output() / "G";
+    const std::string failed = "Could not create the project \"G\": ";
+    const std::string kept = "; the earlier project was left as it was.";
+    const auto create = [&](const std::string& reference, const std::string& eightBit,
+                            const std::shared_ptr<FakeCommandHost>& host) {
+        return ZvTest::RunCommand(kCreate, host, Request(reference, out, "G", eightBit, ""));
+    };
+    ASSERT_EQ(Split(create(Slice(0), "", std::make_shared<FakeCommandHost>())).after,
+              (Lines{"Finished creating project.", "Added project \"G\" to library."}));
+    ZvTest::WriteFile(good / "notes.txt", "my notes");
+    const std::map<std::string, std::string> before = FilesOf(good);
+    ASSERT_EQ(before.count("G.zvg"), 1u);
+    ASSERT_EQ(before.count("G.zvm"), 1u);
+
+    fs::create_directories(m_dir / "broken");
+    const std::string broken = (m_dir / "broken" / "broken.tif").string();
+    ASSERT_TRUE(WriteBrokenStack(broken, 8, 5));
+    {
+        auto host = std::make_shared<FakeCommandHost>();
+        const Lines lines = create(broken, "", host);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.front(), "Found 1 file(s) from which to create the project.");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Finished creating project."), 0);
+        const std::string& last = lines.back();
+        EXPECT_EQ(last.rfind(failed, 0), 0u) << last;
+        EXPECT_GT(last.size(), failed.size() + kept.size()) << "the reply names no reason: " << last;
+        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), kept.size())), kept) << last;
+        EXPECT_TRUE(host->Calls().empty());
+        EXPECT_EQ(FilesOf(good), before);
+        // Nothing of the failed creation stays beside it.
+        EXPECT_EQ(EntriesOf(Output()), Lines{"G"});
+    }
+    EXPECT_EQ(StoredType(EntryPath("G")), ProjectIO::UINT16);
+
+    // A whole one replaces it; the user's note stays.
+    {
+        auto host = std::make_shared<FakeCommandHost>();
+        EXPECT_EQ(Split(create(Slice(0), "8", host)).after,
+                  (Lines{"Finished creating project.", "Added project \"G\" to library."}));
+        EXPECT_EQ(host->Count("close projects"), 0);
+    }
+    EXPECT_EQ(StoredType(EntryPath("G")), ProjectIO::UINT8);
+    EXPECT_EQ(ZvTest::ReadFile(good / "notes.txt"), "my notes");
+    EXPECT_EQ(EntriesOf(Output()), Lines{"G"});
+
+    // Open in the application, it is closed before it is replaced.
+    {
+        ProjectIO::Project open = ProjectIO::OpenProject(EntryPath("G"));
+        ASSERT_EQ(open.GetStatus(), ProjectIO::PS_VALID);
+        auto host = std::make_shared<FakeCommandHost>();
+        host->onCloseProjects = [&open]() { open.Close(); };
+        EXPECT_EQ(Split(create(Slice(0), "", host)).after,
+                  (Lines{"Finished creating project.", "Added project \"G\" to library."}));
+        EXPECT_EQ(host->Count("close projects"), 1);
+    }
+    EXPECT_EQ(StoredType(EntryPath("G")), ProjectIO::UINT16);
+
+    // Held open by someone the application cannot close, it stays.
+    {
+        ProjectIO::Project open = ProjectIO::OpenProject(EntryPath("G"));
+        ASSERT_EQ(open.GetStatus(), ProjectIO::PS_VALID);
+        const std::string blockFile = ZvTest::ReadFile(good / "G.zvg");
+        auto host = std::make_shared<FakeCommandHost>();
+        const Lines lines = create(Slice(0), "8", host);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), failed + "the project at \"" + good.string() + "\" is still open elsewhere" + kept);
+        EXPECT_EQ(ZvTest::ReadFile(good / "G.zvg"), blockFile);
+        EXPECT_EQ(EntriesOf(Output()), Lines{"G"});
+        open.Close();
+    }
+    EXPECT_EQ(StoredType(EntryPath("G")), ProjectIO::UINT16);
+    EXPECT_EQ(ZvTest::ReadFile(good / "notes.txt"), "my notes");
 }
 
 TEST_F(CreateProjectCommandTest, AScriptCreatesAProjectOverTheChannelAndOpensIt)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,8 @@ public:
     // Managers the application lacks: "library", "player", "narration", "capture",
     // "confetti", "hud", "rooms", "session", "accounts", "recorder".
     std::set<std::string> missing;
+    // What closing the application's projects does beyond recording the call.
+    std::function<void()> onCloseProjects;
 
     // What the commands did, in order, each with the thread it ran on.
     struct Call
@@ -111,7 +114,12 @@ public:
     void RefreshPresentationList() override { Record("refresh presentations"); }
     bool IsMainMenuOnTop() override { return mainMenuOnTop; }
     void SendGUIAction(const std::string& action) override { Record("action " + action); }
-    void CloseProjectsAndResetMenus() override { Record("close projects"); }
+    void CloseProjectsAndResetMenus() override
+    {
+        Record("close projects");
+        if (onCloseProjects)
+            onCloseProjects();
+    }
     bool HasCurrentProject() override { return hasProject; }
     bool GetRenderSettings(Json::Value& settings) override
     {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace
@@ -34,6 +35,33 @@ protected:
 std::string Line(const std::string& text)
 {
     return text + std::string(1, '\0');
+}
+
+// Runs a host's requests on a thread of their own. Requests that have not ended within
+// the limit fail the test; taking the listener away then ends them, as a dialer gives
+// up once the application has gone.
+bool EndsWithin(std::chrono::seconds limit, std::unique_ptr<NNGListener>& listener, std::function<void()> requests)
+{
+    std::future<void> done = std::async(std::launch::async, std::move(requests));
+    const bool ended = done.wait_for(limit) == std::future_status::ready;
+    if (!ended)
+        listener.reset();
+    done.get();
+    return ended;
+}
+
+// A dialer connected to the listener, as a host makes one.
+std::unique_ptr<NNGDialer> ConnectedDialer()
+{
+    auto dialer = std::make_unique<NNGDialer>();
+    const auto start = std::chrono::steady_clock::now();
+    while (!dialer->Connect())
+    {
+        if (std::chrono::steady_clock::now() - start > 30s)
+            return nullptr;
+        std::this_thread::sleep_for(10ms);
+    }
+    return dialer;
 }
 } // namespace
 
@@ -252,3 +280,147 @@ TEST_F(NNGListenerTest, PeerOfAnotherUserIsClosedBeforeItsRequestIsRead)
     EXPECT_EQ(listener.Stop(), 0);
 }
 
+
+TEST_F(NNGListenerTest, HostsThatConnectForEachRequestOneAfterAnotherAreEachAnswered)
+{
+    // A host that opens a new connection for every request comes back while the
+    // application may still be letting the previous connection go.
+    struct Sequence
+    {
+        const char* name;
+        int requests;
+        bool answerFromAnotherThread; // a line and the end after Execute has returned
+        bool pauseBetween;            // a host polling every few milliseconds
+    };
+    const std::vector<Sequence> sequences = {
+        {"answered at once", 40, false, false},
+        {"answered later", 20, true, false},
+        {"polling", 20, false, true},
+    };
+    for (const Sequence& sequence : sequences)
+    {
+        SCOPED_TRACE(sequence.name);
+        ScriptedCommand::Forget();
+        std::mutex answersMutex;
+        std::vector<std::thread> answers;
+        auto listener = std::make_unique<NNGListener>(nullptr, ZvTest::ScriptedCommands([&](uint32_t) {
+            return [&](ScriptedCommand& command) {
+                if (!sequence.answerFromAnotherThread)
+                {
+                    command.PushMessage("answer");
+                    command.SetFinished();
+                    return;
+                }
+                std::lock_guard<std::mutex> lock(answersMutex);
+                answers.emplace_back([self = command.shared_from_this()]() {
+                    std::this_thread::sleep_for(15ms);
+                    self->PushMessage("answer");
+                    self->SetFinished();
+                });
+            };
+        }));
+        ASSERT_TRUE(listener->IsListening());
+
+        std::vector<int> results;
+        testing::internal::CaptureStdout();
+        const bool ended = EndsWithin(120s, listener, [&]() {
+            for (int i = 0; i < sequence.requests; ++i)
+            {
+                std::unique_ptr<NNGDialer> dialer = ConnectedDialer();
+                if (!dialer)
+                    break;
+                results.push_back(dialer->SendMessage(1, Line(std::to_string(i))));
+                if (results.back() != 0)
+                    break;
+                if (sequence.pauseBetween)
+                    std::this_thread::sleep_for(5ms);
+            }
+        });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        listener.reset();
+        for (std::thread& answer : answers)
+            answer.join();
+
+        EXPECT_TRUE(ended) << "a request went unanswered after " << results.size() << " requests";
+        EXPECT_EQ(results, std::vector<int>(sequence.requests, 0)) << printed;
+        const std::vector<ScriptedCommand::Call> calls = ScriptedCommand::Calls();
+        ASSERT_EQ(calls.size(), results.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+            EXPECT_EQ(calls[i].bytes, Line(std::to_string(i)));
+    }
+}
+
+TEST_F(NNGListenerTest, ARequestTurnedAwayWhileAnotherHostHoldsTheChannelFailsWithAMessage)
+{
+    auto listener = std::make_unique<NNGListener>(nullptr, ZvTest::ScriptedCommands());
+    std::unique_ptr<NNGDialer> holder = ConnectedDialer();
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->SendMessage(1, Line("first")), 0);
+
+    int result = 0;
+    testing::internal::CaptureStdout();
+    const bool ended = EndsWithin(60s, listener, [&]() {
+        std::unique_ptr<NNGDialer> other = ConnectedDialer();
+        result = other ? other->SendMessage(1, Line("second")) : 0;
+    });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended) << "the turned-away request waited for a reply";
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed, "ERROR: Zovista closed the connection before answering; the request may not have reached it.\n");
+
+    // The holder goes on, and the next host is served once it has gone.
+    EXPECT_EQ(holder->SendMessage(1, Line("third")), 0);
+    holder.reset();
+    std::unique_ptr<NNGDialer> next = ConnectedDialer();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->SendMessage(1, Line("fourth")), 0);
+    const std::vector<ScriptedCommand::Call> calls = ScriptedCommand::Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].bytes, Line("first"));
+    EXPECT_EQ(calls[1].bytes, Line("third"));
+    EXPECT_EQ(calls[2].bytes, Line("fourth"));
+}
+
+TEST_F(NNGListenerTest, TheRestOfAReplyWhoseHostHasGoneReachesNoOtherHost)
+{
+    // Id 9 runs on, pushing a line now and then, until the test ends; the others
+    // answer at once.
+    std::atomic<bool> over{false};
+    std::thread pusher;
+    auto listener = std::make_unique<NNGListener>(
+        nullptr, ZvTest::ScriptedCommands([&](uint32_t id) -> ScriptedCommand::Action {
+            if (id != 9)
+                return [](ScriptedCommand& command) {
+                    command.PushMessage("answer");
+                    command.SetFinished();
+                };
+            return [&](ScriptedCommand& command) {
+                pusher = std::thread([&over, self = command.shared_from_this()]() {
+                    while (!over)
+                    {
+                        self->PushMessage("earlier work");
+                        std::this_thread::sleep_for(20ms);
+                    }
+                });
+            };
+        }));
+    {
+        // A host that reads the first lines of a long reply and goes away.
+        RawPeer first;
+        EXPECT_FALSE(first.Exchange(RawPeer::Request(9, Line("long")), 1s).empty());
+    }
+
+    int result = -1;
+    testing::internal::CaptureStdout();
+    const bool ended = EndsWithin(60s, listener, [&]() {
+        std::unique_ptr<NNGDialer> next = ConnectedDialer();
+        result = next ? next->SendMessage(1, Line("short")) : -1;
+    });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    over = true;
+    if (pusher.joinable())
+        pusher.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(printed, "answer\n");
+}

@@ -12,6 +12,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 using namespace KeyFrames;
@@ -287,6 +289,23 @@ TEST(KeyFrameManager, ReleasingThePivotRecordsTheSpinIntoTheKey)
     ZvTest::ExpectNear(host.rotationDirection, glm::vec3(0, -1, 0), 1e-5f);
     EXPECT_TRUE(manager.GetWorldStateTrack().HasRotationAt(0));
     ZvTest::ExpectNear(manager.GetRotationDirection(), glm::vec3(0, -1, 0), 1e-5f);
+}
+
+// Before anyone set a spin axis the handle follows a zero direction; the handle is
+// then drawn, and its axis read, along the project's -Z axis, never as no number.
+TEST(KeyFrameManager, AHandleWithoutASpinAxisPointsAlongTheProjectsMinusZ)
+{
+    ZvTest::FakeKeyFrameHost host;
+    host.hasProject = true;
+    ShiftedTransformation transformation(glm::vec3(0, 1, 0));
+    host.transformation = &transformation;
+    KeyFrameManager manager(&host);
+    manager.SetShowRotationHandle(true);
+    manager.SetAreKeyFramesActive(true);
+    manager.Update(0.0f);
+    ASSERT_TRUE(std::isnan(host.handle[2].x));
+    EXPECT_FALSE(host.projectRenderer.GetCylinderIndices().empty());
+    ZvTest::ExpectNear(manager.GetRotationDirection(), glm::vec3(0, 0, -1), 1e-5f);
 }
 
 TEST(KeyFrameManager, ResetsAndDeletes)

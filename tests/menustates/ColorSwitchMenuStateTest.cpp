@@ -182,7 +182,8 @@ TEST_F(ColorSwitchMenuStateTest, DropsAboveTheFirstOrBelowTheLastRowClampAndDrop
     } cases[] = {
         {"just above the first row", {0.0f, 0.05f}, true, 0},
         {"just below the last row", {0.0f, -0.05f}, false, 9},
-        {"beyond the corridor to the right", {0.3f, -0.5f}, true, 2},
+        {"on the row's far end", {0.7f, -0.5f}, true, 3},
+        {"beyond the colour rows to the right", {1.0f, -0.5f}, true, 2},
         {"above the corridor", {0.0f, 0.15f}, true, 2},
     };
     for (const auto& c : cases)

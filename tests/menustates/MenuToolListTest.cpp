@@ -1,5 +1,7 @@
 #include "ToolPanelDocuments.h"
 
+#include "support/LogCapture.h"
+
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
@@ -13,7 +15,9 @@ protected:
     static float Anchor(const GUIElement& button, size_t index) { return button.GetLayoutAnchors()[index].value; }
 };
 
-TEST_F(MenuToolListTest, TheGridFillsFiveRowsAndPutsTheTwentySecondToolInTheCorner)
+// Rows 0 to 4 as the panel was laid out first; from position 21 on the tools fill
+// row 5, seven to a row.
+TEST_F(MenuToolListTest, TheGridFillsFiveRowsAndContinuesInTheSixth)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 23; ++i)
@@ -22,9 +26,9 @@ TEST_F(MenuToolListTest, TheGridFillsFiveRowsAndPutsTheTwentySecondToolInTheCorn
     ASSERT_EQ(Container().GetChildCount(), 23u) << "the stale child is gone, the template is not a button";
     EXPECT_EQ(m_machine.GetViewPanel(8)->FindChild("ToolButtomTemplate"), nullptr);
 
-    // Row and column of every position; the corner position 21 takes no column.
-    const int rows[] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, -1, 4};
-    const int columns[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 0, 1, 2, 0, 1, 2, 3, 4, 5, 6, -1, 7};
+    // Row and column of every position.
+    const int rows[] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 5, 5};
+    const int columns[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 0, 1, 2, 0, 1, 2, 3, 4, 5, 6, 0, 1};
     for (size_t i = 0; i < 23; ++i)
     {
         SCOPED_TRACE(i);
@@ -33,15 +37,26 @@ TEST_F(MenuToolListTest, TheGridFillsFiveRowsAndPutsTheTwentySecondToolInTheCorn
         EXPECT_EQ(button.GetArgument(), "Tool" + std::to_string(i));
         EXPECT_EQ(button.GetAction(), "tool_list_buttom_action");
         EXPECT_FLOAT_EQ(Anchor(button, 0), 120.0f) << "the size stays the template's";
-        if (i == 21)
-        {
-            EXPECT_FLOAT_EQ(Anchor(button, 2), -125.0f);
-            EXPECT_FLOAT_EQ(Anchor(button, 3), 65.0f);
-            continue;
-        }
         EXPECT_FLOAT_EQ(Anchor(button, 2), 85.0f + 211.0f * float(rows[i]));
         EXPECT_FLOAT_EQ(Anchor(button, 3), 65.0f + 129.0f * float(columns[i]));
     }
+}
+
+// Past the sixth row the panel has no room: those tools are left out, named once in
+// the log, and stay in the tool selection menu.
+TEST_F(MenuToolListTest, ToolsPastTheSixthRowAreLeftOutAndNamed)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("Tool " + std::to_string(i));
+    ZvTest::LogCapture log;
+    Load(names);
+    ASSERT_EQ(Container().GetChildCount(), 28u);
+    EXPECT_EQ(Button(27).GetName(), "Tool 27");
+    EXPECT_FLOAT_EQ(Anchor(Button(27), 2), 85.0f + 211.0f * 5.0f);
+    EXPECT_FLOAT_EQ(Anchor(Button(27), 3), 65.0f + 129.0f * 6.0f);
+    EXPECT_TRUE(log.Contains("\"Tool 28\", \"Tool 29\"")) << log.Text();
+    EXPECT_EQ(log.Text().find("Tool 27"), std::string::npos) << log.Text();
 }
 
 TEST_F(MenuToolListTest, FourPositionsBreakTheirLabelsAtSpacesAndPadThem)

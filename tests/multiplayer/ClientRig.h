@@ -25,6 +25,10 @@ class FakeTransport : public PacketManager
 {
 public:
     void SendPacket(const Network::Packet& packet) override { sent.push_back(packet); }
+    void SendInPlaceOf(const std::vector<Network::Packet>& packets) override
+    {
+        sent.insert(sent.end(), packets.begin(), packets.end());
+    }
     void Close() override { ++closeCount; }
     // A packet from the given source (by default the rig's server, 127.0.0.1).
     void Arrive(const std::vector<char>& bytes, uint32_t from = 0x7F000001, uint16_t port = 80)
@@ -42,6 +46,8 @@ class MultiplayerClientTestPeer
 {
 public:
     static void SetUserId(MultiplayerClient& client, int32_t slot) { client.m_userId = slot; }
+    // As if the server had admitted the client after its join request.
+    static void SetJoined(MultiplayerClient& client) { client.m_joined = true; }
     // The occupied slots, as the server's datagrams announce them.
     static void SetClientSlots(MultiplayerClient& client, uint32_t slots) { client.m_clientSlots = slots; }
     static uint32_t GetSnapshotId(const MultiplayerClient& client) { return client.m_currentSnapshotId; }
@@ -139,7 +145,8 @@ struct Rig
         client.SetVoiceKey(kVoiceKey);
     }
 
-    // Init and Connect to an open server, with the slot the server would give.
+    // Init and Connect to an open server that has admitted the client, with the
+    // slot the server would give.
     void Join(int32_t slot = 1, const std::string& name = "Lab")
     {
         client.Init();
@@ -147,6 +154,7 @@ struct Rig
         server.address = kServerAddress;
         server.name = name;
         client.Connect(server, "");
+        MultiplayerClientTestPeer::SetJoined(client);
         MultiplayerClientTestPeer::SetUserId(client, slot);
     }
 

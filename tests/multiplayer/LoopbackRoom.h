@@ -87,12 +87,16 @@ public:
             TCPPacketManagerOptions options;
             options.bindAddress = kLoopbackAddress;
             options.acceptFilter = std::move(filter);
+            options.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
             auto tcp = std::make_shared<TCPPacketManager>(port, options);
             tcp->Reset();
             tcp->Listen();
             return tcp;
         };
         factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
+        factory.closeConnection = [](PacketManager& manager, uint32_t address, uint16_t port) {
+            static_cast<TCPPacketManager&>(manager).CloseConnectionFrom(address, port);
+        };
         m_server->SetTransportFactory(factory);
         m_server->SetEndpoints(m_endpoints);
         m_server->Run(name);

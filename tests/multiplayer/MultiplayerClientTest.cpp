@@ -1,6 +1,7 @@
 #include "ClientRig.h"
 
 #include "network/Discovery.h"
+#include "network/JoinHandshake.h"
 #include "startup/StateProcessorRegister.h"
 #include "startup/IStateProcessor.h"
 #include "statesync/GlobalState.h"
@@ -135,6 +136,80 @@ TEST_F(MultiplayerClientTest, SilentServerEndsTheSessionAfterFiveSeconds)
     // The transports are released: the next Init makes new ones.
     const auto usesBefore = rig.udp.use_count();
     EXPECT_EQ(usesBefore, 1);
+}
+
+// Before the server has admitted it, a client sends join requests (50 bytes, a
+// zero cookie) five times a second, answers a challenge from its server with the
+// same cookie at once, and holds its records; a challenge keeps nothing alive. The
+// first datagram of the admitted session releases what it held.
+TEST_F(MultiplayerClientTest, AClientJoinsByAnsweringTheServersChallenge)
+{
+    client.Init();
+    ServerInfo server;
+    server.address = kServerAddress;
+    client.Connect(server, "");
+    client.UpdateProjectTransform(Numbered(2));
+    const auto takeSent = [&] {
+        std::vector<Network::Packet> sent = rig.udp->sent;
+        rig.udp->sent.clear();
+        return sent;
+    };
+    client.Update(0.1f);
+    std::vector<Network::Packet> sent = takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(HeaderOf(sent[0]).type, JoinRequest);
+    EXPECT_EQ(sent[0].GetLength(), Network::kJoinDatagramSize);
+    EXPECT_EQ(sent[0].GetAddress(), kServerAddress);
+    EXPECT_EQ(Network::ReadJoinCookie(sent[0].GetData(), sent[0].GetLength()), Network::JoinCookie{});
+    EXPECT_FALSE(client.IsJoined());
+    // Nothing within a fifth of a second, then the request again.
+    client.Update(0.1f);
+    EXPECT_TRUE(takeSent().empty());
+    client.Update(0.1f);
+    sent = takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(HeaderOf(sent[0]).type, JoinRequest);
+
+    Network::JoinCookie cookie;
+    for (size_t i = 0; i < cookie.size(); ++i)
+        cookie[i] = static_cast<uint8_t>(i + 1);
+    const Network::Datagram challenge = Network::BuildJoinChallenge(cookie);
+    // From another address it is no challenge of this server's.
+    rig.udp->Arrive(challenge, kServerAddress + 1);
+    client.Update(0.0f);
+    EXPECT_TRUE(takeSent().empty());
+    rig.udp->Arrive(challenge);
+    client.Update(0.0f);
+    sent = takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(HeaderOf(sent[0]).type, JoinRequest);
+    EXPECT_EQ(Network::ReadJoinCookie(sent[0].GetData(), sent[0].GetLength()), cookie);
+
+    // Challenges alone do not keep the session: six seconds of them end it.
+    Rig waiting;
+    waiting.client.Init();
+    waiting.client.Connect(server, "");
+    for (int second = 0; second < 6; ++second)
+    {
+        waiting.now += 1;
+        waiting.udp->Arrive(challenge);
+        waiting.client.Update(0.1f);
+    }
+    EXPECT_EQ(waiting.client.GetState(), MultiplayerClient::Idle);
+
+    // Admitted: the server's keep-alive answer; the held records go out with the frame's.
+    UDPPacketHeader answer;
+    answer.type = KeepAlive;
+    answer.clientSlots = 2;
+    rig.udp->Arrive(Network::BuildHeaderOnlyPacket(answer));
+    client.Update(0.1f);
+    EXPECT_TRUE(client.IsJoined());
+    sent = takeSent();
+    ASSERT_FALSE(sent.empty());
+    for (const Network::Packet& packet : sent)
+        EXPECT_EQ(HeaderOf(packet).type, StateRecords);
+    const std::vector<char> stream = RecordStream(sent);
+    EXPECT_EQ(IntAt(stream, 0), IStateProcessor::ProjectTransformation);
 }
 
 TEST_F(MultiplayerClientTest, KeepAliveOnlyInAFrameWithNothingToSend)

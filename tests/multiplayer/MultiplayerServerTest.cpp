@@ -64,7 +64,7 @@ TEST(MultiplayerServerTest, NewAddressesGetTheLowestFreeSlotAndDiscoveryCreatesN
     EXPECT_EQ(info.name, "Lab");
     EXPECT_EQ(info.procHash, StateProcessorRegister::GetProcessorHash());
 
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     rig.Tick();
     EXPECT_TRUE(log.Contains("S: Connected client: IP: 10.0.0.2 Port: 5001 Slot: 1"));
     EXPECT_TRUE(log.Contains("Bit field: 2"));
@@ -72,11 +72,11 @@ TEST(MultiplayerServerTest, NewAddressesGetTheLowestFreeSlotAndDiscoveryCreatesN
 
     // Every slot 1..31 taken: the next address is turned away with a warning.
     for (uint16_t port = 5002; port < 5032; ++port)
-        rig.From(port, Datagram(Header(KeepAlive)));
+        rig.Admit(port);
     rig.Tick();
     EXPECT_EQ(Peer::GetClientSlots(*rig.server), 0xFFFFFFFEu);
     log.Clear();
-    rig.From(6000, Datagram(Header(KeepAlive)));
+    rig.Admit(6000);
     rig.Tick();
     EXPECT_TRUE(log.Contains("S: Could not connect client, all slots full: IP: 10.0.0.2 Port: 6000"));
     EXPECT_EQ(Peer::Clients(*rig.server).size(), 31u);
@@ -92,10 +92,10 @@ TEST(MultiplayerServerTest, SilentClientsTurnInactiveAndAreDroppedAndTheLastOneC
 {
     Rig rig;
     ZvTest::LogCapture log;
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     rig.Tick();
     rig.now += 1;
-    rig.From(5002, Datagram(Header(KeepAlive)));
+    rig.Admit(5002);
     rig.Tick();
     StateSync::WorldState& state = Peer::State(*rig.server);
     state.m_dynamicState.SetEntry(0, std::string("brain"));
@@ -120,7 +120,7 @@ TEST(MultiplayerServerTest, SilentClientsTurnInactiveAndAreDroppedAndTheLastOneC
     EXPECT_EQ(opened, "brain");
 
     // The freed slot goes to the next newcomer.
-    rig.From(5003, Datagram(Header(KeepAlive)));
+    rig.Admit(5003);
     rig.Tick();
     EXPECT_EQ(Peer::Client(*rig.server, KeyOf(kClientAddress, 5003)).slot, 1);
 
@@ -140,6 +140,7 @@ TEST(MultiplayerServerTest, SilentClientsTurnInactiveAndAreDroppedAndTheLastOneC
 TEST(MultiplayerServerTest, LossCountsTheUnacknowledgedDatagramsOfTheLast32)
 {
     Rig rig;
+    rig.Admit(5001);
     const struct
     {
         uint32_t ackBitfield;
@@ -179,7 +180,7 @@ TEST(MultiplayerServerTest, RecordsOfTheWrongUserOrOfTheViewWhileAnotherPresents
 {
     Rig rig;
     for (uint16_t port = 5001; port <= 5005; ++port)
-        rig.From(port, Datagram(Header(KeepAlive)));
+        rig.Admit(port);
     rig.Tick();
     const uint16_t presenting = 3 << 8;
     std::memcpy(Peer::State(*rig.server).GetGlobalBytes() + offsetof(StateSync::GlobalState, narrationMenuState),
@@ -228,7 +229,7 @@ TEST(MultiplayerServerTest, RecordsOfTheWrongUserOrOfTheViewWhileAnotherPresents
 TEST(MultiplayerServerTest, FragmentsInAnyOrderAreAppliedOnceTheGroupIsComplete)
 {
     Rig rig;
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     rig.Tick();
     ClientTest::Rig sender;
     sender.Join(1);
@@ -261,7 +262,7 @@ TEST(MultiplayerServerTest, FragmentsInAnyOrderAreAppliedOnceTheGroupIsComplete)
 TEST(MultiplayerServerTest, MalformedInputEndsOnlyItsOwnDatagramOrMessage)
 {
     Rig rig;
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     rig.Tick();
     ClientTest::Rig sender;
     sender.Join(1);
@@ -286,14 +287,15 @@ TEST(MultiplayerServerTest, MalformedInputEndsOnlyItsOwnDatagramOrMessage)
     rig.Tick();
     EXPECT_EQ(HeadOf(*rig.server, 1), head);
 
-    // TCP: a size of 3 puts the stream out of step; the next message is taken whole.
-    ClientTest::Rig imageSender;
-    imageSender.Join(1);
+    // TCP: a size of 3 cannot be framed: that connection is closed and what else
+    // came on it is dropped; the message of the next connection is taken whole.
     const std::vector<char> message = Network::BuildSupplementalImageMessage("a.png", std::vector<char>(100, 'p'));
     std::vector<char> bytes = {3, 0, 0, 0, 0, 0, 0, 0};
-    rig.tcp[1]->Arrive(bytes, 0);
-    rig.tcp[1]->Arrive(message, 0);
+    rig.tcp[1]->Arrive(bytes, kClientAddress, 40001);
+    rig.tcp[1]->Arrive(message, kClientAddress, 40001);
+    rig.tcp[1]->Arrive(message, kClientAddress, 40002);
     rig.Tick();
+    EXPECT_EQ(rig.closed, (std::vector<Rig::Closed>{{1, kClientAddress, 40001}}));
     EXPECT_EQ(Peer::State(*rig.server).m_supplementalImageName, "a.png");
     EXPECT_TRUE(rig.server->IsRunning());
 }
@@ -301,7 +303,7 @@ TEST(MultiplayerServerTest, MalformedInputEndsOnlyItsOwnDatagramOrMessage)
 TEST(MultiplayerServerTest, TCPTakesOnlyTheSlotHoldersStreamAndSkipsKeepAlives)
 {
     Rig rig;
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     rig.Tick();
     // The slot's port accepts its holder's address only; free slots accept nobody.
     EXPECT_TRUE(rig.filters[1](kClientAddress));
@@ -327,6 +329,7 @@ TEST(MultiplayerServerTest, TCPTakesOnlyTheSlotHoldersStreamAndSkipsKeepAlives)
 TEST(MultiplayerServerTest, KeepAlivesAreAnsweredWithTheClientsCountersAndTheSlots)
 {
     Rig rig;
+    rig.Admit(5001);
     rig.From(5001, Datagram(Header(KeepAlive, 7)));
     rig.Tick();
     rig.SentTo(5001);

@@ -7,6 +7,7 @@
 #include "multiplayer/MultiplayerServer.h"
 #include "multiplayer/ServerTransmission.h"
 #include "network/Discovery.h"
+#include "network/JoinHandshake.h"
 #include "network/PacketBody.h"
 #include "network/WorldStateMessage.h"
 #include "platform/processes/ProcessControl.h"
@@ -40,11 +41,17 @@ public:
     {
         return server.m_clients.at(key);
     }
-    static const std::deque<MultiplayerServer::PendingAck>& Pending(const MultiplayerServer& server)
+    // The messages waiting for the client's acknowledgement, oldest first.
+    static const std::deque<MultiplayerServer::PendingAck>& Pending(const MultiplayerServer& server, uint64_t key)
     {
-        return server.m_pendingAcks;
+        return server.m_pendingAcks.at(key);
     }
     static size_t GetLastBlockSize(const MultiplayerServer& server) { return server.m_snapshots.back()->block.size(); }
+    static void SetJoinCookies(MultiplayerServer& server, const Network::JoinCookies& cookies)
+    {
+        server.m_joinCookies = cookies;
+    }
+    static MultiplayerServer::Holdings Holdings(MultiplayerServer& server) { return server.GetHoldings(); }
 };
 
 // Records the programs it is asked to end, in place of ending them.
@@ -64,6 +71,9 @@ namespace ServerTest
 using Peer = MultiplayerServerTestPeer;
 
 constexpr uint32_t kClientAddress = 0x0A000002;
+// The secret of the rig's join cookies, so that a test can answer a challenge unasked.
+constexpr std::array<uint8_t, 32> kJoinSecret = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 inline uint64_t KeyOf(uint32_t address, uint16_t port)
 {
@@ -121,8 +131,14 @@ struct Rig
         };
         for (auto& transport : tcp)
             transport = std::make_shared<FakeTransport>();
+        factory.closeConnection = [this](PacketManager& manager, uint32_t address, uint16_t port) {
+            for (uint32_t slot = 0; slot < tcp.size(); ++slot)
+                if (tcp[slot].get() == &manager)
+                    closed.push_back({slot, address, port});
+        };
         server->SetTransportFactory(factory);
         server->SetClock([this] { return now; });
+        Peer::SetJoinCookies(*server, cookies);
         Peer::Open(*server, "Lab");
     }
 
@@ -136,6 +152,12 @@ struct Rig
     void From(uint16_t port, const std::vector<char>& bytes, uint32_t address = kClientAddress)
     {
         udp->Arrive(bytes, address, port);
+    }
+    // The join request that answers the challenge to that port, as its client sends
+    // it after the challenge: the next tick admits the client.
+    void Admit(uint16_t port, uint32_t address = kClientAddress)
+    {
+        From(port, Network::BuildJoinRequest(cookies.Make(address, port, now)), address);
     }
     void Tick(double seconds = 0.02) { Peer::Tick(*server, seconds); }
 
@@ -170,6 +192,16 @@ struct Rig
     std::array<std::shared_ptr<FakeTransport>, 32> tcp;
     std::array<std::function<bool(uint32_t)>, 32> filters;
     std::vector<uint32_t> cleared;
+    // The TCP connections the server closed: slot, peer address and port.
+    struct Closed
+    {
+        uint32_t slot;
+        uint32_t address;
+        uint16_t port;
+        bool operator==(const Closed&) const = default;
+    };
+    std::vector<Closed> closed;
+    Network::JoinCookies cookies{kJoinSecret};
     int64_t now = 1'700'000'000;
     std::unique_ptr<MultiplayerServer> server;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -38,6 +39,7 @@ struct Session : Rig
 {
     Session()
     {
+        Admit(kPort);
         From(kPort, Datagram(Header(KeepAlive, m_sequence++)));
         Tick();
     }
@@ -45,7 +47,7 @@ struct Session : Rig
     // The client acknowledges the last datagram of the latest message sent to it.
     void AcknowledgeLatest(PacketType carrier = StateRecords)
     {
-        const uint32_t sequence = Peer::Pending(*server).back().sequence;
+        const uint32_t sequence = Peer::Pending(*server, KeyOf(kClientAddress, kPort)).back().sequence;
         From(kPort, Datagram(Header(carrier, m_sequence++, sequence)));
     }
 
@@ -164,7 +166,7 @@ TEST(ServerTransmissionTest, AMessageOfTwoDatagramsIsAcknowledgedByItsSecond)
     EXPECT_EQ(firstSize, 2);
     EXPECT_EQ(secondSize, 2);
     EXPECT_EQ(secondSequence, firstSequence + 1);
-    EXPECT_EQ(Peer::Pending(*session.server).back().sequence, secondSequence);
+    EXPECT_EQ(Peer::Pending(*session.server, KeyOf(kClientAddress, kPort)).back().sequence, secondSequence);
 }
 
 TEST(ServerTransmissionTest, KeepAlivesReleasePendingMessagesWithoutAdvancingTheBase)
@@ -172,31 +174,31 @@ TEST(ServerTransmissionTest, KeepAlivesReleasePendingMessagesWithoutAdvancingThe
     Session session;
     session.Tick();
     session.AcknowledgeLatest(KeepAlive);
-    const size_t pending = Peer::Pending(*session.server).size();
+    const size_t pending = Peer::Pending(*session.server, KeyOf(kClientAddress, kPort)).size();
     session.Tick();
     EXPECT_EQ(session.Client().ackedSnapshot, 0);
     // Released: one entry fewer than the tick added.
-    EXPECT_EQ(Peer::Pending(*session.server).size(), pending);
+    EXPECT_EQ(Peer::Pending(*session.server, KeyOf(kClientAddress, kPort)).size(), pending);
 
     session.AcknowledgeLatest(StateRecords);
     session.Tick();
     EXPECT_EQ(session.Client().ackedSnapshot, 2);
-    EXPECT_EQ(Peer::Pending(*session.server).size(), pending);
+    EXPECT_EQ(Peer::Pending(*session.server, KeyOf(kClientAddress, kPort)).size(), pending);
 }
 
-TEST(ServerTransmissionTest, EveryClientHearsEveryUserEveryTickUnderOneSequence)
+// A new voice block goes to every client in the tick it arrived and the next one;
+// voices that did not change (silence) are not relayed at all.
+TEST(ServerTransmissionTest, ANewVoiceReachesEveryClientTwiceUnderTheNextSequence)
 {
     Rig rig;
-    rig.From(5001, Datagram(Header(KeepAlive)));
-    rig.From(5002, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
+    rig.Admit(5002);
     rig.Tick();
-    for (const uint16_t port : {5001, 5002})
-    {
-        const std::vector<Network::Packet> sent = rig.SentTo(port);
+    const auto voices = [&](uint16_t port) {
         uint32_t lastWorldState = 0;
         std::map<int32_t, std::vector<size_t>> voiceBySlot;
         std::set<uint32_t> sequences;
-        for (const Network::Packet& packet : sent)
+        for (const Network::Packet& packet : rig.SentTo(port))
         {
             const UDPPacketHeader header = ClientTest::HeaderOf(packet);
             if (header.type == WorldStateUpdate)
@@ -211,17 +213,37 @@ TEST(ServerTransmissionTest, EveryClientHearsEveryUserEveryTickUnderOneSequence)
             voiceBySlot[slot].push_back(packet.GetLength());
             sequences.insert(header.sequence);
         }
-        const std::vector<size_t> lengths = {1400, 1400, 46};
-        EXPECT_EQ(voiceBySlot, (std::map<int32_t, std::vector<size_t>>{{0, lengths}, {1, lengths}, {2, lengths}}));
         // The sequence the client's next message will carry.
-        EXPECT_EQ(sequences, std::set<uint32_t>{lastWorldState + 1});
+        if (!sequences.empty())
+        {
+            EXPECT_EQ(sequences, std::set<uint32_t>{lastWorldState + 1});
+        }
+        return voiceBySlot;
+    };
+    EXPECT_TRUE(voices(5001).empty());
+    EXPECT_TRUE(voices(5002).empty());
+
+    ClientTest::Rig speaker;
+    speaker.Join(2);
+    const std::vector<short> samples(MultiplayerClient::kVoiceSamples, 300);
+    speaker.client.UpdateAudioBuffer(samples.data(), samples.size() * sizeof(short), 1.5);
+    for (const Network::Packet& packet : speaker.Take())
+        rig.From(5002, std::vector<char>(packet.GetData(), packet.GetData() + packet.GetLength()));
+    const std::vector<size_t> lengths = {1400, 1400, 46};
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        rig.Tick();
+        const auto expected = tick < 2 ? std::map<int32_t, std::vector<size_t>>{{2, lengths}}
+                                       : std::map<int32_t, std::vector<size_t>>{};
+        EXPECT_EQ(voices(5001), expected) << "tick " << tick;
+        EXPECT_EQ(voices(5002), expected) << "tick " << tick;
     }
 }
 
 TEST(ServerTransmissionTest, TheImageGoesToNewcomersAndToEverybodyWhenItChanges)
 {
     Rig rig;
-    rig.From(5001, Datagram(Header(KeepAlive)));
+    rig.Admit(5001);
     StateSync::WorldState& state = Peer::State(*rig.server);
     state.m_supplementalImageName = "one.png";
     state.m_supplementalImage = MemoryFile(std::string(40000, 'i'));
@@ -237,7 +259,7 @@ TEST(ServerTransmissionTest, TheImageGoesToNewcomersAndToEverybodyWhenItChanges)
     EXPECT_EQ(rig.tcp[1]->sent.size(), 2u); // chunks of at most 32768 bytes
     EXPECT_EQ(received(1), first);
 
-    rig.From(5002, Datagram(Header(KeepAlive)));
+    rig.Admit(5002);
     rig.Tick();
     EXPECT_TRUE(received(1).empty());
     EXPECT_EQ(received(2), first);

@@ -180,6 +180,48 @@ TEST(RecordFragments, RefusesFragmentsThatCannotBelongToAGroup)
     }
 }
 
+// One peer's incomplete groups hold at most the room of the largest record: the
+// groups started longest ago make room for the newer ones, the one being filled
+// stays, and groups are dropped by age or oldest first on request.
+TEST(RecordFragments, HeldGroupsAreBoundedAndDroppedOldestFirst)
+{
+    Network::RecordJoiner joiner(Network::RecordJoiner::Form::FromClient);
+    // Full datagrams of groups of 6000 that never complete, for several items.
+    const auto fragment = [](int32_t id, uint16_t groupID) {
+        UDPPacketHeader header = Header(static_cast<uint32_t>(id));
+        header.groupSize = 6000;
+        header.groupID = groupID;
+        std::vector<char> datagram(Network::kMaxPacketSize);
+        ConstructPacketBody(datagram, header);
+        std::memcpy(datagram.data() + Network::kPacketHeaderSize, &id, sizeof(id));
+        return datagram;
+    };
+    const int32_t ids[] = {IStateProcessor::HeadTransform, IStateProcessor::HandleTransforms, IStateProcessor::UserNames};
+    const size_t piece = Network::kMaxPacketSize - Network::kPacketHeaderSize - sizeof(int32_t);
+    int64_t now = 100;
+    for (const int32_t id : ids)
+    {
+        for (uint16_t groupID = 0; groupID < 3000; ++groupID)
+        {
+            const std::vector<char> datagram = fragment(id, groupID);
+            EXPECT_FALSE(joiner.Add(datagram.data(), datagram.size(), now));
+            ASSERT_LE(joiner.GetHeldBytes(), Network::RecordJoiner::kMaxHeldBytes);
+        }
+        ++now;
+    }
+    // The first group made room for the third.
+    EXPECT_EQ(joiner.GetHeldGroups(), 2u);
+    EXPECT_EQ(joiner.GetHeldBytes(), 6000 * piece);
+
+    // The second group was last added to at 101, the third at 102.
+    EXPECT_EQ(joiner.DropOlderThan(101), 0u);
+    EXPECT_EQ(joiner.DropOldest(), 3000 * piece);
+    EXPECT_EQ(joiner.GetHeldGroups(), 1u);
+    EXPECT_EQ(joiner.DropOlderThan(103), 3000 * piece);
+    EXPECT_EQ(joiner.GetHeldGroups(), 0u);
+    EXPECT_EQ(joiner.DropOldest(), 0u);
+}
+
 TEST(WorldStateMessages, RoundTripWholeAndFragmented)
 {
     Network::WorldStateMessage message;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -268,3 +270,59 @@ TEST(TCPPacketManagerTest, StopsPromptlyWhateverItsWorkersAreDoing)
     TCPPacketManager idleClient(static_cast<uint16_t>(0), static_cast<uint16_t>(0));
 }
 } // namespace
+
+// A listener whose owner does not take what came stops reading: the queue stays
+// near its limit, the sender waits in the system's buffers, and nothing is lost.
+// One connection beyond the listener's limit is closed at once; a connection can
+// be closed by its peer's address and port, and its pieces not taken go with it.
+TEST(TCPPacketManagerTest, AListenerHoldsLittleLosesNothingAndClosesWhatItIsTold)
+{
+    TCPPacketManagerOptions options;
+    options.bindAddress = kLoopback;
+    options.receiveQueueBytes = 8 * TCPPacketManager::kReceiveBufferSize;
+    options.maxConnections = 2;
+    auto server = std::make_unique<TCPPacketManager>(static_cast<uint16_t>(0), options);
+    server->Reset();
+    server->Listen();
+
+    Handle sender = ConnectTo(server->GetLocalPort());
+    ASSERT_GE(sender.Get(), 0);
+    std::string sent(2 << 20, ' ');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>('a' + i % 26);
+    std::thread writer([&] { SendBytes(sender.Get(), sent); });
+    ASSERT_TRUE(WaitFor([&] { return server->GetQueueSizes().receivedBytes >= options.receiveQueueBytes; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(server->GetQueueSizes().receivedBytes, options.receiveQueueBytes + TCPPacketManager::kReceiveBufferSize);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    std::string received;
+    ASSERT_TRUE(WaitFor([&] {
+        for (Network::Packet piece = server->PopPacket(); piece.GetData(); piece = server->PopPacket())
+        {
+            received.append(piece.GetData(), piece.GetLength());
+            address = piece.GetAddress();
+            port = piece.GetPort();
+        }
+        return received.size() >= sent.size();
+    }));
+    writer.join();
+    EXPECT_TRUE(received == sent);
+    EXPECT_EQ(address, kLoopback);
+    EXPECT_EQ(port, LocalPort(sender.Get()));
+
+    Handle second = ConnectTo(server->GetLocalPort());
+    Handle third = ConnectTo(server->GetLocalPort());
+    // The third is closed by the listener: its read ends.
+    EXPECT_EQ(ReadBytes(third.Get(), 1, 5000), "");
+    SendBytes(second.Get(), "still here");
+    std::string fromSecond;
+    ASSERT_TRUE(ReceiveText(*server, fromSecond, "still here"));
+
+    SendBytes(sender.Get(), "not taken");
+    ASSERT_TRUE(WaitFor([&] { return server->GetPacketCount() > 0; }));
+    EXPECT_TRUE(server->CloseConnectionFrom(kLoopback, LocalPort(sender.Get())));
+    EXPECT_EQ(server->GetPacketCount(), 0);
+    EXPECT_EQ(ReadBytes(sender.Get(), 1, 5000), "");
+    EXPECT_FALSE(server->CloseConnectionFrom(kLoopback, LocalPort(sender.Get())));
+}

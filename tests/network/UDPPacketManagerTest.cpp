@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -190,3 +191,79 @@ TEST(UDPPacketManagerTest, StopsPromptlyWhileItsReceiveWorkerWaits)
     UDPPacketManager neverStarted(0);
 }
 } // namespace
+
+// Beyond its limits a datagram queue drops its oldest packets, received or to send.
+TEST(UDPPacketManagerTest, FullQueuesDropTheirOldestPackets)
+{
+    UDPPacketManager manager(0, kLoopback);
+    PacketManager::QueueLimits limits;
+    limits.receivePackets = 4;
+    limits.sendBytes = 10;
+    manager.SetQueueLimits(limits);
+    // The send worker holds its first datagram until the test lets it go.
+    std::atomic<bool> go{false};
+    manager.SetSendPacer([&go] { WaitFor([&go] { return go.load(); }); });
+    manager.Start();
+
+    UdpPeer peer;
+    for (int i = 0; i < 10; ++i)
+        peer.SendTo(std::to_string(i), manager.GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] { return manager.GetQueueSizes().droppedReceived == 6; }));
+    std::string taken;
+    for (Network::Packet packet = manager.PopPacket(); packet.GetData(); packet = manager.PopPacket())
+        taken += Text(packet);
+    EXPECT_EQ(taken, "6789");
+
+    UdpPeer receiver;
+    manager.SendPacket(TextPacket("held", receiver.Port()));
+    ASSERT_TRUE(WaitFor([&] { return manager.GetQueueSizes().sendPackets == 0; }));
+    for (const char* text : {"aaaa", "bbbb", "cccc", "dddd"})
+        manager.SendPacket(TextPacket(text, receiver.Port()));
+    EXPECT_EQ(manager.GetQueueSizes().sendBytes, 8u);
+    EXPECT_EQ(manager.GetQueueSizes().droppedSend, 2u);
+    go.store(true);
+    std::string received;
+    uint16_t from = 0;
+    for (const char* expected : {"held", "cccc", "dddd"})
+    {
+        ASSERT_TRUE(receiver.Receive(received, from));
+        EXPECT_EQ(received, expected);
+    }
+}
+
+// Packets for one endpoint take the place of those still waiting for it; the
+// others keep their turn.
+TEST(UDPPacketManagerTest, NewerPacketsForAnEndpointTakeThePlaceOfTheWaitingOnes)
+{
+    UDPPacketManager manager(0, kLoopback);
+    std::atomic<bool> go{false};
+    manager.SetSendPacer([&go] { WaitFor([&go] { return go.load(); }); });
+    manager.Start();
+    UdpPeer first;
+    UdpPeer second;
+    manager.SendPacket(TextPacket("in flight", first.Port()));
+    ASSERT_TRUE(WaitFor([&] { return manager.GetQueueSizes().sendPackets == 0; }));
+    manager.SendPacket(TextPacket("old 1", first.Port()));
+    manager.SendPacket(TextPacket("other", second.Port()));
+    manager.SendPacket(TextPacket("old 2", first.Port()));
+    manager.SendInPlaceOf({TextPacket("new 1", first.Port()), TextPacket("new 2", first.Port())});
+    EXPECT_EQ(manager.GetQueueSizes().sendPackets, 3u);
+    // For an endpoint with nothing waiting, they go to the end.
+    UdpPeer third;
+    manager.SendInPlaceOf({TextPacket("last", third.Port())});
+    go.store(true);
+
+    std::string received;
+    uint16_t from = 0;
+    for (const char* expected : {"in flight", "new 1", "new 2"})
+    {
+        ASSERT_TRUE(first.Receive(received, from));
+        EXPECT_EQ(received, expected);
+    }
+    ASSERT_TRUE(second.Receive(received, from));
+    EXPECT_EQ(received, "other");
+    ASSERT_TRUE(third.Receive(received, from));
+    EXPECT_EQ(received, "last");
+    manager.WaitUntilSent();
+    EXPECT_FALSE(first.Receive(received, from, 100));
+}

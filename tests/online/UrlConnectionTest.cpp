@@ -2,10 +2,12 @@
 #include "online/UrlRequest.h"
 #include "online/UrlResponse.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/http/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -231,4 +233,61 @@ TEST_F(UrlConnectionTest, RunningWithoutAnAttachedRequestSendsNothing)
     connection.RunRequest();
     EXPECT_TRUE(log.Contains("W: Cannot run a connection without an attached request"));
     EXPECT_EQ(m_server.Received().size(), 1u);
+}
+
+TEST_F(UrlConnectionTest, OnlyWebAddressesAreFetchedAlsoWhereARedirectLeads)
+{
+    // A local file that must never reach a caller, and services on the loopback
+    // server's port that must never be asked.
+    ZvTest::TempDir dir;
+    const std::string secret = (dir / "secret.txt").string();
+    std::ofstream(secret) << "local secret";
+    const std::string port = std::to_string(m_server.Port());
+    m_server.Handle("/to-file", [&secret](const HttpExchange&) {
+        HttpReply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "file://" + secret}};
+        return reply;
+    });
+    m_server.Handle("/to-gopher", [&port](const HttpExchange&) {
+        HttpReply reply;
+        reply.status = 301;
+        reply.headers = {{"Location", "gopher://127.0.0.1:" + port + "/1x"}};
+        return reply;
+    });
+
+    struct Case
+    {
+        std::string address;
+        std::string scheme;
+        size_t served;
+    };
+    const Case cases[] = {
+        {"file://" + secret, "file", 0},
+        {"FILE://" + secret, "file", 0},
+        {"gopher://127.0.0.1:" + port + "/1x", "gopher", 0},
+        {"dict://127.0.0.1:" + port + "/d:word", "dict", 0},
+        {m_server.Url("/to-file"), "file", 1},
+        {m_server.Url("/to-gopher"), "gopher", 1},
+    };
+    UrlConnection connection;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.address);
+        const size_t before = m_server.Received().size();
+        ZvTest::LogCapture log;
+        const UrlResponsePtr response = RunOnce(connection, Get(c.address));
+        // A libcurl error: failed, with no status of its own.
+        EXPECT_TRUE(response->HasFailed());
+        EXPECT_EQ(response->GetResponseCode(), 0);
+        EXPECT_EQ(Body(*response).find("local secret"), std::string::npos);
+        EXPECT_EQ(connection.GetLastError(), UrlConnection::ErrorType::UNSUPPORTED_PROTOCOL);
+        EXPECT_TRUE(log.Contains("W: The address scheme \"" + c.scheme +
+                                 "\" is refused: only http and https addresses are fetched"))
+            << log.Text();
+        // Only the redirecting web request reached the server; nothing spoke another protocol to it.
+        EXPECT_EQ(m_server.Received().size(), before + c.served);
+    }
+    // The same connection goes on with web addresses.
+    EXPECT_TRUE(RunOnce(connection, Get(m_server.Url("/ok")))->IsDone());
 }

@@ -314,7 +314,7 @@ TEST_F(ImarisProjectTest, DatabaseIsPackedBesideTheFileAndComesBack)
     }
     const fs::path archive = m_dir / "packed" / "packed.zvm";
     EXPECT_TRUE(fs::exists(archive));
-    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder("packed")));
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder(m_dir / "packed", "packed")));
     {
         // A stored non-zero voxel size is not overwritten by the file's.
         Project project = OpenProject(path);

@@ -30,7 +30,7 @@ TEST_F(StandardProjectTest, MetadataComesBackFromFolderArchiveOrBackup)
     }
     const fs::path archive = m_dir / "meta" / "meta.zvm";
     const fs::path backup = m_dir / "meta" / "meta.bak";
-    const fs::path working = GetWorkingDatabaseFolder("meta");
+    const fs::path working = GetWorkingDatabaseFolder(m_dir / "meta", "meta");
     ASSERT_TRUE(fs::exists(archive));
     EXPECT_FALSE(fs::exists(working));
 
@@ -84,7 +84,7 @@ TEST_F(StandardProjectTest, ArchivesWithNestedOrUnsafeMembersAreNotUnpacked)
     }
     Project project = OpenProject(m_dir / "zip");
     EXPECT_EQ(project.GetVoxelUnit(), "??");
-    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder("zip").parent_path() / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder(m_dir / "zip", "zip").parent_path() / "escaped.txt"));
 }
 
 TEST_F(StandardProjectTest, OneImplementationPerProjectWhateverTheSpelling)
@@ -164,18 +164,23 @@ TEST_F(StandardProjectTest, CreateProjectReplacesOnlyProjects)
     }
     Touch(m_dir / "again" / "stray.txt");
     {
+        // The earlier project goes; the user's file beside it stays.
         Project project = CreateProject(m_dir.Path(), "again");
-        EXPECT_FALSE(fs::exists(m_dir / "again" / "stray.txt"));
+        EXPECT_TRUE(fs::exists(m_dir / "again" / "stray.txt"));
+        EXPECT_FALSE(fs::exists(m_dir / "again" / "again.zvm"));
         EXPECT_EQ(project.GetVoxelUnit(), "??");
         EXPECT_TRUE(fs::exists(BlockFile("again")));
     }
 
     Touch(m_dir / "documents" / "thesis.txt");
     Touch(m_dir / "plain.txt");
+    // An empty block file beside the user's notes is no project.
+    Touch(m_dir / "scan" / "scan.zvg");
+    Touch(m_dir / "scan" / "README.txt");
     const std::vector<std::pair<fs::path, std::string>> refused = {
         {m_dir.Path(), ""},      {m_dir.Path(), "."},         {m_dir.Path(), ".."},
         {m_dir.Path(), "a/b"},   {m_dir.Path(), "a\\b"},      {m_dir.Path(), "/abs"},
-        {m_dir.Path(), "documents"}, {m_dir.Path(), "plain.txt"},
+        {m_dir.Path(), "documents"}, {m_dir.Path(), "plain.txt"}, {m_dir.Path(), "scan"},
     };
     for (const auto& [parent, name] : refused)
     {
@@ -186,9 +191,11 @@ TEST_F(StandardProjectTest, CreateProjectReplacesOnlyProjects)
     }
     EXPECT_TRUE(fs::exists(m_dir / "documents" / "thesis.txt"));
     EXPECT_TRUE(fs::exists(m_dir / "plain.txt"));
+    EXPECT_TRUE(fs::exists(m_dir / "scan" / "README.txt"));
+    EXPECT_TRUE(fs::exists(m_dir / "scan" / "scan.zvg"));
 
     // Mask mode makes one file and nothing else.
     Project mask = CreateProject(m_dir.Path(), "m.zvk", true);
     EXPECT_TRUE(fs::is_regular_file(m_dir / "m.zvk"));
-    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder("m.zvk")));
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder(m_dir.Path(), "m.zvk")));
 }

@@ -389,6 +389,26 @@ TEST(BaseProject, TheRegionStoreKeepsTheBoxInTheVolumeAndReachesTheSessionAndThe
     EXPECT_EQ(data.db.GetVec3("default::roiMax::1", glm::vec3(0.0f)), glm::vec3(2.0f, 3.0f, 4.0f));
 }
 
+// A host may keep the region store after the project has gone: the store then
+// reaches neither the project nor the session, and its box stays readable.
+TEST(BaseProject, ARegionStoreKeptPastItsProjectReachesItNoMore)
+{
+    TestHost host;
+    std::shared_ptr<ROIManager> store;
+    {
+        TestProject project(&host, false);
+        project.GetTransformation()->SetBoundingBox({glm::vec3(-4.0f), glm::vec3(4.0f)});
+        store = project.GetROIManager();
+        store->SetRoiBB(glm::vec3(-10.0f), glm::vec3(1.0f), false);
+    }
+    EXPECT_EQ(store->GetMin(), glm::vec3(-4.0f));
+    store->SetRoiBB(glm::vec3(-2.0f), glm::vec3(2.0f), true);
+    EXPECT_EQ(store->GetROIDimensions(), glm::vec3(4.0f));
+    store->ResetROI();
+    EXPECT_EQ(store->GetROIDimensions(), glm::vec3(0.0f));
+    store.reset();
+}
+
 TEST(BaseProject, TheSkeletonStoreLoadsWithTheProjectAndIsDrawnOnEveryRefill)
 {
     ZvTest::TempDir dir;

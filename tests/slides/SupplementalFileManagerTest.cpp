@@ -189,7 +189,9 @@ TEST_F(SupplementalFileManagerTest, BadSlidesShowNothingAndSayWhy)
         EXPECT_EQ(m_host.shown.size(), 1u) << "the TV keeps the slide it shows";
         EXPECT_TRUE(m_host.stateCalls.empty());
         if (!c.logged.empty())
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        }
     }
 
     // Connected, a path outside the library is never read and sent.

@@ -303,7 +303,9 @@ TEST_F(SphinxVoiceControllerTest, WithoutModelGrammarOrMicrophoneItStaysUninitia
         EXPECT_TRUE(m_log.Contains(c.warning)) << m_log.Text();
         // A machine without a microphone is no fault of the grammar.
         if (!c.microphoneOpens)
+        {
             EXPECT_FALSE(m_log.Contains("W: ")) << m_log.Text();
+        }
         EXPECT_FALSE(controller.IsInitialised());
         controller.Start();
         EXPECT_FALSE(controller.HasWorker());

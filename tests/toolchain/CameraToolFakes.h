@@ -6,7 +6,9 @@
 #include "geometryrenderer/GeometryRenderer.h"
 #include "inworld/ConfirmationPrompt.h"
 #include "inworld/DisplayViews.h"
+#include "taskmanager/taskmanager.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,8 +59,10 @@ struct CameraWorld
     bool hasProject = false;
     int cardsCreated = 0;
     std::vector<std::pair<std::string, Raster>> savedCards;
-    // What SaveCard answers; empty: the store refused.
+    // What SaveCard answers; empty: the store refused at once.
     std::string cardAnswer = "project\\2026-01-02_03-04-05.png";
+    // What the save tells once its job has run.
+    bool cardStored = true;
     std::vector<std::shared_ptr<CaptureReciever>> receivers;
     Raster lastCapture;
     std::pair<bool, bool> menusDirty{false, false};
@@ -98,10 +102,17 @@ public:
         ++m_world.cardsCreated;
         return true;
     }
-    std::string SaveCard(const CardRecord& card, const Raster& picture) override
+    // Answers on the frame thread after a worker's job, as the card store does.
+    std::string SaveCard(const CardRecord& card, const Raster& picture, std::function<void(bool)> stored) override
     {
-        if (!m_world.cardAnswer.empty())
+        if (m_world.cardAnswer.empty())
+            return {};
+        const bool answer = m_world.cardStored;
+        if (answer)
             m_world.savedCards.emplace_back(card.m_projectName, picture);
+        TaskManager::GetInstance().PushFront(new Task([answer, stored](Task::OnComplete& onComplete) {
+            onComplete = [answer, stored] { stored(answer); };
+        }));
         return m_world.cardAnswer;
     }
     bool InstallCaptureReceiver(std::shared_ptr<CaptureReciever> receiver) override

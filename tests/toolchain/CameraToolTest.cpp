@@ -316,10 +316,18 @@ TEST_F(CameraToolTest, WithAProjectOpenTheCardStoreGetsTheCardAndThePhoto)
     ASSERT_EQ(m_world.savedCards.size(), 1u);
     EXPECT_EQ(m_world.savedCards[0].first, "project");
     EXPECT_EQ(std::memcmp(m_world.savedCards[0].second.GetData(), Photo().GetData(), Photo().GetDataSize()), 0);
+    // Until the store has answered the photo is neither announced nor given up, and
+    // the question stays away.
+    EXPECT_TRUE(hand.logic->IsSaving());
+    EXPECT_TRUE(m_world.menuMessages.empty());
+    EXPECT_TRUE(CameraToolLogic::IsPhotoPending());
+    hand.logic->Update(kFrame);
+    EXPECT_FALSE(m_world.prompt.GetIsShowing());
+
+    Drain();
     EXPECT_EQ(m_world.menuMessages, std::vector<std::string>({SavedMessage()}));
     EXPECT_FALSE(CameraToolLogic::IsPhotoPending());
     EXPECT_TRUE(PictureFiles() == std::vector<std::string>({"project"}));
-
     Drain();
     ASSERT_EQ(m_world.uploads.size(), 1u);
     EXPECT_EQ(m_world.uploads[0].first, (PicturesFolder() / "project" / "2026-01-02_03-04-05.png").string());
@@ -386,6 +394,10 @@ TEST_F(CameraToolTest, AFailedSaveIsReportedNeverAnnouncedAndThePhotoCanStillBeC
              m_world.hasProject = true;
              m_world.cardAnswer.clear();
          }},
+        {"card store answers that the card was not stored", [this] {
+             m_world.hasProject = true;
+             m_world.cardStored = false;
+         }},
         {"empty last capture", [this] { m_world.lastCapture = Raster(); }},
         {"last capture of another size",
          [this] { m_world.lastCapture = Raster::ConstructEmpty(Raster::RGB8, {640, 360, 1}); }},
@@ -396,6 +408,7 @@ TEST_F(CameraToolTest, AFailedSaveIsReportedNeverAnnouncedAndThePhotoCanStillBeC
         m_world.menuMessages.clear();
         m_world.hasProject = false;
         m_world.cardAnswer = "project\\2026-01-02_03-04-05.png";
+        m_world.cardStored = true;
         m_world.lastCapture = Photo();
         m_world.loggedIn = true;
         m_world.autoBind = true;
@@ -609,6 +622,8 @@ TEST_F(CameraToolTest, OnlyALoggedInUserWithAStorageAccountOnAnAutomaticallyBoun
         ZvTest::LogCapture log;
         TakePhoto(m_hands[1]);
         m_world.presenter.Click(2);
+        // The card is stored, then the upload waits for its picture.
+        Drain();
         Drain();
         // A skipped upload says nothing.
         EXPECT_FALSE(log.Contains("W: ")) << log.Text();
@@ -632,6 +647,7 @@ TEST_F(CameraToolTest, TheUploadGivesUpOnAPhotoThatNeverAppears)
     ZvTest::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     m_world.presenter.Click(2);
+    Drain();
     Drain();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(m_world.uploads.empty());

@@ -46,7 +46,7 @@ protected:
         const double positions[6][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 2, 0}, {3, -2, 1}};
         for (int64_t id = 0; id < 6; ++id)
             m_skeletons.PutVertex(id, positions[id][0], positions[id][1], positions[id][2], 0.5f);
-        for (const auto [parent, child] : {std::pair(0, 1), std::pair(1, 2), std::pair(2, 3), std::pair(3, 4),
+        for (const auto& [parent, child] : {std::pair(0, 1), std::pair(1, 2), std::pair(2, 3), std::pair(3, 4),
                                            std::pair(2, 5)})
             m_skeletons.PutEdge(parent, child);
         m_skeletons.Load();

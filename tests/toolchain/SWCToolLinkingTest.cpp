@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,37 @@ namespace
 {
 using TQ::VR::IController;
 using Access = SWCManagerTestAccess;
+
+// Holds a worker at a point of its work until the test opens it: the worker calls
+// Pass, the test waits until it is there.
+class Gate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void WaitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reached; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
 
 // Two clusters of counting points, 1 apart inside, 100 apart from each other: the
 // helper graph joins each cluster and never the two.
@@ -213,4 +246,88 @@ TEST_F(SWCToolLinkingTest, SnappingPlacesTheNodeOnTheBrightDiscOfThePatchOrPlace
     EXPECT_NEAR(node.z, -0.05, 1e-3);
     EXPECT_GT(node.radius, 0.0f);
     EXPECT_LT(node.radius, 0.2f * 8.0f / 512.0f * 2.0f);
+}
+
+// The helper graph is built while the frames go on: each frame's update returns, the
+// hover follows the hand over the skeleton's nodes and the bar shows how far the build
+// has come; once the build ends, its message comes once and the bar goes.
+TEST_F(SWCToolLinkingTest, FramesGoOnWhileTheHelperGraphIsBuilt)
+{
+    glm::vec3 a(-20.0f, 0.0f, 0.0f);
+    glm::vec3 b(-20.0f, 5.0f, 0.0f);
+    const int64_t first = m_skeletons.store.InsertPoint(a, 0.001f, 3);
+    const int64_t second = m_skeletons.store.InsertPoint(b, 0.001f, 3);
+    m_host->countingPoints.clear();
+    for (int i = 0; i < 40; ++i)
+        m_host->countingPoints.emplace_back(float(i), 50.0f, 0.0f);
+    Gate gate;
+    m_skeletons.store.SetHelperGraphProgress([&gate](int64_t done, size_t) {
+        if (done == 10)
+            gate.Pass();
+    });
+    m_logic->StartHelperGraph();
+    gate.WaitUntilReached();
+
+    TipAt(a);
+    Frame();
+    EXPECT_EQ(m_logic->GetHoveredNode(), first);
+    TipAt(b);
+    Frame();
+    EXPECT_EQ(m_logic->GetHoveredNode(), second);
+    EXPECT_TRUE(m_logic->IsCalculatingNodes());
+    ASSERT_FALSE(m_host->progress.empty());
+    EXPECT_GT(m_host->progress.back(), 0.0f);
+    EXPECT_LT(m_host->progress.back(), 1.0f);
+    EXPECT_TRUE(m_host->messages.empty());
+
+    gate.Open();
+    m_logic->WaitForBackgroundWork();
+    Frame();
+    Frame();
+    const uint64_t edges = Access::HelperEdges(m_skeletons.store).size();
+    ASSERT_GT(edges, 0u);
+    EXPECT_EQ(m_host->messages, std::vector<std::string>{SWCToolLogic::CompletionMessage(edges, 40) + " 5000"});
+    EXPECT_EQ(m_host->hides, 1);
+    m_skeletons.store.SetHelperGraphProgress({});
+}
+
+// A path preview searches without the store's lock: while it is held in its search
+// the hover changes and the preview is cleared in the frame, and a preview that ends
+// after the linking was reset leaves no trace.
+TEST_F(SWCToolLinkingTest, APathPreviewHeldInItsSearchHoldsNoFrameAndAfterAResetLeavesNoTrace)
+{
+    StartLinking();
+    TipAt({0.0f, 0.0f, 0.0f});
+    Frame();
+    PressTrigger();
+    ReleaseTrigger();
+    ASSERT_EQ(m_logic->GetMode(), SWCToolLogic::LinkTracing);
+
+    // The first search waits at the gate; later ones pass.
+    Gate gate;
+    std::atomic<int> searches{0};
+    m_skeletons.store.SetPathSearchStart([&gate, &searches] {
+        if (searches++ == 0)
+            gate.Pass();
+    });
+    TipAt({2.0f, 0.0f, 0.0f});
+    Frame();
+    ASSERT_EQ(m_logic->GetPathTaskCount(), 1u);
+    gate.WaitUntilReached();
+
+    // Away from every node: the hover ends and the preview is cleared.
+    TipAt({50.0f, 50.0f, 50.0f});
+    Frame();
+    EXPECT_EQ(m_logic->GetHoveredNode(), -1);
+    TipAt({1.0f, 0.0f, 0.0f});
+    Frame();
+    EXPECT_EQ(m_logic->GetHoveredNode(), 1);
+    m_logic->ResetLinking();
+    EXPECT_EQ(m_logic->GetMode(), SWCToolLogic::AddNode);
+
+    gate.Open();
+    m_logic->WaitForBackgroundWork();
+    EXPECT_TRUE(Access::OnTheFlyTrace(m_skeletons.store).empty());
+    EXPECT_TRUE(m_skeletons.store.IsTempTraceEmpty());
+    m_skeletons.store.SetPathSearchStart({});
 }

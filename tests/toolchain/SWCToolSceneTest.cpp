@@ -91,7 +91,7 @@ TEST_F(SWCToolSceneTest, TheRadiusRingTurnsOnlyAfterATouchOfAThirdOfASecondAndNe
 TEST_F(SWCToolSceneTest, ASetValueIsTheSlotAfterTheNextUpdateAndValuesBeyondTheRingAreClamped)
 {
     Touch(glm::vec2(0.0f));
-    for (const auto [set, read] : {std::pair(12, 12), std::pair(1, 1), std::pair(50, 50), std::pair(80, 50)})
+    for (const auto& [set, read] : {std::pair(12, 12), std::pair(1, 1), std::pair(50, 50), std::pair(80, 50)})
     {
         m_scene->SetRadiusValue(set);
         for (int frame = 0; frame < 40; ++frame)

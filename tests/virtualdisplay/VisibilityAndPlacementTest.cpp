@@ -5,6 +5,7 @@
 #include "support/ScriptedVRDevice.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 #include <gtest/gtest.h>
 
 namespace
@@ -102,10 +103,24 @@ TEST_F(DisplayTest, ToolListPlacementIsPrimaryOrSecondary)
     EXPECT_FALSE(m_display->GetIsToolListPrimary());
     m_display->SetToolListPrimary(true);
     EXPECT_TRUE(m_display->GetIsToolListPrimary());
-    EXPECT_EQ(m_display->GetViewPlacement(VirtualDisplay::kToolListSlot), m_display->GetViewPlacement(kToolMenuRight));
+    // The list stands a little in front of the tool menu of its hand, its outer edge
+    // on the menu's: in the menu's own frame its centre lies inwards and towards the
+    // viewer (+z).
+    const float listHalf = m_display->GetViewHalfSize(kToolList).x;
+    const float menuHalf = m_display->GetViewHalfSize(kToolMenuRight).x;
+    const auto inMenu = [&](int menu) {
+        return glm::inverse(m_display->GetViewPlacement(menu)) *
+               m_display->GetViewPlacement(VirtualDisplay::kToolListSlot) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    };
+    glm::vec4 centre = inMenu(kToolMenuRight);
+    EXPECT_NEAR(centre.x + listHalf, menuHalf, 1e-4f) << "the right edges meet";
+    EXPECT_GT(centre.z, 0.0f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
     m_display->SetToolListPrimary(false);
     EXPECT_FALSE(m_display->GetIsToolListPrimary());
-    EXPECT_EQ(m_display->GetViewPlacement(VirtualDisplay::kToolListSlot), m_display->GetViewPlacement(kToolMenuLeft));
+    centre = inMenu(kToolMenuLeft);
+    EXPECT_NEAR(centre.x - listHalf, -menuHalf, 1e-4f) << "the left edges meet";
+    EXPECT_GT(centre.z, 0.0f);
 }
 
 // Opening grows the menu from nothing to full size in 0.2 s of updates; closing

@@ -8,19 +8,21 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
+#include <glm/vec3.hpp>
 
 #include <algorithm>
 #include <string>
 
 namespace ZvTest
 {
-// A finished one-block project of 16^3 constant voxels in the folder, closed again.
-inline boost::filesystem::path WriteTinyProject(const boost::filesystem::path& folder, const std::string& name)
+// A finished one-block project of constant voxels in the folder (16^3 unless a stack
+// of another size is asked for), closed again.
+inline boost::filesystem::path WriteTinyProject(const boost::filesystem::path& folder, const std::string& name,
+                                                const glm::ivec3& size = glm::ivec3(16))
 {
-    constexpr int kEdge = 16;
     ProjectIO::Project project = ProjectIO::CreateProject(folder, name);
-    project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), size, 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), size);
     std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
     MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
     project.AddBlock(block, 0, 0, reservation, false);

@@ -9,6 +9,9 @@ layout(binding = 4) uniform sampler2D u_depth;
 uniform mat4 u_cameraTransform;
 uniform mat4 u_IWVP;
 uniform mat4 u_colorMatrix;
+// The colour of a volume shown without channel colours or a colour map: its one
+// channel's colour, white for a volume of several channels.
+uniform vec3 u_plainColour = vec3(1.0);
 uniform vec3 u_map;
 uniform vec3 u_headPosition;
 uniform float u_headClippingRadius;
@@ -147,7 +150,7 @@ float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
 #if defined(COLORMAP)
     colour = textureLod(u_colormap, vec2(w, 0.5), 0.0).rgb;
 #else
-    colour = vec3(1.0);
+    colour = u_plainColour;
 #endif
     colour *= u_intensity;
     return w;
@@ -245,15 +248,37 @@ bool BrickSpan(vec3 origin, vec3 dir, out float tNear, out float tFar)
     return tFar > tNear;
 }
 
+#if defined(MAXPROJECTION) && !defined(MODE_SLICE) && !defined(COLORRGB) && !defined(DIFF)
+#define BRICK_CEILING
+// The brick's largest value on the 0..1 scale, when u_brickMaxKnown is not 0: no
+// sample of the brick, interpolated or not, lies above it.
+uniform int u_brickMaxKnown;
+uniform float u_brickMax;
+
+// The largest shaded value any sample of this brick can have, or above 1 when the
+// brick's values are unknown. Shading rises with the value, so the brick's largest
+// value gives it (up to the sampler's and pow's rounding: callers leave room).
+float BrickShadeCeiling()
+{
+    if (u_brickMaxKnown == 0)
+        return 2.0;
+    float w = Window(min(u_brickMax, u_threshold.y), u_select);
+    if (!ContrastIsLinear())
+        w = pow(w, u_contrast);
+    return w;
+}
+#endif
+
 #if defined(MAXPROJECTION) || defined(MODE_SLICE)
-// The brightest sample of the ray's span in this brick; -1 when none is shown.
+// The brightest sample of the ray's span in this brick; -1 when none is shown. No
+// sample can exceed ceiling (1, or the brick's own ceiling): the ray stops once it
+// has found one that reaches it.
 float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool applyContrast, bool masks,
-              out vec3 bestColour)
+              float ceiling, out vec3 bestColour)
 {
     float best = -1.0;
     bestColour = vec3(0.0);
-    // No sample can exceed 1: the ray stops once it has found one.
-    for (; t < tFar && best < 1.0; t += step, q += qStep)
+    for (; t < tFar && best < ceiling; t += step, q += qStep)
     {
         if (t > head.x && t < head.y)
             continue;
@@ -269,6 +294,97 @@ float Maximum(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bo
         }
     }
     return best;
+}
+#endif
+#if defined(MAXPROJECTION) && !defined(MODE_SLICE) && !defined(COLORRGB) && !defined(DIFF) && \
+    (!defined(ZMAP) || defined(COLORMAP))
+#define LARGEST_VALUE
+// The brick's cell ceilings, when u_ceilingsKnown is not 0: for each cell of 4^3
+// voxels the largest value any sample within one cell of it can have.
+layout(binding = 8) uniform sampler3D u_ceilings;
+uniform int u_ceilingsKnown;
+
+// The value of the sample at t when it is on the ray's span and the threshold keeps
+// it, else -1.
+float Kept(float v, float t, float tFar, vec2 head, bool headClipped)
+{
+    bool onSpan = t < tFar && !(headClipped && t > head.x && t < head.y);
+    return onSpan && v >= u_threshold.x && v <= u_threshold.y ? v : -1.0;
+}
+
+// How many samples from q (texture coordinates) on, q itself first, lie within one
+// cell of the cell that holds q, and the ceiling of that cell, which none of them
+// exceeds. voxelStep is the step in voxels. A sample half a voxel beyond the
+// neighbour cells still interpolates from their voxels only: the margin takes the
+// rounding of the positions.
+float CellCeiling(vec3 q, vec3 voxelCount, vec3 voxelStep, out float samples)
+{
+    vec3 p = q * voxelCount;
+    ivec3 cell = clamp(ivec3(floor(p * 0.25)), ivec3(0), textureSize(u_ceilings, 0) - 1);
+    vec3 low = vec3(cell - 1) * 4.0;
+    vec3 high = vec3(cell + 2) * 4.0;
+    vec3 room = mix(p - low, high - p, greaterThan(voxelStep, vec3(0.0))) / max(abs(voxelStep), vec3(1e-6));
+    samples = floor(max(min(room.x, min(room.y, room.z)), 0.0)) + 1.0;
+    return texelFetch(u_ceilings, cell, 0).r;
+}
+
+#if !defined(COLORMAP)
+// The largest value whose sample leaves the pixel as the nearer bricks left it,
+// every channel of its colour no brighter than theirs (a little less, for
+// rounding); -1 when every shown value would change it.
+float UnseenValue(vec4 previous)
+{
+    vec3 colour = u_plainColour * u_intensity;
+    float opacity = clamp(u_opacity, 0.0, 1.0);
+    float w = opacity > 0.0 ? previous.a / opacity : 1.0;
+    for (int c = 0; c < 3; ++c)
+        if (colour[c] > 0.0)
+            w = min(w, previous[c] / colour[c]);
+    w = min(w, 1.0) * (1.0 - 1e-5);
+    if (w <= 0.0)
+        return -1.0;
+    if (!ContrastIsLinear())
+        w = pow(w, 1.0 / u_contrast);
+    return (u_select.x + w * max(u_select.y - u_select.x, 1e-6)) * (1.0 - 1e-5) - 1e-7;
+}
+#endif
+
+// The largest value of the ray's span in this brick that the threshold keeps; -1
+// when it keeps none. Shading rises with the value and the colour follows from the
+// shaded value alone, so the brightest sample is the one of the largest value: the
+// loop compares values only and the ray is shaded once. It stops once the value
+// reaches stop, beyond which no sample can change the picture.
+//
+// With ceilings, a first pass over every sixteenth sample finds a value the ray
+// reaches; the full pass then leaves out the samples near a cell whose ceiling is
+// no larger than the largest value so far, or than unseen: samples up to unseen
+// leave the pixel as it is. Sample i lies at t + i * step whichever
+// samples are left out, so that leaving out changes no sample taken.
+float LargestValue(float t, float tFar, float step, vec3 q, vec3 qStep, vec2 head, bool headClipped, float stop,
+                   bool ceilings, vec3 voxelCount, float unseen)
+{
+    float largest = -1.0;
+    for (float i = 0.0; ceilings && t + i * step < tFar && largest < stop; i += 16.0)
+        largest = max(largest, Kept(textureLod(u_voxels, q + i * qStep, 0.0).r, t + i * step, tFar, head, headClipped));
+    vec3 voxelStep = qStep * voxelCount;
+    // The software rasteriser pays for every turn of a loop besides its samples:
+    // four samples a turn.
+    for (float i = 0.0; t + i * step < tFar && largest < stop; i += 4.0)
+    {
+        float skipped;
+        while (ceilings && t + i * step < tFar &&
+               CellCeiling(q + i * qStep, voxelCount, voxelStep, skipped) <= max(largest, unseen))
+            i += skipped;
+        float v0 = Kept(textureLod(u_voxels, q + i * qStep, 0.0).r, t + i * step, tFar, head, headClipped);
+        float v1 = Kept(textureLod(u_voxels, q + (i + 1.0) * qStep, 0.0).r, t + (i + 1.0) * step, tFar, head,
+                        headClipped);
+        float v2 = Kept(textureLod(u_voxels, q + (i + 2.0) * qStep, 0.0).r, t + (i + 2.0) * step, tFar, head,
+                        headClipped);
+        float v3 = Kept(textureLod(u_voxels, q + (i + 3.0) * qStep, 0.0).r, t + (i + 3.0) * step, tFar, head,
+                        headClipped);
+        largest = max(max(largest, max(v0, v1)), max(v2, v3));
+    }
+    return largest;
 }
 #endif
 #if !defined(MAXPROJECTION) && !defined(MODE_SLICE) && !defined(MODE_SURFACE)
@@ -316,6 +432,21 @@ void main()
 #if !defined(MAXPROJECTION) && !defined(MODE_SLICE)
     if (previous.a >= u_opaqueStop)
         return;
+#endif
+#if defined(BRICK_CEILING)
+    // A maximum only ever raises a pixel. When what the nearer bricks left is at
+    // least the brightest this brick can give, in colour and in opacity, the pixel
+    // stays as it is without sampling the brick. Shown colours are at most the
+    // brightness (palettes are 8-bit, depth colours clamped); mask colours at most 1.
+    float brickCeiling = BrickShadeCeiling();
+    if (brickCeiling <= 1.0)
+    {
+        float above = brickCeiling * (1.0 + 1e-5) + 1e-7;
+        float colourCeiling = MasksHaveNoSay() ? u_intensity : max(u_intensity, 1.0);
+        if (all(greaterThanEqual(previous.rgb, vec3(colourCeiling * above))) &&
+            previous.a >= above * clamp(u_opacity, 0.0, 1.0))
+            return;
+    }
 #endif
 #if defined(MODE_SLICE)
     // A slice is seen through any projection, orthographic ones included: the ray
@@ -383,21 +514,55 @@ void main()
         }
     }
 #elif defined(MAXPROJECTION) || defined(MODE_SLICE)
+    float ceiling = 1.0;
+#if defined(BRICK_CEILING)
+    // A sample within rounding of the brick's ceiling is as bright as the brick gets.
+    ceiling = min(brickCeiling * (1.0 - 1e-5), 1.0);
+#endif
     vec3 bestColour;
     float best;
     // Constant arguments: each call is its own loop without the steps it leaves out.
     bool linear = ContrastIsLinear();
+#if defined(LARGEST_VALUE)
+    if (MasksHaveNoSay())
+    {
+        // Past the window's top every value shades to 1; no kept value lies above
+        // the threshold's top or (within rounding) above the brick's largest value.
+        float stop = min(u_select.x + max(u_select.y - u_select.x, 1e-6), u_threshold.y);
+#if defined(BRICK_CEILING)
+        if (u_brickMaxKnown != 0)
+            stop = min(stop, u_brickMax * (1.0 - 1e-5));
+#endif
+        bool ceilings = u_ceilingsKnown != 0;
+#if defined(COLORMAP)
+        // A colour map's colours need not rise with the value in every channel.
+        float unseen = -1.0;
+#else
+        float unseen = UnseenValue(previous);
+#endif
+        // Constant arguments: the loop of a ray that misses the head sphere has no test for it.
+        float largest = head.y <= t || head.x >= tFar
+                            ? LargestValue(t, tFar, step, q, qStep, head, false, stop, ceilings, voxelCount, unseen)
+                            : LargestValue(t, tFar, step, q, qStep, head, true, stop, ceilings, voxelCount, unseen);
+        best = largest >= 0.0 ? Shade(vec4(largest), !linear, bestColour) : -1.0;
+    }
+    else if (linear)
+        best = Maximum(t, tFar, step, q, qStep, head, false, true, ceiling, bestColour);
+    else
+        best = Maximum(t, tFar, step, q, qStep, head, true, true, ceiling, bestColour);
+#else
     if (MasksHaveNoSay())
     {
         if (linear)
-            best = Maximum(t, tFar, step, q, qStep, head, false, false, bestColour);
+            best = Maximum(t, tFar, step, q, qStep, head, false, false, ceiling, bestColour);
         else
-            best = Maximum(t, tFar, step, q, qStep, head, true, false, bestColour);
+            best = Maximum(t, tFar, step, q, qStep, head, true, false, ceiling, bestColour);
     }
     else if (linear)
-        best = Maximum(t, tFar, step, q, qStep, head, false, true, bestColour);
+        best = Maximum(t, tFar, step, q, qStep, head, false, true, ceiling, bestColour);
     else
-        best = Maximum(t, tFar, step, q, qStep, head, true, true, bestColour);
+        best = Maximum(t, tFar, step, q, qStep, head, true, true, ceiling, bestColour);
+#endif
     if (best > 0.0)
     {
 #if defined(MODE_SLICE)

@@ -10,25 +10,22 @@ namespace
 {
 std::mutex s_mutex;
 std::string s_line;
-// Whether the source-location lines that follow a message are shown: only an error's.
-bool s_showLocation = false;
+int s_quiet = 0;
+// A progress line without its line break stands on the terminal.
+bool s_progressOpen = false;
 
 bool Starts(const std::string& line, const char* prefix)
 {
     return line.rfind(prefix, 0) == 0;
 }
 
-// Information is the engine log's alone; a warning is its one line.
+// Information is the engine log's alone; a warning or an error is its one line. The
+// source location the engine adds after a message ("File:", "line:") is for the
+// engine's developers, not for the person at the console.
 bool Shown(const std::string& line)
 {
-    if (line.empty())
+    if (line.empty() || Starts(line, "File:") || Starts(line, "line:"))
         return false;
-    if (Starts(line, "File:") || Starts(line, "line:"))
-        return s_showLocation;
-    if (Starts(line, "E: ") || Starts(line, "GL: "))
-        s_showLocation = true;
-    else if (Starts(line, "W: ") || Starts(line, "I: "))
-        s_showLocation = false;
     return !Starts(line, "I: ");
 }
 
@@ -48,15 +45,35 @@ void Sink(const char* format, va_list args)
     {
         const std::string line = s_line.substr(0, end);
         s_line.erase(0, end + 1);
-        if (Shown(line))
-            std::fprintf(stderr, "\n%s\n", line.c_str());
+        if (s_quiet != 0 || !Shown(line))
+            continue;
+        std::fprintf(stderr, "%s%s\n", s_progressOpen ? "\n" : "", line.c_str());
+        s_progressOpen = false;
     }
 }
 } // namespace
 
+void SetProgressLineOpen(bool open)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_progressOpen = open;
+}
+
 void InstallConsoleLog()
 {
     SetLoggingFunc(&Sink);
+}
+
+ConsoleQuiet::ConsoleQuiet()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    ++s_quiet;
+}
+
+ConsoleQuiet::~ConsoleQuiet()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    --s_quiet;
 }
 
 int ReportFailure(const char* command, const std::string& message)

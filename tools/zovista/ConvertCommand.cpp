@@ -8,7 +8,11 @@
 
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
+#include "platform/files/FileOperations.h"
 #include "projectfileio/ProjectCreation.h"
+#include "projectfileio/ProjectOpening.h"
+#include "projectfileio/ProjectReplacement.h"
+#include "projectfileio/ProjectStaging.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -18,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace fs = boost::filesystem;
@@ -102,14 +107,112 @@ void ShowProgress(const ConversionDriver& driver, bool terminal)
                  Clock(driver.GetElapsedTime()).c_str(),
                  percentage > 0.0f ? Clock(driver.GetRemainingTime()).c_str() : "-:--:--", terminal ? "" : "\n");
     std::fflush(stderr);
+    SetProgressLineOpen(terminal);
 }
 
-// Removes what a failed conversion left: the project folder and its working database.
-void RemoveProject(const fs::path& folder, const std::string& name)
+// Why what stands at the place of the project may not be replaced; empty when it may.
+std::string Refusal(const ProjectIO::ReplacementTarget& target, const fs::path& folder, const std::string& name)
+{
+    using Kind = ProjectIO::ReplacementTarget::Kind;
+    switch (target.kind)
+    {
+    case Kind::Absent:
+        return std::string();
+    case Kind::NotAFolder:
+        return folder.string() + " exists and is not a project folder; it is left as it is";
+    case Kind::Unlisted:
+        return "cannot list " + folder.string() + ": " + target.listError;
+    case Kind::NoProject:
+    {
+        std::string listed;
+        for (size_t i = 0; i < target.others.size() && i < 3; ++i)
+            listed += (i ? ", " : "") + target.others[i];
+        if (target.others.size() > 3)
+            listed += ", ...";
+        return folder.string() + " holds files that are not part of a project (" + listed + ") and no project named " +
+               name + "; nothing was written";
+    }
+    case Kind::Replaceable:
+        break;
+    }
+    if (ProjectIO::WasProjectFileOpened(folder / (name + ".zvg")))
+        return "the project " + folder.string() + " is open in the engine; close it and convert again";
+    return std::string();
+}
+
+// The folders that had to be made for the output, outermost first; removed again,
+// when empty, by a run that leaves nothing.
+class MadeFolders
+{
+public:
+    bool Make(const fs::path& folder, std::string& error)
+    {
+        boost::system::error_code fsError;
+        std::vector<fs::path> missing;
+        for (fs::path at = folder; !at.empty() && !fs::exists(at, fsError); at = at.parent_path())
+            missing.insert(missing.begin(), at);
+        for (const fs::path& at : missing)
+        {
+            if (!fs::create_directory(at, fsError) && !fs::is_directory(at))
+            {
+                error = "cannot create the folder " + at.string() + ": " + fsError.message();
+                return false;
+            }
+            m_made.push_back(at);
+        }
+        return true;
+    }
+    void RemoveIfEmpty()
+    {
+        boost::system::error_code error;
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+            if (fs::is_empty(*it, error) && !error)
+                fs::remove(*it, error);
+        m_made.clear();
+    }
+
+private:
+    std::vector<fs::path> m_made;
+};
+
+// The nearest folder of the path that exists: where the output's folders will be made.
+fs::path ExistingAncestor(fs::path folder)
 {
     boost::system::error_code error;
-    fs::remove_all(folder, error);
-    fs::remove_all(ProjectIO::GetWorkingDatabaseFolder(name), error);
+    while (!folder.empty() && !fs::is_directory(folder, error))
+        folder = folder.parent_path();
+    return folder;
+}
+
+// The longest a project's own file name is beyond the project name: the temporary
+// archive and backup ("<name>.zvm." and six characters).
+constexpr size_t kLongestSuffix = 11;
+
+std::string CheckName(const std::string& name, const fs::path& outFolder)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return "the project name \"" + name + "\" is not a plain file name";
+    const fs::path existing = ExistingAncestor(outFolder);
+    const size_t most = TQ::Platform::MaxFileNameBytes(existing.empty() ? fs::path("/") : existing);
+    if (name.size() + kLongestSuffix > most)
+        return "the project name is " + std::to_string(name.size()) + " bytes long; the file system of " +
+               outFolder.string() + " takes names of up to " + std::to_string(most) +
+               " bytes, and a project's file names add up to " + std::to_string(kLongestSuffix) +
+               " to it: give a name of at most " + std::to_string(most - kLongestSuffix) + " bytes with --name";
+    // The deepest path of the project: its staging folder, its folder and a temporary file.
+    const size_t deepest = outFolder.string().size() + 1 + ProjectIO::ProjectStaging::kStagingFolderBytes +
+                           2 * (name.size() + 1) + kLongestSuffix;
+    if (deepest >= 4096)
+        return "the path of the project " + (outFolder / name).string() + " is too long for the file system";
+    return std::string();
+}
+
+std::string Holder(const fs::path& projectFolder)
+{
+    char when[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return "process " + std::to_string(::getpid()) + ", converting into " + projectFolder.string() + " since " + when;
 }
 
 bool ParseOptions(const std::vector<std::string>& arguments, ConvertOptions& options, std::string& error)
@@ -183,11 +286,34 @@ int RunConvert(const std::vector<std::string>& arguments)
     }
     if (options.name.empty())
         options.name = NameOf(options.inputs[0]);
-    if (options.name.empty() || options.name == "." || options.name == ".." ||
-        options.name.find_first_of("/\\") != std::string::npos)
-        return ReportFailure("convert", "the project name \"" + options.name + "\" is not a plain file name");
+    // Everything about the place of the project is checked before anything is read or written.
+    fs::path outFolder = fs::absolute(options.out).lexically_normal();
+    // "out/" normalises to "out/.": the folder is "out".
+    while (outFolder.has_parent_path() && (outFolder.filename() == "." || outFolder.filename().empty()))
+        outFolder = outFolder.parent_path();
+    const fs::path projectFolder = outFolder / options.name;
+    error = CheckName(options.name, outFolder);
+    if (!error.empty())
+        return ReportFailure("convert", error);
+    const fs::path existing = ExistingAncestor(outFolder);
+    if (existing.empty())
+        return ReportFailure("convert", "cannot create the folder " + outFolder.string());
+    boost::system::error_code fsError;
+    if (fs::exists(outFolder, fsError) && !fs::is_directory(outFolder, fsError))
+        return ReportFailure("convert", outFolder.string() + " is not a folder");
+    const std::string unwritable = TQ::Platform::WhyNotWritable(existing);
+    if (!unwritable.empty())
+        return ReportFailure("convert", "cannot write into " + existing.string() + ": " + unwritable);
+    if (const std::string refusal =
+            Refusal(ProjectIO::InspectReplacementTarget(projectFolder, options.name), projectFolder, options.name);
+        !refusal.empty())
+        return ReportFailure("convert", refusal);
 
-    const InputSelection selection = SelectInput(options.inputs);
+    const InputSelection selection = [&]
+    {
+        const ConsoleQuiet probing;
+        return SelectInput(options.inputs);
+    }();
     for (const std::string& line : selection.skipped)
         std::fprintf(stderr, "zovista convert: skipping %s\n", line.c_str());
     DataProvider input = OpenInput(selection, error);
@@ -200,30 +326,60 @@ int RunConvert(const std::vector<std::string>& arguments)
         return ReportFailure("convert", std::string("the input holds no readable volume (read as ") +
                                             selection.kind->name + "; see the messages above)");
 
-    boost::system::error_code fsError;
-    const fs::path outFolder = fs::absolute(options.out);
-    fs::create_directories(outFolder, fsError);
-    if (!fs::is_directory(outFolder))
-        return ReportFailure("convert", "cannot create the folder " + outFolder.string());
-    const fs::path projectFolder = outFolder / options.name;
-    if (fs::exists(projectFolder) && !fs::exists(projectFolder / (options.name + ".zvg")))
-        return ReportFailure("convert", projectFolder.string() + " exists and is not a project");
-
     // Every brick of every level, uncompressed: what the project needs at most.
     const uint64_t bricks = static_cast<uint64_t>(layout.blockCountPerFrame) * static_cast<uint64_t>(frames);
     const uint64_t brickBytes = static_cast<uint64_t>(layout.blockSize.x) * layout.blockSize.y * layout.blockSize.z *
                                 input.GetBytesPerVoxel();
     const uint64_t worstCase = bricks * (brickBytes + brickBytes / 255 + 64);
-    const fs::space_info space = fs::space(outFolder, fsError);
+    const fs::space_info space = fs::space(existing, fsError);
     if (!fsError && space.available < worstCase)
         return ReportFailure("convert", "not enough disk space in " + outFolder.string() +
                                             ": the project may need up to " + Megabytes(worstCase) + ", " +
                                             Megabytes(space.available) + " are free");
 
-    ProjectIO::Project project = ProjectIO::CreateProject(outFolder, options.name);
+    // From here on the run owns the project's place: one conversion into it at a time.
+    MadeFolders made;
+    if (!made.Make(outFolder, error))
+        return ReportFailure("convert", error);
+    ProjectIO::ProjectStaging staging(outFolder, options.name);
+    std::string holder;
+    switch (staging.Begin(Holder(projectFolder), holder, error))
+    {
+    case ProjectIO::ProjectStaging::Result::Staged:
+        break;
+    case ProjectIO::ProjectStaging::Result::Busy:
+        made.RemoveIfEmpty();
+        return ReportFailure("convert", "another conversion into " + projectFolder.string() + " is running" +
+                                            (holder.empty() ? std::string() : " (" + holder + ")") +
+                                            "; nothing was written");
+    case ProjectIO::ProjectStaging::Result::LockFailed:
+        made.RemoveIfEmpty();
+        return ReportFailure("convert", "cannot lock " + projectFolder.string() + ": " + error);
+    case ProjectIO::ProjectStaging::Result::Refused:
+        made.RemoveIfEmpty();
+        return ReportFailure("convert", Refusal(staging.Target(), projectFolder, options.name));
+    case ProjectIO::ProjectStaging::Result::Unwritable:
+        made.RemoveIfEmpty();
+        return ReportFailure("convert", "cannot write into " + outFolder.string() + ": " + error);
+    }
+    // What stands there now: another run may have finished, or the engine opened it, in the meantime.
+    if (const std::string refusal = Refusal(staging.Target(), projectFolder, options.name); !refusal.empty())
+    {
+        staging.Abandon();
+        made.RemoveIfEmpty();
+        return ReportFailure("convert", refusal);
+    }
+    const auto leaveNothing = [&]
+    {
+        staging.Abandon();
+        made.RemoveIfEmpty();
+    };
+
+    ProjectIO::Project project = ProjectIO::CreateProject(staging.StagingFolder(), options.name);
     if (project.GetPathToZvgFile().empty() || !fs::exists(project.GetPathToZvgFile()))
     {
         project.Close();
+        leaveNothing();
         return ReportFailure("convert", "cannot create the project " + projectFolder.string());
     }
     const glm::vec3 voxelSize = input.GetVoxelDimensions();
@@ -264,13 +420,21 @@ int RunConvert(const std::vector<std::string>& arguments)
         else if (terminal || lastDecile != 10)
             ShowProgress(driver, terminal);
         if (terminal)
+        {
             std::fprintf(stderr, "\n");
+            SetProgressLineOpen(false);
+        }
     }
     project.Close();
+    // The finished project replaces what stood there only when it is whole.
+    if (failure.empty() && !staging.Replace(error))
+        failure = error;
     if (!failure.empty())
     {
-        RemoveProject(projectFolder, options.name);
-        return ReportFailure("convert", "the conversion failed: " + failure + "; no project was left behind");
+        leaveNothing();
+        return ReportFailure("convert", "the conversion failed: " + failure + "; " +
+                                            (staging.Target().Exists() ? "the project that was there is left as it was"
+                                                                       : "no project was left behind"));
     }
 
     const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();

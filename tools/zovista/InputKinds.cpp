@@ -187,7 +187,23 @@ DataProvider OpenZarrStore(const std::vector<std::string>& files, std::string& e
     boost::system::error_code fsError;
     const fs::path store(files[0]);
     if (fs::is_regular_file(store / ".zattrs", fsError))
+    {
+        // The full-resolution array holds its chunks beside its description; without
+        // any, nothing of what the description claims was ever written.
+        bool chunks = false;
+        for (fs::directory_iterator it(store / "0", fsError), end; !fsError && it != end && !chunks;
+             it.increment(fsError))
+        {
+            const std::string name = it->path().filename().string();
+            chunks = name != ".zarray" && name != ".zattrs";
+        }
+        if (fs::is_regular_file(store / "0" / ".zarray", fsError) && !chunks)
+        {
+            error = files[0] + " is not a readable store: its array 0 holds no chunks";
+            return DataProvider();
+        }
         return OpenZarr((store / ".zattrs").string());
+    }
     if (fs::is_regular_file(store / "zarr.json", fsError))
         error = files[0] + " is a Zarr version 3 store: only version 2 stores are read";
     else

@@ -30,12 +30,13 @@ std::string SeriesKindNames()
     return text;
 }
 
-// One file of a folder: its kind, or why it cannot be a slice.
+// One file of a folder: its kind and header, or why it cannot be a slice.
 struct FolderEntry
 {
     std::string path;
     const InputKind* kind = nullptr;
     std::string unusable;
+    SeriesHeader header;
 };
 
 // The header every other file of a series is held against: the named slice's, or the
@@ -44,7 +45,11 @@ struct FolderEntry
 struct SeriesReference
 {
     SeriesReference(const InputKind& kind, const std::string& path)
-        : header(SeriesHeader::Read(kind, path)), name(fs::path(path).filename().string()),
+        : SeriesReference(kind, path, SeriesHeader::Read(kind, path))
+    {
+    }
+    SeriesReference(const InputKind& kind, const std::string& path, const SeriesHeader& read)
+        : header(read), name(fs::path(path).filename().string()),
           compared(SeriesHeader::Compared(kind) && header.Valid())
     {
     }
@@ -53,6 +58,10 @@ struct SeriesReference
     std::string Mismatch(const InputKind& kind, const std::string& path) const
     {
         return compared ? SeriesHeader::Read(kind, path).Mismatch(header, name) : std::string();
+    }
+    std::string Mismatch(const SeriesHeader& other) const
+    {
+        return compared ? other.Mismatch(header, name) : std::string();
     }
 
     SeriesHeader header;
@@ -123,13 +132,16 @@ InputSelection SelectSeries(const std::string& folder)
     std::map<const InputKind*, size_t> counts;
     for (const std::string& path : paths)
     {
-        FolderEntry entry{path, nullptr, ""};
+        FolderEntry entry{path, nullptr, "", SeriesHeader()};
         if (InputKinds::IsDicomDirectory(path))
             entry.unusable = "a DICOM directory (DICOMDIR), not an image";
         else if ((entry.kind = InputKinds::OfFile(path)) == nullptr)
             entry.unusable = "not a file of a kind zovista convert reads";
         else if (!entry.kind->stacks)
             entry.unusable = std::string(entry.kind->name) + " files convert one at a time";
+        // A file that begins like an image but whose header cannot be read is no slice.
+        else if (!(entry.header = SeriesHeader::Read(*entry.kind, path)).Valid())
+            entry.unusable = entry.header.Problem();
         if (entry.unusable.empty())
             ++counts[entry.kind];
         entries.push_back(entry);
@@ -146,9 +158,9 @@ InputSelection SelectSeries(const std::string& folder)
         const std::string name = fs::path(entry.path).filename().string();
         std::string mismatch;
         if (entry.unusable.empty() && entry.kind == selection.kind && !reference)
-            reference.emplace(*entry.kind, entry.path);
+            reference.emplace(*entry.kind, entry.path, entry.header);
         else if (entry.unusable.empty() && entry.kind == selection.kind)
-            mismatch = reference->Mismatch(*entry.kind, entry.path);
+            mismatch = reference->Mismatch(entry.header);
         if (entry.unusable.empty() && entry.kind == selection.kind && mismatch.empty())
             selection.files.push_back(entry.path);
         else if (!mismatch.empty())

@@ -3,10 +3,13 @@
 #include "core/Core.h"
 #include "executiondriver/ExecutionDriver.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "platform/files/FileOperations.h"
+#include "projectfileio/ProjectCreation.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -65,6 +68,31 @@ bool ParseProjectArguments(const std::vector<std::string>& arguments, const std:
     if (project.empty())
         error = "the project file is required";
     return error.empty();
+}
+
+bool ProjectPathUsable(const std::string& project, std::string& error)
+{
+    boost::system::error_code fsError;
+    if (!boost::filesystem::exists(project, fsError))
+    {
+        error = "\"" + project + "\" does not exist";
+        return false;
+    }
+    // The engine writes into the projects it opens (their index, their metadata).
+    boost::filesystem::path folder;
+    std::string name;
+    bool imaris = false;
+    if (!ProjectIO::FindProjectFile(project, folder, name, &imaris))
+        return true;
+    const boost::filesystem::path file = folder / (name + (imaris ? ".ims" : ".zvg"));
+    if (!boost::filesystem::is_regular_file(file, fsError))
+        return true;
+    const std::string why = TQ::Platform::WhyNotWritable(file);
+    if (why.empty())
+        return true;
+    error = "the project " + project + " is read-only: its block file " + file.string() + " cannot be written (" +
+            why + "), and the engine writes into the projects it opens";
+    return false;
 }
 
 std::string DescribeFailedOpening(const VoxelProject& project)

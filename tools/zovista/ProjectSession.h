@@ -22,6 +22,10 @@ class Camera;
 bool ParseProjectArguments(const std::vector<std::string>& arguments, const std::vector<std::string>& valueOptions,
                            std::string& project, std::map<std::string, std::string>& values, std::string& error);
 
+// False, with the message, when nothing stands at the project's path, or when the
+// project there is read-only.
+bool ProjectPathUsable(const std::string& project, std::string& error);
+
 // Runs frames (on the driver's thread, in manual mode) until the project the
 // application was asked to open is open and its coarsest block is on the graphics
 // card or known to be unreadable. Null with the reason when it does not get there;

@@ -92,6 +92,8 @@ int RunRender(const std::vector<std::string>& arguments)
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
                     RenderModeNames() + "] [--room]");
+    if (!ProjectPathUsable(options.project, error))
+        return ReportFailure("render", error);
 
     ExecutionDriver driver;
     // The picture needs no voice, sound or script channel.

@@ -80,6 +80,8 @@ int RunView(const std::vector<std::string>& arguments)
     std::string error;
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("view", error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
+    if (!ProjectPathUsable(options.project, error))
+        return ReportFailure("view", error);
 
     ExecutionDriver driver;
     driver.SetDecorated();

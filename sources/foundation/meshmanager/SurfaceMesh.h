@@ -4,6 +4,7 @@
 #include "tqframework/Texture.h"
 #include "tqframework/tqscene/Mesh.h"
 
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -128,7 +129,9 @@ public:
                        std::vector<float>& texCoords, std::vector<uint8_t>& materials);
     // Writes the geometry in memory with its own box ("meshes::", "meshBoundingBoxes::",
     // "meshMeta::") and the colour ("meshColors::"). A transform other than the
-    // identity is baked into the vertex array first and gives the stored box.
+    // identity is baked into the vertex array first and gives the stored box, which
+    // becomes the box in memory once everything is written. On failure the vertex
+    // array may already be baked while the box and the GPU buffers are not.
     bool SaveToProject(ProjectIO::DBAccessor& db, const glm::vec3& color, const glm::mat4& transform);
     bool SaveGeometry(ProjectIO::DBAccessor& db, const std::pair<glm::vec3, glm::vec3>& box, const glm::vec3& color,
                       const glm::mat4& transform);
@@ -197,6 +200,11 @@ public:
     void AllocateIndices16(int count);
     // Frees the vertex and index arrays; the counts stay.
     void FreeCpuData();
+
+    // A packed normal word (signed x, y, z times 127, then the material byte) turned
+    // by the linear part of a transform and packed again at unit length; the material
+    // byte stays, and a zero normal stays zero.
+    static float TurnPackedNormal(float word, const glm::mat3& linear);
 
     // Meshes above this many vertices use 32-bit indices.
     static constexpr int kMaxShortIndexVertices = 65535;

@@ -196,9 +196,10 @@ bool SurfaceMesh::SaveGeometry(ProjectIO::DBAccessor& db, const std::pair<glm::v
         return false;
     }
     Box written = box;
-    if (transform != glm::mat4(1.0f))
+    const bool baking = transform != glm::mat4(1.0f);
+    if (baking)
     {
-        // Baked into the vertices in memory; the mesh's own box and transform stay.
+        // Baked into the vertices in memory; the mesh's own transform stays.
         constexpr float kLargest = std::numeric_limits<float>::max();
         written = Box(glm::vec3(kLargest), glm::vec3(-kLargest));
         const glm::mat3 linear(transform);
@@ -212,19 +213,28 @@ bool SurfaceMesh::SaveGeometry(ProjectIO::DBAccessor& db, const std::pair<glm::v
             vertex[2] = p.z;
             written.first = glm::min(written.first, p);
             written.second = glm::max(written.second, p);
-
-            int8_t normal[4];
-            std::memcpy(normal, &vertex[3], sizeof(normal));
-            const glm::vec3 turned = linear * glm::vec3(normal[0], normal[1], normal[2]);
-            const float length = glm::length(turned);
-            // A vertex of degenerate triangles only has no direction to turn.
-            for (int axis = 0; axis < 3; ++axis)
-                normal[axis] = length > 0.0f ? static_cast<int8_t>(std::trunc(127.0f * turned[axis] / length)) : 0;
-            std::memcpy(&vertex[3], normal, sizeof(normal));
+            vertex[3] = TurnPackedNormal(vertex[3], linear);
         }
     }
-    const bool stored = StoreGeometry(db, written.first, written.second);
-    return Put(db, MeshKeys::kMeshColors, m_name, color) && stored;
+    const bool geometry = StoreGeometry(db, written.first, written.second);
+    const bool stored = Put(db, MeshKeys::kMeshColors, m_name, color) && geometry;
+    // Culling and the draw order read the box in memory: it follows the baked vertices.
+    if (stored && baking)
+        SetBoundingBox(written.first, written.second);
+    return stored;
+}
+
+float SurfaceMesh::TurnPackedNormal(float word, const glm::mat3& linear)
+{
+    int8_t normal[4];
+    std::memcpy(normal, &word, sizeof(normal));
+    const glm::vec3 turned = linear * glm::vec3(normal[0], normal[1], normal[2]);
+    const float length = glm::length(turned);
+    // A vertex of degenerate triangles only has no direction to turn.
+    for (int axis = 0; axis < 3; ++axis)
+        normal[axis] = length > 0.0f ? static_cast<int8_t>(std::trunc(127.0f * turned[axis] / length)) : 0;
+    std::memcpy(&word, normal, sizeof(normal));
+    return word;
 }
 
 bool SurfaceMesh::SaveMaterials(const Raster& combined, ProjectIO::DBAccessor& db)

@@ -12,6 +12,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -229,6 +230,39 @@ void MeshSet::ShareMeshTransforms()
         m_shareTransformsWhenLoaded = true;
 }
 
+void MeshSet::SendMeshTransform(const std::shared_ptr<SurfaceMesh>& mesh)
+{
+    if (!mesh || !m_host)
+        return;
+    if (m_host->GetWorldState() && m_host->IsSessionConnected())
+        m_awaitedRoomEntries[mesh->GetName()] =
+            SentToRoom{mesh->GetTransform(), std::chrono::steady_clock::now() + kRoomAnswerWait};
+    m_host->ShareMeshTransform(mesh->GetName(), mesh->GetTransform());
+}
+
+void MeshSet::AwaitRoomTransform(const glm::mat4& sent)
+{
+    m_awaitedRoomTransform = SentToRoom{sent, std::chrono::steady_clock::now() + kRoomAnswerWait};
+}
+
+bool MeshSet::IsAwaitingRoomTransform(const glm::mat4& room)
+{
+    return StillAwaited(m_awaitedRoomTransform, room);
+}
+
+bool MeshSet::StillAwaited(std::optional<SentToRoom>& awaited, const glm::mat4& room)
+{
+    if (!awaited)
+        return false;
+    if (std::chrono::steady_clock::now() >= awaited->until)
+    {
+        awaited.reset();
+        return false;
+    }
+    // The room may show the sent value early and then an older one again.
+    return room != awaited->sent;
+}
+
 bool MeshSet::SetCutPlane(const glm::vec4& plane, int index)
 {
     if (index < 0 || index >= kCutPlaneSlots)
@@ -391,7 +425,16 @@ void MeshSet::Update(IMeshPlaceholderSink* placeholders, const glm::vec3& head, 
         if (state && follow)
         {
             const glm::mat4 entry = shared.emplace(mesh->GetName(), glm::mat4(1.0f)).first->second;
-            if (entry != mesh->GetTransform())
+            // An entry older than the mesh's last send is not followed.
+            bool stale = false;
+            if (const auto sent = m_awaitedRoomEntries.find(mesh->GetName()); sent != m_awaitedRoomEntries.end())
+            {
+                std::optional<SentToRoom> awaited = sent->second;
+                stale = StillAwaited(awaited, entry);
+                if (!awaited)
+                    m_awaitedRoomEntries.erase(sent);
+            }
+            if (!stale && entry != mesh->GetTransform())
                 mesh->SetTransform(entry);
         }
         if (mesh->IsPaintPending() && m_editMeshProgram)

@@ -8,10 +8,12 @@
 #include <glm/vec4.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,18 @@ public:
     bool GetTransformDirty() const { return m_transformDirty; }
     void SetTransformDirty(bool dirty) { m_transformDirty = dirty; }
     void ShareMeshTransforms();
+    // Sends the mesh's own transform to the other users. In a session the room's list
+    // may show older entries until the server has taken the new one; the set does not
+    // follow them for kRoomAnswerWait, which would move the mesh back.
+    void SendMeshTransform(const std::shared_ptr<SurfaceMesh>& mesh);
+    // The same for the set's transform, which the application sends: for
+    // kRoomAnswerWait after a send of this transform, the room's other values, older
+    // ones the server still sends, are not followed (another user's later change is
+    // followed once the wait is over).
+    void AwaitRoomTransform(const glm::mat4& sent);
+    // Whether the room's transform is one not to follow while a send is awaited.
+    bool IsAwaitingRoomTransform(const glm::mat4& room);
+    static constexpr std::chrono::seconds kRoomAnswerWait{10};
 
     // plane = (unit normal n, offset d) with n.x + d = 0 in the project's space;
     // false, and nothing changed, for an index outside the slots.
@@ -148,6 +162,15 @@ private:
     int32_t m_planeCount = 0;
     unsigned m_paintCounterBuffer = 0;
     bool m_transformDirty = false;
+    // The values sent to the room that it does not show yet, and until when to wait.
+    struct SentToRoom
+    {
+        glm::mat4 sent{1.0f};
+        std::chrono::steady_clock::time_point until;
+    };
+    static bool StillAwaited(std::optional<SentToRoom>& awaited, const glm::mat4& room);
+    std::optional<SentToRoom> m_awaitedRoomTransform;
+    std::map<std::string, SentToRoom> m_awaitedRoomEntries;
     bool m_reviewMode = false;
     mutable std::mutex m_mutex;
     bool m_resetVisibility = false;

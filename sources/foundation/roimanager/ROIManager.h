@@ -104,6 +104,10 @@ public:
     // Before the own project's mask octree goes: flushes, and waits until no job
     // of this store's pool touches the mask file any more.
     void ReleaseMaskFile();
+    // The project that built the store goes while a host may still hold the store:
+    // what is owed to the project's mask file is written, the pool finishes, and from
+    // then on the store reaches no project or session.
+    void DetachHost();
     uint16_t GetPendingMaskSaves();
 
     // The frame's work: completions of the pool, the box with its handles and

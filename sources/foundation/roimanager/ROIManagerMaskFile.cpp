@@ -242,3 +242,9 @@ void ROIManager::ReleaseMaskFile()
     FlushMaskBlocks();
     m_taskManager->WaitUntilIdle();
 }
+
+void ROIManager::DetachHost()
+{
+    ReleaseMaskFile();
+    m_core = nullptr;
+}

@@ -79,7 +79,7 @@ private:
 } // namespace
 
 SWCManager::SWCManager()
-    : m_helperGraph(std::make_unique<HelperGraph>()),
+    : m_helperGraph(std::make_shared<HelperGraph>()),
       m_loopControl(ConfigManager::GetBoolVariable("loopControl")),
       m_componentColoring(ConfigManager::GetBoolVariable("componentColoring")),
       m_proofreadingMode(ConfigManager::GetBoolVariable(kProofreadingSetting))

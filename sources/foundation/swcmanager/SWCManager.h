@@ -9,8 +9,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,7 +86,7 @@ public:
     glm::mat4 GetTransform() const { return m_transform; }
     // Under the mutex, since the drawing task reads the transform.
     void SetTransform(const glm::mat4& transform);
-    bool GetIsDirectLinkingEnabled() const { return m_isDirectLinkingEnabled; }
+    bool GetIsDirectLinkingEnabled() const { return m_isDirectLinkingEnabled.load(); }
     void SetIsDirectLinkingEnabled(bool enabled) { m_isDirectLinkingEnabled = enabled; }
 
     // Rebuilds the id index, the drawable edge pairs and the neighbour lists from
@@ -119,6 +120,8 @@ public:
     void UpdateType(int64_t id, int32_t type);
 
     // The hovered helper node, the live preview and the temporary (assisted) trace.
+    // The hovered node has a guard of its own: the frame sets it while a graph is
+    // built or a path searched, without waiting for them.
     void SetHoveredNode(bool hovered, const glm::vec3& position);
     void ClearOnTheFlyTrace();
     void ClearTempTrace();
@@ -139,7 +142,10 @@ public:
     // The first node equal to the point, or the node count.
     size_t GetHelperNodeIndex(const point_t& point) const;
     size_t GetHelperNodeCount() const { return m_helperNodes.size(); }
-    // Rebuilds the graph over the nodes; returns the number of helper edges.
+    // Rebuilds the graph over the nodes; returns the number of helper edges. The
+    // nodes are copied and the result installed under the mutex; the graph itself is
+    // built outside it, so that the frame goes on meanwhile. A result whose nodes
+    // were replaced or cleared in the meantime is dropped.
     int64_t RecalculateHelperGraph();
     // Read by the frame thread while the graph is built on another.
     int64_t GetNumberOfNodesCalculated() const { return m_numberOfNodesCalculated.load(); }
@@ -153,8 +159,15 @@ public:
     // (replacing it) or appended to the temporary trace as one step. False when the
     // two nodes were joined directly: no path, or direct linking is on. Fewer than
     // two indices, or indices past the graph, are refused with the traces untouched.
+    // The search runs outside the mutex on the graph of its start; a result whose
+    // graph was replaced or cleared meanwhile is dropped, and false is answered.
     bool ComputeShortestPath(const std::vector<int64_t>& indices, bool onTheFly);
     void ClearHelperGraph();
+    // Called outside the mutex, on the thread that does the work: after each helper
+    // node a graph build has joined (with the nodes done and their count), and when
+    // a path search has taken its graph. Set before the work starts.
+    void SetHelperGraphProgress(std::function<void(int64_t done, size_t total)> progress);
+    void SetPathSearchStart(std::function<void()> started);
 
     // Sholl analysis: spheres every interval round the origin vertex, counting the
     // edges of its component that cross each.
@@ -293,10 +306,11 @@ private:
     bool IsWriting() const;
     // Model-space position of a skeleton point.
     glm::vec3 ToModelSpace(const glm::vec3& position) const;
-    // Appends the path of the last search to the trace; false when the goal was
-    // not reached. The caller holds m_mutex.
-    bool AppendSearchedPath(int64_t start, int64_t goal, std::vector<TracePoint>& target, bool temporary);
-    TracePoint MakeTracePoint(int64_t index) const;
+    // Appends the path walked from the goal back to the start (as the search gave it)
+    // to the trace, start first, leaving out the nodes the trace holds already. The
+    // caller holds m_mutex.
+    void AppendWalk(const HelperGraph& graph, const std::vector<int64_t>& walk, std::vector<TracePoint>& target,
+                    bool temporary);
     void WriteVertex(const SWCP::Vertex& vertex);
     void WriteEdge(const SWCP::Edge& edge);
     void DeleteKey(const std::string& name);
@@ -338,7 +352,13 @@ private:
     std::map<int64_t, int32_t> m_vertexIndex;
     std::vector<std::pair<int64_t, int64_t>> m_edgeIndexPairs;
     std::mutex m_mutex;
-    std::unique_ptr<HelperGraph> m_helperGraph;
+    // Replaced whole, under m_mutex, by each build and by ClearHelperGraph; never null.
+    std::shared_ptr<const HelperGraph> m_helperGraph;
+    // Counts the replacements of m_helperNodes by SetHelperNodes and ClearHelperGraph,
+    // under m_mutex, so that a build over nodes since replaced is dropped.
+    uint64_t m_helperNodesGeneration = 0;
+    std::function<void(int64_t, size_t)> m_helperGraphProgress;
+    std::function<void()> m_pathSearchStart;
     std::atomic<bool> m_visualizeHelperGraph{false};
     std::atomic<bool> m_visualizeAllHelperGraphEdges{true};
     std::atomic<float> m_helperGraphRadius{15.0f};
@@ -373,6 +393,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_helperEdges;
     std::vector<TracePoint> m_onTheFlyTrace;
     std::vector<TracePoint> m_tempTrace;
+    // The hovered node, set on the frame thread and read by the drawing task as a pair.
+    mutable std::mutex m_hoverMutex;
     glm::vec3 m_hoveredPosition{0.0f};
     bool m_isHovered = false;
     // How many points each step appended to m_tempTrace.
@@ -382,6 +404,7 @@ private:
     bool m_hasShollOrigin = false;
     float m_shollRadius = 0.0f;
     int32_t m_shollSphereCount = 0;
-    bool m_isDirectLinkingEnabled = false;
+    // Read by the path searches on their workers.
+    std::atomic<bool> m_isDirectLinkingEnabled{false};
     std::atomic<int64_t> m_numberOfNodesCalculated{0};
 };

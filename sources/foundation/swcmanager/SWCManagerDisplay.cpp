@@ -91,6 +91,13 @@ void SWCManager::Update(GeometryRenderer& renderer, ISkeletonScene& scene)
 
     if (m_visualizeHelperGraph)
     {
+        bool hovered = false;
+        glm::vec3 hoveredAt(0.0f);
+        {
+            std::lock_guard<std::mutex> hover(m_hoverMutex);
+            hovered = m_isHovered;
+            hoveredAt = m_hoveredPosition;
+        }
         const bool all = m_visualizeAllHelperGraphEdges;
         const float edgeSize =
             all ? std::max(std::min(float(double(e) * 0.15), 0.00026f), 0.0002f) : e * 0.25f;
@@ -101,7 +108,7 @@ void SWCManager::Update(GeometryRenderer& renderer, ISkeletonScene& scene)
             const glm::vec3 pa = HelperPoint(m_helperNodes[size_t(a)]);
             const glm::vec3 pb = HelperPoint(m_helperNodes[size_t(b)]);
             const bool shown =
-                all || (m_isHovered && (pa == m_hoveredPosition || pb == m_hoveredPosition)) ||
+                all || (hovered && (pa == hoveredAt || pb == hoveredAt)) ||
                 std::any_of(m_onTheFlyTrace.begin(), m_onTheFlyTrace.end(),
                             [&](const TracePoint& p) { return p.position == pa || p.position == pb; });
             if (!shown)

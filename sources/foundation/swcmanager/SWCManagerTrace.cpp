@@ -5,8 +5,9 @@
 
 void SWCManager::SetHoveredNode(bool hovered, const glm::vec3& position)
 {
-    // The drawing task reads both under the mutex.
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // The drawing task reads both together; the store's mutex may be held by a graph
+    // build or a path search, which the frame must not wait for.
+    std::lock_guard<std::mutex> lock(m_hoverMutex);
     m_isHovered = hovered;
     m_hoveredPosition = position;
 }

@@ -76,6 +76,20 @@ bool SelectPage(TIFF* tif, uint64_t page, const std::string& name)
 }
 
 using WrongFormat = TIFFReader::TIFFException<4>;
+
+// Whether the chain of page directories ends where a whole file ends it: the last
+// page counted names no further page. A file cut short (a copy stopped part-way;
+// writers that put the directories after the image data lose them first) or damaged
+// leaves a last page that points past the end or back into the chain, and the pages
+// counted are only those before the break. Leaves the handle at the first page.
+bool PageChainEnds(TIFF* tif, uint32_t pages)
+{
+    if (pages == 0)
+        return false;
+    const bool ends = (pages == 1 || TIFFSetDirectory(tif, static_cast<tdir_t>(pages - 1)) == 1) &&
+                      TIFFLastDirectory(tif) != 0;
+    return TIFFSetDirectory(tif, 0) == 1 && ends;
+}
 } // namespace
 
 bool TIFFReader::TIFFDescriptor::operator==(const TIFFDescriptor& other) const
@@ -172,6 +186,9 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
 
     const uint32_t pages = TIFFNumberOfDirectories(tif);
     d.depth = pages;
+    if (!PageChainEnds(tif, pages))
+        throw WrongFormat("the file is cut short or damaged: its chain of page directories breaks after page " +
+                          std::to_string(pages));
 
     if (TIFFIsTiled(tif))
     {

@@ -342,7 +342,7 @@ void DenseVoxelActionMenuState::UpdatePalettes()
             GUIElement* item = m_paletteItemTemplate->CloneTree();
             item->SetLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Pt, kPaletteLeft);
             item->SetLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Pt, top);
-            GiveMaterial(*item, kPaletteMaterial, programs.faded, texture);
+            GiveMaterial(*item, kPaletteMaterial, programs.normal, texture);
             VolumeActionElements::SetColorVariable(item, "Button");
             SetWidgetCall(*item, {}, paletteName);
             item->SetChecked(paletteName == chosen);

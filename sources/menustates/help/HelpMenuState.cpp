@@ -12,11 +12,14 @@
 #include "tqframework/tqgui/GUIScrollWindow.h"
 #include "tqframework/tqgui/GUIWidget.h"
 
+#include <boost/filesystem/path.hpp>
+
 namespace
 {
 constexpr const char* kMenuFile = "HelpMenu.xml";
 constexpr const char* kTopicFile = "HelpMenuButtonTemplate.xml";
 constexpr const char* kTrainingFolder = "training/";
+constexpr float kMissingTrainingSeconds = 4.0f;
 } // namespace
 
 HelpMenuState::HelpMenuState(MenuStateMachine* machine, ITrainingPresentations& presentations)
@@ -86,8 +89,12 @@ void HelpMenuState::PlayTopic(const std::string& path)
 {
     m_presentations.StopPlaying();
     GetHost().StopNarration();
-    if (!m_presentations.PlayPresentation(path))
-        LogMessage(LogWarning, "The training presentation \"%s\" could not be played", path.c_str());
+    if (m_presentations.PlayPresentation(path))
+        return;
+    LogMessage(LogWarning, "The training presentation \"%s\" could not be played", path.c_str());
+    // The user hears of it in the window, not only in the log.
+    const std::string topic = boost::filesystem::path(path).stem().string();
+    GetMachine().ShowMessage("The training \"" + topic + "\" is not installed", kMissingTrainingSeconds);
 }
 
 void HelpMenuState::AskForOnlineTutorials()

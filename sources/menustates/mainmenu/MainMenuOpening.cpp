@@ -274,6 +274,18 @@ void MainMenuState::SelectForSlot(const std::string& name)
         }
     }
     HighlightTile(name);
+    ShowSlotNames();
+}
+
+void MainMenuState::ShowSlotNames()
+{
+    // Each slot button names the project it holds; an empty slot its number.
+    const std::pair<const char*, const std::string*> slots[] = {{"FirstProjectLabel", &m_firstProject},
+                                                                 {"SecondProjectLabel", &m_secondProject}};
+    const char* numbers[] = {"1", "2"};
+    for (size_t i = 0; i < 2; ++i)
+        if (auto* label = dynamic_cast<GUILabel*>(Element(slots[i].first)))
+            label->SetText(slots[i].second->empty() ? numbers[i] : *slots[i].second, true);
 }
 
 void MainMenuState::SwapSlots()

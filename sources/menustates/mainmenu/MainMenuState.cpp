@@ -40,7 +40,23 @@ constexpr const char* kKeywordsVariable = "exhibitModeKeywords";
 
 // The voice grammar's state while the main menu is up.
 constexpr int kMainMenuVoiceState = 1;
-constexpr size_t kGridLabelLength = 12;
+// A tile's name in grid view: whole while it fits under the tile, else cut with an
+// ellipsis.
+constexpr size_t kGridLabelLength = 20;
+// The two columns of the alphabet bar, in percent of its width: the even keys and the odd ones.
+constexpr float kAlphabetLeftColumn = 5.0f;
+constexpr float kAlphabetRightColumn = 55.0f;
+
+std::string GridLabel(const std::string& name)
+{
+    if (name.size() <= kGridLabelLength)
+        return name;
+    // Cut at a character's start, not inside a UTF-8 sequence.
+    size_t end = kGridLabelLength - 1;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end) + "\u2026";
+}
 // The grid's tile, its thumbnail frame and picture, in points.
 constexpr float kGridButtonSide = 180.0f;
 constexpr float kGridContainerSide = 175.0f;
@@ -564,7 +580,7 @@ void MainMenuState::BuildTile(const MainMenuListItem& item, int index, TileLayou
         if (auto* text = dynamic_cast<GUILabel*>(label))
         {
             text->SetAlignment(TextEngine::LEFT | TextEngine::BOTTOM);
-            text->SetTextAndSize(item.name.substr(0, kGridLabelLength), layout.gridLabelStyle, true);
+            text->SetTextAndSize(GridLabel(item.name), layout.gridLabelStyle, true);
         }
         SetAnchors(lock, {{LayoutAnchor::Left, LayoutAnchor::Pt, 2.0f}});
         ReplaceAnchors(number, {{LayoutAnchor::Width, LayoutAnchor::Pt, 50.0f},
@@ -623,12 +639,12 @@ void MainMenuState::BuildAlphabet()
         button->SetLayoutAnchor(LayoutAnchor::Left, LayoutAnchor::Rel, left);
         button->SetLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Rel, top);
     };
-    add("^", 2.0f, kTopPercent);
-    add("#", 6.0f, kTopPercent);
+    add("^", kAlphabetLeftColumn, kTopPercent);
+    add("#", kAlphabetRightColumn, kTopPercent);
     for (int i = 0; i < kAlphabetButtons - 2; ++i)
     {
         const int row = i / 2 + 1;
-        add(std::string(1, static_cast<char>('A' + i)), i % 2 == 0 ? 2.0f : 6.0f,
+        add(std::string(1, static_cast<char>('A' + i)), i % 2 == 0 ? kAlphabetLeftColumn : kAlphabetRightColumn,
             35.0f * static_cast<float>(row) * 0.20408164f + 0.40816328f + 1.0f);
     }
     if (GetEventManager())

@@ -121,6 +121,7 @@ private:
     std::function<void()> WhileAlive(std::function<void()> answer);
     void SelectForSlot(const std::string& name);
     void SwapSlots();
+    void ShowSlotNames();
     void ClearTile(const std::string& name);
     void HighlightTile(const std::string& name);
     // Opens one project file; false (after returning to the main menu) when it fails.

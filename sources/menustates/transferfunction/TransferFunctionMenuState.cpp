@@ -117,6 +117,11 @@ void SetUniformArray(GUIElement* element, const std::string& name, const T* valu
         glUniform2fv(uniform.location, n, glm::value_ptr(values[0]));
 }
 
+bool IsBlank(const std::vector<glm::vec4>& bins)
+{
+    return std::all_of(bins.begin(), bins.end(), [](const glm::vec4& bin) { return bin == glm::vec4(0.0f); });
+}
+
 void SetUniformInt(GUIElement* element, const std::string& name, int value)
 {
     const TQ::MaterialInstancePtr& instance = element ? element->GetProxy().GetMaterialInstance() : nullptr;
@@ -167,7 +172,9 @@ void TransferFunctionMenuState::Enter()
 
     IMenuVolumeProject* project = GetHost().GetMenuVolumeProject();
     std::vector<glm::vec4> histogram = project ? project->GetHistogram() : std::vector<glm::vec4>();
-    if (histogram.empty())
+    // The volume's analysis keeps its bins from the start, all zero until a
+    // histogram has been made: such bins are no histogram yet.
+    if (IsBlank(histogram))
     {
         m_histogramPending = true;
         histogram.assign(1, glm::vec4(0.0f));
@@ -204,7 +211,7 @@ void TransferFunctionMenuState::Update(float)
         return;
     IMenuVolumeProject* project = GetHost().GetMenuVolumeProject();
     const std::vector<glm::vec4> histogram = project ? project->GetHistogram() : std::vector<glm::vec4>();
-    if (histogram.empty())
+    if (IsBlank(histogram))
         return;
     m_histogramPending = false;
     UploadHistogram(histogram);
@@ -402,6 +409,13 @@ void TransferFunctionMenuState::EditOpacityAt(const glm::vec2& pointer, bool hel
         }
         else if (!m_removeMode)
             m_transferFunction->AddAlphaPoint(y, x);
+    }
+    else if (!m_wasHeld && !m_removeMode)
+    {
+        // A click: the histogram reports no press, only the release, so a click
+        // that did not drag adds its point here.
+        m_transferFunction->AddAlphaPoint(y, x);
+        RefreshCurve(true);
     }
     m_wasHeld = held;
 }

@@ -236,17 +236,26 @@ void TransferManager::RunDownload(const std::shared_ptr<TransferHandle>& handle)
         return;
     Finish(handle, TransferStatus::InProgress);
 
-    // The file is opened with the first byte of a successful answer, so that a
-    // refused download leaves an existing file as it was.
+    // The object is written beside the file under a name of its own and takes the
+    // file's name only once it is complete: a download that fails or is stopped,
+    // however far it got, leaves an existing file as it was.
+    const boost::filesystem::path target(path);
+    const boost::filesystem::path partial =
+        target.parent_path() / boost::filesystem::unique_path(target.filename().string() + ".%%%%%%%%.part");
     std::ofstream out;
     bool opened = false;
     uint64_t received = 0;
-    auto sink = [&](const char* data, size_t size) {
+    auto openPartial = [&] {
         if (!opened)
         {
-            out.open(path, std::ios::binary | std::ios::trunc);
+            out.open(partial.string(), std::ios::binary | std::ios::trunc);
             opened = true;
         }
+        return static_cast<bool>(out);
+    };
+    auto sink = [&](const char* data, size_t size) {
+        if (!openPartial())
+            return false;
         out.write(data, static_cast<std::streamsize>(size));
         received += size;
         return static_cast<bool>(out);
@@ -257,23 +266,32 @@ void TransferManager::RunDownload(const std::shared_ptr<TransferHandle>& handle)
                 handle->SetBytesTotalSize(total);
             ReportProgress(handle, done);
         });
-    if (got.IsSuccess() && !opened)
-    {
-        out.open(path, std::ios::binary | std::ios::trunc);
-        opened = true;
-    }
+    // An empty object is an empty file.
+    if (got.IsSuccess())
+        openPartial();
     if (opened)
         out.close();
     CloudError error = got.IsSuccess() ? CloudError{} : got.GetError();
-    if (got.IsSuccess() && !out)
-        error = LocalFileError("Cannot write the file", path);
-    if (!error.exceptionName.empty() || !handle->ShouldContinue())
+    boost::system::error_code renamed;
+    const bool complete = error.exceptionName.empty() && handle->ShouldContinue();
+    if (complete)
+    {
+        if (out.fail())
+            error = LocalFileError("Cannot write the file", path);
+        else
+        {
+            boost::filesystem::rename(partial, target, renamed);
+            if (renamed)
+                error = LocalFileError("Cannot replace the file", path);
+        }
+    }
+    if (!complete || !error.exceptionName.empty())
     {
         // What was written of a download that did not finish is not the object.
         if (opened)
         {
             boost::system::error_code ignored;
-            boost::filesystem::remove(path, ignored);
+            boost::filesystem::remove(partial, ignored);
         }
         EndUnlessRunning(handle, error);
         return;

@@ -3,9 +3,15 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace TQ::Platform
 {
@@ -26,7 +32,44 @@ void CopyTree(const fs::path& source, const fs::path& destination, boost::system
     }
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
 }
+
+// The process's file mode mask, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
 } // namespace
+
+std::FILE* CreateUniqueFileBeside(const fs::path& target, fs::path& created)
+{
+    created.clear();
+    std::string pattern = target.string() + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkostemp creates with O_CREAT | O_EXCL: an entry already at the name, a link
+    // included, makes it try another name, and nothing is opened through a link.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    // mkostemp gives mode 0600; the file is to be what an ordinary new file would be.
+    // Should that fail, it stays private, which is the safe side.
+    (void)::fchmod(fd, 0666 & ~CurrentUmask());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+    {
+        ::close(fd);
+        ::unlink(name.data());
+        return nullptr;
+    }
+    created = fs::path(name.data());
+    return file;
+}
 
 bool MoveReplacing(const fs::path& source, const fs::path& destination)
 {
@@ -43,6 +86,19 @@ bool MoveReplacing(const fs::path& source, const fs::path& destination)
         return false;
     fs::remove_all(source, error);
     return !error;
+}
+
+size_t MaxFileNameBytes(const fs::path& folder)
+{
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<size_t>(most) : 255;
+}
+
+std::string WhyNotWritable(const fs::path& path)
+{
+    boost::system::error_code error;
+    const int wanted = fs::is_directory(path, error) ? W_OK | X_OK : W_OK;
+    return ::access(path.c_str(), wanted) == 0 ? std::string() : std::string(std::strerror(errno));
 }
 
 bool IsDataLocal(const fs::path& path)

@@ -2,7 +2,10 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 // File operations whose form depends on the operating system.
 namespace TQ::Platform
@@ -10,6 +13,22 @@ namespace TQ::Platform
 // Moves a file or folder, replacing a destination file; across file systems it
 // copies and then removes the source. True on success.
 bool MoveReplacing(const boost::filesystem::path& source, const boost::filesystem::path& destination);
+
+// Creates a new, empty file beside target, named after it with six random
+// characters appended, and opens it for reading and writing. It is always a new
+// entry (created exclusively, so no file or link that stands at that name is ever
+// opened), with the permissions a new file gets from the user's file mode mask.
+// The caller renames it over the target once it is complete. Null, with created
+// empty, when no such file can be made.
+std::FILE* CreateUniqueFileBeside(const boost::filesystem::path& target, boost::filesystem::path& created);
+
+// The longest file name, in bytes, that the file system of the folder takes (255
+// when it does not say).
+size_t MaxFileNameBytes(const boost::filesystem::path& folder);
+
+// Why this process cannot write the existing file, or make entries in the existing
+// folder ("Read-only file system", "Permission denied"); empty when it can.
+std::string WhyNotWritable(const boost::filesystem::path& path);
 
 // True when the entry exists and its data lies on local storage.
 bool IsDataLocal(const boost::filesystem::path& path);

@@ -2,10 +2,11 @@
 
 #include "platform/ipc/IpcEndpoint.h"
 
-bool NNGPeers::Watch(nng_socket socket, bool sameUserOnly)
+bool NNGPeers::Watch(nng_socket socket, bool sameUserOnly, std::chrono::milliseconds handOver)
 {
     m_sameUserOnly = sameUserOnly;
-    for (nng_pipe_ev event : {NNG_PIPE_EV_ADD_PRE, NNG_PIPE_EV_ADD_POST, NNG_PIPE_EV_REM_POST})
+    m_handOver = handOver;
+    for (nng_pipe_ev event : {NNG_PIPE_EV_ADD_PRE, NNG_PIPE_EV_REM_POST})
     {
         if (nng_pipe_notify(socket, event, &NNGPeers::OnPipeEvent, this) != 0)
             return false;
@@ -13,10 +14,30 @@ bool NNGPeers::Watch(nng_socket socket, bool sameUserOnly)
     return true;
 }
 
-bool NNGPeers::HasPeer() const
+void NNGPeers::StopHandOver()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_handOverStopped = true;
+    }
+    m_changed.notify_all();
+}
+
+uint32_t NNGPeers::CurrentPeer() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_pipes.empty();
+    return m_pipes.empty() ? 0 : *m_pipes.begin();
+}
+
+bool NNGPeers::IsPresent(uint32_t pipe) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return IsThere(pipe);
+}
+
+bool NNGPeers::IsThere(uint32_t pipe) const
+{
+    return pipe == 0 ? !m_pipes.empty() : m_pipes.count(pipe) > 0;
 }
 
 void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
@@ -25,23 +46,36 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
     switch (event)
     {
     case NNG_PIPE_EV_ADD_PRE:
+    {
         if (peers->m_sameUserOnly)
         {
             uint64_t uid = 0;
             if (nng_pipe_get_uint64(pipe, NNG_OPT_IPC_PEER_UID, &uid) != 0 || uid != TQ::Platform::GetCurrentUserId())
+            {
                 nng_pipe_close(pipe);
+                break;
+            }
         }
-        break;
-    case NNG_PIPE_EV_ADD_POST:
-    {
-        std::lock_guard<std::mutex> lock(peers->m_mutex);
+        // The socket lets its peer go before this event reports it gone, so once the
+        // set is empty the socket takes the new connection. Connections arrive one at
+        // a time: while this one waits, the next is not yet accepted.
+        std::unique_lock<std::mutex> lock(peers->m_mutex);
+        if (peers->m_handOver.count() > 0)
+            peers->m_changed.wait_for(lock, peers->m_handOver,
+                                      [peers] { return peers->m_pipes.empty() || peers->m_handOverStopped; });
+        // Counted from here, before the socket reads a message of it, so that the
+        // reply to its first request finds it there. A connection the socket turns
+        // away is reported gone at once.
         peers->m_pipes.insert(nng_pipe_id(pipe));
         break;
     }
     case NNG_PIPE_EV_REM_POST:
     {
-        std::lock_guard<std::mutex> lock(peers->m_mutex);
-        peers->m_pipes.erase(nng_pipe_id(pipe));
+        {
+            std::lock_guard<std::mutex> lock(peers->m_mutex);
+            peers->m_pipes.erase(nng_pipe_id(pipe));
+        }
+        peers->m_changed.notify_all();
         break;
     }
     default:
@@ -49,14 +83,17 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
     }
 }
 
-bool NNGPeers::Send(nng_socket socket, const void* data, size_t size, const std::atomic<bool>* stop) const
+bool NNGPeers::Send(nng_socket socket, const void* data, size_t size, const std::atomic<bool>* stop,
+                    uint32_t pipe) const
 {
     for (;;)
     {
+        if (pipe != 0 && !IsPresent(pipe))
+            return false;
         const int result = nng_send(socket, const_cast<void*>(data), size, 0);
         if (result == 0)
             return true;
-        if (result != NNG_ETIMEDOUT || (stop && *stop) || !HasPeer())
+        if (result != NNG_ETIMEDOUT || (stop && *stop) || !IsPresent(pipe))
             return false;
     }
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace TQ::Platform
 {
@@ -14,6 +16,21 @@ namespace
 {
 // The listener's answer to each text it has read.
 constexpr char kTaken[] = "taken";
+// A sender that heard no answer in time sends its text again; the text then comes
+// marked as the same delivery so that the engine takes it once. The mark: this
+// byte, which no link text holds, and sixteen characters the sender drew.
+constexpr char kDeliveryMark = '\x1e';
+constexpr size_t kDeliveryIdBytes = 16;
+// How many deliveries the listener remembers: far more than can be retrying at once.
+constexpr size_t kRememberedDeliveries = 64;
+
+std::string NewDeliveryId()
+{
+    std::random_device random;
+    char id[kDeliveryIdBytes + 1];
+    std::snprintf(id, sizeof(id), "%08x%08x", random(), random());
+    return std::string(id, kDeliveryIdBytes);
+}
 }
 
 std::string ReadLinkText(const void* data, size_t size)
@@ -84,7 +101,24 @@ std::vector<std::string> LinkListener::Poll()
         nng_msg* message = nullptr;
         if (nng_recvmsg(m_socket, &message, NNG_FLAG_NONBLOCK) != 0)
             break;
-        texts.push_back(ReadLinkText(nng_msg_body(message), nng_msg_len(message)));
+        const char* body = static_cast<const char*>(nng_msg_body(message));
+        size_t size = nng_msg_len(message);
+        bool repeated = false;
+        if (body && size > kDeliveryIdBytes && body[0] == kDeliveryMark)
+        {
+            const std::string id(body + 1, kDeliveryIdBytes);
+            repeated = std::find(m_deliveries.begin(), m_deliveries.end(), id) != m_deliveries.end();
+            if (!repeated)
+            {
+                m_deliveries.push_back(id);
+                if (m_deliveries.size() > kRememberedDeliveries)
+                    m_deliveries.pop_front();
+            }
+            body += 1 + kDeliveryIdBytes;
+            size -= 1 + kDeliveryIdBytes;
+        }
+        if (!repeated)
+            texts.push_back(ReadLinkText(body, size));
         nng_msg_free(message);
         // The sender waits for this to know the engine has the text; a sender that
         // has gone misses nothing.
@@ -95,9 +129,10 @@ std::vector<std::string> LinkListener::Poll()
 
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error)
 {
-    if (text.size() > kMaxLinkMessageBytes)
+    const size_t longestText = kMaxLinkMessageBytes - 1 - kDeliveryIdBytes;
+    if (text.size() > longestText)
     {
-        error = "the link text is longer than " + std::to_string(kMaxLinkMessageBytes) + " bytes";
+        error = "the link text is longer than " + std::to_string(longestText) + " bytes";
         return false;
     }
     std::string address;
@@ -106,6 +141,7 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
     // The listener takes one sender at a time: a sender that comes while the previous
     // one's connection is still being dropped is not heard, and tries again on a new
     // connection until the time is up.
+    const std::string message = kDeliveryMark + NewDeliveryId() + text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;)
     {
@@ -129,7 +165,7 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
         {
             char* answer = nullptr;
             size_t size = 0;
-            if (nng_send(socket, const_cast<char*>(text.data()), text.size(), 0) == 0 &&
+            if (nng_send(socket, const_cast<char*>(message.data()), message.size(), 0) == 0 &&
                 nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) == 0)
             {
                 sent = true;

@@ -5,6 +5,7 @@
 #include <nng/nng.h>
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ private:
     nng_socket m_socket = NNG_SOCKET_INITIALIZER;
     bool m_open = false;
     bool m_heldByAnother = false;
+    // The latest deliveries taken, so that one sent again is taken once.
+    std::deque<std::string> m_deliveries;
 };
 
 // Hands the text to the engine listening in the channel's folder and waits up to

@@ -134,13 +134,15 @@ void TCPSocket::AcceptPending()
         return;
     }
     const uint32_t address = peer.sin_family == AF_INET ? ntohl(peer.sin_addr.s_addr) : 0;
-    if (m_acceptFilter && !m_acceptFilter(address))
+    const uint16_t port = peer.sin_family == AF_INET ? ntohs(peer.sin_port) : 0;
+    if ((m_acceptFilter && !m_acceptFilter(address)) ||
+        (m_maxConnections > 0 && m_connections.size() >= m_maxConnections))
     {
         close(connection);
         return;
     }
     m_connections.push_back(connection);
-    m_peerAddresses[connection] = address;
+    m_peers[connection] = SocketEndpoint{address, port};
 }
 
 void TCPSocket::SetAcceptFilter(AcceptFilter filter)
@@ -149,11 +151,36 @@ void TCPSocket::SetAcceptFilter(AcceptFilter filter)
     m_acceptFilter = std::move(filter);
 }
 
-uint32_t TCPSocket::GetPeerAddress(SocketHandle handle) const
+void TCPSocket::SetMaxConnections(size_t count)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const auto found = m_peerAddresses.find(handle);
-    return found == m_peerAddresses.end() ? 0 : found->second;
+    m_maxConnections = count;
+}
+
+uint32_t TCPSocket::GetPeerAddress(SocketHandle handle) const
+{
+    return GetPeer(handle).address;
+}
+
+SocketEndpoint TCPSocket::GetPeer(SocketHandle handle) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_peers.find(handle);
+    return found == m_peers.end() ? SocketEndpoint{} : found->second;
+}
+
+bool TCPSocket::CloseConnectionFrom(const SocketEndpoint& peer)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto& [handle, endpoint] : m_peers)
+    {
+        if (endpoint.address == peer.address && endpoint.port == peer.port)
+        {
+            CloseConnectionLocked(handle, true);
+            return true;
+        }
+    }
+    return false;
 }
 
 uint16_t TCPSocket::NextPort() const
@@ -302,7 +329,7 @@ void TCPSocket::CloseConnectionLocked(SocketHandle handle, bool shutdownFirst)
         printf("client TCP closesocket failed with error: %d\n", errno);
     // The system releases the descriptor whatever close reports.
     m_connections.erase(found);
-    m_peerAddresses.erase(handle);
+    m_peers.erase(handle);
 }
 
 void TCPSocket::Close()
@@ -323,7 +350,7 @@ void TCPSocket::Close()
             printf("client TCP closesocket failed with error: %d\n", errno);
     }
     m_connections.clear();
-    m_peerAddresses.clear();
+    m_peers.clear();
 }
 
 std::vector<SocketHandle> TCPSocket::GetConnections() const

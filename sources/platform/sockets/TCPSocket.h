@@ -40,6 +40,9 @@ public:
     // an accepted connection is kept; one refused is closed at once.
     using AcceptFilter = std::function<bool(uint32_t address)>;
     void SetAcceptFilter(AcceptFilter filter);
+    // At most this many accepted connections are kept; one beyond them is closed
+    // at once. 0 for no limit.
+    void SetMaxConnections(size_t count);
     // Accepts one waiting connection, if any, without waiting.
     void AcceptPending();
     // Connects to address:port. 0 on success, -1 on every failure: a refused
@@ -54,12 +57,16 @@ public:
     // Sends what the system takes now: the count, or negative (see Receive).
     int Send(SocketHandle handle, const char* data, size_t length);
     void CloseConnection(SocketHandle handle, bool shutdownFirst);
+    // Closes the accepted connection from that peer; false when there is none.
+    bool CloseConnectionFrom(const SocketEndpoint& peer);
     // Shuts the own socket down and closes every accepted connection.
     void Close() override;
 
     std::vector<SocketHandle> GetConnections() const;
     // The IPv4 address an accepted connection came from; 0 when unknown.
     uint32_t GetPeerAddress(SocketHandle handle) const;
+    // The address and port an accepted connection came from; zeros when unknown.
+    SocketEndpoint GetPeer(SocketHandle handle) const;
     // The own socket: the connection of a connecting side.
     SocketHandle GetHandle() const;
     uint16_t GetLocalPort() const override;
@@ -80,7 +87,8 @@ private:
     // The own socket was shut down or failed to connect: Connect needs a fresh one.
     bool m_spent = false;
     std::vector<SocketHandle> m_connections;
-    std::map<SocketHandle, uint32_t> m_peerAddresses;
+    std::map<SocketHandle, SocketEndpoint> m_peers;
     AcceptFilter m_acceptFilter;
+    size_t m_maxConnections = 0;
     mutable std::mutex m_lock;
 };

@@ -51,8 +51,12 @@ std::vector<std::string> PresentationManager::CheckProjects(const std::string& f
     });
     if (entry == entries.end())
         return missing;
-    // Found through the resource search folders, which the host can extend.
-    const PresentationFile presentation = ReadPresentationFile(boost::filesystem::path(*entry).filename());
+    // The index names files inside the library folder, never elsewhere.
+    const std::string name = boost::filesystem::path(*entry).filename().string();
+    if (!IsPresentationFileName(name))
+        return missing;
+    const PresentationFile presentation =
+        ReadPresentationFile(PresentationLibraryPathOf(name), TQ::Location::ProgramData);
     for (const PresentationFile::NarrationProject& project : presentation.projects)
         if (m_host.GetLibraryProjectName(project.hash).empty())
             missing.push_back(project.name);

@@ -35,16 +35,21 @@
 #include "projects/voxelproject/RayCasterSlot.h"
 #include "projects/voxelproject/VoxelProjectAnalysisHost.h"
 #include "projects/voxelproject/VoxelProjectRoiView.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
+#include "platform/files/FileOperations.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "voicecommands/VoiceCommandManager.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <json/writer.h>
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
 
 namespace
@@ -55,7 +60,7 @@ const char* DescribeOpenFailure(ProjectIO::ProjectStatus status)
     switch (status)
     {
     case ProjectIO::PS_CONVERSION_WAS_INTERRUPTED:
-        return "the file ends before its index (its conversion was interrupted, or the file was cut short)";
+        return "its conversion did not finish (it was interrupted, or the file was cut short)";
     case ProjectIO::PS_PROJECTFILE_WAS_CREATED_BY_NEWER_VERSION_OF_ZOVISTA:
         return "the file was made by a newer version";
     default: return "the file is damaged or is not a project file";
@@ -245,6 +250,17 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         status != ProjectIO::PS_CONVERTING)
     {
         m_openError = std::string(DescribeOpenFailure(status)) + " (status " + std::to_string(int(status)) + ")";
+        // A block file that cannot be opened for writing is not damaged: say what it is.
+        const boost::filesystem::path blockFile = project.IsEmpty() ? boost::filesystem::path()
+                                                                    : project.GetPathToZvgFile();
+        boost::system::error_code fsError;
+        if (status == ProjectIO::PS_INVALID && !blockFile.empty() && boost::filesystem::is_regular_file(blockFile, fsError))
+        {
+            const std::string why = TQ::Platform::WhyNotWritable(blockFile);
+            if (!why.empty())
+                m_openError = "its block file " + blockFile.string() + " cannot be opened for writing (" + why +
+                              "): the project is read-only, and the engine writes into the projects it opens";
+        }
         LogMessage(2, "The project \"%s\" could not be opened: %s", m_path.string().c_str(), m_openError.c_str());
         return false;
     }
@@ -419,7 +435,8 @@ void VoxelProject::Update(float seconds)
     m_playback.AdvanceClock(seconds);
     const bool capturing = m_host && m_host->IsKeyFrameCapturing();
     m_octree.SetUseFakeHeadPosition(capturing);
-    m_octree.SetUseHeadClipping(!capturing);
+    // The volume is not cut open at the viewer's head for a video or the screen saver's fly-through.
+    m_octree.SetUseHeadClipping(!capturing && !(m_host && m_host->IsScreenSaverOn()));
     FollowSharedState();
     m_octree.Update();
     if (m_autoCountTasks)
@@ -475,12 +492,21 @@ void VoxelProject::ShowAnalysisFigures()
     }
 }
 
+bool VoxelProject::ShouldCutMeshes()
+{
+    const StateSync::WorldState* shared = m_host ? m_host->GetWorldState() : nullptr;
+    if (shared && (m_host->IsMultiplayerConnected() || m_host->IsNarrationPlaying()))
+        return shared->GetGlobalBytes()[offsetof(StateSync::GlobalState, cutMeshes)] != 0;
+    return ConfigManager::GetBoolVariable("cutMesh");
+}
+
 void VoxelProject::UpdateMeshSet(float seconds)
 {
     const std::shared_ptr<::MeshSet> set = GetMeshSet();
     if (!set)
         return;
-    // The surfaces are clipped by the volume's cut planes.
+    // The surfaces are clipped by the volume's cut planes when the "cutMesh" switch is
+    // on; in a session or a narration the presenter's shared choice decides instead.
     const auto planes = m_octree.GetCutPlaneList();
     int used = 0;
     for (size_t i = 0; i < planes.size() && i < size_t(::MeshSet::kCutPlaneSlots); ++i)
@@ -489,7 +515,7 @@ void VoxelProject::UpdateMeshSet(float seconds)
         if (planes[i] != glm::vec4(0.0f))
             used = int(i) + 1;
     }
-    set->SetCutPlaneCount(used);
+    set->SetCutPlaneCount(ShouldCutMeshes() ? used : 0);
     const glm::vec3 head =
         GetTransformation()->TransformPointToLocal(m_host ? m_host->GetHeadPosition() : glm::vec3(0.0f));
     if (GeometryRenderer* front = GetGrFront())
@@ -607,8 +633,12 @@ glm::mat4 VoxelProject::GetEffectiveColorMatrix() const
 
 void VoxelProject::ApplyColorMatrix()
 {
-    if (m_dvr)
-        m_dvr->SetColorMatrix(GetEffectiveColorMatrix());
+    if (!m_dvr)
+        return;
+    m_dvr->SetColorMatrix(GetEffectiveColorMatrix());
+    // A volume of one channel shows in that channel's colour, also without the
+    // channel colours option, which such a volume does not offer.
+    m_dvr->SetPlainColour(GetChannelCount() == 1 ? glm::vec3(m_colorMatrix[0]) : glm::vec3(1.0f));
 }
 
 void VoxelProject::SetColorForChannel(int channel, const glm::vec3& rgb)

@@ -299,6 +299,9 @@ private:
     void UpdateLiveAcquisition();
     // The mesh set's cut planes follow the volume's, then its per-frame update.
     void UpdateMeshSet(float seconds);
+    // Whether the surfaces take the cut planes: the "cutMesh" switch, or while joined
+    // to a session or playing a narration, the shared state's choice.
+    bool ShouldCutMeshes();
     void OnFoveatedToggle() { SetFoveated(!GetIsFoveatedEnabled()); }
     // The desktop keys: M switches foveated rendering, F5 the current project.
     void BindDesktopKeys();

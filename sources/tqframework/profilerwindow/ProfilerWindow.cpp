@@ -12,6 +12,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,12 @@
 namespace
 {
 std::atomic<int> s_liveWindows{0};
+
+constexpr int kPreferredWidth = 1800;
+constexpr int kPreferredHeight = 950;
+// Share of the screen's work area the window may take at most, leaving room for
+// the window manager's frame and the task bar.
+constexpr float kLargestShare = 0.9f;
 
 // Computed once per process, kept for the GUI library, which holds on to the name.
 const std::string& SettingsPath()
@@ -47,8 +54,31 @@ ProfilerWindow& ProfilerWindow::Instance()
 void ProfilerWindow::Open()
 {
     Close();
+    const Frame frame = FrameOnScreen();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_thread = std::make_shared<std::thread>([this] { Run(); });
+    m_thread = std::make_shared<std::thread>([this, frame] { Run(frame); });
+}
+
+// The preferred size where the primary screen has room for it, else shrunk to fit,
+// centred in the screen's work area.
+ProfilerWindow::Frame ProfilerWindow::FrameOnScreen()
+{
+    Frame frame;
+    frame.width = kPreferredWidth;
+    frame.height = kPreferredHeight;
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor)
+        return frame;
+    int x = 0, y = 0, width = 0, height = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+    if (width <= 0 || height <= 0)
+        return frame;
+    frame.width = std::min(kPreferredWidth, std::max(1, int(float(width) * kLargestShare)));
+    frame.height = std::min(kPreferredHeight, std::max(1, int(float(height) * kLargestShare)));
+    frame.x = x + (width - frame.width) / 2;
+    frame.y = y + (height - frame.height) / 2;
+    frame.placed = true;
+    return frame;
 }
 
 void ProfilerWindow::Close()
@@ -79,6 +109,12 @@ bool ProfilerWindow::IsOpen() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_window != nullptr;
+}
+
+GLFWwindow* ProfilerWindow::GetWindow() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_window;
 }
 
 int ProfilerWindow::LiveWindows()
@@ -132,6 +168,14 @@ void ProfilerWindow::OnScroll(GLFWwindow* window, double x, double y)
 
 void ProfilerWindow::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods)
 {
+    // The key that opens the window closes it where it has the focus; its thread ends
+    // the window and is joined by the next Open or Close.
+    constexpr int kModifiers = GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER;
+    if (key == GLFW_KEY_P && action == GLFW_PRESS && (mods & kModifiers) == GLFW_MOD_ALT)
+    {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        return;
+    }
     static_cast<ProfilerWindow*>(glfwGetWindowUserPointer(window))
         ->Queue({InputEvent::Key, key, scancode, action, mods, 0.0, 0.0});
 }
@@ -142,11 +186,11 @@ void ProfilerWindow::OnChar(GLFWwindow* window, unsigned int codepoint)
         ->Queue({InputEvent::Char, static_cast<int>(codepoint), 0, 0, 0, 0.0, 0.0});
 }
 
-void ProfilerWindow::Run()
+void ProfilerWindow::Run(Frame frame)
 {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-    GLFWwindow* window = glfwCreateWindow(1800, 950, "Zovista profiler", nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(frame.width, frame.height, "Zovista profiler", nullptr, nullptr);
     if (!window)
     {
         // No window library or no usable driver: nothing to draw on.
@@ -154,6 +198,8 @@ void ProfilerWindow::Run()
         return;
     }
     ++s_liveWindows;
+    if (frame.placed)
+        glfwSetWindowPos(window, frame.x, frame.y);
     glfwMakeContextCurrent(window);
     std::printf("OpenGL %s GLSL: %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));

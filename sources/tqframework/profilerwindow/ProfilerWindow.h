@@ -26,6 +26,8 @@ public:
     void Close();
 
     bool IsOpen() const;
+    // The open window, or null.
+    GLFWwindow* GetWindow() const;
     // Windows created and not yet destroyed; at most one.
     static int LiveWindows();
 
@@ -47,8 +49,21 @@ private:
         double y = 0.0;
     };
 
+    // Where the window opens: its size and, where the screen is known, its place.
+    struct Frame
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool placed = false;
+    };
+
     ProfilerWindow() = default;
-    void Run();
+    // The window's frame on the primary screen; asked on the frame thread, where the
+    // window library answers questions about screens.
+    static Frame FrameOnScreen();
+    void Run(Frame frame);
     void Queue(const InputEvent& event);
     void DeliverQueuedEvents(GLFWwindow* window);
 

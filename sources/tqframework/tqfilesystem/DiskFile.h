@@ -11,6 +11,8 @@ class DiskFile : public IFile
 {
 public:
     DiskFile(const boost::filesystem::path& path, MODE mode);
+    // Takes over a stream that is already open; it is closed with the file.
+    explicit DiskFile(std::FILE* adopted) : m_file(adopted) {}
     ~DiskFile() override;
 
     DiskFile(const DiskFile&) = delete;

@@ -211,6 +211,14 @@ FileHandle FileSystem::OpenFile(const fs::path& path, IFile::MODE mode, Location
     return FileHandle();
 }
 
+FileHandle FileSystem::CreateFileBeside(const fs::path& target, fs::path& created)
+{
+    std::FILE* file = Platform::CreateUniqueFileBeside(target, created);
+    if (!file)
+        return FileHandle();
+    return FileHandle(std::make_shared<DiskFile>(file), created);
+}
+
 FileHandle FileSystem::OpenFileAuto(const fs::path& path, IFile::MODE mode)
 {
     FileHandle handle = OpenFile(path, mode, Location::Resources);

@@ -55,6 +55,11 @@ public:
     static FileHandle OpenFileAuto(const boost::filesystem::path& path, IFile::MODE mode = IFile::FILE_READ);
 
     // Empty when nothing was found (Resources, WorkingDir).
+    // A new file beside target, under a unique name that begins with the target's,
+    // open for writing: created exclusively, so never an existing file or a link
+    // someone placed there. Meant to be written and then renamed over the target.
+    // An invalid handle, with created empty, when it cannot be made.
+    static FileHandle CreateFileBeside(const boost::filesystem::path& target, boost::filesystem::path& created);
     static boost::filesystem::path GetAbsolutePath(const boost::filesystem::path& path, Location::Type location);
     static bool IsFile(const boost::filesystem::path& path, Location::Type location = Location::Resources);
     static bool IsDirectory(const boost::filesystem::path& path, Location::Type location = Location::Resources);

@@ -7,6 +7,7 @@ GUIElement* GUIDraggable::Clone() const
     auto* copy = new GUIDraggable();
     CopyWidgetTo(*copy);
     copy->m_dragging = m_dragging;
+    copy->m_dragPointer = m_dragPointer;
     copy->m_position = m_position;
     copy->m_lastPointer = m_lastPointer;
     return copy;
@@ -25,7 +26,8 @@ void GUIDraggable::OnPointerMove(const GUIPointerMoveEvent& event)
         m_lastPointer = glm::vec2(event.x, event.y);
     const bool overHandle = std::fabs(m_position.x - event.x) < m_halfSize.x &&
                             std::fabs(m_position.y - event.y) < m_halfSize.y && IsPointInClip(event.x, event.y);
-    if (m_active && overHandle)
+    const bool holding = m_dragging && m_dragPointer == p;
+    if (m_active && (overHandle || holding))
     {
         m_hovered[p] = true;
         if (m_dragging)
@@ -47,6 +49,7 @@ void GUIDraggable::OnPointerButton(const GUIPointerButtonEvent& event)
     {
         m_pressed = true;
         m_dragging = true;
+        m_dragPointer = p;
         event.consumed = true;
         return;
     }
@@ -54,4 +57,5 @@ void GUIDraggable::OnPointerButton(const GUIPointerButtonEvent& event)
         Send(MakeAction(p));
     m_pressed = false;
     m_dragging = false;
+    m_dragPointer = -1;
 }

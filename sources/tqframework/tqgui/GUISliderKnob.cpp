@@ -64,10 +64,13 @@ float Scrub(ScrubState& state, const GUIPointerDrag& drag, int p, GUIElement* kn
                         ? std::max(std::fabs(drag.GetOffsetY(p) * (0.5f / sliderHalfHeight)) - 0.5f, 0.0f)
                         : 0.0f;
     const float f = std::min(s * 0.0625f, 0.9f);
+    // Within the slider's band the knob stands under the pointer: a knob one move
+    // ahead would run away from a mouse that moves in large steps and fall back on
+    // the release.
     if (s > 0.0f)
         state.scrubX[p] += (1.0f - f) * dx;
     else
-        state.scrubX[p] = pointerX + dx;
+        state.scrubX[p] = pointerX;
     if (knob)
         knob->SetLayoutAnchor(LayoutAnchor::ConstAspect, LayoutAnchor::Pt, 1.0f - f);
     state.scrubX[p] = Clamp(state.scrubX[p], h, sliderWidth - h);

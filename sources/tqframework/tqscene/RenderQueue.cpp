@@ -184,6 +184,10 @@ void RenderQueue::DrawSkybox(const TQ::Camera& camera, int32_t number)
     view[3] = glm::vec4(glm::vec3(view[3]) * 0.025f, view[3].w);
     const glm::mat4 viewProjection = camera.GetProjection() * view;
 
+    // The cube is seen from inside: with back faces culled, half of the sky would be
+    // missing.
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     m_skyboxProgram->Use();
     m_skyboxTexture->Bind(0);
@@ -195,5 +199,7 @@ void RenderQueue::DrawSkybox(const TQ::Camera& camera, int32_t number)
         glUniform1f(brightness.location, ConfigManager::GetFloatVariable("skyboxBrightness"));
     glDrawArrays(GL_TRIANGLES, 0, 36);
     glDepthMask(GL_TRUE);
+    if (culling)
+        glEnable(GL_CULL_FACE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

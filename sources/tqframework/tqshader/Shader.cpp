@@ -81,6 +81,7 @@ void Shader::Link(uint32_t program)
 void Shader::BuildProgram(const std::string& label, const std::vector<uint32_t>& stages, bool withAttributes)
 {
     (void)label;
+    m_built = true;
     const GLuint program = glCreateProgram();
     for (uint32_t stage : stages)
         if (stage != 0)

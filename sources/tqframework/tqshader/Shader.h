@@ -64,6 +64,8 @@ public:
 
     UniformInfo GetUniform(const std::string& name) const;
     uint32_t GetProgramID() const { return m_program; }
+    // True once Build or BuildCompute ran, whether or not the program linked.
+    bool WasBuilt() const { return m_built; }
     // Iteration over the uniforms in name order; NextUniform returns null at the end.
     void FirstUniform();
     const UniformInfo* NextUniform(std::string& name);
@@ -81,6 +83,7 @@ private:
     void BuildProgram(const std::string& label, const std::vector<uint32_t>& stages, bool withAttributes);
 
     uint32_t m_program = kNoProgram;
+    bool m_built = false;
     std::vector<UniformInfo> m_uniforms;
     std::map<std::string, size_t> m_uniformIndex;
     std::map<std::string, size_t>::const_iterator m_cursor = m_uniformIndex.end();

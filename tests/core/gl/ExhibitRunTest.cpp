@@ -3,12 +3,15 @@
 #include "configsettings/ConfigManager.h"
 #include "core/CoreKeyFrameHost.h"
 #include "core/CoreMainMenuHost.h"
+#include "core/CoreProjectHost.h"
 #include "core/CoreProjectViewHost.h"
 #include "core/gl/LibraryProjects.h"
 #include "inworld/ScreenSaver.h"
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuStateMachine.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/BaseProject.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
@@ -109,6 +112,12 @@ TEST_F(ExhibitRunTest, AnIdleHeadsetCyclesThroughTheExhibitsUntilItMoves)
     }
     // The library keeps its entries in name order.
     EXPECT_EQ(shown, (std::vector<std::string>{"brain", "heart", "lung", "brain"}));
+    // The exhibit is not clipped at the viewer's head while the screen saver flies.
+    VoxelProject* exhibit = core.GetCurrentProject();
+    ASSERT_NE(exhibit, nullptr);
+    EXPECT_TRUE(core.GetProjectHost()->IsScreenSaverOn());
+    exhibit->Update(0.25f);
+    EXPECT_FALSE(exhibit->GetOctree().GetUseHeadClipping());
 
     // Someone picks the headset up.
     m_headset->headPosition += glm::vec3(0.0f, 0.06f, 0.0f);
@@ -117,6 +126,9 @@ TEST_F(ExhibitRunTest, AnIdleHeadsetCyclesThroughTheExhibitsUntilItMoves)
     EXPECT_FALSE(keyFrames.IsScreenSaverOn());
     EXPECT_TRUE(view.MayResetCamera());
     EXPECT_FALSE(core.GetKeyFrameManager()->GetPlayIntroSequence());
+    EXPECT_FALSE(core.GetProjectHost()->IsScreenSaverOn());
+    exhibit->Update(0.25f);
+    EXPECT_TRUE(exhibit->GetOctree().GetUseHeadClipping());
     Run(core, 40.0f);
     EXPECT_EQ(Current(core), "brain");
 

@@ -9,20 +9,30 @@
 //   fault_writer kill|full library <n>            adds n entries to the volume library
 //   fault_writer kill|full annotations <folder>   copies the "notes" set of "live" 3 times
 //   fault_writer kill|full narration talk         saves narration/talk.zvn again, larger
+//   fault_writer kill|full gallery <block file> <relay address>
+//                                                  packs the project and publishes it through the
+//                                                  sample-data relay; prints the form address
+//   fault_writer kill|full usage <backend address> starts a usage reporter, which delivers nothing
+//                                                  and adds its session to the usage log
 //
 // Log lines go to the standard error, which the test reads through a pipe.
 
+#include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
+#include "gallery/GalleryRelay.h"
 #include "faults/writer/FaultPattern.h"
 #include "narration/NarrationFileSaving.h"
 #include "narration/NarrationFileSerialisation.h"
+#include "online/Service.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/tqfilesystem/MemoryFile.h"
+#include "usagereporter/UsageReporter.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -118,6 +128,37 @@ int SaveNarration(const std::string& name)
     }
     return 0;
 }
+
+// Publishes the project of the block file through the relay at the address, as the
+// host's upload does. 0 when the form names a stored file, 3 when it names the failure.
+int PublishProject(const std::string& blockFile, const std::string& relayAddress)
+{
+    ConfigManager::SetStringVariable(GalleryRelay::kServiceAddressSetting, "https://gallery.example");
+    ConfigManager::SetStringVariable(GalleryRelay::kRelayAddressSetting, relayAddress);
+    WebUtils::Service::GetInstance().Init(2);
+    GalleryRelay relay;
+    const std::string form = relay.HandleUpload("projects", "Brain", "", false, true, blockFile, "");
+    WebUtils::Service::GetInstance().Shutdown();
+    std::printf("form: %s\n", form.c_str());
+    const std::string failed = GalleryRelay::BuildFormAddress(GalleryRelay::kUploadFailedText, "project",
+                                                              "noThumbnail", "", "Brain");
+    return form == failed ? 3 : 0;
+}
+
+// Starts the usage reporter as the application does, with a backend that takes nothing,
+// and waits until it has written its session.
+int ReportUsage(const std::string& backendAddress)
+{
+    ConfigManager::SetStringVariable(UsageReporter::kLogKeySetting, "Qa7Zk2Lm");
+    ConfigManager::SetStringVariable("serverAppAddress", backendAddress);
+    WebUtils::Service::GetInstance().Init(1);
+    {
+        UsageReporter reporter("1234", "fault");
+        TaskManager::GetInstance().WaitUntilIdle();
+    }
+    WebUtils::Service::GetInstance().Shutdown();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,5 +185,9 @@ int main(int argc, char** argv)
         return CopyAnnotations(target);
     if (mode == "narration")
         return SaveNarration(target);
+    if (mode == "usage")
+        return ReportUsage(target);
+    if (mode == "gallery" && argc > 4)
+        return PublishProject(target, argv[4]);
     return 64;
 }

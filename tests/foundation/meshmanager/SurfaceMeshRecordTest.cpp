@@ -211,8 +211,9 @@ TEST(SurfaceMeshSave, ATranslationMovesPositionsAndBoxAndKeepsNormals)
     }
     EXPECT_EQ(f.Mesh("made").boxMin, glm::vec3(1, 2, 3));
     EXPECT_EQ(f.Mesh("made").boxMax, glm::vec3(3, 4, 3));
-    // The mesh keeps its own box and transform.
-    EXPECT_EQ(mesh->GetBoundingBox().first, glm::vec3(0));
+    // The box in memory follows the moved vertices; the mesh's own transform stays.
+    EXPECT_EQ(mesh->GetBoundingBox().first, glm::vec3(1, 2, 3));
+    EXPECT_EQ(mesh->GetBoundingBox().second, glm::vec3(3, 4, 3));
     EXPECT_EQ(mesh->GetTransform(), glm::mat4(1.0f));
 }
 

@@ -314,7 +314,10 @@ TEST_F(TIFFReaderTest, UnreadableStripsOfAHugeClaimedPlaneEndPromptlyAsOneError)
     "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x00"
     "\x00\x24\x00\x0e\x03\x00\x00\x00\x02\x01\x01\x04\x03";
     const std::string path = (m_dir / "claims.tif").string();
-    std::ofstream(path, std::ios::binary).write(kBytes, sizeof(kBytes) - 1);
+    // Its one page names no page after it (a page chain that breaks is refused on opening).
+    std::string bytes(kBytes, sizeof(kBytes) - 1);
+    bytes.replace(8 + 2 + 14 * 12, 4, 4, '\0');
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     TIFFReader reader;
     reader.OpenFile(path);
     ASSERT_EQ(reader.GetSize(), glm::ivec3(8, 3866807, 1));
@@ -361,7 +364,10 @@ TEST_F(TIFFReaderTest, AStripLargerThanAnyPlaneIsRefusedBeforeItIsAllocated)
         "\x45\x3e\x09\x09\x09\x09\x00\x09\x09\x09\x3c\x2f\x49\x6d\x61\x67\x65\x3e\x3c\x2f\x4f\x4d\x45\x3e"
         "\x09\x09\x09\x09\x00\x09\x09\x09\x09\x09\x09\x09\x09\x09\x09\x09";
     const std::string path = (m_dir / "strip.tif").string();
-    std::ofstream(path, std::ios::binary).write(kBytes, sizeof(kBytes) - 1);
+    // Its one page names no page after it (a page chain that breaks is refused on opening).
+    std::string bytes(kBytes, sizeof(kBytes) - 1);
+    bytes.replace(8 + 2 + 14 * 12, 4, 4, '\0');
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     TIFFReader reader;
     reader.OpenFile(path);
     ASSERT_EQ(reader.GetSize().x, 917504);

@@ -142,6 +142,9 @@ protected:
         if (!display)
             return found;
         const long self = static_cast<long>(getpid());
+        // Another program's window can close between the listing and the questions
+        // about it; Xlib's own handler would end this process for that.
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
@@ -159,6 +162,8 @@ protected:
             }
         if (children)
             XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
         XCloseDisplay(display);
         return found;
     }

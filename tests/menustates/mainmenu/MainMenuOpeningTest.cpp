@@ -369,6 +369,9 @@ TEST_F(MainMenuOpeningTest, TwoProjectSlotsFillInTurnAndTradePlaces)
     EXPECT_EQ(number("P"), "hidden");
     EXPECT_EQ(number("R"), "1");
     EXPECT_EQ(number("Q"), "2");
+    // The slot buttons name the projects they hold.
+    EXPECT_EQ(dynamic_cast<GUILabel*>(document->FindChild("FirstProjectLabel"))->GetText(), "R");
+    EXPECT_EQ(dynamic_cast<GUILabel*>(document->FindChild("SecondProjectLabel"))->GetText(), "Q");
     EXPECT_EQ(texture("FirstProjectIcon"), texture("R", "thumbnail"));
     EXPECT_EQ(document->FindChild("P")->FindChild("thumbnailContainer")->GetProxy().GetColor(),
               Linear("TransparentGray"));

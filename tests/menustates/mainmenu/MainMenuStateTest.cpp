@@ -437,7 +437,9 @@ TEST_F(MainMenuStateTest, AlphabetBarHasTwentyEightKeysInTwoColumns)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(dynamic_cast<GUIWidget*>(b)->GetArgument(), "B");
     EXPECT_FLOAT_EQ(Anchor(top, LayoutAnchor::Top), 69.0f / 49.0f);
-    EXPECT_FLOAT_EQ(Anchor(b, LayoutAnchor::Left), 6.0f);
+    // The two columns stand half the bar apart, so that their letters do not overlap.
+    EXPECT_FLOAT_EQ(Anchor(b, LayoutAnchor::Left), 55.0f);
+    EXPECT_FLOAT_EQ(Anchor(Find(*state, "A"), LayoutAnchor::Left), 5.0f);
     EXPECT_NEAR(Anchor(b, LayoutAnchor::Top), (350.0f + 69.0f) / 49.0f, 1e-5f);
 }
 

@@ -169,6 +169,23 @@ TEST_F(TransferFunctionMenuStateTest, RemoveModeDeletesOnReleaseAndTurnsItselfOf
     EXPECT_FALSE(state->IsRemoveMode());
 }
 
+// The histogram reports a click by its release alone: a click away from every point
+// adds one there; the release that ends a drag adds none.
+TEST_F(TransferFunctionMenuStateTest, AClickAwayFromThePointsAddsOne)
+{
+    m_function.SetPoints({}, {});
+    TransferFunctionMenuState* state = Open();
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.3f, 0.6f), false);
+    ASSERT_EQ(m_function.GetAlphaPoints().size(), 1u);
+    EXPECT_NEAR(m_function.GetAlphaPoints()[0].first, 0.3f, 1e-4f);
+    EXPECT_NEAR(m_function.GetAlphaPoints()[0].second, 0.6f, 1e-4f);
+
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.7f, 0.2f), true);
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.75f, 0.2f), true);
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.75f, 0.2f), false);
+    EXPECT_EQ(m_function.GetAlphaPoints().size(), 2u) << "the drag's press added one; its release none";
+}
+
 TEST_F(TransferFunctionMenuStateTest, TheEarlierOfTwoEquallyNearPointsIsMoved)
 {
     m_function.SetPoints({}, {{0.46f, 0.5f}, {0.54f, 0.5f}});
@@ -424,21 +441,29 @@ TEST_F(TransferFunctionMenuStateTest, ColourBarDragsMoveThePointAndShareEverySte
     EXPECT_FLOAT_EQ(m_function.GetColorPoints()[1].first, 0.7f);
 }
 
+// No bins, or the all-zero bins that a volume's analysis holds before its first
+// histogram: the menu asks for one and shows it when it arrives.
 TEST_F(TransferFunctionMenuStateTest, AMissingHistogramIsAskedForAndShownWhenItArrives)
 {
-    m_project.histogram.clear();
-    m_host.clientState = 2;
-    TransferFunctionMenuState* state = Open();
-    EXPECT_EQ(m_project.histogramRequests, 1);
-    m_host.sentAlphaPoints.clear();
-    state->Update(0.016f);
-    EXPECT_TRUE(m_host.sentAlphaPoints.empty());
-    m_project.histogram.assign(256, glm::vec4(0.5f));
-    state->Update(0.016f);
-    EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
-    state->Update(0.016f);
-    EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
-    EXPECT_EQ(m_project.histogramRequests, 1);
+    for (const size_t bins : {size_t(0), size_t(256)})
+    {
+        SCOPED_TRACE(bins);
+        m_machine.ClearStates();
+        m_project.histogramRequests = 0;
+        m_project.histogram.assign(bins, glm::vec4(0.0f));
+        m_host.clientState = 2;
+        TransferFunctionMenuState* state = Open();
+        EXPECT_EQ(m_project.histogramRequests, 1);
+        m_host.sentAlphaPoints.clear();
+        state->Update(0.016f);
+        EXPECT_TRUE(m_host.sentAlphaPoints.empty());
+        m_project.histogram.assign(256, glm::vec4(0.5f));
+        state->Update(0.016f);
+        EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
+        state->Update(0.016f);
+        EXPECT_EQ(m_host.sentAlphaPoints.size(), 1u);
+        EXPECT_EQ(m_project.histogramRequests, 1);
+    }
 
     // Without a project the menu shows nothing.
     m_machine.ClearStates();

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -192,4 +194,68 @@ TEST(TransferManagerTest, AbortAndCancelStopRunningTransfers)
     download->Cancel();
     EXPECT_EQ(transfers.WaitForEnd(download), TransferStatus::Cancelled);
     EXPECT_FALSE(boost::filesystem::exists(target));
+}
+
+TEST(TransferManagerTest, ADownloadThatDoesNotFinishLeavesTheOldFileByteForByte)
+{
+    Transfers transfers;
+    const std::string newer = CloudPattern(3 << 20);
+    const std::string older = CloudPattern(5000).substr(7) + "the user's copy";
+    transfers.store.PutObject(CloudFixture::kBucket, "u/down.bin", newer);
+    const boost::filesystem::path target = transfers.dir / "down.bin";
+
+    // Each way a transfer can end early, first and on its retry.
+    struct Case
+    {
+        const char* what;
+        std::function<std::optional<ZvTest::HttpReply>(const ZvTest::HttpExchange&)> answer;
+    };
+    const Case cases[] = {
+        {"cut halfway",
+         [&newer](const ZvTest::HttpExchange&) {
+             ZvTest::HttpReply reply;
+             reply.body = newer;
+             reply.contentType = "application/octet-stream";
+             reply.cutAfter = newer.size() / 2;
+             return std::optional<ZvTest::HttpReply>(reply);
+         }},
+        {"cut after one byte",
+         [&newer](const ZvTest::HttpExchange&) {
+             ZvTest::HttpReply reply;
+             reply.body = newer;
+             reply.cutAfter = 1;
+             return std::optional<ZvTest::HttpReply>(reply);
+         }},
+        {"refused",
+         [](const ZvTest::HttpExchange&) {
+             return std::optional<ZvTest::HttpReply>(
+                 ZvTest::LoopbackObjectStore::ErrorReply(500, "InternalError", "try later"));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteCloudFile(target, older);
+        transfers.store.SetIntercept([&c](const ZvTest::HttpExchange& exchange) -> std::optional<ZvTest::HttpReply> {
+            if (exchange.method != "GET")
+                return std::nullopt;
+            return c.answer(exchange);
+        });
+        auto handle = transfers.manager->DownloadFile(CloudFixture::kBucket, "u/down.bin", target.string());
+        ASSERT_EQ(transfers.WaitForEnd(handle), TransferStatus::Failed);
+        handle = transfers.manager->RetryDownload(handle);
+        ASSERT_EQ(transfers.WaitForEnd(handle), TransferStatus::Failed);
+        EXPECT_TRUE(ReadCloudFile(target) == older);
+        // Nothing of the unfinished transfers stays beside it.
+        std::vector<std::string> names;
+        for (const auto& entry : boost::filesystem::directory_iterator(transfers.dir.Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"down.bin"});
+    }
+
+    // A download that arrives whole replaces the file.
+    transfers.store.SetIntercept({});
+    const auto whole = transfers.manager->DownloadFile(CloudFixture::kBucket, "u/down.bin", target.string());
+    ASSERT_EQ(transfers.WaitForEnd(whole), TransferStatus::Completed);
+    EXPECT_TRUE(ReadCloudFile(target) == newer);
 }

@@ -98,6 +98,64 @@ TEST(LinkSocketTest, LinkCommandDeliversToTheRunningListenerInAnOwnerOnlySocket)
     EXPECT_EQ(listener.Texts(), (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
 }
 
+// The desktop hands over links one after another, each by a process that connects,
+// sends and goes: every one reaches the engine, once and in order.
+TEST(LinkSocketTest, LinksHandedOverOneAfterAnotherAreEachTakenOnce)
+{
+    ZvTest::ChannelFolder folder;
+    PolledListener listener;
+    std::vector<std::string> links;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20; ++i)
+    {
+        links.push_back("zovista::" + std::to_string(i));
+        EXPECT_EQ(RunLink({links.back()}), 0) << i;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The last text is taken before the poll that read it hands it on.
+    const auto start = std::chrono::steady_clock::now();
+    while (listener.Texts().size() < links.size() && std::chrono::steady_clock::now() - start < 5s)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(listener.Texts(), links);
+}
+
+// An engine busy with a long frame answers late; the sender, hearing nothing, sends
+// again, and the engine still takes the link once.
+TEST(LinkSocketTest, ALinkSentAgainWhileTheEngineWasBusyIsTakenOnce)
+{
+    ZvTest::ChannelFolder folder;
+    TQ::Platform::LinkListener listener;
+    std::string error;
+    ASSERT_TRUE(listener.Start(std::string(), error)) << error;
+    const std::string link = "zovista::gallery::https://example.org/sample?id=7";
+    std::future<bool> sent = std::async(std::launch::async, [&link] {
+        std::string sendError;
+        return TQ::Platform::SendLink(std::string(), link, 10000, sendError);
+    });
+    // Longer than one attempt's wait, so the sender has tried again.
+    std::this_thread::sleep_for(1500ms);
+    std::vector<std::string> texts;
+    while (sent.wait_for(5ms) != std::future_status::ready)
+        for (std::string& text : listener.Poll())
+            texts.push_back(std::move(text));
+    EXPECT_TRUE(sent.get());
+    for (std::string& text : listener.Poll())
+        texts.push_back(std::move(text));
+    EXPECT_EQ(texts, std::vector<std::string>{link});
+
+    // A second sending of the same text is a new link.
+    std::future<bool> again = std::async(std::launch::async, [&link] {
+        std::string sendError;
+        return TQ::Platform::SendLink(std::string(), link, 10000, sendError);
+    });
+    texts.clear();
+    while (again.wait_for(5ms) != std::future_status::ready)
+        for (std::string& text : listener.Poll())
+            texts.push_back(std::move(text));
+    EXPECT_TRUE(again.get());
+    EXPECT_EQ(texts, std::vector<std::string>{link});
+}
+
 TEST(LinkSocketTest, LinkCommandFailsWithAMessageWhenNoEngineListens)
 {
     ZvTest::ChannelFolder folder;

@@ -264,8 +264,7 @@ TEST_F(PlayerTest, MissingProjectsAreNamedAndWarnedAbout)
 {
     PresentationFile presentation = Ordered("Brains", {N});
     presentation.projects = {{"Mouse", "h1", ""}, {"Rat", "h2", ""}, {"Fly", "h3", ""}};
-    const boost::filesystem::path path = Install("Brains", presentation);
-    TQ::FileSystem::AddResourcesSearchPath(path.parent_path().string());
+    Install("Brains", presentation);
     host.libraryProjects = {{"h2", "Rat brain"}};
 
     EXPECT_EQ(manager.CheckProjects("Brains.zvp"), (std::vector<std::string>{"Mouse", "Fly"}));

@@ -80,6 +80,18 @@ struct LoopbackHttpServer::Impl
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             response.set_header(name, value);
+        if (reply.cutAfter != 0)
+        {
+            const size_t cut = std::min(reply.cutAfter, reply.body.size());
+            response.set_content_provider(
+                reply.body.size(), reply.contentType,
+                [body = reply.body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (offset >= cut)
+                        return false;
+                    return sink.write(body.data() + offset, std::min(length, cut - offset));
+                });
+            return;
+        }
         if (reply.streamLength == 0)
         {
             response.set_content(reply.body, reply.contentType);

@@ -37,6 +37,9 @@ struct HttpReply
     size_t streamLength = 0;
     // With streamLength: send the header block, then nothing until the server stops.
     bool stallAfterHeaders = false;
+    // When set, the body is announced whole but only its first cutAfter bytes are
+    // sent before the connection closes, as when a server goes away mid-transfer.
+    size_t cutAfter = 0;
 
     // A header block that announces that many body bytes, then silence.
     static HttpReply Stalled(size_t announcedLength);

@@ -1,6 +1,7 @@
 #include "toolchain/components/decoratortool/DecoratorToolLogic.h"
 #include "toolchain/components/decoratortool/DecoratorToolMenuHandler.h"
 #include "toolchain/components/decoratortool/DecoratorToolScene.h"
+#include "toolchain/components/labeltool/LabelToolLogic.h"
 #include "toolchain/components/labeltool/LabelToolMenuHandler.h"
 
 #include "configsettings/ConfigManager.h"
@@ -24,11 +25,13 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "taskmanager/taskmanager.h"
 #include "toolchain/Tool.h"
+#include "toolchain/CoreGeometrySharing.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIRadioButton.h"
+#include "usergeometrysync/UserGeometrySync.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -36,6 +39,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -43,10 +48,17 @@ namespace
 class AnnotatedProject : public VoxelProject
 {
 public:
-    AnnotatedProject() : VoxelProject(nullptr, false)
+    explicit AnnotatedProject(IProjectHost* host = nullptr) : VoxelProject(host, false)
     {
         SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
     }
+};
+
+// The label store renders its texts with Core's label textures.
+struct FactoryHost : IProjectHost
+{
+    ILabelTextureFactory* GetLabelTextureFactory() override { return factory; }
+    ILabelTextureFactory* factory = nullptr;
 };
 
 class LabelTexts final : public ProjectMeta
@@ -90,6 +102,26 @@ protected:
         FullCoreGLTest::TearDown();
     }
 
+    // A label tool in the right hand, its toolchain sharing through the given service.
+    LabelToolLogic* HoldLabelTool(IToolchainGeometrySharing* sharing,
+                                  const std::shared_ptr<ZvTest::ScriptedController>& controller)
+    {
+        ToolchainServices services;
+        services.geometrySharing = sharing;
+        m_toolchain->SetServices(services);
+        m_tool = std::make_shared<Tool>(m_core.get(), "LabelTool");
+        m_tool->SetToolchain(m_toolchain);
+        m_tool->SetHandFlag(true);
+        controller->SetIsRightHand(true);
+        controller->SetPose(glm::vec3(0.0f, 0.0f, 0.2f), glm::mat4(1.0f));
+        m_tool->SetController(controller);
+        auto* logic = m_tool->AddComponent<LabelToolLogic>();
+        pugi::xml_document document;
+        document.load_string("<component class=\"LabelToolLogic\"/>");
+        logic->Init(document.first_child());
+        return logic;
+    }
+
     std::string PromptTitle() const
     {
         GUIElement* panel = m_core->GetMenuStateMachine()->GetViewPanel(MenuStateMachine::kPromptView);
@@ -106,6 +138,7 @@ protected:
     }
 
     ProjectIO::DBAccessor m_db;
+    FactoryHost m_labelHost;
     std::unique_ptr<Core> m_core;
     AnnotatedProject* m_project = nullptr;
     std::shared_ptr<Tool> m_tool;
@@ -157,13 +190,6 @@ TEST_F(AnnotationToolsGLTest, ClearArrowsAndBoxesEachAskAndRemoveOnlyTheirKind)
     Answer("promptOption2");
     EXPECT_TRUE(decorations.GetBoxContainer().empty());
 }
-
-// The label store renders its texts with Core's label textures.
-struct FactoryHost : IProjectHost
-{
-    ILabelTextureFactory* GetLabelTextureFactory() override { return factory; }
-    ILabelTextureFactory* factory = nullptr;
-};
 
 TEST_F(AnnotationToolsGLTest, LabelsAreRenderedOnceAndDrawnAsBillboardsSizedForTheProject)
 {
@@ -253,6 +279,90 @@ TEST_F(AnnotationToolsGLTest, ThePreviewArrowGoesToTheOtherUsersBeforeEachCommit
     EXPECT_EQ(sharing.calls.back(), std::make_pair(std::string("cylinders"), size_t(4)));
     for (size_t i = 0; i + 1 < sharing.calls.size(); ++i)
         EXPECT_EQ(sharing.calls[i], std::make_pair(std::string("lines"), size_t(2))) << i;
+}
+
+// Every cross the label tool draws reaches the other users segment by segment, just
+// before its commit: the delete cursor (and the cross on the label a release would
+// delete), the hover and drag crosses and the tip cross. The preview of the label
+// text is not shared.
+TEST_F(AnnotationToolsGLTest, TheLabelToolsCrossesGoToTheOtherUsersBeforeEachCommit)
+{
+    using TQ::VR::IController;
+    using Calls = std::vector<std::pair<std::string, size_t>>;
+    struct Case
+    {
+        const char* what;
+        bool labelAtTip;
+        bool grip;
+        bool drag;
+        // The crosses drawn, three segments each.
+        size_t crosses;
+        size_t billboards;
+    };
+    // The preview needs the label's texture, which the project renders with Core's factory.
+    m_labelHost.factory = m_core->GetLabelTextureFactory();
+    m_project = new AnnotatedProject(&m_labelHost);
+    m_core->SetProject(m_project);
+    m_project->GetLabelManager()->InjectDB(m_db);
+    LabelManager& labels = *m_project->GetLabelManager();
+    const std::vector<Case> cases = {
+        {"the grip held beside a label", true, true, false, 2, 0},
+        {"the grip held with no label near", false, true, false, 1, 0},
+        {"hovering a label", true, false, false, 2, 0},
+        {"dragging a label", true, false, true, 2, 0},
+        {"previewing the label text", false, false, false, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        labels.ClearInstances();
+        ZvTest::RecordingGeometrySharing sharing;
+        auto controller = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+        LabelToolLogic* logic = HoldLabelTool(&sharing, controller);
+        if (c.labelAtTip)
+            labels.AddInstance(0, logic->GetControllerTipInProject(controller) + glm::vec3(0.01f, 0.0f, 0.0f), 0.001f);
+        GeometryRenderer& renderer = *m_core->GetGeometryRenderer();
+        if (c.grip)
+        {
+            controller->SetButton(IController::Grip, IController::kPressed);
+            logic->ButtonPressed(controller, nullptr, IController::Grip);
+        }
+        if (c.drag)
+        {
+            renderer.Clear(false);
+            logic->Update(0.016f);
+            logic->ButtonPressed(controller, nullptr, IController::Trigger);
+            ASSERT_TRUE(logic->IsDragging());
+        }
+        renderer.Clear(false);
+        sharing.calls.clear();
+        logic->Update(0.016f);
+        EXPECT_EQ(sharing.calls, Calls(3 * c.crosses, {"lines", 2}));
+        EXPECT_EQ(renderer.GetBillboards().size(), c.billboards);
+    }
+}
+
+// Through Core's user geometry sync the delete cursor reaches the text this user
+// sends: its three segments, each tagged as lines.
+TEST_F(AnnotationToolsGLTest, TheLabelToolsDeleteCursorIsInTheUsersSharedGeometry)
+{
+    using TQ::VR::IController;
+    UserGeometrySync* sync = m_core->GetUserGeometrySync();
+    ASSERT_NE(sync, nullptr);
+    CoreGeometrySharing sharing(*m_core);
+    auto controller = std::make_shared<ZvTest::ScriptedController>("hand", 0);
+    LabelToolLogic* logic = HoldLabelTool(&sharing, controller);
+    sync->SendUserGeometry();
+
+    controller->SetButton(IController::Grip, IController::kPressed);
+    logic->ButtonPressed(controller, nullptr, IController::Grip);
+    m_core->GetGeometryRenderer()->Clear(false);
+    logic->Update(0.016f);
+    const std::string& text = sync->GetOutgoingText();
+    size_t lines = 0;
+    for (size_t at = text.find("l:"); at != std::string::npos; at = text.find("l:", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << text;
 }
 
 TEST_F(AnnotationToolsGLTest, ThePagesLoadWithTheirRadioLists)

@@ -4,12 +4,18 @@
 #include "capture/CaptureManager.h"
 #include "capture/CaptureReciever.h"
 #include "capture/CaptureRenderer.h"
+#include "cloudstorage/S3Handler.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "datalibraries/CardManager.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "inworld/ConfirmationPrompt.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "menustates/MenuStateMachine.h"
+#include "online/Service.h"
+#include "online/accounts/UserAuthenticator.h"
+#include "projectfileio/ProjectCreation.h"
+#include "projects/IProjectHost.h"
 #include "room/RoomManager.h"
 #include "statesync/WorldState.h"
 #include "support/LogCapture.h"
@@ -19,12 +25,15 @@
 #include "support/TempDir.h"
 #include "support/gl/FontResources.h"
 #include "support/gl/FullCoreGLTest.h"
+#include "support/http/LoopbackHttpServer.h"
+#include "support/http/LoopbackObjectStore.h"
 #include "taskmanager/taskmanager.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
 #include "tqframework/Texture.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -36,8 +45,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -357,5 +370,197 @@ TEST_F(CameraToolClosedCardStoreTest, APhotoOfAnOpenProjectIsNotAnnouncedAsSaved
     EXPECT_TRUE(prompt->GetIsShowing());
     m_logic->CancelPhoto();
     EXPECT_FALSE(CameraToolLogic::IsPhotoPending());
+}
+} // namespace
+
+namespace
+{
+struct CardProjectHost : IProjectHost
+{
+};
+
+// A signed-in user on an automatically bound headset photographs a converted project:
+// the photo goes with a card, and the user's cloud folder is a loopback store.
+class CameraToolCardTest : public CameraToolHeadsetTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraToolHeadsetTest::SetUp();
+        ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cube");
+        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(16), 1, 0);
+        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(16));
+        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
+        MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
+        ASSERT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
+        file.FinilizeConversion();
+        file.Close();
+        auto* project = new VoxelProject(&m_projectHost, false);
+        project->Init();
+        m_core->SetProject(project);
+        ASSERT_TRUE(project->OpenProjectFile((m_dir / "cube").string().c_str(), false, true));
+
+        m_backend.HandleOthers([](const ZvTest::HttpExchange&) {
+            ZvTest::HttpReply reply;
+            reply.contentType = "application/json";
+            reply.body = "{\"user_token\":\"tok\",\"user_token_expiration\":\"2999-01-01T00:00:00\","
+                         "\"aws_role_id\":\"arn:aws:iam:u-7\",\"aws_key_expiration\":\"2999-01-01T00:00:00\","
+                         "\"aws_key_id_dydb_s3\":\"AKS3\",\"aws_key_secret_dydb_s3\":\"secret\","
+                         "\"aws_session_token_dydb_s3\":\"session\","
+                         "\"aws_key_expiration_dydb_s3\":\"2999-01-01T00:00:00\","
+                         "\"aws_role_id_dydb_s3\":\"arn:aws:iam:u-7\"}";
+            return reply;
+        });
+        WebUtils::Service::GetInstance().Init(2);
+        ConfigManager::SetStringVariable(UserAuthenticator::kBackendAddressSetting, m_backend.Url(""));
+        ConfigManager::SetStringVariable(S3Handler::kEndpointSetting, m_store.Endpoint());
+        ConfigManager::SetStringVariable(S3Handler::kBucketSetting, "user-data");
+        ASSERT_EQ(m_core->GetUserAuthenticator()->LogIn({"j@ex.com", "pw", false}), 0);
+        m_core->GetS3Handler()->SetCredentials();
+        m_core->GetVRSelector()->SetAutoBindSteamVR(true);
+    }
+
+    void TearDown() override
+    {
+        CameraToolHeadsetTest::TearDown();
+        WebUtils::Service::GetInstance().Shutdown();
+    }
+
+    std::string MessageTitle() const
+    {
+        GUIElement* panel = m_core->GetMenuStateMachine()->GetViewPanel(MenuStateMachine::kPromptView);
+        const auto* title = panel ? dynamic_cast<const GUILabel*>(panel->FindChild("promptTitle")) : nullptr;
+        return title ? title->GetText() : std::string();
+    }
+
+    // The photos' uploads in the user's folder.
+    std::vector<std::string> PhotoUploads() const
+    {
+        std::vector<std::string> keys;
+        for (const std::string& key : m_store.Keys("user-data"))
+            if (key.rfind("u-7/cube_", 0) == 0)
+                keys.push_back(key);
+        return keys;
+    }
+
+    static void Drain()
+    {
+        TaskManager::GetInstance().WaitUntilIdle();
+        TaskManager::GetInstance().RunMainThreadJobs();
+    }
+
+    CardProjectHost m_projectHost;
+    ZvTest::LoopbackHttpServer m_backend;
+    ZvTest::LoopbackObjectStore m_store{"AKS3", "secret", "session"};
+};
+
+// "Saved to" comes once the picture file and the card are both stored, and the upload
+// follows; when either cannot be stored the user is told, nothing is announced or
+// uploaded, and the photo waits to be saved again or cancelled.
+TEST_F(CameraToolCardTest, APhotoWithACardIsAnnouncedOnlyOnceItsPictureAndItsCardAreStored)
+{
+    CardManager& cards = *m_core->GetCardManager();
+    ASSERT_TRUE(cards.IsStoreOpen());
+    ConfirmationPrompt& prompt = *m_core->GetConfirmationPrompt();
+    const std::string saved =
+        "Saved to " + TQ::FileSystem::GetAbsolutePath(boost::filesystem::path(), TQ::Location::UserPictures).string();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        bool stored;
+        // What the store's log says, naming the project.
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"stored", [] {}, true, ""},
+        {"pictures folder cannot be written",
+         [this] {
+             // A file where the folder belongs: nothing can be made below it.
+             std::ofstream((m_dir / "blocked").string()) << "in the way";
+             m_pictures.reset();
+             m_pictures.emplace("XDG_PICTURES_DIR", (m_dir / "blocked" / "pictures").string());
+         },
+         false, "of project cube was not written"},
+        {"card store cannot write",
+         [this, &cards] {
+             m_pictures.reset();
+             m_pictures.emplace("XDG_PICTURES_DIR", (m_dir / "pictures").string());
+             // The store takes a record that fills its write buffer; with its folder
+             // gone it has nowhere to put the next one.
+             CardRecord filler;
+             filler.m_description = std::string(size_t(6) << 20, 'x');
+             ASSERT_TRUE(cards.SaveCardToDB("filler", "id", filler));
+             const boost::filesystem::path folder =
+                 TQ::FileSystem::GetAbsolutePath("cards", TQ::Location::LocalAppData);
+             boost::filesystem::remove_all(folder);
+             std::ofstream(folder.string()) << "in the way";
+         },
+         false, "The card store did not take the card of project cube"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const size_t cardsBefore = cards.GetProjectCards("cube").size();
+        const Raster photo = TakePhoto();
+        ASSERT_TRUE(prompt.GetIsShowing());
+        // As the prompt's Save button does.
+        prompt.SetIsShowing(false);
+        ZvTest::LogCapture log;
+        m_logic->SavePhoto();
+        EXPECT_TRUE(m_logic->IsSaving());
+        EXPECT_NE(MessageTitle(), saved) << "not before the save has answered";
+        EXPECT_TRUE(CameraToolLogic::IsPhotoPending());
+        m_toolchain->Update(0.01f);
+        EXPECT_FALSE(prompt.GetIsShowing()) << "no question while the save runs";
+
+        Drain();
+        EXPECT_FALSE(m_logic->IsSaving());
+        if (c.stored)
+        {
+            EXPECT_EQ(MessageTitle(), saved);
+            EXPECT_FALSE(CameraToolLogic::IsPhotoPending());
+            const ProjectCards stored = cards.GetProjectCards("cube");
+            ASSERT_EQ(stored.size(), cardsBefore + 1);
+            EXPECT_FALSE(stored.begin()->second.m_imageDataFull.empty());
+            std::vector<boost::filesystem::path> files;
+            for (const auto& entry : boost::filesystem::directory_iterator(m_dir / "pictures" / "Zovista" / "cube"))
+                files.push_back(entry.path());
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_TRUE(DecodePng(files[0]) == UprightRows(photo));
+            // The upload waits for the file, then the storage sends it.
+            Drain();
+            const std::string key = "u-7/cube_" + files[0].filename().string();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!m_store.GetObject("user-data", key) && std::chrono::steady_clock::now() < end)
+            {
+                m_core->GetS3Handler()->Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ(PhotoUploads(), std::vector<std::string>{key});
+            prompt.SetIsShowing(false);
+            continue;
+        }
+        EXPECT_EQ(MessageTitle(), "The photo could not be saved");
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        EXPECT_TRUE(CameraToolLogic::IsPhotoPending());
+        EXPECT_EQ(cards.GetProjectCards("cube").size(), cardsBefore);
+        Drain();
+        EXPECT_EQ(PhotoUploads().size(), 1u) << "only the first photo's";
+        // The question comes back; Cancel frees the camera.
+        prompt.SetIsShowing(false);
+        m_toolchain->Update(0.01f);
+        EXPECT_TRUE(prompt.GetIsShowing());
+        m_logic->CancelPhoto();
+        EXPECT_FALSE(CameraToolLogic::IsPhotoPending());
+        prompt.SetIsShowing(false);
+    }
+    // No picture without its card was left behind.
+    size_t pictures = 0;
+    for (const auto& entry :
+         boost::filesystem::recursive_directory_iterator(m_dir / "pictures" / "Zovista"))
+        pictures += boost::filesystem::is_regular_file(entry.path()) ? 1 : 0;
+    EXPECT_EQ(pictures, 1u);
 }
 } // namespace

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -581,4 +583,150 @@ TEST_F(MeshCorrectorToolTest, SavingAnEraseStoresTheSurfaceWithoutItsPaintedVert
     EXPECT_TRUE(m_cell->GetVertices().empty()) << "uploaded, and the CPU copy freed";
     EXPECT_NE(RecordOf("cell.obj"), before);
     EXPECT_TRUE(HasRecord("cell.obj"));
+}
+
+namespace
+{
+// A placement as the mesh mover leaves one: turned, moved and stored under the name.
+const glm::mat4 kMoved = glm::translate(glm::mat4(1.0f), glm::vec3(0.45f, -0.2f, 0.3f)) *
+                         glm::rotate(glm::mat4(1.0f), 0.7f, glm::normalize(glm::vec3(0.3f, 0.2f, 1.0f)));
+
+// Where each vertex of the mesh's CPU array is shown, through the matrix.
+std::vector<glm::vec3> ShownVertices(const SurfaceMesh& mesh, const glm::mat4& shown)
+{
+    std::vector<glm::vec3> points;
+    const size_t stride = mesh.GetVertices().size() / std::max<size_t>(size_t(mesh.GetVertexCount()), 1u);
+    for (size_t v = 0; v < size_t(mesh.GetVertexCount()); ++v)
+    {
+        const float* vertex = mesh.GetVertices().data() + v * stride;
+        points.push_back(ZvTest::Apply(shown, glm::vec3(vertex[0], vertex[1], vertex[2])));
+    }
+    return points;
+}
+
+class MovedSurfaceCorrectorTest : public MeshCorrectorToolTest
+{
+public:
+    void Move(const std::shared_ptr<SurfaceMesh>& mesh, const glm::mat4& own)
+    {
+        mesh->SetTransform(own);
+        Set().SaveMeshTransform(own, mesh->GetName());
+        Frame();
+    }
+    // The meshes as the project shows them once it is opened again: each one's
+    // vertices through the stored set transform and its stored own transform.
+    std::map<std::string, std::vector<glm::vec3>> ShownAfterReopening()
+    {
+        auto again = std::make_shared<ZvTest::RecordingMeshSet>();
+        MeshManager reopened;
+        reopened.LoadTags(m_current->Database());
+        reopened.LoadMeshTransforms(again);
+        const size_t expected = again->names.size();
+        reopened.LoadMeshes(again);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (again->meshes.size() < expected && std::chrono::steady_clock::now() < deadline)
+        {
+            reopened.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(again->meshes.size(), expected);
+        // The project's placement and centring are those of the open set.
+        const glm::mat4 project = Set().GetWorldTransform() * glm::inverse(Set().GetLocalToProjectTransform());
+        std::map<std::string, std::vector<glm::vec3>> shown;
+        for (const std::shared_ptr<SurfaceMesh>& mesh : again->meshes)
+        {
+            mesh->ReadBackGeometry(false);
+            shown[mesh->GetName()] = ShownVertices(
+                *mesh, project * again->transform * mesh->GetTransform() * Set().GetCentringTransform());
+        }
+        return shown;
+    }
+    static void ExpectSamePoints(const std::vector<glm::vec3>& actual, const std::vector<glm::vec3>& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+            ZvTest::ExpectNear(actual[i], expected[i], 1e-4f);
+    }
+};
+} // namespace
+
+// A surface the user moved is cut where the disc is seen to cut it; the halves stand
+// where the surface stood, and stay there when the project is opened again.
+TEST_F(MovedSurfaceCorrectorTest, AMovedSurfaceIsCutWhereItIsShownAndItsHalvesStayWhereItStood)
+{
+    Move(m_cell, kMoved);
+    const std::vector<glm::vec3> cellShown = ShownVertices(*m_cell, Set().GetMeshWorldTransform(m_cell));
+    CutCell();
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::SplitDone);
+
+    // The disc: through the cell's shown centre, normal along the controller's y axis.
+    const glm::vec3 point = Centre(m_cell);
+    const glm::vec3 normal = glm::normalize(glm::vec3(World().TransformMatrix(glm::mat4(1.0f))[1]));
+    std::map<std::string, std::vector<glm::vec3>> shown;
+    for (const std::string name : {"cell_p.obj", "cell_n.obj"})
+    {
+        const std::shared_ptr<SurfaceMesh> half = Set().GetMeshByName(name);
+        ASSERT_NE(half, nullptr) << name;
+        EXPECT_EQ(half->GetTransform(), kMoved) << name;
+        shown[name] = ShownVertices(*half, Set().GetMeshWorldTransform(half));
+        const float side = name == "cell_p.obj" ? 1.0f : -1.0f;
+        for (const glm::vec3& p : shown[name])
+            EXPECT_GE(side * glm::dot(p - point, normal), -1e-4f) << name;
+    }
+    // Every corner of the cell is still shown where it was, in one of the halves.
+    for (const glm::vec3& corner : cellShown)
+    {
+        float nearest = 1e9f;
+        for (const auto& [name, points] : shown)
+            for (const glm::vec3& p : points)
+                nearest = std::min(nearest, glm::distance(p, corner));
+        EXPECT_LT(nearest, 1e-4f);
+    }
+
+    Answer("promptOption2");
+    ASSERT_TRUE(Drain());
+    const auto reopened = ShownAfterReopening();
+    ASSERT_EQ(reopened.size(), 2u);
+    for (const auto& [name, points] : shown)
+    {
+        ASSERT_EQ(reopened.count(name), 1u) << name;
+        ExpectSamePoints(reopened.at(name), points);
+    }
+}
+
+// Joining a moved surface with one that stands where it was loaded shows every vertex
+// of both where it was shown before, also when the project is opened again.
+TEST_F(MovedSurfaceCorrectorTest, JoiningAMovedAndAnUnmovedSurfaceKeepsEveryVertexWhereItWasShown)
+{
+    const std::shared_ptr<SurfaceMesh> a = AddStored("a.obj", glm::vec3(-0.6f, 0.0f, 0.0f), 0.1f);
+    const std::shared_ptr<SurfaceMesh> b = AddStored("b.obj", glm::vec3(0.6f, 0.0f, 0.0f), 0.1f);
+    Move(a, kMoved);
+    std::vector<glm::vec3> before = ShownVertices(*a, Set().GetMeshWorldTransform(a));
+    const std::vector<glm::vec3> fromB = ShownVertices(*b, Set().GetMeshWorldTransform(b));
+    before.insert(before.end(), fromB.begin(), fromB.end());
+
+    Logic().SetMergeMode();
+    Pick(a);
+    Pick(b);
+    ASSERT_TRUE(Drain());
+    ASSERT_EQ(Logic().GetMode(), MeshCorrectorToolLogic::MergeDone);
+    const std::shared_ptr<SurfaceMesh> joined = Set().GetMeshByName("a_m.obj");
+    ASSERT_NE(joined, nullptr);
+    const glm::mat4 shownBy = Set().GetMeshWorldTransform(joined);
+    ExpectSamePoints(ShownVertices(*joined, shownBy), before);
+    // The normals turn with the vertices: b's still face the world's +z as shown.
+    const glm::mat3 world(Set().GetMeshWorldTransform(b));
+    for (size_t v = 8; v < 16; ++v)
+    {
+        int8_t packed[4];
+        std::memcpy(packed, &joined->GetVertices()[v * 4 + 3], sizeof(packed));
+        const glm::vec3 facing = glm::normalize(glm::mat3(shownBy) * glm::vec3(packed[0], packed[1], packed[2]));
+        ZvTest::ExpectNear(facing, glm::normalize(world * glm::vec3(0.0f, 0.0f, 1.0f)), 0.02f);
+    }
+
+    Answer("promptOption2");
+    ASSERT_TRUE(Drain());
+    const auto reopened = ShownAfterReopening();
+    ASSERT_EQ(reopened.count("a_m.obj"), 1u);
+    ExpectSamePoints(reopened.at("a_m.obj"), before);
 }

@@ -4,6 +4,7 @@
 #include "menustates/MenuStateMachine.h"
 #include "menustates/MeshReviewMenuState.h"
 #include "projectfileio/ProjectMeta.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/gl/FontResources.h"
 #include "toolchain/components/meshreview/MeshReviewToolLogic.h"
 #include "toolchain/components/meshreview/MeshReviewToolMenuHandler.h"
@@ -35,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -360,6 +362,38 @@ TEST_F(MeshReviewToolTest, AnEraserReleaseRemovesOnlyTheMarkerWithinReach)
         EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const auto& p) { return p.id == kept.id; }));
         for (const MeshReviewPoint& point : MarkersOf(reviewed))
             Points().RemovePoint(point, reviewed);
+    }
+}
+
+// The eraser's crosses, at the tip and on the marker a release would erase, reach
+// the other users through the toolchain's sharing, each segment before its commit.
+TEST_F(MeshReviewToolTest, TheEraserCrossesGoToTheOtherUsersBeforeEachCommit)
+{
+    ZvTest::RecordingGeometrySharing sharing;
+    ToolchainServices services = m_toolchain->GetServices();
+    services.geometrySharing = &sharing;
+    m_toolchain->SetServices(services);
+    BeginReview();
+    const std::shared_ptr<MeshTagRecord> reviewed = Reviewed();
+    ASSERT_NE(reviewed, nullptr);
+    Points().AddPoint(glm::vec3(0.0f, 0.0f, 0.5f), 3, reviewed);
+    Points().EndStroke(reviewed);
+    SelectColor("7");
+    struct Case
+    {
+        const char* what;
+        glm::vec3 offset;
+        size_t crosses;
+    };
+    for (const Case& c : std::vector<Case>{{"beside a marker", {0.015f, 0.0f, 0.0f}, 2},
+                                           {"no marker in reach", {0.0f, 0.03f, 0.0f}, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        PutTip(m_left, Apply(ToWorld(), glm::vec3(0.0f, 0.0f, 0.5f)) + c.offset);
+        Renderer().Clear(false);
+        sharing.calls.clear();
+        Logic().Update(0.01f);
+        EXPECT_EQ(sharing.calls, (std::vector<std::pair<std::string, size_t>>(3 * c.crosses, {"lines", 2})));
     }
 }
 

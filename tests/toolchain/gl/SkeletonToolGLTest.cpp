@@ -6,18 +6,21 @@
 #include "foundation/swcmanager/SWCRecords.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "geometryrenderer/GeometryRenderer.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projects/IProjectHost.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/RecordingGeometrySharing.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/gl/DesktopEye.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Tool.h"
 #include "toolchain/Toolchain.h"
+#include "toolchain/ToolchainServices.h"
 #include "toolchain/components/swctool/SWCToolLogic.h"
 #include "toolchain/components/swctool/SWCToolMenuHandler.h"
 #include "support/LogCapture.h"
@@ -235,6 +238,43 @@ TEST_F(SkeletonToolGLTest, AHandTracedSkeletonIsInTheReopenedProjectsDatabase)
                                   tips[i]),
                     0.0f, 1e-3f)
             << i;
+}
+
+// The delete, linking and link-tracing crosses at the tip reach the other users
+// through the toolchain's sharing, each segment just before its commit.
+TEST_F(SkeletonToolGLTest, TheModesCrossesGoToTheOtherUsersBeforeEachCommit)
+{
+    ASSERT_NE(Open(WriteVolume()), nullptr);
+    ZvTest::RecordingGeometrySharing sharing;
+    ToolchainServices services = m_toolchain->GetServices();
+    services.geometrySharing = &sharing;
+    m_toolchain->SetServices(services);
+    GeometryRenderer& renderer = *m_core->GetGeometryRenderer();
+    TipAt(glm::vec3(2.0f, 1.0f, 0.0f));
+    struct Case
+    {
+        const char* what;
+        bool grip;
+        SWCToolLogic::Mode mode;
+    };
+    for (const Case& c : std::vector<Case>{{"delete", true, SWCToolLogic::Delete},
+                                           {"linking", false, SWCToolLogic::Linking},
+                                           {"link tracing", false, SWCToolLogic::LinkTracing}})
+    {
+        SCOPED_TRACE(c.what);
+        m_right->SetButton(IController::Grip, c.grip ? IController::kPressed : 0);
+        if (!c.grip)
+            m_logic->SetMode(c.mode);
+        // Linking builds the helper graph first; a mode is not changed while it runs.
+        m_logic->WaitForBackgroundWork();
+        renderer.Clear(false);
+        sharing.calls.clear();
+        m_logic->Update(0.016f);
+        EXPECT_EQ(m_logic->GetMode(), c.mode);
+        EXPECT_EQ(sharing.calls, (std::vector<std::pair<std::string, size_t>>(3, {"lines", 2})));
+        m_right->SetButton(IController::Grip, 0);
+        m_logic->Update(0.016f);
+    }
 }
 
 TEST_F(SkeletonToolGLTest, ShollTableAndPictureLandInTheDocumentsFolder)

@@ -3,9 +3,11 @@
 #include "support/RecordingGeometrySharing.h"
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/CoreGeometrySharing.h"
+#include "toolchain/components/roitool/RoiToolLogic.h"
 #include "usergeometrysync/UserGeometrySync.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <memory>
 #include <string>
@@ -36,6 +38,12 @@ protected:
         ASSERT_NE(m_core->GetGeometryRenderer(), nullptr);
     }
 
+    void TearDown() override
+    {
+        m_roiTool.reset();
+        CountingToolFixture::TearDown();
+    }
+
     void Share(IToolchainGeometrySharing* sharing)
     {
         ToolchainServices services;
@@ -43,6 +51,22 @@ protected:
         services.geometrySharing = sharing;
         m_toolchain->SetServices(services);
     }
+
+    // The ROI tool in the right hand, drawing region boxes over the project.
+    RoiToolLogic* HoldRoiTool()
+    {
+        m_roiTool = std::make_shared<Tool>(m_core.get(), "RoiTool");
+        m_roiTool->SetHandFlag(true);
+        m_roiTool->SetToolchain(m_toolchain);
+        m_roiTool->SetController(Right().controller);
+        auto* logic = m_roiTool->AddComponent<RoiToolLogic>();
+        pugi::xml_document document;
+        document.load_string("<component/>");
+        logic->Init(document.first_child());
+        return logic;
+    }
+
+    std::shared_ptr<Tool> m_roiTool;
 
     // One frame of the right hand's tool, drawn into a cleared renderer.
     void Frame()
@@ -97,5 +121,40 @@ TEST_F(ToolGeometrySharingGLTest, CoresUserGeometrySyncReceivesWhatTheToolsShare
     for (size_t at = text.find("l:"); at != std::string::npos; at = text.find("l:", at + 2))
         ++lines;
     EXPECT_EQ(lines, 3u) << text;
+}
+} // namespace
+
+namespace
+{
+// In box handling the ROI tool's tip sphere goes to the other users, as the one
+// pending sphere, just before its commit; nothing else of the tool is shared.
+TEST_F(ToolGeometrySharingGLTest, TheRoiToolSharesOnlyItsTipSphereBeforeItsCommit)
+{
+    ZvTest::RecordingGeometrySharing sharing;
+    Share(&sharing);
+    RoiToolLogic* logic = HoldRoiTool();
+    m_core->GetGeometryRenderer()->Clear(false);
+    logic->Update(0.016f);
+    EXPECT_EQ(sharing.calls, (Calls{{"spheres", 1}}));
+    ASSERT_EQ(sharing.positions.size(), 1u);
+    EXPECT_EQ(sharing.positions[0], logic->GetControllerTip(Right().controller));
+}
+
+// Through Core's user geometry sync the tip sphere is in the text this user sends.
+TEST_F(ToolGeometrySharingGLTest, TheRoiToolsTipSphereIsInTheUsersSharedGeometry)
+{
+    UserGeometrySync* sync = m_core->GetUserGeometrySync();
+    ASSERT_NE(sync, nullptr);
+    CoreGeometrySharing sharing(*m_core);
+    Share(&sharing);
+    sync->SendUserGeometry();
+    RoiToolLogic* logic = HoldRoiTool();
+    m_core->GetGeometryRenderer()->Clear(false);
+    logic->Update(0.016f);
+    const std::string& text = sync->GetOutgoingText();
+    size_t spheres = 0;
+    for (size_t at = text.find("s:"); at != std::string::npos; at = text.find("s:", at + 2))
+        ++spheres;
+    EXPECT_EQ(spheres, 1u) << text;
 }
 } // namespace

@@ -67,6 +67,14 @@ public:
     }
     // The set learns the project's placement in its frame update.
     void RefreshSet() { Set().Update(nullptr, glm::vec3(0.0f), 0.0f); }
+    // A set that draws (its programs are made: a GL context must be current), read
+    // again from the database.
+    void UseDrawnSet()
+    {
+        GetMeshSlot()->SetSetMaker([this]() { return std::make_shared<::MeshSet>(&m_setHost, GetIsAttached(), true); });
+        InjectManager(ProjectManagerSlot::Mesh, m_db);
+        RefreshSet();
+    }
     void Select(const std::shared_ptr<SurfaceMesh>& surface)
     {
         surface->SetSelected(true);

@@ -305,6 +305,7 @@ TEST_F(TransformationToolRadialTest, TheResetAnswerResetsWhatTheModeMoves)
         for (PlacedProject* project : {m_current, &attached})
         {
             project->Set().SetTransform(away);
+            project->Set().SetTransformDirty(false);
             project->Place(glm::vec3(3.0f), 0.5f);
             project->SetIsTransformationDirty(false);
         }
@@ -314,6 +315,7 @@ TEST_F(TransformationToolRadialTest, TheResetAnswerResetsWhatTheModeMoves)
         for (PlacedProject* project : {m_current, &attached})
         {
             EXPECT_EQ(project->Set().GetTransform(), row.setsReset ? glm::mat4(1.0f) : away);
+            EXPECT_EQ(project->Set().GetTransformDirty(), row.setsReset) << "a reset set goes to the room";
             EXPECT_EQ(project->Volume() != placed, row.projectsReset);
             EXPECT_EQ(project->GetIsTransformationDirty(), row.projectsReset);
         }

@@ -1,11 +1,18 @@
 #include "TransformationToolHeadset.h"
 
 #include "foundation/meshmanager/MeshRecord.h"
+#include "inworld/HUD.h"
+#include "support/LogCapture.h"
 #include "toolchain/components/transformationtool/TransformationToolMenuHandler.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -149,9 +156,11 @@ TEST_F(TransformationToolRegistrationTest, ConfirmingFitsTheSetTransformFromFour
 
     PlacePair(Apply(old, kMarks[3]), Apply(kAway, kMarks[3]));
     ASSERT_TRUE(TransformationTool::HasEnoughPoints());
+    m_current->Set().SetTransformDirty(false);
     Action(true, "confirm_point_set");
     EXPECT_EQ(Pulses(2.0f), 1u);
     ZvTest::ExpectNear(m_current->Set().GetTransform(), kAway, 1e-4f);
+    EXPECT_TRUE(m_current->Set().GetTransformDirty()) << "the fit goes to the room";
     EXPECT_EQ(ToolLogic(true).GetPointSetMode(), Mode::NoPointSet);
     EXPECT_EQ(TransformationTool::GetPointSet().size(), 4u) << "only the pair being placed is dropped";
 
@@ -241,6 +250,11 @@ TEST_F(TransformationToolRegistrationTest, SavingTheAlignmentBakesItIntoTheStore
     const glm::mat4 nudge = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.25f));
     still->SetTransform(nudge);
     Action(true, "save_surface_alignment");
+    // The cleared placement is stored and goes to the room, as does the set's.
+    EXPECT_EQ(db.Read("default::meshTransform::still", nudge), glm::mat4(1.0f));
+    ASSERT_FALSE(m_host.sharing.meshTransforms.empty());
+    EXPECT_EQ(m_host.sharing.meshTransforms.back(), std::make_pair(std::string("still"), glm::mat4(1.0f)));
+    EXPECT_TRUE(m_current->Set().GetTransformDirty());
     for (const auto& [key, value] : m_current->Stored())
         EXPECT_EQ(key.find("meshes::moved"), std::string::npos) << key;
     const SurfaceMesh nudged(db.Read("default::meshes::still", MeshRecord{}), "still", nullptr);
@@ -276,4 +290,122 @@ TEST_F(TransformationToolRegistrationTest, SavingTheAlignmentBakesItIntoTheStore
     ASSERT_TRUE(m_current->GetMeshManager()->GetStoredColour("moved", colour));
     EXPECT_EQ(db.Read("default::meshColors::moved", glm::vec3(-1.0f)), colour) << "colours stay on the 0..255 scale";
     EXPECT_GT(colour.x, 1.0f);
+}
+
+// A bake that cannot store a surface leaves that surface where it is shown, carried by
+// its own transform, keeps its stored vertices, and tells the user how many did not
+// make it; a surface of the same set that could be stored is baked.
+TEST_F(TransformationToolRegistrationTest, ASurfaceTheBakeCannotStoreKeepsItsAlignmentAsItsPlacement)
+{
+    ProjectIO::DBAccessor& db = m_current->Database();
+    const auto stored = [this](const std::shared_ptr<SurfaceMesh>& surface) {
+        EXPECT_TRUE(surface->SaveToProject(m_current->Database(), glm::vec3(100.0f), glm::mat4(1.0f)));
+        surface->Upload(true);
+        m_current->Set().AddMesh(surface);
+        return surface;
+    };
+    const std::shared_ptr<SurfaceMesh> good = stored(ZvTest::Cube("good", glm::vec3(0.3f, 0.0f, 0.0f), 0.1f));
+    // Its GPU buffers hold another geometry than it describes: it cannot be read back.
+    const std::shared_ptr<SurfaceMesh> unreadable = stored(ZvTest::Cube("unreadable", glm::vec3(0.0f), 0.1f));
+    unreadable->SetVertices(std::vector<float>(7 * 4, 0.0f), 4);
+    unreadable->FreeCpuData();
+    // A name the store cannot key: every record of it is refused.
+    const std::string longName(ProjectIO::MAX_KEY, 'n');
+    const std::shared_ptr<SurfaceMesh> refused = ZvTest::Cube(longName, glm::vec3(-0.3f, 0.0f, 0.0f), 0.1f);
+    refused->Upload(true);
+    m_current->Set().AddMesh(refused);
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), 0.4f, glm::vec3(1.0f, 0.0f, 0.0f));
+    refused->SetTransform(turned);
+    // Refused as well, and not uploaded yet: its only geometry is the one in memory.
+    const std::shared_ptr<SurfaceMesh> pending =
+        ZvTest::Cube(std::string(ProjectIO::MAX_KEY, 'p'), glm::vec3(0.0f, 0.3f, 0.0f), 0.1f);
+    pending->SetPendingUpload(true);
+    m_current->Set().AddMesh(pending);
+    const std::vector<float> pendingVertices = pending->GetVertices();
+
+    m_current->Set().SetTransform(kAway);
+    m_current->RefreshSet();
+    std::map<std::string, glm::mat4> shownBefore;
+    for (const auto& surface : {good, unreadable, refused})
+        shownBefore[surface->GetName()] = m_current->Set().GetMeshWorldTransform(surface);
+    std::string unreadableRecord;
+    ASSERT_TRUE(db.Get("default::meshes::unreadable", &unreadableRecord));
+    ASSERT_NE(m_core->GetHUD(), nullptr);
+
+    {
+        ZvTest::LogCapture quiet;
+        Action(true, "save_surface_alignment");
+    }
+    m_current->RefreshSet();
+    EXPECT_EQ(m_current->Set().GetTransform(), glm::mat4(1.0f));
+    EXPECT_EQ(m_core->GetHUD()->GetMessageText(), "3 surfaces could not be aligned and stored.");
+
+    // Stored: baked, at the identity, drawn where it stood.
+    EXPECT_EQ(good->GetTransform(), glm::mat4(1.0f));
+    const SurfaceMesh goodStored(db.Read("default::meshes::good", MeshRecord{}), "good", nullptr);
+    const glm::vec3 corner = Positions(goodStored)[0];
+    ZvTest::ExpectNear(Apply(m_current->Set().GetMeshWorldTransform(good), corner),
+                       Apply(shownBefore["good"], glm::vec3(0.2f, -0.1f, -0.1f)), 1e-4f);
+
+    // Not stored: shown as before, the whole placement in the own transform, which is
+    // stored (where the store can) and goes to the room; the stored vertices stay.
+    for (const auto& surface : {unreadable, refused})
+    {
+        SCOPED_TRACE(surface->GetName().substr(0, 12));
+        ZvTest::ExpectNear(m_current->Set().GetMeshWorldTransform(surface), shownBefore[surface->GetName()], 1e-5f);
+        EXPECT_TRUE(surface->GetVertices().empty()) << "no baked copy is left in memory";
+        const auto sent = std::find_if(m_host.sharing.meshTransforms.begin(), m_host.sharing.meshTransforms.end(),
+                                       [&surface](const auto& entry) { return entry.first == surface->GetName(); });
+        ASSERT_NE(sent, m_host.sharing.meshTransforms.end());
+        EXPECT_EQ(sent->second, surface->GetTransform());
+    }
+    ZvTest::ExpectNear(unreadable->GetTransform(), kAway, 1e-6f);
+    ZvTest::ExpectNear(refused->GetTransform(), kAway * turned, 1e-6f);
+    ZvTest::ExpectNear(pending->GetTransform(), kAway, 1e-6f);
+    EXPECT_EQ(pending->GetVertices(), pendingVertices) << "its geometry in memory is not baked";
+    EXPECT_TRUE(pending->IsPendingUpload());
+    std::string unreadableAfter;
+    ASSERT_TRUE(db.Get("default::meshes::unreadable", &unreadableAfter));
+    EXPECT_EQ(unreadableAfter, unreadableRecord);
+    EXPECT_EQ(db.Read("default::meshTransform::unreadable", glm::mat4(0.0f)), unreadable->GetTransform());
+    EXPECT_EQ(db.Read("default::meshTransform", glm::mat4(0.0f)), glm::mat4(1.0f));
+}
+
+// The box that culls a baked surface is where its vertices now are: aligned far away
+// and baked, it is drawn when the camera looks at its new place.
+TEST_F(TransformationToolRegistrationTest, ABakedSurfaceIsCulledByWhereItNowStands)
+{
+    m_current->UseDrawnSet();
+    const std::shared_ptr<SurfaceMesh> cube = ZvTest::Cube("far", glm::vec3(0.0f), 0.3f);
+    ASSERT_TRUE(cube->SaveToProject(m_current->Database(), glm::vec3(100.0f), glm::mat4(1.0f)));
+    cube->Upload(true);
+    m_current->Set().AddMesh(cube);
+    // Ten units away in the world at the project's scale of 0.2.
+    m_current->Set().SetTransform(glm::translate(glm::mat4(1.0f), glm::vec3(50.0f, 0.0f, 0.0f)));
+    m_current->RefreshSet();
+    Action(true, "save_surface_alignment");
+    m_current->RefreshSet();
+
+    const SurfaceMesh stored(m_current->Database().Read("default::meshes::far", MeshRecord{}), "far", nullptr);
+    const glm::mat4 shown = m_current->Set().GetMeshWorldTransform(cube);
+    const auto [boxMin, boxMax] = cube->GetWorldBoundingBox();
+    glm::vec3 centre(0.0f);
+    for (const glm::vec3& p : Positions(stored))
+    {
+        const glm::vec3 world = Apply(shown, p);
+        centre += world / 8.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_GE(world[axis], boxMin[axis] - 1e-4f);
+            EXPECT_LE(world[axis], boxMax[axis] + 1e-4f);
+        }
+    }
+    // Far from where its vertices stood before the bake.
+    EXPECT_GT(glm::distance(centre, Apply(shown, glm::vec3(0.0f))), 5.0f);
+
+    TQ::Camera camera;
+    camera.SetMatrices(glm::lookAt(centre + glm::vec3(0.0f, 0.0f, 2.0f), centre, glm::vec3(0.0f, 1.0f, 0.0f)),
+                       glm::ortho(-0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 10.0f));
+    m_current->Set().Render(&camera);
+    EXPECT_EQ(m_current->Set().GetLastDrawCount(), 1);
 }

@@ -39,6 +39,26 @@ void Write(const fs::path& path, const std::string& start, size_t size = 0)
     ZvTest::WriteFile(path, bytes);
 }
 
+// The smallest whole TIFF file: one page of one 8-bit voxel.
+std::string TinyTiff()
+{
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    const auto put16 = [&](uint16_t v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
+    const auto put32 = [&](uint32_t v) { put16(uint16_t(v & 0xFFFF)), put16(uint16_t(v >> 16)); };
+    const uint16_t entries[][2] = {{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 1}, {273, 110}, {278, 1}, {279, 1}};
+    put16(8);
+    for (const auto& entry : entries)
+    {
+        put16(entry[0]);
+        put16(3); // SHORT
+        put32(1);
+        put32(entry[1]);
+    }
+    put32(0); // no further page
+    bytes += char(42);
+    return bytes;
+}
+
 // A DICOM file of the kind that comes off a scanner: one with a file meta header, or a
 // bare implicit-VR data set when the transfer syntax is empty.
 std::string Dicom(const std::string& transferSyntax)
@@ -144,7 +164,7 @@ TEST(InputSelection, AFolderIsTheSeriesOfItsFilesOfOneKind)
                                      "DICOMDIR: a DICOM directory (DICOMDIR), not an image",
                                      "index: a DICOM directory (DICOMDIR), not an image",
                                      "readme.txt: not a file of a kind zovista convert reads",
-                                     "scout.png: PNG, not DICOM like the rest of the folder",
+                                     "scout.png: its header cannot be read as PNG",
                                      "volume.czi: CZI files convert one at a time",
                                  }));
     EXPECT_EQ(selection.error, "");
@@ -158,9 +178,9 @@ TEST(InputSelection, NumberedSlicesComeInTheOrderOfTheirNumbers)
     const fs::path folder = dir / "slices";
     fs::create_directories(folder);
     for (const char* name : {"img10.tif", "img8.tif", "img9.tif", "img100.tif"})
-        Write(folder / name, "II*\0", 64);
+        Write(folder / name, TinyTiff());
     Write(folder / "img11.tif", "not a TIFF");
-    Write(folder / "notes8.tif", "II*\0", 64);
+    Write(folder / "notes8.tif", TinyTiff());
     const auto at = [&](const char* name) { return (folder / name).string(); };
 
     const InputSelection whole = SelectInput({folder.string()});
@@ -356,6 +376,7 @@ TEST(InputSelection, AZarrFolderIsOneInput)
     fs::create_directories(dir / "v3.zarr");
     ZvTest::WriteFile(dir / "v3.zarr" / "zarr.json", "{}");
     ZvTest::WriteFile(dir / "v2.zarr" / "0" / ".zarray", "{}");
+    ZvTest::WriteFile(dir / "v2.zarr" / "0" / "0.0.0", "");
     const struct
     {
         fs::path folder;

@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,12 +75,12 @@ int Darkest(const Raster& picture, int x0, int y0, int x1, int y1)
     return SampleRange(picture, x0, y0, x1, y1).first;
 }
 
-Raster ReadPicture(const std::string& path)
+Raster ReadPicture(const std::string& path, glm::ivec2 size = glm::ivec2(160, 120))
 {
     PNGReader reader;
     reader.OpenFiles({path});
-    EXPECT_EQ(reader.GetSize(), glm::ivec3(160, 120, 1));
-    return reader.ReadBlock(glm::ivec3(0), glm::ivec3(160, 120, 1), 0);
+    EXPECT_EQ(reader.GetSize(), glm::ivec3(size, 1));
+    return reader.ReadBlock(glm::ivec3(0), glm::ivec3(size, 1), 0);
 }
 
 TEST_F(RenderCommandTest, ConvertedVolumeRendersAloneAndWithTheRoomWhenAsked)
@@ -114,6 +115,83 @@ TEST_F(RenderCommandTest, ConvertedVolumeRendersAloneAndWithTheRoomWhenAsked)
     EXPECT_GT(Brightest(room, 60, 40, 100, 80), 40);
     for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
         EXPECT_GT(Darkest(room, x, y, x + 10, y + 10), background + 20) << "corner " << x << ", " << y;
+}
+
+// Where the bright part of a picture lies: the pixels brighter than half its
+// brightest one, their number and their centre.
+struct BrightArea
+{
+    int brightest = 0;
+    int count = 0;
+    glm::vec2 centre{0.0f};
+};
+
+BrightArea FindBrightArea(const Raster& picture)
+{
+    const glm::ivec3 size = picture.GetSize();
+    BrightArea area;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x * 3; ++x)
+            area.brightest = std::max(area.brightest, int(picture.GetScanLinePtr(y, 0, true)[x]));
+    for (int y = 0; y < size.y; ++y)
+    {
+        const uint8_t* row = picture.GetScanLinePtr(y, 0, true);
+        for (int x = 0; x < size.x; ++x)
+            if (2 * std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]}) > area.brightest)
+            {
+                ++area.count;
+                area.centre += glm::vec2(x, y);
+            }
+    }
+    if (area.count > 0)
+        area.centre /= float(area.count);
+    return area;
+}
+
+// A user's own data is usually larger than one brick. A stack that tifffile wrote,
+// one plane more than a brick holds, converts into a project of two levels, and its
+// picture shows the data where it lies: a bright ball in the volume's upper left
+// (low x, high z), seen from the front, in both blending modes.
+TEST_F(RenderCommandTest, AProjectOfTwoLevelsShowsItsDataWhereTheDataIs)
+{
+    const char* script = R"(import sys, numpy, tifffile
+z, y, x = numpy.ogrid[0:257, 0:512, 0:512]
+volume = numpy.full((257, 512, 512), 10, dtype=numpy.uint8)
+volume[(x - 128) ** 2 + (y - 256) ** 2 + (z - 180) ** 2 < 60 ** 2] = 250
+tifffile.imwrite(sys.argv[1], volume)
+)";
+    ASSERT_TRUE(ZvTest::RunPython(m_dir.Path(), script, Path("ball.tif")));
+    ASSERT_EQ(Run("convert '" + Path("ball.tif") + "' --out '" + Path("projects") + "' --name Ball"), 0) << Log();
+    ASSERT_NE(Log().find("Levels       2 (bricks of 256 x 256 x 132)"), std::string::npos) << Log();
+
+    const glm::ivec2 size(320, 180);
+    for (const char* mode : {"mip", "emission"})
+    {
+        const std::string picturePath = Path(std::string(mode) + ".png");
+        ASSERT_EQ(Run("render '" + Path("projects/Ball") + "' --out '" + picturePath + "' --mode " + mode +
+                      " --size 320x180"),
+                  0)
+            << Log();
+        EXPECT_EQ(Log().find("could not be"), std::string::npos) << Log();
+        const Raster picture = ReadPicture(picturePath, size);
+        ASSERT_TRUE(picture.Valid()) << mode;
+        const BrightArea ball = FindBrightArea(picture);
+        EXPECT_GT(ball.brightest, 40) << mode;
+        // The ball, some 25 pixels across, left of and above the picture's centre.
+        EXPECT_GT(ball.count, 150) << mode;
+        EXPECT_LT(ball.count, 1500) << mode;
+        EXPECT_GT(ball.centre.x, 0.35f * size.x) << mode;
+        EXPECT_LT(ball.centre.x, 0.48f * size.x) << mode;
+        EXPECT_GT(ball.centre.y, 0.35f * size.y) << mode;
+        EXPECT_LT(ball.centre.y, 0.52f * size.y) << mode;
+        // Its mirror image right of the centre and the lower half of the volume are dark.
+        const int mirror = int(size.x - ball.centre.x);
+        const int row = int(ball.centre.y);
+        EXPECT_LT(Brightest(picture, mirror - 10, row - 10, mirror + 10, row + 10) * 4, ball.brightest) << mode;
+        EXPECT_LT(Brightest(picture, size.x * 35 / 100, size.y * 64 / 100, size.x * 65 / 100, size.y * 78 / 100) * 4,
+                  ball.brightest)
+            << mode;
+    }
 }
 
 // The text as a pattern that matches it alone.
@@ -220,7 +298,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     EXPECT_EQ(Timed("render '" + Path("projects/Cut") + "' --out '" + Path("cut.png") + "' --size 160x120", seconds), 1)
         << Log();
     EXPECT_LT(seconds, promptly);
-    EXPECT_NE(Log().find("could not be opened: the file ends before its index"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("could not be opened: its conversion did not finish"), std::string::npos) << Log();
     EXPECT_FALSE(boost::filesystem::exists(Path("cut.png")));
     // The window does not stay open on it either.
     EXPECT_EQ(Timed("view '" + Path("projects/Cut") + "'", seconds), 1) << Log();

@@ -86,6 +86,27 @@ TEST(GUISlider, DragClampsAtBothEndsAndReleaseFinishes)
     EXPECT_FALSE(f.log.actions.back().inProgress);
 }
 
+// A scrubbing slider dragged along its band in large steps: the knob stays under
+// the pointer, and the release keeps the value the drag showed last.
+TEST(GUIScrubbingSlider, TheKnobStaysUnderThePointerAndTheReleaseKeepsItsValue)
+{
+    SliderFixture<GUIScrubbingSlider> f;
+    f.slider->SetRange(0.0f, 8.0f);
+    Move(f.manager, -0.8f, 0.8f);
+    Button(f.manager, true);
+    for (const float x : {-0.5f, -0.1f, 0.3f})
+    {
+        Move(f.manager, x, 0.8f);
+        // Under the pointer: t = (x + 1 - 0.1) / 1.8 of the range.
+        EXPECT_NEAR(f.slider->GetValue(), (x + 0.9f) / 1.8f * 8.0f, 1e-4f) << x;
+    }
+    const float dragged = f.slider->GetValue();
+    Button(f.manager, false);
+    EXPECT_NEAR(f.slider->GetValue(), dragged, 1e-5f) << "the release keeps the dragged value";
+    EXPECT_NEAR(f.log.actions.back().value1, dragged, 1e-5f);
+    EXPECT_FALSE(f.log.actions.back().inProgress);
+}
+
 TEST(GUISlider, WheelAndStepButtons)
 {
     struct Case

@@ -152,6 +152,41 @@ TEST(GUICheckBox, ClickedTwiceTogglesBackAndReportsEachState)
     EXPECT_TRUE(w.root.IsChecked());
 }
 
+// A mouse moves farther than a small handle between two events: the handle stays
+// with the pointer that holds it, and only with that one.
+TEST(GUIDraggable, AHeldHandleFollowsItsPointerPastItsEdge)
+{
+    TQ::EventManager manager;
+    GUIEventLog log(manager);
+    GUIElement root;
+    FillParent(root);
+    auto* handle = new GUIDraggable();
+    handle->SetAction("drop");
+    Place(*handle, 0.0f, 0.0f, 0.1f, 0.1f);
+    handle->SetPosition({0.0f, 0.0f});
+    root.AddChild(handle);
+    root.UpdateLayout(GUISurface(), 0.0f, true);
+    root.RegisterEvents(&manager, 1);
+
+    Move(manager, 0.6f, 0.6f);
+    Button(manager, true);
+    EXPECT_FALSE(handle->IsDragging()) << "a press beside the handle takes nothing";
+    Button(manager, false);
+
+    Move(manager, 0.01f, 0.01f);
+    Button(manager, true);
+    ASSERT_TRUE(handle->IsDragging());
+    Move(manager, 0.5f, -0.4f);
+    EXPECT_EQ(handle->GetPosition(), glm::vec2(0.5f, -0.4f)) << "a jump past the handle's edge";
+    Move(manager, -0.7f, 0.3f);
+    EXPECT_EQ(handle->GetPosition(), glm::vec2(-0.7f, 0.3f));
+    Button(manager, false);
+    EXPECT_FALSE(handle->IsDragging());
+    ASSERT_EQ(log.actions.size(), 1u) << "the release over the handle ends the drag";
+    Move(manager, 0.5f, 0.5f);
+    EXPECT_EQ(handle->GetPosition(), glm::vec2(-0.7f, 0.3f)) << "a released handle stays";
+}
+
 TEST(GUIDraggable, StackedDraggablesShareOnePress)
 {
     TQ::EventManager manager;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ScriptedVRDevice.h"
+#include "tqframework/tqvr/VRTypes.h"
 #include "vrselector/HeadsetDeviceFactory.h"
 #include "vrselector/VRSelectorServices.h"
 
@@ -12,7 +13,8 @@
 namespace ZvTest
 {
 // A headset that starts or not, as told; it renders like the desktop device but
-// in two eyes, and reports whether a user wears it.
+// in two eyes, both from a level head looking along the room's +y (the runtime's
+// resting pose), and reports whether a user wears it.
 class FakeHeadset : public ScriptedVRDevice
 {
 public:
@@ -30,6 +32,7 @@ public:
     {
         eyesBegun.push_back(eye);
         NullVR::BeginEye(eye, out);
+        out.orientation = TQ::VR::RuntimeToWorld();
     }
     void SetSplitEyeDisplay(bool split) override { m_split = split; }
     bool GetSplitEyeDisplay() override { return m_split; }

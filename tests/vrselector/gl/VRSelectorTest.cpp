@@ -395,10 +395,10 @@ TEST_F(VRSelectorTest, AScreenshotWithoutAProjectIsAPngInThePicturesFolder)
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.png)"))) << names[0];
 
-    // The message lasts two seconds.
-    Tick(1.0f);
+    // The message lasts two seconds of frames.
+    Tick(0.25f, 7);
     EXPECT_EQ(m_selector->GetMessage(), "Saving image...");
-    Tick(1.0f);
+    Tick(0.25f);
     EXPECT_EQ(m_selector->GetMessage(), "");
 
     // In a headset the camera tool takes pictures.

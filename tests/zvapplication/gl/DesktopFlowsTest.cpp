@@ -5,12 +5,16 @@
 #include "keyframes/KeyFrameManager.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "projectfileio/Project.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/events/EventManager.h"
+#include "tqframework/tqgui/GUIElement.h"
+#include "tqframework/tqgui/GUILabel.h"
 #include "zvapplication/ProjectsTestFiles.h"
 
 #include <epoxy/gl.h>
@@ -18,8 +22,13 @@
 
 #include <glm/geometric.hpp>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -100,6 +109,42 @@ TEST_F(DesktopFlowsTest, ExitingTheProjectShowsTheRoomAndTheProjectList)
     EXPECT_GT(LitShareOfAFrame(), 0.5);
 }
 
+// "Save & Exit" of a project whose settings cannot be written into its database: the
+// user is told, the log names the project, and the project stays open.
+TEST_F(DesktopFlowsTest, SaveAndExitThatCannotWriteTheSettingsKeepsTheProjectOpen)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    MenuStateMachine* menus = m_core->GetMenuStateMachine();
+    menus->ToggleMenusOpen();
+    LitShareOfAFrame();
+
+    // The database takes a record that fills its write buffer; with its folder gone,
+    // it has nowhere to put the next write.
+    ProjectIO::DBAccessor db = project->GetProjectFile().GetDBAccessor();
+    ASSERT_TRUE(db.WriteString("filler", std::string(size_t(6) << 20, 'x')));
+    const boost::filesystem::path folder = db.GetPath();
+    boost::filesystem::remove_all(folder);
+    std::ofstream(folder.string()) << "in the way";
+
+    ZvTest::LogCapture log;
+    Click("exit_project");
+    LitShareOfAFrame();
+    Click("promptOption3");
+    LitShareOfAFrame();
+    const auto* title =
+        dynamic_cast<const GUILabel*>(menus->GetViewPanel(MenuStateMachine::kPromptView)->FindChild("promptTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetText(), "The settings could not be saved");
+    EXPECT_TRUE(log.Contains("E: The settings of the project \"tiny\" could not be saved.")) << log.Text();
+    EXPECT_EQ(m_core->GetCurrentProject(), project);
+    ASSERT_NE(menus->GetTopState(), nullptr);
+    EXPECT_NE(menus->GetTopState()->GetType(), MenuStateMachine::kMainMenuType);
+
+    // The project closes without its metadata folder.
+    boost::filesystem::remove(folder);
+}
+
 // Looking around with the right button and flying with W move the viewer; Backspace
 // puts the viewer back where the room starts, as well as the project.
 TEST_F(DesktopFlowsTest, BackspacePutsTheViewerBack)
@@ -154,7 +199,9 @@ TEST_F(DesktopFlowsTest, BackspaceEndsTheIntroWithAndWithoutAProject)
     {
         SCOPED_TRACE(withProject ? "with a project" : "without a project");
         if (withProject)
+        {
             ASSERT_NE(OpenTinyProject(), nullptr);
+        }
         keyFrames->SetPlayIntroSequence(true);
         world->SetPosition(glm::vec3(3.0f, 2.0f, 1.0f));
         camera->SetDirection(glm::vec3(1.0f, 0.0f, 0.0f));
@@ -217,3 +264,54 @@ TEST_F(DesktopFlowsTest, TheOKeyTellsTheHostOfTheChangedSettingUntilTheHostLetsG
     ConfigManager::SetVariableChangedCallback(HostVoidCallback(nullptr));
 }
 } // namespace
+
+// A key-frame video follows its keys alone: W held while one is captured, or about to
+// start, leaves the viewer where the same frames without the key leave it; otherwise
+// W flies the viewer.
+TEST_F(DesktopFlowsTest, AKeyHeldDuringAKeyFrameCaptureDoesNotFlyTheViewer)
+{
+    ASSERT_NE(OpenTinyProject(), nullptr);
+    TQ::VRWorldTransform& world = *m_core->GetVRWorldTransform();
+    KeyFrameManager& keyFrames = *m_core->GetKeyFrameManager();
+    m_app.Update(0.016f);
+    struct Case
+    {
+        bool capturing;
+        bool aboutToStart;
+        bool flies;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "capturing " << c.capturing << ", about to start " << c.aboutToStart);
+        const auto run = [&](bool withW) {
+            world.StopTransitions();
+            world.SetPosition(glm::vec3(0.0f, -1.5f, 1.5f));
+            keyFrames.SetIsCapturing(c.capturing);
+            keyFrames.SetShouldStartCapture(c.aboutToStart);
+            if (withW)
+                m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyPressed});
+            std::vector<glm::vec3> seen;
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                // The capture's flags hold for every frame of the case.
+                keyFrames.SetShouldStartCapture(c.aboutToStart);
+                m_app.Update(0.1f);
+                seen.push_back(world.GetPosition());
+            }
+            if (withW)
+                m_app.OnKeyPressed(OnKeyEvent{TQ::BasicEvents::KeyW, 0, TQ::BasicEvents::KeyReleased});
+            keyFrames.SetShouldStartCapture(false);
+            keyFrames.SetIsCapturing(false);
+            return seen;
+        };
+        const std::vector<glm::vec3> without = run(false);
+        const std::vector<glm::vec3> with = run(true);
+        ASSERT_EQ(with.size(), without.size());
+        EXPECT_EQ(glm::distance(with.back(), without.back()) > 0.1f, c.flies);
+        if (!c.flies)
+        {
+            for (size_t frame = 0; frame < with.size(); ++frame)
+                EXPECT_LT(glm::distance(with[frame], without[frame]), 1e-5f) << "frame " << frame;
+        }
+    }
+}

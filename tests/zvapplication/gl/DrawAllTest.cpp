@@ -1,5 +1,6 @@
 #include "DrawProjectFixture.h"
 
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/ITransformation.h"
@@ -9,8 +10,10 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqvr/VRTypes.h"
+#include "support/LogCapture.h"
 
 #include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -56,6 +59,38 @@ TEST_F(DrawAllTest, AnIconifiedWindowIsOnlyCleared)
     m_app.DrawAll();
     EXPECT_EQ(ReadPixel(kSize / 2, kSize / 2), 0u);
     m_app.OnIconifyEvent(false);
+}
+
+// While the current project's automatic count still climbs its candidates, the
+// desktop view waits at the start pose; then it is the camera's own again.
+TEST_F(DrawAllTest, WhileAnAutomaticCountClimbsTheDesktopViewWaitsAtTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    const float kernel = ConfigManager::GetFloatVariable("autoCountKernel");
+    ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
+    ConfigManager::SetIntVariable("autoCountChn", 0);
+    {
+        ZvTest::LogCapture quiet;
+        m_project->TiledConvolution(true);
+    }
+    ASSERT_FALSE(m_project->AreClimbersDone());
+    m_app.DrawAll();
+    const TQ::Camera& camera = *m_app.GetCore()->GetCamera();
+    EXPECT_EQ(camera.GetPosition(), glm::vec3(0.0f, 1.5f, 2.0f));
+    EXPECT_NEAR(glm::distance(camera.GetDirection(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-6f);
+    EXPECT_EQ(camera.GetUp(), glm::vec3(0.0f, 0.0f, 1.0f));
+    // The project at the origin lies behind that pose.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    EXPECT_LE(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+
+    m_project->ResetAutoCounter();
+    PlaceCamera(glm::vec3(0.0f, -4.0f, 0.0f));
+    m_app.DrawAll();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    EXPECT_GT(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+    EXPECT_EQ(camera.GetPosition(), glm::vec3(0.0f, -4.0f, 0.0f));
+    ConfigManager::SetFloatVariable("autoCountKernel", kernel);
 }
 
 // Records the order in which the frame draws the projects.

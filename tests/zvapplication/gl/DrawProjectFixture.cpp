@@ -56,14 +56,14 @@ void DrawProjectFixture::TearDown()
 boost::filesystem::path DrawProjectFixture::WriteProject(const std::string& name)
 {
     ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
-    const int edge = VolumeEdge();
-    project.Init(ProjectIO::UINT8, ProjectIO::Channels(m_channels), glm::ivec3(edge), 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, m_channels), glm::ivec3(edge));
-    for (int z = 0; z < edge; ++z)
-        for (int y = 0; y < edge; ++y)
+    const glm::ivec3 size = VolumeSize();
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(m_channels), size, 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, m_channels), size);
+    for (int z = 0; z < size.z; ++z)
+        for (int y = 0; y < size.y; ++y)
         {
             uint8_t* row = block.GetScanLinePtr(y, z, true);
-            for (int x = 0; x < edge; ++x)
+            for (int x = 0; x < size.x; ++x)
                 std::fill(row + x * m_channels, row + (x + 1) * m_channels, VoxelValue(x, y, z));
         }
     MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);

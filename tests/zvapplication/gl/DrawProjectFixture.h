@@ -7,6 +7,7 @@
 #include "support/gl/VolumeDrawingSetup.h"
 
 #include <boost/filesystem/path.hpp>
+#include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,8 @@ protected:
     // The voxels across the cube of the projects written, and the gray level of a voxel
     // (of every channel): 16, bright everywhere, unless a test draws its own volume.
     virtual int VolumeEdge() const { return 16; }
+    // The voxels along x, y and z: a cube of VolumeEdge unless a test wants a stack.
+    virtual glm::ivec3 VolumeSize() const { return glm::ivec3(VolumeEdge()); }
     virtual uint8_t VoxelValue(int /*x*/, int /*y*/, int /*z*/) const { return 200; }
     // Called with each project file written, before it is closed.
     virtual void PrepareProjectFile(ProjectIO::Project& /*file*/) {}

@@ -4,6 +4,7 @@
 #include "multiplayer/MultiplayerClient.h"
 #include "zvapplication/gl/WindowedApplication.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace ZvTest
@@ -21,6 +22,10 @@ protected:
         m_client = m_core->GetMultiplayerClient();
         ASSERT_NE(m_client, nullptr);
         m_client->SetTransportFactory(FakeTransports());
+        // The fake server is silent unless a test makes it speak: a clock that stands
+        // still keeps a slow frame (sanitizers, a loaded machine) from ending the
+        // session for silence in the middle of a test.
+        m_client->SetClock([] { return int64_t{1'700'000'000}; });
     }
 
     // Runs what the session left queued before the application goes.

@@ -1,5 +1,6 @@
 #include "zvapplication/zvApplication.h"
 
+#include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "desktopscenecontroller/DesktopSceneController.h"
 #include "geometryrenderer/GeometryRenderer.h"
@@ -7,7 +8,9 @@
 #include "keyframes/KeyFrameManager.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "monitorlaser/MonitorLaser.h"
+#include "support/GlmExpect.h"
 #include "support/LogCapture.h"
+#include "toolchain/gl/ScriptedHeadsetFactory.h"
 #include "tqframework/camera/CameraFreeFlightController.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqgui/GUIElement.h"
@@ -237,3 +240,72 @@ TEST_F(HeadsetWiringTest, MasksGrowOnlyInAHeadsetOutsideASession)
     EXPECT_FALSE(renderer->GetAllowMaskDilation()) << "desktop again";
 }
 
+
+namespace
+{
+// A scripted headset that counts its updates and event polls.
+class CountingHeadset : public ZvTest::ScriptedVRDevice
+{
+public:
+    CountingHeadset() : ScriptedVRDevice(TQ::VR::Oculus) {}
+    void Update(float dt) override
+    {
+        ++updates;
+        ScriptedVRDevice::Update(dt);
+    }
+    void PollEvents(TQ::VR::IVREventListener* listener) override
+    {
+        ++polls;
+        ScriptedVRDevice::PollEvents(listener);
+    }
+    int updates = 0;
+    int polls = 0;
+};
+} // namespace
+
+// A key-frame video of high quality or in stereo renders without the headset: its
+// update and events wait while one is captured, and its head position still reaches
+// the room. Any other video, and no video, leave it running.
+TEST_F(HeadsetWiringTest, AHighQualityOrStereoCaptureLeavesTheHeadsetAlone)
+{
+    auto headset = std::make_shared<CountingHeadset>();
+    headset->headPosition = glm::vec3(0.1f, 0.2f, 1.5f);
+    m_selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(headset));
+    {
+        ZvTest::LogCapture quiet;
+        ASSERT_TRUE(m_selector->TrySetState(VRSelector::OpenVR));
+    }
+    KeyFrameManager& keyFrames = *m_core->GetKeyFrameManager();
+    struct Case
+    {
+        bool capturing;
+        bool highQuality;
+        const char* mode;
+        bool headsetRuns;
+    };
+    const Case cases[] = {{false, true, "Stereo for PC", true}, {true, false, "Normal", true},
+                          {true, true, "Normal", false},        {true, false, "Stereo for PC", false},
+                          {true, false, "Stereo for Phone", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.capturing ? "capturing " : "not capturing ") << c.highQuality << " "
+                                        << c.mode);
+        // The capture starts as an ordinary one; its settings are those of the case.
+        keyFrames.SetIsCapturing(c.capturing);
+        ConfigManager::SetBoolVariable("useHighDataQuality", c.highQuality);
+        ConfigManager::SetStringVariable("videoCaptureMode", c.mode);
+        ASSERT_EQ(m_app.GetVRDevice(), headset);
+        // The head moves a little every case.
+        headset->headPosition += glm::vec3(0.0f, 0.01f, 0.0f);
+        const int updates = headset->updates;
+        const int polls = headset->polls;
+        m_app.Update(0.016f);
+        EXPECT_EQ(headset->updates - updates, c.headsetRuns ? 1 : 0);
+        EXPECT_EQ(headset->polls - polls, c.headsetRuns ? 1 : 0);
+        const TQ::VRWorldTransform& world = *m_core->GetVRWorldTransform();
+        ZvTest::ExpectNear(world.GetHeadPosition(), world.TransformPoint(headset->headPosition), 1e-5f);
+        ConfigManager::SetBoolVariable("useHighDataQuality", false);
+        keyFrames.SetIsCapturing(false);
+    }
+    ConfigManager::SetStringVariable("videoCaptureMode", "Normal");
+}

@@ -1,6 +1,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include "core/Core.h"
+#include "inworld/DroneCamera.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
 #include "projects/BaseProject.h"
@@ -8,15 +9,18 @@
 #include "support/LogCapture.h"
 #include "support/gl/GLTest.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,3 +127,51 @@ TEST_F(NarrationRuns, ANarrationRecordedInOneRunRebuildsItsPlacementInTheNext)
     EXPECT_EQ(core.GetProject()->GetTransformation()->GetVolumeTransform(), moved);
     Stop(app);
 }
+
+// The narrator's head goes into the recording with every frame: a narration that
+// restores its state puts the viewer where the narrator's head was, looking where
+// it looked, in the first person.
+TEST_F(NarrationRuns, ARestoredNarrationPutsTheViewerAtTheNarratorsHead)
+{
+    glm::vec3 head(0.0f);
+    glm::vec3 look(0.0f);
+    {
+        std::unique_ptr<zvApplication> app = Start();
+        app->SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
+        Core& core = *app->GetCore();
+        TQ::VRWorldTransform& world = *core.GetVRWorldTransform();
+        world.SetPosition(glm::vec3(1.0f, 2.0f, 0.5f));
+        world.SetRotation(0.6f);
+        const auto frame = [&app](float dt) {
+            app->Update(dt);
+            app->DrawAll();
+        };
+        NarrationPlayer& player = *core.GetNarrationPlayer();
+        player.RecordWithCountdown("Lesson");
+        for (int i = 0; i < 12; ++i)
+            frame(0.25f);
+        ASSERT_EQ(player.GetState(), NarrationPlayer::Recording);
+        for (int i = 0; i < 8; ++i)
+            frame(0.125f);
+        head = world.GetHeadPosition();
+        look = -glm::vec3(world.GetWorldMatrix()[2]);
+        ASSERT_TRUE(player.StopRecording());
+        player.SaveRecording();
+        Stop(app);
+    }
+
+    std::unique_ptr<zvApplication> app = Start();
+    app->SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
+    Core& core = *app->GetCore();
+    NarrationPlayer& player = *core.GetNarrationPlayer();
+    ASSERT_TRUE(player.RestoreState("Lesson"));
+    ASSERT_TRUE(UpdateUntil(*app, 0.016f, [&] { return player.GetState() == NarrationPlayer::Idle; }));
+    const glm::vec3 viewer = core.GetVRWorldTransform()->GetHeadPosition();
+    EXPECT_NEAR(glm::distance(viewer, head), 0.0f, 1e-4f);
+    const glm::vec3 direction = core.GetCamera()->GetDirection();
+    ASSERT_TRUE(std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z));
+    EXPECT_NEAR(glm::distance(direction, glm::normalize(look)), 0.0f, 1e-4f);
+    EXPECT_FALSE(core.GetDroneCamera()->GetIsDroneEnabled()) << "seen in the first person";
+    Stop(app);
+}
+

@@ -4,6 +4,7 @@
 #include "inworld/Podium.h"
 #include "inworld/PodiumButton.h"
 #include "interactiveobject/InteractiveObject.h"
+#include "keyframes/KeyFrameManager.h"
 #include "narration/player/NarrationPlayer.h"
 #include "support/GlmExpect.h"
 #include "support/LogCapture.h"
@@ -19,6 +20,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -122,4 +124,37 @@ TEST_F(PodiumHeadsetTest, TheDeskFacesTheGazeRecordsAndSavesANarrationAndIsDrawn
     EXPECT_EQ(player.GetState(), NarrationPlayer::Idle);
     const std::vector<std::string> names = player.GetRecordingNames();
     ASSERT_EQ(names.size(), 1u);
+}
+
+// The desk is no part of a key-frame video: while one is captured the frame draws the
+// same with the podium shown or not.
+TEST_F(PodiumHeadsetTest, TheDeskStaysOutOfAVideo)
+{
+    m_app.Update(0.016f);
+    // The desk 70 cm ahead of the head and 30 cm below it, in view.
+    const glm::vec3 gaze = m_core->GetCamera()->GetDirection();
+    const glm::vec3 flat = glm::normalize(glm::vec3(gaze.x, gaze.y, 0.0f));
+    InteractiveObject& handle = *m_podium->GetPodiumHandle();
+    handle.m_grabbed = true;
+    handle.m_position = m_core->GetVRWorldTransform()->GetHeadPosition() + 0.7f * flat - glm::vec3(0.0f, 0.0f, 0.3f);
+    m_app.Update(0.016f);
+    handle.m_grabbed = false;
+    const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+        return count;
+    };
+    const std::vector<uint8_t> shown = Picture();
+    m_podium->SetIsEnabled(false);
+    const std::vector<uint8_t> hidden = Picture();
+    ASSERT_GT(differing(shown, hidden), size_t(100)) << "outside a video the frame shows the desk";
+
+    KeyFrameManager& keyFrames = *m_core->GetKeyFrameManager();
+    keyFrames.SetIsCapturing(true);
+    const std::vector<uint8_t> videoWithout = Picture();
+    m_podium->SetIsEnabled(true);
+    const std::vector<uint8_t> videoWith = Picture();
+    keyFrames.SetIsCapturing(false);
+    EXPECT_EQ(differing(videoWith, videoWithout), size_t(0));
 }

@@ -2,6 +2,7 @@
 #include "core/CoreCaptureHost.h"
 #include "core/CoreMenuHost.h"
 #include "hostcallback/HostCallback.h"
+#include "inworld/HUD.h"
 #include "datalibraries/PresentationLibrary.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "narration/NarrationFile.h"
@@ -12,6 +13,10 @@
 #include "room/RoomManager.h"
 #include "projects/BaseProject.h"
 #include "startup/IStateProcessor.h"
+#include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
+#include "toolchain/components/narratortool/NarratorToolMenuHandler.h"
+#include "tqframework/events/BasicEvents.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/gl/WindowedApplication.h"
@@ -177,3 +182,46 @@ TEST_F(PresentationWiring, APresentationsVideoReportsHowMuchOfThePresentationHas
     m_core->GetKeyFrameManager()->SetIsCapturing(false);
     player->StopPlaying();
 }
+
+// Picking a presentation in the narrator tool's list warns when the volume library
+// lacks a project it shows; one whose projects are all there shows nothing.
+TEST_F(PresentationWiring, PickingAPresentationWithProjectsTheLibraryLacksShowsTheWarning)
+{
+    PresentationLibrary* presentations = m_core->GetPresentationLibrary();
+    ASSERT_NE(presentations, nullptr);
+    ZvTest::LogCapture quiet;
+    const auto alpha = ZvTest::WriteTinyProject(m_environment.Dir().Path() / "library", "alpha");
+    VolumeLibrary::LibraryEntry entry;
+    entry.name = "alpha";
+    entry.path = alpha.string();
+    m_core->GetVolumeLibrary()->PutEntry(entry, "hash-of-alpha", true);
+    presentations->CreatePresentationFile("Complete", "A", "D", 0, {{"Brain", "hash-of-alpha", ""}}, {},
+                                          {PresentationFile::NarrationItem}, {NamingNarration("Brain")}, {});
+    presentations->CreatePresentationFile("Gaps", "A", "D", 0,
+                                          {{"Brain", "hash-of-alpha", ""}, {"Heart", "hash-of-heart", ""}}, {},
+                                          {PresentationFile::NarrationItem}, {NamingNarration("Brain")}, {});
+
+    m_app.Update(0.016f);
+    const std::shared_ptr<Tool> tool = m_app.GetToolchain()->SetPrimaryTool("NarratorTool");
+    ASSERT_NE(tool, nullptr);
+    auto* menu = tool->GetComponent<NarratorToolMenuHandler>();
+    ASSERT_NE(menu, nullptr);
+    const auto pick = [menu](const std::string& name) {
+        TQ::BasicEvents::GUIAction action;
+        action.action = "selected_presentation";
+        action.argument = name;
+        menu->OnGUIAction(action);
+    };
+    HUD* hud = m_core->GetHUD();
+    ASSERT_NE(hud, nullptr);
+
+    pick("Complete");
+    m_app.Update(0.016f);
+    EXPECT_EQ(hud->GetWarningDuration(), 0);
+    pick("Gaps");
+    m_app.Update(0.016f);
+    m_app.DrawAll();
+    EXPECT_EQ(hud->GetMessageText(), "You are missing projects \nshown in this presentation");
+    EXPECT_EQ(hud->GetWarningDuration(), 3000);
+}
+

@@ -3,8 +3,11 @@
 #include "core/Core.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/ClientRig.h"
+#include "narration/RecordedStreamBuilder.h"
+#include "narration/player/NarrationPlayer.h"
 #include "network/Discovery.h"
 #include "network/LoopbackPeers.h"
 #include "network/WorldStateMessage.h"
@@ -138,24 +141,140 @@ TEST_F(SessionFollowing, ALibraryProjectNamedByThePeersOpensAndNoProjectClosesIt
     EXPECT_TRUE(RunUntil([&] { return m_core->GetProject() == nullptr; }));
 }
 
-TEST_F(SessionFollowing, AProjectMissingHereOpensThePlaceholder)
+TEST_F(SessionFollowing, AProjectMissingHereOpensAPlaceholderWrittenWhenFirstNeeded)
 {
     ZvTest::LogCapture quiet;
-    // The installation's placeholder: a project's files straight in ProgramData.
-    const auto programData = TQ::FileSystem::GetAbsolutePath("", TQ::Location::ProgramData);
-    const auto made = ZvTest::WriteTinyProject(m_environment.Dir().Path(), "empty");
-    boost::filesystem::create_directories(programData);
-    for (const auto& file : boost::filesystem::directory_iterator(made))
-        boost::filesystem::copy_file(file.path(), programData / file.path().filename());
+    namespace fs = boost::filesystem;
+    const fs::path programData = TQ::FileSystem::GetAbsolutePath("", TQ::Location::ProgramData);
+    const fs::path placeholder = programData / "empty.zvg";
+    ASSERT_FALSE(fs::exists(placeholder));
     Send(Naming("ghost"));
     // The placeholder stands in under the shared name.
-    ASSERT_TRUE(RunUntil([&] { return m_core->GetProject() != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return m_core->GetCurrentProject() != nullptr; }));
     EXPECT_EQ(OpenName(), "ghost");
-    const BaseProject* placeholder = m_core->GetProject();
+    EXPECT_TRUE(fs::equivalent(m_core->GetCurrentProject()->GetPathToProjectFile(), placeholder));
+    EXPECT_FALSE(fs::exists(programData / ".placeholders")) << "nothing of the writing is left";
+    const BaseProject* first = m_core->GetProject();
     Send(Naming("ghost"));
     for (int i = 0; i < 3; ++i)
         m_app.Update(0.016f);
-    EXPECT_EQ(m_core->GetProject(), placeholder);
+    EXPECT_EQ(m_core->GetProject(), first);
+
+    // Another missing project opens the same file again, unwritten.
+    const std::time_t written = 946684800;
+    fs::last_write_time(placeholder, written);
+    Send(Naming("ghost2"));
+    ASSERT_TRUE(RunUntil([&] { return OpenName() == "ghost2"; }));
+    EXPECT_TRUE(fs::equivalent(m_core->GetCurrentProject()->GetPathToProjectFile(), placeholder));
+    EXPECT_EQ(fs::last_write_time(placeholder), written);
+
+    // With a missing main project, a known attached one has its own placeholder too.
+    StateSync::WorldState both = Naming("ghost3");
+    both.m_dynamicState.SetEntry(1, std::string("alpha"));
+    Send(both);
+    ASSERT_TRUE(RunUntil([&] { return OpenName() == "ghost3" && m_core->GetAttachedProject() != nullptr; }));
+    EXPECT_TRUE(fs::equivalent(m_core->GetAttachedProject()->GetPathToProjectFile(), programData / "empty2.zvg"));
+    EXPECT_TRUE(fs::equivalent(m_core->GetCurrentProject()->GetPathToProjectFile(), placeholder));
+    EXPECT_EQ(fs::last_write_time(placeholder), written);
+}
+
+// A placeholder that cannot be written (here a folder of the user's stands where it
+// goes) opens nothing, is reported once, and leaves nothing of the writing behind.
+TEST_F(SessionFollowing, APlaceholderThatCannotBeWrittenOpensNothingAndIsReportedOnce)
+{
+    ZvTest::LogCapture log;
+    namespace fs = boost::filesystem;
+    const fs::path programData = TQ::FileSystem::GetAbsolutePath("", TQ::Location::ProgramData);
+    fs::create_directories(programData / "empty.zvg" / "mine");
+    for (const char* name : {"ghost", "ghost2"})
+    {
+        Send(Naming(name));
+        for (int i = 0; i < 5; ++i)
+            m_app.Update(0.016f);
+        EXPECT_EQ(m_core->GetProject(), nullptr) << name;
+    }
+    const std::string text = log.Text();
+    const std::string report = "The placeholder project " + (programData / "empty.zvg").string() + " cannot be written";
+    const size_t first = text.find(report);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(report, first + 1), std::string::npos) << "reported once";
+    EXPECT_TRUE(fs::exists(programData / "empty.zvg" / "mine"));
+    EXPECT_FALSE(fs::exists(programData / ".placeholders"));
+}
+
+// The presenter's menu (menu 3, the volume actions, of user 1) reaches the menus
+// while joined to the session; a narration that plays shows the menu it carries
+// (in a session the presenter's), and in the other client states the shared state's
+// menu is not followed.
+TEST_F(SessionFollowing, ThePresentersMenuShowsInALiveSession)
+{
+    ZvTest::LogCapture quiet;
+    constexpr uint16_t kPresentersMenu = (1 << 8) | 3;
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+    NarrationPlayer& player = *m_core->GetNarrationPlayer();
+    NarrationTest::Stream tour;
+    tour.Entry(0.0, NarrationTest::Records().Skybox(0)).Entry(30.0, NarrationTest::Records().Skybox(1));
+    const auto peerState = [&](uint16_t menu, uint8_t narration) {
+        StateSync::WorldState state;
+        std::memcpy(state.GetGlobalBytes() + offsetof(StateSync::GlobalState, narrationMenuState), &menu,
+                    sizeof(menu));
+        state.GetGlobalBytes()[offsetof(StateSync::GlobalState, narrationState)] = char(narration);
+        return state;
+    };
+    struct Case
+    {
+        int clientState;
+        bool narrationPlaying;
+        bool shown;
+    };
+    const Case cases[] = {{0, false, false}, {0, true, false}, {3, false, false},
+                          {3, true, false},  {2, false, true},  {2, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "client state " << c.clientState << ", narration "
+                                        << (c.narrationPlaying ? "playing" : "not playing"));
+        if (c.clientState == 0 && m_client->GetState() != MultiplayerClient::Idle)
+            m_client->Disconnect();
+        if (c.clientState == 3 && m_client->GetState() != MultiplayerClient::Recording)
+            m_client->Record(TQ::FileHandle(std::make_shared<TQ::MemoryFileAppenable>(), {}));
+        if (c.clientState == 2 && m_client->GetState() != MultiplayerClient::Connected)
+        {
+            m_client->Init();
+            ServerInfo server;
+            server.address = ClientTest::kServerAddress;
+            m_client->Connect(server, "");
+        }
+        ASSERT_EQ(int(m_client->GetState()), c.clientState);
+
+        // In a session the presenter's state arrives from the server, its narration
+        // with it; otherwise it is what the live state holds, and a narration plays here.
+        const auto share = [&](const StateSync::WorldState& state) {
+            if (c.clientState == 2)
+                Send(state);
+            else
+                std::memcpy(m_core->GetWorldState()->GetGlobalBytes(), state.GetGlobalBytes(),
+                            sizeof(StateSync::GlobalState));
+        };
+        // First nothing shows a menu.
+        player.StopPlaying();
+        share(peerState(0, 0));
+        menus.SetMenu(0);
+        for (int frame = 0; frame < 3; ++frame)
+            m_app.Update(0.016f);
+        ASSERT_EQ(menus.GetNarrationMenu(), nullptr);
+
+        share(peerState(kPresentersMenu, c.narrationPlaying ? NarrationPlayer::Playing : 0));
+        if (c.clientState != 2 && c.narrationPlaying)
+        {
+            ASSERT_TRUE(player.PlayPresentation("Tour", tour.Handle()));
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            m_app.Update(0.016f);
+        EXPECT_EQ(player.GetState() == NarrationPlayer::Playing, c.narrationPlaying);
+        const MenuState* shown = menus.GetNarrationMenu();
+        EXPECT_EQ(shown != nullptr && shown->GetType() == 3, c.shown);
+    }
+    player.StopPlaying();
 }
 
 TEST_F(SessionFollowing, SharedPlacementAndColoursReachTheOpenProject)

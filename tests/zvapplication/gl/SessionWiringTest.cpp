@@ -11,6 +11,7 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "multiplayer/ClientRig.h"
+#include "network/Discovery.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "startup/StateProcessorRegister.h"
@@ -92,6 +93,10 @@ protected:
         server.address = 0x7F000001;
         m_client->Connect(server, "");
         ASSERT_EQ(m_core->GetMenuHost()->GetClientState(), MultiplayerClient::Connected);
+        // The server has admitted the client: its first answer arrives with the next frame.
+        UDPPacketHeader admitted;
+        admitted.type = KeepAlive;
+        m_udp->Arrive(Network::BuildHeaderOnlyPacket(admitted));
         // The session names the open project, as the server's state would.
         m_core->GetWorldState()->m_dynamicState.SetEntry(0, std::string("shared"));
     }
@@ -257,7 +262,9 @@ TEST_F(SessionWiring, F8AndF9SpinThroughTheSessionAsTheClientStateSays)
         }
         EXPECT_EQ(CountSent(IStateProcessor::SpinData), 2 * c.sent) << c.state;
         if (c.state == MultiplayerClient::Recording)
+        {
             EXPECT_GT(recording->GetSize(), recorded) << "the spin is recorded";
+        }
     }
     m_client->Disconnect();
     m_client->Deinit();

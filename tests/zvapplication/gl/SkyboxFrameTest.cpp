@@ -65,12 +65,15 @@ TEST_F(SkyboxFrame, TheShippedSkiesCoverTheBackgroundAndTheOtherNumbersDoNot)
     ConfigManager::SetFloatVariable("skyboxBrightness", 1.0f);
     ConfigManager::SetIntVariable("greenScreenColorARGB", 0x0000FF00);
 
-    // Drawn as the frame draws the room's eye: into an sRGB target.
+    // Drawn as the frame draws the room's eye: into an sRGB target, with back faces
+    // culled.
     FBO target;
     ASSERT_EQ(target.Init(kSkyboxWindowSize, kSkyboxWindowSize, true, false, true, true), 0);
     target.Bind();
     glViewport(0, 0, kSkyboxWindowSize, kSkyboxWindowSize);
     glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     const uint32_t black = ZvTest::Rgba(0, 0, 0);
     std::map<int, Coverage> seen;
     {
@@ -84,6 +87,8 @@ TEST_F(SkyboxFrame, TheShippedSkiesCoverTheBackgroundAndTheOtherNumbersDoNot)
             seen[number] = Measure(number == RenderQueue::kGreenScreen ? ZvTest::Rgba(0, 255, 0) : black);
         }
     }
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "the sky leaves the culling as it found it";
+    glDisable(GL_CULL_FACE);
     glDisable(GL_FRAMEBUFFER_SRGB);
     target.Unbind();
     // A frame of the application samples its own textures again, so that the driver

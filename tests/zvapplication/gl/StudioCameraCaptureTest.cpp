@@ -3,7 +3,9 @@
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "foundation/voxels/octree/OctreeDriver.h"
 #include "inworld/DroneCamera.h"
+#include "projects/voxelproject/VoxelProject.h"
 #include "tqframework/camera/Camera.h"
 
 #include "support/GlmExpect.h"
@@ -12,6 +14,7 @@
 #include <glm/geometric.hpp>
 
 #include <cstddef>
+#include <vector>
 
 namespace
 {
@@ -81,5 +84,71 @@ TEST_F(StudioCameraCaptureTest, AFrameCapturedWithTheStudioCameraOnShowsTheVolum
         }
     EXPECT_GE(agreeing, kWidth * kHeight * 99 / 100);
     drone->SetDroneEnabled(false);
+}
+
+// Notes whether the user's head clips the volume each time the project is drawn.
+class ClippingProject : public VoxelProject
+{
+public:
+    ClippingProject(IProjectHost* host, bool attached, std::vector<bool>& clipped)
+        : VoxelProject(host, attached), m_clipped(clipped)
+    {
+    }
+    void OnNonUIRender(unsigned depth, bool multisampled, const TQ::Camera* camera) override
+    {
+        m_clipped.push_back(GetOctree().GetUseHeadClipping());
+        VoxelProject::OnNonUIRender(depth, multisampled, camera);
+    }
+
+private:
+    std::vector<bool>& m_clipped;
+};
+
+class StudioCameraClippingTest : public ZvTest::DrawProjectFixture
+{
+protected:
+    VoxelProject* MakeProject(IProjectHost* host, bool attached) override
+    {
+        return new ClippingProject(host, attached, attached ? m_attachedClipped : m_clipped);
+    }
+
+    std::vector<bool> m_clipped;
+    std::vector<bool> m_attachedClipped;
+};
+
+// The studio camera films the volume whole, also with multisampling asked for: the
+// head clips neither project in its picture, and clips both again in the eye's view.
+TEST_F(StudioCameraClippingTest, TheHeadClipsNothingInTheStudioCamerasPictureAndClipsAgainAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    ASSERT_NO_FATAL_FAILURE(OpenAttachedProject());
+    ConfigManager::SetBoolVariable("useMSAA", true);
+    Core* core = m_app.GetCore();
+    m_app.SetScreenViewportSize({kWidth, kHeight, kWidth, kHeight});
+    DroneCamera* drone = core->GetDroneCamera();
+    drone->SetDronePosition(glm::vec3(3.0f, -3.0f, 1.0f));
+    drone->SetFocusMode(1);
+    drone->SetCaptureSize({kWidth, kHeight, kWidth, kHeight});
+    drone->SetDroneEnabled(true);
+    drone->Update();
+    m_clipped.clear();
+    m_attachedClipped.clear();
+
+    m_app.DrawAll();
+    // The studio camera's picture first, then the window's view.
+    EXPECT_EQ(m_clipped, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m_attachedClipped, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m_project->GetOctree().GetUseHeadClipping());
+    EXPECT_TRUE(m_attached->GetOctree().GetUseHeadClipping());
+    const Raster picture = core->GetCaptureManager()->GetLastRaster();
+    ASSERT_TRUE(picture.Valid());
+    EXPECT_GT(BrightPixels(picture), 20) << "the single-sampled target holds the picture";
+
+    // Without the studio camera a picture leaves the head's clipping alone.
+    drone->SetDroneEnabled(false);
+    m_clipped.clear();
+    ASSERT_TRUE(m_app.OffScreenRender(glm::ivec2(kWidth, kHeight), false, 75.0f).Valid());
+    EXPECT_EQ(m_clipped, std::vector<bool>{true});
+    ConfigManager::SetBoolVariable("useMSAA", false);
 }
 } // namespace

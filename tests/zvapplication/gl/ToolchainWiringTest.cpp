@@ -4,6 +4,7 @@
 #include "core/CoreCardRestoreHost.h"
 #include "core/CoreMenuHost.h"
 #include "core/CoreNarrationHost.h"
+#include "inworld/ScreenSaver.h"
 #include "menustates/MenuStateMachine.h"
 #include "support/LogCapture.h"
 #include "toolchain/Tool.h"
@@ -17,6 +18,8 @@
 #include "zvapplication/gl/WindowedApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -58,6 +61,32 @@ TEST_F(ToolchainWiringTest, TheDesktopsReportFillsBothHandsAndTheMenusAskTheTool
     // The hands reach the room's image arc.
     ASSERT_NE(m_app.GetToolchain(), nullptr);
     EXPECT_NE(m_app.GetToolchain()->GetServices().imageArc, nullptr);
+}
+
+// The shipped tool list gives the panel one button per tool, and the display's tool
+// list view shows each of them whole.
+TEST_F(ToolchainWiringTest, TheToolListPanelShowsEveryShippedTool)
+{
+    m_app.Update(0.016f);
+    MenuStateMachine& menus = *m_core->GetMenuStateMachine();
+    GUIElement* panel = menus.GetViewPanel(MenuStateMachine::kToolListView);
+    ASSERT_NE(panel, nullptr);
+    GUIElement* list = panel->FindChild("ToolList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetChildCount(), 26u);
+    for (const char* name : {"Voice recorder", "Mesh review", "Multiplayer", "Studio camera", "Narrator"})
+        EXPECT_NE(list->FindChild(name), nullptr) << name;
+    const VirtualDisplay& display = *m_core->GetVirtualDisplay();
+    panel->UpdateLayout(display.GetSurface(MenuStateMachine::kToolListView), 0.0f, true);
+    for (size_t i = 0; i < list->GetChildCount(); ++i)
+    {
+        const GUIElement& button = *list->GetChild(i);
+        SCOPED_TRACE(button.GetName());
+        EXPECT_GE(button.GetLeft(), panel->GetLeft());
+        EXPECT_LE(button.GetRight(), panel->GetRight());
+        EXPECT_LE(button.GetTop(), panel->GetTop());
+        EXPECT_GE(button.GetBottom(), panel->GetBottom());
+    }
 }
 
 TEST_F(ToolchainWiringTest, BothToolBarsShowTheHandsToolsAndTheToolListSelects)
@@ -182,4 +211,35 @@ TEST_F(ToolchainWiringTest, AHeadsetsControllersDriveTheToolsAndHeldTimeCountsOn
     EXPECT_EQ(host.GetQuickSelectSlot(true), 1);
     EXPECT_EQ(host.GetActiveToolName(true), "CutplaneTool");
     m_app.DrawAll();
+}
+
+// Exhibit mode switched from the host's own thread between frames: the flag answers
+// at once, and the next frame puts the default tools into both hands and hides the
+// strip and the right tool menu.
+TEST_F(ToolchainWiringTest, ExhibitModeFromTheHostsThreadTakesTheToolsAtTheNextFrame)
+{
+    m_app.Update(0.016f);
+    IMenuHost& host = *m_core->GetMenuHost();
+    ASSERT_NE(m_app.GetToolchain()->SetPrimaryTool("CutplaneTool"), nullptr);
+    VirtualDisplay& display = *m_core->GetVirtualDisplay();
+    display.SetViewVisible(1, true);
+    display.SetViewVisible(4, true);
+
+    ScreenSaver& saver = *m_core->GetScreenSaver();
+    bool answered = false;
+    std::thread([&] {
+        saver.SetIsExhibitMode(true);
+        answered = saver.GetIsExhibitMode();
+    }).join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(host.GetActiveToolName(false), "CutplaneTool");
+    EXPECT_TRUE(display.IsViewVisible(1));
+    EXPECT_TRUE(display.IsViewVisible(4));
+
+    m_app.Update(0.016f);
+    EXPECT_EQ(host.GetActiveToolName(true), "transformTool");
+    EXPECT_EQ(host.GetActiveToolName(false), "transformTool");
+    EXPECT_FALSE(display.IsViewVisible(1));
+    EXPECT_FALSE(display.IsViewVisible(4));
+    saver.SetIsExhibitMode(false);
 }

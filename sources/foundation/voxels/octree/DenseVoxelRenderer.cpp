@@ -419,6 +419,7 @@ void DenseVoxelRenderer::SetRayCastUniforms(const TQ::Camera& camera, TQ::Shader
     SetVec3(program, "u_map", m_nodeSize * 0.5f);
     SetFloat(program, "u_time", (std::sin(4.0f * m_time) + 1.0f) * 0.5f);
     SetMat4(program, "u_colorMatrix", m_colorMatrix);
+    SetVec3(program, "u_plainColour", m_plainColour);
     SetMat4(program, "u_roiITransform", m_roiInverseTransform);
     SetMat4(program, "u_maskSampleTransform", m_maskSampleTransform);
     SetFloat(program, "u_maskBlank", ConfigManager::GetBoolVariable("showThresholdedMasks") ? 1e-11f : 0.0f);

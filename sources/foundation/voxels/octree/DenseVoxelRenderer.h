@@ -50,6 +50,8 @@ public:
     static constexpr int kMaxClipPlanes = 10;
     // Where the volume pass binds the overlap mask.
     static constexpr int kOverlapMaskUnit = 7;
+    // The texture unit of the brick's cell ceilings (OctreeDriver::BrickCeilings).
+    static constexpr int kCeilingsUnit = 8;
 
     DenseVoxelRenderer();
     ~DenseVoxelRenderer() override;
@@ -94,6 +96,8 @@ public:
     }
     void SetColorMatrix(const glm::mat4& matrix) { m_colorMatrix = matrix; }
     const glm::mat4& GetColorMatrix() const { return m_colorMatrix; }
+    // The colour of a volume drawn without channel colours or a colour map.
+    void SetPlainColour(const glm::vec3& colour) { m_plainColour = colour; }
     glm::mat4 GetRoiInverseTransform() const { return m_roiInverseTransform; }
     void SetMaskSampleTransform(const glm::mat4& transform) { m_maskSampleTransform = transform; }
     void SetBrickSize(const glm::ivec3& size);
@@ -278,6 +282,7 @@ private:
     glm::mat4 m_world{1.0f};
     glm::mat4 m_inverseWorld{1.0f};
     glm::mat4 m_colorMatrix{1.0f};
+    glm::vec3 m_plainColour{1.0f};
     bool m_distortionEnabled = false;
     bool m_fullQuality = false;
     std::shared_ptr<TQ::Texture> m_noiseTexture;

@@ -51,6 +51,10 @@ public:
         // for single-channel 8- and 16-bit bricks (BrickValueRange).
         glm::vec2 range{0.0f, 1.0f};
         bool rangeKnown = false;
+        // The largest value near each cell of the brick (BrickCeilings), on the GPU
+        // beside it for the same bricks as the range.
+        VoxelGrid ceilings;
+        bool ceilingsKnown = false;
     };
 
     struct BlockRequest
@@ -99,6 +103,7 @@ public:
     // Restricts the next traversal only.
     void SetRoi(const glm::vec3& min, const glm::vec3& max);
     void SetFakeHeadPosition(const glm::vec3& position) { m_fakeHeadPosition = position; }
+    const glm::vec3& GetFakeHeadPosition() const { return m_fakeHeadPosition; }
     void SetUseFakeHeadPosition(bool use) { m_useFakeHead = use; }
     void SetUseHeadClipping(bool use) { m_useHeadClipping = use; }
     bool GetUseHeadClipping() const { return m_useHeadClipping; }
@@ -144,16 +149,23 @@ public:
     // Drawing: ray-casts the resident bricks nearest first into the current
     // framebuffer, respecting the scene depth in the given texture.
     static constexpr float kMaxDrawDistance = 7.0f;
-    // A forced high-resolution draw gives up after this many passes or this long;
-    // nodes that never load then count as drawn.
-    static constexpr int kMaxForcedPasses = 10000;
+    // A forced high-resolution draw gives up when no block has arrived for this long;
+    // between passes that drew nothing it waits a little for the loader.
     static constexpr int kMaxForcedMilliseconds = 60000;
+    static constexpr int kForcedWaitMilliseconds = 1;
     void Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera);
     void OnDrawFinish();
     void DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
     // The smallest and largest value of a single-channel 8- or 16-bit raster on the
     // shader's 0..1 scale; false for any other raster.
     static bool BrickValueRange(const Raster& raster, glm::vec2& range);
+    // Side of the cells of BrickCeilings, in voxels.
+    static constexpr int kCeilingCell = 4;
+    // For a single-channel 8- or 16-bit brick, a raster of the same type with one
+    // value per cell of kCeilingCell^3 voxels (the last cells of a side may be
+    // partial): the largest voxel value that a sample lying within one cell of the
+    // cell, interpolated or not, can reach. Empty for other bricks.
+    static Raster BrickCeilings(const Raster& raster);
     void CollectDrawNodes(int node, const OctreeBox& box);
     void CollectLevelNodes(int node, const OctreeBox& box, std::set<uint64_t>& ids);
     float GetNodeDistance(const DrawListEntry& box) const;
@@ -313,6 +325,8 @@ private:
     // Tells the menus and the session that an automatic window or threshold changed the render.
     void PublishAutoRender();
     void CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<uint64_t>& ids);
+    // Orders the draw list by the distance of each box's centre to the eye.
+    void SortDrawListNearestFirst();
 
     bool ShowsMaskPreview() const { return m_renderer != nullptr && m_renderer->GetShowMaskPreview(); }
     bool LoadedForFrame(uint64_t node) const;

@@ -4,6 +4,8 @@ void OctreeDriver::UnloadNode(uint64_t node)
 {
     OctreeNodeSlot& slot = m_nodes[node];
     slot.grid.Clear();
+    slot.ceilings = VoxelGrid();
+    slot.ceilingsKnown = false;
     slot.loaded = false;
     m_state->SetGridLoaded(node, false);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -41,6 +42,13 @@ void SetUniform(const TQ::Shader* program, const char* name, int v)
     const int at = program->GetUniform(name).location;
     if (at >= 0)
         glUniform1i(at, v);
+}
+
+void SetUniform(const TQ::Shader* program, const char* name, float v)
+{
+    const int at = program->GetUniform(name).location;
+    if (at >= 0)
+        glUniform1f(at, v);
 }
 
 void SetUniform(const TQ::Shader* program, const char* name, const glm::mat4& m)
@@ -203,6 +211,20 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     }
     else if (TQ::Shader::s_currentProgram != shader->GetProgramID())
         shader->Use();
+    // The brick's largest value lets a maximum projection leave out the pixels the
+    // brick cannot raise; at full quality every pixel is sampled.
+    const OctreeNodeSlot& slot = m_nodes[size_t(n)];
+    const bool ceilingKnown = program == nullptr && !maskOnly && !dvr->GetFullQuality() &&
+                              !dvr->GetShowMaskPreview() && slot.rangeKnown && slot.grid.IsLoaded();
+    SetUniform(shader, "u_brickMaxKnown", ceilingKnown ? 1 : 0);
+    SetUniform(shader, "u_brickMax", ceilingKnown ? slot.range.y : 1.0f);
+    // The cell ceilings let a maximum projection leave out the samples that cannot
+    // raise a pixel; at full quality every sample is taken.
+    const bool cellCeilings = program == nullptr && !maskOnly && !dvr->GetFullQuality() && slot.ceilingsKnown &&
+                              slot.grid.IsLoaded();
+    SetUniform(shader, "u_ceilingsKnown", cellCeilings ? 1 : 0);
+    if (cellCeilings)
+        m_nodes[size_t(n)].ceilings.Bind(DenseVoxelRenderer::kCeilingsUnit);
     dvr->BindVolumeTarget();
     dvr->SetRayCastUniforms(camera, shader, m_core != nullptr ? m_core->GetHeadPosition() : glm::vec3(0.0f));
     if (dvr->GetShowMaskPreview() && HasMaskGrids())
@@ -210,6 +232,8 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
                       ConfigManager::GetBoolVariable("eraseCurrentMask"));
     grid.Unbind();
     m_nodes[size_t(n)].grid.Unbind();
+    if (cellCeilings)
+        m_nodes[size_t(n)].ceilings.Unbind();
 }
 
 void OctreeDriver::DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry)
@@ -252,25 +276,43 @@ void OctreeDriver::CollectFixedLevel(std::vector<DrawListEntry>& list, std::set<
     list = m_drawList;
 }
 
+void OctreeDriver::SortDrawListNearestFirst()
+{
+    std::sort(m_drawList.begin(), m_drawList.end(), [this](const DrawListEntry& a, const DrawListEntry& b) {
+        return CentreDistance({a.boxMin, a.boxMax}, m_eyeInVolume) <
+               CentreDistance({b.boxMin, b.boxMax}, m_eyeInVolume);
+    });
+}
+
 void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
 {
     m_drawnNodes.clear();
+    ClearDrawnNodes();
     std::set<uint64_t> ids;
     if (m_blockSize != glm::ivec3(0))
     {
+        // The selection of the last frame may have been made before high-resolution
+        // mode was switched on (a capture switches it on just before it draws): the
+        // nodes of the fixed level are selected and asked for first.
+        m_roiActive = ShowsMaskPreview();
+        Update();
         m_roiActive = ShowsMaskPreview();
         m_drawList.clear();
         CollectLevelNodes(0, m_transformation->GetBoundingBox(), ids);
         ReduceCacheByIDs(ids);
+        SortDrawListNearestFirst();
     }
+    // The loader reads only the first node of the list still to draw, so the list it
+    // sees is the one this pass draws in.
+    SetDrawList(m_drawList);
     const size_t expected = m_drawList.size();
-    // Bounded: a node whose block never arrives must not hold the frame forever.
-    const auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; m_drawnNodes.size() < expected; ++pass)
+    // Bounded: a node whose block never arrives must not hold the frame forever. The
+    // time counts from the last block drawn, so a large picture is not cut short
+    // while its blocks keep arriving.
+    auto progress = std::chrono::steady_clock::now();
+    while (m_drawnNodes.size() < expected)
     {
-        const bool outOfTime = std::chrono::steady_clock::now() - start >
-                               std::chrono::milliseconds(kMaxForcedMilliseconds);
-        if (pass >= kMaxForcedPasses || outOfTime)
+        if (std::chrono::steady_clock::now() - progress > std::chrono::milliseconds(kMaxForcedMilliseconds))
         {
             LogMessage(LogWarning, "%d of %d blocks could not be drawn for this frame.",
                        int(expected - m_drawnNodes.size()), int(expected));
@@ -295,22 +337,26 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
             m_drawnNodes.insert(entry.node);
         }
         if (m_drawnNodes.size() != before)
+        {
+            progress = std::chrono::steady_clock::now();
             LogMessage(LogInfo, "%d blocks drawn for this frame so far; total of %d blocks expected.",
                        int(m_drawnNodes.size()), int(expected));
+        }
         if (m_drawnNodes.size() >= expected)
             break;
         for (int node : m_drawnNodes)
             AddDrawnNode(node);
+        // Nothing arrived: the loader threads read and decode meanwhile.
+        if (m_drawnNodes.size() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kForcedWaitMilliseconds));
         Update();
         m_roiActive = ShowsMaskPreview();
         ids.clear();
         std::vector<DrawListEntry> list;
         CollectFixedLevel(list, ids);
         ReduceCacheByIDs(ids);
-        std::sort(m_drawList.begin(), m_drawList.end(), [this](const DrawListEntry& a, const DrawListEntry& b) {
-            return CentreDistance({a.boxMin, a.boxMax}, m_eyeInVolume) <
-                   CentreDistance({b.boxMin, b.boxMax}, m_eyeInVolume);
-        });
+        SortDrawListNearestFirst();
+        SetDrawList(m_drawList);
         // Nothing left to collect: the nodes still missing have no block to wait for.
         if (m_drawList.empty())
             break;

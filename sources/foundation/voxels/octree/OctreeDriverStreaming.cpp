@@ -406,6 +406,14 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     Stamp(node);
     slot.grid.Upload(raster);
     slot.rangeKnown = BrickValueRange(raster, slot.range);
+    // The cell ceilings let a maximum projection leave out the samples that cannot
+    // raise a ray's maximum.
+    const Raster ceilings = BrickCeilings(raster);
+    slot.ceilingsKnown = ceilings.Valid();
+    if (slot.ceilingsKnown)
+        slot.ceilings.Upload(ceilings);
+    else
+        slot.ceilings = VoxelGrid();
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
     // While masks are edited every brick on the GPU carries its mask block.
     if (ShowsMaskPreview())

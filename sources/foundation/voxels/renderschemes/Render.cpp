@@ -100,13 +100,12 @@ void RenderSchemes::Render::Reload(const std::vector<Option>& extraOptions)
     for (auto& [combination, suffix] : EnumerateVariants(defaultDefines, all, rules))
     {
         LogMessage(LogInfo, "Variant %s", suffix.c_str());
-        const TQ::FileHandle vertexFile = TQ::FileSystem::OpenFile("shaders/DVR/" + vshader + ".vs");
-        const TQ::FileHandle fragmentFile = TQ::FileSystem::OpenFile("shaders/DVR/" + fshader + suffix + ".fs");
         Variant variant;
         for (const Option& option : combination)
             variant.options[option.name] = option;
         variant.shader = std::make_shared<TQ::Shader>();
-        variant.shader->Build("", name, vertexFile, fragmentFile, TQ::FileHandle());
+        variant.vertexFile = vshader + ".vs";
+        variant.fragmentFile = fshader + suffix + ".fs";
         variants.push_back(std::move(variant));
     }
 }
@@ -142,9 +141,23 @@ RenderSchemes::Render::Vec4Parameter* RenderSchemes::Render::FindVec4Parameter(c
 
 TQ::Shader* RenderSchemes::Render::GetShader() const
 {
-    if (activeVariant < 0 || activeVariant >= static_cast<int>(variants.size()))
+    if (activeVariant < 0)
         return nullptr;
-    return variants[activeVariant].shader.get();
+    return GetVariantShader(static_cast<size_t>(activeVariant));
+}
+
+TQ::Shader* RenderSchemes::Render::GetVariantShader(size_t i) const
+{
+    if (i >= variants.size() || !variants[i].shader)
+        return nullptr;
+    const Variant& variant = variants[i];
+    if (!variant.shader->WasBuilt())
+    {
+        const TQ::FileHandle vertexFile = TQ::FileSystem::OpenFile("shaders/DVR/" + variant.vertexFile);
+        const TQ::FileHandle fragmentFile = TQ::FileSystem::OpenFile("shaders/DVR/" + variant.fragmentFile);
+        variant.shader->Build("", name, vertexFile, fragmentFile, TQ::FileHandle());
+    }
+    return variant.shader.get();
 }
 
 void RenderSchemes::Render::SetActiveVariant(int n)

@@ -83,8 +83,13 @@ public:
         {
             // Exactly the options that are on in this variant.
             std::map<std::string, Option> options;
-            // Copies of a render share the programs.
+            // Copies of a render share the programs. A program is compiled the
+            // first time it is asked for (GetVariantShader), not when the scheme
+            // file is read: a session uses a few of the hundreds of variants.
             std::shared_ptr<TQ::Shader> shader;
+            // The stage files, below "shaders/DVR/".
+            std::string vertexFile;
+            std::string fragmentFile;
         };
 
         // The option combinations that get a variant, in generation order, each
@@ -97,7 +102,8 @@ public:
         Render(const std::string& name, const std::string& fshader, const std::string& vshader,
                const std::string& defaultDefines);
 
-        // Compiles the variants anew from the render's options followed by the extra ones.
+        // Lists the variants anew from the render's options followed by the extra
+        // ones; each is compiled when it is first used.
         void Reload(const std::vector<Option>& extraOptions);
         void SetOptionsAndRules(const std::vector<Option>& options, const std::map<std::string, Rule>& rules);
 
@@ -119,8 +125,11 @@ public:
         Vec4Parameter* FindVec4Parameter(const std::string& parameterName);
 
         int GetActiveVariant() const { return activeVariant; }
-        // Null while the render has no variants.
+        // The active variant's program, compiled on first use; null while the
+        // render has no variants.
         TQ::Shader* GetShader() const;
+        // Variant i's program, compiled on first use; null outside the variants.
+        TQ::Shader* GetVariantShader(size_t i) const;
         void SetActiveVariant(int n);
         // Marks the parameters whose uniforms the active program has.
         void ActivateVariant();

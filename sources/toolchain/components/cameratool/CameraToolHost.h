@@ -7,6 +7,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,9 +35,11 @@ public:
     virtual bool HasCurrentProject() const = 0;
     // A card of the current view; false without a card store.
     virtual bool CreateCard(CardRecord& card) = 0;
-    // Stores the card with the picture; the picture's path relative to the pictures
-    // folder, empty when nothing could be stored.
-    virtual std::string SaveCard(const CardRecord& card, const Raster& picture) = 0;
+    // Stores the card with the picture and answers on the frame thread whether both
+    // were stored. Returns the picture's path relative to the pictures folder at once;
+    // empty, with no answer to come, when the store refused at once.
+    virtual std::string SaveCard(const CardRecord& card, const Raster& picture,
+                                 std::function<void(bool stored)> stored) = 0;
 
     // Installs the receiver of the next off-screen frame; false without a capture manager.
     virtual bool InstallCaptureReceiver(std::shared_ptr<CaptureReciever> receiver) = 0;
@@ -76,7 +79,8 @@ public:
     void ShowMenuMessage(const std::string& text, float seconds) override;
     bool HasCurrentProject() const override;
     bool CreateCard(CardRecord& card) override;
-    std::string SaveCard(const CardRecord& card, const Raster& picture) override;
+    std::string SaveCard(const CardRecord& card, const Raster& picture,
+                         std::function<void(bool stored)> stored) override;
     bool InstallCaptureReceiver(std::shared_ptr<CaptureReciever> receiver) override;
     Raster GetLastCapture() const override;
     std::pair<bool, bool> GetAreMenusDirty() const override;

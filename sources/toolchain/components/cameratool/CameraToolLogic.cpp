@@ -364,21 +364,32 @@ void CameraToolLogic::SavePhoto()
         FailSave();
         return;
     }
+    // The file, or the card with its picture, is written on a worker; its answer comes
+    // back on the frame thread.
+    m_saving = true;
+    const std::weak_ptr<char> alive = m_lifetime;
     if (m_host->HasCurrentProject())
     {
-        const std::string saved = m_host->SaveCard(m_card, m_photo);
-        if (saved.empty())
+        m_savingName = m_host->SaveCard(m_card, m_photo, [this, alive](bool stored) {
+            if (alive.expired())
+                return;
+            m_saving = false;
+            if (stored)
+                FinishSave(m_savingName);
+            else
+            {
+                LogMessage(LogWarning, "The photo is not saved: its picture or its card was not stored");
+                FailSave();
+            }
+        });
+        if (m_savingName.empty())
         {
+            m_saving = false;
             LogMessage(LogWarning, "The photo is not saved: the card store did not take its card");
             FailSave();
         }
-        else
-            FinishSave(saved);
         return;
     }
-    // The file is written on a worker; its answer comes back on the frame thread.
-    m_saving = true;
-    const std::weak_ptr<char> alive = m_lifetime;
     const Raster photo = m_photo;
     const std::string stamp = TQ::FileSystem::GenDateTimeSecStr();
     TaskManager::GetInstance().PushFront(new Task([this, alive, photo, stamp](Task::OnComplete& onComplete) {

@@ -116,8 +116,10 @@ private:
     std::function<void()> m_cancelAction;
     std::function<void()> m_showOnTVAction;
 
-    // A PNG write is in flight; the decision waits for its answer.
+    // A PNG write or a card save is in flight; the decision waits for its answer.
     bool m_saving = false;
+    // The picture name of the card save in flight.
+    std::string m_savingName;
     // The last save failed: the prompt comes back even when saving without asking.
     bool m_saveFailed = false;
     // This logic's photo holds s_photoPending.

@@ -18,6 +18,8 @@
 #include "tqframework/logging/Logging.h"
 #include "vrselector/VRSelector.h"
 
+#include <utility>
+
 namespace
 {
 void SetBoxesDrawn(BaseProject* project, bool drawn)
@@ -65,7 +67,8 @@ bool CoreCameraToolHost::CreateCard(CardRecord& card)
     return true;
 }
 
-std::string CoreCameraToolHost::SaveCard(const CardRecord& card, const Raster& picture)
+std::string CoreCameraToolHost::SaveCard(const CardRecord& card, const Raster& picture,
+                                         std::function<void(bool stored)> stored)
 {
     const Core* core = m_tool ? m_tool->GetCore() : nullptr;
     CardManager* cards = core ? core->GetCardManager() : nullptr;
@@ -75,7 +78,7 @@ std::string CoreCameraToolHost::SaveCard(const CardRecord& card, const Raster& p
         LogMessage(LogWarning, "The photo's card cannot be stored: the card store is not open");
         return {};
     }
-    return cards->SaveCard(card, picture);
+    return cards->SaveCard(card, picture, std::move(stored));
 }
 
 bool CoreCameraToolHost::InstallCaptureReceiver(std::shared_ptr<CaptureReciever> receiver)

@@ -55,6 +55,9 @@ constexpr float kOutlineVertexSize = 0.003f;
 constexpr float kOutlineDashInRoom = 0.05f;
 // Controllers of this family report their pose as tracked.
 constexpr int kOculusTouchFamily = 1;
+// Another user's hand of these families is drawn at its pose as shared, of the others
+// at the tilted tip.
+constexpr int kSharedPoseFamily = 6;
 
 const char* SlabText(bool on) { return on ? "Use Plane Cuts" : "Use Slab Clipping"; }
 const char* PatchText(bool on) { return on ? "Hide Raw Data Patch" : "Show Raw Data Patch"; }
@@ -132,13 +135,18 @@ bool CutPlane::ControllerIsRight() const
 
 CutPlane::Pose CutPlane::ControllerPose(const TQ::VR::IControllerPtr& controller) const
 {
-    Pose pose;
-    if (!controller)
-        return pose;
     const Core* core = GetCore();
     const VRSelector* selector = core ? core->GetVRSelector() : nullptr;
     const TQ::VR::IVRDevicePtr device = selector ? selector->GetVR() : nullptr;
-    if (device && int(device->GetControllerHardwareType()) == kOculusTouchFamily)
+    return PoseOf(controller, device && int(device->GetControllerHardwareType()) == kOculusTouchFamily);
+}
+
+CutPlane::Pose CutPlane::PoseOf(const TQ::VR::IControllerPtr& controller, bool asTracked)
+{
+    Pose pose;
+    if (!controller)
+        return pose;
+    if (asTracked)
     {
         pose.m = controller->GetOrientation();
         pose.p = controller->GetPosition();
@@ -433,11 +441,13 @@ void CutPlane::DrawBlades(float degrees, const glm::mat4& m, const glm::vec3& p,
     renderer->CommitAlphaPlanes(false);
 }
 
-void CutPlane::DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees)
+void CutPlane::DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees, int hardwareType)
 {
     if (!controller)
         return;
-    const Pose pose = ControllerPose(controller);
+    // That user's controller family, not this headset's, says how the pose was shared.
+    const Pose pose =
+        PoseOf(controller, hardwareType == kOculusTouchFamily || hardwareType == kSharedPoseFamily);
     DrawBlades(degrees, pose.m, pose.p, controller->GetIsRightHand());
 }
 

@@ -56,8 +56,9 @@ public:
     void ApplySlab();
     // The blade of a hand at a pose, in the room.
     void DrawBlades(float degrees, const glm::mat4& m, const glm::vec3& p, bool rightHand);
-    // The blade of another user's hand, posed by the controller standing in for it.
-    void DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees);
+    // The blade of another user's hand, posed by the controller standing in for it;
+    // the hardware type is that user's controller family.
+    void DrawBladesOf(const TQ::VR::IControllerPtr& controller, float degrees, int hardwareType);
     // Outlines one stored plane on the current project's data box.
     void DrawPlaneOutline(int index);
     // Draws the closed outline through the points as dashes of the given length and
@@ -96,7 +97,10 @@ private:
         glm::mat4 m{1.0f};
         glm::vec3 p{0.0f};
     };
+    // The local hand's pose, by this headset's controller family.
     Pose ControllerPose(const TQ::VR::IControllerPtr& controller) const;
+    // The controller's pose as tracked, or its tilted transform at its tip.
+    static Pose PoseOf(const TQ::VR::IControllerPtr& controller, bool asTracked);
     bool ControllerIsRight() const;
     void SlabWidthFromDial(VoxelProject& project);
     void DrawSliceLabel(VoxelProject& project, const TQ::VR::IControllerPtr& controller);

@@ -7,6 +7,7 @@
 #include "projects/voxelproject/VoxelProject.h"
 #include "toolchain/RadialMenuTexts.h"
 #include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
 #include "toolchain/components/DrawAxisCross.h"
 #include "toolchain/components/locomotion/SwipeControlComponent.h"
 #include "toolchain/components/radialmenu/RadialMenuComponent.h"
@@ -61,6 +62,12 @@ bool LabelToolLogic::HasProject() const
 {
     Core* core = GetTool()->GetCore();
     return core && core->GetProject();
+}
+
+IToolchainGeometrySharing* LabelToolLogic::Sharing() const
+{
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    return toolchain ? toolchain->GetServices().geometrySharing : nullptr;
 }
 
 void LabelToolLogic::SetHovered(LabelManager* store, int index)
@@ -265,15 +272,16 @@ void LabelToolLogic::DrawDeleteCursor(const TQ::VR::IControllerPtr& controller)
     GeometryRenderer* renderer = core ? core->GetGeometryRenderer() : nullptr;
     if (!renderer)
         return;
+    IToolchainGeometrySharing* sharing = Sharing();
     const glm::vec3 tip = GetControllerTip(controller);
-    DrawAxisCross(*renderer, nullptr, tip, 0.01f, 0.001f, kLabelDeleteColour);
+    DrawAxisCross(*renderer, sharing, tip, 0.01f, 0.001f, kLabelDeleteColour);
     BaseProject* project = CurrentProject();
     LabelManager* store = CurrentStore();
     const ITransformation* transformation = project ? project->GetTransformation() : nullptr;
     if (!store || !transformation)
         return;
     if (const LabelManager::PlacedLabelInfo* nearest = store->FindNearestInstance(tip, *transformation))
-        DrawAxisCross(*renderer, nullptr, transformation->TransformPointToWorld(nearest->position), 0.02f, 0.002f,
+        DrawAxisCross(*renderer, sharing, transformation->TransformPointToWorld(nearest->position), 0.02f, 0.002f,
                       kLabelDeleteColour);
 }
 
@@ -287,6 +295,8 @@ void LabelToolLogic::DrawCursors(const TQ::VR::IControllerPtr& controller, float
     if (!store || !transformation)
         return;
     const glm::vec3 tip = GetControllerTip(controller);
+    // The crosses reach the other users; the preview of the label text stays local.
+    IToolchainGeometrySharing* sharing = Sharing();
 
     if (!IsLabelButtonPressed(controller, TQ::VR::IController::Pad))
     {
@@ -301,7 +311,7 @@ void LabelToolLogic::DrawCursors(const TQ::VR::IControllerPtr& controller, float
         {
             store->SetInstancePosition(instance, GetControllerTipInProject(controller));
             if (renderer)
-                DrawAxisCross(*renderer, nullptr, tip, 0.02f, 0.002f, kLabelHoverColour);
+                DrawAxisCross(*renderer, sharing, tip, 0.02f, 0.002f, kLabelHoverColour);
         }
     }
     if (!m_dragging)
@@ -310,7 +320,7 @@ void LabelToolLogic::DrawCursors(const TQ::VR::IControllerPtr& controller, float
         if (const LabelManager::PlacedLabelInfo* instance = store->GetInstance(m_hovered))
         {
             if (renderer)
-                DrawAxisCross(*renderer, nullptr, transformation->TransformPointToWorld(instance->position), 0.02f,
+                DrawAxisCross(*renderer, sharing, transformation->TransformPointToWorld(instance->position), 0.02f,
                               0.002f, kLabelHoverColour);
         }
         else if (renderer)
@@ -325,7 +335,7 @@ void LabelToolLogic::DrawCursors(const TQ::VR::IControllerPtr& controller, float
         }
     }
     if (renderer)
-        DrawAxisCross(*renderer, nullptr, tip, 0.02f, 0.002f, m_hovered >= 0 ? kLabelHoverColour : kLabelIdleColour);
+        DrawAxisCross(*renderer, sharing, tip, 0.02f, 0.002f, m_hovered >= 0 ? kLabelHoverColour : kLabelIdleColour);
 }
 
 void LabelToolLogic::Update(float seconds)

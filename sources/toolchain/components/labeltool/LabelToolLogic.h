@@ -11,6 +11,7 @@
 #include <memory>
 
 class BaseProject;
+class IToolchainGeometrySharing;
 class LabelManager;
 
 // The label tool's controller logic. The trigger places the selected label at the
@@ -59,6 +60,8 @@ private:
     BaseProject* CurrentProject() const;
     LabelManager* CurrentStore() const;
     bool HasProject() const;
+    // Where the crosses go to the other users; null outside a toolchain that shares.
+    IToolchainGeometrySharing* Sharing() const;
     // The hovered label while its place in the list still names it; otherwise the
     // hover and any drag end and the answer is null.
     LabelManager::PlacedLabelInfo* Hovered();

@@ -13,6 +13,7 @@
 #include "tqframework/camera/VRWorldTransform.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat3x3.hpp>
 
 namespace
 {
@@ -113,11 +114,16 @@ void MeshCorrectorToolLogic::StartSplit()
         orientation = world->TransformMatrix(orientation);
     }
     const glm::vec3 normal(orientation * glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
-    const glm::mat4 toSet = glm::inverse(set->GetWorldTransform());
-    m_splitPlanes.push_back({glm::vec3(toSet * glm::vec4(point, 1.0f)), glm::vec3(toSet * glm::vec4(normal, 0.0f))});
-    const SplitPlane plane = m_splitPlanes.back();
-
     const std::shared_ptr<SurfaceMesh> mesh = m_pickedMeshes.back();
+    // The surface is shown through its own transform as well as the set's: the plane
+    // goes into the frame of its stored vertices, so that the cut falls where the disc
+    // is seen. A normal maps as a plane's does, by the transposed linear part.
+    const glm::mat4 shown = set->GetMeshWorldTransform(mesh);
+    m_splitPlanes.push_back({glm::vec3(glm::inverse(shown) * glm::vec4(point, 1.0f)),
+                             glm::transpose(glm::mat3(shown)) * normal});
+    const SplitPlane plane = m_splitPlanes.back();
+    // Both halves stand where the surface stood.
+    const glm::mat4 own = mesh->GetTransform();
     const bool wasNew = IsNew(*mesh);
     if (!wasNew)
         mesh->ReadBackGeometry(false);
@@ -148,12 +154,14 @@ void MeshCorrectorToolLogic::StartSplit()
                 return;
             positive->BuildCollider(false);
             negative->BuildCollider(false);
+            positive->SetTransform(own);
+            negative->SetTransform(own);
             owner.AddRunningTasks(2);
             owner.QueueNewMesh(sink, positiveName, positive, colour);
             owner.QueueNewMesh(sink, negativeName, negative, colour + 1);
             result->cut = true;
         },
-        [this, result, mesh](const std::shared_ptr<MeshManager>& jobStore) {
+        [this, result, mesh, weakSet = std::weak_ptr<MeshSet>(set)](const std::shared_ptr<MeshManager>& jobStore) {
             jobStore->AddRunningTasks(-1);
             LogMessage(LogInfo, "mesh splitting tasks done.");
             m_splitPlanes.clear();
@@ -166,6 +174,12 @@ void MeshCorrectorToolLogic::StartSplit()
                 m_newMeshCounter += 2;
                 mesh->SetVisible(false);
                 m_mode = SplitDone;
+                // In a session the room's placements rule: the halves' go there too.
+                if (const std::shared_ptr<MeshSet> shownIn = weakSet.lock())
+                {
+                    shownIn->SendMeshTransform(result->positive);
+                    shownIn->SendMeshTransform(result->negative);
+                }
             }
             else
                 m_mode = SplitPlace;
@@ -196,6 +210,14 @@ void MeshCorrectorToolLogic::StartMerge()
     const bool p1Short = MeshCorrectorGeometry::UsesCpuShortIndices(*p1);
     const std::shared_ptr<SurfaceMesh> first = p1Short ? p2 : p1;
     const std::shared_ptr<SurfaceMesh> second = p1Short ? p1 : p2;
+    // The joined surface takes first's own transform; second's vertices are carried
+    // into first's frame when the two stand apart, so that both stay where they are
+    // shown. The set applies an own transform between its centring and the rest.
+    const glm::mat4 own = first->GetTransform();
+    const glm::mat4 centring = set->GetCentringTransform();
+    const glm::mat4 secondToFirst = own == second->GetTransform()
+                                        ? glm::mat4(1.0f)
+                                        : glm::inverse(own * centring) * second->GetTransform() * centring;
     const int colour = m_newMeshCounter;
     auto merged = std::make_shared<std::shared_ptr<SurfaceMesh>>();
     std::weak_ptr<IMeshSetSink> weakSink = set;
@@ -205,7 +227,8 @@ void MeshCorrectorToolLogic::StartMerge()
         store,
         [=](MeshManager& owner) {
             auto mesh = std::make_shared<SurfaceMesh>(mergedName);
-            const bool joined = MeshCorrectorGeometry::MergeMeshes(*mesh, *first, *second);
+            const bool joined = MeshCorrectorGeometry::MergeMeshes(*mesh, *first, *second, secondToFirst);
+            mesh->SetTransform(own);
             if (!p1New)
                 p1->FreeCpuData();
             if (!p2New)
@@ -217,7 +240,7 @@ void MeshCorrectorToolLogic::StartMerge()
             owner.QueueNewMesh(sink, mergedName, mesh, colour);
             *merged = mesh;
         },
-        [this, merged](const std::shared_ptr<MeshManager>& jobStore) {
+        [this, merged, weakSet = std::weak_ptr<MeshSet>(set)](const std::shared_ptr<MeshManager>& jobStore) {
             jobStore->AddRunningTasks(-1);
             if (AbandonIfProjectLost(jobStore))
                 return;
@@ -226,6 +249,8 @@ void MeshCorrectorToolLogic::StartMerge()
                 m_mergedName = (*merged)->GetName();
                 m_newMeshCounter += 1;
                 m_mode = MergeDone;
+                if (const std::shared_ptr<MeshSet> shownIn = weakSet.lock())
+                    shownIn->SendMeshTransform(*merged);
             }
             else
             {
@@ -281,13 +306,17 @@ void MeshCorrectorToolLogic::SaveChanges()
             m_negativeHalf->CopyAppearance(cut);
         }
         std::vector<std::string> newNames;
+        std::vector<glm::mat4> newTransforms;
         for (const std::shared_ptr<SurfaceMesh>& half : {m_positiveHalf, m_negativeHalf})
             if (half)
+            {
                 newNames.push_back(half->GetName());
+                newTransforms.push_back(half->GetTransform());
+            }
         m_positiveHalf.reset();
         m_negativeHalf.reset();
         set->RemoveMesh(cut->GetName());
-        m_retirement = Retirement{false, true, {cut->GetName()}, newNames, cut->HasTexture()};
+        m_retirement = Retirement{false, true, {cut->GetName()}, newNames, newTransforms, cut->HasTexture()};
         std::weak_ptr<IMeshSetSink> weakSink = set;
         PushJob(
             store,
@@ -309,7 +338,9 @@ void MeshCorrectorToolLogic::SaveChanges()
             set->RemoveMesh(m_pickedMeshes[i]->GetName());
             sources.push_back(m_pickedMeshes[i]->GetName());
         }
-        m_retirement = Retirement{false, false, sources, {m_mergedName}, false};
+        const std::shared_ptr<SurfaceMesh> merged = set->GetMeshByName(m_mergedName);
+        const glm::mat4 mergedTransform = merged ? merged->GetTransform() : glm::mat4(1.0f);
+        m_retirement = Retirement{false, false, sources, {m_mergedName}, {mergedTransform}, false};
         std::weak_ptr<IMeshSetSink> weakSink = set;
         PushJob(
             store,
@@ -398,6 +429,9 @@ void MeshCorrectorToolLogic::RetireWhenStored()
                     LogMessage(LogError, "Mesh %s was not stored; the meshes it replaces are kept.", name.c_str());
                     return;
                 }
+            // The new surfaces' placements, as they stand now.
+            for (size_t i = 0; i < retirement.newNames.size() && i < retirement.newTransforms.size(); ++i)
+                owner.SaveMeshTransform(retirement.newTransforms[i], retirement.newNames[i]);
             if (retirement.copyMaterials && !retirement.sourceNames.empty())
             {
                 owner.SaveMeshMaterials(retirement.sourceNames.front(), retirement.newNames);

@@ -2,6 +2,8 @@
 
 #include "foundation/meshmanager/SurfaceMesh.h"
 
+#include <glm/mat3x3.hpp>
+
 #include <algorithm>
 #include <cstddef>
 #include <map>
@@ -193,6 +195,22 @@ void AppendPositionWords(std::vector<float>& out, const SurfaceMesh& mesh, size_
     for (size_t v = 0; v < static_cast<size_t>(mesh.GetVertexCount()); ++v)
         out.insert(out.end(), vertices + v * stride, vertices + v * stride + 4);
 }
+
+// The same with every position carried by the matrix and its normal turned with it;
+// the box takes the carried positions.
+void AppendMovedPositionWords(std::vector<float>& out, const SurfaceMesh& mesh, size_t stride,
+                              const glm::mat4& move, Box& box)
+{
+    const glm::mat3 linear(move);
+    const float* vertices = mesh.GetVertices().data();
+    for (size_t v = 0; v < static_cast<size_t>(mesh.GetVertexCount()); ++v)
+    {
+        const float* vertex = vertices + v * stride;
+        const glm::vec3 p(move * glm::vec4(vertex[0], vertex[1], vertex[2], 1.0f));
+        box.Add(p);
+        out.insert(out.end(), {p.x, p.y, p.z, SurfaceMesh::TurnPackedNormal(vertex[3], linear)});
+    }
+}
 } // namespace
 
 bool UsesCpuShortIndices(const SurfaceMesh& mesh)
@@ -262,7 +280,8 @@ bool SplitMesh(const SurfaceMesh& source, SurfaceMesh& positive, SurfaceMesh& ne
     return true;
 }
 
-bool MergeMeshes(SurfaceMesh& result, const SurfaceMesh& first, const SurfaceMesh& second)
+bool MergeMeshes(SurfaceMesh& result, const SurfaceMesh& first, const SurfaceMesh& second,
+                 const glm::mat4& secondToFirst)
 {
     const bool firstShort = UsesCpuShortIndices(first);
     const bool secondShort = UsesCpuShortIndices(second);
@@ -292,16 +311,22 @@ bool MergeMeshes(SurfaceMesh& result, const SurfaceMesh& first, const SurfaceMes
         result.SetIndices32(std::move(indices));
     std::vector<float> vertices;
     vertices.reserve(static_cast<size_t>((v1 + v2) * 4));
-    AppendPositionWords(vertices, first, firstStride);
-    AppendPositionWords(vertices, second, secondStride);
-    result.SetVertices(std::move(vertices), 4);
     Box box;
-    for (const SurfaceMesh* input : {&first, &second})
-    {
-        const auto inputBox = input->GetBoundingBox();
+    const auto addBox = [&box](const SurfaceMesh& input) {
+        const auto inputBox = input.GetBoundingBox();
         box.Add(inputBox.first);
         box.Add(inputBox.second);
+    };
+    AppendPositionWords(vertices, first, firstStride);
+    addBox(first);
+    if (secondToFirst == glm::mat4(1.0f))
+    {
+        AppendPositionWords(vertices, second, secondStride);
+        addBox(second);
     }
+    else
+        AppendMovedPositionWords(vertices, second, secondStride, secondToFirst, box);
+    result.SetVertices(std::move(vertices), 4);
     result.SetBoundingBox(box.min, box.max);
     result.BuildCollider(false);
     return true;

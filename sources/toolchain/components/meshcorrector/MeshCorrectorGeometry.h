@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
@@ -9,8 +10,8 @@
 
 class SurfaceMesh;
 
-// A cut plane in the mesh set's frame. The normal need not be of unit length: only
-// its direction and the sign of the distances matter.
+// A cut plane in the frame of the cut surface's stored vertices. The normal need not
+// be of unit length: only its direction and the sign of the distances matter.
 struct SplitPlane
 {
     glm::vec3 point{0.0f};
@@ -35,12 +36,15 @@ bool SplitMesh(const SurfaceMesh& source, SurfaceMesh& positive, SurfaceMesh& ne
 
 // Fills the empty result with first's vertices and triangles followed by second's
 // (second's indices offset by first's vertex count), four floats per vertex
-// (position and packed normal). 16-bit indices when both inputs use them and the sum
-// of vertices fits, else 32-bit. The box is the union of the inputs' boxes and the
-// collider is built. An input's array may hold its full layout (a new mesh) or four
-// floats per vertex (read back positions only). False, and the result untouched,
-// when an input lacks its CPU arrays or the sums pass the 32-bit counts.
-bool MergeMeshes(SurfaceMesh& result, const SurfaceMesh& first, const SurfaceMesh& second);
+// (position and packed normal). Second's positions are carried into first's frame by
+// secondToFirst and its normals turned with them. 16-bit indices when both inputs
+// use them and the sum of vertices fits, else 32-bit. The box holds both inputs'
+// boxes (second's carried vertices when it is moved) and the collider is built. An
+// input's array may hold its full layout (a new mesh) or four floats per vertex (read
+// back positions only). False, and the result untouched, when an input lacks its CPU
+// arrays or the sums pass the 32-bit counts.
+bool MergeMeshes(SurfaceMesh& result, const SurfaceMesh& first, const SurfaceMesh& second,
+                 const glm::mat4& secondToFirst = glm::mat4(1.0f));
 
 // Rotates a straddling triangle's corners cyclically (the winding stays) so that the
 // corner alone on its side comes last; true when that corner is on the positive side.

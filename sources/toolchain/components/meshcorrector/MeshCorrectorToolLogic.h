@@ -4,6 +4,8 @@
 #include "toolchain/components/meshcorrector/MeshCorrectorGeometry.h"
 #include "tqframework/Texture.h"
 
+#include <glm/mat4x4.hpp>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -94,6 +96,8 @@ private:
         bool split = false;
         std::vector<std::string> sourceNames;
         std::vector<std::string> newNames;
+        // The new surfaces' own transforms at the moment they were accepted.
+        std::vector<glm::mat4> newTransforms;
         bool copyMaterials = false;
     };
 

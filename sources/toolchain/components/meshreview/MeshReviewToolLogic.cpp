@@ -342,12 +342,14 @@ void MeshReviewToolLogic::DrawEraserCursor(const TQ::VR::IControllerPtr& control
     GeometryRenderer* renderer = core->GetGeometryRenderer();
     if (!renderer)
         return;
-    DrawAxisCross(*renderer, nullptr, GetControllerTip(controller), kEraserCrossHalf, kEraserCrossWidth,
+    const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+    IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr;
+    DrawAxisCross(*renderer, sharing, GetControllerTip(controller), kEraserCrossHalf, kEraserCrossWidth,
                   kEraserCrossColour);
     // The second cross marks the marker that a release would erase.
     MeshReviewPoint marker;
     if (MarkerInReach(controller, toWorld, marker))
-        DrawAxisCross(*renderer, nullptr, Apply(toWorld, marker.position), kEraserCrossHalf, kEraserCrossWidth,
+        DrawAxisCross(*renderer, sharing, Apply(toWorld, marker.position), kEraserCrossHalf, kEraserCrossWidth,
                       kEraserCrossColour);
 }
 

@@ -531,13 +531,19 @@ void RoiToolLogic::SendStroke(const glm::vec3& position, float radius, bool eras
     host.SendMaskStroke(stroke);
 }
 
-void RoiToolLogic::DrawSphere(const glm::vec3& at, float radius, const glm::ivec4& colour) const
+void RoiToolLogic::DrawSphere(const glm::vec3& at, float radius, const glm::ivec4& colour, bool shared) const
 {
     const Core* core = GetTool()->GetCore();
     GeometryRenderer* renderer = core ? core->GetGeometryRenderer() : nullptr;
     if (!renderer)
         return;
     renderer->AddVertex(at, radius, colour);
+    if (shared)
+    {
+        const std::shared_ptr<Toolchain> toolchain = GetTool()->GetToolchain().lock();
+        if (IToolchainGeometrySharing* sharing = toolchain ? toolchain->GetServices().geometrySharing : nullptr)
+            sharing->ShareSpheres(*renderer);
+    }
     renderer->CommitSpheres();
 }
 
@@ -630,7 +636,8 @@ void RoiToolLogic::UpdateBox(bool locked, bool resizing)
     else if (!roi->GetRoiCorners().empty() && !m_draggingEdge && !m_draggingCorner)
         HighlightHandles(locked, resizing);
 
-    DrawSphere(tipWorld, kPointerSphere, glm::ivec4(255, 0, 0, 127));
+    // The pointer at the tip is the one thing of this tool the other users see.
+    DrawSphere(tipWorld, kPointerSphere, glm::ivec4(255, 0, 0, 127), true);
     if (!resizing && !locked)
         m_hintIcon = 1;
     if (roi->GetShowDataSize())

@@ -149,7 +149,8 @@ private:
     void DrawBrush(int mode, bool resizing, const glm::vec3& tipWorld);
     void UpdateBox(bool locked, bool resizing);
     void HighlightHandles(bool locked, bool resizing);
-    void DrawSphere(const glm::vec3& at, float radius, const glm::ivec4& colour) const;
+    // A sphere in the room; a shared one goes to the other users before its commit.
+    void DrawSphere(const glm::vec3& at, float radius, const glm::ivec4& colour, bool shared = false) const;
     glm::mat4 ControllerWorldMatrix() const;
     bool HandFlag() const;
 

@@ -13,8 +13,9 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/GLHelpers.h"
+#include "toolchain/Tool.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/tqtextengine/TextEngine.h"
-#include "usergeometrysync/UserGeometrySync.h"
 
 #include <epoxy/gl.h>
 
@@ -25,7 +26,7 @@ constexpr float kLabelPixelSize = 0.00025f;
 constexpr int kPatchEdge = OctreeDriver::kSliceSize;
 } // namespace
 
-CoreSWCToolHost::CoreSWCToolHost(Core* core) : m_core(core) {}
+CoreSWCToolHost::CoreSWCToolHost(Tool* tool) : m_tool(tool), m_core(tool ? tool->GetCore() : nullptr) {}
 
 CoreSWCToolHost::~CoreSWCToolHost() = default;
 
@@ -179,7 +180,8 @@ GeometryRenderer* CoreSWCToolHost::GetRenderer()
 
 IGeometrySharer* CoreSWCToolHost::GetSharer()
 {
-    return m_core ? m_core->GetUserGeometrySync() : nullptr;
+    const std::shared_ptr<Toolchain> toolchain = m_tool ? m_tool->GetToolchain().lock() : nullptr;
+    return toolchain ? toolchain->GetServices().geometrySharing : nullptr;
 }
 
 bool CoreSWCToolHost::IsCapturing() const

@@ -6,16 +6,18 @@
 
 class Core;
 class FBO;
+class Tool;
 class VoxelProject;
 
 // The skeleton tool's surroundings in the running application: the Core's current
 // project (and its attached one while bound), its renderers, the capture manager,
-// the key-frame capture and the user geometry sync. Each call looks the project up
-// again, so a project closed between frames is never used.
+// the key-frame capture and the toolchain's geometry sharing. Each call looks the
+// project up again, so a project closed between frames is never used.
 class CoreSWCToolHost final : public ISWCToolHost
 {
 public:
-    explicit CoreSWCToolHost(Core* core);
+    // The tool gives Core and, once it is in a toolchain, the geometry sharing.
+    explicit CoreSWCToolHost(Tool* tool);
     ~CoreSWCToolHost() override;
 
     SWCManager* GetSkeletons() override;
@@ -40,6 +42,7 @@ private:
     VoxelProject* Current() const;
     VoxelProject* Attached() const;
 
+    Tool* m_tool = nullptr;
     Core* m_core = nullptr;
     // The snapping patch, made at its first use.
     std::unique_ptr<FBO> m_patch;

@@ -52,7 +52,8 @@ public:
                              std::vector<uint8_t>& pixels) = 0;
     // The room's renderer, where cursors are drawn; null without graphics.
     virtual GeometryRenderer* GetRenderer() = 0;
-    // Sends the renderer's pending spheres to the other users; null when nobody sees them.
+    // Sends the renderer's pending cursor geometry to the other users; null when nobody
+    // sees it.
     virtual IGeometrySharer* GetSharer() = 0;
     // A key-frame video capture is running: the cursor stays out of the picture.
     virtual bool IsCapturing() const = 0;

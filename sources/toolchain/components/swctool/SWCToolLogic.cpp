@@ -79,7 +79,7 @@ const std::array<const char*, SWCToolLogic::IconCount> SWCToolLogic::kIconFiles 
 
 SWCToolLogic::SWCToolLogic(Tool* tool)
     : ToolComponent(tool), m_nodeType(FirstNodeType(ConfigManager::GetStringVariable("swcTypes"))),
-      m_host(std::make_shared<CoreSWCToolHost>(tool ? tool->GetCore() : nullptr))
+      m_host(std::make_shared<CoreSWCToolHost>(tool))
 {
 }
 
@@ -97,7 +97,7 @@ int32_t SWCToolLogic::FirstNodeType(const std::string& types)
 
 void SWCToolLogic::SetHost(std::shared_ptr<ISWCToolHost> host)
 {
-    m_host = host ? std::move(host) : std::make_shared<CoreSWCToolHost>(GetTool()->GetCore());
+    m_host = host ? std::move(host) : std::make_shared<CoreSWCToolHost>(GetTool());
 }
 
 ISWCToolHost& SWCToolLogic::GetHost()
@@ -560,7 +560,7 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
         break;
     }
     case Delete:
-        DrawAxisCross(*renderer, nullptr, toRoom(tip), kCrossHalfLength, kCrossWidth, kDeleteColour);
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth, kDeleteColour);
         break;
     case EditType:
     {
@@ -577,10 +577,11 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
         }
         break;
     case Linking:
-        DrawAxisCross(*renderer, nullptr, toRoom(tip), kCrossHalfLength, kCrossWidth, kLinkingColour);
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth, kLinkingColour);
         break;
     case LinkTracing:
-        DrawAxisCross(*renderer, nullptr, toRoom(tip), kCrossHalfLength, kCrossWidth, kLinkTracingColour);
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth,
+                      kLinkTracingColour);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "foundation/meshmanager/MeshManager.h"
 #include "foundation/meshmanager/SurfaceMesh.h"
 #include "foundation/meshset/MeshSet.h"
+#include "inworld/HUD.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
@@ -22,7 +23,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 bool TransformationToolMenuHandler::s_pendingModeReset[2] = {false, false};
@@ -37,6 +40,8 @@ constexpr float kRefusalPulse = 2.0f;
 constexpr const char* kBindBoth = "2";
 // The channel of the wrist menu and of the voice menu receiver.
 constexpr uint64_t kWristChannel = 32;
+// How long the HUD says that surfaces could not be baked.
+constexpr int kUnsavedWarningMs = 4000;
 } // namespace
 
 TransformationToolMenuHandler::TransformationToolMenuHandler(Tool* tool) : ToolMenuHandler(tool)
@@ -231,6 +236,7 @@ void TransformationToolMenuHandler::ConfirmPointSet()
             return;
         }
         set->SetTransform(*fit);
+        set->SetTransformDirty(true);
     }
     else
     {
@@ -275,29 +281,75 @@ void TransformationToolMenuHandler::SaveSurfaceAlignment()
     const glm::mat4 base = set->GetBaseTransform();
     const glm::mat4 toBase = glm::inverse(base);
     const glm::mat4 setTransform = set->GetTransform();
+    int unsaved = 0;
     for (const std::shared_ptr<SurfaceMesh>& surface : set->GetMeshes())
     {
         if (!surface)
             continue;
-        const glm::mat4 bake = toBase * setTransform * surface->GetTransform() * base;
-        if (bake == glm::mat4(1.0f))
-            continue;
-        if (!TQ::IsFiniteMatrix(bake))
+        const glm::mat4 own = surface->GetTransform();
+        // What the surface's own transform must become so that clearing the set's
+        // transform leaves it where it is shown: the identity once the alignment is in
+        // its stored vertices, the whole placement when it could not be stored.
+        glm::mat4 kept(1.0f);
+        const glm::mat4 bake = toBase * setTransform * own * base;
+        if (bake != glm::mat4(1.0f) && !BakeSurface(*surface, database, store->GetMeshColor(surface) * 255.0f, bake))
         {
-            LogMessage(LogError, "The alignment of the surface %s is not finite; it is not saved.",
-                       surface->GetName().c_str());
-            continue;
+            ++unsaved;
+            kept = setTransform * own;
+            if (!TQ::IsFiniteMatrix(kept))
+                kept = own;
         }
-        surface->ReadBackGeometry(false);
-        // The store keeps colours on the 0..255 scale.
-        const glm::vec3 colour = store->GetMeshColor(surface) * 255.0f;
-        if (!surface->SaveTransformedToProject(database, colour, bake))
-            LogMessage(LogError, "The aligned surface %s could not be stored.", surface->GetName().c_str());
-        surface->BuildCollider(false);
-        surface->Upload(true);
-        surface->SetTransform(glm::mat4(1.0f));
+        surface->SetTransform(kept);
+        if (kept != own)
+        {
+            set->SaveMeshTransform(kept, surface->GetName());
+            set->SendMeshTransform(surface);
+        }
     }
     set->SetTransform(glm::mat4(1.0f));
+    set->SetTransformDirty(true);
+    if (unsaved == 0)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof(text), unsaved == 1 ? "%d surface could not be aligned and stored."
+                                                   : "%d surfaces could not be aligned and stored.",
+                  unsaved);
+    if (HUD* hud = core->GetHUD())
+        hud->ShowWarning(text, kUnsavedWarningMs);
+}
+
+bool TransformationToolMenuHandler::BakeSurface(SurfaceMesh& surface, ProjectIO::DBAccessor& database,
+                                                const glm::vec3& colour, const glm::mat4& bake)
+{
+    if (!TQ::IsFiniteMatrix(bake))
+    {
+        LogMessage(LogError, "The alignment of the surface %s is not finite; it is not saved.",
+                   surface.GetName().c_str());
+        return false;
+    }
+    // A surface whose upload is pending holds its newest geometry in memory only: that
+    // copy is baked, and kept as it was should the store fail.
+    const bool keepsCopy = surface.IsPendingUpload();
+    std::vector<float> unbaked;
+    if (keepsCopy)
+        unbaked = surface.GetVertices();
+    else
+        surface.ReadBackGeometry(false);
+    if (!surface.SaveTransformedToProject(database, colour, bake))
+    {
+        LogMessage(LogError, "The aligned surface %s could not be stored; it keeps its alignment as a placement.",
+                   surface.GetName().c_str());
+        // The store may have moved the memory copy already; the GPU buffers still hold
+        // the vertices as they were.
+        if (keepsCopy)
+            surface.SetVertices(std::move(unbaked), surface.GetFloatsPerVertex());
+        else
+            surface.FreeCpuData();
+        return false;
+    }
+    surface.BuildCollider(false);
+    surface.Upload(!keepsCopy);
+    return true;
 }
 
 void TransformationToolMenuHandler::ResetTransformationForMode(int mode)
@@ -314,7 +366,10 @@ void TransformationToolMenuHandler::ResetTransformationForMode(int mode)
         if (mode == TransformationTool::Surfaces)
         {
             if (const std::shared_ptr<MeshSet> set = project->GetMeshSet())
+            {
                 set->SetTransform(glm::mat4(1.0f));
+                set->SetTransformDirty(true);
+            }
         }
         else if (mode == TransformationTool::Projects)
         {

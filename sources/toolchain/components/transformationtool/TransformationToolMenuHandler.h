@@ -2,7 +2,15 @@
 
 #include "toolchain/ToolMenuHandler.h"
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+class SurfaceMesh;
 class TransformationTool;
+namespace ProjectIO
+{
+class DBAccessor;
+}
 
 // The transformation tool's page: the point-set mode (none, surfaces or projects),
 // clearing and confirming the registration points, resetting the transforms, baking
@@ -27,7 +35,10 @@ public:
 
     // Applies the registration of the placed pairs; a pulse when there is none to apply.
     void ConfirmPointSet();
-    // Bakes every surface's placement within its set into its stored vertices.
+    // Bakes every surface's placement within its set into its stored vertices and
+    // clears the set's transform, every surface staying where it is shown. A surface
+    // that cannot be stored keeps its placement as its own transform, and the HUD
+    // says how many did not.
     void SaveSurfaceAlignment();
     // The answer "Reset" of the reset prompt for the mode chosen when it was asked.
     void ResetTransformationForMode(int mode);
@@ -46,6 +57,10 @@ private:
     void AskToClear();
     void AskToReset();
     void Pulse() const;
+    // Stores the surface with the matrix baked into its vertices and uploads them;
+    // false, with its vertices left as they are shown, when it cannot be stored.
+    static bool BakeSurface(SurfaceMesh& surface, ProjectIO::DBAccessor& database, const glm::vec3& colour,
+                            const glm::mat4& bake);
 
     static bool s_pendingModeReset[2];
     static bool s_pendingRadioReset[2];

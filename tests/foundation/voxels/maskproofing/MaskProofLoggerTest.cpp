@@ -94,7 +94,7 @@ TEST_F(MaskProofLoggerTest, RefusalsAreLoggedAndChangeNothing)
     // Names that would leave the documents folder, and a folder that cannot be written.
     fs::create_directories(Folder());
     fs::create_directories(m_dir / "docs" / "outside");
-    for (const std::string name : {std::string("../escape"), std::string("sub/name"), std::string("..")})
+    for (const std::string& name : {std::string("../escape"), std::string("sub/name"), std::string("..")})
     {
         ZvTest::LogCapture log;
         EXPECT_FALSE(logger.BeginSession(name, 1)) << name;

@@ -865,6 +865,89 @@ TEST_F(VoxelProjectTest, AnImportedSurfaceLoadsWithItsColourAndTagsAndOpeningCle
     EXPECT_EQ(project->GetMeshManager()->GetMeshReviewStates().count("bone"), 1u);
 }
 
+// What decides whether the surfaces are cut and the volume clipped at the head: the
+// session, a narration and the screen saver as the application answers them.
+struct CutHost : Host
+{
+    bool IsMultiplayerConnected() const override { return connected; }
+    bool IsNarrationPlaying() const override { return narration; }
+    bool IsScreenSaverOn() const override { return screenSaver; }
+    StateSync::WorldState* GetWorldState() override { return &state; }
+    bool connected = false;
+    bool narration = false;
+    bool screenSaver = false;
+    StateSync::WorldState state;
+};
+
+// The surfaces take the volume's cut plane while "cutMesh" is on; joined to a session
+// or playing a narration, the presenter's shared choice decides instead.
+TEST_F(VoxelProjectTest, TheCutSwitchDecidesWhetherTheSurfacesAreCut)
+{
+    const auto path = WriteProject("cutsurface", 1);
+    const auto obj = m_dir / "cube.obj";
+    {
+        std::ofstream file(obj.string());
+        file << "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nv 0 0 4\nv 4 0 4\nv 4 4 4\nv 0 4 4\n"
+                "f 1 2 3 4\nf 5 8 7 6\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 5 1 4 8\n";
+    }
+    {
+        ProjectIO::Project project = ProjectIO::OpenProject(path);
+        ASSERT_TRUE(project.ImportMeshOBJsSync("default", {obj}));
+        project.Close();
+    }
+    CutHost host;
+    auto project = Open(path, &host);
+    const std::shared_ptr<MeshSet> set = project->GetMeshSetPtr();
+    ASSERT_NE(set, nullptr);
+    for (int frame = 0; frame < 400 && set->GetMeshes().empty(); ++frame)
+    {
+        project->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(set->GetMeshes().size(), 1u);
+    project->SetCutPlaneObject({1, 0, 0, 0}, false);
+    ASSERT_EQ(project->GetPlaneCount(), 1);
+
+    struct Case
+    {
+        bool cutMesh;
+        bool connected;
+        bool narration;
+        bool shared;
+        int applied;
+    };
+    const Case cases[] = {
+        {true, false, false, false, 1}, {false, false, false, true, 0}, {false, true, false, true, 1},
+        {true, true, false, false, 0},  {false, false, true, true, 1},  {true, false, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "cutMesh " << c.cutMesh << ", connected " << c.connected
+                                        << ", narration " << c.narration << ", shared " << c.shared);
+        ConfigManager::SetBoolVariable("cutMesh", c.cutMesh);
+        host.connected = c.connected;
+        host.narration = c.narration;
+        host.state.GetGlobalBytes()[offsetof(StateSync::GlobalState, cutMeshes)] = char(c.shared ? 1 : 0);
+        project->Update(0.016f);
+        EXPECT_EQ(set->GetCutPlaneCount(), c.applied);
+    }
+    ConfigManager::SetBoolVariable("cutMesh", false);
+}
+
+// The volume is clipped at the viewer's head, except while the screen saver flies
+// the intro.
+TEST_F(VoxelProjectTest, TheScreenSaverTurnsHeadClippingOff)
+{
+    CutHost host;
+    auto project = Open(WriteProject("clipping", 1), &host);
+    for (const bool on : {false, true, false})
+    {
+        host.screenSaver = on;
+        project->Update(0.016f);
+        EXPECT_EQ(project->GetOctree().GetUseHeadClipping(), !on) << on;
+    }
+}
+
 // Selecting a point of the statistics plot makes its mask current and lights it in
 // the renderer; a point that names no mask changes nothing.
 TEST_F(VoxelProjectTest, SelectingAStatisticsPointSelectsItsMask)

@@ -308,6 +308,79 @@ TEST(BrickValueRange, SingleChannelIntegerBricksOnly)
     }
 }
 
+TEST(BrickCeilings, EachCellHoldsTheLargestVoxelAnyNearbySampleReads)
+{
+    // Random bricks with sides that are not multiples of the cell (8-bit rows carry
+    // padding), each compared with the largest voxel of [4 (c - 1) - 1, 4 (c + 1) + 4]
+    // on every axis, the voxels that samples within one cell of cell c interpolate from.
+    struct Case
+    {
+        const char* name;
+        Raster::DataType type;
+        glm::ivec3 size;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"16-bit, uneven sides", Raster::R16, glm::ivec3(13, 6, 9), 1u},
+        {"8-bit, padded rows", Raster::R8, glm::ivec3(5, 11, 7), 2u},
+        {"16-bit, one cell", Raster::R16, glm::ivec3(3, 4, 2), 3u},
+        {"16-bit, sparse peaks", Raster::R16, glm::ivec3(17, 17, 17), 4u},
+    };
+    for (const Case& c : cases)
+    {
+        Raster brick = Raster::ConstructEmpty(c.type, c.size);
+        const size_t voxelBytes = c.type == Raster::R8 ? 1 : 2;
+        const size_t rowBytes = (size_t(c.size.x) * voxelBytes + 3) & ~size_t(3);
+        std::fill(brick.GetData(), brick.GetData() + brick.GetDataSize(), uint8_t(0xFF));  // padding must not count
+        uint32_t state = c.seed;
+        const auto value = [&](int x, int y, int z) -> uint32_t {
+            const uint8_t* at = brick.GetData() + (size_t(z) * size_t(c.size.y) + size_t(y)) * rowBytes;
+            return voxelBytes == 1 ? at[x] : reinterpret_cast<const uint16_t*>(at)[x];
+        };
+        for (int z = 0; z < c.size.z; ++z)
+            for (int y = 0; y < c.size.y; ++y)
+                for (int x = 0; x < c.size.x; ++x)
+                {
+                    state = state * 1664525u + 1013904223u;
+                    uint32_t v = (state >> 8) % (voxelBytes == 1 ? 200u : 50000u);
+                    if (c.seed == 4u)
+                        v = (state >> 8) % 97u == 0 ? v : 10u;
+                    uint8_t* at = brick.GetData() + (size_t(z) * size_t(c.size.y) + size_t(y)) * rowBytes;
+                    if (voxelBytes == 1)
+                        at[x] = uint8_t(v);
+                    else
+                        reinterpret_cast<uint16_t*>(at)[x] = uint16_t(v);
+                }
+        const Raster ceilings = OctreeDriver::BrickCeilings(brick);
+        const glm::ivec3 cells = (c.size + OctreeDriver::kCeilingCell - 1) / OctreeDriver::kCeilingCell;
+        ASSERT_TRUE(ceilings.Valid()) << c.name;
+        ASSERT_EQ(ceilings.GetDataType(), c.type) << c.name;
+        ASSERT_EQ(ceilings.GetSize(), cells) << c.name;
+        const size_t ceilingRow = (size_t(cells.x) * voxelBytes + 3) & ~size_t(3);
+        int wrong = 0;
+        for (int cz = 0; cz < cells.z; ++cz)
+            for (int cy = 0; cy < cells.y; ++cy)
+                for (int cx = 0; cx < cells.x; ++cx)
+                {
+                    const glm::ivec3 cell(cx, cy, cz);
+                    const glm::ivec3 low = glm::max(glm::ivec3(0), 4 * (cell - 1) - 1);
+                    const glm::ivec3 high = glm::min(c.size - 1, 4 * (cell + 1) + 4);
+                    uint32_t expected = 0;
+                    for (int z = low.z; z <= high.z; ++z)
+                        for (int y = low.y; y <= high.y; ++y)
+                            for (int x = low.x; x <= high.x; ++x)
+                                expected = std::max(expected, value(x, y, z));
+                    const uint8_t* at = ceilings.GetData() + (size_t(cz) * size_t(cells.y) + size_t(cy)) * ceilingRow;
+                    const uint32_t found = voxelBytes == 1 ? at[cx] : reinterpret_cast<const uint16_t*>(at)[cx];
+                    wrong += found != expected ? 1 : 0;
+                }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    EXPECT_FALSE(OctreeDriver::BrickCeilings(Raster::ConstructEmpty(Raster::RG16, glm::ivec3(4))).Valid());
+    EXPECT_FALSE(OctreeDriver::BrickCeilings(Raster::ConstructEmpty(Raster::RF, glm::ivec3(4))).Valid());
+    EXPECT_FALSE(OctreeDriver::BrickCeilings(Raster()).Valid());
+}
+
 TEST_F(VolumeDrawingTest, ShortcutsKeepThePictureWithinOneGreyLevelOfFullQuality)
 {
     // Eight bricks: empty, opaque, a ramp, dim, and bright ones, so that rays end
@@ -403,6 +476,195 @@ TEST_F(VolumeDrawingTest, ShortcutsKeepThePictureWithinOneGreyLevelOfFullQuality
         EXPECT_LT(quickPrimitives, fullPrimitives) << c.name;
     }
     m_renderer.SetFullQuality(false);
+}
+
+TEST_F(VolumeDrawingTest, MaximumIntensityLeavesOutBricksThatCannotRaiseAPixel)
+{
+    // Eight bricks of noise, each up to a largest value of its own, so that near
+    // bright bricks hide far dim ones and near dim bricks are outshone by far bright
+    // ones; a bright core in one brick.
+    m_fake = std::make_shared<FakeOctreeProject>(8, 1, glm::ivec3(8), ProjectIO::UINT16);
+    m_fake->SetBlockRaster(Constant(30000, 8));
+    const uint16_t largest[8] = {60000, 5000, 30000, 45000, 2000, 20000, 65535, 10000};
+    for (int node = 1; node <= 8; ++node)
+    {
+        Raster noise = Constant(0, 8);
+        uint16_t* data = reinterpret_cast<uint16_t*>(noise.GetData());
+        uint32_t state = 2654435761u * uint32_t(node);
+        for (int i = 0; i < 512; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            data[i] = uint16_t((state >> 8) % (uint32_t(largest[node - 1]) + 1));
+        }
+        if (node == 4)
+            data[4 * 64 + 4 * 8 + 4] = 65535;
+        m_fake->SetBlock(node, noise);
+    }
+    m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
+    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
+                              false));
+    m_host.head = glm::vec3(1.5f, 2.0f, 3.0f);
+    m_camera.SetPosition(m_host.head);
+    m_camera.LookAt(glm::vec3(0.0f));
+    m_camera.SetFrustum();
+    m_camera.SetPixelsPerRadian(1.0f);
+    m_driver.SetDrawnEye(m_camera, m_host.head);
+    for (int i = 0; i < 4; ++i)
+        m_driver.Update();
+    ASSERT_TRUE(m_driver.IsNodeLoaded(8));
+
+    RenderSchemes::Render& render = m_schemes->GetCurrentRender();
+    RenderSchemes::Render::Parameter* opacity = render.FindFloatParameter("Opacity");
+    RenderSchemes::Render::Parameter* brightness = render.FindFloatParameter("Brightness");
+    RenderSchemes::Render::Parameter* contrast = render.FindFloatParameter("Contrast");
+    RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold");
+    RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
+    ASSERT_TRUE(opacity != nullptr && brightness != nullptr && contrast != nullptr && threshold != nullptr &&
+                window != nullptr);
+    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
+        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
+    };
+    const auto draw = [&](bool fullQuality) {
+        m_renderer.SetFullQuality(fullQuality);
+        std::srand(7);
+        DrawInto();
+        return ReadPixels(0, 0, kSize, kSize);
+    };
+    struct Case
+    {
+        const char* name;
+        const char* option;
+        float opacity;
+        float brightness;
+        float contrast;
+        glm::vec2 threshold;
+        glm::vec2 window;
+    };
+    const Case cases[] = {
+        {"maximum", nullptr, 0.0f, 0.0f, 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"contrast", nullptr, 0.0f, 0.0f, 2.5f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"soft contrast", nullptr, 0.0f, 0.0f, 0.4f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"windowed", nullptr, 0.0f, 0.0f, 1.0f, {0.0f, 0.98f}, {0.3f, 0.7f}},
+        {"thresholded", nullptr, 0.0f, 0.0f, 1.0f, {0.05f, 0.6f}, {0.0f, 0.98f}},
+        {"dim and translucent", nullptr, -1.0f, -0.7f, 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"bright", nullptr, 0.0f, 1.0f, 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+        {"depth colours", "ZMAP", 0.0f, 0.0f, 1.5f, {0.0f, 0.98f}, {0.0f, 0.98f}},
+    };
+    for (const Case& c : cases)
+    {
+        SetOption("EMISSION", false);
+        SetOption("ZMAP", false);
+        SetOption("MAXPROJECTION", true);
+        if (c.option != nullptr)
+            SetOption(c.option, true);
+        opacity->value = c.opacity;
+        brightness->value = c.brightness;
+        contrast->value = c.contrast;
+        threshold->value = slider(*threshold, c.threshold);
+        window->value = slider(*window, c.window);
+        const std::vector<uint8_t> full = draw(true);
+        const std::vector<uint8_t> quick = draw(false);
+        ASSERT_EQ(full.size(), quick.size());
+        int worst = 0;
+        int lit = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+        {
+            worst = std::max(worst, std::abs(int(full[i]) - int(quick[i])));
+            lit += i % 4 != 3 && full[i] > 8 ? 1 : 0;
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(lit, 200) << c.name;
+    }
+    SetOption("ZMAP", false);
+    m_renderer.SetFullQuality(false);
+}
+
+TEST_F(VolumeDrawingTest, MaximumIntensityShowsTheBrightestKeptSampleAsShadingEverySampleWould)
+{
+    // Interpolated noise with a bright core near the eye and a brighter one far from
+    // it, at different places across the view. The reference shades every sample:
+    // an overlap mask of no id makes the masks have a say, which changes no colour.
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+    Raster raster = Constant(0);
+    uint16_t* data = reinterpret_cast<uint16_t*>(raster.GetData());
+    uint32_t state = 12345u;
+    for (int i = 0; i < 16 * 16 * 16; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        data[i] = uint16_t(2000u + (state >> 8) % 38000u);
+    }
+    for (int z = 2; z < 6; ++z)
+        for (int y = 4; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+                data[(z * 16 + y) * 16 + x] = 52000;
+    for (int z = 10; z < 14; ++z)
+        for (int y = 8; y < 12; ++y)
+            for (int x = 8; x < 12; ++x)
+                data[(z * 16 + y) * 16 + x] = 62000;
+    Open(raster);
+
+    RenderSchemes::Render& render = m_schemes->GetCurrentRender();
+    RenderSchemes::Render::Parameter* contrast = render.FindFloatParameter("Contrast");
+    RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold");
+    RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
+    ASSERT_TRUE(contrast != nullptr && threshold != nullptr && window != nullptr);
+    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
+        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
+    };
+    const auto draw = [&](bool everySampleShaded) {
+        m_renderer.ResetOverlapMask(everySampleShaded);
+        std::srand(7);
+        DrawInto();
+        return ReadPixels(0, 0, kSize, kSize);
+    };
+    const float savedRadius = ConfigManager::GetFloatVariable("headClippingRadius");
+    struct Case
+    {
+        const char* name;
+        float contrast;
+        glm::vec2 threshold;
+        glm::vec2 window;
+        float headRadius;   // 0: no head sphere
+        bool cutFarHalf;
+    };
+    // The head sphere of radius 4.5 around the eye at z = 4 swallows the near half of
+    // the volume, one of 3.5 all but a slab in front of the middle; the cut plane
+    // takes away the far half, so that rays end inside the brick.
+    const Case cases[] = {
+        {"plain", 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}, 0.0f, false},
+        {"cores thresholded away", 1.0f, {0.1f, 0.7f}, {0.0f, 0.98f}, 0.0f, false},
+        {"window saturated", 1.0f, {0.0f, 0.98f}, {0.1f, 0.4f}, 0.0f, false},
+        {"steep contrast", 2.5f, {0.0f, 0.98f}, {0.2f, 0.9f}, 0.0f, false},
+        {"soft contrast", 0.4f, {0.05f, 0.98f}, {0.0f, 0.98f}, 0.0f, false},
+        {"head sphere", 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}, 4.5f, false},
+        {"far half cut", 1.0f, {0.0f, 0.98f}, {0.0f, 0.98f}, 0.0f, true},
+        {"head sphere and cut", 1.3f, {0.0f, 0.98f}, {0.0f, 0.7f}, 3.5f, true},
+    };
+    SetOption("MAXPROJECTION", true);
+    for (const Case& c : cases)
+    {
+        contrast->value = c.contrast;
+        threshold->value = slider(*threshold, c.threshold);
+        window->value = slider(*window, c.window);
+        m_driver.SetUseHeadClipping(c.headRadius > 0.0f);
+        ConfigManager::SetFloatVariable("headClippingRadius", c.headRadius);
+        m_driver.SetCutPlaneObject(c.cutFarHalf ? glm::vec4(0.0f, 0.0f, 1.0f, 0.0f) : glm::vec4(0.0f));
+        const std::vector<uint8_t> reference = draw(true);
+        const std::vector<uint8_t> quick = draw(false);
+        ASSERT_EQ(reference.size(), quick.size());
+        int worst = 0;
+        int lit = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            worst = std::max(worst, std::abs(int(reference[i]) - int(quick[i])));
+            lit += i % 4 == 0 && reference[i] > 8 ? 1 : 0;
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(lit, 200) << c.name;
+    }
+    m_driver.SetUseHeadClipping(false);
+    ConfigManager::SetFloatVariable("headClippingRadius", savedRadius);
+    m_renderer.ResetOverlapMask(false);
 }
 
 TEST_F(VolumeDrawingTest, DrawListIsNearestFirstAndStopsAtSevenUnits)

@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -54,10 +55,19 @@ TEST_F(RenderSchemesTest, ProjectSchemeFileCompilesEveryVariant)
     // colours exclude the colour map, the difference and the depth colours, which
     // combine freely (1 + 2 x 2 x 2); the two global options double the rest twice.
     EXPECT_EQ(renders[0].GetVariants().size(), 180u);
+    // Reading the file compiles nothing; asking for the active program compiles
+    // that one variant alone.
+    for (const Render& render : renders)
+        for (const auto& variant : render.GetVariants())
+            EXPECT_FALSE(variant.shader->WasBuilt()) << render.GetName() << " " << variant.fragmentFile;
+    ASSERT_TRUE(Linked(renders[0].GetShader()));
+    EXPECT_EQ(std::count_if(renders[0].GetVariants().begin(), renders[0].GetVariants().end(),
+                            [](const auto& variant) { return variant.shader->WasBuilt(); }),
+              1);
     for (Render& render : renders)
     {
         for (size_t i = 0; i < render.GetVariants().size(); ++i)
-            EXPECT_TRUE(Linked(render.GetVariants()[i].shader.get())) << render.GetName() << " variant " << i;
+            EXPECT_TRUE(Linked(render.GetVariantShader(i))) << render.GetName() << " variant " << i;
         for (const Render::Option& option : render.GetOptions())
             EXPECT_NE(option.name, "ROI") << "global options stay out of a render's own list";
     }

@@ -1,0 +1,456 @@
+#include "desktopwindow/DesktopWindow.h"
+
+#include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "foundation/voxels/renderschemes/TransferFunction.h"
+#include "menustates/MenuState.h"
+#include "menustates/MenuStateMachine.h"
+#include "tqframework/camera/Camera.h"
+#include "tqframework/tqgui/GUILabel.h"
+#include "tqframework/tqgui/GUISlider.h"
+#include "vrselector/VRSelector.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace
+{
+using ZvTest::PixelRect;
+
+constexpr int kMenu = MenuStateMachine::kMenuView;
+
+bool IsGreen(const glm::ivec4& c)
+{
+    return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40;
+}
+
+// The menus as a person reaches them: the Control key and clicks on what the menu
+// view shows, found through the display's cursor.
+class MenuInteraction : public ZvTest::DesktopWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        // The next test starts from the volume-action menu's parent again, with no
+        // message of this one standing over the menus (the suite shares one window).
+        MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
+        while (!menus->IsProjectViewOnTop() && !menus->HasSingleState())
+            menus->PopState();
+        GetCore()->GetVirtualDisplay()->SetViewVisible(MenuStateMachine::kPromptView, false);
+        Frames(2);
+    }
+
+    MenuStateMachine* Menus() { return GetCore()->GetMenuStateMachine(); }
+
+    GUIElement* OpenVolumeActionMenu()
+    {
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(3);
+        return Menus()->IsVolumeActionMenuOnTop() ? Menus()->GetTopState()->GetDocument() : nullptr;
+    }
+
+    GUIElement* TopDocument() { return Menus()->GetTopState()->GetDocument(); }
+
+    // Clicks the middle of an element of the document shown in a view.
+    void ClickOn(int view, const GUIElement& element)
+    {
+        Click(WindowPointOf(view, element.GetCentre()));
+        Frames(2);
+    }
+
+    // Clicks the middle of an element of a view beside the main screen, where the
+    // window shows it: the view's point projected through the camera.
+    void ClickOnSide(int view, const GUIElement& element)
+    {
+        VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+        const glm::vec2 gui = element.GetCentre();
+        const glm::vec2 half = display->GetViewHalfSize(view);
+        const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
+        const TQ::Camera* camera = GetCore()->GetCamera();
+        const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
+                               display->GetViewPlacement(view) * local;
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
+               (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
+        Frames(2);
+    }
+
+    // Drags from the middle of one element of a view to the middle of another point.
+    void DragIn(int view, glm::vec2 from, glm::vec2 to, int steps = 12)
+    {
+        const glm::vec2 a = WindowPointOf(view, from);
+        const glm::vec2 b = WindowPointOf(view, to);
+        Drag(a, b, steps);
+    }
+
+    // The emission model, which shows the tiny project's voxels bright in the middle.
+    void ShowEmission()
+    {
+        auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+        ASSERT_NE(project, nullptr);
+        RenderSchemes* schemes = project->GetRenderSchemes();
+        schemes->ActivateRender(0, true);
+        RenderSchemes::Render& render = schemes->GetCurrentRender();
+        render.EnableOption("MAXPROJECTION", false, true);
+        render.EnableOption("EMISSION", true, true);
+        schemes->ApplyCurrentRender();
+        Frames(3);
+    }
+
+    static constexpr glm::ivec2 kMiddleCorner{kWidth * 2 / 5, kHeight * 2 / 5};
+    static constexpr glm::ivec2 kMiddleSize{kWidth / 5, kHeight / 5};
+};
+
+// The end of channel 1's wire, dragged onto the green row and let go there, gives the
+// channel that colour: the volume turns green.
+TEST_F(MenuInteraction, AWireDraggedOntoGreenTurnsTheVolumeGreen)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEmission());
+    const ZvTest::Picture before = Window();
+    ZvTest::SavePicture(before, "colour-before");
+    ASSERT_EQ(before.Count(kMiddleCorner, kMiddleSize, IsGreen), 0) << "the volume is not green yet";
+
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickOn(kMenu, *menu->FindChild("ColorSwitchButton"));
+    ASSERT_TRUE(Menus()->IsTopStateOfType(4)) << "the colour switch is open";
+    GUIElement* document = TopDocument();
+    ASSERT_NE(document, nullptr);
+    GUIElement* end = document->FindChild("Channel#1EndPoint");
+    GUIElement* green = document->FindChild("ColorRow3");
+    ASSERT_TRUE(end && green);
+    DragIn(kMenu, end->GetCentre(), green->GetCentre());
+    Frames(2);
+    ZvTest::SavePicture(View(kMenu), "colour-menu");
+
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    EXPECT_EQ(static_cast<int>(project->GetColorIdForChannel(0)), 3) << "channel 1 is green";
+    EXPECT_NEAR(end->GetCentre().y, green->GetCentre().y, green->GetHalfSize().y) << "the end rests on the green row";
+
+    Tap(GLFW_KEY_LEFT_CONTROL);
+    Frames(3);
+    const ZvTest::Picture after = Window();
+    ZvTest::SavePicture(after, "colour-after");
+    EXPECT_GT(after.Count(kMiddleCorner, kMiddleSize, IsGreen), kMiddleSize.x * kMiddleSize.y / 2)
+        << "the volume is green";
+}
+
+// With "Transfer function" checked the histogram of the project is drawn within a
+// second, and a click on it adds an opacity point.
+TEST_F(MenuInteraction, TheTransferFunctionHistogramShowsAndAClickAddsAPoint)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    GUIElement* colourMap = menu->FindChild("COLORMAP");
+    if (GUIElement* panel = menu->FindChild("LUTPanel"); panel && !panel->IsVisible() && colourMap)
+        ClickOn(kMenu, *colourMap);
+    GUIElement* box = menu->FindChild("TFCheckBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(menu->FindChild("LUTPanel")->IsVisible()) << "the colour map's panel shows";
+    ClickOn(kMenu, *box);
+    ASSERT_TRUE(Menus()->IsTopStateOfType(5)) << "the transfer-function menu is open";
+
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    TransferFunction* transfer = project->GetRenderSchemes()->GetTransferFunction();
+    GUIElement* histogram = TopDocument()->FindChild("TransferFunctionHistogram");
+    ASSERT_NE(histogram, nullptr);
+
+    // The histogram's bars: light grey pixels in the lower half of the element (the
+    // opacity curve is blue, the background nearly black).
+    const auto bars = [&](const ZvTest::Picture& view) {
+        const PixelRect r = OnSurface(*histogram, GetCore()->GetVirtualDisplay()->GetSurface(kMenu));
+        return view.Count({r.corner.x, r.corner.y + r.size.y / 2}, {r.size.x, r.size.y / 2},
+                          [](const glm::ivec4& c) {
+                              return c.r > 100 && std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 30;
+                          });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    int shown = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1) && shown < 50)
+    {
+        Frames(1);
+        shown = bars(View(kMenu));
+    }
+    ZvTest::SavePicture(View(kMenu), "transfer-function");
+    EXPECT_GE(shown, 50) << "the histogram is drawn within a second";
+
+    const size_t points = transfer->GetAlphaPoints().size();
+    ClickOn(kMenu, *histogram);
+    EXPECT_EQ(transfer->GetAlphaPoints().size(), points + 1) << "a click adds an opacity point";
+    ZvTest::SavePicture(View(kMenu), "transfer-function-point");
+}
+
+// The left tool list and both tool menus stand whole inside the window, in a window
+// and in full screen, and the tool list stands in front of the left tool menu.
+TEST_F(MenuInteraction, TheToolListAndTheToolMenusStandInsideTheWindow)
+{
+    VRSelector* selector = GetCore()->GetVRSelector();
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    for (const bool fullScreen : {false, true})
+    {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        if (fullScreen)
+        {
+            selector->SetFullscreen(true);
+            Frames(5);
+        }
+        ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+        // The left tool bar's first tool opens the left tool menu, its "..." the tool list.
+        GUIElement* leftBar = Menus()->GetViewPanel(MenuStateMachine::kToolbarLeftView);
+        ASSERT_NE(leftBar, nullptr);
+        if (!display->IsViewVisible(MenuStateMachine::kToolmenuLeftView))
+            ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("Tool1Button"));
+        Frames(10);
+        ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kToolmenuLeftView));
+        ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("ToolListDropdownButton1"));
+        ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kToolListView)) << "the tool list opens";
+        EXPECT_FALSE(display->GetIsToolListPrimary()) << "for the left hand";
+        ZvTest::SavePicture(Window(), fullScreen ? "tool-list-full-screen" : "tool-list-window");
+
+        const TQ::Camera* camera = GetCore()->GetCamera();
+        const glm::mat4 toView = camera->GetView() * display->GetAnchor();
+        const glm::mat4 toClip = camera->GetProjection() * toView;
+        const struct
+        {
+            const char* name;
+            int view;
+            int slot;
+        } views[] = {
+            {"tool list", MenuStateMachine::kToolListView, VirtualDisplay::kToolListSlot},
+            {"left tool menu", MenuStateMachine::kToolmenuLeftView, MenuStateMachine::kToolmenuLeftView},
+            {"right tool menu", MenuStateMachine::kToolmenuRightView, MenuStateMachine::kToolmenuRightView},
+        };
+        for (const auto& v : views)
+        {
+            SCOPED_TRACE(v.name);
+            const glm::vec2 half = display->GetViewHalfSize(v.view);
+            const glm::mat4 placement = display->GetViewPlacement(v.slot);
+            for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+            {
+                const glm::vec4 clip = toClip * placement * glm::vec4(corner * half, 0.0f, 1.0f);
+                ASSERT_GT(clip.w, 0.0f);
+                EXPECT_LE(std::abs(clip.x / clip.w), 1.0f) << corner.x << ", " << corner.y;
+                EXPECT_LE(std::abs(clip.y / clip.w), 1.0f) << corner.x << ", " << corner.y;
+            }
+        }
+        // In front of the tool menu it covers: on the side of the menu's face, where
+        // the eye is.
+        const glm::mat4 menu = display->GetViewPlacement(MenuStateMachine::kToolmenuLeftView);
+        const glm::vec4 list = glm::inverse(menu) * display->GetViewPlacement(VirtualDisplay::kToolListSlot) *
+                               glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        const glm::vec4 eye = glm::inverse(toView * menu) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_GT(list.z, 0.0f);
+        EXPECT_GT(eye.z, 0.0f);
+
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+    }
+    selector->SetFullscreen(false);
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(5);
+}
+
+// A dragged Opacity knob: the volume stays drawn and follows the value during the
+// drag, and the value dragged to is the one kept on release.
+TEST_F(MenuInteraction, ADraggedOpacityKnobKeepsItsValueAndTheVolumeFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEmission());
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* slider = dynamic_cast<GUISlider*>(menu->FindChild("Opacity"));
+    ASSERT_NE(slider, nullptr);
+    GUIElement* knob = slider->GetChild(0);
+    const float range = slider->GetMax() - slider->GetMin();
+    const float before = slider->GetValue();
+    // A quarter of the track to the left, or to the right from the left half.
+    const float track = 2.0f * slider->GetHalfSize().x - 2.0f * knob->GetHalfSize().x;
+    const float step = (slider->GetValue() - slider->GetMin()) / range > 0.5f ? -0.25f * track : 0.25f * track;
+
+    // The volume's middle in the window, to the side of the menu display.
+    const auto volume = [&](const ZvTest::Picture& window) {
+        return window.Count(kMiddleCorner, kMiddleSize, [](const glm::ivec4& c) { return c.r > 60; });
+    };
+    Menus()->SetMenusOpen(false);
+    Frames(2);
+    const int shownBefore = volume(Window());
+    Menus()->SetMenusOpen(true);
+    Frames(2);
+
+    const glm::vec2 from = WindowPointOf(kMenu, knob->GetCentre());
+    const glm::vec2 to = WindowPointOf(kMenu, knob->GetCentre() + glm::vec2(step, 0.0f));
+    MoveTo(from);
+    Frames(1);
+    Press();
+    Frames(1);
+    for (int i = 1; i <= 10; ++i)
+    {
+        MoveTo(from + (to - from) * (float(i) / 10.0f));
+        Frames(1);
+    }
+    const float dragged = slider->GetValue();
+    EXPECT_NEAR(dragged, before + step / track * range, 0.05f * range) << "the knob followed the pointer";
+    const ZvTest::Picture during = Window();
+    ZvTest::SavePicture(during, "opacity-drag");
+    Release();
+    Frames(3);
+    EXPECT_NEAR(slider->GetValue(), dragged, 0.01f * range) << "the release keeps the dragged value";
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
+    float stored = -1.0f;
+    for (const auto& parameter : render.GetFloatVect())
+        if (parameter.name == "Opacity")
+            stored = parameter.value;
+    EXPECT_NEAR(stored, dragged, 0.01f * range) << "the project holds the dragged value";
+
+    // During the drag the menu gives way to the volume behind it, drawn with the new value.
+    EXPECT_GT(volume(during), 0) << "the volume stays drawn during the drag";
+    EXPECT_NE(volume(during), shownBefore) << "and follows the value";
+}
+
+// A training topic whose presentation is not installed says so in the window.
+TEST_F(MenuInteraction, AMissingTrainingSaysSoInTheWindow)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickOn(kMenu, *menu->FindChild("HelpButton"));
+    ASSERT_TRUE(Menus()->IsTopStateOfType(6)) << "the help menu is open";
+    GUIElement* topic = TopDocument()->FindChild("Introduction");
+    ASSERT_NE(topic, nullptr);
+    Frames(3);
+    // The message stands for seconds of the frames' own clock: it is read at once.
+    Click(WindowPointOf(kMenu, topic->GetCentre()));
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kPromptView)) << "a message shows";
+    GUIElement* prompt = Menus()->GetViewPanel(MenuStateMachine::kPromptView);
+    auto* title = dynamic_cast<GUILabel*>(prompt ? prompt->FindChild("promptTitle") : nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title->GetText().find("Introduction"), std::string::npos) << title->GetText();
+    EXPECT_NE(title->GetText().find("not installed"), std::string::npos) << title->GetText();
+    const ZvTest::Picture view = View(MenuStateMachine::kPromptView);
+    ZvTest::SavePicture(view, "training-message");
+    EXPECT_GT(view.Count({0, 0}, {view.width, view.height}, ZvTest::IsWhite), 100) << "its text is drawn";
+}
+} // namespace
+
+namespace
+{
+bool IsLit(const glm::ivec4& c)
+{
+    return c.r + c.g + c.b > 150;
+}
+
+// The smaller things a user saw wrong, each where the window shows it: the settings
+// pages' step buttons draw their "‹", and the alphabet bar's two columns of letters
+// stand apart.
+TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
+{
+    const struct
+    {
+        const char* what;
+        const char* navigation; // the navigation bar's button that opens the menu
+        const char* tab;        // a button of that menu to press first, or none
+        const char* first;      // the element whose text is checked
+        const char* second;     // an element that must not overlap the first, or none
+        bool icons = false;     // each child of the first shows its "icon" on its own rectangle
+    } cases[] = {
+        {"the step button's glyph", "SettingsButton", "button_octreeTab", "skybox_prev_buttonLabel", nullptr},
+        {"letters of the alphabet bar", "ProjectsButton", nullptr, "A", "B"},
+        {"tool icons on their tiles", "ToolsButton", nullptr, "ToolList", nullptr, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!Menus()->AreMenusOpen())
+        {
+            ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+        }
+        GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
+        ASSERT_NE(bar, nullptr);
+        ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
+        Frames(2);
+        if (c.tab)
+        {
+            ASSERT_NE(TopDocument()->FindChild(c.tab), nullptr);
+            ClickOn(kMenu, *TopDocument()->FindChild(c.tab));
+            Frames(2);
+        }
+        GUIElement* first = TopDocument()->FindChild(c.first);
+        ASSERT_NE(first, nullptr);
+        const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
+        const ZvTest::Picture view = View(kMenu);
+        ZvTest::SavePicture(view, std::string("small-") + c.navigation);
+        const PixelRect a = OnSurface(*first, surface);
+        EXPECT_GT(view.Count(a.corner, a.size, IsLit), 5) << "its text is drawn";
+        if (c.second)
+        {
+            GUIElement* second = TopDocument()->FindChild(c.second);
+            ASSERT_NE(second, nullptr);
+            const PixelRect b = OnSurface(*second, surface);
+            EXPECT_LE(a.corner.x + a.size.x, b.corner.x) << "side by side, apart";
+            EXPECT_GT(view.Count(b.corner, b.size, IsLit), 5);
+        }
+        for (size_t i = 0; c.icons && i < first->GetChildCount(); ++i)
+        {
+            GUIElement* icon = first->GetChild(i)->FindChild("icon");
+            ASSERT_NE(icon, nullptr);
+            const PixelRect r = OnSurface(*icon, surface);
+            EXPECT_GT(view.Count(r.corner, r.size, ZvTest::IsWhite), r.size.x * r.size.y / 20)
+                << first->GetChild(i)->GetName() << "'s icon on its tile";
+        }
+    }
+}
+
+// With the colour map on, the volume-action menu lists the colour tables as tiles,
+// each showing its own colours.
+TEST_F(MenuInteraction, PaletteTilesShowTheirColourTables)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->FindChild("COLORMAP"), nullptr);
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    ASSERT_NE(project, nullptr);
+    const bool wasOn = project->GetRenderSchemes()->GetCurrentRender().IsOptionEnabled("COLORMAP");
+    if (!wasOn)
+        ClickOn(kMenu, *menu->FindChild("COLORMAP"));
+    Frames(2);
+    ASSERT_TRUE(project->GetRenderSchemes()->GetCurrentRender().IsOptionEnabled("COLORMAP"));
+    menu = TopDocument();
+    GUIElement* list = menu->FindChild("LUTList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetChildCount(), 2u);
+    const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
+    const ZvTest::Picture view = View(kMenu);
+    ZvTest::SavePicture(view, "palettes");
+    int coloured = 0;
+    std::set<std::tuple<int, int, int>> means;
+    for (size_t i = 0; i < std::min<size_t>(list->GetChildCount(), 3); ++i)
+    {
+        const PixelRect tile = OnSurface(*list->GetChild(i), surface);
+        coloured += view.Count(tile.corner, tile.size, [](const glm::ivec4& c) {
+            return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
+        });
+        glm::ivec3 sum(0);
+        int n = 0;
+        view.Count(tile.corner, tile.size, [&](const glm::ivec4& c) {
+            sum += glm::ivec3(c);
+            ++n;
+            return false;
+        });
+        ASSERT_GT(n, 0);
+        means.insert({sum.r / n / 8, sum.g / n / 8, sum.b / n / 8});
+    }
+    EXPECT_GT(coloured, 500) << "the tiles show colours, not grey";
+    EXPECT_GT(means.size(), 1u) << "the tiles differ from each other";
+
+    // The colour map is left as the test found it.
+    if (!wasOn)
+        ClickOn(kMenu, *TopDocument()->FindChild("COLORMAP"));
+    Frames(2);
+}
+} // namespace

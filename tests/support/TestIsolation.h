@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ZvTest
+{
+// The suite runs several tests of a suite in one process (tests/support/test_batches.py).
+// This listener hands each test the process state that a process of its own gave it:
+// - the environment and the working folder are read before each test and put back
+//   after it; a test fails when they cannot be put back;
+// - further process state (a store of settings, search paths) is read and put back
+//   the same way through probes that the modules' test helpers add;
+// - when the runner asks for it (ZV_TEST_BATCH=1), the process ends right after a
+//   failed test, so that the tests after it start in a fresh process.
+class TestIsolation
+{
+public:
+    // Installed once by the test programs' main.
+    static void Install();
+
+    // A piece of process state: `save` describes it as text, `restore` puts back
+    // what `save` described. Probes are added once per process (static helpers).
+    struct Probe
+    {
+        std::string name;
+        std::function<std::string()> save;
+        std::function<void(const std::string&)> restore;
+    };
+    static void AddProbe(Probe probe);
+};
+} // namespace ZvTest
