@@ -68,18 +68,20 @@ function(zv_add_engine_library)
 endfunction()
 
 # zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource]
-#                    [ALONE names...])
+#                    [ALONE names...] [SERIAL])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
 # test helpers. The tests of a suite run together in one process, a batch of at most
 # ZV_TEST_BATCH_SIZE (ZV_GL_TEST_BATCH_SIZE for OpenGL tests; one CTest test per
 # batch, named after its suite, see
 # tests/support/test_batches.py); a suite or test named under ALONE runs in a
-# process of its own.
+# process of its own. SERIAL tests run while no other test runs: each starts several
+# engine processes that draw continuously, and beside other tests on a small machine
+# their frames come too far apart for what they wait for.
 set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests of one suite that share a process")
 # An OpenGL test builds an engine of its own: fewer of them share a process.
 set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests of one suite that share a process")
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -125,6 +127,9 @@ function(zv_add_test_module folder)
   endif()
   if(ARG_ALONE)
     list(APPEND discover --alone ${ARG_ALONE})
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND discover --serial)
   endif()
   # The tests are listed when ctest starts, from the program as it was last built.
   list(JOIN discover " " command)

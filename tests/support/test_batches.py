@@ -4,10 +4,12 @@ process (up to a batch size), so that the program's start-up, its libraries and
 its leak check at exit are paid once per batch instead of once per test.
 
   test_batches.py discover --binary B --out F.cmake [--batch-size N] [--alone NAME ...]
-                           [--labels a,b] [--cost N] [--lock R] [--workdir D] [--environment V=X]
+                           [--labels a,b] [--cost N] [--lock R] [--serial] [--workdir D]
+                           [--environment V=X]
       Lists the program's tests and writes the CTest file that adds one test per
       batch (named after its suite, "Suite" or "Suite#2" ...). A name given with
-      --alone (a suite "Suite" or a test "Suite.Case") runs in a process of its own.
+      --alone (a suite "Suite" or a test "Suite.Case") runs in a process of its own;
+      with --serial no other test runs beside the program's tests.
   test_batches.py run --binary B --tests Suite.A:Suite.B ...
       Runs the batch. A failed test ends its process (the test programs' main sees
       ZV_TEST_BATCH=1), and the tests after it run in a fresh process, so that what a
@@ -61,6 +63,8 @@ def discover(args):
         properties += ["ENVIRONMENT", ";".join(args.environment)]
     if args.lock:
         properties += ["RESOURCE_LOCK", args.lock]
+    if args.serial:
+        properties += ["RUN_SERIAL", "TRUE"]
     alone = set(args.alone or [])
     lines = []
     for suite, tests in list_tests(args.binary):
@@ -190,6 +194,7 @@ def main():
     d.add_argument("--workdir", default=os.getcwd())
     d.add_argument("--environment", action="append")
     d.add_argument("--lock")
+    d.add_argument("--serial", action="store_true")
     d.add_argument("--test-timeout", type=int, default=900)
     r = sub.add_parser("run")
     r.add_argument("--binary", required=True)

@@ -2,6 +2,9 @@
 
 #include "platform/ipc/IpcEndpoint.h"
 
+#include <algorithm>
+#include <thread>
+
 bool NNGPeers::Watch(nng_socket socket, bool sameUserOnly, std::chrono::milliseconds handOver)
 {
     m_sameUserOnly = sameUserOnly;
@@ -61,8 +64,21 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
         // a time: while this one waits, the next is not yet accepted.
         std::unique_lock<std::mutex> lock(peers->m_mutex);
         if (peers->m_handOver.count() > 0)
-            peers->m_changed.wait_for(lock, peers->m_handOver,
-                                      [peers] { return peers->m_pipes.empty() || peers->m_handOverStopped; });
+        {
+            const auto deadline = std::chrono::steady_clock::now() + peers->m_handOver;
+            peers->m_changed.wait_until(lock, deadline,
+                                        [peers] { return peers->m_pipes.empty() || peers->m_handOverStopped; });
+            // The library reports a connection gone a moment before the socket lets it
+            // go; a connection started in between would be turned away as a second peer.
+            std::set<uint32_t> leaving;
+            leaving.swap(peers->m_leaving);
+            if (peers->m_pipes.empty() && !peers->m_handOverStopped && !leaving.empty())
+            {
+                lock.unlock();
+                WaitUntilReleased(leaving, deadline);
+                lock.lock();
+            }
+        }
         // Counted from here, before the socket reads a message of it, so that the
         // reply to its first request finds it there. A connection the socket turns
         // away is reported gone at once.
@@ -73,7 +89,8 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
     {
         {
             std::lock_guard<std::mutex> lock(peers->m_mutex);
-            peers->m_pipes.erase(nng_pipe_id(pipe));
+            if (peers->m_pipes.erase(nng_pipe_id(pipe)) > 0 && peers->m_handOver.count() > 0)
+                peers->m_leaving.insert(nng_pipe_id(pipe));
         }
         peers->m_changed.notify_all();
         break;
@@ -81,6 +98,22 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
     default:
         break;
     }
+}
+
+void NNGPeers::WaitUntilReleased(const std::set<uint32_t>& pipes, std::chrono::steady_clock::time_point deadline)
+{
+    // A connection leaves the library's table of connections just before the socket
+    // drops it, with nothing in between that waits.
+    for (uint32_t id : pipes)
+    {
+        nng_pipe pipe = NNG_PIPE_INITIALIZER;
+        pipe.id = id;
+        size_t size = 0;
+        while (nng_pipe_get_size(pipe, NNG_OPT_RECVMAXSZ, &size) != NNG_ENOENT &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_until(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
 }
 
 bool NNGPeers::Send(nng_socket socket, const void* data, size_t size, const std::atomic<bool>* stop,

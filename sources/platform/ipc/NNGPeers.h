@@ -40,6 +40,8 @@ public:
 private:
     static void OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self);
     bool IsThere(uint32_t pipe) const;
+    // Waits, at most until the deadline, for the library to have let the connections go.
+    static void WaitUntilReleased(const std::set<uint32_t>& pipes, std::chrono::steady_clock::time_point deadline);
 
     bool m_sameUserOnly = false;
     std::chrono::milliseconds m_handOver{0};
@@ -47,4 +49,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::set<uint32_t> m_pipes;
+    // Connections reported gone since the last one arrived (with a hand-over time).
+    std::set<uint32_t> m_leaving;
 };
