@@ -59,9 +59,9 @@ void NNGPeers::OnPipeEvent(nng_pipe pipe, nng_pipe_ev event, void* self)
                 break;
             }
         }
-        // The socket lets its peer go before this event reports it gone, so once the
-        // set is empty the socket takes the new connection. Connections arrive one at
-        // a time: while this one waits, the next is not yet accepted.
+        // Once the held connection has gone (below), the socket takes this one.
+        // Connections arrive one at a time: while this one waits, the next is not yet
+        // accepted.
         std::unique_lock<std::mutex> lock(peers->m_mutex);
         if (peers->m_handOver.count() > 0)
         {
