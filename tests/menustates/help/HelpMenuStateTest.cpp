@@ -159,13 +159,15 @@ TEST_F(HelpMenuStateTest, ATopicStopsWhatPlaysThenPlaysItsPresentation)
     EXPECT_EQ(m_host.log,
               (std::vector<std::string>{"StopPresentation", "StopNarration", "Play training/Basic Controls.zvp"}));
 
-    // A presentation that cannot be played is logged.
+    // A presentation that cannot be played is logged, and the window says so.
     m_machine.PopState();
     m_presentations = std::make_unique<FakePresentations>(m_host.log, false);
     m_machine.PushHelpMenuState();
     ZvTest::LogCapture log;
     Send("help_menu_action", "training/Introduction.zvp");
     EXPECT_TRUE(log.Contains("training/Introduction.zvp")) << log.Text();
+    EXPECT_TRUE(m_host.IsVirtualDisplayViewVisible(MenuStateMachine::kPromptView));
+    EXPECT_EQ(PromptText("promptTitle"), "The training \"Introduction\" is not installed");
 }
 
 TEST_F(HelpMenuStateTest, ExitPopsTheMenuAndCloseOnlyHidesItsView)
