@@ -1,5 +1,6 @@
 #include "projectfileio/BlockRecordPayload.h"
 
+#include "platform/memory/LargeBuffers.h"
 #include "projectfileio/BlockFileConstants.h"
 #include "tqframework/tqfilesystem/ByteWriter.h"
 
@@ -19,6 +20,17 @@ namespace
 // than the block, and one that finishes writes the bytes of an unlimited one.
 constexpr size_t kAttemptMargin = 256;
 
+// A payload buffer: the prefix and room for `bytes` after it, or empty when the
+// memory is not available.
+std::shared_ptr<char[]> AllocatePayload(size_t bytes)
+{
+    const size_t size = kPrefixLength + bytes;
+    char* memory = static_cast<char*>(TQ::Platform::AllocateLargeBuffer(size));
+    if (!memory)
+        return nullptr;
+    return std::shared_ptr<char[]>(memory, [size](char* p) { TQ::Platform::FreeLargeBuffer(p, size); });
+}
+
 // The LZ4 payload of the bytes in a buffer with the prefix in front, or an empty
 // pointer when the block does not get smaller and is stored raw. The buffer is
 // never cleared: a block that will not compress gives up early and touches little
@@ -27,7 +39,7 @@ std::shared_ptr<char[]> Compress(const char* bytes, size_t size, int& compressed
 {
     const int inputSize = static_cast<int>(size);
     const size_t capacity = std::min(static_cast<size_t>(LZ4_compressBound(inputSize)), size + kAttemptMargin);
-    std::shared_ptr<char[]> payload(new (std::nothrow) char[kPrefixLength + capacity]);
+    std::shared_ptr<char[]> payload = AllocatePayload(capacity);
     compressed = 0;
     if (!payload)
         return nullptr;
@@ -49,7 +61,7 @@ bool Fits(size_t size)
 
 std::shared_ptr<char[]> RawPrefix(size_t size, size_t reserve)
 {
-    std::shared_ptr<char[]> payload(new (std::nothrow) char[kPrefixLength + reserve]);
+    std::shared_ptr<char[]> payload = AllocatePayload(reserve);
     if (!payload)
         return nullptr;
     TQ::ByteWriter out(reinterpret_cast<uint8_t*>(payload.get()), kPrefixLength);

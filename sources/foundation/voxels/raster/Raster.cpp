@@ -2,8 +2,10 @@
 
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "platform/filemapping/FileMapping.h"
+#include "platform/memory/LargeBuffers.h"
 #include "tqframework/tqassert.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -23,15 +25,19 @@ bool HasNegativeExtent(const glm::ivec3& size)
     return size.x < 0 || size.y < 0 || size.z < 0;
 }
 
-// Zero-filled bytes; calloc lets the system hand out zero pages lazily.
+// Zero-filled bytes, handed out lazily by the system as they are first touched.
 std::shared_ptr<uint8_t> AllocateZeroed(uint64_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* memory = std::calloc(static_cast<size_t>(bytes), 1);
+    if (bytes > SIZE_MAX)
+        throw std::bad_alloc();
+    const size_t size = static_cast<size_t>(bytes);
+    void* memory = TQ::Platform::AllocateLargeBuffer(size);
     if (!memory)
         throw std::bad_alloc();
-    return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(memory), [](uint8_t* p) { std::free(p); });
+    return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(memory),
+                                    [size](uint8_t* p) { TQ::Platform::FreeLargeBuffer(p, size); });
 }
 } // namespace
 
