@@ -6,8 +6,12 @@
 #include "room/RoomSharedSettings.h"
 #include "statesync/WorldState.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqmaterials/MaterialFactory.h"
+#include "tqframework/tqmaterials/Parameter.h"
 #include "tqframework/tqscene/ModelLoader.h"
+#include "tqframework/tqscene/RenderProxy.h"
 #include "tqframework/tqscene/SceneNode.h"
+#include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
@@ -63,6 +67,32 @@ void ColourTree(SceneNode* node, const glm::vec4& colour, const std::vector<Scen
     for (int i = 0; i < node->GetChildCount(); ++i)
         ColourTree(node->GetChild(i), colour, keepWhite);
 }
+
+// The room's surfaces in the colours of its model: the factory hands out its colour
+// material in white, and the room's own tint is its brightness alone. Without the
+// model's colour the floor is drawn near white when the room is lit, and the device
+// panel's white words in the window's corner vanish on it.
+class RoomMaterials : public TQ::IMaterialFactory
+{
+public:
+    explicit RoomMaterials(TQ::IMaterialFactory* factory) : m_factory(factory) {}
+
+    TQ::MaterialInstancePtr CreateMaterial(const ModelMaterialDesc& description, const std::string& name) override
+    {
+        TQ::MaterialInstancePtr instance = m_factory ? m_factory->CreateMaterial(description, name) : nullptr;
+        const ModelMaterialParam& diffuse = description.params[ModelMaterialDesc::Diffuse];
+        if (!instance || !instance->GetMaterial() || diffuse.kind != ModelMaterialParam::ColorOrValue)
+            return instance;
+        const TQ::Parameter* colour = instance->GetMaterial()->FindParameter("u_diffuse");
+        // A model's colours are sRGB, as the proxies' tints are.
+        if (colour && colour->GetType() == TQ::Shader::TQ_FLOAT_VEC4)
+            colour->SetVec4(instance->GetValues(), RenderProxy::Linearise(diffuse.color));
+        return instance;
+    }
+
+private:
+    TQ::IMaterialFactory* m_factory;
+};
 
 bool IsOneOf(const std::string& name, const char* const (&names)[5])
 {
@@ -126,10 +156,12 @@ void RoomManager::Init(IRoomHost& host, const std::string& roomModelFile)
 {
     m_host = &host;
     ModelLoader loader;
-    loader.SetMaterialFactory(host.GetRoomMaterialFactory());
+    RoomMaterials roomMaterials(host.GetRoomMaterialFactory());
+    loader.SetMaterialFactory(&roomMaterials);
 
     delete m_room;
     m_room = loader.Load(roomModelFile, false);
+    loader.SetMaterialFactory(host.GetRoomMaterialFactory());
     m_roomUsable = FindRequiredNodes(roomModelFile);
     if (m_roomUsable)
         HideWindows(ConfigManager::GetIntVariable("skyboxID") < 0);
