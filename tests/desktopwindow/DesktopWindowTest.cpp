@@ -5,6 +5,7 @@
 #include "capture/CaptureManager.h"
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "room/RoomManager.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqgui/GUILabel.h"
@@ -513,5 +514,59 @@ TEST_F(DesktopWindow, TheFirstFrameAtANewSizeShowsTheDevicePanelInPlace)
 
     glfwSetWindowSize(m_window, kWidth, kHeight);
     Frames(3);
+}
+} // namespace
+
+namespace
+{
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(const glm::ivec4& c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// In the room at its full light, as it stands while no project is open, the device
+// panel's white words stay readable over the floor: the ground of each word, what
+// most of its rectangle shows, keeps the contrast that small text needs (4.5 : 1) to
+// the white letters.
+TEST_F(DesktopWindow, TheDevicePanelsWordsReadOverTheLitRoom)
+{
+    RoomManager* room = GetCore()->GetRoom();
+    ASSERT_NE(room, nullptr);
+    const bool automatic = ConfigManager::GetBoolVariable("useAutoRoomBrightness");
+    const float brightness = ConfigManager::GetFloatVariable("roomBrightness");
+    ConfigManager::SetBoolVariable("useAutoRoomBrightness", false);
+    ConfigManager::SetFloatVariable("roomBrightness", 1.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(room->GetBrightness(), 1.0f);
+    GUIElement* panel = GetCore()->GetVRSelector()->GetPanel();
+    ASSERT_NE(panel, nullptr);
+    const ZvTest::Picture window = Window();
+    ZvTest::SavePicture(window, "device-panel-lit-room");
+    for (const char* name :
+         {"vr_oculus_label", "vr_vive_label", "split_label", "fullscreen_label", "mic_label", "catalogue_label"})
+    {
+        SCOPED_TRACE(name);
+        GUIElement* label = panel->FindChild(name);
+        ASSERT_NE(label, nullptr);
+        const PixelRect r = InWindow(*label);
+        std::vector<double> luminances;
+        window.Count(r.corner, r.size, [&](const glm::ivec4& c) {
+            luminances.push_back(Luminance(c));
+            return false;
+        });
+        ASSERT_FALSE(luminances.empty());
+        std::nth_element(luminances.begin(), luminances.begin() + luminances.size() / 2, luminances.end());
+        const double ground = luminances[luminances.size() / 2];
+        EXPECT_GT(window.Count(r.corner, r.size, IsWhite), 10) << "white letters";
+        EXPECT_GE((1.0 + 0.05) / (ground + 0.05), 4.5) << "the ground's luminance is " << ground;
+    }
+    ConfigManager::SetBoolVariable("useAutoRoomBrightness", automatic);
+    ConfigManager::SetFloatVariable("roomBrightness", brightness);
+    Frames(2);
 }
 } // namespace
