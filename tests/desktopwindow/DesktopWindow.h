@@ -15,6 +15,7 @@
 #include "zvapplication/zvApplication.h"
 
 #include <GLFW/glfw3.h>
+#include <boost/filesystem/path.hpp>
 #include <epoxy/gl.h>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -110,6 +111,8 @@ protected:
 
     zvApplication& App() { return *m_driver->GetApp(); }
     Core* GetCore() { return App().GetCore(); }
+    // The session's folder, where a test may write files of its own.
+    const boost::filesystem::path& Folder() const { return s_session->folder.Path(); }
 
     void Frames(int count)
     {

@@ -1,10 +1,12 @@
 #include "desktopwindow/DesktopWindow.h"
 
+#include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/tqgui/GUIDoubleSlider.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -256,61 +259,96 @@ TEST_F(MenuInteraction, TheToolListAndTheToolMenusStandInsideTheWindow)
     Frames(5);
 }
 
-// A dragged Opacity knob: the volume stays drawn and follows the value during the
-// drag, and the value dragged to is the one kept on release.
-TEST_F(MenuInteraction, ADraggedOpacityKnobKeepsItsValueAndTheVolumeFollows)
+// A dragged knob keeps the value it was dragged to on release, in the project too:
+// Opacity's (a slider) and the lower of Threshold's two (a double slider, which
+// drags its knobs its own way). While Opacity is dragged the volume stays drawn and
+// follows the value.
+TEST_F(MenuInteraction, ADraggedKnobKeepsItsValueAndTheVolumeFollows)
 {
     ASSERT_NO_FATAL_FAILURE(ShowEmission());
-    GUIElement* menu = OpenVolumeActionMenu();
-    ASSERT_NE(menu, nullptr);
-    auto* slider = dynamic_cast<GUISlider*>(menu->FindChild("Opacity"));
-    ASSERT_NE(slider, nullptr);
-    GUIElement* knob = slider->GetChild(0);
-    const float range = slider->GetMax() - slider->GetMin();
-    const float before = slider->GetValue();
-    // A quarter of the track to the left, or to the right from the left half.
-    const float track = 2.0f * slider->GetHalfSize().x - 2.0f * knob->GetHalfSize().x;
-    const float step = (slider->GetValue() - slider->GetMin()) / range > 0.5f ? -0.25f * track : 0.25f * track;
-
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    ASSERT_NE(project, nullptr);
     // The volume's middle in the window, to the side of the menu display.
     const auto volume = [&](const ZvTest::Picture& window) {
         return window.Count(kMiddleCorner, kMiddleSize, [](const glm::ivec4& c) { return c.r > 60; });
     };
-    Menus()->SetMenusOpen(false);
-    Frames(2);
-    const int shownBefore = volume(Window());
-    Menus()->SetMenusOpen(true);
-    Frames(2);
-
-    const glm::vec2 from = WindowPointOf(kMenu, knob->GetCentre());
-    const glm::vec2 to = WindowPointOf(kMenu, knob->GetCentre() + glm::vec2(step, 0.0f));
-    MoveTo(from);
-    Frames(1);
-    Press();
-    Frames(1);
-    for (int i = 1; i <= 10; ++i)
+    for (const char* name : {"Opacity", "Threshold"})
     {
-        MoveTo(from + (to - from) * (float(i) / 10.0f));
-        Frames(1);
-    }
-    const float dragged = slider->GetValue();
-    EXPECT_NEAR(dragged, before + step / track * range, 0.05f * range) << "the knob followed the pointer";
-    const ZvTest::Picture during = Window();
-    ZvTest::SavePicture(during, "opacity-drag");
-    Release();
-    Frames(3);
-    EXPECT_NEAR(slider->GetValue(), dragged, 0.01f * range) << "the release keeps the dragged value";
-    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
-    RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
-    float stored = -1.0f;
-    for (const auto& parameter : render.GetFloatVect())
-        if (parameter.name == "Opacity")
-            stored = parameter.value;
-    EXPECT_NEAR(stored, dragged, 0.01f * range) << "the project holds the dragged value";
+        SCOPED_TRACE(name);
+        const bool opacity = std::string(name) == "Opacity";
+        GUIElement* menu = OpenVolumeActionMenu();
+        ASSERT_NE(menu, nullptr);
+        GUIElement* element = menu->FindChild(name);
+        auto* slider = dynamic_cast<GUISlider*>(element);
+        auto* pair = dynamic_cast<GUIDoubleSlider*>(element);
+        ASSERT_TRUE(slider || pair);
+        GUIElement* knob = element->GetChild(0);
+        ASSERT_NE(knob, nullptr);
+        const auto value = [&] { return slider ? slider->GetValue() : pair->GetValueA(); };
+        // The value the project holds: Opacity's, or whichever of Threshold's pair is
+        // nearest to the value given.
+        RenderSchemes::Render& render = project->GetRenderSchemes()->GetCurrentRender();
+        const auto stored = [&](float near) {
+            float held = -1.0f;
+            for (const auto& parameter : render.GetFloatVect())
+                if (parameter.name == name)
+                    held = parameter.value;
+            for (const auto& parameter : render.GetVect2())
+                if (parameter.name == name)
+                    held = std::abs(parameter.value.x - near) < std::abs(parameter.value.y - near) ? parameter.value.x
+                                                                                                  : parameter.value.y;
+            return held;
+        };
+        const float before = value();
+        // A quarter of the track to the right, or to the left from the right half.
+        const float track = 2.0f * element->GetHalfSize().x - 2.0f * knob->GetHalfSize().x;
+        const float at = (knob->GetCentre().x - (element->GetCentre().x - 0.5f * track)) / track;
+        const float step = at > 0.5f ? -0.25f * track : 0.25f * track;
 
-    // During the drag the menu gives way to the volume behind it, drawn with the new value.
-    EXPECT_GT(volume(during), 0) << "the volume stays drawn during the drag";
-    EXPECT_NE(volume(during), shownBefore) << "and follows the value";
+        int shownBefore = 0;
+        if (opacity)
+        {
+            Menus()->SetMenusOpen(false);
+            Frames(2);
+            shownBefore = volume(Window());
+            Menus()->SetMenusOpen(true);
+            Frames(2);
+        }
+        const glm::vec2 from = WindowPointOf(kMenu, knob->GetCentre());
+        const glm::vec2 to = WindowPointOf(kMenu, knob->GetCentre() + glm::vec2(step, 0.0f));
+        MoveTo(from);
+        Frames(1);
+        Press();
+        Frames(1);
+        for (int i = 1; i <= 10; ++i)
+        {
+            MoveTo(from + (to - from) * (float(i) / 10.0f));
+            Frames(1);
+        }
+        const float dragged = value();
+        const float moved = std::abs(dragged - before);
+        EXPECT_GT(moved, 0.0f) << "the knob followed the pointer";
+        if (slider)
+        {
+            const float range = slider->GetMax() - slider->GetMin();
+            EXPECT_NEAR(dragged, before + step / track * range, 0.05f * range) << "the knob followed the pointer";
+        }
+        const ZvTest::Picture during = Window();
+        ZvTest::SavePicture(during, std::string("drag-") + name);
+        Release();
+        Frames(3);
+        EXPECT_NEAR(value(), dragged, 0.04f * moved) << "the release keeps the dragged value";
+        EXPECT_NEAR(stored(dragged), dragged, 0.04f * moved) << "the project holds the dragged value";
+
+        // During the drag the menu gives way to the volume behind it, drawn with the new value.
+        if (opacity)
+        {
+            EXPECT_GT(volume(during), 0) << "the volume stays drawn during the drag";
+            EXPECT_NE(volume(during), shownBefore) << "and follows the value";
+        }
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+    }
 }
 
 // A training topic whose presentation is not installed says so in the window.
@@ -345,48 +383,116 @@ bool IsLit(const glm::ivec4& c)
     return c.r + c.g + c.b > 150;
 }
 
+// An element of a document by a path of names: "Tile/ButtonLabel" is the element
+// "ButtonLabel" inside the first element named "Tile".
+GUIElement* FindPath(GUIElement* document, const std::string& path)
+{
+    GUIElement* element = document;
+    size_t begin = 0;
+    while (element && begin <= path.size())
+    {
+        const size_t end = std::min(path.find('/', begin), path.size());
+        element = element->FindChild(path.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return element;
+}
+
+// The horizontal extent of the lit pixels of a rectangle, in pixels; 0 when none.
+int LitWidth(const ZvTest::Picture& view, const PixelRect& r)
+{
+    int left = view.width;
+    int right = -1;
+    for (int y = std::max(r.corner.y, 0); y < std::min(r.corner.y + r.size.y, view.height); ++y)
+        for (int x = std::max(r.corner.x, 0); x < std::min(r.corner.x + r.size.x, view.width); ++x)
+            if (IsLit(view.At(x, y)))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
 // The smaller things a user saw wrong, each where the window shows it: the settings
-// pages' step buttons draw their "‹", and the alphabet bar's two columns of letters
-// stand apart.
+// pages' step buttons draw their "‹", the alphabet bar's two columns of letters stand
+// apart, the tool icons sit on their tiles, a project's name under its grid tile and
+// in the slot of two-project selection is its whole name, and no click logs an
+// unknown event (the navigation bar's "Export" asks for nothing).
 TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
 {
+    // A project whose name is longer than a grid tile's name once was.
+    const std::string longName = "ZovistaSample";
+    const auto project = ZvTest::WriteTinyProject(Folder(), longName);
+    ASSERT_TRUE(GetCore()->GetVolumeLibrary()->ImportProject(project));
+
     const struct
     {
         const char* what;
-        const char* navigation; // the navigation bar's button that opens the menu
-        const char* tab;        // a button of that menu to press first, or none
-        const char* first;      // the element whose text is checked
-        const char* second;     // an element that must not overlap the first, or none
-        bool icons = false;     // each child of the first shows its "icon" on its own rectangle
+        const char* navigation;        // the navigation bar's button that opens the menu
+        std::vector<const char*> clicks; // elements of that menu to press first, in order
+        const char* first;             // the element whose text is checked (a path), or none
+        const char* second;            // an element that must not overlap the first, or none
+        bool icons = false;            // each child of the first shows its "icon" on its own rectangle
+        const char* point = nullptr;   // an element the pointer rests on (a grid tile shows its name then)
+        std::string text;              // the first's whole text, or none
+        std::vector<const char*> undo; // presses that leave the menu's settings as found
     } cases[] = {
-        {"the step button's glyph", "SettingsButton", "button_octreeTab", "skybox_prev_buttonLabel", nullptr},
-        {"letters of the alphabet bar", "ProjectsButton", nullptr, "A", "B"},
-        {"tool icons on their tiles", "ToolsButton", nullptr, "ToolList", nullptr, true},
+        {"the step button's glyph", "SettingsButton", {"button_octreeTab"}, "skybox_prev_buttonLabel", nullptr},
+        {"letters of the alphabet bar", "ProjectsButton", {}, "A", "B"},
+        {"tool icons on their tiles", "ToolsButton", {}, "ToolList", nullptr, true},
+        {"a grid tile's whole name", "ProjectsButton", {"ButtonIconCheckBox"}, "ZovistaSample/ButtonLabel", nullptr,
+         false, "ZovistaSample", longName, {"ButtonIconCheckBox"}},
+        {"the project's name in its slot", "ProjectsButton", {"ButtonSelectMultiple", "ZovistaSample"},
+         "FirstProjectLabel", nullptr, false, nullptr, longName, {"ButtonSelectMultiple"}},
+        {"the navigation bar's Export", "Export", {}, nullptr, nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (!Menus()->AreMenusOpen())
-        {
-            ASSERT_NE(OpenVolumeActionMenu(), nullptr);
-        }
+        ZvTest::LogCapture log;
+        // Each case from the volume-action menu, as the test starts: a second press of
+        // the button of the menu on show would close it.
+        while (!Menus()->IsProjectViewOnTop() && !Menus()->HasSingleState())
+            Menus()->PopState();
+        if (Menus()->AreMenusOpen())
+            Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+        ASSERT_NE(OpenVolumeActionMenu(), nullptr);
         GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
         ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->FindChild(c.navigation), nullptr);
         ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
         Frames(2);
-        if (c.tab)
+        for (const char* name : c.clicks)
         {
-            ASSERT_NE(TopDocument()->FindChild(c.tab), nullptr);
-            ClickOn(kMenu, *TopDocument()->FindChild(c.tab));
+            ASSERT_NE(TopDocument()->FindChild(name), nullptr) << name;
+            ClickOn(kMenu, *TopDocument()->FindChild(name));
             Frames(2);
         }
-        GUIElement* first = TopDocument()->FindChild(c.first);
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+        if (!c.first)
+            continue;
+        GUIElement* first = FindPath(TopDocument(), c.first);
         ASSERT_NE(first, nullptr);
+        if (c.point)
+        {
+            ASSERT_NE(TopDocument()->FindChild(c.point), nullptr) << c.point;
+            WindowPointOf(kMenu, TopDocument()->FindChild(c.point)->GetCentre());
+            Frames(2);
+        }
         const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
         const ZvTest::Picture view = View(kMenu);
-        ZvTest::SavePicture(view, std::string("small-") + c.navigation);
+        ZvTest::SavePicture(view, std::string("small-") + c.navigation + (c.clicks.empty() ? "" : c.clicks[0]));
         const PixelRect a = OnSurface(*first, surface);
         EXPECT_GT(view.Count(a.corner, a.size, IsLit), 5) << "its text is drawn";
+        if (!c.text.empty())
+        {
+            auto* label = dynamic_cast<GUILabel*>(first);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->GetText(), c.text);
+            // Drawn across the room its letters take, not one digit's or a cut name's.
+            EXPECT_GE(LitWidth(view, a), 4 * int(c.text.size())) << "the whole text is drawn";
+        }
         if (c.second)
         {
             GUIElement* second = TopDocument()->FindChild(c.second);
@@ -402,6 +508,12 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
             const PixelRect r = OnSurface(*icon, surface);
             EXPECT_GT(view.Count(r.corner, r.size, ZvTest::IsWhite), r.size.x * r.size.y / 20)
                 << first->GetChild(i)->GetName() << "'s icon on its tile";
+        }
+        for (const char* name : c.undo)
+        {
+            ASSERT_NE(TopDocument()->FindChild(name), nullptr) << name;
+            ClickOn(kMenu, *TopDocument()->FindChild(name));
+            Frames(2);
         }
     }
 }
