@@ -78,6 +78,8 @@ ConsoleQuiet::~ConsoleQuiet()
 
 int ReportFailure(const char* command, const std::string& message)
 {
-    std::fprintf(stderr, "\nzovista %s: %s\n", command, message.c_str());
+    std::lock_guard<std::mutex> lock(s_mutex);
+    std::fprintf(stderr, "%szovista %s: %s\n", s_progressOpen ? "\n" : "", command, message.c_str());
+    s_progressOpen = false;
     return 1;
 }

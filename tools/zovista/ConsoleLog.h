@@ -22,5 +22,6 @@ public:
 // line that follows it starts on a line of its own.
 void SetProgressLineOpen(bool open);
 
-// Prints "zovista <command>: <message>" to standard error; gives the exit status 1.
+// Prints "zovista <command>: <message>" to standard error, on a line of its own after
+// an open progress line; gives the exit status 1.
 int ReportFailure(const char* command, const std::string& message);

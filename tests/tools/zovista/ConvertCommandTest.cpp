@@ -98,6 +98,17 @@ protected:
 
     std::string Log() const { return ZvTest::ReadFile(m_dir / "log.txt"); }
 
+    // The log has a line that begins with the text: a failure is never appended to
+    // another line, nor preceded by an empty one.
+    bool HasLineStarting(const std::string& text) const
+    {
+        const std::string log = Log();
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            if (at == 0 || (at >= 2 && log[at - 1] == '\n' && log[at - 2] != '\n'))
+                return true;
+        return false;
+    }
+
     ZvTest::TempDir m_dir;
 };
 
@@ -287,9 +298,8 @@ TEST_F(ConvertCommandTest, SkippedFilesAndRefusalsAreOneLineEach)
 
     ASSERT_TRUE(RunPython(m_dir.Path(), kPlainHdf5Script, m_dir / "plain.h5"));
     EXPECT_EQ(Convert(m_dir / "plain.h5", "Plain"), 1);
-    EXPECT_NE(Log().find("\nzovista convert: " + (m_dir / "plain.h5").string() +
-                         " is an HDF5 file without the Imaris layout"),
-              std::string::npos)
+    EXPECT_TRUE(HasLineStarting("zovista convert: " + (m_dir / "plain.h5").string() +
+                                " is an HDF5 file without the Imaris layout"))
         << Log();
     EXPECT_FALSE(fs::exists(m_dir / "projects" / "Plain"));
 
@@ -308,7 +318,7 @@ TEST_F(ConvertCommandTest, SkippedFilesAndRefusalsAreOneLineEach)
     ZvTest::WriteBytes(m_dir / "lapse.lif", cut);
     EXPECT_EQ(Convert(m_dir / "lapse.lif", "Damaged"), 1);
     EXPECT_NE(Log().find("6 x 5 x 3 voxels, 2 time point(s)"), std::string::npos) << Log();
-    EXPECT_NE(Log().find("\nzovista convert: the conversion failed: "), std::string::npos) << Log();
+    EXPECT_TRUE(HasLineStarting("zovista convert: the conversion failed: ")) << Log();
     EXPECT_NE(Log().find("no project was left behind"), std::string::npos) << Log();
     EXPECT_FALSE(fs::exists(m_dir / "projects" / "Damaged"));
 
