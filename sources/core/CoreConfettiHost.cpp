@@ -1,11 +1,7 @@
 #include "core/CoreConfettiHost.h"
 
 #include "core/Core.h"
-
-namespace
-{
-constexpr int kNarrationPlaying = 2;
-}
+#include "narration/player/NarrationPlayer.h"
 
 GeometryRenderer* CoreConfettiHost::GetGeometryRenderer()
 {
@@ -24,5 +20,5 @@ const StateSync::WorldState* CoreConfettiHost::GetWorldState() const
 
 bool CoreConfettiHost::IsNarrationPlaying() const
 {
-    return m_shared.GetNarrationState() == kNarrationPlaying;
+    return m_shared.GetNarrationState() == NarrationPlayer::Playing;
 }

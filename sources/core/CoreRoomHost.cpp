@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "inworld/HUD.h"
+#include "narration/player/NarrationPlayer.h"
 #include "core/CoreSharedAnswers.h"
 #include "room/RoomManager.h"
 #include "tqframework/tqgui/GUILoader.h"
@@ -9,16 +10,14 @@
 namespace
 {
 constexpr int kClientConnected = 2;
-constexpr int kNarrationPlaying = 2;
-constexpr int kNarrationPaused = 3;
 } // namespace
 
 bool CoreRoomHost::IsRoomShared() const
 {
     const CoreSharedAnswers shared(m_core);
     const int narration = shared.GetNarrationState();
-    return shared.GetClientState() == kClientConnected || narration == kNarrationPlaying ||
-           narration == kNarrationPaused;
+    return shared.GetClientState() == kClientConnected || narration == NarrationPlayer::Playing ||
+           narration == NarrationPlayer::Paused;
 }
 
 const StateSync::WorldState* CoreRoomHost::GetRoomWorldState() const

@@ -33,7 +33,7 @@ bool Contains(const std::vector<Path>& list, const Path& path)
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
-bool EraseFirst(std::vector<Path>& list, const Path& path)
+bool EraseFirstPath(std::vector<Path>& list, const Path& path)
 {
     const auto found = std::find(list.begin(), list.end(), path);
     if (found == list.end())
@@ -42,7 +42,7 @@ bool EraseFirst(std::vector<Path>& list, const Path& path)
     return true;
 }
 
-void EraseAll(std::vector<Path>& list, const Path& path)
+void EraseAllPaths(std::vector<Path>& list, const Path& path)
 {
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
@@ -257,22 +257,22 @@ void NarrationLibrary::RenameFile(const Path& oldPath, const Path& newPath)
         for (const Path& inner : folders)
         {
             MoveIndex(m_indices, inner, moved(inner));
-            if (EraseFirst(m_folders, inner))
+            if (EraseFirstPath(m_folders, inner))
                 m_folders.push_back(moved(inner));
         }
         for (const Path& inner : files)
         {
-            EraseFirst(m_files, inner);
+            EraseFirstPath(m_files, inner);
             MoveIndex(m_indices, inner, moved(inner));
             AppendOnce(m_files, moved(inner));
         }
         MoveIndex(m_indices, oldPath, newPath);
-        EraseFirst(m_folders, oldPath);
+        EraseFirstPath(m_folders, oldPath);
         AppendOnce(m_folders, newPath);
     }
     else
     {
-        EraseFirst(m_files, oldPath);
+        EraseFirstPath(m_files, oldPath);
         AppendOnce(m_files, newPath);
         MoveIndex(m_indices, oldPath, newPath);
     }
@@ -302,24 +302,24 @@ bool NarrationLibrary::RemoveFile(const Path& libraryPath)
 
     if (FileSystem::IsDirectory(libraryPath, Location::ProgramData))
     {
-        EraseAll(m_folders, libraryPath);
+        EraseAllPaths(m_folders, libraryPath);
         std::vector<Path> folders;
         std::vector<Path> files;
         CollectFolderContents(Absolute(libraryPath), folders, files);
         for (const Path& inner : folders)
         {
-            EraseAll(m_folders, inner);
+            EraseAllPaths(m_folders, inner);
             m_indices.erase(inner);
         }
         for (const Path& inner : files)
         {
-            EraseAll(m_files, inner);
+            EraseAllPaths(m_files, inner);
             m_indices.erase(inner);
         }
     }
     else
     {
-        EraseFirst(m_files, libraryPath);
+        EraseFirstPath(m_files, libraryPath);
     }
     try
     {

@@ -17,12 +17,12 @@ namespace fs = boost::filesystem;
 using TQ::FileSystem;
 using TQ::Location;
 
-void EraseAll(std::vector<fs::path>& list, const fs::path& path)
+void EraseAllEntries(std::vector<fs::path>& list, const fs::path& path)
 {
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
-void EraseFirst(std::vector<fs::path>& list, const fs::path& path)
+void EraseFirstEntry(std::vector<fs::path>& list, const fs::path& path)
 {
     const auto found = std::find(list.begin(), list.end(), path);
     if (found != list.end())
@@ -135,13 +135,13 @@ void SupplementalLibrary::RemoveFile(const fs::path& path)
 
     if (IsDirectory(path))
     {
-        EraseAll(m_folders, path);
+        EraseAllEntries(m_folders, path);
         std::vector<fs::path> folders;
         std::vector<fs::path> files;
         CollectFolderTree(path, folders, files);
         for (const fs::path& folder : folders)
         {
-            EraseAll(m_folders, folder);
+            EraseAllEntries(m_folders, folder);
             m_indexMap.erase(folder);
         }
         for (const fs::path& file : files)
@@ -153,7 +153,7 @@ void SupplementalLibrary::RemoveFile(const fs::path& path)
     else
     {
         RemoveFromFiles(path, GetFileFormat(path));
-        EraseFirst(m_activeFiles, path);
+        EraseFirstEntry(m_activeFiles, path);
     }
     FileSystem::Delete(path, Location::ProgramData);
     SaveIndex();
@@ -197,7 +197,7 @@ void SupplementalLibrary::RenameFile(const fs::path& from, const fs::path& to)
             MoveIndexEntry(file, renamed);
         }
         MoveIndexEntry(from, to);
-        EraseAll(m_folders, from);
+        EraseAllEntries(m_folders, from);
         m_folders.push_back(to);
         FileSystem::Rename(from, to, Location::ProgramData);
     }

@@ -117,6 +117,8 @@ public:
     }
 
     // The narration player: 0 idle, 1 recording, 2 playing, 3 paused.
+    static constexpr int kNarrationPlaying = 2;
+    static constexpr int kNarrationPaused = 3;
     virtual int GetNarrationPlayerState() const { return 0; }
     virtual float GetUserGain(int /*user*/) const { return 1.0f; }
 

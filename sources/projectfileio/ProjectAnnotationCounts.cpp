@@ -15,7 +15,6 @@ namespace
 using namespace MeasurementKeys;
 constexpr const char* kTracesName = PointTraceManager::kTracePrefix;
 constexpr const char* kSeriesName = OnionTrackingManager::kSeriesName;
-const char kMeshReviewName[] = "meshReview";
 const char kCutPlanesName[] = "cutPlaneList";
 
 int ClampToInt(int64_t value)

@@ -13,11 +13,9 @@
 
 namespace
 {
-const char kMeshReviewName[] = "meshReview";
-
 bool HoldsReview(const Json::Value& document)
 {
-    return document.isObject() && document.isMember(kMeshReviewName);
+    return document.isObject() && document.isMember(ProjectMeta::kMeshReviewName);
 }
 } // namespace
 

@@ -181,6 +181,9 @@ public:
     virtual std::vector<std::string> GetMeshTags(const std::string& experiment, const std::string& mesh);
     virtual void SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity);
 
+    // The record of an experiment's mesh review, and the member of its document that
+    // holds the review.
+    static constexpr const char* kMeshReviewName = "meshReview";
     // Meshes graded "Good" or "Bad" in the experiment's mesh review.
     virtual int GetNumberOfReviewedMeshes(const std::string& experiment);
     virtual bool DeleteMeshReview(const std::string& experiment);

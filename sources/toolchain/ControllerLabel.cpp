@@ -19,7 +19,7 @@ namespace
 {
 const std::string kMenu = "_menu";
 const std::string kGrip = "_grip";
-const std::string kTrigger = "_trigger";
+const std::string kTriggerLabelSuffix = "_trigger";
 const std::string kDial = "_dial";
 const std::string kFace = "_face";
 // The order in which an open radial menu's labels are drawn.
@@ -140,7 +140,7 @@ void ControllerLabel::Update(const TQ::VR::IControllerPtr& controller, const std
     const int state = tool->GetLabelState();
     DrawLabel(*controller, *tool, kMenu, true, 0);
     DrawLabel(*controller, *tool, kGrip, true, 0);
-    DrawLabel(*controller, *tool, kTrigger, true, state);
+    DrawLabel(*controller, *tool, kTriggerLabelSuffix, true, state);
     DrawLabel(*controller, *tool, kDial, true, state);
     if (m_host->GetControllerHardwareType() == kOculusHardware)
         DrawLabel(*controller, *tool, kFace, true, 0);

@@ -82,7 +82,7 @@ private:
     int* m_destroyed;
 };
 
-struct Fixture
+struct HandleFixture
 {
     ZvTest::TempDir dir;
     int destroyed = 0;
@@ -92,7 +92,7 @@ struct Fixture
 
 TEST(ProjectHandle, CopiesShareCloseTerminatesAndTheLastReleaseDestroys)
 {
-    Fixture f;
+    HandleFixture f;
     FakeImplementation* raw = f.fake.get();
     {
         Project first(f.fake);
@@ -120,7 +120,7 @@ TEST(ProjectHandle, CopiesShareCloseTerminatesAndTheLastReleaseDestroys)
 
 TEST(ProjectHandle, DestroyingWithoutCloseDoesNotTerminate)
 {
-    Fixture f;
+    HandleFixture f;
     FakeImplementation* raw = f.fake.get();
     {
         Project handle(f.fake);
@@ -133,7 +133,7 @@ TEST(ProjectHandle, DestroyingWithoutCloseDoesNotTerminate)
 
 TEST(ProjectHandle, CreateBlockHashWaitsForTheRootBlock)
 {
-    Fixture f;
+    HandleFixture f;
     Project project(f.fake);
     project.CreateBlockHash();
 
@@ -155,7 +155,7 @@ TEST(ProjectHandle, CreateBlockHashWaitsForTheRootBlock)
 TEST(ProjectHandle, CreateBlockHashStoresNothingWithoutABlockOrAReadableProject)
 {
     {
-        Fixture f;
+        HandleFixture f;
         f.fake->blockSize = glm::ivec3(0);
         Project project(f.fake);
         project.CreateBlockHash();
@@ -163,7 +163,7 @@ TEST(ProjectHandle, CreateBlockHashStoresNothingWithoutABlockOrAReadableProject)
         EXPECT_EQ(project.GetBlockHash(), "");
     }
     {
-        Fixture f;
+        HandleFixture f;
         f.fake->status = PS_INVALID;
         f.fake->pollsBeforeReady = 1 << 30;
         ZvTest::LogCapture log;
@@ -176,7 +176,7 @@ TEST(ProjectHandle, CreateBlockHashStoresNothingWithoutABlockOrAReadableProject)
 
 TEST(ProjectHandle, VoxelUnitSizeAndCreationTime)
 {
-    Fixture f;
+    HandleFixture f;
     Project project(f.fake);
     DBAccessor db = project.GetDBAccessor();
 
@@ -214,7 +214,7 @@ TEST(ProjectHandle, VoxelUnitSizeAndCreationTime)
 
 TEST(ProjectHandle, DimensionsAndForwardedExperiments)
 {
-    Fixture f;
+    HandleFixture f;
     Project project(f.fake);
     // Height 2: four blocks of (5, 3, 2) voxels per axis.
     EXPECT_EQ(project.GetProjectDimensionsInUnitVoxels(), glm::ivec3(20, 12, 8));
@@ -229,7 +229,7 @@ TEST(ProjectHandle, DimensionsAndForwardedExperiments)
 
 TEST(ProjectHandle, CopyShaderSettingsFromAnotherProject)
 {
-    Fixture source, target;
+    HandleFixture source, target;
     Project from(source.fake);
     Project to(target.fake);
     DBAccessor s = from.GetDBAccessor();

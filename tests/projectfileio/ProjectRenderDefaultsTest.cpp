@@ -11,9 +11,9 @@
 namespace
 {
 // Render defaults must land in "default" even while another experiment is current.
-struct Fixture : ZvTest::MetaFixture
+struct RenderDefaultsFixture : ZvTest::MetaFixture
 {
-    Fixture() { meta.DB().SetExperiment("other"); }
+    RenderDefaultsFixture() { meta.DB().SetExperiment("other"); }
 
     // The stored text of a volume-render uniform of an experiment; "<absent>" when none.
     std::string Uniform(const std::string& experiment, const std::string& uniform, const std::string& view = "")
@@ -51,7 +51,7 @@ TEST(ProjectRenderDefaults, WindowDefaultsWriteCommonOrPerChannelUniformsIntoThe
     };
     for (const Case& c : cases)
     {
-        Fixture f;
+        RenderDefaultsFixture f;
         f.meta.ApplyWindowDefaults(c.text);
         EXPECT_EQ(f.meta.GetCurrentExperiment(), "default") << c.text;
         for (const auto& [uniform, text] : c.expected)
@@ -62,19 +62,19 @@ TEST(ProjectRenderDefaults, WindowDefaultsWriteCommonOrPerChannelUniformsIntoThe
 
 TEST(ProjectRenderDefaults, ContrastAbsorptionAndMipDefaults)
 {
-    Fixture f;
+    RenderDefaultsFixture f;
     f.meta.ApplyContrastDefaults("0.5");
     EXPECT_EQ(f.Uniform("default", "u_contrast"), "0.5");
     EXPECT_EQ(f.Uniform("default", "u_channelContrasts"), "<absent>");
 
-    Fixture g;
+    RenderDefaultsFixture g;
     g.meta.ApplyContrastDefaults("0.5 0.7");
     EXPECT_EQ(g.Uniform("default", "u_channelContrasts"), "0.5 0.7 1.0 1.0");
     EXPECT_EQ(g.Uniform("default", "u_contrast"), "<absent>");
     g.meta.ApplyContrastDefaults("1 2 3 4 5");
     EXPECT_EQ(g.Uniform("default", "u_channelContrasts"), "1 2 3 4");
 
-    Fixture h;
+    RenderDefaultsFixture h;
     h.meta.ApplyAbsorptionModel();
     EXPECT_EQ(h.Uniform("default", "enabledOptions"), "EMISSION ");
     EXPECT_EQ(h.Uniform("default", "u_opacity"), "0.693147");
@@ -84,7 +84,7 @@ TEST(ProjectRenderDefaults, ContrastAbsorptionAndMipDefaults)
 
 TEST(ProjectRenderDefaults, ThresholdsOfTheActiveRenderInSampleUnits)
 {
-    Fixture f;
+    RenderDefaultsFixture f;
     // Nothing stored: the whole sample range, for 8- and 16-bit data.
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 0, 2), (std::vector<glm::ivec2>{{0, 255}, {0, 255}}));
     EXPECT_EQ(f.meta.GetThresholds("default", 0, 1, 1), (std::vector<glm::ivec2>{{0, 65535}}));
@@ -107,7 +107,7 @@ TEST(ProjectRenderDefaults, ThresholdsOfTheActiveRenderInSampleUnits)
 
 TEST(ProjectRenderDefaults, ThresholdsOfAMissingExperimentOrMalformedRecords)
 {
-    Fixture f;
+    RenderDefaultsFixture f;
     ZvTest::ScriptedMessageBoxes boxes;
     EXPECT_EQ(f.meta.GetThresholds("missing", 0, 0, 3), std::vector<glm::ivec2>(3, glm::ivec2(0)));
     EXPECT_EQ(boxes.Shown().size(), 1u);

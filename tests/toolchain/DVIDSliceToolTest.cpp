@@ -19,7 +19,7 @@ namespace
 using TQ::VR::IController;
 using ZvTest::RecordingDVIDSliceToolHost;
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, const char* what)
+void ExpectNearVec3(const glm::vec3& a, const glm::vec3& b, const char* what)
 {
     EXPECT_NEAR(glm::length(a - b), 0.0f, 1e-4f) << what << " (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
                                                  << b.x << ", " << b.y << ", " << b.z << ")";
@@ -76,19 +76,19 @@ TEST_F(DVIDSliceToolTest, HoldingTheTriggerReplacesTheSliceEveryFrameAndTheRelea
     const DVIDSliceParams slice = m_host->slices.back();
     EXPECT_EQ(slice.width, 10);
     EXPECT_EQ(slice.height, 10);
-    ExpectNear(slice.firstAxis, glm::vec3(-1, 0, 0), "first axis");
-    ExpectNear(slice.secondAxis, glm::vec3(0, 0, -1), "second axis");
-    ExpectNear(slice.step, glm::vec3(0, 1, 0), "normal");
-    ExpectNear(slice.centre - 5.0f * slice.firstAxis - 5.0f * slice.secondAxis, ray.origin, "corner");
+    ExpectNearVec3(slice.firstAxis, glm::vec3(-1, 0, 0), "first axis");
+    ExpectNearVec3(slice.secondAxis, glm::vec3(0, 0, -1), "second axis");
+    ExpectNearVec3(slice.step, glm::vec3(0, 1, 0), "normal");
+    ExpectNearVec3(slice.centre - 5.0f * slice.firstAxis - 5.0f * slice.secondAxis, ray.origin, "corner");
     const glm::vec3 q = slice.centre + slice.step * (0.5f / m_host->transformation.GetScale());
     ASSERT_EQ(m_host->planes.size(), 4u);
-    ExpectNear(glm::vec3(m_host->planes.back()), -slice.step, "plane normal");
+    ExpectNearVec3(glm::vec3(m_host->planes.back()), -slice.step, "plane normal");
     EXPECT_NEAR(m_host->planes.back().w, glm::dot(slice.step, q), 1e-4f);
 
     // On the Oculus runtime the controller's origin lies 0.07 behind its tip.
     m_host->selectorState = IDVIDSliceToolHost::kOculusState;
     m_logic->PlaceSlice();
-    ExpectNear(m_host->slices.back().centre - slice.centre, glm::vec3(0.0f, 0.0f, -0.07f), "Oculus offset");
+    ExpectNearVec3(m_host->slices.back().centre - slice.centre, glm::vec3(0.0f, 0.0f, -0.07f), "Oculus offset");
 }
 
 TEST_F(DVIDSliceToolTest, NothingIsRequestedWithoutProjectControllerOrAUsableSize)

@@ -106,7 +106,7 @@ protected:
     std::shared_ptr<ZvTest::ScriptedController> m_controller = std::make_shared<ZvTest::ScriptedController>("hand", 0);
 };
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected)
+void ExpectNearPoint(const glm::vec3& actual, const glm::vec3& expected)
 {
     EXPECT_NEAR(glm::distance(actual, expected), 0.0f, 1e-5f) << actual.x << " " << actual.y << " " << actual.z;
 }
@@ -132,7 +132,7 @@ TEST_F(MeasuringToolTest, PointsBuildAPolyLineThatTheRadialFinishStoresWithItsLe
     ASSERT_EQ(Store().GetMeasurements().size(), 1u);
     const auto stored = Store().GetMeasurements()[0];
     ASSERT_EQ(stored.size(), 3u);
-    ExpectNear(stored[2].position, c);
+    ExpectNearPoint(stored[2].position, c);
     EXPECT_NEAR(stored[2].totalLength, glm::distance(a, b) + glm::distance(b, c), 1e-5f);
     EXPECT_EQ(m_logic->GetPointCount(), 0);
     EXPECT_TRUE(m_logic->GetSkipNextPoint());
@@ -191,9 +191,9 @@ TEST_F(MeasuringToolTest, TheThirdAngleClickStoresTheAngleWithTheSecondAsVertex)
     EXPECT_EQ(m_logic->GetAngleClicks(), 0);
     ASSERT_EQ(Store().GetAngles().size(), 1u);
     const auto angle = Store().GetAngles()[0];
-    ExpectNear(angle.position, vertex);
-    ExpectNear(angle.ref1, first);
-    ExpectNear(angle.ref2, third);
+    ExpectNearPoint(angle.position, vertex);
+    ExpectNearPoint(angle.ref1, first);
+    ExpectNearPoint(angle.ref2, third);
     EXPECT_NEAR(angle.angle, 90.0f, 1e-3f);
     EXPECT_TRUE(Store().GetMeasurements().empty());
 }
@@ -222,7 +222,7 @@ TEST_F(MeasuringToolTest, DraggingAStoredPointMovesItAndItsReleaseAddsNoPoint)
     EXPECT_TRUE(m_logic->IsDragging());
     const glm::vec3 moved = MoveTip({0.1f, 0.3f, 0.1f});
     const auto measurement = Store().GetMeasurements()[0];
-    ExpectNear(measurement[1].position, moved);
+    ExpectNearPoint(measurement[1].position, moved);
     EXPECT_NEAR(measurement[1].segmentLength, glm::distance(measurement[0].position, moved), 1e-5f);
     EXPECT_NEAR(m_scene->GetTotal(), measurement[1].totalLength, 1e-6f);
     EXPECT_NE(start, moved);
@@ -317,7 +317,7 @@ TEST_F(MeasuringToolTest, ADragWhoseListsAreRebuiltOrWhoseProjectGoesAwayEndsWit
     MoveTip({0.3f, 0.3f, 0.3f});
     EXPECT_FALSE(m_logic->IsDragging());
     EXPECT_TRUE(Store().GetFollowWorldState());
-    ExpectNear(Store().GetMeasurements()[0][1].position, glm::vec3(2.0f));
+    ExpectNearPoint(Store().GetMeasurements()[0][1].position, glm::vec3(2.0f));
     EXPECT_TRUE(m_logic->ButtonReleased(m_controller, nullptr, IController::Trigger));
     EXPECT_EQ(m_logic->GetPointCount(), 0) << "the release of a dropped drag adds nothing";
 

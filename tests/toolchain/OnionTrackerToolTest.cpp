@@ -14,7 +14,7 @@ namespace
 using TQ::VR::IController;
 using ZvTest::FramesProject;
 
-constexpr float kTwoPi = 6.28318531f;
+constexpr float kDialTurn = 6.28318531f;
 
 class OnionTrackerToolTest : public ZvTest::TimeLapseToolTest
 {
@@ -35,7 +35,7 @@ protected:
     // Lets the dial come to rest in the slot.
     void TurnDialTo(int slot)
     {
-        m_scene->GetDial().m_angle[0] = (float(slot) + 0.5f) * kTwoPi / float(OnionTrackerToolScene::kDialSlots);
+        m_scene->GetDial().m_angle[0] = (float(slot) + 0.5f) * kDialTurn / float(OnionTrackerToolScene::kDialSlots);
         m_scene->Update(0.016f);
     }
 

@@ -14,7 +14,7 @@ namespace
 using namespace RadialDirection;
 using namespace RadialMenuGeometry;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, const std::string& what)
+void ExpectNearAxis(const glm::vec3& actual, const glm::vec3& expected, const std::string& what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
@@ -93,17 +93,17 @@ TEST(RadialMenuGeometryTest, AButtonModeMenuStandsUprightFacingTheHeadAndSpacesI
     glm::mat4 orientation(1.0f);
     // The head straight along +y, a little higher: only the horizontal direction counts.
     ASSERT_TRUE(FacingOrientation(centre, centre + glm::vec3(0.0f, 3.0f, 0.4f), orientation));
-    ExpectNear(glm::vec3(orientation[0]), {-1, 0, 0}, "right axis");
-    ExpectNear(glm::vec3(orientation[1]), {0, 0, 1}, "up axis");
-    ExpectNear(glm::vec3(orientation[2]), {0, 1, 0}, "facing axis");
+    ExpectNearAxis(glm::vec3(orientation[0]), {-1, 0, 0}, "right axis");
+    ExpectNearAxis(glm::vec3(orientation[1]), {0, 0, 1}, "up axis");
+    ExpectNearAxis(glm::vec3(orientation[2]), {0, 1, 0}, "facing axis");
     EXPECT_EQ(orientation[3], glm::vec4(0, 0, 0, 1));
 
-    ExpectNear(SpherePosition(centre, orientation, kUp), centre + glm::vec3(0, 0, 0.1f), "Up");
-    ExpectNear(SpherePosition(centre, orientation, kDown), centre + glm::vec3(0, 0, -0.1f), "Down");
-    ExpectNear(SpherePosition(centre, orientation, kRight), centre + glm::vec3(-0.1f, 0, 0), "Right");
-    ExpectNear(SpherePosition(centre, orientation, kLeft), centre + glm::vec3(0.1f, 0, 0), "Left");
-    ExpectNear(SpherePosition(centre, orientation, kUpLeft), centre + glm::vec3(0.055f, 0, 0.1f), "UpLeft");
-    ExpectNear(SpherePosition(centre, orientation, kDownRight), centre + glm::vec3(-0.055f, 0, -0.1f), "DownRight");
+    ExpectNearAxis(SpherePosition(centre, orientation, kUp), centre + glm::vec3(0, 0, 0.1f), "Up");
+    ExpectNearAxis(SpherePosition(centre, orientation, kDown), centre + glm::vec3(0, 0, -0.1f), "Down");
+    ExpectNearAxis(SpherePosition(centre, orientation, kRight), centre + glm::vec3(-0.1f, 0, 0), "Right");
+    ExpectNearAxis(SpherePosition(centre, orientation, kLeft), centre + glm::vec3(0.1f, 0, 0), "Left");
+    ExpectNearAxis(SpherePosition(centre, orientation, kUpLeft), centre + glm::vec3(0.055f, 0, 0.1f), "UpLeft");
+    ExpectNearAxis(SpherePosition(centre, orientation, kDownRight), centre + glm::vec3(-0.055f, 0, -0.1f), "DownRight");
 
     // Straight above or below, or nowhere, there is no side to face: the orientation stays.
     const glm::mat4 before = orientation;
@@ -122,10 +122,10 @@ TEST(RadialMenuGeometryTest, ATouchpadMenuSitsHalfSizeTiltedBackAboveThePad)
     const glm::mat4 placement = TouchpadMenuTransform(glm::mat4(1.0f), tip);
     const float c = std::cos(1.0471976f);
     const float s = std::sin(1.0471976f);
-    ExpectNear(glm::vec3(placement[0]), {0.5f, 0, 0}, "x axis");
-    ExpectNear(glm::vec3(placement[1]), 0.5f * glm::vec3(0, c, -s), "y axis tilted back");
-    ExpectNear(glm::vec3(placement[2]), 0.5f * glm::vec3(0, s, c), "z axis");
-    ExpectNear(glm::vec3(placement[3]), tip + 0.2f * glm::vec3(placement[1]) + 0.14f * glm::vec3(placement[2]),
+    ExpectNearAxis(glm::vec3(placement[0]), {0.5f, 0, 0}, "x axis");
+    ExpectNearAxis(glm::vec3(placement[1]), 0.5f * glm::vec3(0, c, -s), "y axis tilted back");
+    ExpectNearAxis(glm::vec3(placement[2]), 0.5f * glm::vec3(0, s, c), "z axis");
+    ExpectNearAxis(glm::vec3(placement[3]), tip + 0.2f * glm::vec3(placement[1]) + 0.14f * glm::vec3(placement[2]),
                "lifted above the tip");
     EXPECT_FLOAT_EQ(placement[3].w, 1.0f);
 }

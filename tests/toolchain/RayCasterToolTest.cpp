@@ -52,7 +52,7 @@ glm::mat4 RotationZ(float degrees)
     return Turn(int(std::lround(degrees / 90.0f)), 2);
 }
 
-void ExpectNear(const glm::vec4& a, const glm::vec4& b, const std::string& what)
+void ExpectNearColumn(const glm::vec4& a, const glm::vec4& b, const std::string& what)
 {
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(a[i], b[i], 1e-5f) << what << " component " << i;
@@ -232,7 +232,7 @@ TEST_F(RayCasterToolTest, PlacementAndFlipForEveryLockMode)
             const glm::mat4 placement = m_logic->GetSitePlacement();
             EXPECT_EQ(m_logic->IsFlipped(), c.flipped[p]) << what;
             // The middle of the box's entry edge nearest the hand sits at the controller.
-            ExpectNear(placement * glm::vec4(0.0f, 1.0f, 1.0f, 1.0f), Tip(), what);
+            ExpectNearColumn(placement * glm::vec4(0.0f, 1.0f, 1.0f, 1.0f), Tip(), what);
 
             if (c.mode < 1 || c.mode > 3)
             {
@@ -240,14 +240,14 @@ TEST_F(RayCasterToolTest, PlacementAndFlipForEveryLockMode)
                     unlocked.push_back(placement);
                 else
                     for (int k = 0; k < 4; ++k)
-                        ExpectNear(placement[k], unlocked[p][k], what + " as unlocked");
+                        ExpectNearColumn(placement[k], unlocked[p][k], what + " as unlocked");
                 continue;
             }
             if (!c.flipped[p])
             {
                 if (haveUnflipped)
                     for (int k = 0; k < 4; ++k)
-                        ExpectNear(placement[k], unflippedPlacement[k], what + " keeps to the axes");
+                        ExpectNearColumn(placement[k], unflippedPlacement[k], what + " keeps to the axes");
                 unflippedPlacement = placement;
                 haveUnflipped = true;
             }
@@ -262,10 +262,10 @@ TEST_F(RayCasterToolTest, PlacementAndFlipForEveryLockMode)
                 m_logic->Update(0.0f);
                 const glm::mat4 flipped = m_logic->GetSitePlacement();
                 const std::string what = "mode " + std::to_string(c.mode) + " flipped";
-                ExpectNear(flipped[0], unflippedPlacement[0], what);
-                ExpectNear(flipped[1], -unflippedPlacement[1], what);
-                ExpectNear(flipped[2], -unflippedPlacement[2], what);
-                ExpectNear(flipped[3] + unflippedPlacement[3], 2.0f * Tip() + glm::vec4(0, 0, 0, 0), what);
+                ExpectNearColumn(flipped[0], unflippedPlacement[0], what);
+                ExpectNearColumn(flipped[1], -unflippedPlacement[1], what);
+                ExpectNearColumn(flipped[2], -unflippedPlacement[2], what);
+                ExpectNearColumn(flipped[3] + unflippedPlacement[3], 2.0f * Tip() + glm::vec4(0, 0, 0, 0), what);
             }
     }
     // Unlocked, the box turns with the controller.

@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<Tool> m_tool;
 };
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected)
+void ExpectNearComponents(const glm::vec3& actual, const glm::vec3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-6f);
     EXPECT_NEAR(actual.y, expected.y, 1e-6f);
@@ -91,7 +91,7 @@ TEST_F(ToolComponentTest, TheTipLiesAheadOfTheControllerAlongItsNegativeZ)
     {
         SCOPED_TRACE(c.name);
         // A Core without graphics has no world transform: the room point is the world point.
-        ExpectNear(component->GetControllerTip(ControllerAt(c.position, c.rotation)), c.tip);
+        ExpectNearComponents(component->GetControllerTip(ControllerAt(c.position, c.rotation)), c.tip);
     }
 }
 
@@ -100,14 +100,14 @@ TEST_F(ToolComponentTest, TheTipInTheProjectIsTheOriginWithoutOneAndLocalWithOne
     const ToolComponent* component = m_tool->AddComponent<LinePointerComponent>();
     const IControllerPtr controller = ControllerAt(glm::vec3(0.5f, 0.25f, 1.0f), glm::mat4(1.0f));
     const glm::vec3 worldTip = component->GetControllerTip(controller);
-    ExpectNear(component->GetControllerTipInProject(controller), glm::vec3(0.0f));
+    ExpectNearComponents(component->GetControllerTipInProject(controller), glm::vec3(0.0f));
 
     auto* project = new PlacedProject();
     m_core->SetProject(project);
     ASSERT_EQ(m_core->GetCurrentProject(), project);
     // A project is placed only once it is initialised: until then there is no frame to answer in.
     ASSERT_EQ(project->GetTransformation(), nullptr);
-    ExpectNear(component->GetControllerTipInProject(controller), glm::vec3(0.0f));
+    ExpectNearComponents(component->GetControllerTipInProject(controller), glm::vec3(0.0f));
 
     project->SetTransformation(std::make_unique<UserCoordinateFrameTransformation>());
     ITransformation* transformation = project->GetTransformation();
@@ -115,7 +115,7 @@ TEST_F(ToolComponentTest, TheTipInTheProjectIsTheOriginWithoutOneAndLocalWithOne
     transformation->SetTranslation(glm::vec3(0.5f, -1.0f, 0.25f));
 
     const glm::vec3 local = component->GetControllerTipInProject(controller);
-    ExpectNear(local, transformation->TransformPointToLocal(worldTip));
+    ExpectNearComponents(local, transformation->TransformPointToLocal(worldTip));
     EXPECT_GT(glm::length(local - worldTip), 0.1f);
 }
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kFullTurn = 6.28318530718f;
 
 glm::vec2 PadAt(float radians, float radius = 0.8f)
 {
@@ -195,7 +195,7 @@ TEST_F(TouchpadDialTest, RingSwitchCompletesOnTheSixteenthUpdate)
 TEST_F(TouchpadDialTest, WithoutAControllerNothingIsReported)
 {
     TouchpadDial<1> dial = MakeDial(8, true);
-    dial.m_angle[0] = 3.5f * kTwoPi / 8.0f;
+    dial.m_angle[0] = 3.5f * kFullTurn / 8.0f;
     dial.BeginTouch(nullptr);
     dial.Update(nullptr, 0.016f);
     dial.m_touching = false;

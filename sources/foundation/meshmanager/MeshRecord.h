@@ -57,6 +57,8 @@ using MeshTransformMap = std::map<std::string, glm::mat4>;
 
 namespace MeshTexture
 {
+// The largest material raster that one texture block can hold.
+constexpr uint64_t kMaxImageBytes = 0x7E000000;
 // The texture block of a material record for the image bytes: compressed when that
 // makes it smaller, raw otherwise.
 std::vector<uint8_t> Encode(const uint8_t* image, size_t size);

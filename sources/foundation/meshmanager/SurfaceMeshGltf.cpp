@@ -1,5 +1,6 @@
 #include "foundation/meshmanager/SurfaceMesh.h"
 
+#include "foundation/meshmanager/MeshRecord.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "tqframework/logging/Logging.h"
 
@@ -14,9 +15,6 @@
 // scenes and transforms are not consulted.
 namespace
 {
-// The largest material raster that one texture block can hold.
-constexpr uint64_t kMaxMaterialBytes = 0x7E000000;
-
 // The bytes of an accessor's elements, checked over its whole range: element i
 // starts at data + i * stride. Null when the accessor does not fit its buffer.
 struct AccessorView
@@ -321,7 +319,7 @@ bool SurfaceMesh::LoadGLTF(const std::string& path, ProjectIO::DBAccessor& db)
         height = std::max(height, image.height);
     }
     const glm::ivec3 size((width + 3) / 4 * 4, height, int(model.images.size()));
-    if (Raster::StandardByteSize(type, size) > kMaxMaterialBytes)
+    if (Raster::StandardByteSize(type, size) > MeshTexture::kMaxImageBytes)
     {
         LogMessage(LogError, "Material images of %s not stored: together they are too large", m_name.c_str());
         ZVLOG_LOCATION();

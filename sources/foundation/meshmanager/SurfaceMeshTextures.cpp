@@ -1,5 +1,6 @@
 #include "foundation/meshmanager/SurfaceMesh.h"
 
+#include "foundation/meshmanager/MeshRecord.h"
 #include "foundation/voxels/JPEGReader.h"
 #include "foundation/voxels/PNGReader.h"
 #include "foundation/voxels/raster/Raster.h"
@@ -13,9 +14,6 @@
 
 namespace
 {
-// The largest material raster that one texture block can hold.
-constexpr uint64_t kMaxMaterialBytes = 0x7E000000;
-
 // The reader for an image file by its extension (lower case, trailing blanks and
 // tabs removed); null for any other kind.
 std::unique_ptr<IReader> OpenImage(const std::string& path)
@@ -88,7 +86,7 @@ bool SurfaceMesh::LoadTextureImages(std::vector<std::string> imagePaths, Project
         return SaveMaterials(firstImage, db);
 
     const glm::ivec3 size((largest.x + 3) / 4 * 4, largest.y, static_cast<int>(imagePaths.size()));
-    if (Raster::StandardByteSize(firstImage.GetDataType(), size) > kMaxMaterialBytes)
+    if (Raster::StandardByteSize(firstImage.GetDataType(), size) > MeshTexture::kMaxImageBytes)
     {
         LogMessage(LogError, "Material images of %s not stored: together they are too large", m_name.c_str());
         ZVLOG_LOCATION();

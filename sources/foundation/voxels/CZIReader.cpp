@@ -66,7 +66,7 @@ void PrintWarning(const char* text)
 }
 
 // The first element of the name anywhere in the document, in document order.
-pugi::xml_node Find(const pugi::xml_node& root, const char* name)
+pugi::xml_node FindCziElement(const pugi::xml_node& root, const char* name)
 {
     return root.find_node([name](const pugi::xml_node& node) { return std::strcmp(node.name(), name) == 0; });
 }
@@ -82,7 +82,7 @@ float ReadDistance(const pugi::xml_document& doc, const char* axis)
 
 ProjectIO::DataType ReadPixelType(const pugi::xml_document& doc)
 {
-    const std::string type = Find(doc, "PixelType").text().get();
+    const std::string type = FindCziElement(doc, "PixelType").text().get();
     if (type == "Gray16")
         return ProjectIO::UINT16;
     if (type == "Gray32")
@@ -132,8 +132,9 @@ bool CZIReader::OpenFile(const std::string& path)
     }
 
     const std::shared_ptr<pugi::xml_document> doc = ReadMetadataSegment(m_file, static_cast<uint64_t>(MetadataPosition()));
-    const glm::ivec3 size(Find(*doc, "SizeX").text().as_int(0), Find(*doc, "SizeY").text().as_int(0),
-                          Find(*doc, "SizeZ").text().as_int(0));
+    const glm::ivec3 size(FindCziElement(*doc, "SizeX").text().as_int(0),
+                          FindCziElement(*doc, "SizeY").text().as_int(0),
+                          FindCziElement(*doc, "SizeZ").text().as_int(0));
     if (size.x < 0 || size.y < 0 || size.z < 0)
     {
         LogMessage(LogWarning, "WARNING: Invalid image size %d x %d x %d in the metadata.", size.x, size.y, size.z);
@@ -141,10 +142,10 @@ bool CZIReader::OpenFile(const std::string& path)
         return false;
     }
     m_size = glm::ivec3(size.x, size.y, size.z == 0 ? 1 : size.z);
-    m_channelCount = std::max(1, Find(*doc, "SizeC").text().as_int(1));
+    m_channelCount = std::max(1, FindCziElement(*doc, "SizeC").text().as_int(1));
 
     m_channelNames.clear();
-    for (const pugi::xml_node& channel : Find(*doc, "Channels").children())
+    for (const pugi::xml_node& channel : FindCziElement(*doc, "Channels").children())
         m_channelNames.emplace_back(channel.attribute("Name").value());
 
     std::vector<int> included;
@@ -153,10 +154,10 @@ bool CZIReader::OpenFile(const std::string& path)
     SetIncludedChannels(included);
 
     m_frameCount = 1;
-    if (Find(*doc, "TimeSeries").text().as_bool(false))
-        m_frameCount = std::max(1, Find(*doc, "SizeT").text().as_int(1));
+    if (FindCziElement(*doc, "TimeSeries").text().as_bool(false))
+        m_frameCount = std::max(1, FindCziElement(*doc, "SizeT").text().as_int(1));
 
-    m_isTiled = static_cast<bool>(Find(*doc, "TileAcquisitionMode"));
+    m_isTiled = static_cast<bool>(FindCziElement(*doc, "TileAcquisitionMode"));
 
     m_voxelSize = glm::vec3(ReadDistance(*doc, "X"), ReadDistance(*doc, "Y"), ReadDistance(*doc, "Z"));
     if (m_voxelSize.z == 0.0f)

@@ -19,7 +19,7 @@ namespace
 constexpr int32_t kTestValue = 112;
 constexpr size_t kXmlStart = 13;
 
-pugi::xml_node Find(const pugi::xml_node& root, const char* name)
+pugi::xml_node FindLifElement(const pugi::xml_node& root, const char* name)
 {
     return root.find_node([name](const pugi::xml_node& node) { return std::strcmp(node.name(), name) == 0; });
 }
@@ -67,16 +67,16 @@ void LIFReader::OpenFile(const std::string& path)
     pugi::xml_document doc;
     doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
 
-    m_version = Find(doc, "LMSDataContainerHeader").attribute("Version").as_int(0);
+    m_version = FindLifElement(doc, "LMSDataContainerHeader").attribute("Version").as_int(0);
 
-    const pugi::xml_node channels = Find(doc, "Channels");
+    const pugi::xml_node channels = FindLifElement(doc, "Channels");
     const int fileChannels = static_cast<int>(CountChildren(channels));
     m_channelCount = std::min(fileChannels, 4);
     m_dataType = SampleTypeOfResolution(channels.last_child().attribute("Resolution").as_int(0));
 
     int axis = 0;
     pugi::xml_node zDimension;
-    for (const pugi::xml_node& dimension : Find(doc, "Dimensions").children())
+    for (const pugi::xml_node& dimension : FindLifElement(doc, "Dimensions").children())
     {
         if (axis == 3)
             break;
@@ -90,7 +90,7 @@ void LIFReader::OpenFile(const std::string& path)
         ++axis;
     }
 
-    m_frameCount = std::max<int>(1, static_cast<int>(CountChildren(Find(doc, "TimeStampList"))));
+    m_frameCount = std::max<int>(1, static_cast<int>(CountChildren(FindLifElement(doc, "TimeStampList"))));
 
     // The byte increments: each channel's start within the block, and the step between
     // z planes. Without them every z holds the planes of all channels in turn.

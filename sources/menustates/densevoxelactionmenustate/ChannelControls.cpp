@@ -21,14 +21,10 @@
 
 namespace
 {
-// The font style of refreshed value labels.
-constexpr int32_t kValueFont = 3;
 constexpr float kFirstRowTop = 0.04f;
 constexpr float kFirstChannelRowTop = 0.21f;
 constexpr float kRowPitch = 0.12f;
 constexpr float kRowHeight = 0.1f;
-constexpr int kMaxChannels = 4;
-constexpr const char* kChannel4Brightness = "Brightness  Ch. 4";
 
 int32_t MediumFont()
 {

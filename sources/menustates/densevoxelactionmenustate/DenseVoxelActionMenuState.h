@@ -44,6 +44,12 @@ public:
     // echoes a change already made.
     static constexpr float kChannelOffBrightness = -19.0f;
     static constexpr float kEchoValue = -999.0f;
+    // The text style of refreshed value labels.
+    static constexpr int32_t kValueFont = 3;
+    // The channels the channel controls cover; the last one's brightness is a
+    // parameter of its own.
+    static constexpr int kMaxChannels = 4;
+    static constexpr const char* kChannel4Brightness = "Brightness  Ch. 4";
 
     explicit DenseVoxelActionMenuState(MenuStateMachine* machine);
     ~DenseVoxelActionMenuState() override;

@@ -19,9 +19,6 @@
 
 namespace
 {
-// The narration player: 2 playing, 3 paused.
-constexpr int kNarrationPlaying = 2;
-constexpr int kNarrationPaused = 3;
 // The presentation manager while it plays.
 constexpr int kPresentationPlaying = 1;
 // The multiplayer client in a session: connected or recording.
@@ -51,7 +48,7 @@ void CheckPaletteItems(GUIElement* list, const std::string& chosen)
 void DenseVoxelActionMenuState::OnRenderOption(const GUIAction& event)
 {
     // A playing narration keeps its render mode.
-    if (GetHost().GetNarrationPlayerState() == kNarrationPlaying)
+    if (GetHost().GetNarrationPlayerState() == IMenuHost::kNarrationPlaying)
         return;
     MarkUnsaved();
     RenderSchemes* schemes = m_project->GetRenderSchemes();
@@ -211,7 +208,7 @@ void DenseVoxelActionMenuState::OnClose()
     IMenuHost& host = GetHost();
     MenuStateMachine& machine = GetMachine();
     const int narration = host.GetNarrationPlayerState();
-    if (narration == kNarrationPlaying || narration == kNarrationPaused)
+    if (narration == IMenuHost::kNarrationPlaying || narration == IMenuHost::kNarrationPaused)
         host.StopNarration();
     if (host.GetPresentationState() == kPresentationPlaying)
         host.StopPresentation();

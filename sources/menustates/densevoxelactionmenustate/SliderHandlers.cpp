@@ -26,12 +26,6 @@
 
 namespace
 {
-// The text style of refreshed value labels.
-constexpr int32_t kValueFont = 3;
-constexpr int kMaxChannels = 4;
-// The narration player's state while it plays a recording back.
-constexpr int kNarrationPlaying = 2;
-constexpr const char* kChannel4Brightness = "Brightness  Ch. 4";
 // The menu event manager's channel of the events the handlers post.
 constexpr uint64_t kPostChannel = DenseVoxelActionMenuState::kCoveredChannelMask;
 
@@ -42,7 +36,7 @@ std::string CheckBoxName(int channel)
 
 bool IsChannelState(int state)
 {
-    return state >= 1 && state <= kMaxChannels;
+    return state >= 1 && state <= DenseVoxelActionMenuState::kMaxChannels;
 }
 
 // The label text of a channel's brightness: the "Brightness" display scale of the
@@ -75,7 +69,7 @@ void DenseVoxelActionMenuState::MarkUnsaved()
 void DenseVoxelActionMenuState::ShareUniforms(const Json::StreamWriterBuilder& writer)
 {
     RenderSchemes::Render* render = CurrentRender();
-    if (!render || GetHost().GetNarrationPlayerState() == kNarrationPlaying)
+    if (!render || GetHost().GetNarrationPlayerState() == IMenuHost::kNarrationPlaying)
         return;
     m_project->ShareShaderUniforms(Json::writeString(writer, render->Serialize()));
 }

@@ -18,7 +18,6 @@ namespace TQ
 {
 namespace
 {
-constexpr int kRawDeflateWindowBits = -15;
 // Upper bounds of what a compressed byte can expand to: deflate's longest match
 // costs about one bit per 258 bytes, LZ4's match length one byte per 255. Stated
 // sizes beyond these are corrupt and are refused before allocating.
@@ -65,7 +64,7 @@ std::vector<std::string> Components(const std::string& text)
 bool Inflate(const char* source, uint64_t sourceSize, char* destination, uint64_t size)
 {
     z_stream stream{};
-    if (inflateInit2(&stream, kRawDeflateWindowBits) != Z_OK)
+    if (inflateInit2(&stream, Zip::kRawDeflateWindowBits) != Z_OK)
         return false;
     // zlib counts in 32 bits per call, so large members go in slices.
     uint64_t inGiven = 0;

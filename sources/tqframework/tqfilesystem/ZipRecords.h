@@ -18,6 +18,9 @@ constexpr uint16_t kVersion = 62;
 // scrambled with the archive's key.
 constexpr uint16_t kFlagScrambled = 1;
 constexpr uint16_t kZip64ExtraId = 0x0001;
+// zlib's window bits for the deflated data of an entry: the largest window, and
+// negative for a raw stream without zlib's own header.
+constexpr int kRawDeflateWindowBits = -15;
 
 enum Method : uint16_t
 {

@@ -19,15 +19,14 @@ namespace
 {
 constexpr int kLZ4Level = 9;
 constexpr int kDeflateLevel = 9;
-constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 9;
 
 // Raw deflate of the whole input; false when zlib fails.
 bool Deflate(const char* source, size_t size, std::vector<char>& out)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, Zip::kRawDeflateWindowBits, kDeflateMemoryLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     out.assign(deflateBound(&stream, size), 0);
 

@@ -29,7 +29,7 @@ void RunTool(const std::string& command)
     ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
 }
 
-std::vector<uint16_t> Samples(const Raster& raster)
+std::vector<uint16_t> SampleWords(const Raster& raster)
 {
     const std::vector<uint8_t> bytes = RasterBytes(raster);
     std::vector<uint16_t> samples(bytes.size() / 2);
@@ -181,7 +181,7 @@ TEST_F(DICOMCompressed, JPEG2000PlanesAreScaledShiftedAndInterleaved)
         reader.OpenFiles({(folder / "g.dcm").string()});
         ASSERT_EQ(reader.GetSize(), glm::ivec3(3, 2, 1));
         EXPECT_EQ(reader.GetDataType(), ProjectIO::UINT16);
-        EXPECT_EQ(Samples(ReadPlane(reader, 0)), (std::vector<uint16_t>{0, 16, 32775, 65534, 1600, 112}));
+        EXPECT_EQ(SampleWords(ReadPlane(reader, 0)), (std::vector<uint16_t>{0, 16, 32775, 65534, 1600, 112}));
     }
     {
         SCOPED_TRACE("16-bit signed");
@@ -424,8 +424,8 @@ TEST_F(DICOMCompressed, DCMTKSyntaxesReadAsTheirUncompressedSource)
                     continue;
                 }
                 // 12 stored bits are scaled to the full 16-bit range.
-                const std::vector<uint16_t> want = Samples(expected);
-                const std::vector<uint16_t> got = Samples(actual);
+                const std::vector<uint16_t> want = SampleWords(expected);
+                const std::vector<uint16_t> got = SampleWords(actual);
                 ASSERT_EQ(got.size(), want.size());
                 int worst = 0;
                 for (size_t i = 0; i < got.size(); ++i)
@@ -512,7 +512,7 @@ TEST_F(DICOMCompressed, JPEG2000FramesAreTheirOwnPlanes)
         ASSERT_EQ(reader.GetSize(), glm::ivec3(5, 4, c.spec.frames));
         EXPECT_EQ(reader.GetWindowString(), reference.GetWindowString());
         for (int plane = 0; plane < c.spec.frames; ++plane)
-            EXPECT_EQ(Samples(ReadPlane(reader, plane)), Samples(ReadPlane(reference, plane))) << plane;
+            EXPECT_EQ(SampleWords(ReadPlane(reader, plane)), SampleWords(ReadPlane(reference, plane))) << plane;
     }
     EXPECT_FALSE(log.Contains("E: ")) << log.Text();
 
@@ -650,7 +650,7 @@ TEST_F(DICOMCompressed, JPEG2000LastFragmentWithoutDelimiterEndsThePixelData)
         reader.OpenFiles({path.string()});
         ASSERT_EQ(reader.GetSize(), glm::ivec3(7, 5, 1)) << log.Text();
         EXPECT_EQ(reader.GetDataType(), ProjectIO::UINT16);
-        EXPECT_EQ(Samples(ReadPlane(reader, 0)), expected);
+        EXPECT_EQ(SampleWords(ReadPlane(reader, 0)), expected);
         EXPECT_FALSE(log.Contains("E: ")) << log.Text();
     }
 

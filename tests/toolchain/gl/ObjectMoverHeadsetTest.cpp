@@ -25,7 +25,7 @@ using ZvTest::ScriptedVRDevice;
 constexpr const char* kKey = "MoverTest";
 
 // Counts the callbacks an object receives.
-struct Calls
+struct CallbackCounts
 {
     std::vector<bool> hoverBegin;
     std::vector<bool> hoverEnd;
@@ -116,7 +116,7 @@ TEST_F(ObjectMoverHeadsetTest, EnteringAnObjectHoversItOnceAndLeavingEndsTheHove
 {
     const glm::vec3 centre = TipOf(true) + glm::vec3(0.0f, 0.5f, 0.0f);
     auto sphere = AddSphere(centre);
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*sphere);
     Frame();
     EXPECT_TRUE(calls.hoverBegin.empty());
@@ -165,7 +165,7 @@ TEST_F(ObjectMoverHeadsetTest, AGrabbedObjectKeepsItsOffsetWhileTheHandMovesAndT
 {
     const glm::vec3 centre = TipOf(true) + glm::vec3(0.0f, 0.0f, 0.3f);
     auto sphere = AddSphere(centre);
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*sphere);
     PutTip(m_right, centre + glm::vec3(0.05f, 0.0f, 0.0f));
     Frame();
@@ -213,7 +213,7 @@ TEST_F(ObjectMoverHeadsetTest, TwoHandsScaleABoxAboutTheirMidpointAndOneLettingG
 {
     const glm::vec3 corner = TipOf(true) + glm::vec3(-0.2f, -0.2f, 0.3f);
     auto box = AddBox(corner);
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*box);
     const glm::vec3 rightTip = corner + glm::vec3(0.3f, 0.2f, 0.2f);
     const glm::vec3 leftTip = corner + glm::vec3(0.1f, 0.2f, 0.2f);
@@ -280,7 +280,7 @@ TEST_F(ObjectMoverHeadsetTest, AHandedOverGrabFollowsFromTheNextFrameWithoutAGra
 {
     const glm::vec3 place = TipOf(true) + glm::vec3(0.0f, 1.0f, 0.0f);
     auto sphere = AddSphere(place);
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*sphere);
     Frame();
     GrabState state;
@@ -375,7 +375,7 @@ TEST_F(ObjectMoverHeadsetTest, AReleaseAfterTheObjectWasDestroyedFreesTheGrab)
     EXPECT_FALSE(MoverOf(true).GetGrabState().active);
 
     auto next = AddSphere(TipOf(true));
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*next);
     Frame();
     PressTrigger(m_right);
@@ -420,7 +420,7 @@ TEST_F(ObjectMoverHeadsetTest, CoincidentAnchorsKeepTheScaleAndABadPoseMovesNoth
 TEST_F(ObjectMoverHeadsetTest, AnotherToolsHoldAndTheTutorialGateStartNoGrab)
 {
     auto sphere = AddSphere(TipOf(true));
-    Calls calls;
+    CallbackCounts calls;
     calls.Watch(*sphere);
     Frame();
     MoverOf(true).m_isGrabbing = true;
@@ -433,7 +433,7 @@ TEST_F(ObjectMoverHeadsetTest, AnotherToolsHoldAndTheTutorialGateStartNoGrab)
     // Move away, then run the tutorial to its step that blocks the mover.
     PutTip(m_right, TipOf(true) + glm::vec3(1.0f, 0.0f, 0.0f));
     Frame();
-    calls = Calls();
+    calls = CallbackCounts();
     calls.Watch(*sphere);
     Tutorial& tutorial = LoadedTutorial();
     tutorial.Start();

@@ -17,7 +17,7 @@
 namespace
 {
 using TQ::VR::IController;
-using Calls = std::vector<std::pair<std::string, size_t>>;
+using SharedDrawCalls = std::vector<std::pair<std::string, size_t>>;
 
 // The counting tool in a full Core, with the toolchain's geometry sharing set.
 class ToolGeometrySharingGLTest : public ZvTest::CountingToolFixture<ZvTest::FullCoreGLTest>
@@ -87,13 +87,13 @@ TEST_F(ToolGeometrySharingGLTest, TheCountingToolSharesEachGroupBeforeItsCommit)
 
     Right().controller->SetButton(IController::Grip, ZvTest::kPressed);
     Frame();
-    const Calls crosses(6, {"lines", 2});
+    const SharedDrawCalls crosses(6, {"lines", 2});
     EXPECT_EQ(sharing.calls, crosses) << "the cross at the tip and the cross on the point it would erase";
 
     sharing.calls.clear();
     Right().controller->SetButton(IController::Grip, 0);
     Frame();
-    EXPECT_EQ(sharing.calls, (Calls{{"points", 1}}));
+    EXPECT_EQ(sharing.calls, (SharedDrawCalls{{"points", 1}}));
 
     sharing.calls.clear();
     ASSERT_NE(Right().menu->LoadMenu(), nullptr);
@@ -101,7 +101,7 @@ TEST_F(ToolGeometrySharingGLTest, TheCountingToolSharesEachGroupBeforeItsCommit)
     Right().menu->OnGUIAction(Action("automatedTab"));
     Right().feedback->menusOpen = true;
     Frame();
-    EXPECT_EQ(sharing.calls, (Calls{{"spheres", 1}}));
+    EXPECT_EQ(sharing.calls, (SharedDrawCalls{{"spheres", 1}}));
 }
 
 // Core's user geometry sync answers the toolchain's sharing: the eraser's three
@@ -135,7 +135,7 @@ TEST_F(ToolGeometrySharingGLTest, TheRoiToolSharesOnlyItsTipSphereBeforeItsCommi
     RoiToolLogic* logic = HoldRoiTool();
     m_core->GetGeometryRenderer()->Clear(false);
     logic->Update(0.016f);
-    EXPECT_EQ(sharing.calls, (Calls{{"spheres", 1}}));
+    EXPECT_EQ(sharing.calls, (SharedDrawCalls{{"spheres", 1}}));
     ASSERT_EQ(sharing.positions.size(), 1u);
     EXPECT_EQ(sharing.positions[0], logic->GetControllerTip(Right().controller));
 }

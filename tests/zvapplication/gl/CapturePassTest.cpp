@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
-
 // Counts how often the frame draws the project.
 class CountingProject : public VoxelProject
 {
@@ -41,7 +39,7 @@ protected:
 TEST_F(CapturePassTest, WhileAVideoIsCapturedOnlyItsPicturesDrawTheProjects)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     KeyFrameManager* keyFrames = m_app.GetCore()->GetKeyFrameManager();
     ASSERT_NE(keyFrames, nullptr);
     keyFrames->SetIsCapturing(true);

@@ -24,18 +24,16 @@ namespace
 {
 using DrawAllTest = ZvTest::DrawProjectFixture;
 
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
-
 TEST_F(DrawAllTest, DrawsTheProjectIntoTheWindowThroughTheDesktopDevice)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     m_app.DrawAll();
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_GT(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+    EXPECT_GT(int(ReadPixel(kWindowSize / 2, kWindowSize / 2) & 0xFF), 20);
     EXPECT_EQ(ReadPixel(2, 2) & 0xFFFFFF, 0u);
-    EXPECT_EQ(m_app.GetVRViewportSize().framebufferWidth, kSize);
+    EXPECT_EQ(m_app.GetVRViewportSize().framebufferWidth, kWindowSize);
     ASSERT_TRUE(m_app.GetVRDevice());
 
     // A level camera's scene is the headset basis; the eye sits at the room's origin.
@@ -51,13 +49,13 @@ TEST_F(DrawAllTest, DrawsTheProjectIntoTheWindowThroughTheDesktopDevice)
 TEST_F(DrawAllTest, AnIconifiedWindowIsOnlyCleared)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     m_app.OnIconifyEvent(true);
     m_app.DrawAll();
-    EXPECT_EQ(ReadPixel(kSize / 2, kSize / 2), 0u);
+    EXPECT_EQ(ReadPixel(kWindowSize / 2, kWindowSize / 2), 0u);
     m_app.OnIconifyEvent(false);
 }
 
@@ -66,7 +64,7 @@ TEST_F(DrawAllTest, AnIconifiedWindowIsOnlyCleared)
 TEST_F(DrawAllTest, WhileAnAutomaticCountClimbsTheDesktopViewWaitsAtTheStart)
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     const float kernel = ConfigManager::GetFloatVariable("autoCountKernel");
     ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
     ConfigManager::SetIntVariable("autoCountChn", 0);
@@ -82,13 +80,13 @@ TEST_F(DrawAllTest, WhileAnAutomaticCountClimbsTheDesktopViewWaitsAtTheStart)
     EXPECT_EQ(camera.GetUp(), glm::vec3(0.0f, 0.0f, 1.0f));
     // The project at the origin lies behind that pose.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_LE(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+    EXPECT_LE(int(ReadPixel(kWindowSize / 2, kWindowSize / 2) & 0xFF), 20);
 
     m_project->ResetAutoCounter();
     PlaceCamera(glm::vec3(0.0f, -4.0f, 0.0f));
     m_app.DrawAll();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_GT(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+    EXPECT_GT(int(ReadPixel(kWindowSize / 2, kWindowSize / 2) & 0xFF), 20);
     EXPECT_EQ(camera.GetPosition(), glm::vec3(0.0f, -4.0f, 0.0f));
     ConfigManager::SetFloatVariable("autoCountKernel", kernel);
 }
@@ -110,7 +108,7 @@ private:
 TEST_F(DrawAllTest, TheFartherProjectIsDrawnFirstAndTheCurrentOneAtEqualDistance)
 {
     m_app.SetCore(new Core(glm::ivec2(96, 96), true));
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     struct Case
     {
         float current;  // distance of the current project along +y from the eye at the origin
@@ -192,7 +190,7 @@ TEST_F(PatchOrderTest, EachFrameRendersThePatchesBeforeTheEyesAndForgetsThemAfte
 {
     ASSERT_NO_FATAL_FAILURE(OpenProject());
     ASSERT_NO_FATAL_FAILURE(OpenAttachedProject());
-    m_app.SetScreenViewportSize({kSize, kSize, kSize, kSize});
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize, kWindowSize, kWindowSize});
     ShowPatches(*m_project);
     ShowPatches(*m_attached);
 
@@ -228,6 +226,6 @@ TEST_F(PatchOrderTest, EachFrameRendersThePatchesBeforeTheEyesAndForgetsThemAfte
     // The scene pass draws the patches in place of the volume: the patch facing the
     // camera shows the section in the middle of the window.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_GT(int(ReadPixel(kSize / 2, kSize / 2) & 0xFF), 20);
+    EXPECT_GT(int(ReadPixel(kWindowSize / 2, kWindowSize / 2) & 0xFF), 20);
 }
 } // namespace

@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr int kSize = ZvTest::GLTest::kWindowSize;
-
 // The engine's own user somewhere in the room, turned away from the axes.
 class SharedHeadFrame : public ZvTest::FakeSessionApplicationTest
 {
@@ -35,7 +33,7 @@ protected:
         FakeSessionApplicationTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kSize, kSize, kSize, kSize});
+        m_app.SetScreenViewportSize(TQ::ScreenBufferSizes{kWindowSize, kWindowSize, kWindowSize, kWindowSize});
         TQ::VRWorldTransform& world = *m_core->GetVRWorldTransform();
         world.SetPosition(glm::vec3(1.5f, -0.5f, 0.25f));
         world.SetRotation(0.4f);
@@ -108,7 +106,7 @@ protected:
         m_app.Update(0.016f);
         m_app.DrawAll();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return ReadPixels(kSize / 2 - 8, kSize / 2 - 8, 16, 16);
+        return ReadPixels(kWindowSize / 2 - 8, kWindowSize / 2 - 8, 16, 16);
     }
 };
 

@@ -16,17 +16,17 @@
 namespace
 {
 // Where the camera stood and what placement the project had each time it was drawn.
-struct DrawnView
+struct DrawnThumbnailView
 {
     glm::vec3 position;
     glm::vec3 direction;
     glm::mat4 placement;
 };
 
-class ViewRecordingProject : public VoxelProject
+class ThumbnailRecordingProject : public VoxelProject
 {
 public:
-    ViewRecordingProject(IProjectHost* host, bool attached, std::vector<DrawnView>& views)
+    ThumbnailRecordingProject(IProjectHost* host, bool attached, std::vector<DrawnThumbnailView>& views)
         : VoxelProject(host, attached), m_views(views)
     {
     }
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    std::vector<DrawnView>& m_views;
+    std::vector<DrawnThumbnailView>& m_views;
 };
 
 struct ThumbnailCase
@@ -52,11 +52,11 @@ class ThumbnailPassTest : public ZvTest::DrawProjectFixture, public ::testing::W
 protected:
     VoxelProject* MakeProject(IProjectHost* host, bool attached) override
     {
-        return new ViewRecordingProject(host, attached, m_views);
+        return new ThumbnailRecordingProject(host, attached, m_views);
     }
     glm::ivec3 VolumeSize() const override { return GetParam().stack; }
 
-    std::vector<DrawnView> m_views;
+    std::vector<DrawnThumbnailView> m_views;
 };
 
 // A thumbnail looks at the project, put back in its place in the room, along its
@@ -80,7 +80,7 @@ TEST_P(ThumbnailPassTest, LooksAlongTheThinnestSideAndPutsEverythingBack)
     capture.SetIsThumbnailCapture(false);
 
     ASSERT_EQ(m_views.size(), 1u);
-    const DrawnView& pass = m_views[0];
+    const DrawnThumbnailView& pass = m_views[0];
     ZvTest::ExpectNear(pass.position, GetParam().camera, 1e-5f);
     ZvTest::ExpectNear(pass.direction, glm::normalize(glm::vec3(0.0f, 0.0f, 1.4f) - GetParam().camera), 1e-4f);
     EXPECT_NE(pass.placement, moved) << "the project stands in its place in the room";

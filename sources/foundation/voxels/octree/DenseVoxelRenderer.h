@@ -52,6 +52,10 @@ public:
     static constexpr int kOverlapMaskUnit = 7;
     // The texture unit of the brick's cell ceilings (OctreeDriver::BrickCeilings).
     static constexpr int kCeilingsUnit = 8;
+    // The texture unit of a node's mask grid while its brick is drawn.
+    static constexpr int kMaskUnit = 6;
+    // Every mask pass runs in groups of 4 x 4 x 4 voxels; mask blocks are multiples of 4.
+    static constexpr int kMaskGroupSize = 4;
 
     DenseVoxelRenderer();
     ~DenseVoxelRenderer() override;

@@ -17,8 +17,6 @@
 
 namespace
 {
-// Every pass runs in groups of 4 x 4 x 4 voxels; mask blocks are multiples of 4.
-constexpr int kGroupSize = 4;
 // The probe counts every 16-bit id.
 constexpr size_t kIdCount = 65536;
 constexpr GLuint kProbeBinding = 5;
@@ -105,7 +103,8 @@ bool DenseVoxelRenderer::SetMaskPaintUniforms(int /*node*/, const OctreeBox& nod
 {
     using namespace ProgramUniforms;
     TQ::Shader* program = m_maskOctreeProgram;
-    if (!Usable(program) || m_brickSize.x < kGroupSize || m_brickSize.y < kGroupSize || m_brickSize.z < kGroupSize)
+    if (!Usable(program) || m_brickSize.x < kMaskGroupSize || m_brickSize.y < kMaskGroupSize ||
+        m_brickSize.z < kMaskGroupSize)
         return false;
     GLuint counterBuffer = 0;
     if (m_probeArmed)
@@ -156,8 +155,8 @@ bool DenseVoxelRenderer::SetMaskPaintUniforms(int /*node*/, const OctreeBox& nod
         SetUvec2(program, "u_idPair", m_idPair.first, m_idPair.second);
     else
         SetUvec2(program, "u_idPair", 0, 0);
-    glDispatchCompute(GLuint(m_brickSize.x / kGroupSize), GLuint(m_brickSize.y / kGroupSize),
-                      GLuint(m_brickSize.z / kGroupSize));
+    glDispatchCompute(GLuint(m_brickSize.x / kMaskGroupSize), GLuint(m_brickSize.y / kMaskGroupSize),
+                      GLuint(m_brickSize.z / kMaskGroupSize));
     glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT |
                     GL_TEXTURE_UPDATE_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
     if (!m_probeArmed)

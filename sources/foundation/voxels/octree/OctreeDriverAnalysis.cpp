@@ -36,7 +36,6 @@ constexpr GLuint kColocBinding = 2;
 constexpr GLuint kCountBinding = 3;
 constexpr GLuint kHistogramBinding = 4;
 constexpr int kMaxDistanceIntervals = 512;
-constexpr int kMaskUnit = 6;
 constexpr GLuint kMaskImageUnit = 2;
 
 RenderSchemes::Render* ActiveRender(RenderSchemes* schemes)
@@ -384,7 +383,7 @@ void OctreeDriver::RunAnalysisPass()
     const bool roi = render != nullptr && render->IsOptionEnabled("ROI");
     SetMat4(program, "u_roiITransform", roi ? dvr->GetRoiInverseTransform() : glm::mat4(1.0f));
     SetInt(program, "u_voxels", 0);
-    SetInt(program, "u_mask", kMaskUnit);
+    SetInt(program, "u_mask", DenseVoxelRenderer::kMaskUnit);
     SetInt(program, "u_overlapMask", 0);
     switch (served)
     {

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int kMaskUnit = 6;
-
 // Mask ids are compared, never blended.
 void UseNearestFilter(const VoxelGrid& grid)
 {
@@ -139,7 +137,7 @@ void OctreeDriver::EnsureMaskBlockLoaded(int id)
         else
             LogMessage(LogInfo, "block %d is not ready, wait for next update", id);
     }
-    MaskGrid(id).Bind(kMaskUnit);
+    MaskGrid(id).Bind(DenseVoxelRenderer::kMaskUnit);
 }
 
 glm::mat4 OctreeDriver::BindNearestMaskBlock(int id)
@@ -163,7 +161,7 @@ glm::mat4 OctreeDriver::BindNearestMaskBlock(int id)
         if (!m_maskGrids[static_cast<size_t>(v)].IsLoaded())
             LoadMaskBlocks({v});
     }
-    MaskGrid(v).Bind(kMaskUnit);
+    MaskGrid(v).Bind(DenseVoxelRenderer::kMaskUnit);
     const glm::vec3 scales(scale, scale, m_treeK == 8 ? scale : 1.0f);
     const glm::mat4 transform = glm::scale(glm::translate(glm::mat4(1.0f), offset), scales);
     if (DenseVoxelRenderer* dvr = GetDvr())

@@ -16,9 +16,6 @@
 
 namespace
 {
-// Every pass runs in groups of 4 x 4 x 4 voxels; mask blocks are multiples of 4.
-constexpr int kGroupSize = 4;
-
 bool ProgramBuilt(const TQ::Shader* program)
 {
     return program != nullptr && program->GetProgramID() != TQ::Shader::kNoProgram && program->GetProgramID() != 0;
@@ -31,7 +28,8 @@ void BindImage(GLuint unit, const VoxelGrid& grid)
 
 void Dispatch(const glm::ivec3& size)
 {
-    glDispatchCompute(GLuint(size.x / kGroupSize), GLuint(size.y / kGroupSize), GLuint(size.z / kGroupSize));
+    constexpr int group = DenseVoxelRenderer::kMaskGroupSize;
+    glDispatchCompute(GLuint(size.x / group), GLuint(size.y / group), GLuint(size.z / group));
     // Later passes read the result as images and as textures, and the host reads it back.
     glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT | GL_TEXTURE_UPDATE_BARRIER_BIT);
 }

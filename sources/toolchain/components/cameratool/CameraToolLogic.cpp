@@ -28,7 +28,6 @@ namespace
 {
 using TQ::VR::IController;
 
-constexpr int kButtonPressedBit = 2;
 constexpr float kVertexSize = 0.001f;
 // The viewfinder's lens: what the photo's off-screen render sees.
 constexpr float kFieldOfViewDegrees = 60.0f;
@@ -46,7 +45,8 @@ constexpr int kFlashFrames = 5;
 bool IsTriggerHeld(const TQ::VR::IControllerPtr& controller)
 {
     const std::vector<int32_t>& states = controller->GetButtonStates();
-    return size_t(IController::Trigger) < states.size() && states[size_t(IController::Trigger)] >= kButtonPressedBit;
+    return size_t(IController::Trigger) < states.size() &&
+           states[size_t(IController::Trigger)] >= IController::kPressed;
 }
 
 // The photo the capture renders: one RGB slice of the photo's size.

@@ -26,7 +26,6 @@ namespace
 {
 using TQ::VR::IController;
 
-constexpr int kButtonPressedBit = 2;
 constexpr float kEraserCrossHalfLength = 0.01f;
 constexpr float kEraserCrossVertexSize = 0.001f;
 const glm::ivec4 kEraserCrossColor(255, 0, 0, 255);
@@ -284,7 +283,7 @@ void CountingToolLogic::Update(float seconds)
     // The eraser follows the grip, also when its release went to another component.
     if (scene)
     {
-        const bool grip = HasButtonBit(controller, IController::Grip, kButtonPressedBit);
+        const bool grip = HasButtonBit(controller, IController::Grip, IController::kPressed);
         if (grip && scene->GetColor() != CountingToolScene::kEraser)
             scene->SetColor(CountingToolScene::kEraser);
         else if (!grip && scene->GetColor() == CountingToolScene::kEraser)
@@ -353,7 +352,7 @@ void CountingToolLogic::Update(float seconds)
 void CountingToolLogic::WipeAlong(float seconds, VoxelProject& project, CountingPointManager& store)
 {
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
-    if (!HasButtonBit(controller, IController::Trigger, kButtonPressedBit))
+    if (!HasButtonBit(controller, IController::Trigger, IController::kPressed))
     {
         m_eraseHoldTime = 0.0f;
         return;

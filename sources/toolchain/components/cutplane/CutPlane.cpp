@@ -49,7 +49,7 @@ enum Icon
     PatchOff = 5,
 };
 
-constexpr float kPulse = 2.0f;
+constexpr float kCutPlanePulse = 2.0f;
 constexpr int kDialSlots = 25;
 constexpr float kOutlineVertexSize = 0.003f;
 constexpr float kOutlineDashInRoom = 0.05f;
@@ -414,7 +414,7 @@ void CutPlane::SharePlanes(const std::vector<glm::vec4>& planes)
 void CutPlane::PulseController()
 {
     if (const TQ::VR::IControllerPtr& controller = GetTool()->GetController())
-        controller->SetVibration(kPulse, 0);
+        controller->SetVibration(kCutPlanePulse, 0);
 }
 
 CutPlaneToolMenuHandler* CutPlane::Menu() const

@@ -31,9 +31,6 @@ namespace
 constexpr int kSettingsTab = 0;
 constexpr int kCutsTab = 1;
 constexpr int kUnitTextSize = 4;
-// Layout anchor kind 4 (top) in mode 2 (points).
-constexpr int kTopAnchor = 4;
-constexpr int kPointsMode = 2;
 constexpr float kRgbaToUnit = 0.003921569f;
 
 std::string Format(const char* format, double value)
@@ -274,7 +271,7 @@ void CutPlaneToolMenuHandler::RefreshCuts(VoxelProject* project)
         if (planes[size_t(i)] == glm::vec4(0.0f))
             continue;
         GUIElement* item = m_itemTemplate->CloneTree();
-        item->SetLayoutAnchor(kTopAnchor, kPointsMode, float(i) * kItemSpacing);
+        item->SetLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Pt, float(i) * kItemSpacing);
         const std::string index = std::to_string(i);
         GUIElement* root = item->FindChild("item_root");
         SetWidgetArgument(root, index);

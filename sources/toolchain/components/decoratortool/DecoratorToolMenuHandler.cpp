@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr char kColorRadio[] = "decorator_color_radio_button";
+constexpr char kDecoratorColorRadio[] = "decorator_color_radio_button";
 constexpr char kModeRadio[] = "decorator_mode_radio_button";
 } // namespace
 
@@ -48,7 +48,7 @@ GUIElement* DecoratorToolMenuHandler::LoadMenu()
     m_menuRoot = GUILoader::GetInstance().LoadDOC(kMenuFile);
     if (!m_menuRoot)
         return nullptr;
-    if (GUIRadioButton* colors = Radio(kColorRadio))
+    if (GUIRadioButton* colors = Radio(kDecoratorColorRadio))
         colors->SetItemsWithColors(4, 2, m_colorIndex, GetPaletteNames(), GetPaletteColors());
     const auto* logic = GetTool()->GetComponent<DecoratorToolLogic>();
     if (GUIRadioButton* modes = Radio(kModeRadio))
@@ -128,7 +128,7 @@ void DecoratorToolMenuHandler::SyncToMode(int mode)
     }
     else
         m_colorIndex = kEraserIndex;
-    Select(kColorRadio, m_colorIndex);
+    Select(kDecoratorColorRadio, m_colorIndex);
     const bool box = mode == DecoratorToolLogic::BoxReady || mode == DecoratorToolLogic::BoxStarted ||
                      mode == DecoratorToolLogic::BoxErasing;
     Select(kModeRadio, box ? 1 : 0);

@@ -17,8 +17,6 @@
 
 namespace
 {
-// Radial callbacks of this tool run when the button is released.
-constexpr int kOnRelease = 2;
 constexpr int kConnected = 2;
 constexpr int kNarrationRecording = 1;
 // A cube whose corners lie on the brush sphere.
@@ -30,7 +28,7 @@ constexpr const char* kClearIcon = "x.pvr";
 constexpr const char* kPlaneIcon = "stopIcon.pvr";
 constexpr const char* kCubeIcon = "singleVolume.pvr";
 
-bool IsPressed(const TQ::VR::IControllerPtr& controller, TQ::VR::IController::Button button)
+bool IsDrawingButtonPressed(const TQ::VR::IControllerPtr& controller, TQ::VR::IController::Button button)
 {
     if (!controller)
         return false;
@@ -127,16 +125,16 @@ void DrawingToolLogic::Init(const pugi::xml_node& /*element*/)
     {
         radial->SetButtonIconFile(RadialDirection::kUp, kPlaneIcon);
         radial->SetButtonText(RadialDirection::kUp, "Swap Brush");
-        radial->SetButtonCallback(RadialDirection::kUp, kOnRelease, [this] { SwapBrush(); });
+        radial->SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease, [this] { SwapBrush(); });
         radial->SetButtonIconFile(RadialDirection::kDown, kClearIcon);
         radial->SetButtonText(RadialDirection::kDown, "Clear");
-        radial->SetButtonCallback(RadialDirection::kDown, kOnRelease, [this] { Clear(); });
+        radial->SetButtonCallback(RadialDirection::kDown, BaseRadialMenuComponent::OnRelease, [this] { Clear(); });
         radial->SetButtonIconFile(RadialDirection::kLeft, kPreviousIcon);
         radial->SetButtonText(RadialDirection::kLeft, "Undo");
-        radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { Undo(); });
+        radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease, [this] { Undo(); });
         radial->SetButtonIconFile(RadialDirection::kRight, kNextIcon);
         radial->SetButtonText(RadialDirection::kRight, "Redo");
-        radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, [this] { Redo(); });
+        radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease, [this] { Redo(); });
     }
     m_dial.m_slotCount[0] = kDialSlots;
     m_dial.m_wrap = false;
@@ -233,16 +231,18 @@ void DrawingToolLogic::UpdateRadialButtons(DrawingManager& store)
         if (mode == 1)
         {
             radial->SetButtonText(RadialDirection::kLeft, "Prev Color");
-            radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { PrevColor(); });
+            radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease,
+                                      [this] { PrevColor(); });
             radial->SetButtonText(RadialDirection::kRight, "Next Color");
-            radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, [this] { NextColor(); });
+            radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease,
+                                      [this] { NextColor(); });
         }
         else
         {
             radial->SetButtonText(RadialDirection::kLeft, "Undo");
-            radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { Undo(); });
+            radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease, [this] { Undo(); });
             radial->SetButtonText(RadialDirection::kRight, "Redo");
-            radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, [this] { Redo(); });
+            radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease, [this] { Redo(); });
         }
     }
     const int brushType = store.GetBrushType(Hand());
@@ -251,7 +251,7 @@ void DrawingToolLogic::UpdateRadialButtons(DrawingManager& store)
         m_cachedBrushType = brushType;
         radial->SetButtonIconFile(RadialDirection::kUp, brushType == 1 ? kCubeIcon : kPlaneIcon);
         radial->SetButtonText(RadialDirection::kUp, "Swap Brush");
-        radial->SetButtonCallback(RadialDirection::kUp, kOnRelease, [this] { SwapBrush(); });
+        radial->SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease, [this] { SwapBrush(); });
     }
 }
 
@@ -361,7 +361,7 @@ void DrawingToolLogic::Update(float seconds)
     const TQ::VR::IControllerPtr& controller = GetTool()->GetController();
 
     // A missed grip release still ends erasing.
-    if (!IsPressed(controller, TQ::VR::IController::Grip) &&
+    if (!IsDrawingButtonPressed(controller, TQ::VR::IController::Grip) &&
         store->GetColorIndex(hand) == DrawingManager::kEraserColor)
         store->SetColorIndex(store->GetChosenColorIndex(hand), hand);
 
@@ -390,7 +390,7 @@ void DrawingToolLogic::Update(float seconds)
     DrawCursor(*store);
 
     // A missed trigger release still ends the stroke.
-    if (!IsPressed(controller, TQ::VR::IController::Trigger) && !m_stroke.empty() &&
+    if (!IsDrawingButtonPressed(controller, TQ::VR::IController::Trigger) && !m_stroke.empty() &&
         store->GetColorIndex(hand) != DrawingManager::kEraserColor)
         FinishStroke(*store);
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr const char* kColorRadio = "count_color_radio_button";
+constexpr const char* kDrawingColorRadio = "count_color_radio_button";
 constexpr const char* kBrushRadio = "brush_radio_button";
 // The radio's default colour variable ("AccentDark").
 const glm::vec4 kDefaultTint(-1.0f);
@@ -63,7 +63,7 @@ GUIElement* DrawingToolMenuHandler::LoadMenu()
     // The seven drawing colours; the eraser has no entry.
     names.resize(std::min<size_t>(names.size(), 7));
     colors.resize(names.size());
-    if (auto* radio = dynamic_cast<GUIRadioButton*>(m_menuRoot->FindChild(kColorRadio)))
+    if (auto* radio = dynamic_cast<GUIRadioButton*>(m_menuRoot->FindChild(kDrawingColorRadio)))
         radio->SetItemsWithColors(4, 2, store ? store->GetColorIndex(Hand()) : 0, names, colors);
     m_cachedBrushType = store ? store->GetBrushType(Hand()) : 0;
     if (auto* radio = dynamic_cast<GUIRadioButton*>(m_menuRoot->FindChild(kBrushRadio)))
@@ -106,5 +106,5 @@ void DrawingToolMenuHandler::Update(float /*seconds*/)
     }
     const std::array<uint8_t, 2> state = store->GetBrushState();
     if ((state[0] && hand) || (state[1] && !hand))
-        Select(kColorRadio, store->GetChosenColorIndex(hand));
+        Select(kDrawingColorRadio, store->GetChosenColorIndex(hand));
 }

@@ -17,7 +17,7 @@ using TQ::VR::IController;
 
 namespace
 {
-bool IsFinite(const glm::vec3& v)
+bool IsFiniteVec(const glm::vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -119,7 +119,7 @@ void DVIDSliceToolLogic::PlaceSlice()
     // The slice's corner sits at the controller.
     const glm::vec3 centre = ray.origin + u * (float(size) * 0.5f) + v * (float(size) * 0.5f);
     const glm::vec3 q = centre + n * (float(distance) * 0.01f / transformation->GetScale());
-    if (size < 1 || !IsFinite(centre) || !IsFinite(n) || !IsFinite(u) || !IsFinite(v) || !IsFinite(q))
+    if (size < 1 || !IsFiniteVec(centre) || !IsFiniteVec(n) || !IsFiniteVec(u) || !IsFiniteVec(v) || !IsFiniteVec(q))
     {
         LogMessage(LogWarning, "The DVID slice tool asks for no slice: size %d or the controller's pose is unusable.",
                    size);

@@ -15,9 +15,9 @@ namespace
 {
 // Full flying speed is reached after this many seconds.
 constexpr float kFullSpeedRamp = 2.0f;
-constexpr float kRayLength = 0.5f;
+constexpr float kSwipeRayLength = 0.5f;
 constexpr float kRaySize = 0.005f;
-constexpr glm::ivec4 kRayColour{0, 255, 0, 255};
+constexpr glm::ivec4 kSwipeRayColour{0, 255, 0, 255};
 constexpr float kFlightRayDashSpeed = 10.0f;
 } // namespace
 
@@ -87,6 +87,6 @@ void SwipeState::DrawFreeFlyRay(float seconds)
         return;
     const glm::vec3 tip = GetControllerTip(controller);
     const glm::vec3 pointing = Locomotion::PointingDirection(Locomotion::WorldTransform(tool), *controller);
-    const glm::vec3 end = tip + kRayLength * pointing;
-    renderer->DrawDashedLine(tip, end, kRaySize, kRayColour, seconds * kFlightRayDashSpeed, true);
+    const glm::vec3 end = tip + kSwipeRayLength * pointing;
+    renderer->DrawDashedLine(tip, end, kRaySize, kSwipeRayColour, seconds * kFlightRayDashSpeed, true);
 }

@@ -28,7 +28,7 @@
 namespace
 {
 constexpr float kCursorHalfLength = 0.01f;
-const glm::ivec4 kCursorColour(255, 0, 0, 255);
+const glm::ivec4 kMeasuringCursorColour(255, 0, 0, 255);
 // The angle in progress is written under its vertex.
 const glm::vec3 kAngleTextOffset(0.0f, 0.0f, -0.01f);
 const glm::ivec2 kAngleTextSize(49, 15);
@@ -405,7 +405,7 @@ IToolchainGeometrySharing* MeasuringToolLogic::GeometrySharing() const
 
 void MeasuringToolLogic::DrawDeleteCursor(GeometryRenderer& renderer, ILineSharer* sync, const glm::vec3& at)
 {
-    DrawAxisCross(renderer, sync, at, kCursorHalfLength, kLineWidth, kCursorColour);
+    DrawAxisCross(renderer, sync, at, kCursorHalfLength, kLineWidth, kMeasuringCursorColour);
 }
 
 void MeasuringToolLogic::DrawDashedLine(GeometryRenderer& renderer, ILineSharer* sync, const glm::vec3& from,

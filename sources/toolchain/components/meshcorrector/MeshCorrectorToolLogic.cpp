@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr float kPulse = 1.0f;
+constexpr float kCorrectorPulse = 1.0f;
 constexpr float kCorrectorRayReach = 100.0f;
 constexpr float kCorrectorRayWidth = 0.002f;
 constexpr float kDiscThickness = 0.001f;
@@ -86,7 +86,7 @@ std::shared_ptr<MeshSet> MeshCorrectorToolLogic::Set() const
 void MeshCorrectorToolLogic::Pulse() const
 {
     if (const TQ::VR::IControllerPtr& controller = GetTool()->GetController())
-        controller->SetVibration(kPulse, 0);
+        controller->SetVibration(kCorrectorPulse, 0);
 }
 
 void MeshCorrectorToolLogic::Init(const pugi::xml_node& /*element*/)
@@ -249,7 +249,7 @@ bool MeshCorrectorToolLogic::ButtonReleased(TQ::VR::IControllerPtr controller, T
     if (!CurrentProject())
         return false;
     if (controller)
-        controller->SetVibration(kPulse, 0);
+        controller->SetVibration(kCorrectorPulse, 0);
     const std::shared_ptr<MeshManager> store = Store();
     const bool idle = !store || !store->HasRunningTasks();
     const std::shared_ptr<SurfaceMesh> hovered = store ? store->GetHoveredMesh(GetTool()->GetHandFlag()) : nullptr;

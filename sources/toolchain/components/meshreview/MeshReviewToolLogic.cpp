@@ -45,12 +45,12 @@ constexpr float kEraserCrossHalf = 0.01f;
 constexpr float kEraserCrossWidth = 0.001f;
 const glm::ivec4 kEraserCrossColour(255, 0, 0, 255);
 
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
+glm::vec3 TransformReviewPoint(const glm::mat4& m, const glm::vec3& p)
 {
     return glm::vec3(m * glm::vec4(p, 1.0f));
 }
 
-int TriggerWord(const TQ::VR::IControllerPtr& controller)
+int ReviewTriggerWord(const TQ::VR::IControllerPtr& controller)
 {
     const std::vector<int32_t>& states = controller->GetButtonStates();
     const size_t trigger = size_t(TQ::VR::IController::Trigger);
@@ -177,7 +177,7 @@ bool MeshReviewToolLogic::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::V
     if (!set || button != TQ::VR::IController::Trigger)
         return false;
     // In the markers' own coordinates, so that the first one keeps its distance from the press.
-    m_lastPoint = Apply(glm::inverse(set->GetWorldTransform()), GetControllerTip(controller));
+    m_lastPoint = TransformReviewPoint(glm::inverse(set->GetWorldTransform()), GetControllerTip(controller));
     m_drawing = true;
     return true;
 }
@@ -210,11 +210,11 @@ bool MeshReviewToolLogic::Cursor(const TQ::VR::IControllerPtr& controller, const
         if (m_laserPoint == glm::vec3(0.0f))
             return false;
         local = m_laserPoint;
-        world = Apply(toWorld, m_laserPoint);
+        world = TransformReviewPoint(toWorld, m_laserPoint);
         return true;
     }
     world = GetControllerTip(controller);
-    local = Apply(glm::inverse(toWorld), world);
+    local = TransformReviewPoint(glm::inverse(toWorld), world);
     return true;
 }
 
@@ -229,7 +229,7 @@ bool MeshReviewToolLogic::MarkerInReach(const TQ::VR::IControllerPtr& controller
     const MeshReviewPoint nearest = points->FindNearestPoint(local, Project());
     if (nearest.color == MeshReviewPointManager::kNoPointColor)
         return false;
-    if (!(glm::distance(Apply(toWorld, nearest.position), world) < kEraseReach))
+    if (!(glm::distance(TransformReviewPoint(toWorld, nearest.position), world) < kEraseReach))
         return false;
     marker = nearest;
     return true;
@@ -272,7 +272,7 @@ void MeshReviewToolLogic::Update(float /*seconds*/)
     const Core* core = GetTool()->GetCore();
     const VRSelector* selector = core->GetVRSelector();
     if (selector && selector->ShouldUseVirtualDisplay() && m_drawing &&
-        TriggerWord(controller) < TQ::VR::IController::kPressed)
+        ReviewTriggerWord(controller) < TQ::VR::IController::kPressed)
         ButtonReleased(controller, nullptr, TQ::VR::IController::Trigger);
 }
 
@@ -295,7 +295,7 @@ void MeshReviewToolLogic::AimLaser(const TQ::VR::IControllerPtr& controller, Mes
                       MeshReviewPointManager::MeshReviewGradeColor(color), true);
     // A ray that meets no surface has no point to mark.
     if (mesh)
-        m_laserPoint = Apply(toLocal, origin) + distance * m_laserDirection;
+        m_laserPoint = TransformReviewPoint(toLocal, origin) + distance * m_laserDirection;
 }
 
 void MeshReviewToolLogic::PlaceMarker(const TQ::VR::IControllerPtr& controller, const MeshSet& set,
@@ -304,7 +304,7 @@ void MeshReviewToolLogic::PlaceMarker(const TQ::VR::IControllerPtr& controller, 
     MeshReviewPointManager* points = Points();
     if (!points || color == kEraser || (m_laserMode && m_laserPoint == glm::vec3(0.0f)))
         return;
-    const glm::vec3 p = m_laserMode ? m_laserPoint : Apply(toLocal, GetControllerTip(controller));
+    const glm::vec3 p = m_laserMode ? m_laserPoint : TransformReviewPoint(toLocal, GetControllerTip(controller));
     const ITransformation* transformation = Project()->GetTransformation();
     const float scale = transformation ? transformation->GetScale() : 1.0f;
     if (!(scale > 0.0f) || !(glm::distance(p, m_lastPoint) > kMarkerSpacing / scale))
@@ -325,7 +325,7 @@ void MeshReviewToolLogic::DrawColorCursor(const TQ::VR::IControllerPtr& controll
     MeshReviewPointManager* points = Points();
     if (!renderer || !points || (m_laserMode && m_laserPoint == glm::vec3(0.0f)))
         return;
-    const glm::vec3 at = m_laserMode ? Apply(toWorld, m_laserPoint) : GetControllerTip(controller);
+    const glm::vec3 at = m_laserMode ? TransformReviewPoint(toWorld, m_laserPoint) : GetControllerTip(controller);
     if (at == glm::vec3(0.0f))
         return;
     renderer->AddVertex(at, points->GetPointRadius(),
@@ -349,8 +349,8 @@ void MeshReviewToolLogic::DrawEraserCursor(const TQ::VR::IControllerPtr& control
     // The second cross marks the marker that a release would erase.
     MeshReviewPoint marker;
     if (MarkerInReach(controller, toWorld, marker))
-        DrawAxisCross(*renderer, sharing, Apply(toWorld, marker.position), kEraserCrossHalf, kEraserCrossWidth,
-                      kEraserCrossColour);
+        DrawAxisCross(*renderer, sharing, TransformReviewPoint(toWorld, marker.position), kEraserCrossHalf,
+                      kEraserCrossWidth, kEraserCrossColour);
 }
 
 void MeshReviewToolLogic::DrawReminder(const TQ::VR::IControllerPtr& controller) const

@@ -26,8 +26,8 @@ MeshMover::MatrixPair MeshMover::s_grabMeshMatrix{glm::mat4(1.0f), glm::mat4(1.0
 namespace
 {
 // One light tick per this much hand travel in the world.
-constexpr float kPulseTravel = 0.05f;
-constexpr float kPulseStrength = 0.5f;
+constexpr float kMoverPulseTravel = 0.05f;
+constexpr float kMoverPulseStrength = 0.5f;
 
 // The surface the user selected in the project, with the set that holds it. The
 // store's selection, not the set's first highlighted mesh: a mesh the ray merely
@@ -137,10 +137,10 @@ bool MeshMover::FollowController(const TQ::VR::IControllerPtr& controller)
     if (!controller || !CurrentProject() || m_grabMode == NotMoving)
         return false;
     const glm::vec3 position = GetControllerWorldPosition(controller);
-    if (glm::distance(position, m_lastPulsePosition) > kPulseTravel)
+    if (glm::distance(position, m_lastPulsePosition) > kMoverPulseTravel)
     {
         m_lastPulsePosition = position;
-        controller->SetVibration(kPulseStrength, 0);
+        controller->SetVibration(kMoverPulseStrength, 0);
     }
     const MatrixPair poses = ComputeControllerPoses(controller);
     for (size_t slot = 0; slot < 2; ++slot)

@@ -35,15 +35,15 @@ const std::array<const char*, 4> MeshSelectorToolLogic::kButtonTexts = {"Hide Se
 namespace
 {
 constexpr float kPressPulse = 1.0f;
-constexpr float kRayReach = 100.0f;
-constexpr float kRayWidth = 0.002f;
-const glm::ivec3 kRayColour(232, 156, 56);
+constexpr float kSelectorRayReach = 100.0f;
+constexpr float kSelectorRayWidth = 0.002f;
+const glm::ivec3 kSelectorRayColour(232, 156, 56);
 // The label's measured text gets this margin in both directions, in pixels.
 constexpr int kLabelMargin = 50;
 // The background plane reaches this far beyond the label, in pixels.
 constexpr int kBackgroundMargin = 10;
-constexpr float kLabelVertexSize = 0.0003f;
-const glm::ivec4 kLabelVertexColour(255, 255, 255, 255);
+constexpr float kSelectorLabelVertexSize = 0.0003f;
+const glm::ivec4 kSelectorLabelVertexColour(255, 255, 255, 255);
 // The label's distance from the controller: its own width plus this, along x.
 constexpr float kLabelOffset = 0.075f;
 constexpr float kLabelRaise = 0.05f;
@@ -237,7 +237,7 @@ void MeshSelectorToolLogic::DrawPointer(int projectIndex)
         return;
     const auto [origin, direction] = Pointer(*controller);
     const float distance = set->PickMeshAt(origin, direction).first;
-    DrawControllerRay(controller, std::min(distance, kRayReach), kRayWidth, kRayColour, false);
+    DrawControllerRay(controller, std::min(distance, kSelectorRayReach), kSelectorRayWidth, kSelectorRayColour, false);
 }
 
 void MeshSelectorToolLogic::PickMeshes(VoxelProject& project, const glm::vec3& origin, const glm::vec3& direction)
@@ -247,7 +247,8 @@ void MeshSelectorToolLogic::PickMeshes(VoxelProject& project, const glm::vec3& o
     if (!set || !store)
         return;
     const auto [distance, mesh] = set->PickMeshAt(origin, direction);
-    DrawControllerRay(GetTool()->GetController(), std::min(distance, kRayReach), kRayWidth, kRayColour, true);
+    DrawControllerRay(GetTool()->GetController(), std::min(distance, kSelectorRayReach), kSelectorRayWidth,
+                      kSelectorRayColour, true);
     store->SetHoveredMesh(mesh, GetTool()->GetHandFlag());
 }
 
@@ -326,7 +327,7 @@ void MeshSelectorToolLogic::DrawInfoLabel(bool attached)
         if (!planes[plane])
             continue;
         for (size_t k = 0; k < 3; ++k)
-            renderer->AddVertex(corners[plane * 3 + k], kLabelVertexSize, kLabelVertexColour);
+            renderer->AddVertex(corners[plane * 3 + k], kSelectorLabelVertexSize, kSelectorLabelVertexColour);
         renderer->SetTexture(planes[plane], regions[plane], half);
         renderer->CommitPlanes();
     }

@@ -28,9 +28,6 @@ std::array<bool, VirtualDisplayViews::kViewCount> MeshSelectorToolMenuHandler::s
 
 namespace
 {
-// Layout anchor kind 4 (top) in mode 2 (points).
-constexpr int kTopAnchor = 4;
-constexpr int kPointsMode = 2;
 constexpr const char* kHighestRule = "useHighestMeshTagOpacity";
 const glm::vec4 kTransparent(0.0f);
 
@@ -156,7 +153,7 @@ void MeshSelectorToolMenuHandler::BuildTagList()
             }
             if (!all)
             {
-                item->SetLayoutAnchor(kTopAnchor, kPointsMode, float(k) * kItemSpacing);
+                item->SetLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Pt, float(k) * kItemSpacing);
                 ++k;
             }
             list->AddChild(item);

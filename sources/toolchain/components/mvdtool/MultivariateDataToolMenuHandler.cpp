@@ -18,9 +18,6 @@ namespace
 {
 constexpr int kSourceCount = 4;
 constexpr int kAxisCount = 4;
-// Layout anchor kind 4 (top) in mode 2 (points).
-constexpr int kTopAnchor = 4;
-constexpr int kPointsMode = 2;
 constexpr const char* kVariablePrefix = "var_";
 const char* const kLoadedTexts[kSourceCount] = {"None", "Annotation", "Mask Statistics", "Masks Annotations"};
 const char* const kSteppedTexts[kSourceCount] = {"None", "Annotation", "Mask Statistics", "Mask Annotation"};
@@ -131,7 +128,7 @@ void MultivariateDataToolMenuHandler::RebuildVariables()
         GUIElement* row = m_itemTemplate->CloneTree();
         if (GUIElement* root = row->FindChild("item_root"))
         {
-            root->SetLayoutAnchor(kTopAnchor, kPointsMode, kRowSpacing * float(i));
+            root->SetLayoutAnchor(LayoutAnchor::Top, LayoutAnchor::Pt, kRowSpacing * float(i));
             root->SetName(name);
         }
         row->SetName(name);

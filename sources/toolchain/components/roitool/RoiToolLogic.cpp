@@ -49,12 +49,12 @@ constexpr float kPointerSphere = 0.003f;
 constexpr float kProbeRadiusInRoom = 0.004f;
 constexpr float kSmallestProbeRadius = 0.5f;
 constexpr float kFlatDepth = 0.0005f;
-constexpr int kTrigger = IController::Trigger;
+constexpr int kTriggerButton = IController::Trigger;
 
 bool TriggerDown(const TQ::VR::IControllerPtr& controller)
 {
     const std::vector<int32_t>& states = controller->GetButtonStates();
-    return states.size() > size_t(kTrigger) && states[size_t(kTrigger)] >= IController::kPressed;
+    return states.size() > size_t(kTriggerButton) && states[size_t(kTriggerButton)] >= IController::kPressed;
 }
 } // namespace
 

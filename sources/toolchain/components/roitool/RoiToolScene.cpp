@@ -21,7 +21,7 @@ namespace
 {
 using TQ::VR::IController;
 
-std::string Formatted(const char* format, double value)
+std::string FormattedRoiValue(const char* format, double value)
 {
     std::array<char, 128> text{};
     std::snprintf(text.data(), text.size(), format, value);
@@ -137,7 +137,7 @@ RoiToolScene::TabletText RoiToolScene::MakeTabletText(int maskId, float volume, 
     TabletText text;
     const std::string colour = GetIndexedColorHex(RoiToolMath::CycleColourIndex(maskId, 16));
     text.swatch = "<c#" + colour + ">\u25A0</c>  Mask #<b>" + std::to_string(maskId) + "</b>";
-    text.volume = Formatted("<c#888888ff>%1.1f</c>", double(volume));
+    text.volume = FormattedRoiValue("<c#888888ff>%1.1f</c>", double(volume));
     text.exponent = "<c#888888ff>3</c>";
     text.unit = "<c#888888ff>" + (unit.empty() || unit == "??" ? std::string("units") : unit) + "</c>";
     return text;

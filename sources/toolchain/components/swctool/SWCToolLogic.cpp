@@ -38,13 +38,13 @@ constexpr int kPressedBit = 2;
 constexpr float kInverseSqrt3 = 0.57735026f;
 constexpr float kLineSize = 0.001f;
 constexpr float kMinimumNodeSphere = 0.002f;
-constexpr float kCrossHalfLength = 0.01f;
-constexpr float kCrossWidth = 0.001f;
+constexpr float kSwcCrossHalfLength = 0.01f;
+constexpr float kSwcCrossWidth = 0.001f;
 constexpr float kTypeSphereSize = 0.01f;
 constexpr float kShollSphereSize = 0.0025f;
 const glm::ivec4 kNodeColour(9, 255, 0, 200);
 const glm::ivec4 kTouchedCursorColour(100, 0, 0, 200);
-const glm::ivec4 kCursorColour(0, 0, 255, 200);
+const glm::ivec4 kSwcCursorColour(0, 0, 255, 200);
 const glm::ivec4 kDeleteColour(255, 0, 0, 127);
 const glm::ivec4 kShollColour(50, 50, 120, 127);
 const glm::ivec4 kLinkingColour(0, 0, 255, 127);
@@ -522,7 +522,7 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
         renderer->AddVertex(toRoom(vertex.position), size, kNodeColour);
         renderer->CommitSpheres();
     }
-    const glm::ivec4 colour = m_touchpadTouched ? kTouchedCursorColour : kCursorColour;
+    const glm::ivec4 colour = m_touchpadTouched ? kTouchedCursorColour : kSwcCursorColour;
     const bool snapping = SnappingChannel() != 0;
     const glm::vec3 nodePosition = snapping ? m_snappedPosition : tip;
     switch (m_mode)
@@ -560,7 +560,7 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
         break;
     }
     case Delete:
-        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth, kDeleteColour);
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kSwcCrossHalfLength, kSwcCrossWidth, kDeleteColour);
         break;
     case EditType:
     {
@@ -577,10 +577,10 @@ void SWCToolLogic::DrawCursor(SWCManager& store, const ITransformation& transfor
         }
         break;
     case Linking:
-        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth, kLinkingColour);
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kSwcCrossHalfLength, kSwcCrossWidth, kLinkingColour);
         break;
     case LinkTracing:
-        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kCrossHalfLength, kCrossWidth,
+        DrawAxisCross(*renderer, m_host->GetSharer(), toRoom(tip), kSwcCrossHalfLength, kSwcCrossWidth,
                       kLinkTracingColour);
         break;
     default:

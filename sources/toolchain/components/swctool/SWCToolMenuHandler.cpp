@@ -39,7 +39,7 @@ const std::array<const char*, 6> kAssistedControls = {"edit_node_type_checkbox",
 constexpr int kSWCLabelStyle = 4;
 constexpr float kTypeRowPoints = 70.0f;
 
-std::string Formatted(const char* format, double value)
+std::string FormattedSwcValue(const char* format, double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -125,7 +125,7 @@ GUIElement* SWCToolMenuHandler::LoadMenu()
     const float patch = ConfigManager::GetFloatVariable(HandKey("patchSize").c_str());
     if (auto* slider = dynamic_cast<GUISlider*>(Find("patch_size_slider")))
         slider->SetValue(patch);
-    SetLabelText(Find("patch_size_value"), Formatted("%.2f", double(patch)));
+    SetLabelText(Find("patch_size_value"), FormattedSwcValue("%.2f", double(patch)));
 
     const std::vector<std::pair<int32_t, std::string>> types = HocTypeNames::FromSettings();
     std::vector<std::string> names;
@@ -268,7 +268,7 @@ bool SWCToolMenuHandler::HandleManual(const TQ::BasicEvents::GUIAction& event)
             return true;
         }
         SetSettingAndSave(HandKey("patchSize").c_str(), event.value1);
-        SetLabelText(Find("patch_size_value"), Formatted("%.2f", double(event.value1)));
+        SetLabelText(Find("patch_size_value"), FormattedSwcValue("%.2f", double(event.value1)));
         return true;
     }
     if (action == "swctool_lockRadius")

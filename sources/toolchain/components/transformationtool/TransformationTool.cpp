@@ -49,17 +49,17 @@ bool TransformationTool::s_awaitingSecondPoint = false;
 namespace
 {
 // A hand that has travelled this far in the world since the last pulse gets the next.
-constexpr float kPulseTravel = 0.05f;
-constexpr float kPulseStrength = 0.5f;
+constexpr float kTransformPulseTravel = 0.05f;
+constexpr float kTransformPulseStrength = 0.5f;
 // The tip's reach into a surface that counts as touching it, in the surface's units.
 constexpr float kSurfaceTouchRadius = 0.05f;
-constexpr float kRayReach = 1e16f;
+constexpr float kTransformRayReach = 1e16f;
 // The tip lies this far ahead of the controller, scaled by the volume's transform.
 constexpr float kTipReach = 0.07f;
 const glm::ivec4 kPickedBoxColour(222, 180, 87, 255);
 const glm::ivec4 kIdleBoxColour(76, 157, 189, 100);
 
-bool IsPressed(const TQ::VR::IControllerPtr& controller, IController::Button button)
+bool IsHeldDown(const TQ::VR::IControllerPtr& controller, IController::Button button)
 {
     if (!controller)
         return false;
@@ -101,7 +101,7 @@ glm::mat4 VolumeTransformOf(const BaseProject* project)
     return t ? t->GetVolumeTransform() : glm::mat4(1.0f);
 }
 
-glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p)
+glm::vec3 ApplyToPoint(const glm::mat4& m, const glm::vec3& p)
 {
     return glm::vec3(m * glm::vec4(p, 1.0f));
 }
@@ -259,13 +259,13 @@ bool TransformationTool::PickMeshUnderTip(bool attached, const TQ::VR::IControll
         // The surface's world matrix holds the project's placement, so the tip is met
         // wherever the project stands.
         const glm::mat4 toSurface = glm::inverse(set->GetMeshWorldTransform(surface));
-        const glm::vec3 local = Apply(toSurface, tip);
+        const glm::vec3 local = ApplyToPoint(toSurface, tip);
         if (!std::isfinite(local.x + local.y + local.z))
             continue;
         float distance = 0.0f;
         int crossings = 0;
         const bool crossed = collider->RayCast(local, glm::vec3(1.0f, 0.0f, 0.0f), distance, crossings) &&
-                             distance <= kRayReach && crossings % 2 == 1;
+                             distance <= kTransformRayReach && crossings % 2 == 1;
         if (!crossed && !collider->SphereOverlap(local, kSurfaceTouchRadius))
             continue;
         SetSnapshot(attached, set->GetTransform());
@@ -420,9 +420,9 @@ bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR
     RebaseOtherHand(other);
     const auto [t1, t2] = tips;
     s_startDirCurrent = ApplyLinear(s_snapshotCurrentInverse, t1 - t2);
-    s_startMidCurrent = Apply(s_snapshotCurrentInverse, 0.5f * (t1 + t2));
+    s_startMidCurrent = ApplyToPoint(s_snapshotCurrentInverse, 0.5f * (t1 + t2));
     s_startDirAttached = ApplyLinear(s_snapshotAttachedInverse, t1 - t2);
-    s_startMidAttached = Apply(s_snapshotAttachedInverse, 0.5f * (t1 + t2));
+    s_startMidAttached = ApplyToPoint(s_snapshotAttachedInverse, 0.5f * (t1 + t2));
 
     if (button == IController::Trigger && IsNarrationPlaying())
     {
@@ -435,7 +435,7 @@ bool TransformationTool::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR
 
 bool TransformationTool::IsOtherHoldingTrigger(const TQ::VR::IControllerPtr& other) const
 {
-    return IsPressed(other, IController::Trigger);
+    return IsHeldDown(other, IController::Trigger);
 }
 
 bool TransformationTool::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
@@ -547,10 +547,10 @@ bool TransformationTool::FollowController(const TQ::VR::IControllerPtr& controll
     if (!controller || !p.current || m_grab.grabTarget == None)
         return false;
     const glm::vec3 w = GetControllerWorldPosition(controller);
-    if (glm::distance(w, m_grab.lastPulsePosition) > kPulseTravel)
+    if (glm::distance(w, m_grab.lastPulsePosition) > kTransformPulseTravel)
     {
         m_grab.lastPulsePosition = w;
-        controller->SetVibration(kPulseStrength, 0);
+        controller->SetVibration(kTransformPulseStrength, 0);
     }
     const glm::mat4 poseP = PoseInProject(*p.current, p.surfacesCurrent, controller);
     const glm::mat4 poseA =
@@ -618,7 +618,7 @@ bool TransformationTool::TwoHandedResult(bool attachedSide, const glm::vec3& t1,
     const glm::vec3& u = attachedSide ? s_startDirAttached : s_startDirCurrent;
     const glm::vec3& m0 = attachedSide ? s_startMidAttached : s_startMidCurrent;
 
-    const glm::vec3 mid = Apply(sInverse, 0.5f * (t1 + t2));
+    const glm::vec3 mid = ApplyToPoint(sInverse, 0.5f * (t1 + t2));
     const glm::vec3 dir = ApplyLinear(sInverse, t1 - t2);
     // Built from the vectors as they are: a short hand vector turns the object less.
     const glm::vec3 axis = glm::cross(u, dir);
@@ -810,7 +810,7 @@ void TransformationTool::Update(float)
     const Core* core = GetTool()->GetCore();
     const VRSelector* selector = core ? core->GetVRSelector() : nullptr;
     if (selector && selector->ShouldUseVirtualDisplay() && m_grab.grabTarget != None && controller &&
-        !IsPressed(controller, IController::Trigger) && !IsPressed(controller, IController::Grip))
+        !IsHeldDown(controller, IController::Trigger) && !IsHeldDown(controller, IController::Grip))
         ButtonReleased(controller, other, IController::Trigger);
 
     if (m_pointSetMode == Surfaces || (m_pointSetMode == Projects && p.attached))
@@ -836,7 +836,7 @@ void TransformationTool::UpdateGrabFeedback(const TQ::VR::IControllerPtr& contro
         }
         return;
     }
-    const bool held = IsPressed(controller, IController::Trigger);
+    const bool held = IsHeldDown(controller, IController::Trigger);
     const bool picked = s_currentPicked || (p.attached && s_attachedPicked);
     if (held && !picked)
         return;

@@ -20,8 +20,8 @@
 
 namespace
 {
-constexpr float kRayLength = 0.5f;
-constexpr float kRayWidth = 0.002f;
+constexpr float kTransformRayLength = 0.5f;
+constexpr float kTransformRayWidth = 0.002f;
 constexpr float kGrabbingWidth = 0.002f;
 constexpr float kIdleWidth = 0.001f;
 constexpr float kGrabbingBrightness = 1.25f;
@@ -75,7 +75,7 @@ void TransformationTool::DrawPointerRay(const TQ::VR::IControllerPtr& controller
                            state == MultiplayerClient::Paused;
     const glm::ivec3 colour =
         inSession ? AvatarColour() : ToBytes(GUILoader::GetInstance().GetColorVariable("Accent"), 1.0f);
-    DrawControllerRay(controller, kRayLength, kRayWidth, colour, true);
+    DrawControllerRay(controller, kTransformRayLength, kTransformRayWidth, colour, true);
 }
 
 glm::ivec3 TransformationTool::GizmoColour(int userIndex, float factor) const

@@ -24,8 +24,8 @@ namespace
 // The tip is on a point within this world distance.
 constexpr float kPointReach = 0.015f;
 constexpr float kPointSphereSize = 0.0035f;
-constexpr float kCrossHalfLength = 0.01f;
-constexpr float kCrossWidth = 0.001f;
+constexpr float kPointCrossHalfLength = 0.01f;
+constexpr float kPointCrossWidth = 0.001f;
 constexpr float kLabelSize = 0.0012f;
 const glm::ivec2 kLabelTextureSize(15, 13);
 const glm::ivec2 kLabelAnchor(7, 6);
@@ -44,12 +44,12 @@ bool IsPlaced(const glm::vec3& p)
     return p != glm::vec3(0.0f);
 }
 
-bool IsFinite(const glm::vec3& p)
+bool AllFinite(const glm::vec3& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-int32_t TriggerWord(const TQ::VR::IControllerPtr& controller)
+int32_t PointSetTriggerWord(const TQ::VR::IControllerPtr& controller)
 {
     if (!controller)
         return 0;
@@ -92,7 +92,7 @@ void TransformationTool::PlacePoint(const TQ::VR::IControllerPtr& controller)
     if (!frame)
         return;
     const glm::vec3 p = frame->TransformPointToLocal(GetControllerTip(controller));
-    if (!IsFinite(p))
+    if (!AllFinite(p))
         return;
     if (s_awaitingSecondPoint)
     {
@@ -140,12 +140,12 @@ void TransformationTool::DrawPoint(glm::vec3& point, int number, const ITransfor
         return;
     }
     if (GeometryRenderer* room = core->GetGeometryRenderer())
-        DrawAxisCross(*room, sync, world, kCrossHalfLength, kCrossWidth, glm::ivec4(colour, 255));
+        DrawAxisCross(*room, sync, world, kPointCrossHalfLength, kPointCrossWidth, glm::ivec4(colour, 255));
     hovered = true;
-    if (TriggerWord(controller) > kTriggerHeld)
+    if (PointSetTriggerWord(controller) > kTriggerHeld)
     {
         const glm::vec3 moved = frame.TransformPointToLocal(tip);
-        if (IsFinite(moved) && IsPlaced(moved))
+        if (AllFinite(moved) && IsPlaced(moved))
             point = moved;
     }
 }

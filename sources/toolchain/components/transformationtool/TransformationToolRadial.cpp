@@ -25,8 +25,6 @@
 
 namespace
 {
-// The radial menu's click: the action runs when the touchpad direction is let go.
-constexpr int kOnRelease = 2;
 constexpr int kNoMeshesMessageMs = 1000;
 constexpr const char* kSurfacesOnlyText = "Transform Surfaces Only";
 constexpr const char* kAllObjectsText = "Transform All Objects";
@@ -87,15 +85,16 @@ void TransformationTool::Init(const pugi::xml_node& /*element*/)
         return;
     radial->SetButtonIcon(RadialDirection::kLeft, m_resetIcon);
     radial->SetButtonText(RadialDirection::kLeft, "Reset Surfaces");
-    radial->SetButtonCallback(RadialDirection::kLeft, kOnRelease, [this] { ResetSurfaces(); });
+    radial->SetButtonCallback(RadialDirection::kLeft, BaseRadialMenuComponent::OnRelease, [this] { ResetSurfaces(); });
     ShowSurfacesOnlyOffer(true);
-    radial->SetButtonCallback(RadialDirection::kRight, kOnRelease, [this] { ToggleSurfacesOnly(); });
+    radial->SetButtonCallback(RadialDirection::kRight, BaseRadialMenuComponent::OnRelease,
+                              [this] { ToggleSurfacesOnly(); });
     radial->SetButtonIcon(RadialDirection::kDown, m_pointerIcon);
     radial->SetButtonText(RadialDirection::kDown, "Turn On Pointer");
-    radial->SetButtonCallback(RadialDirection::kDown, kOnRelease, [this] { TogglePointer(); });
+    radial->SetButtonCallback(RadialDirection::kDown, BaseRadialMenuComponent::OnRelease, [this] { TogglePointer(); });
     radial->SetButtonIcon(RadialDirection::kUp, m_rotateIcon);
     radial->SetButtonText(RadialDirection::kUp, "Rotate Data");
-    radial->SetButtonCallback(RadialDirection::kUp, kOnRelease, [this] { ToggleRotateData(); });
+    radial->SetButtonCallback(RadialDirection::kUp, BaseRadialMenuComponent::OnRelease, [this] { ToggleRotateData(); });
 }
 
 void TransformationTool::ShowSurfacesOnlyOffer(bool offerOn)
