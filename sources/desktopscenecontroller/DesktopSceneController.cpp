@@ -55,25 +55,41 @@ void DesktopSceneController::SetDisabled(bool disabled)
 {
     m_disabled = disabled;
     if (disabled)
+    {
         m_cutPlaneMode = false;
+        m_placePending = false;
+    }
 }
 
 void DesktopSceneController::EventReceiver_OnEvent(const TQ::BasicEvents::OnKeyEvent& event)
 {
-    if (!m_core || !m_core->GetCurrentProject())
+    VoxelProject* project = m_core ? m_core->GetCurrentProject() : nullptr;
+    if (!project)
     {
         m_cutPlaneMode = false;
+        m_placePending = false;
         return;
     }
     if (m_disabled || (event.action != TQ::BasicEvents::KeyPressed && event.action != TQ::BasicEvents::KeyReleased))
         return;
     if (event.key == kLeftShift)
+    {
+        const bool entering = event.action == TQ::BasicEvents::KeyPressed && !m_cutPlaneMode;
         m_cutPlaneMode = event.action == TQ::BasicEvents::KeyPressed;
+        if (entering)
+        {
+            // The project's first plane takes its defaults now, so that the wheel
+            // turns that come before the next frame move it from there.
+            PrepareCutPlane(*project);
+            m_placePending = true;
+        }
+    }
     else if (event.key == kSpace && event.action == TQ::BasicEvents::KeyPressed && m_cutPlaneMode)
     {
         // The same anchor point, seen from the other side.
         m_normal = -m_normal;
         m_offset = -m_offset;
+        m_placePending = true;
     }
 }
 
@@ -88,6 +104,7 @@ void DesktopSceneController::EventReceiver_OnEvent(const TQ::BasicEvents::OnScro
     if (m_cutPlaneMode)
     {
         m_offset = std::clamp(m_offset + (event.offset > 0.0f ? kOffsetStep : -kOffsetStep), -1.0f, 1.0f);
+        m_placePending = true;
         return;
     }
     m_zoomPending = true;
@@ -164,7 +181,10 @@ void DesktopSceneController::EventReceiver_OnEvent(const TQ::BasicEvents::OnMous
     {
         const glm::mat4 rotation = ComputeDragRotation(m_previous, current, transformation->GetCorrectedTransform());
         if (m_cutPlaneMode)
+        {
             m_normal = glm::vec3(rotation * glm::vec4(m_normal, 1.0f));
+            m_placePending = true;
+        }
         else
         {
             transformation->UpdateRotation(rotation);
@@ -227,21 +247,7 @@ void DesktopSceneController::PlaceCutPlane()
     if (!transformation)
         return;
     const glm::mat4 rotation = transformation->GetRotation();
-    if (!project->HasOnScreenCutPlaneConfig())
-    {
-        m_radius = ComputeCutPlaneRadius();
-        m_normal = glm::vec3(-1.0f, 0.0f, 0.0f);
-        m_offset = kInitialOffset;
-        m_radiusKnown = true;
-        project->SetHasOnScreenCutPlaneConfig(true);
-    }
-    else if (!m_radiusKnown)
-    {
-        // A project that came with its configuration: the radius as a first
-        // placement would have found it.
-        m_radius = ComputeCutPlaneRadius();
-        m_radiusKnown = true;
-    }
+    PrepareCutPlane(*project);
 
     const float distance = m_offset * m_radius;
     const glm::mat4 model = transformation->GetCorrectedTransform();
@@ -267,13 +273,38 @@ void DesktopSceneController::PlaceCutPlane()
     }
 }
 
+void DesktopSceneController::PrepareCutPlane(VoxelProject& project)
+{
+    if (!project.HasOnScreenCutPlaneConfig())
+    {
+        m_radius = ComputeCutPlaneRadius();
+        m_normal = glm::vec3(-1.0f, 0.0f, 0.0f);
+        m_offset = kInitialOffset;
+        m_radiusKnown = true;
+        project.SetHasOnScreenCutPlaneConfig(true);
+    }
+    else if (!m_radiusKnown)
+    {
+        // A project that came with its configuration: the radius as a first
+        // placement would have found it.
+        m_radius = ComputeCutPlaneRadius();
+        m_radiusKnown = true;
+    }
+}
+
 void DesktopSceneController::Update()
 {
     VoxelProject* project = m_core ? m_core->GetCurrentProject() : nullptr;
     if (!project)
+    {
+        m_placePending = false;
         return;
-    if (m_cutPlaneMode)
+    }
+    // What the key, the wheel or a drag did to the plane since the last frame is
+    // placed even when the key was let go meanwhile, as on a slow frame.
+    if (m_cutPlaneMode || m_placePending)
         PlaceCutPlane();
+    m_placePending = false;
     if (m_zoomPending)
     {
         m_zoomPending = false;

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 class Core;
+class VoxelProject;
 
 namespace TQ
 {
@@ -35,8 +36,9 @@ public:
     // Disabling also leaves cut-plane mode.
     void SetDisabled(bool disabled);
     void SetMenusOpen(bool open) { m_menusOpen = open; }
-    // Once a frame while a project is open: places the cut plane in cut-plane mode
-    // and applies at most one pending zoom step.
+    // Once a frame while a project is open: places the cut plane in cut-plane mode,
+    // and once more after the mode ended when the plane changed since the last
+    // frame, and applies at most one pending zoom step.
     void Update();
 
     // The rotation, in the project's local frame, that carries the trackball vector
@@ -60,6 +62,9 @@ public:
 private:
     // The radius of the project's cut-plane sphere from its placement's box.
     float ComputeCutPlaneRadius() const;
+    // The defaults of the project's first plane, or the radius of a plane that came
+    // with the project.
+    void PrepareCutPlane(VoxelProject& project);
 
     Core* m_core = nullptr;
     TQ::Camera* m_camera = nullptr;
@@ -68,6 +73,8 @@ private:
     bool m_rotating = false;
     bool m_dragStarted = false;
     bool m_cutPlaneMode = false;
+    // The plane changed in cut-plane mode and is not placed yet.
+    bool m_placePending = false;
     bool m_zoomPending = false;
     bool m_zoomIn = false;
     bool m_disabled = false;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -300,6 +301,51 @@ TEST_F(InputWithWindow, LeftShiftTurnsTheWheelAndSpaceOntoTheCutPlane)
     EXPECT_TRUE(controller->IsCutPlaneMode());
     Key(kShift, 2);
     EXPECT_FALSE(controller->IsCutPlaneMode());
+}
+
+// On a slow frame the Shift key and the wheel's turns come before the next frame,
+// and the key's release too: the turns move the project's first plane from where
+// it starts, and that frame places the plane where they left it.
+TEST_F(InputWithWindow, ACutPlaneGestureBetweenTwoFramesIsPlacedWhereTheWheelLeftIt)
+{
+    VoxelProject* project = OpenTinyProject();
+    ASSERT_NE(project, nullptr);
+    DesktopSceneController* controller = m_app.GetDesktopSceneController();
+    ASSERT_NE(controller, nullptr);
+    m_app.Update(0.016f);
+    const auto placed = [&] {
+        for (const glm::vec4& plane : project->GetOctree().GetCutPlaneList())
+            if (plane != glm::vec4(0.0f))
+                return plane;
+        return glm::vec4(0.0f);
+    };
+    ASSERT_EQ(placed(), glm::vec4(0.0f));
+    const auto turn = [&](int turns) {
+        for (int i = 0; i < std::abs(turns); ++i)
+            m_app.OnScrollEvent(OnScrollEvent{turns > 0 ? 1.0f : -1.0f, true, 0});
+    };
+
+    // The first plane: the key is still held when the frame comes.
+    Key(kShift, 1);
+    turn(-20);
+    m_app.Update(0.016f);
+    EXPECT_NEAR(controller->GetCutPlaneOffset(), 0.2f, 1e-5f) << "the first placement took the turns back";
+    const float radius = controller->GetCutPlaneRadius();
+    ASSERT_GT(radius, 0.0f);
+    EXPECT_NEAR(placed().w, 0.2f * radius, 1e-4f);
+    Key(kShift, 2);
+    m_app.Update(0.016f);
+
+    // The whole gesture between two frames.
+    Key(kShift, 1);
+    turn(5);
+    Key(kShift, 2);
+    m_app.Update(0.016f);
+    EXPECT_FALSE(controller->IsCutPlaneMode());
+    EXPECT_NEAR(placed().w, 0.3f * radius, 1e-4f) << "the frame did not place the plane the wheel moved";
+    // A frame without a gesture leaves the plane alone.
+    m_app.Update(0.016f);
+    EXPECT_NEAR(placed().w, 0.3f * radius, 1e-4f);
 }
 
 // A project whose placement box has no extent takes the cut plane's radius from its
