@@ -69,7 +69,19 @@ void CardManager::RestoreState(CardRecord card, bool isSharedRestore, bool isPla
 
 void CardManager::RunNamedRestore(const CardRecord& card, const std::string& attachedProject)
 {
+    const bool same = card.m_projectName == m_restoreHost->GetSharedOpenedProject() &&
+                      (attachedProject.empty() ? kNoAttachedProject : attachedProject) ==
+                          m_restoreHost->GetSharedAttachedProject();
     AnnounceProjects(card.m_projectName, attachedProject);
+    // In a session the room's confirmation opens the projects, here as on every peer,
+    // and this engine then shares what they hold. Opened at once, they would meet the
+    // room's state from before the announcement, which closes them and takes their
+    // shared lists with them.
+    if (!same && m_restoreHost->GetClientState() == kConnected && m_library->HasEntry(card.m_projectName))
+    {
+        SetSharedCard(true, card);
+        return;
+    }
     m_menus->ClearStates();
     m_menus->PushEmptyState();
     if (!m_library->HasEntry(card.m_projectName))

@@ -1,9 +1,13 @@
 #include "EngineProcess.h"
 
+#include "configsettings/ConfigManager.h"
+#include "foundation/countingpointmanager/CountingPointManager.h"
+#include "foundation/measuringtoolmanager/MeasuringToolManager.h"
 #include "ipc/NNGCommandId.h"
 #include "ipc/NNGDialer.h"
 #include "multiplayer/LoopbackRoom.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "projectfileio/ProjectOpening.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -102,6 +107,18 @@ public:
                         sizeof(head) * static_cast<size_t>(slot),
                     sizeof(head));
         return {head[12], head[13], head[14]};
+    }
+
+    // The number of records the room's list in the slot announces; -1 while it has none.
+    int32_t ListCount(int slot)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::string bytes = m_state.m_dynamicState.GetSlotBytes(slot);
+        if (bytes.size() < sizeof(int32_t))
+            return -1;
+        int32_t count = 0;
+        std::memcpy(&count, bytes.data(), sizeof(count));
+        return count;
     }
 
 private:
@@ -236,7 +253,9 @@ protected:
     }
 
     // A user whose engine shows the project in its window.
-    User& Start(const std::string& name)
+    User& Start(const std::string& name) { return Start(name, m_project); }
+
+    User& Start(const std::string& name, const boost::filesystem::path& project)
     {
         m_users.push_back(std::make_unique<User>());
         User& user = *m_users.back();
@@ -248,7 +267,7 @@ protected:
         user.engine->SetSetting("int", "localTCPFirst", "0");
         user.engine->SetSetting("int", "localTCPLast", "0");
         user.engine->SetSetting("string", "serverAppAddress", m_service.Url(""));
-        EXPECT_TRUE(user.engine->StartView(user.screen.Name(), m_project));
+        EXPECT_TRUE(user.engine->StartView(user.screen.Name(), project));
         EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
         return user;
     }
@@ -346,6 +365,36 @@ protected:
     std::unique_ptr<Watcher> m_watcher;
     int m_files = 0;
 };
+
+// The room's slots of the counting points and of the length measurements.
+constexpr int kCountingPointSlot = 7;
+constexpr int kLengthMeasurementSlot = 15;
+
+// A copy of the small project whose database holds three counting points of two
+// classes and one length measurement across the volume, written by the stores the
+// project keeps them with.
+boost::filesystem::path WriteAnnotatedProject(const boost::filesystem::path& folder, const std::string& name)
+{
+    const boost::filesystem::path path = ZvTest::WriteTinyProject(folder, name);
+    ConfigManager::SetBoolVariable("demoMode", false);
+    ProjectIO::Project project = ProjectIO::OpenProject(path);
+    EXPECT_FALSE(project.IsEmpty());
+    if (project.IsEmpty())
+        return path;
+    {
+        ProjectIO::DBAccessor db = project.GetDBAccessor();
+        CountingPointManager points;
+        points.InjectDB(db);
+        points.InsertPoint({4, 4, 8}, 0);
+        points.InsertPoint({8, 12, 8}, 0);
+        points.InsertPoint({12, 4, 8}, 3);
+        MeasuringToolManager measuring;
+        measuring.InjectDB(db);
+        measuring.AddMeasurement({{0, 8, 16}, {16, 8, 16}}, {0, 16});
+    }
+    project.Close();
+    return path;
+}
 
 // Whether the render that the settings have active has the option switched on.
 bool RendersWith(const Json::Value& settings, const std::string& option)
@@ -531,6 +580,45 @@ TEST_F(SharedRoom, ACutPlaneAndARenderModeThatOneChoosesReachTheOther)
     const Json::Value own = RenderSettings(a);
     EXPECT_TRUE(RendersWith(own, "MAXPROJECTION")) << "A's render went back to " << own.toStyledString();
     EXPECT_TRUE(RendersWith(RenderSettings(b), "CUT_PLANE")) << "B's cut plane went away";
+    EXPECT_TRUE(b.engine->IsRunning());
+    EXPECT_TRUE(a.engine->IsRunning());
+}
+
+// A's copy of the project holds counting points and a length measurement, B's copy
+// none. Both join the room and A's host opens the project for it: the room gets A's
+// lists from A's engine, B's window shows the project, and the lists stay A's once
+// both engines have settled, B's empty ones not taking their place. (The windows'
+// view of the small project shows no mark of the lists, so what is read is the room's
+// copy as a peer receives it.)
+TEST_F(SharedRoom, TheAnnotationsOfTheProjectOneOpensReachTheOther)
+{
+    const boost::filesystem::path annotated = WriteAnnotatedProject(m_dir.Path() / "a-library", "tiny");
+    const boost::filesystem::path plain = ZvTest::WriteTinyProject(m_dir.Path() / "b-library", "tiny");
+    User& a = Start("a", annotated);
+    User& b = Start("b", plain);
+    ASSERT_FALSE(HasFailure());
+    JoinByLink(a);
+    JoinByLink(b);
+    Watcher& watcher = Watch();
+    ASSERT_TRUE(RoomHolds(2)) << "the engines did not both join the room";
+    ASSERT_TRUE(Within(60s, [&] { return !ShowsAProject(b.Settled()); }))
+        << "B's window still shows its project in a room that holds none";
+    EXPECT_TRUE(Within(30s, [&] {
+        return watcher.ListCount(kCountingPointSlot) == 0 && watcher.ListCount(kLengthMeasurementSlot) == 0;
+    })) << "the room holds lists before the project opens";
+
+    EXPECT_NE(SendCommand(a, NNGCommandId::OpenProjects, "tiny").find("Opened project tiny."), std::string::npos);
+    EXPECT_TRUE(Within(60s, [&] { return watcher.ListCount(kCountingPointSlot) == 3; }))
+        << "the room holds " << watcher.ListCount(kCountingPointSlot) << " counting points";
+    EXPECT_TRUE(Within(60s, [&] { return watcher.ListCount(kLengthMeasurementSlot) == 1; }))
+        << "the room holds " << watcher.ListCount(kLengthMeasurementSlot) << " length measurements";
+    ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); }))
+        << "B's window does not show the project A opened";
+    ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(a.Settled()); })) << "A's window shows no project";
+    // Every state the room sent before the lists has reached both engines by now.
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(watcher.ListCount(kCountingPointSlot), 3) << "the counting points went from the room";
+    EXPECT_EQ(watcher.ListCount(kLengthMeasurementSlot), 1) << "the length measurement went from the room";
     EXPECT_TRUE(b.engine->IsRunning());
     EXPECT_TRUE(a.engine->IsRunning());
 }
