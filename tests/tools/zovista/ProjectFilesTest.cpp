@@ -539,7 +539,7 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
          "zovista convert: skipping a.tif: its header cannot be read as TIFF\n"
          "zovista convert: skipping b.tif: its header cannot be read as TIFF\n"
          "zovista convert: skipping c.png: its header cannot be read as PNG\n"
-         "zovista convert: skipping d.txt: not a file of a kind zovista convert reads\n\n"
+         "zovista convert: skipping d.txt: not a file of a kind zovista convert reads\n"
          "zovista convert: no DICOM, TIFF, PNG or JPEG files in " + (m_dir / "junk").string() + "\n",
          "log.txt"},
     };
