@@ -131,7 +131,10 @@ function(zv_add_test_module folder)
   if(ARG_SERIAL)
     list(APPEND discover --serial)
   endif()
-  # The tests are listed when ctest starts, from the program as it was last built.
+  # The tests are listed as soon as the program is linked, beside the other build
+  # steps; ctest lists them again when it starts only where that list is missing or
+  # older than the program (a build stopped in between).
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${discover} VERBATIM)
   list(JOIN discover " " command)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(NOT EXISTS \"$<TARGET_FILE:${target}>\")

@@ -35,8 +35,13 @@ ENDED = re.compile(r"\[ +(OK|FAILED|SKIPPED) +\] ([^\s,]+)")
 
 
 def list_tests(binary):
+    # Listing runs no test: the leak check at exit would only repeat the one each
+    # batch makes, and the build that lists the tests has none of the test
+    # environment's suppressions.
+    environment = dict(os.environ)
+    environment["ASAN_OPTIONS"] = ":".join(filter(None, [environment.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     output = subprocess.run([binary, "--gtest_list_tests"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            text=True, errors="replace", timeout=120)
+                            text=True, errors="replace", timeout=120, env=environment)
     if output.returncode != 0:
         sys.exit(f"{binary} --gtest_list_tests failed ({output.returncode}):\n{output.stdout}")
     suites = []
