@@ -203,10 +203,21 @@ def batch_figures(log):
     return batches, cases
 
 
-def report_labels(build_dir, top):
+def first_suite_log(scratch):
+    """Where the first run's LastTest.log is kept: ctest rewrites that file whenever
+    it starts, even to list the tests, so the report reads a copy."""
+    return os.path.join(scratch, "LastTest-first.log")
+
+
+def keep_suite_log(tree, scratch):
+    log = os.path.join(tree, "build/sanitize/Testing/Temporary/LastTest.log")
+    if os.path.exists(log):
+        shutil.copyfile(log, first_suite_log(scratch))
+
+
+def report_labels(build_dir, top, log):
     """Per label: the tests' summed wall and processor time and their largest
     resident size; then the slowest tests."""
-    log = os.path.join(build_dir, "Testing/Temporary/LastTest.log")
     if not os.path.exists(log):
         return
     batches, cases = batch_figures(log)
@@ -338,7 +349,7 @@ def report(log_path, ctest_costs, top):
         print(f"\n== {name}: wall {minutes(run['wall']):6.2f} min   cpu {minutes(run['user'] + run['sys']):6.2f} min")
         report_waiting(run, locks)
 
-    report_labels(build_dir, top)
+    report_labels(build_dir, top, first_suite_log(os.path.dirname(log_path)))
     if os.path.exists(ctest_costs):
         costs = []
         for line in open(ctest_costs):
@@ -446,6 +457,7 @@ def main():
         finish(args, scratch, log_path)
         return status
     mark_last_suite_run(log_path, args.cores)
+    keep_suite_log(tree, scratch)
     if status == 0 and not args.ctest_args:
         # The rest of .ci/run.
         print("timing scripts/check-includes", flush=True)
