@@ -68,20 +68,22 @@ function(zv_add_engine_library)
 endfunction()
 
 # zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource]
-#                    [ALONE names...] [SERIAL])
+#                    [ALONE names...] [SERIAL] [SUITES_APART])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
-# test helpers. The tests of a suite run together in one process, a batch of at most
-# ZV_TEST_BATCH_SIZE (ZV_GL_TEST_BATCH_SIZE for OpenGL tests; one CTest test per
-# batch, named after its suite, see
+# test helpers. The program's tests run in batches that share a process, at most
+# ZV_TEST_BATCH_SIZE tests each (ZV_GL_TEST_BATCH_SIZE for OpenGL tests), in the
+# order the program lists them: a suite's tests stay together and small suites
+# share a batch (one CTest test per batch, named after its suites, see
 # tests/support/test_batches.py); a suite or test named under ALONE runs in a
-# process of its own. SERIAL tests run while no other test runs: each starts several
-# engine processes that draw continuously, and beside other tests on a small machine
-# their frames come too far apart for what they wait for.
-set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests of one suite that share a process")
+# process of its own; with SUITES_APART a batch holds one suite's tests only.
+# SERIAL tests run while no other test runs: each starts several engine processes
+# that draw continuously, and beside other tests on a small machine their frames
+# come too far apart for what they wait for.
+set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests that share a process")
 # An OpenGL test builds an engine of its own: fewer of them share a process.
-set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests of one suite that share a process")
+set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests that share a process")
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "SERIAL" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;SUITES_APART" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -131,9 +133,12 @@ function(zv_add_test_module folder)
   if(ARG_SERIAL)
     list(APPEND discover --serial)
   endif()
+  if(ARG_SUITES_APART)
+    list(APPEND discover --suites-apart)
+  endif()
   # The tests are listed as soon as the program is linked, beside the other build
   # steps; ctest lists them again when it starts only where that list is missing or
-  # older than the program (a build stopped in between).
+  # older than the program (a build stopped in between) or than the batch script.
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${discover} VERBATIM)
   list(JOIN discover " " command)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -142,7 +147,8 @@ function(zv_add_test_module folder)
   return()
 endif()
 if(NOT EXISTS \"${ctest_file}\" OR NOT \"${ctest_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\"
-   OR NOT \"${ctest_file}\" IS_NEWER_THAN \"${include_file}\")
+   OR NOT \"${ctest_file}\" IS_NEWER_THAN \"${include_file}\"
+   OR NOT \"${ctest_file}\" IS_NEWER_THAN \"${CMAKE_SOURCE_DIR}/tests/support/test_batches.py\")
   execute_process(COMMAND ${command} RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
     add_test(${target}_NOT_LISTED ${CMAKE_COMMAND} -E false)

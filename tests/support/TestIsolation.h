@@ -5,7 +5,7 @@
 
 namespace ZvTest
 {
-// The suite runs several tests of a suite in one process (tests/support/test_batches.py).
+// The suite runs several tests in one process (tests/support/test_batches.py).
 // This listener hands each test the process state that a process of its own gave it:
 // - the environment and the working folder are read before each test and put back
 //   after it; a test fails when they cannot be put back;

@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""Runs the tests of one GoogleTest program in batches: the tests of a suite share a
-process (up to a batch size), so that the program's start-up, its libraries and
-its leak check at exit are paid once per batch instead of once per test.
+"""Runs the tests of one GoogleTest program in batches: up to a batch size of its
+tests share a process, in the order the program lists them (a suite's tests stay
+together, and small suites share a batch), so that the program's start-up, its
+libraries and its leak check at exit are paid once per batch instead of once per
+test.
 
   test_batches.py discover --binary B --out F.cmake [--batch-size N] [--alone NAME ...]
-                           [--labels a,b] [--cost N] [--lock R] [--serial] [--workdir D]
+                           [--labels a,b] [--cost N] [--lock R] [--serial] [--suites-apart] [--workdir D]
                            [--environment V=X]
       Lists the program's tests and writes the CTest file that adds one test per
-      batch (named after its suite, "Suite" or "Suite#2" ...). A name given with
+      batch (named after its suites, "Suite", "Suite#2", "SuiteA+SuiteB" ...). A name given with
       --alone (a suite "Suite" or a test "Suite.Case") runs in a process of its own;
-      with --serial no other test runs beside the program's tests.
+      with --serial no other test runs beside the program's tests; with
+      --suites-apart a batch holds the tests of one suite only.
   test_batches.py run --binary B --tests Suite.A:Suite.B ...
       Runs the batch. A failed test ends its process (the test programs' main sees
       ZV_TEST_BATCH=1), and the tests after it run in a fresh process, so that what a
@@ -61,6 +64,39 @@ def cmake_quote(text):
     return "[==[" + text + "]==]"
 
 
+def suite_of(test):
+    return test.split(".")[0]
+
+
+def batches_of(suites, alone, size, suites_apart=False):
+    """The program's tests in the order it lists them, cut into batches of `size`:
+    small suites share a batch, so that a program of many short suites starts a few
+    processes rather than one per suite (with suites_apart each suite's batches hold
+    its tests only). A name given as alone (a suite or a test) has a process to
+    itself."""
+    runs = [[]]
+    single = []
+    for suite, tests in suites:
+        if suites_apart and runs[-1]:
+            runs.append([])
+        for test in tests:
+            (single if suite in alone or test in alone else runs[-1]).append(test)
+    batches = [run[i:i + size] for run in runs for i in range(0, len(run), size)]
+    return batches + [[t] for t in single]
+
+
+def batch_name(batch, alone):
+    """A batch is named after its suites ("Suite", "SuiteA+SuiteB"), a test that runs
+    alone after itself."""
+    if len(batch) == 1 and (batch[0] in alone or suite_of(batch[0]) in alone):
+        return batch[0]
+    suites = []
+    for test in batch:
+        if suite_of(test) not in suites:
+            suites.append(suite_of(test))
+    return "+".join(suites)
+
+
 def discover(args):
     properties = ["LABELS", args.labels.replace(",", ";"), "COST", str(args.cost), "WORKING_DIRECTORY", args.workdir,
                   "SKIP_REGULAR_EXPRESSION", r"\[ BATCHSKIP \]"]
@@ -72,27 +108,19 @@ def discover(args):
         properties += ["RUN_SERIAL", "TRUE"]
     alone = set(args.alone or [])
     lines = []
-    for suite, tests in list_tests(args.binary):
-        batches = []
-        if suite in alone:
-            batches = [[t] for t in tests]
-        else:
-            together = [t for t in tests if t not in alone]
-            size = max(1, args.batch_size)
-            batches = [together[i:i + size] for i in range(0, len(together), size)]
-            batches += [[t] for t in tests if t in alone]
-        for index, batch in enumerate(batches):
-            if len(batch) == 1 and (suite in alone or batch[0] in alone):
-                name = batch[0]
-            else:
-                name = suite if index == 0 else f"{suite}#{index + 1}"
-            command = [sys.executable, os.path.abspath(__file__), "run", "--binary", args.binary,
-                       "--tests", ":".join(batch), "--test-timeout", str(args.test_timeout)]
-            lines.append("add_test(" + " ".join(cmake_quote(p) for p in [name] + command) + ")")
-            # Each test of the batch has the time-out that a test of its own has.
-            timeout = ["TIMEOUT", str(args.test_timeout * len(batch) + 60)]
-            lines.append("set_tests_properties(" + cmake_quote(name) + " PROPERTIES " +
-                         " ".join(cmake_quote(p) for p in properties + timeout) + ")")
+    used = {}
+    for batch in batches_of(list_tests(args.binary), alone, max(1, args.batch_size), args.suites_apart):
+        name = batch_name(batch, alone)
+        used[name] = used.get(name, 0) + 1
+        if used[name] > 1:
+            name = f"{name}#{used[name]}"
+        command = [sys.executable, os.path.abspath(__file__), "run", "--binary", args.binary,
+                   "--tests", ":".join(batch), "--test-timeout", str(args.test_timeout)]
+        lines.append("add_test(" + " ".join(cmake_quote(p) for p in [name] + command) + ")")
+        # Each test of the batch has the time-out that a test of its own has.
+        timeout = ["TIMEOUT", str(args.test_timeout * len(batch) + 60)]
+        lines.append("set_tests_properties(" + cmake_quote(name) + " PROPERTIES " +
+                     " ".join(cmake_quote(p) for p in properties + timeout) + ")")
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     temporary = args.out + ".tmp"
     with open(temporary, "w") as f:
@@ -194,6 +222,7 @@ def main():
     d.add_argument("--out", required=True)
     d.add_argument("--batch-size", type=int, default=20)
     d.add_argument("--alone", nargs="*")
+    d.add_argument("--suites-apart", action="store_true")
     d.add_argument("--labels", default="unit")
     d.add_argument("--cost", type=int, default=0)
     d.add_argument("--workdir", default=os.getcwd())
