@@ -1,6 +1,7 @@
 #include "tqframework/tqfilesystem/DiskFile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace TQ
 {
@@ -42,6 +43,7 @@ bool DiskFile::Open(const boost::filesystem::path& path, MODE mode)
         m_file = nullptr;
     }
     m_file = std::fopen(path.string().c_str(), modeText);
+    m_readOnly = mode == FILE_READ;
     m_writeError = 0;
     return m_file != nullptr;
 }
@@ -65,6 +67,12 @@ size_t DiskFile::GetSize() const
 {
     if (!m_file)
         return 0;
+    // A stream only read from holds no bytes of its own that the file lacks: ask the
+    // system. Seeking to the end and back would throw away the read buffer, and the
+    // readers of records ask for the size before every string they read.
+    struct stat status = {};
+    if (m_readOnly && fstat(fileno(m_file), &status) == 0 && S_ISREG(status.st_mode))
+        return static_cast<size_t>(status.st_size);
     const long saved = std::ftell(m_file);
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);

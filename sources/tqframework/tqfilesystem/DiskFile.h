@@ -38,6 +38,8 @@ private:
     bool Wrote(size_t written, size_t n);
 
     std::FILE* m_file = nullptr;
+    // Opened for reading only (an adopted stream may be written: not known).
+    bool m_readOnly = false;
     int m_writeError = 0;
 };
 } // namespace TQ

@@ -169,6 +169,40 @@ TEST(FileSystem, AFileThatCannotBeOpenedFailsEveryAccess)
     EXPECT_THROW(TQSerialisation::WriteInt(taken, 1), std::runtime_error);
 }
 
+// Readers of records ask for the size before every string: the size must follow the
+// file, count what a writer still buffers, and leave the reading position alone.
+TEST(DiskFile, TheSizeFollowsTheFileInEveryModeAndKeepsThePosition)
+{
+    TempDir dir;
+    const fs::path path = dir.Path() / "grows.bin";
+    WriteText(path, "0123456789");
+
+    DiskFile reader(path, IFile::FILE_READ);
+    char bytes[4] = {};
+    ASSERT_TRUE(reader.Read(bytes, 3));
+    EXPECT_EQ(reader.GetSize(), 10u);
+    ASSERT_TRUE(reader.Read(bytes, 3));
+    EXPECT_EQ(std::string(bytes, 3), "345");
+
+    {
+        DiskFile appender(path, IFile::FILE_APPEND);
+        ASSERT_TRUE(appender.Write("abcde", 5));
+        // Not yet flushed: the writer's own size counts its buffer.
+        EXPECT_EQ(appender.GetSize(), 15u);
+    }
+    // Another writer grew the file under the reader.
+    EXPECT_EQ(reader.GetSize(), 15u);
+    EXPECT_EQ(reader.Tell(), 6u);
+    ASSERT_TRUE(reader.Read(bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "6789");
+
+    DiskFile updater(path, IFile::FILE_READ_UPDATE);
+    updater.Seek(15);
+    ASSERT_TRUE(updater.Write("xy", 2));
+    EXPECT_EQ(updater.GetSize(), 17u);
+    EXPECT_EQ(updater.Tell(), 17u);
+}
+
 TEST(FileSystem, ResourcesComeFromArchivesFirstThenSearchFolders)
 {
     TempDir temp;
