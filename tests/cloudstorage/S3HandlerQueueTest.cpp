@@ -123,8 +123,10 @@ TEST_F(S3HandlerTest, CancelStopsRunningTransfersAndRemovesQueuedOnes)
     EXPECT_EQ(other.cancelled.load(), 0);
 
     EXPECT_TRUE(handler.CancelTransfer(big, "u-7/big.bin"));
-    ASSERT_TRUE(PumpUntil([&] { return upload.cancelled.load() == 1; }));
+    // Released at once: the queued download may start as soon as the upload has
+    // ended, and a read that arrives while transfers are held never completes.
     m_store.Release();
+    ASSERT_TRUE(PumpUntil([&] { return upload.cancelled.load() == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return m_store.OpenUploads() == 0; }));
     EXPECT_EQ(m_store.HeldParts(), 0u);
     EXPECT_FALSE(m_store.GetObject(kBucket, "u-7/big.bin").has_value());
