@@ -68,7 +68,7 @@ function(zv_add_engine_library)
 endfunction()
 
 # zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource]
-#                    [ALONE names...] [SERIAL] [SUITES_APART])
+#                    [ALONE names...] [PROCESSORS n] [SUITES_APART])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
 # test helpers. The program's tests run in batches that share a process, at most
 # ZV_TEST_BATCH_SIZE tests each (ZV_GL_TEST_BATCH_SIZE for OpenGL tests), in the
@@ -76,14 +76,14 @@ endfunction()
 # share a batch (one CTest test per batch, named after its suites, see
 # tests/support/test_batches.py); a suite or test named under ALONE runs in a
 # process of its own; with SUITES_APART a batch holds one suite's tests only.
-# SERIAL tests run while no other test runs: each starts several engine processes
-# that draw continuously, and beside other tests on a small machine their frames
-# come too far apart for what they wait for.
+# A test of PROCESSORS n holds n of ctest's slots (all of them on a machine of fewer
+# cores): each starts several engine processes that draw continuously, and with
+# fewer cores than processes their frames come too far apart for what they wait for.
 set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests that share a process")
 # An OpenGL test builds an engine of its own: fewer of them share a process.
 set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests that share a process")
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "SERIAL;SUITES_APART" "NAME;LOCK" "DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "SUITES_APART" "NAME;LOCK;PROCESSORS" "DEPS;LABELS;ALONE" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -115,6 +115,12 @@ function(zv_add_test_module folder)
     set(cost 30)
     set(batch 1)
   endif()
+  # Tests that hold several slots come first, one taking over the slots of the one
+  # before: among tests of one slot they would start only when that many slots
+  # happened to be free together, at the very end.
+  if(ARG_PROCESSORS)
+    set(cost 60)
+  endif()
   # The program's name is a label too: `ctest -L test_core_gl` runs its tests.
   list(JOIN ARG_LABELS "," labels)
   string(APPEND labels ",${target}")
@@ -130,8 +136,8 @@ function(zv_add_test_module folder)
   if(ARG_ALONE)
     list(APPEND discover --alone ${ARG_ALONE})
   endif()
-  if(ARG_SERIAL)
-    list(APPEND discover --serial)
+  if(ARG_PROCESSORS)
+    list(APPEND discover --processors ${ARG_PROCESSORS})
   endif()
   if(ARG_SUITES_APART)
     list(APPEND discover --suites-apart)

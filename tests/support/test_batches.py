@@ -6,12 +6,13 @@ libraries and its leak check at exit are paid once per batch instead of once per
 test.
 
   test_batches.py discover --binary B --out F.cmake [--batch-size N] [--alone NAME ...]
-                           [--labels a,b] [--cost N] [--lock R] [--serial] [--suites-apart] [--workdir D]
+                           [--labels a,b] [--cost N] [--lock R] [--processors N] [--suites-apart] [--workdir D]
                            [--environment V=X]
       Lists the program's tests and writes the CTest file that adds one test per
       batch (named after its suites, "Suite", "Suite#2", "SuiteA+SuiteB" ...). A name given with
       --alone (a suite "Suite" or a test "Suite.Case") runs in a process of its own;
-      with --serial no other test runs beside the program's tests; with
+      with --processors each batch holds N of ctest's slots (ctest gives a batch
+      that asks for more than it runs at once all of them); with
       --suites-apart a batch holds the tests of one suite only.
   test_batches.py run --binary B --tests Suite.A:Suite.B ...
       Runs the batch. A failed test ends its process (the test programs' main sees
@@ -104,8 +105,8 @@ def discover(args):
         properties += ["ENVIRONMENT", ";".join(args.environment)]
     if args.lock:
         properties += ["RESOURCE_LOCK", args.lock]
-    if args.serial:
-        properties += ["RUN_SERIAL", "TRUE"]
+    if args.processors:
+        properties += ["PROCESSORS", str(args.processors)]
     alone = set(args.alone or [])
     lines = []
     used = {}
@@ -228,7 +229,7 @@ def main():
     d.add_argument("--workdir", default=os.getcwd())
     d.add_argument("--environment", action="append")
     d.add_argument("--lock")
-    d.add_argument("--serial", action="store_true")
+    d.add_argument("--processors", type=int)
     d.add_argument("--test-timeout", type=int, default=900)
     r = sub.add_parser("run")
     r.add_argument("--binary", required=True)
