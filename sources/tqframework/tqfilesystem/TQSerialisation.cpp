@@ -107,6 +107,9 @@ Operations OperationsOf(Primitive fields)
     return {"ReadUInt64", LineReadUInt64, "WriteUInt64", LineWriteUInt64};
 }
 
+// Bytes of a string read without first asking how much the file holds.
+constexpr int32_t kShortString = 4096;
+
 size_t Remaining(const TQ::FileHandle& file)
 {
     return file.GetFile() ? file.GetRemaining() : 0;
@@ -154,11 +157,14 @@ void ReadString(const TQ::FileHandle& file, std::string& value)
     int32_t length = 0;
     Get(file, length, "ReadInt", LineReadStringLength);
     // A corrupt length fails as the byte read would, without sizing the string first.
-    if (length < 0 || static_cast<size_t>(length) > Remaining(file))
+    // Short strings, most of them, skip asking the file how much is left (system
+    // calls, for a disk file): at their size the failed read is the check.
+    if (length < 0 || (length > kShortString && static_cast<size_t>(length) > Remaining(file)))
         Fail("Read", LineReadStringBytes);
-    value.resize(static_cast<size_t>(length));
-    if (!file.GetFile()->Read(value.data(), value.size()))
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (!file.GetFile()->Read(bytes.data(), bytes.size()))
         Fail("Read", LineReadStringBytes);
+    value = std::move(bytes);
 }
 
 void ReadEncoded(const TQ::FileHandle& file, std::span<uint8_t> bytes, Primitive fields)
