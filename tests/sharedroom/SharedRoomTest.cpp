@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/countingpointmanager/CountingPointManager.h"
 #include "foundation/measuringtoolmanager/MeasuringToolManager.h"
+#include "ipc/ChannelSettings.h"
 #include "ipc/NNGCommandId.h"
 #include "ipc/NNGDialer.h"
 #include "multiplayer/LoopbackRoom.h"
@@ -11,7 +12,6 @@
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
-#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 #include "support/http/LoopbackHttpServer.h"
 #include "zvapplication/ProjectsTestFiles.h"
@@ -249,6 +249,7 @@ protected:
             user->engine.reset();
         }
         m_users.clear();
+        ConfigManager::SetStringVariable(ChannelSettings::kFolderSetting, "");
         m_room.Stop();
     }
 
@@ -286,7 +287,10 @@ protected:
     {
         if (!user.channel)
         {
-            const ZvTest::ScopedEnvironmentVariable folder("ZV_IPC_FOLDER", user.engine->ChannelFolder().string());
+            // The folder comes from the setting, not the environment: the watcher's
+            // thread reads the environment while it runs, and changing it under a
+            // reader is a crash.
+            ConfigManager::SetStringVariable(ChannelSettings::kFolderSetting, user.engine->ChannelFolder().string());
             user.channel = std::make_unique<NNGDialer>();
             EXPECT_TRUE(Within(30s, [&] { return user.channel->Connect(); }));
         }
