@@ -68,7 +68,7 @@ function(zv_add_engine_library)
 endfunction()
 
 # zv_add_test_module(<folder under tests/> [NAME name] [DEPS targets...] [LABELS labels...] [LOCK resource]
-#                    [ALONE names...] [PROCESSORS n] [SUITES_APART])
+#                    [ALONE names...] [PROCESSORS n] [COST n] [SUITES_APART])
 # Makes test_<last folder component> from the folder's *.cpp files and the shared
 # test helpers. The program's tests run in batches that share a process, at most
 # ZV_TEST_BATCH_SIZE tests each (ZV_GL_TEST_BATCH_SIZE for OpenGL tests), in the
@@ -79,11 +79,13 @@ endfunction()
 # A test of PROCESSORS n holds n of ctest's slots (all of them on a machine of fewer
 # cores): each starts several engine processes that draw continuously, and with
 # fewer cores than processes their frames come too far apart for what they wait for.
+# COST n sets the start order that ctest keeps for a program's batches (it learns
+# from earlier runs only the costs that no program set): higher first.
 set(ZV_TEST_BATCH_SIZE 20 CACHE STRING "Tests that share a process")
 # An OpenGL test builds an engine of its own: fewer of them share a process.
 set(ZV_GL_TEST_BATCH_SIZE 8 CACHE STRING "OpenGL tests that share a process")
 function(zv_add_test_module folder)
-  cmake_parse_arguments(ARG "SUITES_APART" "NAME;LOCK;PROCESSORS" "DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "SUITES_APART" "NAME;LOCK;PROCESSORS;COST" "DEPS;LABELS;ALONE" ${ARGN})
   get_filename_component(leaf ${folder} NAME)
   if(ARG_NAME)
     set(leaf ${ARG_NAME})
@@ -120,6 +122,12 @@ function(zv_add_test_module folder)
   # happened to be free together, at the very end.
   if(ARG_PROCESSORS)
     set(cost 60)
+  endif()
+  # Batches that run for minutes start among the first, so that the last minutes of
+  # the suite are left to short tests: started in the order of the list, they would
+  # start last and run on alone.
+  if(ARG_COST)
+    set(cost ${ARG_COST})
   endif()
   # The program's name is a label too: `ctest -L test_core_gl` runs its tests.
   list(JOIN ARG_LABELS "," labels)
