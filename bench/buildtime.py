@@ -12,9 +12,11 @@ untracked (not ignored) files over it, runs scripts/test and scripts/check-inclu
   - per test label (each test program's name is one), the tests' summed time,
     processor time and largest resident size, and the ten slowest tests,
   - how long tests waited while a processor was free: the slot-minutes in which
-    fewer tests ran than the suite may run at once although tests were left to
-    start (resource locks hold them back), and per resource lock the summed
-    time of the tests that hold it, which no schedule can go below.
+    the running tests held fewer slots than the suite may use at once (a test of
+    several processors holds that many) although tests were left to start
+    (resource locks hold them back), how long the tests still running when the
+    last one started ran on, and per resource lock the summed time of the tests
+    that hold it, which no schedule can go below.
 
 With --also-test-on, the test phase is run again on the same build confined to
 other cores (with an empty shader cache, as on a fresh clone), and its wall time
@@ -173,7 +175,8 @@ def test_properties(build_dir, wanted):
     for test in listing.get("tests", []):
         for prop in test.get("properties", []):
             if prop.get("name") == wanted:
-                values[test["name"]] = list(prop.get("value", []))
+                value = prop.get("value", [])
+                values[test["name"]] = list(value) if isinstance(value, list) else [value]
     return values
 
 
@@ -256,26 +259,36 @@ def schedule_of(lines_path):
     return first, spans
 
 
-def report_waiting(record, locks):
+def report_waiting(record, locks, processors):
     """Prints how long tests waited in one stamped run of the suite."""
     jobs = parallel_jobs(record["argv"])
     first, spans = schedule_of(record["lines"])
     if not spans:
         return
-    events = sorted([(start, 1) for start, _ in spans.values()] + [(end, -1) for _, end in spans.values()])
+
+    # A test of PROCESSORS n holds n slots (all of them when there are fewer).
+    def slots(name):
+        return min(jobs, int(float(processors.get(name, [1])[0])))
+
+    events = sorted([(start, slots(name)) for name, (start, _) in spans.items()] +
+                    [(end, -slots(name)) for name, (_, end) in spans.items()])
     unstarted = len(spans)
-    running = 0
+    held = 0
     idle = 0.0
     previous = first
     for moment, change in events:
-        if unstarted > 0 and running < jobs:
-            idle += (jobs - running) * (moment - previous)
+        if unstarted > 0 and held < jobs:
+            idle += (jobs - held) * (moment - previous)
         previous = moment
-        running += change
+        held += change
         if change > 0:
             unstarted -= 1
+    last_start = max(start for start, _ in spans.values())
+    end = max(finish for _, finish in spans.values())
     print(f"  {len(spans)} tests, {jobs} at once; {first:.0f} s before the first test starts (test discovery)")
     print(f"  waiting: {minutes(idle):6.2f} slot-minutes in which a slot was free while tests were left to start")
+    print(f"  the last test started {minutes(last_start - first):.2f} min in; the tests still running then "
+          f"took {minutes(end - last_start):.2f} min more")
     per_lock = collections.defaultdict(float)
     for name, (start, end) in spans.items():
         for lock in locks.get(name, []):
@@ -343,11 +356,12 @@ def report(log_path, ctest_costs, top):
         return
     build_dir = os.path.dirname(os.path.dirname(os.path.dirname(ctest_costs)))
     locks = test_properties(build_dir, "RESOURCE_LOCK")
+    processors = test_properties(build_dir, "PROCESSORS")
     for index, run in enumerate(suite_runs):
         cores = run.get("cores", "")
         name = "the command's test phase" if index == 0 else f"test phase again on cores {cores}"
         print(f"\n== {name}: wall {minutes(run['wall']):6.2f} min   cpu {minutes(run['user'] + run['sys']):6.2f} min")
-        report_waiting(run, locks)
+        report_waiting(run, locks, processors)
 
     report_labels(build_dir, top, first_suite_log(os.path.dirname(log_path)))
     if os.path.exists(ctest_costs):
