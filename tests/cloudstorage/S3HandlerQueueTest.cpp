@@ -71,11 +71,14 @@ TEST_F(S3HandlerTest, FailedTransfersAreRetriedUpToTheLimit)
     m_store.FailNext(2, "InternalError", 500, "PUT");
     handler.AddUploadTask(LocalFile("f", "data"), "u-7/f", &started, &completed);
     handler.Update();
+    // The task leaves the queue just before its callback runs on the transfer's
+    // thread, so "not in progress" is right only once the last PUT has stored it.
     bool alwaysInProgress = true;
     ASSERT_TRUE(PumpUntil([&] {
-        const bool done = completed.performed.load() == 1;
-        alwaysInProgress = alwaysInProgress && (done || handler.GetIsInProgress());
-        return done;
+        const bool inProgress = handler.GetIsInProgress();
+        const bool stored = m_store.GetObject(kBucket, "u-7/f").has_value();
+        alwaysInProgress = alwaysInProgress && (inProgress || stored);
+        return completed.performed.load() == 1;
     }));
     EXPECT_TRUE(alwaysInProgress);
     EXPECT_EQ(started.performed.load(), 1);
