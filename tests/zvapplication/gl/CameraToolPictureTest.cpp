@@ -156,8 +156,9 @@ TEST_F(CameraToolPictureTest, APhotoOfTheOpenedProjectShowsOnTheTVAndIsSavedAsIt
     const std::string expected = UprightRows(reference);
     ASSERT_EQ(decoded.size(), expected.size());
     // The renders jitter their rays from frame to frame: the pictures agree block by
-    // block, not pixel by pixel. A flipped or shifted photo misses by far more.
-    EXPECT_LE(LargestBlockDifference(decoded, expected), 3.0) << "the saved photo is the view";
+    // block, not pixel by pixel (1 to 3.4 levels apart over many runs). A photo flipped
+    // upside down misses by 37, one shifted by 16 pixels by 45.
+    EXPECT_LE(LargestBlockDifference(decoded, expected), 8.0) << "the saved photo is the view";
     const ProjectCards cards = m_app.GetCore()->GetCardManager()->GetProjectCards(m_project->GetProjectName());
     EXPECT_EQ(cards.size(), 1u);
 }
