@@ -52,16 +52,27 @@ struct CountingCallback : IHostCallback
     int calls = 0;
 };
 
+// The card store's saves run on the pool's threads, several at once: the fake
+// records what it is told under a lock, as writing distinct files needs none.
 struct FakePictures : ICardPictureWriter
 {
-    void WritePngFile(const Raster&, const std::string& name) override { written = name; }
+    void WritePngFile(const Raster&, const std::string& name) override
+    {
+        std::lock_guard<std::mutex> lock(recording);
+        written = name;
+    }
     bool WritePngFileNow(const Raster&, const std::string& name) override
     {
+        std::lock_guard<std::mutex> lock(recording);
         if (writable)
             writtenNow = name;
         return writable;
     }
-    void RemovePngFile(const std::string& name) override { removed = name; }
+    void RemovePngFile(const std::string& name) override
+    {
+        std::lock_guard<std::mutex> lock(recording);
+        removed = name;
+    }
     std::string EncodePng(const Raster& picture) override
     {
         return std::to_string(picture.GetSize().x) + "x" + std::to_string(picture.GetSize().y);
@@ -70,6 +81,7 @@ struct FakePictures : ICardPictureWriter
     {
         return Raster::ConstructEmpty(picture.GetDataType(), {width, height, 1});
     }
+    std::mutex recording;
     std::string written;
     std::string writtenNow;
     std::string removed;
