@@ -437,14 +437,15 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         std::string text;              // the first's whole text, or none
         std::vector<const char*> undo; // presses that leave the menu's settings as found
     } cases[] = {
-        {"the step button's glyph", "SettingsButton", {"button_octreeTab"}, "skybox_prev_buttonLabel", nullptr},
-        {"letters of the alphabet bar", "ProjectsButton", {}, "A", "B"},
-        {"tool icons on their tiles", "ToolsButton", {}, "ToolList", nullptr, true},
+        {"the step button's glyph", "SettingsButton", {"button_octreeTab"}, "skybox_prev_buttonLabel", nullptr, false,
+         nullptr, {}, {}},
+        {"letters of the alphabet bar", "ProjectsButton", {}, "A", "B", false, nullptr, {}, {}},
+        {"tool icons on their tiles", "ToolsButton", {}, "ToolList", nullptr, true, nullptr, {}, {}},
         {"a grid tile's whole name", "ProjectsButton", {"ButtonIconCheckBox"}, "ZovistaSample/ButtonLabel", nullptr,
          false, "ZovistaSample", longName, {"ButtonIconCheckBox"}},
         {"the project's name in its slot", "ProjectsButton", {"ButtonSelectMultiple", "ZovistaSample"},
          "FirstProjectLabel", nullptr, false, nullptr, longName, {"ButtonSelectMultiple"}},
-        {"the navigation bar's Export", "Export", {}, nullptr, nullptr},
+        {"the navigation bar's Export", "Export", {}, nullptr, nullptr, false, nullptr, {}, {}},
     };
     for (const auto& c : cases)
     {
