@@ -1,4 +1,4 @@
-# Precompiled headers for the unity builds (the test and release builds).
+# Precompiled headers for the test build (sanitized, in unity batches).
 #
 # Nearly every batch includes the same standard library and glm headers, and their
 # parsing is half of a batch's compile time at -O0. The engine's modules share one
@@ -9,6 +9,9 @@
 #
 # The plain build that scripts/check-includes configures has no batches and no
 # precompiled headers, so that a file that forgets an include still fails there.
+# The optimised build has none either: at -O2, GCC 12 reports its false array-bounds
+# warnings inside the standard library's string code when that code comes from a
+# precompiled header, where it keeps them quiet for the library's own headers.
 
 set(ZV_PRECOMPILED_STANDARD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
@@ -38,7 +41,7 @@ endfunction()
 # The donor of a set is made in the folder of the first target that asks for it and
 # so compiles with that folder's options, as every later target of that kind does.
 function(zv_use_precompiled_headers target kind)
-  if(NOT CMAKE_UNITY_BUILD)
+  if(NOT CMAKE_UNITY_BUILD OR NOT ZV_SANITIZE)
     return()
   endif()
   set(donor zv_precompiled_${kind})
