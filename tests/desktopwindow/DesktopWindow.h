@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Core.h"
+#include "desktopwindow/SessionState.h"
 #include "menustates/MenuStateMachine.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "executiondriver/DriverTestSupport.h"
@@ -11,6 +12,7 @@
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "virtualdisplay/VirtualDisplay.h"
+#include "vrselector/VRSelector.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/zvApplication.h"
 
@@ -76,8 +78,10 @@ struct PixelRect
 // driver, here 1200 x 800 on the test's display, with a small converted project
 // open. Input goes in through the callbacks the driver installed on the window,
 // called as GLFW calls them; frames are the driver's own. One application serves
-// every test of the program, as one serves a user for a whole session; each test
-// starts with the menus closed.
+// every test of the program, as one serves a user for a whole session. Each test
+// is handed it as the session started (SessionState): after each test the menus
+// are closed again and the project's render settings and the settings put back,
+// and a test that leaves anything else changed fails.
 class DesktopWindowTest : public testing::Test
 {
 protected:
@@ -108,6 +112,32 @@ protected:
         Frames(2);
         ASSERT_FALSE(menus->AreMenusOpen());
     }
+
+    void TearDown() override
+    {
+        if (!s_session || !s_session->started)
+            return;
+        RestoreSession();
+        const std::string left = StateLeftBehind();
+        EXPECT_TRUE(left.empty()) << "the test left the shared application changed:\n" << left;
+    }
+
+    // The menus closed on the states the session started with, no message over
+    // them, and the project's render settings and the settings as they were then.
+    void RestoreSession()
+    {
+        MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
+        while (menus->GetDepth() > size_t(s_session->start.menuStates))
+            menus->PopState();
+        GetCore()->GetVirtualDisplay()->SetViewVisible(MenuStateMachine::kPromptView, false);
+        if (menus->AreMenusOpen())
+            Tap(GLFW_KEY_LEFT_CONTROL);
+        s_session->start.RestoreProjectAndSettings(*GetCore());
+        Frames(2);
+    }
+
+    // What differs from the state the session started in, one line for each part.
+    std::string StateLeftBehind() { return s_session->start.Differences(SessionState::Of(*GetCore(), m_window)); }
 
     zvApplication& App() { return *m_driver->GetApp(); }
     Core* GetCore() { return App().GetCore(); }
@@ -241,6 +271,7 @@ private:
         GLFWcursorposfun cursor = nullptr;
         GLFWmousebuttonfun button = nullptr;
         GLFWkeyfun key = nullptr;
+        SessionState start;
         bool started = false;
     };
 
@@ -252,6 +283,9 @@ private:
         ASSERT_EQ(driver.Initialize(false), 0);
         GLFWwindow* window = driver.GetWindow();
         ASSERT_NE(window, nullptr);
+        // In a window, not full screen as the engine starts: the tests that go full
+        // screen come back to this.
+        driver.GetApp()->GetCore()->GetVRSelector()->SetFullscreen(false);
         glfwSetWindowSize(window, kWidth, kHeight);
         driver.BringForeground();
         driver.Update();
@@ -275,6 +309,7 @@ private:
         ASSERT_NE(core->GetCurrentProject(), nullptr);
         for (int i = 0; i < 3; ++i)
             driver.Update();
+        session.start = SessionState::Of(*core, window);
         session.started = true;
     }
 

@@ -63,6 +63,38 @@ protected:
     }
 };
 
+// The shared application is handed to each test as the session started: what the
+// fixture puts back after a test (the project's colours, render and opacity points,
+// a setting) no longer shows, and what it does not put back (the window's
+// size) is named as left behind.
+TEST_F(DesktopWindow, EachTestIsHandedTheApplicationAsTheSessionStarted)
+{
+    ASSERT_EQ(StateLeftBehind(), "");
+    auto* project = BaseProject::ToVoxelProject(GetCore()->GetProject());
+    ASSERT_NE(project, nullptr);
+    RenderSchemes* schemes = project->GetRenderSchemes();
+    const VoxelProject::Colors colour = project->GetColorIdForChannel(0);
+    project->SetColorIdForChannel(0, colour == ChannelColors::Green ? ChannelColors::Red : ChannelColors::Green);
+    ASSERT_GT(schemes->GetRenderCount(), 1);
+    schemes->ActivateRender((schemes->GetCurrentRenderID() + 1) % schemes->GetRenderCount(), true);
+    schemes->ApplyCurrentRender();
+    schemes->GetTransferFunction()->AddAlphaPoint(0.5f, 0.5f);
+    ConfigManager::SetBoolVariable("showBoundingBox", !ConfigManager::GetBoolVariable("showBoundingBox"));
+    Frames(2);
+    const std::string changed = StateLeftBehind();
+    for (const char* part : {"channel colours", "render settings", "transfer function opacities", "settings"})
+        EXPECT_NE(changed.find(part), std::string::npos) << part << " in:\n" << changed;
+
+    RestoreSession();
+    EXPECT_EQ(StateLeftBehind(), "");
+
+    glfwSetWindowSize(m_window, kWidth / 2, kHeight / 2);
+    Frames(1);
+    EXPECT_NE(StateLeftBehind().find("window size"), std::string::npos);
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(2);
+}
+
 // A centred label's text lies inside its button: none of it beside the button's
 // left edge or below its bottom edge, where the label's corner is.
 TEST_F(DesktopWindow, CentredLabelsStandInsideTheirButtons)

@@ -38,17 +38,6 @@ bool IsGreen(const glm::ivec4& c)
 class MenuInteraction : public ZvTest::DesktopWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        // The next test starts from the volume-action menu's parent again, with no
-        // message of this one standing over the menus (the suite shares one window).
-        MenuStateMachine* menus = GetCore()->GetMenuStateMachine();
-        while (!menus->IsProjectViewOnTop() && !menus->HasSingleState())
-            menus->PopState();
-        GetCore()->GetVirtualDisplay()->SetViewVisible(MenuStateMachine::kPromptView, false);
-        Frames(2);
-    }
-
     MenuStateMachine* Menus() { return GetCore()->GetMenuStateMachine(); }
 
     GUIElement* OpenVolumeActionMenu()
@@ -517,6 +506,7 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
             Frames(2);
         }
     }
+    GetCore()->GetVolumeLibrary()->DeleteEntry(longName);
 }
 
 // With the colour map on, the volume-action menu lists the colour tables as tiles,
