@@ -136,16 +136,22 @@ protected:
         GLTest::TearDown();
     }
 
-    // A finished project of constant voxels, closed again.
-    boost::filesystem::path WriteProject(const std::string& name, int channels, glm::vec3 voxelSize = glm::vec3(1.0f))
+    // A finished project of constant voxels, closed again; above height 0 it has that many
+    // levels under its root.
+    boost::filesystem::path WriteProject(const std::string& name, int channels, glm::vec3 voxelSize = glm::vec3(1.0f),
+                                         int height = 0)
     {
         ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), name);
-        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, 0);
+        project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), glm::ivec3(kEdge), 1, height);
         Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), glm::ivec3(kEdge));
         std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
         const uint64_t bytes = block.GetDataSize() * 2 + 1024; // room for the compressed copy
-        MemoryReservation reservation = project.GetReserver().Reserve(bytes);
-        EXPECT_TRUE(project.AddBlock(block, 0, 0, reservation, false));
+        const int nodes = static_cast<int>(ProjectIO::BlockTree::NodesUpToLevel(8, height));
+        for (int path = 0; path < nodes; ++path)
+        {
+            MemoryReservation reservation = project.GetReserver().Reserve(bytes);
+            EXPECT_TRUE(project.AddBlock(block, 0, path, reservation, false));
+        }
         project.FinilizeConversion();
         project.SetVoxelSize(voxelSize);
         project.Close();
@@ -1288,7 +1294,9 @@ TEST_F(VoxelProjectTest, AnAutomaticCountShowsItsProgressOnTheRoomsBar)
     ConfigManager::SetFloatVariable("autoCountKernel", 4.0f);
     ConfigManager::SetIntVariable("autoCountChn", 0);
     RoomHost host;
-    auto project = Open(WriteProject("counted", 1), &host);
+    // Eight tiles: their filters run one per frame, so the count cannot be over within the frame
+    // that starts it, however fast the climbs finish.
+    auto project = Open(WriteProject("counted", 1, glm::vec3(1.0f), 1), &host);
     project->Update(0.016f);
     EXPECT_TRUE(host.room.titles.empty());
     project->TiledConvolution(true);
