@@ -9,6 +9,7 @@
 #include "projects/BaseProject.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/TextLines.h"
 #include "sharedconstants/VirtualDisplayViews.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
@@ -36,15 +37,6 @@ std::string SettingsText()
     auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
     ConfigManager::m_variables.SaveToXml(TQ::FileHandle(buffer, {}));
     return std::string(buffer->GetPointerConst(), buffer->GetSize());
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The lines of `a` that `b` lacks.

@@ -1,6 +1,7 @@
 #include "toolchain/ToolchainClassRegistry.h"
 
 #include "support/LogCapture.h"
+#include "support/TextLines.h"
 #include "toolchain/Tool.h"
 #include "toolchain/ToolComponentCreator.h"
 #include "toolchain/components/ControllerExerciseComponent.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,6 @@ class RegistryTestComponent : public ToolComponent
 public:
     using ToolComponent::ToolComponent;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 } // namespace
 
 TEST(ToolchainClassRegistry, ClassesRegisterByNameInTableOrderWithALogLine)
@@ -56,7 +47,7 @@ TEST(ToolchainClassRegistry, ClassesRegisterByNameInTableOrderWithALogLine)
         }
         else
             EXPECT_EQ(FindToolchainClass(entry.name), nullptr) << entry.name;
-    EXPECT_EQ(Lines(log.Text()), expected);
+    EXPECT_EQ(ZvTest::Lines(log.Text()), expected);
     for (const char* built :
          {"LinePointerComponent", "ControllerExerciseComponent", "CameraToolLogic", "CameraToolMenuHandler"})
         EXPECT_NE(std::find(expected.begin(), expected.end(), std::string("I: Registered toolchain class: ") + built),
