@@ -184,7 +184,8 @@ void SessionState::RestoreProjectAndSettings(Core& core) const
             schemes->ApplyCurrentRender();
         }
         for (size_t channel = 0; channel < channelColours.size(); ++channel)
-            project->SetColorIdForChannel(static_cast<int>(channel), static_cast<VoxelProject::Colors>(channelColours[channel]));
+            project->SetColorIdForChannel(static_cast<int>(channel),
+                                          static_cast<VoxelProject::Colors>(channelColours[channel]));
         schemes->GetTransferFunction()->SetPoints(colourPoints, opacityPoints);
     }
     auto file = std::make_shared<TQ::MemoryFile>(settings.data(), settings.size());

@@ -15,9 +15,9 @@ namespace ZvTest
 // What a test of the application that a whole test program shares may change: the
 // open projects and the library, the project's render settings, channel colours,
 // transfer function and place in the room, every setting, the camera, the window,
-// and what the menus and the display's views show. Taken as the session starts, it is what each test is
-// handed; the project's part and the settings are put back after each test, and
-// anything else a test leaves changed is its failure.
+// and what the menus and the display's views show. Taken as the session starts, it
+// is what each test is handed; the project's part and the settings are put back
+// after each test, and anything else a test leaves changed is its failure.
 struct SessionState
 {
     std::vector<std::string> projects; // the open project, then the attached one
