@@ -1,0 +1,208 @@
+#include "support/FirstRun.h"
+
+#include "support/FileText.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef ZV_PYTHON
+#define ZV_PYTHON "/usr/bin/python3"
+#endif
+#ifndef ZV_PYTHON_MODULE_DIR
+#define ZV_PYTHON_MODULE_DIR ""
+#endif
+#ifndef ZV_PYTHON_PRELOAD
+#define ZV_PYTHON_PRELOAD ""
+#endif
+
+namespace ZvTest
+{
+namespace
+{
+// Variables that a login session has and that only tell the child where to draw,
+// what language to speak or how the test's tools (sanitizers, GL driver) behave.
+const char* const kPassedOn[] = {"DISPLAY",          "LANG",          "LC_ALL",          "TZ",
+                                 "ASAN_OPTIONS",     "UBSAN_OPTIONS", "LSAN_OPTIONS",    "TSAN_OPTIONS",
+                                 "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER"};
+
+void AppendIfSet(std::vector<std::string>& environment, const char* name)
+{
+    if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+}
+} // namespace
+
+FirstRun::FirstRun(const boost::filesystem::path& folder)
+    : m_folder(folder), m_home(folder / "home"), m_work(folder / "work"), m_run(folder / "run")
+{
+    boost::filesystem::create_directories(m_home);
+    boost::filesystem::create_directories(m_work);
+    boost::filesystem::create_directories(m_run);
+    chmod(m_run.c_str(), 0700);
+}
+
+void FirstRun::Set(const std::string& name, const std::string& value)
+{
+    m_extra[name] = value;
+}
+
+std::vector<std::string> FirstRun::Environment(bool python) const
+{
+    std::vector<std::string> environment = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + m_home.string(),
+                                            "XDG_RUNTIME_DIR=" + m_run.string()};
+    for (const char* name : kPassedOn)
+        AppendIfSet(environment, name);
+    // The interpreter and the software GL driver keep allocations at exit that the
+    // leak checker cannot tell from ours; the engine's own leaks are looked for by
+    // the in-process tests. The later of two options wins.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::erase_if(environment, [](const std::string& entry) { return entry.rfind("ASAN_OPTIONS=", 0) == 0; });
+    environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? std::string(sanitizer) + ":" : "") +
+                          "detect_leaks=0");
+    if (python)
+    {
+        environment.push_back(std::string("PYTHONPATH=") + ZV_PYTHON_MODULE_DIR);
+        if (*ZV_PYTHON_PRELOAD)
+            environment.push_back(std::string("LD_PRELOAD=") + ZV_PYTHON_PRELOAD);
+    }
+    for (const auto& [name, value] : m_extra)
+    {
+        const std::string prefix = name + "=";
+        std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+        if (!value.empty())
+            environment.push_back(prefix + value);
+    }
+    return environment;
+}
+
+FirstRun::Child FirstRun::StartWith(const std::string& program, const std::vector<std::string>& arguments,
+                                    bool python) const
+{
+    Child child;
+    const int run = ++m_runs;
+    child.m_out = m_folder / ("out-" + std::to_string(run) + ".txt");
+    child.m_err = m_folder / ("err-" + std::to_string(run) + ".txt");
+
+    std::vector<std::string> environment = Environment(python);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvStrings = {program};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argvStrings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const int out = open(child.m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(child.m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    child.m_pid = fork();
+    if (child.m_pid == 0)
+    {
+        // A group of its own, so that a timeout ends whatever it started as well.
+        setpgid(0, 0);
+        if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+            chdir(m_work.c_str()) != 0)
+            _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (child.m_pid > 0)
+        setpgid(child.m_pid, child.m_pid);
+    close(out);
+    close(err);
+    close(in);
+    return child;
+}
+
+FirstRun::Child FirstRun::Start(const std::string& program, const std::vector<std::string>& arguments) const
+{
+    return StartWith(program, arguments, false);
+}
+
+FirstRun::Result FirstRun::Run(const std::string& program, const std::vector<std::string>& arguments,
+                               std::chrono::seconds timeout) const
+{
+    return Start(program, arguments).Wait(timeout);
+}
+
+FirstRun::Child FirstRun::StartPython(const std::string& script, const std::vector<std::string>& arguments,
+                                      const std::string& name) const
+{
+    const boost::filesystem::path file = m_work / name;
+    WriteFile(file, script);
+    std::vector<std::string> all = {file.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return StartWith(ZV_PYTHON, all, true);
+}
+
+FirstRun::Result FirstRun::RunPython(const std::string& script, const std::vector<std::string>& arguments,
+                                     std::chrono::seconds timeout) const
+{
+    return StartPython(script, arguments).Wait(timeout);
+}
+
+bool FirstRun::Child::Running() const
+{
+    if (m_pid <= 0)
+        return false;
+    siginfo_t info{};
+    // Looks without reaping, so that Wait still sees how it ended.
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+FirstRun::Result FirstRun::Child::Wait(std::chrono::seconds timeout)
+{
+    Result result;
+    if (m_pid <= 0)
+        return result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    pid_t ended = 0;
+    while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0)
+    {
+        result.timedOut = true;
+        kill(-m_pid, SIGKILL);
+        ended = waitpid(m_pid, &status, 0);
+    }
+    else
+    {
+        // What the child left running in its group (a helper it started) ends with it.
+        kill(-m_pid, SIGKILL);
+    }
+    if (ended == m_pid)
+    {
+        if (WIFEXITED(status))
+            result.exitStatus = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
+    m_pid = -1;
+    result.out = ReadFile(m_out);
+    result.err = ReadFile(m_err);
+    return result;
+}
+
+std::string FirstRun::Result::Describe() const
+{
+    std::ostringstream text;
+    text << "exit status " << exitStatus << ", signal " << signal << (timedOut ? ", timed out" : "")
+         << "\n--- standard output ---\n"
+         << out << "\n--- standard error ---\n"
+         << err;
+    return text.str();
+}
+} // namespace ZvTest
