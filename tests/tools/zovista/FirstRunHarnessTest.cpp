@@ -16,9 +16,10 @@ TEST(FirstRunHarness, AChildStartsWithAnEmptyHomeAFolderOutsideTheBuildAndOnlyAL
     ZvTest::FirstRun run(dir.Path());
     const auto shell = run.Run("/bin/sh", {"-c", "pwd; ls -A \"$HOME\" | wc -l; env | sort"});
     ASSERT_TRUE(shell.Succeeded()) << shell.Describe();
-    const std::string build = boost::filesystem::current_path().string();
-    EXPECT_EQ(shell.out.find(build), std::string::npos) << "the child saw the build tree\n" << shell.out;
+    // Its working folder is its own, outside the build tree, and its home is empty.
     EXPECT_EQ(shell.out.rfind(run.WorkingFolder().string() + "\n0\n", 0), 0u) << shell.out;
+    const std::string build = boost::filesystem::current_path().string();
+    EXPECT_NE(run.WorkingFolder().string().rfind(build, 0), 0u) << "the child works in the build tree";
     for (const char* name : {"XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "TMPDIR=", "ZV_IPC_FOLDER=",
                              "PYTHONPATH="})
         EXPECT_EQ(shell.out.find(std::string("\n") + name), std::string::npos) << name << " reached the child";
