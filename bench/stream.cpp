@@ -4,12 +4,15 @@
 // second, how far the view refined (the finest level held and the bricks held per
 // level), and whether the bricks held on the GPU ever exceed the budget.
 //
-//   stream [--project folder-or-file] [--size x y z] [--budget-mib n] [--frames n]
+//   stream [--project folder-or-file] [--size x y z] [--budget-mib n] [--memory-mib n] [--frames n]
 //
 // Without --project a 16-bit sample volume (2 GiB by default) is generated and
 // converted first. The budget is the video memory the driver may use (1024 MiB by
 // default); the driver keeps eight bricks of it free, so a budget of fewer than ten
-// bricks shows only the coarsest level. The time to the first coarse view is also
+// bricks shows only the coarsest level. With --memory-mib the card's memory is taken
+// as the system's, as a software renderer's or an integrated GPU's is: the bricks on
+// it and the project's block cache then share that one budget, and the peak of the
+// two together is printed beside it. The time to the first coarse view is also
 // printed as a figure for bench/guard.py. Run under a display (xvfb-run) for the
 // OpenGL context.
 
@@ -64,11 +67,13 @@ public:
         const int64_t held = static_cast<int64_t>(driver->GetLoadedCount()) * driver->GetBrickBytes();
         return {static_cast<int>(std::max<int64_t>(0, budgetBytes - held) / 1024), 0, 0, 0};
     }
+    bool VideoMemoryIsSystemMemory() const override { return systemMemory; }
     bool IsTabletEnabled() const override { return false; }
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override {}
 
     glm::vec3 head{0.0f};
     int64_t budgetBytes = 0;
+    bool systemMemory = false;
     OctreeDriver* driver = nullptr;
 };
 
@@ -99,6 +104,7 @@ int main(int argc, char** argv)
     glm::ivec3 size(1024, 1024, 1024);
     std::string projectPath;
     int budgetMiB = 1024;
+    int memoryMiB = 0;
     int frames = 600;
     for (int i = 1; i < argc; ++i)
     {
@@ -112,11 +118,13 @@ int main(int argc, char** argv)
             projectPath = argv[++i];
         else if (a == "--budget-mib" && i + 1 < argc)
             budgetMiB = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--memory-mib" && i + 1 < argc)
+            memoryMiB = std::max(1, std::atoi(argv[++i]));
         else if (a == "--frames" && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else
         {
-            std::fprintf(stderr, "usage: stream [--project path] [--size x y z] [--budget-mib n] [--frames n]\n");
+            std::fprintf(stderr, "usage: stream [--project path] [--size x y z] [--budget-mib n] [--memory-mib n] [--frames n]\n");
             return 2;
         }
     }
@@ -194,8 +202,16 @@ int main(int argc, char** argv)
     host.budgetBytes = int64_t(budgetMiB) * 1024 * 1024;
     const float distance = glm::length(extent);
     host.head = glm::vec3(0.0f, -distance, 0.0f);
+    host.systemMemory = memoryMiB > 0;
     if (!driver.Init(project, &placement, nullptr, nullptr, &host, false))
         return 1;
+    const uint64_t memoryBytes = uint64_t(memoryMiB) * 1048576;
+    if (memoryMiB > 0 && !driver.SetMemoryBudget(memoryBytes))
+    {
+        std::fprintf(stderr, "--memory-mib %d is below four of the project's bricks\n", memoryMiB);
+        return 1;
+    }
+    uint64_t peakResident = 0;
 
     // A display of about 1000 pixels over the streaming camera's opening.
     TQ::Camera eye;
@@ -238,6 +254,7 @@ int main(int argc, char** argv)
         driver.Update();
         uploads += driver.GetUploadsThisFrame();
         peakHeld = std::max(peakHeld, driver.GetLoadedCount() * uint64_t(driver.GetBrickBytes()));
+        peakResident = std::max(peakResident, driver.GetResidentBytes());
         std::vector<int> held(peakPerLevel.size(), 0);
         for (int node = 0; node < driver.GetNodeCount(); ++node)
             if (driver.IsNodeLoaded(node))
@@ -272,6 +289,10 @@ int main(int argc, char** argv)
     std::printf("                  frames whose view reaches level 0 / 1 / ...: %s\n", showing.c_str());
     std::printf("GPU bricks held   peak %.1f MB of a %d MB budget%s\n", double(peakHeld) / 1048576.0, budgetMiB,
                 peakHeld <= uint64_t(budgetMiB) * 1048576 ? "" : " (OVER BUDGET)");
+    const bool withinMemory = memoryMiB == 0 || peakResident <= memoryBytes;
+    if (memoryMiB > 0)
+        std::printf("bricks and cache  peak %.1f MB of a %d MB memory budget%s\n", double(peakResident) / 1048576.0,
+                    memoryMiB, withinMemory ? "" : " (OVER BUDGET)");
     std::printf("peak resident     %.0f MB\n", double(PeakResidentBytes()) / 1048576.0);
     // The figure bench/guard.py keeps, named by the volume's size; a view that never
     // completed shows as the time it was given.
@@ -281,5 +302,5 @@ int main(int argc, char** argv)
 
     driver.ClearCache();
     project.Close();
-    return peakHeld <= uint64_t(budgetMiB) * 1048576 ? 0 : 1;
+    return peakHeld <= uint64_t(budgetMiB) * 1048576 && withinMemory ? 0 : 1;
 }

@@ -26,6 +26,24 @@ int64_t RendererVideoMemoryKiB()
     return static_cast<int64_t>(megabytes) * 1024;
 }
 
+// Whether GLX_MESA_query_renderer reports a renderer that shares the system's
+// memory (unified memory) or draws without a GPU (not accelerated).
+bool RendererUsesSystemMemory()
+{
+    if (glXGetCurrentContext() == nullptr)
+        return false;
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr || !epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_query_renderer"))
+        return false;
+    unsigned int unified = 0;
+    unsigned int accelerated = 1;
+    if (!glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_UNIFIED_MEMORY_ARCHITECTURE_MESA, &unified))
+        unified = 0;
+    if (!glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_ACCELERATED_MESA, &accelerated))
+        accelerated = 1;
+    return unified != 0 || accelerated == 0;
+}
+
 int ClampKiB(int64_t kib)
 {
     return static_cast<int>(std::clamp<int64_t>(kib, 0, INT_MAX));
@@ -42,6 +60,7 @@ void VideoMemoryQuery::Detect()
 {
     m_queryEnum = 0;
     m_rendererKiB = 0;
+    m_sharesSystemMemory = RendererUsesSystemMemory();
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
         m_queryEnum = kNvxCurrentAvailable;
     else if (epoxy_has_gl_extension("GL_ATI_meminfo"))

@@ -30,6 +30,11 @@ public:
     void Detect();
 
     Source GetSource() const { return m_source; }
+    // Whether the renderer's video memory is the system's own memory: a software
+    // renderer, or a GPU that the window system reports as sharing memory with the
+    // processor. False where that cannot be told.
+    bool SharesSystemMemory() const { return m_sharesSystemMemory; }
+    void SetSharesSystemMemory(bool shares) { m_sharesSystemMemory = shares; }
     // The enum of the vendor query; the host may replace it, which selects the
     // vendor source.
     int GetQueryEnum() const { return m_queryEnum; }
@@ -52,6 +57,7 @@ private:
     Source m_source = Source::Setting;
     int m_queryEnum = 0;
     int64_t m_rendererKiB = 0;
+    bool m_sharesSystemMemory = false;
     int64_t m_fallbackKiB = 1024 * 1024;
     static std::atomic<int64_t> s_uploadedBytes;
 };

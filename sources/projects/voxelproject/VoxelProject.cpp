@@ -82,6 +82,10 @@ public:
     {
         return Platform::VideoMemoryQuery::Default().QueryFreeKiB();
     }
+    bool VideoMemoryIsSystemMemory() const override
+    {
+        return Platform::VideoMemoryQuery::Default().SharesSystemMemory();
+    }
     bool IsTabletEnabled() const override { return m_project.m_host && m_project.m_host->IsTabletEnabled(); }
     IVolumeAnalysisHost* GetAnalysisHost() override { return m_project.GetAnalysisHost(); }
     IDataSliceRenderer* GetDataSliceRenderer() override { return m_project.m_dataSliceRenderer.get(); }

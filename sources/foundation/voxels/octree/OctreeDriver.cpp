@@ -119,6 +119,7 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     QueryVideoMemory();
     const uint64_t eightyPercent = static_cast<uint64_t>(std::max(0, m_vramFree[0])) * 8192 / 10;
     m_initialBudget = std::max(eightyPercent, 27 * static_cast<uint64_t>(m_brickBytes));
+    m_cardBudget = m_initialBudget;
     if (m_brickBytes < 1)
     {
         m_maxCachedBricks = 0;
@@ -170,6 +171,14 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     m_patchCentre = glm::vec3(0.0f);
     m_reportedNoSliceRender = false;
     CreatePatchTargets();
+
+    m_pictureCut.assign(n, kPictureOutside);
+    m_lastHighResPass = HighResPass{};
+    // The budget is the project's cache size when a project is first bound; a
+    // re-binding of the same project keeps the budget it had.
+    const bool sameProject = m_budgetedProject == m_project.GetImplementation().get() && m_memoryBudget != 0;
+    if (!SetMemoryBudget(sameProject ? m_memoryBudget : m_project.GetCacheSize()))
+        m_bricksInSystemMemory = false;
     return true;
 }
 

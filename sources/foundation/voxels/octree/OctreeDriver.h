@@ -100,6 +100,24 @@ public:
     void UpdateMaxFixedLevelByRoi(const glm::vec3& min, const glm::vec3& max);
     void SetForceHighRes(bool on);
     bool GetForceHighRes() const { return m_forceHighRes; }
+    // What a forced high-resolution pass draws each brick at: the finest level the
+    // settings allow, or the level that the drawn picture's pixels need where the
+    // brick falls (the adaptive view's own footprint rule, at the picture's size).
+    enum class HighResDetail
+    {
+        Finest,
+        Picture,
+    };
+    void SetHighResDetail(HighResDetail detail) { m_highResDetail = detail; }
+    HighResDetail GetHighResDetail() const { return m_highResDetail; }
+    // What the last forced pass drew (bricks per level of the tree) and the most that
+    // its bricks and the project's block cache held together while it ran.
+    struct HighResPass
+    {
+        std::vector<int> drawnPerLevel;
+        uint64_t peakResidentBytes = 0;
+    };
+    const HighResPass& GetLastHighResPass() const { return m_lastHighResPass; }
     // Restricts the next traversal only.
     void SetRoi(const glm::vec3& min, const glm::vec3& max);
     void SetFakeHeadPosition(const glm::vec3& position) { m_fakeHeadPosition = position; }
@@ -110,6 +128,20 @@ public:
     int GetCountOfMissingBlock() const;
     bool CanKeyFramingProceed() const;
     float GetNodeScreenResolution(const OctreeBox& box) const;
+
+    // The memory that this driver's bricks and its project's block cache hold
+    // together. Where the renderer's video memory is the system's own (a software
+    // renderer, an integrated GPU), the bricks on the GPU and the cache share it,
+    // half each; with memory of its own the budget bounds the cache alone. Init sets
+    // the project's cache size as the budget the first time it binds a project.
+    // False, and nothing changed, when the budget holds fewer than the four bricks
+    // (two on each side) that streaming needs.
+    bool SetMemoryBudget(uint64_t bytes);
+    uint64_t GetMemoryBudget() const { return m_memoryBudget; }
+    uint64_t GetMinimumMemoryBudget() const;
+    // Bytes of bricks on the GPU (when they count against system memory) and of
+    // blocks in the project's cache, now.
+    uint64_t GetResidentBytes();
 
     // Brick cache.
     void ClearCache() override;
@@ -333,6 +365,11 @@ private:
     void Stamp(uint64_t node);
     void RefineNode(uint64_t v, const OctreeBox& box, int levelsLeft);
     void SelectFixedLevel(uint64_t v, const OctreeBox& box);
+    // The forced pass's selection at the picture's detail: every node in the picture
+    // either is drawn or hands over to its children.
+    void SelectPictureDetail(uint64_t v, const OctreeBox& box);
+    bool SelectsPictureDetail() const { return m_forceHighRes && m_highResDetail == HighResDetail::Picture; }
+    void NotePeakResident();
     void QueueChildren(uint64_t v, const OctreeBox& box);
     void UploadNodeBlock(const BlockRequest& request);
     bool PassesBudget();
@@ -401,6 +438,26 @@ private:
     int m_fixedLevel = 0;
     int m_maxFixedLevel = 0;
     bool m_forceHighRes = false;
+    HighResDetail m_highResDetail = HighResDetail::Finest;
+    // Per node, how the last picture-detail selection treated it.
+    enum PictureCut : uint8_t
+    {
+        kPictureOutside,
+        kPictureDescend,
+        kPictureDrawn,
+    };
+    std::vector<uint8_t> m_pictureCut;
+    // The drawn picture's own frustum in model space, for the picture-detail selection.
+    Frustum m_pictureFrustum;
+    bool m_pictureFrustumKnown = false;
+    HighResPass m_lastHighResPass;
+    uint64_t m_memoryBudget = 0;
+    // The GPU budget that the card's free memory gives at Init.
+    uint64_t m_cardBudget = 0;
+    // Bricks on the GPU count against system memory.
+    bool m_bricksInSystemMemory = false;
+    // The project whose cache the budget was last applied to.
+    const void* m_budgetedProject = nullptr;
     int m_savedResolutionMode = 0;
     int m_savedFixedLevel = 0;
     glm::vec3 m_roiMin{0.0f};

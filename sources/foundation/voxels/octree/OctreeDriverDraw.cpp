@@ -118,7 +118,14 @@ void OctreeDriver::CollectLevelNodes(int n, const OctreeBox& box, std::set<uint6
 {
     if (n < 0 || n >= m_nodeCount)
         return;
-    if (ProjectIO::BlockTree::LevelOfPath(m_treeK, n) == m_fixedLevel)
+    bool drawnHere = ProjectIO::BlockTree::LevelOfPath(m_treeK, n) == m_fixedLevel;
+    if (SelectsPictureDetail())
+    {
+        if (m_pictureCut[size_t(n)] == kPictureOutside)
+            return;
+        drawnHere = m_pictureCut[size_t(n)] == kPictureDrawn;
+    }
+    if (drawnHere)
     {
         if (!m_stopsDescent[size_t(n)] || m_blockAbsent[size_t(n)])
             return;
@@ -288,6 +295,13 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
 {
     m_drawnNodes.clear();
     ClearDrawnNodes();
+    m_lastHighResPass = HighResPass{};
+    m_lastHighResPass.drawnPerLevel.assign(size_t(m_height) + 1, 0);
+    if (m_transformation != nullptr)
+    {
+        m_pictureFrustum.Set(camera.GetProjection() * camera.GetView() * m_transformation->GetCorrectedTransform());
+        m_pictureFrustumKnown = true;
+    }
     std::set<uint64_t> ids;
     if (m_blockSize != glm::ivec3(0))
     {
@@ -335,7 +349,9 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
                 BindNearestMaskBlock(entry.node);
             DrawNode(camera, entry.node, entry, nullptr);
             m_drawnNodes.insert(entry.node);
+            ++m_lastHighResPass.drawnPerLevel[size_t(ProjectIO::BlockTree::LevelOfPath(m_treeK, entry.node))];
         }
+        NotePeakResident();
         if (m_drawnNodes.size() != before)
         {
             progress = std::chrono::steady_clock::now();

@@ -122,6 +122,8 @@ void OctreeDriver::SetForceHighRes(bool on)
     }
     m_forceHighRes = on;
     m_roiActive = ShowsMaskPreview();
+    // Until a pass gives the picture's frustum, the whole volume is in it.
+    m_pictureFrustumKnown = false;
     if (!on)
     {
         m_resolutionMode = m_savedResolutionMode;
@@ -182,6 +184,10 @@ void OctreeDriver::Update()
         return;
     QueryVideoMemory();
     m_gpuBudget = (m_loadedCount.load() * static_cast<uint64_t>(m_brickBytes) + FreeVideoBytes()) * 80 / 100;
+    // Bricks in system memory take their half of the memory budget, not the whole
+    // memory that such a renderer reports as its own.
+    if (m_bricksInSystemMemory)
+        m_gpuBudget = std::min(m_gpuBudget, m_initialBudget);
     m_state->missingBlocks = 0;
     m_uploadsThisFrame = 0;
     m_dilationStepDue = true;
@@ -241,6 +247,8 @@ void OctreeDriver::Update()
 
     if (m_resolutionMode == 0)
         RefineNode(0, rootBox, depthLimit);
+    else if (SelectsPictureDetail())
+        SelectPictureDetail(0, rootBox);
     else
     {
         SelectFixedLevel(0, rootBox);
@@ -405,6 +413,8 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     slot.grid.SetTag(m_frame);
     Stamp(node);
     slot.grid.Upload(raster);
+    if (m_forceHighRes)
+        NotePeakResident();
     slot.rangeKnown = BrickValueRange(raster, slot.range);
     // The cell ceilings let a maximum projection leave out the samples that cannot
     // raise a ray's maximum.

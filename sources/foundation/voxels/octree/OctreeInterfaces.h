@@ -113,6 +113,9 @@ public:
     virtual glm::vec3 GetHeadPosition() const = 0;
     // Free video memory in KiB as the GL query writes it (four values, the first used).
     virtual std::array<int, 4> QueryFreeVideoMemory() = 0;
+    // Whether that video memory is the system's own memory (a software renderer or an
+    // integrated GPU), so that bricks on the GPU take from the same RAM as the cache.
+    virtual bool VideoMemoryIsSystemMemory() const { return false; }
     // The tablet wants a fresh histogram after uploads.
     virtual bool IsTabletEnabled() const = 0;
     // A debug outline in the geometry renderer of the current (or attached) project.

@@ -49,8 +49,12 @@ bool OctreeView::IsNodeWanted(const OctreeBox& box) const
 {
     if (resolutionMode != 0)
         return !IsBehindCutPlane(box) && (!roiActive || MeetsRoi(box));
-    return frustum.IntersectsBox(box.min, box.max) && ScreenResolution(box) <= blockStop * pixelsPerRadian &&
-           !IsBehindCutPlane(box);
+    return frustum.IntersectsBox(box.min, box.max) && NeedsFinerDetail(box) && !IsBehindCutPlane(box);
+}
+
+bool OctreeView::NeedsFinerDetail(const OctreeBox& box) const
+{
+    return ScreenResolution(box) <= blockStop * pixelsPerRadian;
 }
 
 OctreeViewState::OctreeViewState(size_t nodeCount)

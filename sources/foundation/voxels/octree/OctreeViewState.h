@@ -37,6 +37,9 @@ struct OctreeView
     bool IsBehindCutPlane(const OctreeBox& box) const;
     bool MeetsRoi(const OctreeBox& box) const;
     bool IsNodeWanted(const OctreeBox& box) const;
+    // The box's voxels are coarser than the display's pixels (scaled by the
+    // "blockStop" ratio) seen from the head: its children would show more.
+    bool NeedsFinerDetail(const OctreeBox& box) const;
 };
 
 // The part of the driver that the project's loader threads reach through the

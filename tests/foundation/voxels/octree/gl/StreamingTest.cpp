@@ -61,11 +61,14 @@ public:
         const uint64_t held = driver != nullptr ? driver->GetLoadedCount() * uint64_t(driver->GetBrickBytes()) : 0;
         return {int((cardBytes - std::min(cardBytes, held)) / 1024), 0, 0, 0};
     }
+    bool VideoMemoryIsSystemMemory() const override { return systemMemory; }
     bool IsTabletEnabled() const override { return false; }
     void AddWireBox(bool, const OctreeBox&, const glm::ivec4&) override {}
 
     glm::vec3 head{0.0f};
     uint64_t cardBytes = 0;
+    // A software renderer's or integrated GPU's card: its memory is the system's.
+    bool systemMemory = false;
     const OctreeDriver* driver = nullptr;
 };
 
@@ -277,5 +280,111 @@ TEST_F(StreamingTest, APictureForcedToFullResolutionRightAfterTheSwitchDrawsEver
     EXPECT_FALSE(log.Contains("could not be drawn")) << log.Text();
     EXPECT_GT(int(centre & 0xFF), 20);
     EXPECT_EQ(corner & 0xFFFFFF, 0u);
+}
+// A picture drawn at its own detail: each brick at the level that the picture's
+// pixels need where it falls, by the adaptive view's footprint rule. From four units
+// (the volume's front face 96 voxels away, its back 160), the bricks seen from the
+// camera offer 27 voxels per radian (the root), 50 and 65 (the front and back bricks
+// of the middle level) and 96 or more (the finest level); a brick is refined while it
+// offers no more than 0.6 voxels per pixel of the picture.
+TEST_F(StreamingTest, APictureAtItsOwnDetailTakesEachBrickAtTheLevelItsPixelsNeed)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    ConvertAndOpen(ConstantSamples, m_schemes.get(), &m_renderer);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0) && m_driver->GetCountOfMissingBlock() == 0; }));
+    struct Case
+    {
+        float pixelsPerRadian;
+        std::vector<int> drawnPerLevel;
+    };
+    const std::vector<Case> cases = {
+        {40.0f, {1, 0, 0}},    // 24 voxels per radian are enough: the root alone
+        {100.0f, {0, 4, 32}},  // the near half at the finest level, the far half a level coarser
+        {1000.0f, {0, 0, 64}}, // every brick at the finest level
+    };
+    FBO target;
+    ASSERT_EQ(target.Init(64, 64, true, false, true, false), 0);
+    for (const Case& c : cases)
+    {
+        TQ::Camera camera;
+        AimDownZ(camera);
+        camera.SetPixelsPerRadian(c.pixelsPerRadian);
+        m_driver->SetFakeHeadPosition(camera.GetPosition());
+        m_driver->SetUseFakeHeadPosition(true);
+        m_driver->SetHighResDetail(OctreeDriver::HighResDetail::Picture);
+        m_driver->SetForceHighRes(true);
+        target.Bind();
+        glViewport(0, 0, 64, 64);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_driver->Draw(target.GetDepthTexture()->GetName(), false, &camera);
+        target.BindRead();
+        const uint32_t centre = ReadPixel(32, 32);
+        target.Unbind();
+        const OctreeDriver::HighResPass pass = m_driver->GetLastHighResPass();
+        m_driver->SetForceHighRes(false);
+        EXPECT_EQ(pass.drawnPerLevel, c.drawnPerLevel) << c.pixelsPerRadian << " pixels per radian";
+        EXPECT_GT(int(centre & 0xFF), 20) << c.pixelsPerRadian << " pixels per radian";
+    }
+    // Finest detail stays what a capture asks for.
+    TQ::Camera camera;
+    AimDownZ(camera);
+    camera.SetPixelsPerRadian(40.0f);
+    m_driver->SetHighResDetail(OctreeDriver::HighResDetail::Finest);
+    m_driver->SetForceHighRes(true);
+    target.Bind();
+    glViewport(0, 0, 64, 64);
+    m_driver->Draw(target.GetDepthTexture()->GetName(), false, &camera);
+    target.Unbind();
+    EXPECT_EQ(m_driver->GetLastHighResPass().drawnPerLevel, (std::vector<int>{0, 0, 64}));
+    m_driver->SetForceHighRes(false);
+}
+
+// On a renderer whose video memory is the system's, the bricks on the card and the
+// project's block cache share one budget. A budget of eight bricks is far below the
+// finest level's 64: the full-resolution picture is still drawn whole, brick by brick,
+// with the data where it lies, and the two never hold more than the budget together.
+TEST_F(StreamingTest, AFullResolutionPictureLargerThanItsMemoryBudgetIsDrawnWithinIt)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    m_host.systemMemory = true;
+    // Bright only where x and y are both in the upper half of the volume.
+    ConvertAndOpen([](int x, int y, int, int, int) { return x >= kVolumeEdge / 2 && y >= kVolumeEdge / 2 ? 30000.0 : 0.0; },
+                   m_schemes.get(), &m_renderer);
+    const uint64_t budget = 8 * kStreamedBrickBytes;
+    EXPECT_FALSE(m_driver->SetMemoryBudget(3 * kStreamedBrickBytes));
+    ASSERT_TRUE(m_driver->SetMemoryBudget(budget));
+    EXPECT_EQ(m_project.GetReserver().GetLimit(), budget / 2);
+    EXPECT_LT(m_driver->GetInitialBudget(), budget / 2);
+
+    TQ::Camera camera;
+    AimDownZ(camera);
+    camera.SetPixelsPerRadian(40.0f);
+    m_driver->SetFakeHeadPosition(camera.GetPosition());
+    m_driver->SetUseFakeHeadPosition(true);
+    m_driver->SetHighResDetail(OctreeDriver::HighResDetail::Finest);
+    m_driver->SetForceHighRes(true);
+    FBO target;
+    ASSERT_EQ(target.Init(64, 64, true, false, true, false), 0);
+    target.Bind();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_driver->Draw(target.GetDepthTexture()->GetName(), false, &camera);
+    target.BindRead();
+    const uint32_t upperRight = ReadPixel(44, 44);
+    const uint32_t lowerLeft = ReadPixel(20, 20);
+    const uint32_t upperLeft = ReadPixel(20, 44);
+    target.Unbind();
+    const OctreeDriver::HighResPass pass = m_driver->GetLastHighResPass();
+    m_driver->SetForceHighRes(false);
+
+    EXPECT_EQ(pass.drawnPerLevel, (std::vector<int>{0, 0, 64}));
+    EXPECT_GT(pass.peakResidentBytes, 0u);
+    EXPECT_LE(pass.peakResidentBytes, budget);
+    EXPECT_GT(int(upperRight & 0xFF), 20);
+    EXPECT_EQ(lowerLeft & 0xFFFFFF, 0u);
+    EXPECT_EQ(upperLeft & 0xFFFFFF, 0u);
 }
 } // namespace
