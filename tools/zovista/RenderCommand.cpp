@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -35,7 +38,29 @@ struct RenderOptions
     int height = 720;
     std::string mode; // empty: the project's own render settings
     bool room = false; // the virtual room around the project, as the window shows it
+    // Every brick at the finest level, instead of the level the picture's pixels need.
+    bool fullResolution = false;
+    uint64_t memoryBytes = 0; // 0: the project's own cache size
 };
+
+// A flag without a value: true, and taken out of the arguments, when it is there.
+bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag)
+{
+    const auto found = std::remove(arguments.begin(), arguments.end(), flag);
+    const bool present = found != arguments.end();
+    arguments.erase(found, arguments.end());
+    return present;
+}
+
+// A whole number of mebibytes, 1 or more.
+bool ParseMebibytes(const std::string& text, uint64_t& bytes)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const uint64_t mebibytes = std::stoull(text);
+    bytes = mebibytes << 20;
+    return mebibytes > 0;
+}
 
 bool ParseSize(const std::string& text, int& width, int& height)
 {
@@ -48,12 +73,16 @@ bool ParseSize(const std::string& text, int& width, int& height)
 
 bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, std::string& error)
 {
-    const auto room = std::remove(arguments.begin(), arguments.end(), std::string("--room"));
-    options.room = room != arguments.end();
-    arguments.erase(room, arguments.end());
+    options.room = TakeFlag(arguments, "--room");
+    options.fullResolution = TakeFlag(arguments, "--full-resolution");
     std::map<std::string, std::string> values;
-    if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode"}, options.project, values, error))
+    if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode", "--memory"}, options.project, values, error))
         return false;
+    if (values.count("--memory") && !ParseMebibytes(values["--memory"], options.memoryBytes))
+    {
+        error = "--memory takes a whole number of MiB, 1 or more";
+        return false;
+    }
     options.out = values["--out"];
     options.mode = values["--mode"];
     if (!options.mode.empty() && !CheckRenderModeName(options.mode, error))
@@ -63,6 +92,21 @@ bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, st
     else if (options.out.empty())
         error = "--out <png> is required";
     return error.empty();
+}
+
+// "9 blocks (1 of level 0, 8 of level 1)": what a picture was drawn from.
+std::string DescribeLevels(const std::vector<int>& perLevel)
+{
+    int total = 0;
+    std::string levels;
+    for (size_t level = 0; level < perLevel.size(); ++level)
+    {
+        if (perLevel[level] == 0)
+            continue;
+        total += perLevel[level];
+        levels += (levels.empty() ? "" : ", ") + std::to_string(perLevel[level]) + " of level " + std::to_string(level);
+    }
+    return std::to_string(total) + (total == 1 ? " block" : " blocks") + (levels.empty() ? "" : " (" + levels + ")");
 }
 
 // The background the room's skybox number -1 leaves: the cleared colour.
@@ -91,7 +135,7 @@ int RunRender(const std::vector<std::string>& arguments)
     std::string error;
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
-                    RenderModeNames() + "] [--room]");
+                    RenderModeNames() + "] [--room] [--full-resolution] [--memory MiB]");
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("render", error);
 
@@ -139,11 +183,24 @@ int RunRender(const std::vector<std::string>& arguments)
     octree.SetFakeHeadPosition(app.GetCore()->GetCamera()->GetPosition());
     octree.SetUseFakeHeadPosition(true);
     octree.SetUseHeadClipping(false);
-    // Draw until every brick the view needs is on the card, then keep that picture.
-    project->GetOctree().SetForceHighRes(true);
+    // The bricks and the blocks read for them stay within one budget: the project's
+    // cache size unless the user names one.
+    if (options.memoryBytes != 0 && !octree.SetMemoryBudget(options.memoryBytes))
+        return ReportFailure("render", "--memory " + std::to_string(options.memoryBytes >> 20) +
+                                           " is too small for this project: it needs at least " +
+                                           std::to_string((octree.GetMinimumMemoryBudget() + (1 << 20) - 1) >> 20) +
+                                           " MiB (four of its blocks)");
+    // Draw brick by brick until every brick the picture needs has been drawn, each at
+    // the level its pixels need (or the finest), then keep that picture.
+    octree.SetHighResDetail(options.fullResolution ? OctreeDriver::HighResDetail::Finest
+                                                   : OctreeDriver::HighResDetail::Picture);
+    octree.SetForceHighRes(true);
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
     const int absent = CountAbsentBlocks(*project);
-    project->GetOctree().SetForceHighRes(false);
+    const OctreeDriver::HighResPass pass = octree.GetLastHighResPass();
+    octree.SetForceHighRes(false);
+    octree.SetHighResDetail(OctreeDriver::HighResDetail::Finest);
+
     if (!picture.Valid())
         return ReportFailure("render", "the off-screen render produced no picture");
     if (!WriteRasterPng(picture, options.out, &error, true))
@@ -154,5 +211,9 @@ int RunRender(const std::vector<std::string>& arguments)
                                                (absent == 1 ? " block" : " blocks") + " could not be read";
     std::printf("Wrote %s (%d x %d%s%s%s)\n", options.out.c_str(), options.width, options.height,
                 options.mode.empty() ? "" : ", ", options.mode.c_str(), left.c_str());
+    std::printf("Drawn from %s; at most %llu MiB held of the memory budget of %llu MiB\n",
+                DescribeLevels(pass.drawnPerLevel).c_str(),
+                static_cast<unsigned long long>((pass.peakResidentBytes + (1 << 20) - 1) >> 20),
+                static_cast<unsigned long long>(octree.GetMemoryBudget() >> 20));
     return EXIT_SUCCESS;
 }

@@ -192,6 +192,30 @@ tifffile.imwrite(sys.argv[1], volume)
                   ball.brightest)
             << mode;
     }
+
+    // At full resolution within a budget of 40 MiB, below the 66 MiB of the finest
+    // level's eight bricks: the ball is drawn whole, brick by brick, where it is.
+    const std::string full = Path("full.png");
+    ASSERT_EQ(Run("render '" + Path("projects/Ball") + "' --out '" + full +
+                  "' --mode mip --size 320x180 --full-resolution --memory 40"),
+              0)
+        << Log();
+    std::smatch held;
+    const std::string log = Log();
+    ASSERT_TRUE(std::regex_search(log, held,
+                                  std::regex("Drawn from 8 blocks \\(8 of level 1\\); at most ([0-9]+) MiB held of the "
+                                             "memory budget of 40 MiB")))
+        << log;
+    EXPECT_LE(std::stoi(held[1].str()), 40);
+    const BrightArea ball = FindBrightArea(ReadPicture(full, size));
+    EXPECT_GT(ball.brightest, 40);
+    EXPECT_GT(ball.centre.x, 0.35f * size.x);
+    EXPECT_LT(ball.centre.x, 0.48f * size.x);
+    // Four bricks are the least a render streams with.
+    EXPECT_EQ(Run("render '" + Path("projects/Ball") + "' --out '" + Path("tiny.png") + "' --memory 20"), 1);
+    EXPECT_NE(Log().find("--memory 20 is too small for this project: it needs at least 33 MiB"), std::string::npos)
+        << Log();
+    EXPECT_FALSE(boost::filesystem::exists(Path("tiny.png")));
 }
 
 // The text as a pattern that matches it alone.
@@ -256,6 +280,11 @@ TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
     EXPECT_FALSE(boost::filesystem::exists(Path("x.png")));
     EXPECT_EQ(Run("render '" + Path("notes.txt") + "' --out '" + Path("x.png") + "' --size 0x10"), 1);
     EXPECT_EQ(Run("render --out '" + Path("x.png") + "'"), 1);
+    for (const char* memory : {"0", "-5", "lots", "99999999999"})
+    {
+        EXPECT_EQ(Run("render '" + Path("notes.txt") + "' --out '" + Path("x.png") + "' --memory " + memory), 1);
+        EXPECT_NE(Log().find("--memory takes a whole number of MiB, 1 or more"), std::string::npos) << Log();
+    }
 
     // An unknown mode is refused at once, naming the modes, before any window opens;
     // a project that is not there is not announced as shown.
