@@ -52,14 +52,19 @@ Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchrono
                                8;
         MemoryReserver reserver = project.GetReserver();
         MemoryReservation reservation = reserver ? reserver.Reserve(bytes) : MemoryReservation();
-        return project.GetBlockSynchronous(frame, node, reservation, true);
+        Raster raster = project.GetBlockSynchronous(frame, node, reservation, true);
+        // Imaris files and MouseLight trees read only through their caches and answer
+        // a synchronous read with nothing; their blocks come through the wait below.
+        if (raster.Valid() || !project.DoesBlockExist(frame, node))
+            return raster;
     }
     Raster raster = project.GetBlock(frame, node, true, [] { return true; });
     // Every poll requests again: a pending read is not queued twice, and a block that
     // the cache evicted before this poll saw it is read anew instead of awaited for
-    // ever. A read that failed stays pending for good, so the wait is bounded.
+    // ever. A read that failed stays pending for good, so the wait is bounded; it ends
+    // early once the project knows the block cannot be read.
     const auto deadline = std::chrono::steady_clock::now() + kBlockWait;
-    while (!raster.Valid() && std::chrono::steady_clock::now() < deadline)
+    while (!raster.Valid() && std::chrono::steady_clock::now() < deadline && project.DoesBlockExist(frame, node))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         raster = project.GetBlock(frame, node, true, [] { return true; });
