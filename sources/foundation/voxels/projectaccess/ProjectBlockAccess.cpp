@@ -1,6 +1,8 @@
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 
 #include "projectfileio/BlockTree.h"
+#include "projectfileio/ProjectImplImaris.h"
+#include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 
@@ -40,6 +42,15 @@ glm::vec3 BlockExtent(ProjectIO::Project& project, int level)
     return glm::vec3(project.GetBlockSize()) * LevelScale(project, level);
 }
 
+// Imaris files and MouseLight trees read only through their caches: they answer a
+// synchronous read with nothing, and their blocks come through the bounded wait.
+bool ReadsOnlyThroughItsCache(const ProjectIO::Project& project)
+{
+    const ProjectIO::ProjectImplInterface* implementation = project.GetImplementation().get();
+    return dynamic_cast<const ProjectIO::ProjectImplImaris*>(implementation) ||
+           dynamic_cast<const ProjectIO::ProjectImplMouselight*>(implementation);
+}
+
 Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchronous)
 {
     if (synchronous)
@@ -53,9 +64,7 @@ Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchrono
         MemoryReserver reserver = project.GetReserver();
         MemoryReservation reservation = reserver ? reserver.Reserve(bytes) : MemoryReservation();
         Raster raster = project.GetBlockSynchronous(frame, node, reservation, true);
-        // Imaris files and MouseLight trees read only through their caches and answer
-        // a synchronous read with nothing; their blocks come through the wait below.
-        if (raster.Valid() || !project.DoesBlockExist(frame, node))
+        if (raster.Valid() || !ReadsOnlyThroughItsCache(project) || !project.DoesBlockExist(frame, node))
             return raster;
     }
     Raster raster = project.GetBlock(frame, node, true, [] { return true; });
