@@ -351,7 +351,13 @@ TEST_F(LabViewFacadeTest, AFileThatIsNotOneVolumeWithTheReferenceIsSkipped)
     EXPECT_NE(printed.find("Skipped u16.tif: planes of 28 x 24, not 56 x 48 like u8.tif.\n"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("Finished creating project!"), std::string::npos) << printed;
-    EXPECT_TRUE(fs::is_regular_file(output / "Mixed" / "Mixed.zvg"));
+    // One brick holds the whole 56 x 48 x 40 stack: the block file's main header (seven
+    // little-endian int32 after the magic word and the version) begins with its size.
+    fs::ifstream file(output / "Mixed" / "Mixed.zvg", std::ios::binary);
+    std::array<unsigned char, 20> head{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(head.data()), head.size()));
+    const auto field = [&head](size_t i) { return int(head[i]) | int(head[i + 1]) << 8 | int(head[i + 2]) << 16; };
+    EXPECT_EQ((std::array<int, 3>{field(8), field(12), field(16)}), (std::array<int, 3>{56, 48, 40}));
     EXPECT_NE(LibraryIndex().find("\"Mixed\""), std::string::npos);
     m_facade.terminate();
 }
