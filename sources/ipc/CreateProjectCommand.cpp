@@ -5,6 +5,7 @@
 #include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "inworld/DirectoryDescription.h"
+#include "inworld/SeriesSlices.h"
 #include "ipc/ChannelSettings.h"
 #include "ipc/CommandHost.h"
 #include "projectfileio/ProjectCreation.h"
@@ -244,7 +245,10 @@ void CreateProjectCommand::Execute(const void* data, size_t size)
     description.InspectByReferenceFile(fs::path(request.referenceFile), 0);
     if (description.GetFileType() != DirectoryDescription::Tiff)
         return ReplyAndFinish("The format of the specified files is not yet supported for project creation.");
-    request.files = description.GetFileList();
+    // The files that read as one volume with the named one, as the command line takes them.
+    const SeriesSlices slices =
+        SelectMatchingSlices(DirectoryDescription::Tiff, description.GetFileList(), request.referenceFile);
+    request.files = slices.files;
 
     // The new project is made beside the earlier one, which it replaces only once it
     // is whole; one creation or conversion into the place at a time.
@@ -268,5 +272,7 @@ void CreateProjectCommand::Execute(const void* data, size_t size)
     }
 
     Reply("Found " + std::to_string(request.files.size()) + " file(s) from which to create the project.");
+    for (const std::string& line : slices.skipped)
+        Reply("Skipped " + line + ".");
     RunInBackground([request, staging](IpcCommand& self) { ConvertStack(self, request, *staging); });
 }

@@ -14,6 +14,8 @@
 #include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "inworld/DirectoryDescription.h"
+#include "inworld/SeriesHeader.h"
+#include "inworld/SeriesSlices.h"
 #include "projectfileio/ProjectCreation.h"
 #include "tqframework/logging/Logging.h"
 
@@ -21,6 +23,9 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,13 +34,24 @@ namespace
 std::optional<DataProvider> OpenDataset(DirectoryDescription& description, const std::string& referenceFile,
                                         bool tiffFilesAreFrames)
 {
-    switch (description.GetFileType())
+    const DirectoryDescription::FileType type = description.GetFileType();
+    std::vector<std::string> files = description.GetFileList();
+    if (SeriesHeader::Compared(type))
+    {
+        // The slices that read as one volume with the reference file, as the command
+        // line takes them; each one left out is named.
+        SeriesSlices slices = SelectMatchingSlices(type, files, referenceFile);
+        for (const std::string& line : slices.skipped)
+            std::cout << "Skipped " << line << "." << std::endl;
+        files = std::move(slices.files);
+    }
+    switch (type)
     {
     case DirectoryDescription::Imaris: return OpenHDF5(referenceFile);
-    case DirectoryDescription::Dicom: return OpenDICOMs(description.GetFileList());
-    case DirectoryDescription::Tiff: return OpenTIFFs(description.GetFileList(), tiffFilesAreFrames);
-    case DirectoryDescription::Png: return OpenPNGs(description.GetFileList());
-    case DirectoryDescription::Jpeg: return OpenJPEGs(description.GetFileList());
+    case DirectoryDescription::Dicom: return OpenDICOMs(files);
+    case DirectoryDescription::Tiff: return OpenTIFFs(files, tiffFilesAreFrames);
+    case DirectoryDescription::Png: return OpenPNGs(files);
+    case DirectoryDescription::Jpeg: return OpenJPEGs(files);
     case DirectoryDescription::Vsi:
     case DirectoryDescription::Oir: return OpenOlympus(referenceFile);
     case DirectoryDescription::Nd2: return OpenNd2(referenceFile);

@@ -132,6 +132,14 @@ public:
     // Makes every block of time point `to` refer to the record of the same block
     // of time point `from`; the index grows as needed.
     void CopyTimepointEntries(int from, int to);
+    // A project made by CreateProject that nothing was converted into yet: its block
+    // file is open and empty.
+    bool IsUnconverted() const;
+    // After the conversion of a new project: its block file, opened for appending
+    // only, is opened again for writing in place and read as an opened project is,
+    // so that it takes further time points. False (reported) when it is not then a
+    // valid project.
+    bool ReopenConverted();
 
 private:
     struct ReadRequest;

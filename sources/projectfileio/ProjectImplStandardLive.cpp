@@ -1,5 +1,8 @@
 #include "projectfileio/ProjectImplStandard.h"
 
+#include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+
 namespace ProjectIO
 {
 void ProjectImplStandard::ReserveTimepoints(int frames, int pyramidHeight)
@@ -39,5 +42,32 @@ void ProjectImplStandard::CopyTimepointEntries(int from, int to)
     for (int path = 0; path < m_index.blocksPerFrame; ++path)
         m_index.SetOffset(to, path, m_index.GetOffset(from, path));
     m_indexChanged = true;
+}
+
+bool ProjectImplStandard::IsUnconverted() const
+{
+    return !m_isMaskMode && m_status == PS_INVALID && m_blockFile.Valid() && m_blockFile.GetSize() == 0;
+}
+
+bool ProjectImplStandard::ReopenConverted()
+{
+    if (m_status != PS_CONVERSION_DONE || m_isMaskMode)
+        return false;
+    Wait();
+    TQ::FileHandle file =
+        TQ::FileSystem::OpenFile(m_blockFilePath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir);
+    if (!file.Valid())
+    {
+        LogMessage(LogError, "The converted project %s could not be opened again to take more time points.",
+                   m_blockFilePath.string().c_str());
+        ZVLOG_LOCATION();
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> fileLock(m_fileMutex);
+        m_blockFile = file;
+    }
+    OpenBlockFile(std::string());
+    return m_status == PS_VALID;
 }
 } // namespace ProjectIO

@@ -17,6 +17,7 @@
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "voicecommands/VoiceCommandManager.h"
 #include "vrselector/VRSelector.h"
 
@@ -155,8 +156,15 @@ void zvApplication::OpenHelpMenu()
     MenuStateMachine* menus = m_core->GetMenuStateMachine();
     if (!menus)
         return;
+    // The help menu fills view 0 of the virtual display, which popping may hide.
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    if (display)
+        display->SetViewVisible(0, true);
     const uint8_t parent = m_core->GetCurrentProject() ? MenuStateMachine::kProjectViewType : kEmptyStateType;
     PopUntilType(*menus, parent);
+    if (display)
+        display->SetViewVisible(0, true);
+    menus->PushHelpMenuState();
     menus->SetMenusOpen(true);
 }
 

@@ -222,6 +222,39 @@ TEST_F(CreateProjectCommandTest, ConvertsTheStackReportsProgressAndRegistersTheP
     EXPECT_FALSE(fs::exists(Output() / "N" / "N.zvk"));
 }
 
+// A file of the named file's series whose header differs from the named file's is
+// left out, as the command line leaves it out, and a line names it.
+TEST_F(CreateProjectCommandTest, AFileThatIsNotOneVolumeWithTheNamedOneIsSkippedWithALine)
+{
+    const fs::path folder = m_dir / "mixed";
+    fs::create_directories(folder);
+    ZvTest::TiffSpec eight;
+    eight.width = 56;
+    eight.height = 48;
+    eight.bits = 8;
+    eight.pages = 40;
+    eight.value = [](uint32_t page, uint32_t x, uint32_t y, uint32_t) { return (page + x + y) % 200 + 1; };
+    ASSERT_TRUE(ZvTest::WriteTiff((folder / "u8.tif").string(), eight));
+    ZvTest::TiffSpec sixteen;
+    sixteen.width = 28;
+    sixteen.height = 24;
+    sixteen.bits = 16;
+    sixteen.pages = 20;
+    ASSERT_TRUE(ZvTest::WriteTiff((folder / "u16.tif").string(), sixteen));
+
+    auto host = std::make_shared<FakeCommandHost>();
+    const Reply reply =
+        Split(ZvTest::RunCommand(kCreate, host, Request((folder / "u8.tif").string(), Output().string(), "M", "", "")));
+    EXPECT_EQ(reply.before, (Lines{"Found 1 file(s) from which to create the project.",
+                                   "Skipped u16.tif: planes of 28 x 24, not 56 x 48 like u8.tif."}));
+    EXPECT_EQ(reply.after, (Lines{"Finished creating project.", "Added project \"M\" to library."}));
+    ProjectIO::Project project = ProjectIO::OpenProject(EntryPath("M"));
+    ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+    EXPECT_EQ(project.GetProjectDimensionsInUnitVoxels(), glm::ivec3(56, 48, 40));
+    EXPECT_EQ(project.GetDataType(), ProjectIO::UINT8);
+    project.Close();
+}
+
 TEST_F(CreateProjectCommandTest, OnlyTheTextEightAsksForEightBitSamples)
 {
     for (const std::string choice : {"8-bit", "08"})

@@ -4,10 +4,10 @@
 #include "InputKinds.h"
 #include "InputSelection.h"
 #include "SampleVolume.h"
-#include "SeriesHeader.h"
 
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
+#include "inworld/SeriesHeader.h"
 #include "platform/files/FileOperations.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"

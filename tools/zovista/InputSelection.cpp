@@ -1,10 +1,10 @@
 #include "InputSelection.h"
 
 #include "InputKinds.h"
-#include "SeriesHeader.h"
 
 #include "inworld/DirectoryDescription.h"
 #include "inworld/FileKeyOrder.h"
+#include "inworld/SeriesHeader.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -30,6 +30,20 @@ std::string SeriesKindNames()
     return text;
 }
 
+// The type a kind's files are compared as when they form a series; None for the
+// kinds that are not compared.
+DirectoryDescription::FileType SeriesType(const InputKind& kind)
+{
+    const std::string name = kind.name;
+    if (name == "TIFF")
+        return DirectoryDescription::Tiff;
+    if (name == "PNG")
+        return DirectoryDescription::Png;
+    if (name == "JPEG")
+        return DirectoryDescription::Jpeg;
+    return DirectoryDescription::None;
+}
+
 // One file of a folder: its kind and header, or why it cannot be a slice.
 struct FolderEntry
 {
@@ -45,19 +59,19 @@ struct FolderEntry
 struct SeriesReference
 {
     SeriesReference(const InputKind& kind, const std::string& path)
-        : SeriesReference(kind, path, SeriesHeader::Read(kind, path))
+        : SeriesReference(kind, path, SeriesHeader::Read(SeriesType(kind), path))
     {
     }
     SeriesReference(const InputKind& kind, const std::string& path, const SeriesHeader& read)
         : header(read), name(fs::path(path).filename().string()),
-          compared(SeriesHeader::Compared(kind) && header.Valid())
+          compared(SeriesHeader::Compared(SeriesType(kind)) && header.Valid())
     {
     }
 
     // Why the file cannot join the series; empty when it can.
     std::string Mismatch(const InputKind& kind, const std::string& path) const
     {
-        return compared ? SeriesHeader::Read(kind, path).Mismatch(header, name) : std::string();
+        return compared ? SeriesHeader::Read(SeriesType(kind), path).Mismatch(header, name) : std::string();
     }
     std::string Mismatch(const SeriesHeader& other) const
     {
@@ -140,7 +154,7 @@ InputSelection SelectSeries(const std::string& folder)
         else if (!entry.kind->stacks)
             entry.unusable = std::string(entry.kind->name) + " files convert one at a time";
         // A file that begins like an image but whose header cannot be read is no slice.
-        else if (!(entry.header = SeriesHeader::Read(*entry.kind, path)).Valid())
+        else if (!(entry.header = SeriesHeader::Read(SeriesType(*entry.kind), path)).Valid())
             entry.unusable = entry.header.Problem();
         if (entry.unusable.empty())
             ++counts[entry.kind];

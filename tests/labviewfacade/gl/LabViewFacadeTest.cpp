@@ -116,6 +116,32 @@ protected:
         return first;
     }
 
+    // One TIFF file of `pages` planes of 8 or 16-bit samples, as libtiff writes it.
+    static void WriteStack(const fs::path& path, uint32_t width, uint32_t height, uint32_t pages, uint16_t bits)
+    {
+        TIFF* tif = TIFFOpen(path.string().c_str(), "w");
+        ASSERT_NE(tif, nullptr) << path;
+        std::vector<uint8_t> row(size_t(width) * (bits / 8), 0);
+        for (uint32_t page = 0; page < pages; ++page)
+        {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = uint8_t(i * 5 + y * 3 + page * 11);
+                TIFFWriteScanline(tif, row.data(), y, 0);
+            }
+            TIFFWriteDirectory(tif);
+        }
+        TIFFClose(tif);
+    }
+
     // The process id a window's client gave it (_NET_WM_PID), or -1.
     static long WindowProcess(Display* display, Window window)
     {
@@ -302,6 +328,38 @@ TEST_F(LabViewFacadeTest, ConvertsATiffFolderOpensTheProjectAndPlacesTheCrosshai
 
     m_facade.terminate();
     EXPECT_EQ(m_facade.Crosshair(), (std::array<int, 3>{0, 0, 0}));
+}
+
+// A file beside the reference whose header differs from the reference's is left
+// out with a line naming it, as the command line leaves it out, and the project is
+// made from the rest.
+TEST_F(LabViewFacadeTest, AFileThatIsNotOneVolumeWithTheReferenceIsSkipped)
+{
+    const fs::path folder = m_data.Path() / "mixed";
+    fs::create_directories(folder);
+    WriteStack(folder / "u8.tif", 56, 48, 40, 8);
+    WriteStack(folder / "u16.tif", 28, 24, 20, 16);
+    const fs::path output = m_data.Path() / "projects";
+    fs::create_directories(output);
+    m_facade.init();
+
+    testing::internal::CaptureStdout();
+    const bool created =
+        m_facade.createProject("Mixed", output.string().c_str(), (folder / "u8.tif").string().c_str(), false);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(created) << printed;
+    EXPECT_NE(printed.find("Skipped u16.tif: planes of 28 x 24, not 56 x 48 like u8.tif.\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Finished creating project!"), std::string::npos) << printed;
+    // One brick holds the whole 56 x 48 x 40 stack: the block file's main header (seven
+    // little-endian int32 after the magic word and the version) begins with its size.
+    fs::ifstream file(output / "Mixed" / "Mixed.zvg", std::ios::binary);
+    std::array<unsigned char, 20> head{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(head.data()), head.size()));
+    const auto field = [&head](size_t i) { return int(head[i]) | int(head[i + 1]) << 8 | int(head[i + 2]) << 16; };
+    EXPECT_EQ((std::array<int, 3>{field(8), field(12), field(16)}), (std::array<int, 3>{56, 48, 40}));
+    EXPECT_NE(LibraryIndex().find("\"Mixed\""), std::string::npos);
+    m_facade.terminate();
 }
 
 TEST_F(LabViewFacadeTest, AnUnsupportedFileLeavesNoProjectBehind)

@@ -11,6 +11,7 @@
 #include "taskmanager/taskmanager.h"
 #include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "zvapplication/ProjectsTestFiles.h"
 #include "zvapplication/StartupTestEnvironment.h"
 
@@ -135,6 +136,9 @@ TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
     MenuStateMachine* opened = m_core->GetMenuStateMachine();
     ASSERT_TRUE(opened->IsVolumeActionMenuOnTop());
     EXPECT_NE(opened->GetTopState()->GetDocument(), nullptr);
+    // The help menu opens on the project view, in place of the volume-action menu.
+    m_app.OpenHelpMenu();
+    EXPECT_TRUE(opened->IsTopStateOfType(MenuStateMachine::kHelpType));
     opened->PopState();
     EXPECT_TRUE(opened->IsProjectViewOnTop());
 
@@ -150,12 +154,29 @@ TEST_F(ProjectsWithWindow, OpenedProjectArrivesInCoreAndClosesToTheRootState)
 }
 
 // Without a project the help menu's parent is the root state; popping towards it
-// never empties the stack and gives up after ten states.
-TEST_F(ProjectsWithWindow, HelpMenuPopsTowardsItsParent)
+// never empties the stack and gives up after ten states. The help menu then lies on
+// top, open and shown in view 0 of the virtual display.
+TEST_F(ProjectsWithWindow, HelpMenuOpensOnItsParent)
 {
     MenuStateMachine* menus = m_core->GetMenuStateMachine();
-    if (!menus)
-        GTEST_SKIP() << "this Core has no menus";
+    VirtualDisplay* display = m_core->GetVirtualDisplay();
+    if (!menus || !display)
+        GTEST_SKIP() << "this Core has no menus or no virtual display";
+    // Opens the help menu with view 0 hidden and the menus closed, checks what the user
+    // sees and takes the help menu off again, leaving the stack it was opened on.
+    const auto openHelp = [&]
+    {
+        menus->SetMenusOpen(false);
+        display->SetViewVisible(0, false);
+        const size_t depth = menus->GetDepth();
+        m_app.OpenHelpMenu();
+        EXPECT_TRUE(menus->IsTopStateOfType(MenuStateMachine::kHelpType));
+        EXPECT_TRUE(menus->AreMenusOpen());
+        EXPECT_TRUE(display->IsViewVisible(0));
+        EXPECT_LE(menus->GetDepth(), depth + 1);
+        if (menus->IsTopStateOfType(MenuStateMachine::kHelpType))
+            menus->PopState();
+    };
     struct PanelState : MenuState
     {
         using MenuState::MenuState;
@@ -173,21 +194,21 @@ TEST_F(ProjectsWithWindow, HelpMenuPopsTowardsItsParent)
         menus->PushEmptyState();
         for (int i = 0; i < c.panels; ++i)
             menus->PushState<PanelState>();
-        menus->SetMenusOpen(false);
-        m_app.OpenHelpMenu();
+        openHelp();
         ASSERT_EQ(m_core->GetCurrentProject(), nullptr);
         EXPECT_EQ(menus->IsTopStateOfType(0), c.rootOnTop) << c.panels;
         EXPECT_EQ(menus->HasSingleState(), c.rootOnTop) << c.panels;
-        EXPECT_TRUE(menus->AreMenusOpen());
     }
     menus->ClearStates();
-    // With a state of the wanted type on top nothing is popped.
+    // With a state of the wanted type on top nothing is popped and one help menu is pushed.
     menus->PushEmptyState();
     menus->PushState<PanelState>();
     menus->PushEmptyState();
     m_app.OpenHelpMenu();
+    EXPECT_EQ(menus->GetDepth(), 4u);
+    menus->PopState();
     EXPECT_TRUE(menus->IsTopStateOfType(0));
-    EXPECT_FALSE(menus->HasSingleState());
+    EXPECT_EQ(menus->GetDepth(), 3u);
 }
 
 TEST_F(ProjectsWithWindow, ProjectListResetsTheMenusWithoutAProject)

@@ -40,6 +40,9 @@ struct LiveProjectBuilder::State
     // Conversions queued or running.
     std::atomic<int> pending{0};
     std::atomic<bool> needsHeader{false};
+    // A new project with an empty block file: its first time point is converted as
+    // the whole project.
+    std::atomic<bool> unconverted{false};
     std::atomic<int> droppedFrames{0};
     std::atomic<float> lastFrameSeconds{-1.0f};
     // The group whose conversion failed: it is not retried, and becomes a copy once
@@ -104,7 +107,14 @@ LiveProjectBuilder::LiveProjectBuilder(ProjectIO::Project project, IOctreeCache*
     }
 
     state.header = state.standard->GetMainHeader();
-    if (state.header.blockSize == glm::ivec3(0) && !state.standard->IsScrambled())
+    if (state.standard->IsUnconverted())
+    {
+        // Nothing to rewrite yet: the file takes its headers when the first time
+        // point is converted.
+        state.needsHeader = true;
+        state.unconverted = true;
+    }
+    else if (state.header.blockSize == glm::ivec3(0) && !state.standard->IsScrambled())
     {
         // No brick layout yet: the first time point decides it.
         state.needsHeader = true;
@@ -214,7 +224,26 @@ void LiveProjectBuilder::AddTimepoint(const std::vector<std::string>& files)
             const int group = state->project.GetFrameCount();
             ConversionDriver driver;
             bool ready = true;
-            if (state->needsHeader)
+            bool reopened = true;
+            if (state->unconverted)
+            {
+                // The first group decides the brick layout, the channels and the sample
+                // type, and is written as time point 0 of a whole block file, which then
+                // opens as a project; later groups are appended to it.
+                ready = false;
+                driver.SetInput(source);
+                driver.SetOutput(state->project);
+                driver.Start();
+                reopened = !driver.HasFailed() && state->standard->ReopenConverted();
+                if (reopened)
+                {
+                    std::lock_guard<std::mutex> lock(state->headerMutex);
+                    state->header = state->standard->GetMainHeader();
+                    state->unconverted = false;
+                    state->needsHeader = false;
+                }
+            }
+            else if (state->needsHeader)
             {
                 OctreeLayout layout;
                 ready = OctreeLayout::Compute(source.GetSize(), driver.GetMaxBlockSize(), layout);
@@ -236,11 +265,13 @@ void LiveProjectBuilder::AddTimepoint(const std::vector<std::string>& files)
                 driver.SetOutput(state->project);
                 driver.AddTimepoint();
             }
-            if (state->project.GetFrameCount() > group)
+            if (reopened && state->project.GetFrameCount() > group)
                 state->lastFrameSeconds = driver.GetElapsedTime();
             else
             {
-                LogMessage(LogError, "Time point %d could not be converted from %s.", group, files.front().c_str());
+                const std::string reason = driver.HasFailed() ? ": " + driver.GetFailureReason() : std::string();
+                LogMessage(LogError, "Time point %d could not be converted from %s%s.", group, files.front().c_str(),
+                           reason.c_str());
                 ZVLOG_LOCATION();
                 state->failedGroup = group;
             }

@@ -1,6 +1,8 @@
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 
 #include "projectfileio/BlockTree.h"
+#include "projectfileio/ProjectImplImaris.h"
+#include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
 
@@ -40,6 +42,15 @@ glm::vec3 BlockExtent(ProjectIO::Project& project, int level)
     return glm::vec3(project.GetBlockSize()) * LevelScale(project, level);
 }
 
+// Imaris files and MouseLight trees read only through their caches: they answer a
+// synchronous read with nothing, and their blocks come through the bounded wait.
+bool ReadsOnlyThroughItsCache(const ProjectIO::Project& project)
+{
+    const ProjectIO::ProjectImplInterface* implementation = project.GetImplementation().get();
+    return dynamic_cast<const ProjectIO::ProjectImplImaris*>(implementation) ||
+           dynamic_cast<const ProjectIO::ProjectImplMouselight*>(implementation);
+}
+
 Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchronous)
 {
     if (synchronous)
@@ -52,14 +63,17 @@ Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchrono
                                8;
         MemoryReserver reserver = project.GetReserver();
         MemoryReservation reservation = reserver ? reserver.Reserve(bytes) : MemoryReservation();
-        return project.GetBlockSynchronous(frame, node, reservation, true);
+        Raster raster = project.GetBlockSynchronous(frame, node, reservation, true);
+        if (raster.Valid() || !ReadsOnlyThroughItsCache(project) || !project.DoesBlockExist(frame, node))
+            return raster;
     }
     Raster raster = project.GetBlock(frame, node, true, [] { return true; });
     // Every poll requests again: a pending read is not queued twice, and a block that
     // the cache evicted before this poll saw it is read anew instead of awaited for
-    // ever. A read that failed stays pending for good, so the wait is bounded.
+    // ever. A read that failed stays pending for good, so the wait is bounded; it ends
+    // early once the project knows the block cannot be read.
     const auto deadline = std::chrono::steady_clock::now() + kBlockWait;
-    while (!raster.Valid() && std::chrono::steady_clock::now() < deadline)
+    while (!raster.Valid() && std::chrono::steady_clock::now() < deadline && project.DoesBlockExist(frame, node))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         raster = project.GetBlock(frame, node, true, [] { return true; });

@@ -133,6 +133,52 @@ TEST_F(LiveProjectBuilderTest, NewLiveProjectTakesItsLayoutFromTheFirstGroup)
     EXPECT_EQ(block.GetScanLinePtr(5, 1, true)[7], 0);
 }
 
+// A project just made by CreateProject has an empty block file: its first group
+// becomes time point 0 of a whole block file, later groups follow it, and the
+// project opens with every time point.
+TEST_F(LiveProjectBuilderTest, NewProjectTakesItsFirstGroupAsAWholeBlockFile)
+{
+    const fs::path folder = m_dir / "acquisition";
+    fs::create_directories(folder);
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject(m_dir.Path(), "created");
+        SetLiveMetadata(project, folder.string(), 1);
+        LiveProjectBuilder builder(project, nullptr);
+        builder.SetFileReadiness(std::make_shared<ScriptedReadiness>());
+        builder.Update();
+        EXPECT_FALSE(builder.IsBusy());
+        EXPECT_EQ(fs::file_size(project.GetPathToZvgFile()), 0u);
+
+        WritePlane(folder / "t0.tif", 31);
+        builder.Update();
+        ASSERT_TRUE(WaitIdle(builder));
+        EXPECT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+        ASSERT_EQ(project.GetFrameCount(), 1);
+        EXPECT_GE(builder.GetLastFrameSeconds(), 0.0f);
+        EXPECT_EQ(project.GetBlockSize(), glm::ivec3(16, 12, 4));
+        EXPECT_EQ(project.GetChannelCount(), ProjectIO::SingleChannel);
+        EXPECT_EQ(project.GetDataType(), ProjectIO::UINT8);
+        EXPECT_EQ(Block(project, 0, 0).GetScanLinePtr(5, 0, true)[7], 31);
+
+        WritePlane(folder / "t1.tif", 32);
+        builder.Update();
+        ASSERT_TRUE(WaitIdle(builder));
+        ASSERT_EQ(project.GetFrameCount(), 2);
+        EXPECT_EQ(Block(project, 1, 0).GetScanLinePtr(5, 0, true)[7], 32);
+        project.Close();
+    }
+    ProjectIO::Project reopened = ProjectIO::OpenProject(m_dir / "created");
+    ASSERT_EQ(reopened.GetStatus(), ProjectIO::PS_VALID);
+    ASSERT_EQ(reopened.GetFrameCount(), 2);
+    for (int frame : {0, 1})
+    {
+        const Raster block = Block(reopened, frame, 0);
+        ASSERT_TRUE(block.Valid()) << "time point " << frame;
+        EXPECT_EQ(block.GetScanLinePtr(5, 0, true)[7], 31 + frame);
+        EXPECT_EQ(block.GetScanLinePtr(5, 1, true)[7], 0);
+    }
+}
+
 // Metadata that does not describe a followable folder converts nothing.
 TEST_F(LiveProjectBuilderTest, NoFolderOrNoGroupSizeIsNotLive)
 {

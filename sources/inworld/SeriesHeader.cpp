@@ -1,15 +1,27 @@
-#include "SeriesHeader.h"
+#include "inworld/SeriesHeader.h"
 
-#include "InputKinds.h"
+#include "foundation/voxels/DataProvider.h"
+#include "foundation/voxels/JPEGReader.h"
+#include "foundation/voxels/PNGReader.h"
 
 #include <exception>
-#include <string_view>
 
 namespace
 {
 std::string Plural(uint64_t count, const char* noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+const char* TypeName(DirectoryDescription::FileType type)
+{
+    switch (type)
+    {
+    case DirectoryDescription::Tiff: return "TIFF";
+    case DirectoryDescription::Png: return "PNG";
+    case DirectoryDescription::Jpeg: return "JPEG";
+    default: return "an image";
+    }
 }
 } // namespace
 
@@ -26,20 +38,20 @@ const char* SampleTypeName(ProjectIO::DataType type)
     return "unknown";
 }
 
-bool SeriesHeader::Compared(const InputKind& kind)
+bool SeriesHeader::Compared(DirectoryDescription::FileType type)
 {
-    const std::string_view name = kind.name;
-    return name == "TIFF" || name == "PNG" || name == "JPEG";
+    return type == DirectoryDescription::Tiff || type == DirectoryDescription::Png ||
+           type == DirectoryDescription::Jpeg;
 }
 
-SeriesHeader SeriesHeader::Read(const InputKind& kind, const std::string& path)
+SeriesHeader SeriesHeader::Read(DirectoryDescription::FileType type, const std::string& path)
 {
     SeriesHeader header;
-    if (!Compared(kind))
+    if (!Compared(type))
         return header;
     try
     {
-        if (std::string_view(kind.name) == "TIFF")
+        if (type == DirectoryDescription::Tiff)
         {
             // The TIFF reader compares whole descriptors plane by plane; the same
             // comparison here keeps every file it would refuse out of the series.
@@ -55,8 +67,7 @@ SeriesHeader SeriesHeader::Read(const InputKind& kind, const std::string& path)
         else
         {
             // Opening a PNG or JPEG stack reads the first file's header, no pixels.
-            std::string error;
-            DataProvider input = kind.open({path}, error);
+            DataProvider input = type == DirectoryDescription::Png ? OpenPNGs({path}) : OpenJPEGs({path});
             if (input.Valid())
             {
                 const glm::ivec3 size = input.GetSize();
@@ -74,11 +85,11 @@ SeriesHeader SeriesHeader::Read(const InputKind& kind, const std::string& path)
     }
     catch (const std::exception&)
     {
-        header.m_problem = std::string("its header cannot be read as ") + kind.name;
+        header.m_problem = std::string("its header cannot be read as ") + TypeName(type);
         return header;
     }
     if (header.m_width == 0 || header.m_height == 0 || header.m_channels == 0)
-        header.m_problem = std::string("its header cannot be read as ") + kind.name;
+        header.m_problem = std::string("its header cannot be read as ") + TypeName(type);
     return header;
 }
 

@@ -2,24 +2,25 @@
 
 #include "foundation/voxels/TIFFReader.h"
 #include "foundation/voxels/raster/ProjectTypes.h"
+#include "inworld/DirectoryDescription.h"
 
 #include <cstdint>
 #include <string>
 
-struct InputKind;
-
 // What a file of a numbered series has to share with the others for its reader to
 // take it as one more slice or time point: its plane size, sample type, channels and
 // pages, read from its header alone. Only the kinds read as numbered series (TIFF,
-// PNG, JPEG) have one; any other kind joins a series as before.
+// PNG, JPEG) have one; any other kind joins a series as before. The command line,
+// the local channel's project creation and the LabVIEW functions all hold a series'
+// files to it.
 class SeriesHeader
 {
 public:
     // The header of the file as its kind's reader reads it; not Valid() when it
     // cannot be read, with the reason.
-    static SeriesHeader Read(const InputKind& kind, const std::string& path);
-    // Whether the kind's files are compared by their headers at all.
-    static bool Compared(const InputKind& kind);
+    static SeriesHeader Read(DirectoryDescription::FileType type, const std::string& path);
+    // Whether files of the type are compared by their headers at all.
+    static bool Compared(DirectoryDescription::FileType type);
 
     bool Valid() const { return m_problem.empty(); }
     const std::string& Problem() const { return m_problem; }
