@@ -991,16 +991,34 @@ private:
     std::map<SupplementalLibrary::SupplementalFileFormat, std::vector<boost::filesystem::path>>;
 %template(SupplementalIndexMap) std::map<boost::filesystem::path, int32_t>;
 
-// Cards. A manager the host builds has no capture source and no picture writer;
-// the restore wiring and the pending shared card belong to the application.
+// Cards. A manager the host builds has no capture source; its pictures are written
+// and encoded as the application's are. The restore wiring and the pending shared
+// card belong to the application.
+%{
+#include "core/CardPictureWriter.h"
+
+namespace
+{
+// The writer keeps nothing of its own: one serves every manager a host builds.
+ICardPictureWriter* HostCardPictures()
+{
+    static CardPictureWriter s_pictures;
+    return &s_pictures;
+}
+} // namespace
+%}
 %ignore TQSerialisation::WriteCardRecord;
 %ignore TQSerialisation::ReadCardRecord;
 %include "datalibraries/CardRecord.h"
 %template(ProjectCards) std::map<std::string, CardRecord>;
 %template(SharedCardState) std::pair<bool, CardRecord>;
-%typemap(in, numinputs=0) ICardCaptureSource* source, ICardPictureWriter* pictures
+%typemap(in, numinputs=0) ICardCaptureSource* source
 %{
     $1 = nullptr;
+%}
+%typemap(in, numinputs=0) ICardPictureWriter* pictures
+%{
+    $1 = HostCardPictures();
 %}
 %ignore CardManager::CardManager(ICardCaptureSource*);
 %ignore CardManager::CardManager();
