@@ -254,6 +254,20 @@ public:
 %include "utilities/Str2Ip.h"
 %include "utilities/WildCmp.h"
 
+// The message boxes: the host's box provider and the box functions, whose text
+// reaches them as it is.
+%{
+#include "tqframework/HostMessageBoxes.h"
+%}
+%feature("director") IHostMessageBoxProvider;
+%ignore IHostMessageBoxProvider::GetLifeline;
+%ignore IHostMessageBoxProvider::operator=;
+%rename(AssertMessage) HostAssertMessage;
+%rename(ErrorMessage) HostErrorMessage;
+%rename(NotificationMessage) HostNotificationMessage;
+%rename(Ask) HostAsk;
+%include "tqframework/HostMessageBoxes.h"
+
 // Rasters: the bytes stay inside the engine; the host reads them through the
 // pointer and size.
 %ignore Raster::Raster(Raster&&);
