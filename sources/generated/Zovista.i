@@ -119,6 +119,62 @@
 %include <std_shared_ptr.i>
 %include <exception.i>
 
+// Keys are bytes, any of the 256 values. From Python a key is bytes, a bytearray or
+// any other bytes-like object, passed as it is; text is taken as its UTF-8 bytes,
+// the escapes into which Python decodes undecodable bytes as those bytes again.
+#ifdef SWIGPYTHON
+%typemap(in) const std::string& KEY_BYTES (std::string heldKey)
+{
+    if (PyUnicode_Check($input))
+    {
+        PyObject* encoded = PyUnicode_AsEncodedString($input, "utf-8", "surrogateescape");
+        if (!encoded)
+            SWIG_fail;
+        heldKey.assign(PyBytes_AS_STRING(encoded), static_cast<size_t>(PyBytes_GET_SIZE(encoded)));
+        Py_DECREF(encoded);
+    }
+    else
+    {
+        Py_buffer view;
+        if (PyObject_GetBuffer($input, &view, PyBUF_SIMPLE) != 0)
+        {
+            PyErr_Clear();
+            SWIG_exception_fail(SWIG_TypeError, "in method '$symname', a key is bytes, a bytearray or text");
+        }
+        heldKey.assign(static_cast<const char*>(view.buf), static_cast<size_t>(view.len));
+        PyBuffer_Release(&view);
+    }
+    $1 = &heldKey;
+}
+%typemap(freearg) const std::string& KEY_BYTES ""
+%typemap(typecheck, precedence=SWIG_TYPECHECK_STRING) const std::string& KEY_BYTES
+{
+    $1 = PyUnicode_Check($input) || PyObject_CheckBuffer($input);
+}
+#endif
+#ifdef SWIGCSHARP
+// The managed host's strings cross as UTF-8, which cannot carry every byte: a key
+// also crosses as a byte array with its length, and the proxy takes a byte[] in an
+// overload beside the string form.
+%include <arrays_csharp.i>
+%apply unsigned char INPUT[] { const unsigned char* keyBytes };
+%{
+#include <stdexcept>
+
+namespace
+{
+std::string HostKeyBytes(const unsigned char* keyBytes, int length)
+{
+    if (length <= 0)
+        return std::string();
+    if (!keyBytes)
+        throw std::invalid_argument("a key of " + std::to_string(length) + " bytes without its bytes");
+    return std::string(reinterpret_cast<const char*>(keyBytes), static_cast<size_t>(length));
+}
+} // namespace
+%}
+#endif
+
 // Nothing thrown inside the engine crosses into the host: a C++ exception becomes
 // the host's pending exception (the exception callback of the managed host, a
 // Python exception) and the wrapper returns its empty result.
@@ -548,7 +604,29 @@ public:
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
 %include "projectfileio/ProjectCreation.h"
+#ifdef SWIGPYTHON
+%apply const std::string& KEY_BYTES { const std::string& key };
+#endif
 %include "projectfileio/ProjectOpening.h"
+%clear const std::string& key;
+#ifdef SWIGCSHARP
+%inline %{
+namespace ProjectIO
+{
+inline Project OpenProjectWithKeyBytes(const boost::filesystem::path& path, const unsigned char* keyBytes, int length)
+{
+    return OpenProjectWithKey(path, HostKeyBytes(keyBytes, length));
+}
+} // namespace ProjectIO
+%}
+%pragma(csharp) modulecode=%{
+  public static Project OpenProjectWithKey(path path, byte[] key) {
+    if (key == null)
+      throw new global::System.ArgumentNullException("key");
+    return OpenProjectWithKeyBytes(path, key, key.Length);
+  }
+%}
+#endif
 // MouseLight trees open from their JSON file; the implementation stays inside.
 namespace ProjectIO
 {
@@ -1491,7 +1569,27 @@ static bool HeldKeyFrameSlot(const KeyFrameManager& manager, const VoxelProject*
 #include "datalibraries/PresentationLibrary.h"
 %}
 %rename(PresentationLibrary_PresentationEntry) PresentationLibrary::PresentationEntry;
+#ifdef SWIGPYTHON
+%apply const std::string& KEY_BYTES { const std::string& key };
+#endif
+#ifdef SWIGCSHARP
+%extend PresentationLibrary
+{
+    void SetEncryptionKeyBytes(const unsigned char* keyBytes, int length)
+    {
+        $self->SetEncryptionKey(HostKeyBytes(keyBytes, length));
+    }
+}
+%typemap(cscode) PresentationLibrary %{
+  public void SetEncryptionKey(byte[] key) {
+    if (key == null)
+      throw new global::System.ArgumentNullException("key");
+    SetEncryptionKeyBytes(key, key.Length);
+  }
+%}
+#endif
 %include "datalibraries/PresentationLibrary.h"
+%clear const std::string& key;
 %template(PresentationEntryList) std::vector<PresentationLibrary::PresentationEntry>;
 
 // The avatars as Core::GetAvatarManager hands them out: the host downloads and
