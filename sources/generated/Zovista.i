@@ -207,7 +207,66 @@ std::string HostKeyBytes(const unsigned char* keyBytes, int length)
 %ignore HostVoidCallback;
 %include "hostcallback/HostCallback.h"
 
-// The vector types as value classes with their components.
+// The vector types as value classes with their components. From Python they are
+// also made from any numbers (numpy's among them) or one sequence of them, and read
+// back as sequences: tuple(v), numpy.array(v).
+#ifdef SWIGPYTHON
+%pythoncode %{
+import operator as _operator
+
+
+def _components(args, count, number):
+    """The constructor's arguments as plain numbers: none, count numbers, or one sequence of count."""
+    if len(args) == 1 and count > 1:
+        args = tuple(args[0])
+        if len(args) != count:
+            raise ValueError("%d components, not %d" % (count, len(args)))
+    if len(args) not in (0, count):
+        raise TypeError("no components or %d of them, not %d" % (count, len(args)))
+    return tuple(number(value) for value in args)
+%}
+%define ZV_VECTOR_PROTOCOL(name, count, number, fields)
+%feature("pythonprepend") glm::name::name %{
+    args = _components(args, count, number)
+%}
+%extend glm::name
+{
+%pythoncode %{
+    def __iter__(self):
+        return iter(fields)
+
+    def __len__(self):
+        return count
+
+    def __getitem__(self, index):
+        return fields[index]
+
+    def __repr__(self):
+        return "%s%r" % (self.__class__.__name__, fields)
+%}
+}
+%enddef
+ZV_VECTOR_PROTOCOL(ivec2, 2, _operator.index, (self.x, self.y))
+ZV_VECTOR_PROTOCOL(ivec3, 3, _operator.index, (self.x, self.y, self.z))
+ZV_VECTOR_PROTOCOL(ivec4, 4, _operator.index, (self.x, self.y, self.z, self.w))
+ZV_VECTOR_PROTOCOL(vec2, 2, float, (self.x, self.y))
+ZV_VECTOR_PROTOCOL(vec3, 3, float, (self.x, self.y, self.z))
+ZV_VECTOR_PROTOCOL(vec4, 4, float, (self.x, self.y, self.z, self.w))
+ZV_VECTOR_PROTOCOL(quat, 4, float, (self.w, self.x, self.y, self.z))
+#endif
+%{
+#include <stdexcept>
+
+namespace
+{
+void CheckMatrixIndex(int row, int column)
+{
+    if (row < 0 || row > 3 || column < 0 || column > 3)
+        throw std::out_of_range("mat4: no element at row " + std::to_string(row) + ", column " +
+                                std::to_string(column));
+}
+} // namespace
+%}
 namespace glm
 {
 struct ivec2
@@ -258,21 +317,85 @@ struct vec4
     float z;
     float w;
 };
-// Built from w first, as the library's own constructor takes it.
+// Built from w first, as the library's own constructor takes it; made without
+// values, the rotation by nothing.
 struct quat
 {
-    quat();
+    %extend
+    {
+        quat() { return new glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
+    }
     quat(float w, float x, float y, float z);
     float x;
     float y;
     float z;
     float w;
 };
+// A 4 x 4 matrix, made without values as the identity. Its elements are read and
+// written by row and column, whatever the library's own storage (by column).
 struct mat4
 {
-    mat4();
 };
 } // namespace glm
+#ifdef SWIGPYTHON
+// From Python also from its 16 numbers row by row, as a matrix is written down
+// (mat4(1, 0, 0, 5, ...) translates by x = 5), from one sequence of the 16 or of
+// four rows of four, or from a 4 x 4 numpy array (a[row][column]); values() gives
+// the 16 back in the same order, and numpy.array(m) the 4 x 4 array.
+%pythoncode %{
+def _matrix_elements(args):
+    """The constructor's arguments as 16 plain numbers row by row, or none."""
+    if len(args) == 1:
+        rows = [list(row) if hasattr(row, "__len__") else row for row in args[0]]
+        if len(rows) == 4 and all(isinstance(row, list) and len(row) == 4 for row in rows):
+            args = tuple(value for row in rows for value in row)
+        elif len(rows) == 16 and not any(isinstance(row, list) for row in rows):
+            args = tuple(rows)
+        else:
+            raise ValueError("a matrix is 16 numbers or 4 rows of 4")
+    if len(args) not in (0, 16):
+        raise TypeError("a matrix is made from no numbers or 16, not %d" % len(args))
+    return tuple(float(value) for value in args)
+%}
+%feature("pythonprepend") glm::mat4::mat4 %{
+    args = _matrix_elements(args)
+%}
+#endif
+%extend glm::mat4
+{
+    mat4() { return new glm::mat4(1.0f); }
+#ifdef SWIGPYTHON
+    mat4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20, float m21,
+         float m22, float m23, float m30, float m31, float m32, float m33)
+    {
+        // The library's constructor takes the columns one after the other.
+        return new glm::mat4(m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33);
+    }
+#endif
+    float Get(int row, int column) const
+    {
+        CheckMatrixIndex(row, column);
+        return (*$self)[column][row];
+    }
+    void Set(int row, int column, float value)
+    {
+        CheckMatrixIndex(row, column);
+        (*$self)[column][row] = value;
+    }
+#ifdef SWIGPYTHON
+%pythoncode %{
+    def values(self):
+        return tuple(self.Get(row, column) for row in range(4) for column in range(4))
+
+    def __array__(self, dtype=None, copy=None):
+        import numpy
+        return numpy.array(self.values(), dtype=dtype or numpy.float32).reshape(4, 4)
+
+    def __repr__(self):
+        return "mat4%r" % (self.values(),)
+%}
+#endif
+}
 
 // File-system paths: made from and read back as text.
 namespace boost
