@@ -193,6 +193,37 @@ std::string HostKeyBytes(const unsigned char* keyBytes, int length)
     }
 }
 
+// Calls that wait (for bytes of a budget, a load, a transfer, a query, a worker)
+// let the host's other threads run meanwhile: Python's wrappers of the
+// declarations between ZV_WAITING_BEGIN and ZV_WAITING_END, and of the operations
+// named with ZV_WAITING, give up the interpreter's lock while the engine runs them.
+#ifdef SWIGPYTHON
+%define ZV_WAITING_BEGIN
+%feature("nothreadallow", "0");
+%enddef
+%define ZV_WAITING_END
+%feature("nothreadallow");
+%enddef
+%define ZV_WAITING(name)
+%feature("nothreadallow", "0") name;
+%enddef
+#else
+%define ZV_WAITING_BEGIN
+%enddef
+%define ZV_WAITING_END
+%enddef
+%define ZV_WAITING(name)
+%enddef
+#endif
+// Reads of any source and of a project's blocks, and a project's waits for its work.
+ZV_WAITING(ReadBlock)
+ZV_WAITING(ProjectIO::Project::Wait)
+ZV_WAITING(ProjectIO::Project::Close)
+ZV_WAITING(ProjectIO::Project::GetBlockSynchronous)
+ZV_WAITING(ProjectIO::Project::WaitForRootBlock)
+ZV_WAITING(ProjectIO::ProjectImplInterface::Wait)
+ZV_WAITING(ProjectIO::ProjectImplInterface::GetBlockSynchronous)
+
 // The host's callback objects: a host class derives from IHostCallback and
 // overrides the operations it wants to hear. The engine keeps a reference that
 // stops calling an object the host has destroyed.
@@ -468,7 +499,9 @@ public:
 %include "pythonbridge/PythonBridge.h"
 
 // A script's end of the local channel to a running application.
+ZV_WAITING_BEGIN
 %include "ipc/NNGDialer.h"
+ZV_WAITING_END
 
 // Readers live behind shared pointers; a handle (DataProvider) is the usual way in.
 %shared_ptr(IReader)
@@ -564,7 +597,9 @@ public:
 %ignore BossDBReader::s_apiToken;
 %ignore BossDBReader::kMaxAttemptsSetting;
 %ignore BossDBReader::kRetryPauseSetting;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/BossDBReader.h"
+ZV_WAITING_END
 // A DICOM file's summary and one decoded plane, as plain values the host reads and
 // writes; the pixel bytes of a file come back in a byte vector.
 %{
@@ -654,6 +689,9 @@ class IMemoryReserverImpl
 private:
     IMemoryReserverImpl();
 };
+ZV_WAITING(IMemoryReserverImpl::Reserve)
+ZV_WAITING(IMemoryReserverImpl::SetLimit)
+ZV_WAITING(MemoryReservation::MakeAReservation)
 %extend IMemoryReserverImpl
 {
     // Blocks until the bytes fit the budget.
@@ -759,6 +797,8 @@ Project OpenMouselight(const boost::filesystem::path& jsonFile);
 // The reader of a project's mask octree file, for mask statistics and export:
 // the block of a node or of a point, with the node's origin.
 %template(RasterVec3Pair) std::pair<Raster, glm::vec3>;
+ZV_WAITING(MaskOctreeReader::GetBlock)
+ZV_WAITING(MaskOctreeReader::GetBlockByPoint)
 class MaskOctreeReader
 {
 public:
@@ -780,6 +820,8 @@ enum MaskStatsStatus
     Finished = 2,
     Stopped = 3,
 };
+ZV_WAITING(MaskStatsCalculator::Calculate)
+ZV_WAITING(MaskStatsCalculator::ExportResultsToCSV)
 class MaskStatsCalculator
 {
 public:
@@ -796,6 +838,8 @@ public:
 // Boxes of the mask octree as rasters, and the image and mask slice export. An
 // extractor built with a Core shows its exports on that Core's room.
 class Core;
+ZV_WAITING(MaskOctreeRasterExtractor::ExportTiffFile)
+ZV_WAITING(MaskOctreeRasterExtractor::GetCustomBlock)
 class MaskOctreeRasterExtractor
 {
 public:
@@ -1060,13 +1104,17 @@ private:
 %ignore PositionedBlock;
 %ignore GetBlockAtPosition;
 %ignore ResampleProjectRegion;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+ZV_WAITING_END
 
 // Conversion of a reader into a project.
 %ignore ConversionDriver::operator=;
 %ignore ConversionDriver::SetFreeRAMSource;
 %ignore ConversionDriver::SetBrickVoxelCeiling;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/conversion/ConversionDriver.h"
+ZV_WAITING_END
 
 // Registration of up to four image series before their conversion. The backend
 // seam belongs to the tests; the program is a setting.
@@ -1087,7 +1135,9 @@ private:
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "foundation/voxels/imageprocessing/registration/ElastixRegistration.h"
+ZV_WAITING_END
 #ifdef SWIGCSHARP
 %clear const std::vector<std::string>& files, const std::vector<std::string>& targets;
 #endif
@@ -1282,7 +1332,9 @@ ICardPictureWriter* HostCardPictures()
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "online/accounts/UserAuthenticator.h"
+ZV_WAITING_END
 
 // The user's cloud folder. A task's start function and transfer handle cross as
 // opaque values; the handler's own bookkeeping of a task stays inside.
@@ -1298,16 +1350,22 @@ ICardPictureWriter* HostCardPictures()
 %ignore S3Handler::kMaxListingPages;
 %ignore S3Handler::UserIdFromRole;
 %include "cloudstorage/S3TransferTask.h"
+ZV_WAITING_BEGIN
 %include "cloudstorage/S3Handler.h"
+ZV_WAITING_END
 
 // The user's cloud machines and the PowerShell commands run on them. The listed
 // instance keeps its outer name (EC2Handler_InstanceDetails); the cloud-rendering
 // status reporter reaches the host only as the opaque pointer Core hands out.
 %rename(EC2Handler_InstanceDetails) EC2Handler::InstanceDetails;
 %ignore SSMHandler::kPowerShellDocument;
+ZV_WAITING_BEGIN
 %include "cloudcompute/EC2Handler.h"
+ZV_WAITING_END
 %template(InstanceDetailsList) std::vector<EC2Handler::InstanceDetails>;
+ZV_WAITING_BEGIN
 %include "cloudcompute/SSMHandler.h"
+ZV_WAITING_END
 
 // Publishing on the sample-data service, and the clients of the public catalogues
 // with their records. The settings' names, the form builder and the catalogues'
@@ -1317,10 +1375,16 @@ ICardPictureWriter* HostCardPictures()
 %ignore GalleryRelay::kUploadFailedText;
 %ignore GalleryRelay::kMaxNotesBytes;
 %ignore GalleryRelay::BuildFormAddress;
+ZV_WAITING_BEGIN
 %include "gallery/GalleryRelay.h"
+ZV_WAITING_END
 %ignore CatalogueClient;
+ZV_WAITING_BEGIN
 %include "datalibraries/PresentationsDataSupplier.h"
+ZV_WAITING_END
+ZV_WAITING_BEGIN
 %include "datalibraries/ViewDataSupplier.h"
+ZV_WAITING_END
 // The presentation library's list already carries the name PresentationEntryList.
 %template(CataloguePresentationEntryList) std::vector<PresentationEntry>;
 %template(ViewProjectList) std::vector<ViewProject>;
@@ -2345,7 +2409,9 @@ ZV_RECEIVER_ANSWERS(float, GetFOV, 60.0f)
 %include "misc/SHA256.h"
 
 // Sealing a project and the state of the user's key file.
+ZV_WAITING_BEGIN
 %include "projectfileio/ProjectSigning.h"
+ZV_WAITING_END
 
 // The brick table of a conversion: leaf positions in bricks to node paths. The
 // sibling that fills a node table follows, so the two cross as overloads.
@@ -2460,8 +2526,12 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %include "online/UrlRequest.h"
 %include "online/UrlResponse.h"
 %include "online/ConnectionSettings.h"
+ZV_WAITING_BEGIN
 %include "online/UrlConnection.h"
+ZV_WAITING_END
+ZV_WAITING_BEGIN
 %include "online/Service.h"
+ZV_WAITING_END
 
 // The room service's client: cloud servers, access codes and private rooms. The host
 // reaches the application's own through Core::GetServerSecretaryRelay; the account
@@ -2477,7 +2547,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore ServerSecretaryRelay::SetRandomSource;
 %include "multiplayer/PrivateRoomInfo.h"
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
+ZV_WAITING_BEGIN
 %include "multiplayer/ServerSecretaryRelay.h"
+ZV_WAITING_END
 
 // The multiplayer client as the host drives it (Core::GetMultiplayerClient): the
 // session operations and the senders of plain values. The engine's own seams (the
@@ -2596,7 +2668,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "pacs/DICOMQuery.h"
+ZV_WAITING_END
 
 // The script and shader-setting libraries. The host reaches the application's own
 // through Core::GetPythonScriptLibrary and its siblings; a script's text arrives as a
@@ -2634,7 +2708,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %}
 %ignore MolecularDownloader::kArchiveAddressSetting;
 %ignore MolecularDownloader::IsValidIdentifier;
+ZV_WAITING_BEGIN
 %include "foundation/moleculardownloader/MolecularDownloader.h"
+ZV_WAITING_END
 
 // The audio scene as the host reaches it (Core::GetAudioScene), and the device
 // selector, which the host may also build on its own. The engine's seams (the scene's
