@@ -491,6 +491,32 @@ public:
 %include "foundation/voxels/raster/ProjectTypes.h"
 %include "foundation/voxels/raster/Raster.h"
 
+// A project's sample type and channel count against a raster's voxel type. The
+// reverse gives both as outputs: (type, channels) to Python, two out values to the
+// managed host; -1 for each of an unknown type.
+%{
+#include "projectfileio/RasterTypeTable.h"
+
+namespace
+{
+void HostRasterTypeToDataTypeAndChannel(Raster::DataType rasterType, int& dataType, int& channels)
+{
+    ProjectIO::DataType type{};
+    ProjectIO::Channels count{};
+    ProjectIO::RasterTypeToDataTypeAndChannel(rasterType, type, count);
+    dataType = static_cast<int>(type);
+    channels = static_cast<int>(count);
+}
+} // namespace
+%}
+%include <typemaps.i>
+%apply int& OUTPUT { int& dataType, int& channels };
+%rename(RasterTypeToDataTypeAndChannel) HostRasterTypeToDataTypeAndChannel;
+void HostRasterTypeToDataTypeAndChannel(Raster::DataType rasterType, int& dataType, int& channels);
+%clear int& dataType, int& channels;
+%ignore ProjectIO::RasterTypeToDataTypeAndChannel;
+%include "projectfileio/RasterTypeTable.h"
+
 // Rasters and numpy arrays of an embedded interpreter, and the entry points of
 // scripted analysis. The logger module is Python's own business.
 #ifdef SWIGCSHARP
@@ -630,6 +656,8 @@ ZV_WAITING_END
 
 // Projects. The metadata database is reached through the project; the host may
 // make an empty handle and list its experiments.
+// Metadata keys hold at most MAX_KEY - 1 bytes.
+%constant int MAX_KEY = ProjectIO::MAX_KEY;
 namespace ProjectIO
 {
 class DBAccessor
@@ -934,6 +962,9 @@ typedef std::vector<std::vector<double>> pointVec;
 %template(PointVector) std::vector<std::vector<double>>;
 %include "foundation/swcmanager/SkeletonScene.h"
 %rename(SWCManager_ContractedNode) SWCManager::ContractedNode;
+// The tests' watch on assisted tracing takes engine functions, which no host makes.
+%ignore SWCManager::SetHelperGraphProgress;
+%ignore SWCManager::SetPathSearchStart;
 %ignore SWCManager::TeleportToNextNode(ISkeletonPlacement&, const TQ::Camera&, const glm::vec3&);
 #ifdef SWIGCSHARP
 %typemap(in, canthrow=1) glm::vec3& point
