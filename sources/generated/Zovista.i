@@ -896,11 +896,60 @@ public:
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
 
-// The tracking-series store: the host builds one on a project's database and
-// exports or imports its series. The nested record keeps its outer name; its
-// handle belongs to the scene and stays inside.
+// The tracking-series store: the host builds one on a project's database, exports
+// or imports its series and edits one series by its grab handle. The nested record
+// keeps its outer name. The handle and the store's scene of handles cross as opaque
+// shared handles, which the host releases; a missing handle is refused before an
+// edit, except by SetHighlightedPoint, for which null clears the highlight.
+%{
+#include "interactiveobject/InteractiveObject.h"
+#include "interactiveobject/ObjectScene.h"
+%}
+%shared_ptr(InteractiveObject)
+%shared_ptr(ObjectScene)
+%nodefaultctor InteractiveObject;
+%nodefaultctor ObjectScene;
+class InteractiveObject
+{
+public:
+    virtual ~InteractiveObject();
+};
+typedef std::shared_ptr<InteractiveObject> InteractiveObjectPtr;
+class ObjectScene
+{
+public:
+    ~ObjectScene();
+};
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) InteractiveObjectPtr handle
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null InteractiveObjectPtr", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) InteractiveObjectPtr handle
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null InteractiveObjectPtr");
+    }
+%}
+#endif
+%ignore OnionTrackingManager::SetHighlightedPoint;
+%rename(SetHighlightedPoint) OnionTrackingManager::HostSetHighlightedPoint;
+%extend OnionTrackingManager
+{
+    void HostSetHighlightedPoint(InteractiveObjectPtr handleOrNull)
+    {
+        $self->SetHighlightedPoint(std::move(handleOrNull));
+    }
+}
 %rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
-%ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
 // The host reads the series from its own thread while the frames change them: it gets
 // a copy taken under the store's lock.
 %ignore OnionTrackingManager::GetMultiTrackingPoints;
@@ -910,6 +959,7 @@ public:
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+%clear InteractiveObjectPtr handle;
 %extend OnionTrackingManager
 {
     std::map<int, OnionTrackingManager::OnionPointSeries> HostMultiTrackingPoints() const
