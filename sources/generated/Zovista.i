@@ -81,11 +81,13 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
 #include "projects/TransformationPlacement.h"
+#include "projects/voxelproject/DenseRoiRenderer.h"
 #include "tqframework/camera/Camera.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "pythonbridge/PythonBridge.h"
 #include "startup/StateProcessorRegister.h"
 #include "tqframework/Texture.h"
+#include "tqframework/tqscene/MeshCollider.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
 #include "utilities/BuildNumber.h"
@@ -1121,11 +1123,73 @@ private:
 
 // The region store: the host builds its own or reaches a project's, keeps its
 // saved regions, sets and measures the box and thresholds masks.
+// Filling the overlap mask from a closed surface: the host's volume renderer (its GL
+// context current) and a collider over the surface that the host builds from its
+// triangles. Both are the host's and must live until the fill is done
+// (GetHasRunningTasks false, after Update has run its completion). A missing box,
+// matrix, renderer or collider is refused before the store is asked.
+%template(FloatVector) std::vector<float>;
+%template(UInt32Vector) std::vector<uint32_t>;
+class MeshCollider
+{
+public:
+    MeshCollider();
+    void SetGeometry(std::vector<float>& vertices, std::vector<uint32_t>& indices);
+    size_t GetTriangleCount() const;
+};
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) DenseVoxelRenderer* maskRenderer
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null DenseVoxelRenderer", 0);
+        return $null;
+    }
+%}
+%typemap(check, canthrow=1) MeshCollider* collider
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null MeshCollider", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) DenseVoxelRenderer* maskRenderer
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null DenseVoxelRenderer");
+    }
+%}
+%typemap(check) MeshCollider* collider
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null MeshCollider");
+    }
+%}
+#endif
+class DenseVoxelRenderer;
+%extend ROIManager
+{
+    void MeshToMask(const std::pair<glm::vec3, glm::vec3>& roiBox, const std::pair<glm::vec3, glm::vec3>& volumeBox,
+                    const glm::mat4& voxelToMesh, DenseVoxelRenderer* maskRenderer, MeshCollider* collider)
+    {
+        // The host keeps the renderer: the store's share of it owns nothing.
+        const std::shared_ptr<DenseVoxelRenderer> renderer(maskRenderer, [](DenseVoxelRenderer*) {});
+        $self->MeshToMask(roiBox, volumeBox, voxelToMesh, std::make_shared<DenseRoiRenderer>(renderer), collider);
+    }
+}
+
 %rename(ROIManager_RoiMeta) ROIManager::RoiMeta;
 %shared_ptr(ROIManager)
 %ignore ROIManager::ROIManager(IRoiHost*, bool);
 %ignore ROIManager::ROIManager(std::unique_ptr<IRoiHost>, bool);
-%ignore ROIManager::MeshToMask;
+%ignore ROIManager::MeshToMask(const aabbf&, const aabbf&, const glm::mat4&, dvrPtr, MeshCollider*);
 %ignore ROIManager::GetTaskManager;
 %ignore ROIManager::SetDrawnBox;
 %ignore ROIManager::BoxCorners;
@@ -1138,6 +1202,8 @@ private:
 %ignore TQSerialisation::Transfer;
 %template(IntBoolPair) std::pair<int, bool>;
 %include "foundation/roimanager/ROIManager.h"
+%clear DenseVoxelRenderer* maskRenderer;
+%clear MeshCollider* collider;
 %template(RoiMetaList) std::vector<ROIManager::RoiMeta>;
 %extend ROIManager
 {
