@@ -217,6 +217,14 @@ bool CardManager::StoreSavedCard(const CardRecord& card)
 
 std::string CardManager::QueueSave(CardRecord card, Raster picture, bool told, std::function<void(bool)> done)
 {
+    // Stored without its picture file and both encodings, the card would still be
+    // reported as saved.
+    if (!m_pictures && picture.Valid())
+    {
+        LogMessage(LogError, "The card of project %s is not saved: this card store has no picture writer",
+                   card.m_projectName.c_str());
+        return {};
+    }
     // The project name becomes a folder of the pictures location: one component only.
     const std::string name = ReservePictureName(DataLibraries::SafeFileName(card.m_projectName));
     if (name.empty())

@@ -79,7 +79,8 @@ public:
     CardRecord CreateCard();
     // Returns the picture's file name at once; the card is stored in the background.
     // A picture never replaces another: a name already taken in that second gets "-2",
-    // "-3", ... before ".png". Empty, with nothing stored, when every name is taken.
+    // "-3", ... before ".png". Empty, with nothing stored, when every name is taken,
+    // and (logged) for a picture when the store has no picture writer.
     std::string SaveCard(CardRecord card, Raster picture);
     // The same, and tells on the frame thread whether it was stored: true only when the
     // picture file was written whole and the card is in the store; after false neither

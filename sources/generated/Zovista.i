@@ -81,11 +81,13 @@
 #include "projectfileio/ProjectOpening.h"
 #include "projects/BaseProject.h"
 #include "projects/TransformationPlacement.h"
+#include "projects/voxelproject/DenseRoiRenderer.h"
 #include "tqframework/camera/Camera.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "pythonbridge/PythonBridge.h"
 #include "startup/StateProcessorRegister.h"
 #include "tqframework/Texture.h"
+#include "tqframework/tqscene/MeshCollider.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/crashdump/CrashDump.h"
 #include "utilities/BuildNumber.h"
@@ -119,6 +121,62 @@
 %include <std_shared_ptr.i>
 %include <exception.i>
 
+// Keys are bytes, any of the 256 values. From Python a key is bytes, a bytearray or
+// any other bytes-like object, passed as it is; text is taken as its UTF-8 bytes,
+// the escapes into which Python decodes undecodable bytes as those bytes again.
+#ifdef SWIGPYTHON
+%typemap(in) const std::string& KEY_BYTES (std::string heldKey)
+{
+    if (PyUnicode_Check($input))
+    {
+        PyObject* encoded = PyUnicode_AsEncodedString($input, "utf-8", "surrogateescape");
+        if (!encoded)
+            SWIG_fail;
+        heldKey.assign(PyBytes_AS_STRING(encoded), static_cast<size_t>(PyBytes_GET_SIZE(encoded)));
+        Py_DECREF(encoded);
+    }
+    else
+    {
+        Py_buffer view;
+        if (PyObject_GetBuffer($input, &view, PyBUF_SIMPLE) != 0)
+        {
+            PyErr_Clear();
+            SWIG_exception_fail(SWIG_TypeError, "in method '$symname', a key is bytes, a bytearray or text");
+        }
+        heldKey.assign(static_cast<const char*>(view.buf), static_cast<size_t>(view.len));
+        PyBuffer_Release(&view);
+    }
+    $1 = &heldKey;
+}
+%typemap(freearg) const std::string& KEY_BYTES ""
+%typemap(typecheck, precedence=SWIG_TYPECHECK_STRING) const std::string& KEY_BYTES
+{
+    $1 = PyUnicode_Check($input) || PyObject_CheckBuffer($input);
+}
+#endif
+#ifdef SWIGCSHARP
+// The managed host's strings cross as UTF-8, which cannot carry every byte: a key
+// also crosses as a byte array with its length, and the proxy takes a byte[] in an
+// overload beside the string form.
+%include <arrays_csharp.i>
+%apply unsigned char INPUT[] { const unsigned char* keyBytes };
+%{
+#include <stdexcept>
+
+namespace
+{
+std::string HostKeyBytes(const unsigned char* keyBytes, int length)
+{
+    if (length <= 0)
+        return std::string();
+    if (!keyBytes)
+        throw std::invalid_argument("a key of " + std::to_string(length) + " bytes without its bytes");
+    return std::string(reinterpret_cast<const char*>(keyBytes), static_cast<size_t>(length));
+}
+} // namespace
+%}
+#endif
+
 // Nothing thrown inside the engine crosses into the host: a C++ exception becomes
 // the host's pending exception (the exception callback of the managed host, a
 // Python exception) and the wrapper returns its empty result.
@@ -137,6 +195,37 @@
     }
 }
 
+// Calls that wait (for bytes of a budget, a load, a transfer, a query, a worker)
+// let the host's other threads run meanwhile: Python's wrappers of the
+// declarations between ZV_WAITING_BEGIN and ZV_WAITING_END, and of the operations
+// named with ZV_WAITING, give up the interpreter's lock while the engine runs them.
+#ifdef SWIGPYTHON
+%define ZV_WAITING_BEGIN
+%feature("nothreadallow", "0");
+%enddef
+%define ZV_WAITING_END
+%feature("nothreadallow");
+%enddef
+%define ZV_WAITING(name)
+%feature("nothreadallow", "0") name;
+%enddef
+#else
+%define ZV_WAITING_BEGIN
+%enddef
+%define ZV_WAITING_END
+%enddef
+%define ZV_WAITING(name)
+%enddef
+#endif
+// Reads of any source and of a project's blocks, and a project's waits for its work.
+ZV_WAITING(ReadBlock)
+ZV_WAITING(ProjectIO::Project::Wait)
+ZV_WAITING(ProjectIO::Project::Close)
+ZV_WAITING(ProjectIO::Project::GetBlockSynchronous)
+ZV_WAITING(ProjectIO::Project::WaitForRootBlock)
+ZV_WAITING(ProjectIO::ProjectImplInterface::Wait)
+ZV_WAITING(ProjectIO::ProjectImplInterface::GetBlockSynchronous)
+
 // The host's callback objects: a host class derives from IHostCallback and
 // overrides the operations it wants to hear. The engine keeps a reference that
 // stops calling an object the host has destroyed.
@@ -151,7 +240,66 @@
 %ignore HostVoidCallback;
 %include "hostcallback/HostCallback.h"
 
-// The vector types as value classes with their components.
+// The vector types as value classes with their components. From Python they are
+// also made from any numbers (numpy's among them) or one sequence of them, and read
+// back as sequences: tuple(v), numpy.array(v).
+#ifdef SWIGPYTHON
+%pythoncode %{
+import operator as _operator
+
+
+def _components(args, count, number):
+    """The constructor's arguments as plain numbers: none, count numbers, or one sequence of count."""
+    if len(args) == 1 and count > 1:
+        args = tuple(args[0])
+        if len(args) != count:
+            raise ValueError("%d components, not %d" % (count, len(args)))
+    if len(args) not in (0, count):
+        raise TypeError("no components or %d of them, not %d" % (count, len(args)))
+    return tuple(number(value) for value in args)
+%}
+%define ZV_VECTOR_PROTOCOL(name, count, number, fields)
+%feature("pythonprepend") glm::name::name %{
+    args = _components(args, count, number)
+%}
+%extend glm::name
+{
+%pythoncode %{
+    def __iter__(self):
+        return iter(fields)
+
+    def __len__(self):
+        return count
+
+    def __getitem__(self, index):
+        return fields[index]
+
+    def __repr__(self):
+        return "%s%r" % (self.__class__.__name__, fields)
+%}
+}
+%enddef
+ZV_VECTOR_PROTOCOL(ivec2, 2, _operator.index, (self.x, self.y))
+ZV_VECTOR_PROTOCOL(ivec3, 3, _operator.index, (self.x, self.y, self.z))
+ZV_VECTOR_PROTOCOL(ivec4, 4, _operator.index, (self.x, self.y, self.z, self.w))
+ZV_VECTOR_PROTOCOL(vec2, 2, float, (self.x, self.y))
+ZV_VECTOR_PROTOCOL(vec3, 3, float, (self.x, self.y, self.z))
+ZV_VECTOR_PROTOCOL(vec4, 4, float, (self.x, self.y, self.z, self.w))
+ZV_VECTOR_PROTOCOL(quat, 4, float, (self.w, self.x, self.y, self.z))
+#endif
+%{
+#include <stdexcept>
+
+namespace
+{
+void CheckMatrixIndex(int row, int column)
+{
+    if (row < 0 || row > 3 || column < 0 || column > 3)
+        throw std::out_of_range("mat4: no element at row " + std::to_string(row) + ", column " +
+                                std::to_string(column));
+}
+} // namespace
+%}
 namespace glm
 {
 struct ivec2
@@ -202,21 +350,85 @@ struct vec4
     float z;
     float w;
 };
-// Built from w first, as the library's own constructor takes it.
+// Built from w first, as the library's own constructor takes it; made without
+// values, the rotation by nothing.
 struct quat
 {
-    quat();
+    %extend
+    {
+        quat() { return new glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
+    }
     quat(float w, float x, float y, float z);
     float x;
     float y;
     float z;
     float w;
 };
+// A 4 x 4 matrix, made without values as the identity. Its elements are read and
+// written by row and column, whatever the library's own storage (by column).
 struct mat4
 {
-    mat4();
 };
 } // namespace glm
+#ifdef SWIGPYTHON
+// From Python also from its 16 numbers row by row, as a matrix is written down
+// (mat4(1, 0, 0, 5, ...) translates by x = 5), from one sequence of the 16 or of
+// four rows of four, or from a 4 x 4 numpy array (a[row][column]); values() gives
+// the 16 back in the same order, and numpy.array(m) the 4 x 4 array.
+%pythoncode %{
+def _matrix_elements(args):
+    """The constructor's arguments as 16 plain numbers row by row, or none."""
+    if len(args) == 1:
+        rows = [list(row) if hasattr(row, "__len__") else row for row in args[0]]
+        if len(rows) == 4 and all(isinstance(row, list) and len(row) == 4 for row in rows):
+            args = tuple(value for row in rows for value in row)
+        elif len(rows) == 16 and not any(isinstance(row, list) for row in rows):
+            args = tuple(rows)
+        else:
+            raise ValueError("a matrix is 16 numbers or 4 rows of 4")
+    if len(args) not in (0, 16):
+        raise TypeError("a matrix is made from no numbers or 16, not %d" % len(args))
+    return tuple(float(value) for value in args)
+%}
+%feature("pythonprepend") glm::mat4::mat4 %{
+    args = _matrix_elements(args)
+%}
+#endif
+%extend glm::mat4
+{
+    mat4() { return new glm::mat4(1.0f); }
+#ifdef SWIGPYTHON
+    mat4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20, float m21,
+         float m22, float m23, float m30, float m31, float m32, float m33)
+    {
+        // The library's constructor takes the columns one after the other.
+        return new glm::mat4(m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33);
+    }
+#endif
+    float Get(int row, int column) const
+    {
+        CheckMatrixIndex(row, column);
+        return (*$self)[column][row];
+    }
+    void Set(int row, int column, float value)
+    {
+        CheckMatrixIndex(row, column);
+        (*$self)[column][row] = value;
+    }
+#ifdef SWIGPYTHON
+%pythoncode %{
+    def values(self):
+        return tuple(self.Get(row, column) for row in range(4) for column in range(4))
+
+    def __array__(self, dtype=None, copy=None):
+        import numpy
+        return numpy.array(self.values(), dtype=dtype or numpy.float32).reshape(4, 4)
+
+    def __repr__(self):
+        return "mat4%r" % (self.values(),)
+%}
+#endif
+}
 
 // File-system paths: made from and read back as text.
 namespace boost
@@ -254,6 +466,20 @@ public:
 %include "utilities/Str2Ip.h"
 %include "utilities/WildCmp.h"
 
+// The message boxes: the host's box provider and the box functions, whose text
+// reaches them as it is.
+%{
+#include "tqframework/HostMessageBoxes.h"
+%}
+%feature("director") IHostMessageBoxProvider;
+%ignore IHostMessageBoxProvider::GetLifeline;
+%ignore IHostMessageBoxProvider::operator=;
+%rename(AssertMessage) HostAssertMessage;
+%rename(ErrorMessage) HostErrorMessage;
+%rename(NotificationMessage) HostNotificationMessage;
+%rename(Ask) HostAsk;
+%include "tqframework/HostMessageBoxes.h"
+
 // Rasters: the bytes stay inside the engine; the host reads them through the
 // pointer and size.
 %ignore Raster::Raster(Raster&&);
@@ -267,6 +493,32 @@ public:
 %include "foundation/voxels/raster/ProjectTypes.h"
 %include "foundation/voxels/raster/Raster.h"
 
+// A project's sample type and channel count against a raster's voxel type. The
+// reverse gives both as outputs: (type, channels) to Python, two out values to the
+// managed host; -1 for each of an unknown type.
+%{
+#include "projectfileio/RasterTypeTable.h"
+
+namespace
+{
+void HostRasterTypeToDataTypeAndChannel(Raster::DataType rasterType, int& dataType, int& channels)
+{
+    ProjectIO::DataType type{};
+    ProjectIO::Channels count{};
+    ProjectIO::RasterTypeToDataTypeAndChannel(rasterType, type, count);
+    dataType = static_cast<int>(type);
+    channels = static_cast<int>(count);
+}
+} // namespace
+%}
+%include <typemaps.i>
+%apply int& OUTPUT { int& dataType, int& channels };
+%rename(RasterTypeToDataTypeAndChannel) HostRasterTypeToDataTypeAndChannel;
+void HostRasterTypeToDataTypeAndChannel(Raster::DataType rasterType, int& dataType, int& channels);
+%clear int& dataType, int& channels;
+%ignore ProjectIO::RasterTypeToDataTypeAndChannel;
+%include "projectfileio/RasterTypeTable.h"
+
 // Rasters and numpy arrays of an embedded interpreter, and the entry points of
 // scripted analysis. The logger module is Python's own business.
 #ifdef SWIGCSHARP
@@ -275,7 +527,9 @@ public:
 %include "pythonbridge/PythonBridge.h"
 
 // A script's end of the local channel to a running application.
+ZV_WAITING_BEGIN
 %include "ipc/NNGDialer.h"
+ZV_WAITING_END
 
 // Readers live behind shared pointers; a handle (DataProvider) is the usual way in.
 %shared_ptr(IReader)
@@ -371,7 +625,9 @@ public:
 %ignore BossDBReader::s_apiToken;
 %ignore BossDBReader::kMaxAttemptsSetting;
 %ignore BossDBReader::kRetryPauseSetting;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/BossDBReader.h"
+ZV_WAITING_END
 // A DICOM file's summary and one decoded plane, as plain values the host reads and
 // writes; the pixel bytes of a file come back in a byte vector.
 %{
@@ -402,6 +658,8 @@ public:
 
 // Projects. The metadata database is reached through the project; the host may
 // make an empty handle and list its experiments.
+// Metadata keys hold at most MAX_KEY - 1 bytes.
+%constant int MAX_KEY = ProjectIO::MAX_KEY;
 namespace ProjectIO
 {
 class DBAccessor
@@ -461,6 +719,9 @@ class IMemoryReserverImpl
 private:
     IMemoryReserverImpl();
 };
+ZV_WAITING(IMemoryReserverImpl::Reserve)
+ZV_WAITING(IMemoryReserverImpl::SetLimit)
+ZV_WAITING(MemoryReservation::MakeAReservation)
 %extend IMemoryReserverImpl
 {
     // Blocks until the bytes fit the budget.
@@ -534,7 +795,29 @@ public:
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
 %include "projectfileio/ProjectCreation.h"
+#ifdef SWIGPYTHON
+%apply const std::string& KEY_BYTES { const std::string& key };
+#endif
 %include "projectfileio/ProjectOpening.h"
+%clear const std::string& key;
+#ifdef SWIGCSHARP
+%inline %{
+namespace ProjectIO
+{
+inline Project OpenProjectWithKeyBytes(const boost::filesystem::path& path, const unsigned char* keyBytes, int length)
+{
+    return OpenProjectWithKey(path, HostKeyBytes(keyBytes, length));
+}
+} // namespace ProjectIO
+%}
+%pragma(csharp) modulecode=%{
+  public static Project OpenProjectWithKey(path path, byte[] key) {
+    if (key == null)
+      throw new global::System.ArgumentNullException("key");
+    return OpenProjectWithKeyBytes(path, key, key.Length);
+  }
+%}
+#endif
 // MouseLight trees open from their JSON file; the implementation stays inside.
 namespace ProjectIO
 {
@@ -544,6 +827,8 @@ Project OpenMouselight(const boost::filesystem::path& jsonFile);
 // The reader of a project's mask octree file, for mask statistics and export:
 // the block of a node or of a point, with the node's origin.
 %template(RasterVec3Pair) std::pair<Raster, glm::vec3>;
+ZV_WAITING(MaskOctreeReader::GetBlock)
+ZV_WAITING(MaskOctreeReader::GetBlockByPoint)
 class MaskOctreeReader
 {
 public:
@@ -565,6 +850,8 @@ enum MaskStatsStatus
     Finished = 2,
     Stopped = 3,
 };
+ZV_WAITING(MaskStatsCalculator::Calculate)
+ZV_WAITING(MaskStatsCalculator::ExportResultsToCSV)
 class MaskStatsCalculator
 {
 public:
@@ -581,6 +868,8 @@ public:
 // Boxes of the mask octree as rasters, and the image and mask slice export. An
 // extractor built with a Core shows its exports on that Core's room.
 class Core;
+ZV_WAITING(MaskOctreeRasterExtractor::ExportTiffFile)
+ZV_WAITING(MaskOctreeRasterExtractor::GetCustomBlock)
 class MaskOctreeRasterExtractor
 {
 public:
@@ -609,11 +898,60 @@ public:
 %template(PointTraceList) std::vector<PointTraceManager::Trace>;
 %template(BoolVec3Pair) std::pair<bool, glm::vec3>;
 
-// The tracking-series store: the host builds one on a project's database and
-// exports or imports its series. The nested record keeps its outer name; its
-// handle belongs to the scene and stays inside.
+// The tracking-series store: the host builds one on a project's database, exports
+// or imports its series and edits one series by its grab handle. The nested record
+// keeps its outer name. The handle and the store's scene of handles cross as opaque
+// shared handles, which the host releases; a missing handle is refused before an
+// edit, except by SetHighlightedPoint, for which null clears the highlight.
+%{
+#include "interactiveobject/InteractiveObject.h"
+#include "interactiveobject/ObjectScene.h"
+%}
+%shared_ptr(InteractiveObject)
+%shared_ptr(ObjectScene)
+%nodefaultctor InteractiveObject;
+%nodefaultctor ObjectScene;
+class InteractiveObject
+{
+public:
+    virtual ~InteractiveObject();
+};
+typedef std::shared_ptr<InteractiveObject> InteractiveObjectPtr;
+class ObjectScene
+{
+public:
+    ~ObjectScene();
+};
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) InteractiveObjectPtr handle
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null InteractiveObjectPtr", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) InteractiveObjectPtr handle
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null InteractiveObjectPtr");
+    }
+%}
+#endif
+%ignore OnionTrackingManager::SetHighlightedPoint;
+%rename(SetHighlightedPoint) OnionTrackingManager::HostSetHighlightedPoint;
+%extend OnionTrackingManager
+{
+    void HostSetHighlightedPoint(InteractiveObjectPtr handleOrNull)
+    {
+        $self->SetHighlightedPoint(std::move(handleOrNull));
+    }
+}
 %rename(OnionTrackingManager_OnionPointSeries) OnionTrackingManager::OnionPointSeries;
-%ignore OnionTrackingManager::OnionPointSeries::m_grabHandle;
 // The host reads the series from its own thread while the frames change them: it gets
 // a copy taken under the store's lock.
 %ignore OnionTrackingManager::GetMultiTrackingPoints;
@@ -623,6 +961,7 @@ public:
 %include "foundation/oniontrackingmanager/OnionTrackingManager.h"
 %template(FramePositionMap) std::map<int, glm::vec3>;
 %template(MultiTrackingPoints) std::map<int, OnionTrackingManager::OnionPointSeries>;
+%clear InteractiveObjectPtr handle;
 %extend OnionTrackingManager
 {
     std::map<int, OnionTrackingManager::OnionPointSeries> HostMultiTrackingPoints() const
@@ -675,6 +1014,9 @@ typedef std::vector<std::vector<double>> pointVec;
 %template(PointVector) std::vector<std::vector<double>>;
 %include "foundation/swcmanager/SkeletonScene.h"
 %rename(SWCManager_ContractedNode) SWCManager::ContractedNode;
+// The tests' watch on assisted tracing takes engine functions, which no host makes.
+%ignore SWCManager::SetHelperGraphProgress;
+%ignore SWCManager::SetPathSearchStart;
 %ignore SWCManager::TeleportToNextNode(ISkeletonPlacement&, const TQ::Camera&, const glm::vec3&);
 #ifdef SWIGCSHARP
 %typemap(in, canthrow=1) glm::vec3& point
@@ -781,11 +1123,73 @@ private:
 
 // The region store: the host builds its own or reaches a project's, keeps its
 // saved regions, sets and measures the box and thresholds masks.
+// Filling the overlap mask from a closed surface: the host's volume renderer (its GL
+// context current) and a collider over the surface that the host builds from its
+// triangles. Both are the host's and must live until the fill is done
+// (GetHasRunningTasks false, after Update has run its completion). A missing box,
+// matrix, renderer or collider is refused before the store is asked.
+%template(FloatVector) std::vector<float>;
+%template(UInt32Vector) std::vector<uint32_t>;
+class MeshCollider
+{
+public:
+    MeshCollider();
+    void SetGeometry(std::vector<float>& vertices, std::vector<uint32_t>& indices);
+    size_t GetTriangleCount() const;
+};
+#ifdef SWIGCSHARP
+%typemap(check, canthrow=1) DenseVoxelRenderer* maskRenderer
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null DenseVoxelRenderer", 0);
+        return $null;
+    }
+%}
+%typemap(check, canthrow=1) MeshCollider* collider
+%{
+    if (!$1)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "Attempt to dereference null MeshCollider", 0);
+        return $null;
+    }
+%}
+#endif
+#ifdef SWIGPYTHON
+%typemap(check) DenseVoxelRenderer* maskRenderer
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null DenseVoxelRenderer");
+    }
+%}
+%typemap(check) MeshCollider* collider
+%{
+    if (!$1)
+    {
+        SWIG_exception_fail(SWIG_ValueError, "Attempt to dereference null MeshCollider");
+    }
+%}
+#endif
+class DenseVoxelRenderer;
+%extend ROIManager
+{
+    void MeshToMask(const std::pair<glm::vec3, glm::vec3>& roiBox, const std::pair<glm::vec3, glm::vec3>& volumeBox,
+                    const glm::mat4& voxelToMesh, DenseVoxelRenderer* maskRenderer, MeshCollider* collider)
+    {
+        // The host keeps the renderer: the store's share of it owns nothing.
+        const std::shared_ptr<DenseVoxelRenderer> renderer(maskRenderer, [](DenseVoxelRenderer*) {});
+        $self->MeshToMask(roiBox, volumeBox, voxelToMesh, std::make_shared<DenseRoiRenderer>(renderer), collider);
+    }
+}
+
 %rename(ROIManager_RoiMeta) ROIManager::RoiMeta;
 %shared_ptr(ROIManager)
 %ignore ROIManager::ROIManager(IRoiHost*, bool);
 %ignore ROIManager::ROIManager(std::unique_ptr<IRoiHost>, bool);
-%ignore ROIManager::MeshToMask;
+%ignore ROIManager::MeshToMask(const aabbf&, const aabbf&, const glm::mat4&, dvrPtr, MeshCollider*);
 %ignore ROIManager::GetTaskManager;
 %ignore ROIManager::SetDrawnBox;
 %ignore ROIManager::BoxCorners;
@@ -798,6 +1202,8 @@ private:
 %ignore TQSerialisation::Transfer;
 %template(IntBoolPair) std::pair<int, bool>;
 %include "foundation/roimanager/ROIManager.h"
+%clear DenseVoxelRenderer* maskRenderer;
+%clear MeshCollider* collider;
 %template(RoiMetaList) std::vector<ROIManager::RoiMeta>;
 %extend ROIManager
 {
@@ -845,13 +1251,17 @@ private:
 %ignore PositionedBlock;
 %ignore GetBlockAtPosition;
 %ignore ResampleProjectRegion;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
+ZV_WAITING_END
 
 // Conversion of a reader into a project.
 %ignore ConversionDriver::operator=;
 %ignore ConversionDriver::SetFreeRAMSource;
 %ignore ConversionDriver::SetBrickVoxelCeiling;
+ZV_WAITING_BEGIN
 %include "foundation/voxels/conversion/ConversionDriver.h"
+ZV_WAITING_END
 
 // Registration of up to four image series before their conversion. The backend
 // seam belongs to the tests; the program is a setting.
@@ -872,7 +1282,9 @@ private:
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "foundation/voxels/imageprocessing/registration/ElastixRegistration.h"
+ZV_WAITING_END
 #ifdef SWIGCSHARP
 %clear const std::vector<std::string>& files, const std::vector<std::string>& targets;
 #endif
@@ -991,16 +1403,34 @@ private:
     std::map<SupplementalLibrary::SupplementalFileFormat, std::vector<boost::filesystem::path>>;
 %template(SupplementalIndexMap) std::map<boost::filesystem::path, int32_t>;
 
-// Cards. A manager the host builds has no capture source and no picture writer;
-// the restore wiring and the pending shared card belong to the application.
+// Cards. A manager the host builds has no capture source; its pictures are written
+// and encoded as the application's are. The restore wiring and the pending shared
+// card belong to the application.
+%{
+#include "core/CardPictureWriter.h"
+
+namespace
+{
+// The writer keeps nothing of its own: one serves every manager a host builds.
+ICardPictureWriter* HostCardPictures()
+{
+    static CardPictureWriter s_pictures;
+    return &s_pictures;
+}
+} // namespace
+%}
 %ignore TQSerialisation::WriteCardRecord;
 %ignore TQSerialisation::ReadCardRecord;
 %include "datalibraries/CardRecord.h"
 %template(ProjectCards) std::map<std::string, CardRecord>;
 %template(SharedCardState) std::pair<bool, CardRecord>;
-%typemap(in, numinputs=0) ICardCaptureSource* source, ICardPictureWriter* pictures
+%typemap(in, numinputs=0) ICardCaptureSource* source
 %{
     $1 = nullptr;
+%}
+%typemap(in, numinputs=0) ICardPictureWriter* pictures
+%{
+    $1 = HostCardPictures();
 %}
 %ignore CardManager::CardManager(ICardCaptureSource*);
 %ignore CardManager::CardManager();
@@ -1049,7 +1479,9 @@ private:
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "online/accounts/UserAuthenticator.h"
+ZV_WAITING_END
 
 // The user's cloud folder. A task's start function and transfer handle cross as
 // opaque values; the handler's own bookkeeping of a task stays inside.
@@ -1065,16 +1497,22 @@ private:
 %ignore S3Handler::kMaxListingPages;
 %ignore S3Handler::UserIdFromRole;
 %include "cloudstorage/S3TransferTask.h"
+ZV_WAITING_BEGIN
 %include "cloudstorage/S3Handler.h"
+ZV_WAITING_END
 
 // The user's cloud machines and the PowerShell commands run on them. The listed
 // instance keeps its outer name (EC2Handler_InstanceDetails); the cloud-rendering
 // status reporter reaches the host only as the opaque pointer Core hands out.
 %rename(EC2Handler_InstanceDetails) EC2Handler::InstanceDetails;
 %ignore SSMHandler::kPowerShellDocument;
+ZV_WAITING_BEGIN
 %include "cloudcompute/EC2Handler.h"
+ZV_WAITING_END
 %template(InstanceDetailsList) std::vector<EC2Handler::InstanceDetails>;
+ZV_WAITING_BEGIN
 %include "cloudcompute/SSMHandler.h"
+ZV_WAITING_END
 
 // Publishing on the sample-data service, and the clients of the public catalogues
 // with their records. The settings' names, the form builder and the catalogues'
@@ -1084,10 +1522,16 @@ private:
 %ignore GalleryRelay::kUploadFailedText;
 %ignore GalleryRelay::kMaxNotesBytes;
 %ignore GalleryRelay::BuildFormAddress;
+ZV_WAITING_BEGIN
 %include "gallery/GalleryRelay.h"
+ZV_WAITING_END
 %ignore CatalogueClient;
+ZV_WAITING_BEGIN
 %include "datalibraries/PresentationsDataSupplier.h"
+ZV_WAITING_END
+ZV_WAITING_BEGIN
 %include "datalibraries/ViewDataSupplier.h"
+ZV_WAITING_END
 // The presentation library's list already carries the name PresentationEntryList.
 %template(CataloguePresentationEntryList) std::vector<PresentationEntry>;
 %template(ViewProjectList) std::vector<ViewProject>;
@@ -1459,7 +1903,27 @@ static bool HeldKeyFrameSlot(const KeyFrameManager& manager, const VoxelProject*
 #include "datalibraries/PresentationLibrary.h"
 %}
 %rename(PresentationLibrary_PresentationEntry) PresentationLibrary::PresentationEntry;
+#ifdef SWIGPYTHON
+%apply const std::string& KEY_BYTES { const std::string& key };
+#endif
+#ifdef SWIGCSHARP
+%extend PresentationLibrary
+{
+    void SetEncryptionKeyBytes(const unsigned char* keyBytes, int length)
+    {
+        $self->SetEncryptionKey(HostKeyBytes(keyBytes, length));
+    }
+}
+%typemap(cscode) PresentationLibrary %{
+  public void SetEncryptionKey(byte[] key) {
+    if (key == null)
+      throw new global::System.ArgumentNullException("key");
+    SetEncryptionKeyBytes(key, key.Length);
+  }
+%}
+#endif
 %include "datalibraries/PresentationLibrary.h"
+%clear const std::string& key;
 %template(PresentationEntryList) std::vector<PresentationLibrary::PresentationEntry>;
 
 // The avatars as Core::GetAvatarManager hands them out: the host downloads and
@@ -2092,7 +2556,9 @@ ZV_RECEIVER_ANSWERS(float, GetFOV, 60.0f)
 %include "misc/SHA256.h"
 
 // Sealing a project and the state of the user's key file.
+ZV_WAITING_BEGIN
 %include "projectfileio/ProjectSigning.h"
+ZV_WAITING_END
 
 // The brick table of a conversion: leaf positions in bricks to node paths. The
 // sibling that fills a node table follows, so the two cross as overloads.
@@ -2207,8 +2673,12 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %include "online/UrlRequest.h"
 %include "online/UrlResponse.h"
 %include "online/ConnectionSettings.h"
+ZV_WAITING_BEGIN
 %include "online/UrlConnection.h"
+ZV_WAITING_END
+ZV_WAITING_BEGIN
 %include "online/Service.h"
+ZV_WAITING_END
 
 // The room service's client: cloud servers, access codes and private rooms. The host
 // reaches the application's own through Core::GetServerSecretaryRelay; the account
@@ -2224,7 +2694,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore ServerSecretaryRelay::SetRandomSource;
 %include "multiplayer/PrivateRoomInfo.h"
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
+ZV_WAITING_BEGIN
 %include "multiplayer/ServerSecretaryRelay.h"
+ZV_WAITING_END
 
 // The multiplayer client as the host drives it (Core::GetMultiplayerClient): the
 // session operations and the senders of plain values. The engine's own seams (the
@@ -2343,7 +2815,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
     }
 %}
 #endif
+ZV_WAITING_BEGIN
 %include "pacs/DICOMQuery.h"
+ZV_WAITING_END
 
 // The script and shader-setting libraries. The host reaches the application's own
 // through Core::GetPythonScriptLibrary and its siblings; a script's text arrives as a
@@ -2381,7 +2855,9 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %}
 %ignore MolecularDownloader::kArchiveAddressSetting;
 %ignore MolecularDownloader::IsValidIdentifier;
+ZV_WAITING_BEGIN
 %include "foundation/moleculardownloader/MolecularDownloader.h"
+ZV_WAITING_END
 
 // The audio scene as the host reaches it (Core::GetAudioScene), and the device
 // selector, which the host may also build on its own. The engine's seams (the scene's

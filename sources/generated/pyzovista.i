@@ -3,7 +3,9 @@
 
 // Callback objects may be called from the engine's own frame thread: their director
 // methods take the interpreter's lock. The wrappers keep it while the engine runs,
-// except those that wait for the frame thread, which may be calling back into Python.
+// except those that wait: for the frame thread, which may be calling back into
+// Python, and those that Zovista.i names as waiting (for a budget's bytes, a load, a
+// transfer, a query).
 %feature("nothreadallow");
 %feature("nothreadallow", "0") ExecutionDriver::RunAsync;
 %feature("nothreadallow", "0") ExecutionDriver::Wait;

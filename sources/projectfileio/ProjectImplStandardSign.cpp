@@ -148,7 +148,7 @@ bool ProjectImplStandard::Seal(int32_t flag, const FileKey& key, const Signature
     catch (const std::runtime_error& error)
     {
         m_status = PS_INVALID;
-        LogMessage(LogError, "Sealing %s failed: %s", m_blockFilePath.string().c_str(), error.what());
+        ErrorMessage("Sealing %s failed: %s", m_blockFilePath.string().c_str(), error.what());
         ZVLOG_LOCATION();
         return false;
     }

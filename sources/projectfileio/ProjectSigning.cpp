@@ -125,12 +125,14 @@ ProjectImplStandard& MakeFresh(Project& project, const fs::path& folder, const s
 }
 
 // Opens the block file and validates it; a typed read past the end of a short file
-// counts as a failed validation.
+// counts as a failed validation. A refusal says why in a box, as every refusal of
+// these functions does, so that a host's box provider hears it.
 bool OpenFresh(ProjectImplStandard& impl)
 {
+    const std::string path = impl.GetPathToZvgFile().string();
     if (!impl.GetBlockFile().Valid())
     {
-        LogMessage(LogError, "The block file %s cannot be opened.", impl.GetPathToZvgFile().string().c_str());
+        ErrorMessage("The block file %s cannot be opened.", path.c_str());
         return false;
     }
     try
@@ -139,10 +141,17 @@ bool OpenFresh(ProjectImplStandard& impl)
     }
     catch (const std::runtime_error& error)
     {
-        LogMessage(LogError, "The block file %s is broken: %s", impl.GetPathToZvgFile().string().c_str(),
-                   error.what());
+        ErrorMessage("The block file %s is broken: %s", path.c_str(), error.what());
         return false;
     }
+    return true;
+}
+
+bool RefuseUnfinished(ProjectImplStandard& impl)
+{
+    if (impl.GetStatus() == PS_VALID)
+        return false;
+    ErrorMessage("The project %s is not a finished, readable project.", impl.GetPathToZvgFile().string().c_str());
     return true;
 }
 
@@ -183,7 +192,7 @@ std::string GenerateKey(const fs::path& projectPath, const fs::path& outputFolde
     }
     Project project;
     ProjectImplStandard& impl = MakeFresh(project, folder, name, TQ::IFile::FILE_READ);
-    if (!OpenFresh(impl) || impl.GetStatus() != PS_VALID)
+    if (!OpenFresh(impl) || RefuseUnfinished(impl))
         return std::string();
 
     const ProjectDigest digest = DecodeDigest(impl);
@@ -238,7 +247,7 @@ bool Sign(const fs::path& projectPath, const fs::path& signaturePath)
 
     Project project;
     ProjectImplStandard& impl = MakeFresh(project, folder, name, TQ::IFile::FILE_READ_UPDATE);
-    if (!OpenFresh(impl) || RefuseSealed(impl) || impl.GetStatus() != PS_VALID)
+    if (!OpenFresh(impl) || RefuseSealed(impl) || RefuseUnfinished(impl))
         return false;
     if (!withSignature)
         return impl.SelfSign();
@@ -284,7 +293,7 @@ bool SignWithCustomKey(const fs::path& projectPath)
         return false;
     Project project;
     ProjectImplStandard& impl = MakeFresh(project, folder, name, TQ::IFile::FILE_READ_UPDATE);
-    if (!OpenFresh(impl) || RefuseSealed(impl) || impl.GetStatus() != PS_VALID)
+    if (!OpenFresh(impl) || RefuseSealed(impl) || RefuseUnfinished(impl))
         return false;
     if (!impl.EncryptWithCustomKey())
         return false;

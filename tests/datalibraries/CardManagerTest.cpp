@@ -281,6 +281,28 @@ TEST_F(CardManagerTest, SaveStoresTheCardWithPicturesInTheBackground)
     EXPECT_EQ(back.m_imageDataThumbnail, "MTJ4Nw==");
 }
 
+// A store without a picture writer would keep the card without its pictures and
+// report it saved: it refuses the picture instead, in both forms.
+TEST_F(CardManagerTest, AStoreWithoutAPictureWriterRefusesAPicture)
+{
+    CountingCallback saved;
+    CardManager cards;
+    cards.SetCardSavedCallback(&saved);
+    ZvTest::LogCapture log;
+    const Raster picture = Raster::ConstructEmpty(Raster::R8, {100, 60, 1});
+    CardRecord card = Titled("shot");
+    card.m_projectName = "p";
+    bool told = false;
+    EXPECT_EQ(cards.SaveCard(card, picture), "");
+    EXPECT_EQ(cards.SaveCard(card, picture, [&told](bool) { told = true; }), "");
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    EXPECT_TRUE(log.Contains("has no picture writer")) << log.Text();
+    EXPECT_EQ(saved.calls, 0);
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(cards.GetProjectCards("p").empty());
+}
+
 // The form that tells its outcome writes the picture inside its job and answers true
 // only when the picture and the card were both stored; after false neither is kept,
 // and the log names the project.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The engine library as the managed host sees it: loaded at run time and driven
@@ -579,6 +580,165 @@ TEST_F(HostExports, ExportsCarryTheHostNames)
                              "CSharp_new_ITrack"})
         EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
     EXPECT_EQ(Find<int (*)()>("GetBuildNumber")(), -1);
+}
+
+// The exports that work with a host's own values: key bytes, matrices with their
+// numbers, the sample types, the message boxes and the series' handles; the tests'
+// watch on assisted tracing stays inside.
+TEST_F(HostExports, TheHostsValuesHaveTheirExports)
+{
+    for (const char* name :
+         {"CSharp_OpenProjectWithKeyBytes", "CSharp_PresentationLibrary_SetEncryptionKeyBytes", "CSharp_mat4_Get",
+          "CSharp_mat4_Set", "CSharp_DataTypeAndChannelToRasterType", "CSharp_RasterTypeToDataTypeAndChannel",
+          "CSharp_GetDataTypeAsString", "CSharp_MAX_KEY_get", "CSharp_AssertMessage", "CSharp_ErrorMessage",
+          "CSharp_NotificationMessage", "CSharp_Ask", "CSharp_SetHostMessageBoxProvider",
+          "CSharp_new_IHostMessageBoxProvider__SWIG_0", "CSharp_IHostMessageBoxProvider_director_connect",
+          "CSharp_IHostMessageBoxProvider_ShowMessageBox", "CSharp_delete_IHostMessageBoxProvider",
+          "CSharp_OnionTrackingManager_OnionPointSeries_m_grabHandle_get", "CSharp_delete_InteractiveObject",
+          "CSharp_delete_ObjectScene", "CSharp_OnionTrackingManager_SetHighlightedPoint"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    for (const char* name : {"CSharp_SWCManager_SetHelperGraphProgress", "CSharp_SWCManager_SetPathSearchStart"})
+        EXPECT_EQ(dlsym(s_library, name), nullptr) << name;
+
+    // A matrix is made as the identity and read and written by row and column.
+    void* matrix = Find<void* (*)()>("CSharp_new_mat4")();
+    auto get = Find<float (*)(void*, int, int)>("CSharp_mat4_Get");
+    Find<void (*)(void*, int, int, float)>("CSharp_mat4_Set")(matrix, 1, 3, 6.0f);
+    EXPECT_EQ((std::vector<float>{get(matrix, 0, 0), get(matrix, 3, 3), get(matrix, 0, 1), get(matrix, 1, 3),
+                                  get(matrix, 3, 1)}),
+              (std::vector<float>{1, 1, 0, 6, 0}));
+    get(matrix, 4, 0);
+    ASSERT_EQ(s_errors.exceptions.size(), 1u);
+    EXPECT_EQ(s_errors.exceptions[0], "mat4: no element at row 4, column 0");
+    Find<void (*)(void*)>("CSharp_delete_mat4")(matrix);
+
+    // (UINT16, 3) is RGB16, (FLOAT, 5) nothing; RGHF is two half floats, 20 nothing.
+    auto compose = Find<int (*)(int, int)>("CSharp_DataTypeAndChannelToRasterType");
+    EXPECT_EQ(compose(1, 3), 7);
+    EXPECT_EQ(compose(4, 5), -1);
+    auto split = Find<void (*)(int, int*, int*)>("CSharp_RasterTypeToDataTypeAndChannel");
+    int type = 0;
+    int channels = 0;
+    split(17, &type, &channels);
+    EXPECT_EQ(std::make_pair(type, channels), std::make_pair(3, 2));
+    split(20, &type, &channels);
+    EXPECT_EQ(std::make_pair(type, channels), std::make_pair(-1, -1));
+    auto name = Find<const char* (*)(int)>("CSharp_GetDataTypeAsString");
+    EXPECT_STREQ(name(3), "Half-Float");
+    EXPECT_STREQ(name(9), "");
+    EXPECT_EQ(Find<int (*)()>("CSharp_MAX_KEY_get")(), 1024);
+}
+
+// The managed host's box provider: its proxy connects the one callback of the
+// director, and every box of the engine reaches it with its caption, text, kind,
+// icon and labels; the answer the host gives comes back mapped.
+namespace
+{
+struct ShownBox
+{
+    std::string caption;
+    std::string text;
+    int buttons = -1;
+    int icon = -1;
+    std::vector<std::string> labels;
+};
+std::vector<ShownBox> s_boxes;
+std::vector<int> s_answers;
+void* s_library_for_boxes = nullptr;
+
+int ShowBox(const char* text, const char* caption, int buttons, int icon, void* labels)
+{
+    auto size = reinterpret_cast<unsigned long (*)(void*)>(dlsym(s_library_for_boxes, "CSharp_StringVector_size"));
+    auto item = reinterpret_cast<const char* (*)(void*, int)>(dlsym(s_library_for_boxes, "CSharp_StringVector_getitem"));
+    ShownBox box{caption, text, buttons, icon, {}};
+    for (unsigned long i = 0; i < size(labels); ++i)
+        box.labels.push_back(item(labels, static_cast<int>(i)));
+    s_boxes.push_back(box);
+    const int answer = s_answers.front();
+    s_answers.erase(s_answers.begin());
+    return answer;
+}
+} // namespace
+
+TEST_F(HostExports, TheHostsBoxProviderShowsEveryBox)
+{
+    s_library_for_boxes = s_library;
+    s_boxes.clear();
+    s_answers = {0, 2, 3}; // Ok, No, Cancel
+    void* provider = Find<void* (*)()>("CSharp_new_IHostMessageBoxProvider__SWIG_0")();
+    Find<void (*)(void*, int (*)(const char*, const char*, int, int, void*))>(
+        "CSharp_IHostMessageBoxProvider_director_connect")(provider, ShowBox);
+    Find<void (*)(void*)>("CSharp_SetHostMessageBoxProvider")(provider);
+
+    Find<void (*)(const char*)>("CSharp_ErrorMessage")("The disk is full.");
+    void* options = Find<void* (*)()>("CSharp_new_StringVector__SWIG_0")();
+    auto add = Find<void (*)(void*, const char*)>("CSharp_StringVector_Add");
+    add(options, "Keep");
+    add(options, "Discard");
+    EXPECT_EQ(Find<int (*)(void*, const char*)>("CSharp_Ask")(options, "Keep the mask?"), 1);
+    EXPECT_EQ(Find<int (*)(const char*, int, const char*, const char*)>("CSharp_AssertMessage")("host.cs", 3, "ready",
+                                                                                              "Not ready"),
+              2);
+    ASSERT_EQ(s_boxes.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{s_boxes[0].caption, s_boxes[0].text}),
+              (std::vector<std::string>{"Error", "The disk is full.\n"}));
+    EXPECT_EQ((std::vector<int>{s_boxes[1].buttons, s_boxes[1].icon}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(s_boxes[1].labels, (std::vector<std::string>{"Keep", "Discard"}));
+    EXPECT_EQ(s_boxes[2].caption, "ZVASSERT failed at: host.cs(3)");
+    EXPECT_EQ(s_boxes[2].labels, (std::vector<std::string>{"Debug", "Ignore", "Continue"}));
+    EXPECT_TRUE(s_errors.arguments.empty());
+
+    // Unregistered, a box is only logged and answers its default.
+    Find<void (*)(void*)>("CSharp_SetHostMessageBoxProvider")(nullptr);
+    EXPECT_EQ(Find<int (*)(const char*, int, const char*, const char*)>("CSharp_AssertMessage")("host.cs", 4, "ready",
+                                                                                              "Alone"),
+              2);
+    EXPECT_EQ(s_boxes.size(), 3u);
+    Find<void (*)(void*)>("CSharp_delete_StringVector")(options);
+    Find<void (*)(void*)>("CSharp_delete_IHostMessageBoxProvider")(provider);
+}
+
+// Filling the overlap mask from a surface refuses each missing argument through the
+// argument callback before the region store is asked.
+TEST_F(HostExports, MeshToMaskRefusesEachMissingArgument)
+{
+    void* roi = Find<void* (*)(void*, unsigned)>("CSharp_new_ROIManager")(nullptr, 0);
+    void* box = Find<void* (*)()>("CSharp_new_Vec3Pair__SWIG_0")();
+    void* matrix = Find<void* (*)()>("CSharp_new_mat4")();
+    void* renderer = Find<void* (*)()>("CSharp_new_DenseVoxelRenderer")();
+    void* collider = Find<void* (*)()>("CSharp_new_MeshCollider")();
+    auto meshToMask = Find<void (*)(void*, void*, void*, void*, void*, void*)>("CSharp_ROIManager_MeshToMask");
+    struct Case
+    {
+        const char* what;
+        void* roiBox;
+        void* volumeBox;
+        void* voxelToMesh;
+        void* maskRenderer;
+        void* meshCollider;
+        const char* message;
+    };
+    const char* pairMessage = "std::pair< glm::vec3,glm::vec3 > const & is null";
+    for (const Case& c : {Case{"region box", nullptr, box, matrix, renderer, collider, pairMessage},
+                          Case{"volume box", box, nullptr, matrix, renderer, collider, pairMessage},
+                          Case{"matrix", box, box, nullptr, renderer, collider, "glm::mat4 const & is null"},
+                          Case{"renderer", box, box, matrix, nullptr, collider,
+                               "Attempt to dereference null DenseVoxelRenderer"},
+                          Case{"collider", box, box, matrix, renderer, nullptr,
+                               "Attempt to dereference null MeshCollider"}})
+    {
+        SCOPED_TRACE(c.what);
+        s_errors = HostErrors();
+        meshToMask(roi, c.roiBox, c.volumeBox, c.voxelToMesh, c.maskRenderer, c.meshCollider);
+        EXPECT_EQ(s_errors.arguments, std::vector<std::string>{c.message});
+        EXPECT_TRUE(s_errors.exceptions.empty());
+        EXPECT_FALSE(Find<unsigned (*)(void*)>("CSharp_ROIManager_GetHasRunningTasks")(roi));
+    }
+    Find<void (*)(void*)>("CSharp_delete_MeshCollider")(collider);
+    Find<void (*)(void*)>("CSharp_delete_DenseVoxelRenderer")(renderer);
+    Find<void (*)(void*)>("CSharp_delete_mat4")(matrix);
+    Find<void (*)(void*)>("CSharp_delete_Vec3Pair")(box);
+    Find<void (*)(void*)>("CSharp_delete_ROIManager")(roi);
 }
 
 // A capture's quality settings are saved for one of Core's projects: a missing one is

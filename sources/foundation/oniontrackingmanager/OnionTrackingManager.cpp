@@ -271,9 +271,8 @@ OnionTrackingManager::MultiTrackingPoints OnionTrackingManager::CopyMultiTrackin
     std::lock_guard<std::mutex> lock(m_seriesMutex);
     for (const auto& [id, series] : m_multiTrackingPoints)
     {
-        OnionPointSeries& entry = copy[id];
-        entry.m_framePositions = series.m_framePositions;
-        entry.m_color = series.m_color;
+        // The handle is shared, not touched: the host only hands it back to the edits.
+        copy[id] = series;
     }
     return copy;
 }

@@ -105,7 +105,8 @@ public:
 
     // The series themselves: for the frame thread only.
     const MultiTrackingPoints& GetMultiTrackingPoints() const { return m_multiTrackingPoints; }
-    // A copy of every series' colour and positions, without the handles, for any thread.
+    // A copy of every series for any thread; its handles are the series' own, which
+    // the edits above take.
     MultiTrackingPoints CopyMultiTrackingPoints() const;
     std::shared_ptr<ObjectScene> GetObjectScene() const { return m_objectScene; }
     bool GetShowPoints() const { return m_showPoints; }

@@ -5,40 +5,7 @@
 #include "foundation/voxels/raster/Raster.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projectfileio/RasterTypeTable.h"
-
-namespace
-{
-// The project's volume renderer as the region store drives it.
-class RoiRenderer final : public IRoiRenderer
-{
-public:
-    explicit RoiRenderer(std::shared_ptr<DenseVoxelRenderer> renderer) : m_renderer(std::move(renderer)) {}
-
-    void SetMaskPreviewMode(bool on) override { m_renderer->SetMaskPreviewMode(on); }
-    bool GetMaskModified() const override { return m_renderer->GetMaskModified(); }
-    void SetMaskModified(bool modified) override { m_renderer->SetMaskModified(modified); }
-    void SetMaskID(uint16_t id) override { m_renderer->SetMaskID(id); }
-    void ResetIdPair() override { m_renderer->ResetIdPair(); }
-    void SetOverlapMaskBox(const glm::vec3& min, const glm::vec3& max, bool identity) override
-    {
-        m_renderer->SetOverlapMaskBox(min, max, identity);
-    }
-    void ResetOverlapMask(bool keepRaster) override { m_renderer->ResetOverlapMask(keepRaster); }
-    std::shared_ptr<Raster> GetOverlapMaskRaster() const override { return m_renderer->GetOverlapMaskRaster(); }
-    glm::ivec3 GetOverlapMaskSize() const override { return m_renderer->GetOverlapMaskSize(); }
-    void SetShowMaskedVoxels(bool show) override { m_renderer->SetShowMaskedVoxels(show); }
-    void SetShowUnmaskedVoxels(bool show) override { m_renderer->SetShowUnmaskedVoxels(show); }
-    void SetShowMaskLayer(bool show) override { m_renderer->SetShowMaskLayer(show); }
-    void PushMaskStroke(std::shared_ptr<const StateSync::MaskStroke> stroke) override
-    {
-        m_renderer->PushMaskStroke(std::move(stroke));
-    }
-    void ClearMaskStrokes() override { m_renderer->ClearMaskStrokes(); }
-
-private:
-    std::shared_ptr<DenseVoxelRenderer> m_renderer;
-};
-} // namespace
+#include "projects/voxelproject/DenseRoiRenderer.h"
 
 IRoiProject* VoxelProject::GetRoiProject()
 {
@@ -70,7 +37,7 @@ std::shared_ptr<IRoiRenderer> VoxelProject::RoiView::GetRenderer()
 {
     if (!m_voxelProject.m_dvr)
         return nullptr;
-    return std::make_shared<RoiRenderer>(m_voxelProject.m_dvr);
+    return std::make_shared<DenseRoiRenderer>(m_voxelProject.m_dvr);
 }
 
 void VoxelProject::RoiView::EnableRoiOption(bool on)

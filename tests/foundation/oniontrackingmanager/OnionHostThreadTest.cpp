@@ -70,7 +70,8 @@ TEST(OnionHostThread, SeriesCreatedFromTheHostsThreadAreMadeByTheFrames)
     const MultiTrackingPoints copy = f.store.CopyMultiTrackingPoints();
     ASSERT_EQ(copy.size(), series.size());
     EXPECT_EQ(copy.rbegin()->second.m_framePositions, series.rbegin()->second.m_framePositions);
-    EXPECT_FALSE(copy.rbegin()->second.m_grabHandle) << "the handles stay with the tools' scene";
+    EXPECT_EQ(copy.rbegin()->second.m_grabHandle, series.rbegin()->second.m_grabHandle)
+        << "the copy hands out the series' own handle, which the host's edits take";
 
     OnionTrackingManager reloaded;
     reloaded.InjectDB(f.db);
