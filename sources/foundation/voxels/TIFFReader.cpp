@@ -2,6 +2,7 @@
 #include "foundation/voxels/PlaneLimits.h"
 
 #include "foundation/voxels/TiffLogHandlers.h"
+#include "foundation/voxels/TiffSampleFormat.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -96,7 +97,7 @@ bool TIFFReader::TIFFDescriptor::operator==(const TIFFDescriptor& other) const
 {
     return dataType == other.dataType && minIsWhite == other.minIsWhite && colorSamples == other.colorSamples &&
            bitsPerSample == other.bitsPerSample && orientation == other.orientation && width == other.width &&
-           height == other.height && static_cast<const TiffPageLayout&>(*this) == other;
+           height == other.height && sampleFormat == other.sampleFormat && static_cast<const TiffPageLayout&>(*this) == other;
 }
 
 TIFFReader::~TIFFReader()
@@ -202,6 +203,10 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
         d.bitsPerSample = 8;
     if (d.bitsPerSample != 8 && d.bitsPerSample != 16 && d.bitsPerSample != 32)
         throw WrongFormat("Does not support " + std::to_string(d.bitsPerSample) + " bits per sample");
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+    std::string unreadable;
+    if (!TiffSampleFormat::DeliveredType(d.bitsPerSample, d.sampleFormat, d.dataType, unreadable))
+        throw WrongFormat(unreadable);
 
     uint16_t samplesPerPixel = 0xFFFF;
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
@@ -275,8 +280,6 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
     d.orientation = ORIENTATION_BOTLEFT;
     TIFFGetField(tif, TIFFTAG_ORIENTATION, &d.orientation);
 
-    d.dataType = d.bitsPerSample == 8 ? ProjectIO::UINT8 : d.bitsPerSample == 16 ? ProjectIO::UINT16 : ProjectIO::FLOAT;
-
     d.channels = d.channelsAsPages ? d.pageChannels : d.colorSamples;
     return lease.Release();
 }
@@ -348,6 +351,19 @@ Raster TIFFReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
 
 Raster TIFFReader::ReadImagePlane(int z, int frame)
 {
+    const Raster stored = ReadStoredPlane(z, frame);
+    uint16_t bitsPerSample;
+    uint16_t sampleFormat;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bitsPerSample = m_tiff.bitsPerSample;
+        sampleFormat = m_tiff.sampleFormat;
+    }
+    return TiffSampleFormat::Widen(stored, bitsPerSample, sampleFormat);
+}
+
+Raster TIFFReader::ReadStoredPlane(int z, int frame)
+{
     const std::vector<int> included = EffectiveChannels();
     TIFFDescriptor tiffDesc;
     std::vector<std::string> files;
@@ -359,6 +375,8 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         timeSeries = m_isTimeSeries;
     }
     const glm::ivec3 planeSize(static_cast<int>(tiffDesc.width), static_cast<int>(tiffDesc.height), 1);
+    const ProjectIO::DataType storedType =
+        TiffSampleFormat::DecodedType(tiffDesc.bitsPerSample, tiffDesc.sampleFormat, tiffDesc.dataType);
 
     // A time series holds the file's time points file after file; otherwise each
     // file is one slice.
@@ -373,7 +391,7 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         std::vector<Raster> planes;
         for (size_t i = 0; i < planeCount; ++i)
         {
-            planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, 1), planeSize));
+            planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(storedType, 1), planeSize));
             Lease lease(ReadTIFF(name));
             if (!SelectPage(lease.Get().second, tiffDesc.Page(slice, static_cast<uint32_t>(included[i]), fileFrame),
                             name))
@@ -404,7 +422,7 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
     }
     const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
     // Not cleared here: Read writes every byte, or clears the plane first when it does not.
-    const Raster::DataType planeType = RasterTypes::Compose(tiffDesc.dataType, channels);
+    const Raster::DataType planeType = RasterTypes::Compose(storedType, channels);
     const uint64_t planeBytes = Raster::StandardByteSize(planeType, planeSize);
     std::shared_ptr<uint8_t> bytes(new (std::nothrow) uint8_t[std::max<uint64_t>(planeBytes, 1)],
                                    std::default_delete<uint8_t[]>());

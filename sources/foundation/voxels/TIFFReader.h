@@ -39,6 +39,7 @@ public:
     // One file as found when it was opened, with the layout of its pages.
     struct TIFFDescriptor : TiffPageLayout
     {
+        // The type of the planes delivered (see TiffSampleFormat).
         ProjectIO::DataType dataType = ProjectIO::UINT8;
         // Channels of a plane: pageChannels when channels are pages, else colorSamples.
         uint32_t channels = 0;
@@ -52,6 +53,8 @@ public:
         glm::vec3 voxelSize{0.0f};
         std::string unit;
         uint16_t samplesPerPixel = 0;
+        // The SampleFormat tag: unsigned integers when it is absent.
+        uint16_t sampleFormat = 1;
 
         // Consistent: the same layout of samples, pages and planes.
         bool operator==(const TIFFDescriptor& other) const;
@@ -95,6 +98,8 @@ private:
     Handle ReadTIFF(const std::string& name, bool reportLayout = false);
     void ReturnHandle(Handle handle, const std::string& name);
     Raster ReadImagePlane(int z, int frame);
+    // The plane's samples as stored, before TiffSampleFormat::Widen.
+    Raster ReadStoredPlane(int z, int frame);
     // False when a strip of the page cannot be read; the plane is then not to be used.
     bool Read(Raster& target, Handle& handle, const std::vector<int>& included, const std::string& name);
     // The included channels, or the first ones of the file when none are.

@@ -33,6 +33,12 @@ double Sample(const Raster& r, int x, int y, int channel)
         std::memcpy(&v, p, 2);
         return v;
     }
+    if (type == ProjectIO::UINT32)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     float f;
     std::memcpy(&f, p, 4);
     return f;
@@ -461,6 +467,69 @@ tifffile.imwrite(folder + '/hyper.tif', hyper, imagej=True)
     ASSERT_EQ(plane.GetDataType(), Raster::RG16);
     EXPECT_EQ(Sample(plane, 1, 2, 0), 2000 + 13);
     EXPECT_EQ(Sample(plane, 1, 2, 1), 2100 + 13);
+}
+
+// Samples of every width and format Python's tifffile writes keep their values: the
+// SampleFormat tag tells integers from floats. Signed integers and half floats,
+// which no project type holds as stored, arrive as 32-bit floats of the same value.
+TEST_F(TIFFReaderTest, SamplesKeepTheValuesTifffileWrote)
+{
+    const std::string script = (m_dir / "write.py").string();
+    std::ofstream(script) << R"(import sys, numpy, tifffile
+folder = sys.argv[1]
+rng = numpy.random.default_rng(5)
+def write(name, data):
+    tifffile.imwrite(folder + '/' + name + '.tif', data, photometric='minisblack')
+    data.astype(numpy.float64).tofile(folder + '/' + name + '.values')
+def integers(dtype, low, high):
+    info = numpy.iinfo(dtype)
+    return rng.integers(max(low, info.min), min(high, info.max), (3, 5, 6), dtype=dtype, endpoint=True)
+write('u8', integers(numpy.uint8, 0, 255))
+write('u16', integers(numpy.uint16, 0, 65535))
+write('u32-small', integers(numpy.uint32, 0, 60000))
+write('u32-large', integers(numpy.uint32, 4000000000, 4294967295))
+write('i8', integers(numpy.int8, -128, 127))
+write('i16', integers(numpy.int16, -32768, 32767))
+write('f16', rng.normal(0, 1000, (3, 5, 6)).astype(numpy.float16))
+write('f32', rng.normal(0, 1e6, (3, 5, 6)).astype(numpy.float32))
+tifffile.imwrite(folder + '/i32.tif', integers(numpy.int32, -2**31, 2**31 - 1), photometric='minisblack')
+)";
+    const std::string command = "/usr/bin/python3 " + script + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::vector<std::pair<std::string, ProjectIO::DataType>> cases = {
+        {"u8", ProjectIO::UINT8},         {"u16", ProjectIO::UINT16}, {"u32-small", ProjectIO::UINT32},
+        {"u32-large", ProjectIO::UINT32}, {"i8", ProjectIO::FLOAT},   {"i16", ProjectIO::FLOAT},
+        {"f16", ProjectIO::FLOAT},        {"f32", ProjectIO::FLOAT},
+    };
+    for (const auto& [name, type] : cases)
+    {
+        DataProvider provider = OpenTIFF((m_dir / (name + ".tif")).string());
+        ASSERT_EQ(provider.GetSize(), glm::ivec3(6, 5, 3)) << name;
+        EXPECT_EQ(provider.GetDataType(), type) << name;
+        std::ifstream file((m_dir / (name + ".values")).string(), std::ios::binary);
+        std::vector<double> values(3 * 5 * 6);
+        file.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * 8));
+        ASSERT_TRUE(file) << name;
+        for (int z = 0; z < 3; ++z)
+        {
+            const Raster plane = Plane(provider, z, 0);
+            ASSERT_EQ(RasterTypes::SampleType(plane.GetDataType()), type) << name;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(Sample(plane, x, y, 0), values[(z * 5 + y) * 6 + x]) << name << " at " << x << ", " << y
+                                                                                  << ", " << z;
+        }
+    }
+    try
+    {
+        OpenTIFF((m_dir / "i32.tif").string());
+        FAIL() << "signed 32-bit samples were read";
+    }
+    catch (const TIFFReader::TIFFException<4>& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("signed 32-bit samples"), std::string::npos) << e.what();
+    }
 }
 
 // Time-lapses and channels as ImageJ and OME-TIFF files written by Python's
