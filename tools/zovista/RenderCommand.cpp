@@ -143,9 +143,14 @@ int RunRender(const std::vector<std::string>& arguments)
     project->GetOctree().SetForceHighRes(true);
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
     const int absent = CountAbsentBlocks(*project);
+    const bool readable = HasReadableBlocks(*project);
     project->GetOctree().SetForceHighRes(false);
     if (!picture.Valid())
         return ReportFailure("render", "the off-screen render produced no picture");
+    // A picture without any of the data would pass for a dark volume.
+    if (absent > 0 && !readable)
+        return ReportFailure("render", "none of the project's blocks could be read (see the log lines above); "
+                                       "no picture was written");
     if (!WriteRasterPng(picture, options.out, &error, true))
         return ReportFailure("render", error);
     // The picture shows what could be read; the error lines above name the rest.
@@ -154,5 +159,5 @@ int RunRender(const std::vector<std::string>& arguments)
                                                (absent == 1 ? " block" : " blocks") + " could not be read";
     std::printf("Wrote %s (%d x %d%s%s%s)\n", options.out.c_str(), options.width, options.height,
                 options.mode.empty() ? "" : ", ", options.mode.c_str(), left.c_str());
-    return EXIT_SUCCESS;
+    return absent == 0 ? EXIT_SUCCESS : kRenderBlocksUnread;
 }
