@@ -41,7 +41,8 @@ public:
     {
         // The type of the planes delivered (see TiffSampleFormat).
         ProjectIO::DataType dataType = ProjectIO::UINT8;
-        // Channels of a plane: pageChannels when channels are pages, else colorSamples.
+        // Channels of a plane: pageChannels when channels are pages, else the
+        // samples the description counts as channels, else colorSamples.
         uint32_t channels = 0;
         bool minIsWhite = false;
         // Samples per pixel without the extra samples.
@@ -55,6 +56,8 @@ public:
         uint16_t samplesPerPixel = 0;
         // The SampleFormat tag: unsigned integers when it is absent.
         uint16_t sampleFormat = 1;
+        // Each sample of a page lies in a plane of its own (PlanarConfiguration 2).
+        bool separatePlanes = false;
 
         // Consistent: the same layout of samples, pages and planes.
         bool operator==(const TIFFDescriptor& other) const;
@@ -102,6 +105,9 @@ private:
     Raster ReadStoredPlane(int z, int frame);
     // False when a strip of the page cannot be read; the plane is then not to be used.
     bool Read(Raster& target, Handle& handle, const std::vector<int>& included, const std::string& name);
+    // Read for a page whose samples each lie in a plane of their own.
+    bool ReadSeparatePlanes(Raster& target, Handle& handle, const std::vector<int>& included,
+                            const std::string& name);
     // The included channels, or the first ones of the file when none are.
     std::vector<int> EffectiveChannels();
 
