@@ -15,9 +15,11 @@ struct tiff;
 
 // Reads TIFF data: one multi-page file, or a list of files that are either the
 // z-slices of one volume or the time points of a series. Whole XY planes only.
-// ImageJ hyperstacks and time-lapses and OME-TIFF files, whose pages may each hold
-// one channel of one slice of one time point, are read as multi-channel volumes
-// with their time points (see TiffPageLayout). Several threads may read planes at
+// ImageJ hyperstacks and time-lapses, OME-TIFF files and stacks whose axes Python's
+// tifffile records, whose pages may each hold one channel of one slice of one time
+// point, are read as multi-channel volumes with their time points (see
+// TiffPageLayout); a page's samples may lie in planes of their own. Samples keep
+// their values (see TiffSampleFormat). Several threads may read planes at
 // once: each read works on its own libtiff handle, kept in a pool per file between
 // reads.
 class TIFFReader : public IReader
