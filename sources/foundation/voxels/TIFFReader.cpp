@@ -571,7 +571,8 @@ bool TIFFReader::ReadSeparatePlanes(Raster& target, Handle& handle, const std::v
         throw WrongFormat("A strip of " + std::to_string(bufferSize) + " bytes is too large to read");
     std::vector<uint8_t> buffer(bufferSize);
     const int targetChannels = RasterTypes::ChannelCount(target.GetDataType());
-    const uint32_t pixels = static_cast<uint32_t>(std::min<size_t>(d.width, scanline / std::max<size_t>(sampleBytes, 1)));
+    const uint32_t pixels =
+        static_cast<uint32_t>(std::min<size_t>(d.width, scanline / std::max<size_t>(sampleBytes, 1)));
     std::memset(target.GetData(), 0, static_cast<size_t>(target.GetDataSize()));
 
     for (size_t k = 0; k < included.size() && k < static_cast<size_t>(targetChannels); ++k)

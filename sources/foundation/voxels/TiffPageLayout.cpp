@@ -244,12 +244,16 @@ bool TifffileLayout(const char* description, const TiffPageFormat& format, TiffP
         const size_t d = axes[a] == 'Z' ? 0 : axes[a] == 'C' ? 1 : axes[a] == 'T' ? 2 : 3;
         if (d == 3 || counts[d] != 1)
         {
-            problem = std::string("its tifffile axes \"") + axes + "\" hold an axis other than one Z, C and T";
+            problem = std::string("its tifffile axes \"") + axes +
+                      "\" hold an axis other than Z, C and T, or one of them twice";
             return false;
         }
         counts[d] = shape[a];
-        strides[d] = static_cast<uint32_t>(std::min<uint64_t>(stride, std::numeric_limits<uint32_t>::max()));
+        strides[d] = static_cast<uint32_t>(stride);
         stride *= shape[a];
+        // Each step stays below 2^63: the stride before it is at most the page count.
+        if (stride > format.pages)
+            break;
     }
     if (stride != format.pages)
     {

@@ -340,7 +340,8 @@ TEST_F(ConvertCommandTest, AStackWithASliceCutShortFailsAndLeavesTheOutputAsItWa
         rows.emplace_back(noise.begin() + y * 64, noise.begin() + (y + 1) * 64);
     const char* tiffScript = R"(import sys, numpy, tifffile
 for i in range(3):
-    tifffile.imwrite(sys.argv[1] + '/slice%d.tif' % i, numpy.random.default_rng(i).integers(0, 255, (64, 64), dtype=numpy.uint8))
+    slice = numpy.random.default_rng(i).integers(0, 255, (64, 64), dtype=numpy.uint8)
+    tifffile.imwrite(sys.argv[1] + '/slice%d.tif' % i, slice)
 )";
     const struct
     {
