@@ -147,6 +147,16 @@ int CountAbsentBlocks(VoxelProject& project)
     return absent;
 }
 
+bool HasReadableBlocks(VoxelProject& project)
+{
+    OctreeDriver& octree = project.GetOctree();
+    ProjectIO::Project file = project.GetProjectFile();
+    for (int node = 0; node < octree.GetNodeCount(); ++node)
+        if (file.DoesBlockExist(octree.GetFrame(), node))
+            return true;
+    return false;
+}
+
 const char* RenderModeNames()
 {
     return "emission, mip, surface, cinematic, slice";

@@ -37,6 +37,9 @@ std::string DescribeFailedOpening(const VoxelProject& project);
 
 // How many of the blocks the view asked for the project could not deliver.
 int CountAbsentBlocks(VoxelProject& project);
+// Whether a block of the shown time point is readable, or not tried yet: false when
+// every one of them failed to read.
+bool HasReadableBlocks(VoxelProject& project);
 
 // The render modes the commands offer: "emission", "mip", "surface", "cinematic",
 // "slice". False with the list of names for an unknown one.

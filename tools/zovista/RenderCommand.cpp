@@ -197,12 +197,17 @@ int RunRender(const std::vector<std::string>& arguments)
     octree.SetForceHighRes(true);
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
     const int absent = CountAbsentBlocks(*project);
+    const bool readable = HasReadableBlocks(*project);
     const OctreeDriver::HighResPass pass = octree.GetLastHighResPass();
     octree.SetForceHighRes(false);
     octree.SetHighResDetail(OctreeDriver::HighResDetail::Finest);
 
     if (!picture.Valid())
         return ReportFailure("render", "the off-screen render produced no picture");
+    // A picture without any of the data would pass for a dark volume.
+    if (absent > 0 && !readable)
+        return ReportFailure("render", "none of the project's blocks could be read (see the log lines above); "
+                                       "no picture was written");
     if (!WriteRasterPng(picture, options.out, &error, true))
         return ReportFailure("render", error);
     // The picture shows what could be read; the error lines above name the rest.
@@ -215,5 +220,5 @@ int RunRender(const std::vector<std::string>& arguments)
                 DescribeLevels(pass.drawnPerLevel).c_str(),
                 static_cast<unsigned long long>((pass.peakResidentBytes + (1 << 20) - 1) >> 20),
                 static_cast<unsigned long long>(octree.GetMemoryBudget() >> 20));
-    return EXIT_SUCCESS;
+    return absent == 0 ? EXIT_SUCCESS : kRenderBlocksUnread;
 }

@@ -23,6 +23,8 @@ void PrintUsage(std::FILE* out)
                  "  render <project> --out <png> [--size WxH] [--mode <mode>] [--room]\n"
                  "      Renders the project off screen (1280 x 720 unless --size says otherwise)\n"
                  "      and writes the picture as a PNG file; --room draws the room around it.\n"
+                 "      Exits with 3 when blocks of the project could not be read (the picture\n"
+                 "      shows the rest), and with 1, writing no picture, when none could.\n"
                  "  view <project> [--mode <mode>]\n"
                  "      Shows the project in a window until the window is closed.\n"
                  "  link <text>\n"

@@ -75,13 +75,24 @@ bool SurfaceMesh::LoadTextureImages(std::vector<std::string> imagePaths, Project
             first = static_cast<int>(i);
         readers[i] = std::move(reader);
     }
-    if (first < 0)
+    // An image whose pixels cannot all be decoded (a file cut short or damaged) gives
+    // no plane: its material stays empty, and the first whole image sets the type.
+    Raster firstImage;
+    for (; first >= 0 && first < static_cast<int>(readers.size()); ++first)
+    {
+        if (!readers[static_cast<size_t>(first)])
+            continue;
+        firstImage = ReadWhole(*readers[static_cast<size_t>(first)]);
+        if (firstImage.Valid())
+            break;
+        LogMessage(LogWarning, "Image file %s could not be decoded", imagePaths[static_cast<size_t>(first)].c_str());
+        readers[static_cast<size_t>(first)].reset();
+    }
+    if (first < 0 || !firstImage.Valid())
     {
         LogMessage(LogInfo, "Image files not found, aborting");
         return false;
     }
-
-    Raster firstImage = ReadWhole(*readers[static_cast<size_t>(first)]);
     if (imagePaths.size() == 1)
         return SaveMaterials(firstImage, db);
 
@@ -98,6 +109,12 @@ bool SurfaceMesh::LoadTextureImages(std::vector<std::string> imagePaths, Project
         if (!readers[i])
             continue;
         Raster image = static_cast<int>(i) == first ? firstImage : ReadWhole(*readers[i]);
+        if (!image.Valid())
+        {
+            LogMessage(LogWarning, "Image file %s could not be decoded; its material stays empty",
+                       imagePaths[i].c_str());
+            continue;
+        }
         // A slice takes only images of the first image's pixel type; others stay zero.
         if (image.GetDataType() != combined.GetDataType())
         {

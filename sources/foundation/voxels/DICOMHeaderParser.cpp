@@ -19,6 +19,13 @@ namespace
 constexpr uint16_t s_metaGroup = 0x0002;
 constexpr uint16_t s_pixelGroup = 0x7FE0;
 
+// The pixel data's element: the first of its group after the group length and the
+// extended offset table with its lengths, which some writers put before it.
+bool IsPixelDataElement(uint16_t group, uint16_t element)
+{
+    return group == s_pixelGroup && element > 0x0002;
+}
+
 uint16_t Swap16(uint16_t value)
 {
     return static_cast<uint16_t>((value >> 8) | (value << 8));
@@ -380,8 +387,6 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
         implicitVR = false;
         bigEndian = false;
         info.m_bIsBigEndian = false;
-        uint64_t metaEnd = 0;
-        bool haveMetaEnd = false;
         for (;;)
         {
             ReadHeaderElemStart(stream, group, element, type, length, false, false);
@@ -391,13 +396,10 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
                 break;
             if (element == 0x0000)
             {
-                if (length != 4)
+                // Its value places nothing: the meta elements are walked to their end,
+                // so a wrong group length moves no element.
+                if (length != 4 || !SkipUnusedElement(stream, scratch, length))
                     return false;
-                const uint32_t groupLength = GetUInt(stream, VR_UL, 4, false);
-                metaEnd = Tell(stream) + groupLength;
-                if (!stream || metaEnd > streamSize)
-                    return false;
-                haveMetaEnd = true;
             }
             else if (element == 0x0010)
             {
@@ -420,10 +422,8 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
                 info.m_bIsJPEGEncoded = syntax->encapsulated;
                 info.m_isJ2K = syntax->j2k;
                 m_streamMarker = syntax->marker;
-                // Without a group length the meta elements that follow are read
-                // (always as explicit little endian) and skipped by the main walk.
-                if (haveMetaEnd && !SeekTo(stream, metaEnd))
-                    return false;
+                // The meta elements that follow are read (always as explicit little
+                // endian) and skipped by the main walk.
                 ReadHeaderElemStart(stream, group, element, type, length, implicitVR, bigEndian);
                 break;
             }
@@ -444,7 +444,7 @@ bool DICOMHeaderParser::ParseDICOMStream(std::istream& stream, uint64_t streamSi
         info.m_isJ2K = false;
     }
 
-    while (stream && group != s_pixelGroup)
+    while (stream && !IsPixelDataElement(group, element))
     {
         bool ok = true;
         if (type == VR_SQ)

@@ -1,6 +1,7 @@
 #include "foundation/voxels/ImageFileStack.h"
 
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 
 bool ImagePlaneLayout::Matches(const ImagePlaneLayout& other) const
@@ -22,7 +23,7 @@ glm::ivec3 ImageFileStack::GetSize() const
 }
 
 Raster ImageFileStack::ReadPlane(glm::ivec3 offset, glm::ivec3 size,
-                                 const std::function<void(const std::string& path, Raster& plane)>& decode) const
+                                 const std::function<bool(const std::string& path, Raster& plane)>& decode) const
 {
     const bool wholePlane = offset.x == 0 && offset.y == 0 && size.z == 1 &&
                             size.x == static_cast<int>(m_layout.width) && size.y == static_cast<int>(m_layout.height);
@@ -33,8 +34,7 @@ Raster ImageFileStack::ReadPlane(glm::ivec3 offset, glm::ivec3 size,
     const std::string& path = m_files[static_cast<size_t>(((offset.z % count) + count) % count)];
     Raster plane = Raster::ConstructEmpty(RasterTypes::Compose(m_layout.sampleType, m_layout.channels),
                                           glm::ivec3(m_layout.width, m_layout.height, 1));
-    decode(path, plane);
-    return plane;
+    return decode(path, plane) ? plane : Raster();
 }
 
 bool ImageFileStack::Accepts(const ImagePlaneLayout& decoded, const std::string& path) const
@@ -42,4 +42,11 @@ bool ImageFileStack::Accepts(const ImagePlaneLayout& decoded, const std::string&
     const bool matches = decoded.Matches(m_layout);
     ZVASSERT(matches, "Image %s does not match the first image of the stack", path.c_str());
     return matches;
+}
+
+bool ImageFileStack::Undecodable(const std::string& path) const
+{
+    LogMessage(LogError, "The image %s can not be read whole: it is missing, cut short or damaged", path.c_str());
+    ZVLOG_LOCATION();
+    return false;
 }

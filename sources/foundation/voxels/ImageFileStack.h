@@ -39,15 +39,19 @@ public:
 
     // One whole plane, the plane index wrapping around the list: zeros of the first
     // file's layout that decode fills from the plane's file. Empty for anything but
-    // a whole plane or without readable files.
+    // a whole plane, without readable files, and when decode could not fill the
+    // plane whole: zeros must not pass for a slice's voxels.
     Raster ReadPlane(glm::ivec3 offset, glm::ivec3 size,
-                     const std::function<void(const std::string& path, Raster& plane)>& decode) const;
+                     const std::function<bool(const std::string& path, Raster& plane)>& decode) const;
     // True when a decoded file has the first file's layout; says so when it has not.
     bool Accepts(const ImagePlaneLayout& decoded, const std::string& path) const;
+    // Says that the file could not be decoded whole; false.
+    bool Undecodable(const std::string& path) const;
 
     // The same with a format's own functions: read(path, decodePixels) describes a
-    // file, with its pixels when asked for, and fill copies a file's pixels into a
-    // plane. A file that does not match the first, or has no pixels, leaves zeros.
+    // file, with its pixels when asked for (none when it could not be decoded whole),
+    // and fill copies a file's pixels into a plane. A file that does not match the
+    // first, or has no pixels, gives no plane.
     template <typename Description>
     void Open(const std::vector<std::string>& paths, Description (*read)(const std::string&, bool))
     {
@@ -59,8 +63,12 @@ public:
     {
         return ReadPlane(offset, size, [&](const std::string& path, Raster& plane) {
             const Description decoded = read(path, true);
-            if (Accepts(decoded, path) && decoded.HasPixels())
-                fill(plane, decoded);
+            if (!decoded.HasPixels())
+                return Undecodable(path);
+            if (!Accepts(decoded, path))
+                return false;
+            fill(plane, decoded);
+            return true;
         });
     }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace
 {
@@ -14,13 +16,31 @@ struct ErrorManager
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    void (*defaultEmit)(j_common_ptr, int) = nullptr;
+    // A warning said that some pixels are not the file's: libjpeg goes on with grey
+    // rows for a file cut short and with made-up blocks for damaged data.
+    bool pixelsLost = false;
 };
+
+bool LosesPixels(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+           code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
+}
 } // namespace
 
 void JPEGReader::ErrorExit(jpeg_common_struct* info)
 {
     OutputMsg(info);
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void JPEGReader::EmitMessage(jpeg_common_struct* info, int level)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && LosesPixels(info->err->msg_code))
+        errors->pixelsLost = true;
+    errors->defaultEmit(info, level);
 }
 
 void JPEGReader::OutputMsg(jpeg_common_struct* info)
@@ -42,6 +62,8 @@ JPEGReader::Description JPEGReader::ReadJPEG(const std::string& path, bool decod
     decoder.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = ErrorExit;
     errors.manager.output_message = OutputMsg;
+    errors.defaultEmit = errors.manager.emit_message;
+    errors.manager.emit_message = EmitMessage;
     // Everything with a destructor is built before this point: a jump back skips none.
     if (setjmp(errors.jump))
     {
@@ -70,6 +92,8 @@ JPEGReader::Description JPEGReader::ReadJPEG(const std::string& path, bool decod
             jpeg_read_scanlines(&decoder, &row, 1);
         }
         jpeg_finish_decompress(&decoder);
+        if (errors.pixelsLost)
+            description.pixels.clear();
     }
     else if (decodePixels)
         description.channels = 0;

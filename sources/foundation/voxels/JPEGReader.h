@@ -33,8 +33,8 @@ public:
     void OpenFiles(const std::vector<std::string>& paths);
 
     using IReader::ReadBlock;
-    // One whole plane, the plane index wrapping around the list. A plane whose file
-    // does not match the first file is zeros.
+    // One whole plane, the plane index wrapping around the list. A file that does
+    // not match the first file, or cannot be decoded whole, gives no plane.
     Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
     glm::ivec3 GetSize() override { return m_stack.GetSize(); }
     int GetFrameCount() override { return 1; }
@@ -47,12 +47,15 @@ public:
 
 private:
     // The file's description, with its pixels when asked for; the description of a
-    // file that cannot be decoded has no channels.
+    // file that cannot be decoded has no channels, and one whose pixels could not
+    // all be decoded (a file cut short or damaged) has no pixels.
     static Description ReadJPEG(const std::string& path, bool decodePixels);
     static void Read(Raster& raster, const Description& description);
     // libjpeg's fatal-error and message callbacks.
     static void ErrorExit(jpeg_common_struct* info);
     static void OutputMsg(jpeg_common_struct* info);
+    // Notes the warnings that mean pixels were made up, then shows them as libjpeg would.
+    static void EmitMessage(jpeg_common_struct* info, int level);
 
     ImageFileStack m_stack{"jpegs"};
 };

@@ -39,8 +39,8 @@ public:
     void OpenFiles(const std::vector<std::string>& paths);
 
     using IReader::ReadBlock;
-    // One whole plane, the plane index wrapping around the list. A plane whose file
-    // does not match the first file is zeros.
+    // One whole plane, the plane index wrapping around the list. A file that does
+    // not match the first file, or cannot be decoded whole, gives no plane.
     Raster ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame) override;
     glm::ivec3 GetSize() override { return m_stack.GetSize(); }
     int GetFrameCount() override { return 1; }

@@ -2,6 +2,7 @@
 #include "foundation/voxels/PlaneLimits.h"
 
 #include "foundation/voxels/TiffLogHandlers.h"
+#include "foundation/voxels/TiffSampleFormat.h"
 #include "foundation/voxels/raster/RasterTypes.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
@@ -96,7 +97,8 @@ bool TIFFReader::TIFFDescriptor::operator==(const TIFFDescriptor& other) const
 {
     return dataType == other.dataType && minIsWhite == other.minIsWhite && colorSamples == other.colorSamples &&
            bitsPerSample == other.bitsPerSample && orientation == other.orientation && width == other.width &&
-           height == other.height && static_cast<const TiffPageLayout&>(*this) == other;
+           height == other.height && sampleFormat == other.sampleFormat && separatePlanes == other.separatePlanes &&
+           static_cast<const TiffPageLayout&>(*this) == other;
 }
 
 TIFFReader::~TIFFReader()
@@ -202,6 +204,10 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
         d.bitsPerSample = 8;
     if (d.bitsPerSample != 8 && d.bitsPerSample != 16 && d.bitsPerSample != 32)
         throw WrongFormat("Does not support " + std::to_string(d.bitsPerSample) + " bits per sample");
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+    std::string unreadable;
+    if (!TiffSampleFormat::DeliveredType(d.bitsPerSample, d.sampleFormat, d.dataType, unreadable))
+        throw WrongFormat(unreadable);
 
     uint16_t samplesPerPixel = 0xFFFF;
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
@@ -258,13 +264,13 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
 
     uint16_t planarConfig = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planarConfig);
-    if (planarConfig == PLANARCONFIG_SEPARATE && samplesPerPixel != 1)
-        throw WrongFormat("Sorry, can not handle separated mode");
+    d.separatePlanes = planarConfig == PLANARCONFIG_SEPARATE && samplesPerPixel != 1;
 
     const char* description = nullptr;
     TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description);
     std::string problem;
-    static_cast<TiffPageLayout&>(d) = ReadTiffPageLayout(description, pages, d.colorSamples, problem);
+    const TiffPageFormat format{pages, d.width, d.height, samplesPerPixel, d.colorSamples, d.separatePlanes};
+    static_cast<TiffPageLayout&>(d) = ReadTiffPageLayout(description, format, problem);
     if (reportLayout && !problem.empty())
     {
         LogMessage(LogWarning, "The pages of TIFF file %s are read without its description: %s", name.c_str(),
@@ -275,9 +281,7 @@ TIFFReader::Handle TIFFReader::ReadTIFF(const std::string& name, bool reportLayo
     d.orientation = ORIENTATION_BOTLEFT;
     TIFFGetField(tif, TIFFTAG_ORIENTATION, &d.orientation);
 
-    d.dataType = d.bitsPerSample == 8 ? ProjectIO::UINT8 : d.bitsPerSample == 16 ? ProjectIO::UINT16 : ProjectIO::FLOAT;
-
-    d.channels = d.channelsAsPages ? d.pageChannels : d.colorSamples;
+    d.channels = d.channelsAsPages ? d.pageChannels : d.sampleChannels != 0 ? d.sampleChannels : d.colorSamples;
     return lease.Release();
 }
 
@@ -348,6 +352,19 @@ Raster TIFFReader::ReadBlock(glm::ivec3 offset, glm::ivec3 size, int frame)
 
 Raster TIFFReader::ReadImagePlane(int z, int frame)
 {
+    const Raster stored = ReadStoredPlane(z, frame);
+    uint16_t bitsPerSample;
+    uint16_t sampleFormat;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bitsPerSample = m_tiff.bitsPerSample;
+        sampleFormat = m_tiff.sampleFormat;
+    }
+    return TiffSampleFormat::Widen(stored, bitsPerSample, sampleFormat);
+}
+
+Raster TIFFReader::ReadStoredPlane(int z, int frame)
+{
     const std::vector<int> included = EffectiveChannels();
     TIFFDescriptor tiffDesc;
     std::vector<std::string> files;
@@ -359,6 +376,8 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         timeSeries = m_isTimeSeries;
     }
     const glm::ivec3 planeSize(static_cast<int>(tiffDesc.width), static_cast<int>(tiffDesc.height), 1);
+    const ProjectIO::DataType storedType =
+        TiffSampleFormat::DecodedType(tiffDesc.bitsPerSample, tiffDesc.sampleFormat, tiffDesc.dataType);
 
     // A time series holds the file's time points file after file; otherwise each
     // file is one slice.
@@ -373,7 +392,7 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
         std::vector<Raster> planes;
         for (size_t i = 0; i < planeCount; ++i)
         {
-            planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(tiffDesc.dataType, 1), planeSize));
+            planes.push_back(Raster::ConstructEmpty(RasterTypes::Compose(storedType, 1), planeSize));
             Lease lease(ReadTIFF(name));
             if (!SelectPage(lease.Get().second, tiffDesc.Page(slice, static_cast<uint32_t>(included[i]), fileFrame),
                             name))
@@ -404,7 +423,7 @@ Raster TIFFReader::ReadImagePlane(int z, int frame)
     }
     const int channels = static_cast<int>(std::min<size_t>(included.size(), 4));
     // Not cleared here: Read writes every byte, or clears the plane first when it does not.
-    const Raster::DataType planeType = RasterTypes::Compose(tiffDesc.dataType, channels);
+    const Raster::DataType planeType = RasterTypes::Compose(storedType, channels);
     const uint64_t planeBytes = Raster::StandardByteSize(planeType, planeSize);
     std::shared_ptr<uint8_t> bytes(new (std::nothrow) uint8_t[std::max<uint64_t>(planeBytes, 1)],
                                    std::default_delete<uint8_t[]>());
@@ -422,6 +441,8 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
     TIFF* tif = handle.second;
     if (!target.Valid() || d.width == 0 || d.height == 0)
         return false;
+    if (d.separatePlanes)
+        return ReadSeparatePlanes(target, handle, d.channelsAsPages ? std::vector<int>{0} : included, name);
 
     uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -528,6 +549,61 @@ bool TIFFReader::Read(Raster& target, Handle& handle, const std::vector<int>& in
                 }
         }
         r += n;
+    }
+    return true;
+}
+
+bool TIFFReader::ReadSeparatePlanes(Raster& target, Handle& handle, const std::vector<int>& included,
+                                    const std::string& name)
+{
+    const TIFFDescriptor& d = handle.first;
+    TIFF* tif = handle.second;
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (rowsPerStrip == 0 || rowsPerStrip > d.height)
+        rowsPerStrip = d.height;
+    // Rows and strips here hold one sample each.
+    const size_t sampleBytes = d.bitsPerSample / 8;
+    const size_t scanline = static_cast<size_t>(TIFFScanlineSize64(tif));
+    const size_t bufferSize =
+        (std::max(static_cast<size_t>(TIFFStripSize64(tif)), scanline * rowsPerStrip) + 15) & ~size_t(15);
+    if (bufferSize > kMaxPlaneBytes)
+        throw WrongFormat("A strip of " + std::to_string(bufferSize) + " bytes is too large to read");
+    std::vector<uint8_t> buffer(bufferSize);
+    const int targetChannels = RasterTypes::ChannelCount(target.GetDataType());
+    const uint32_t pixels =
+        static_cast<uint32_t>(std::min<size_t>(d.width, scanline / std::max<size_t>(sampleBytes, 1)));
+    std::memset(target.GetData(), 0, static_cast<size_t>(target.GetDataSize()));
+
+    for (size_t k = 0; k < included.size() && k < static_cast<size_t>(targetChannels); ++k)
+    {
+        const int s = included[k];
+        if (s < 0 || s >= d.samplesPerPixel)
+            continue;
+        for (uint32_t r = 0; r < d.height;)
+        {
+            const uint32_t n = std::min(d.height - r, rowsPerStrip);
+            const uint32_t strip = TIFFComputeStrip(tif, r, static_cast<uint16_t>(s));
+            const size_t wanted = std::min(static_cast<size_t>(n) * scanline, bufferSize);
+            const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buffer.data(), static_cast<tmsize_t>(wanted));
+            if (got < 0)
+            {
+                LogMessage(LogError, "Failed to read strip %u of a page of %s", strip, name.c_str());
+                ZVLOG_LOCATION();
+                return false;
+            }
+            if (static_cast<size_t>(got) < wanted)
+                std::memset(buffer.data() + got, 0, wanted - static_cast<size_t>(got));
+            for (uint32_t i = 0; i < n && (i + 1) * scanline <= bufferSize; ++i)
+            {
+                const uint8_t* source = buffer.data() + static_cast<size_t>(i) * scanline;
+                uint8_t* out = target.GetScanLinePtr(static_cast<int>(r + i), 0, true);
+                for (uint32_t x = 0; x < pixels; ++x)
+                    std::memcpy(out + (static_cast<size_t>(x) * targetChannels + k) * sampleBytes,
+                                source + static_cast<size_t>(x) * sampleBytes, sampleBytes);
+            }
+            r += n;
+        }
     }
     return true;
 }

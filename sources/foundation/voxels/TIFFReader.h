@@ -15,9 +15,11 @@ struct tiff;
 
 // Reads TIFF data: one multi-page file, or a list of files that are either the
 // z-slices of one volume or the time points of a series. Whole XY planes only.
-// ImageJ hyperstacks and time-lapses and OME-TIFF files, whose pages may each hold
-// one channel of one slice of one time point, are read as multi-channel volumes
-// with their time points (see TiffPageLayout). Several threads may read planes at
+// ImageJ hyperstacks and time-lapses, OME-TIFF files and stacks whose axes Python's
+// tifffile records, whose pages may each hold one channel of one slice of one time
+// point, are read as multi-channel volumes with their time points (see
+// TiffPageLayout); a page's samples may lie in planes of their own. Samples keep
+// their values (see TiffSampleFormat). Several threads may read planes at
 // once: each read works on its own libtiff handle, kept in a pool per file between
 // reads.
 class TIFFReader : public IReader
@@ -39,8 +41,10 @@ public:
     // One file as found when it was opened, with the layout of its pages.
     struct TIFFDescriptor : TiffPageLayout
     {
+        // The type of the planes delivered (see TiffSampleFormat).
         ProjectIO::DataType dataType = ProjectIO::UINT8;
-        // Channels of a plane: pageChannels when channels are pages, else colorSamples.
+        // Channels of a plane: pageChannels when channels are pages, else the
+        // samples the description counts as channels, else colorSamples.
         uint32_t channels = 0;
         bool minIsWhite = false;
         // Samples per pixel without the extra samples.
@@ -52,6 +56,10 @@ public:
         glm::vec3 voxelSize{0.0f};
         std::string unit;
         uint16_t samplesPerPixel = 0;
+        // The SampleFormat tag: unsigned integers when it is absent.
+        uint16_t sampleFormat = 1;
+        // Each sample of a page lies in a plane of its own (PlanarConfiguration 2).
+        bool separatePlanes = false;
 
         // Consistent: the same layout of samples, pages and planes.
         bool operator==(const TIFFDescriptor& other) const;
@@ -95,8 +103,13 @@ private:
     Handle ReadTIFF(const std::string& name, bool reportLayout = false);
     void ReturnHandle(Handle handle, const std::string& name);
     Raster ReadImagePlane(int z, int frame);
+    // The plane's samples as stored, before TiffSampleFormat::Widen.
+    Raster ReadStoredPlane(int z, int frame);
     // False when a strip of the page cannot be read; the plane is then not to be used.
     bool Read(Raster& target, Handle& handle, const std::vector<int>& included, const std::string& name);
+    // Read for a page whose samples each lie in a plane of their own.
+    bool ReadSeparatePlanes(Raster& target, Handle& handle, const std::vector<int>& included,
+                            const std::string& name);
     // The included channels, or the first ones of the file when none are.
     std::vector<int> EffectiveChannels();
 

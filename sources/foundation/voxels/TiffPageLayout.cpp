@@ -1,10 +1,15 @@
 #include "foundation/voxels/TiffPageLayout.h"
 
+#include "tqframework/tqfilesystem/JsonText.h"
+
+#include <json/json.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -169,15 +174,117 @@ bool OmeLayout(const char* description, uint32_t pages, uint16_t colorSamples, T
     layout = CountedLayout(z, c / samples, t, order.c_str() + 2);
     return true;
 }
+bool IsJsonObject(const char* description)
+{
+    while (*description == ' ' || *description == '\t' || *description == '\r' || *description == '\n')
+        ++description;
+    return *description == '{';
+}
+
+// A file written by tifffile from an array: the description records the array's
+// shape and, when the writer named them, its axes. The pages hold the array's
+// leading axes in C order, the last axes lie in each page: Y and X, and with
+// several samples per pixel the samples' axis after them, or before them when
+// each sample has a plane of its own.
+bool TifffileLayout(const char* description, const TiffPageFormat& format, TiffPageLayout& layout,
+                    std::string& problem)
+{
+    if (!IsJsonObject(description))
+        return false;
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    if (!TQ::ParseJson(builder, description, root, errors) || !root.isObject() || !root["shape"].isArray() ||
+        !root["axes"].isString())
+        return false;
+    const std::string axes = root["axes"].asString();
+    const Json::Value& shapeValue = root["shape"];
+    std::vector<uint32_t> shape;
+    for (const Json::Value& n : shapeValue)
+    {
+        if (!n.isIntegral() || n.asInt64() < 1 || n.asInt64() > std::numeric_limits<int32_t>::max())
+        {
+            problem = "its tifffile shape holds a count that is not a positive number";
+            return false;
+        }
+        shape.push_back(static_cast<uint32_t>(n.asInt64()));
+    }
+    if (axes.size() != shape.size())
+    {
+        problem = "its tifffile axes \"" + axes + "\" do not match its shape";
+        return false;
+    }
+    // The axes that lie in each page.
+    const size_t k = shape.size();
+    const bool samples = format.samplesPerPixel > 1;
+    const size_t inPage = samples ? 3 : 2;
+    const size_t y = samples && !format.separatePlanes ? k - 3 : k - 2;
+    const size_t sampleAxis = format.separatePlanes ? k - 3 : k - 1;
+    if (k < inPage || shape[y] != format.height || shape[y + 1] != format.width ||
+        (samples && shape[sampleAxis] != format.samplesPerPixel))
+    {
+        problem = "its tifffile shape does not fit its pages of " + Count(format.width) + " x " +
+                  Count(format.height) + " pixels of " + Count(format.samplesPerPixel) + " samples";
+        return false;
+    }
+    // tifffile stores an axis of three or four before Y and X as colour samples,
+    // whatever the axis is; only channels are read from samples.
+    if (samples && axes[sampleAxis] != 'C' && axes[sampleAxis] != 'S')
+    {
+        problem = std::string("its tifffile axes put ") + axes[sampleAxis] + " in the samples of its pixels";
+        return false;
+    }
+    uint32_t counts[3] = {1, 1, 1};
+    uint32_t strides[3] = {1, 1, 1};
+    uint64_t stride = 1;
+    for (size_t a = k - inPage; a-- > 0;)
+    {
+        if (shape[a] == 1)
+            continue;
+        const size_t d = axes[a] == 'Z' ? 0 : axes[a] == 'C' ? 1 : axes[a] == 'T' ? 2 : 3;
+        if (d == 3 || counts[d] != 1)
+        {
+            problem = std::string("its tifffile axes \"") + axes +
+                      "\" hold an axis other than Z, C and T, or one of them twice";
+            return false;
+        }
+        counts[d] = shape[a];
+        strides[d] = static_cast<uint32_t>(stride);
+        stride *= shape[a];
+        // Each step stays below 2^63: the stride before it is at most the page count.
+        if (stride > format.pages)
+            break;
+    }
+    if (stride != format.pages)
+    {
+        problem = "its tifffile shape counts " + Count(stride) + " pages of its " + Count(format.pages);
+        return false;
+    }
+    if (counts[1] > 1 && samples)
+    {
+        problem = "its tifffile axes count channels of pages that hold several samples";
+        return false;
+    }
+    layout = TiffPageLayout();
+    layout.depth = counts[0];
+    layout.pageChannels = counts[1];
+    layout.channelsAsPages = counts[1] > 1;
+    layout.frames = counts[2];
+    layout.sliceStride = strides[0];
+    layout.channelStride = strides[1];
+    layout.frameStride = strides[2];
+    layout.sampleChannels = samples ? format.samplesPerPixel : 0;
+    return true;
+}
 } // namespace
 
-TiffPageLayout ReadTiffPageLayout(const char* description, uint32_t pages, uint16_t colorSamples,
-                                  std::string& problem)
+TiffPageLayout ReadTiffPageLayout(const char* description, const TiffPageFormat& format, std::string& problem)
 {
     problem.clear();
     TiffPageLayout layout;
-    if (description && (OmeLayout(description, pages, colorSamples, layout, problem) ||
-                        ImageJLayout(description, pages, colorSamples, layout, problem)))
+    if (description && (OmeLayout(description, format.pages, format.colorSamples, layout, problem) ||
+                        TifffileLayout(description, format, layout, problem) ||
+                        ImageJLayout(description, format.pages, format.colorSamples, layout, problem)))
         return layout;
-    return PlainLayout(description, pages);
+    return PlainLayout(description, format.pages);
 }

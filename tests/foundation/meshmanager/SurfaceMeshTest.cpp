@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -196,4 +197,22 @@ TEST(SurfaceMesh, MaterialImagesBecomeTheSlicesOfOneRecord)
     EXPECT_TRUE(log.Contains("Image files not found, aborting"));
     EXPECT_FALSE(SurfaceMesh(0, "x", 0).LoadTextureImages({png.string(), (f.dir / "skin.bmp").string()}, f.db));
     EXPECT_EQ(f.db.Read("default::meshMaterials::x", MeshMaterialRecord{}).textureData.size(), 0u);
+
+    // An image cut short: its slice stays empty, and alone it makes no record.
+    const auto cut = f.dir / "cut.png";
+    {
+        std::ifstream in(png.string(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut.string(), std::ios::binary) << bytes.substr(0, bytes.size() - 30);
+    }
+    ASSERT_TRUE(SurfaceMesh(0, "cut", 0).LoadTextureImages({cut.string(), png.string()}, f.db));
+    const MeshMaterialRecord partly = f.db.Read("default::meshMaterials::cut", MeshMaterialRecord{});
+    EXPECT_EQ(glm::ivec3(partly.width, partly.height, partly.layers), glm::ivec3(32, 20, 2));
+    ASSERT_TRUE(MeshTexture::Decode(partly.textureData, image));
+    ASSERT_EQ(image.size(), 2 * slice);
+    EXPECT_TRUE(std::all_of(image.begin(), image.begin() + slice, [](uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(std::all_of(image.begin() + slice, image.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(log.Contains("Image file " + cut.string() + " could not be decoded")) << log.Text();
+    EXPECT_FALSE(SurfaceMesh(0, "y", 0).LoadTextureImages({cut.string()}, f.db));
+    EXPECT_EQ(f.db.Read("default::meshMaterials::y", MeshMaterialRecord{}).textureData.size(), 0u);
 }

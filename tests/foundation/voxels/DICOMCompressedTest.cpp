@@ -682,3 +682,93 @@ TEST_F(DICOMCompressed, JPEG2000LastFragmentWithoutDelimiterEndsThePixelData)
             << log.Text();
     }
 }
+
+// Group lengths (gggg,0000) are retired and often wrong, yet some writers put one at
+// the start of every group, the pixel data's own included. The file below is written
+// byte by byte around OpenJPEG's codestream of a signed 14-bit image (JPEG 2000,
+// pixel data of VR OW and undefined length, an empty offset table, one fragment that
+// ends with EOC and a pad byte); pydicom reads every variant, and so does the reader,
+// wherever the group lengths point.
+TEST_F(DICOMCompressed, GroupLengthsNeitherHideThePixelDataNorPlaceAnything)
+{
+    TempDir folder;
+    std::vector<int> source;
+    for (int i = 0; i < 9 * 6; ++i)
+        source.push_back(i == 5 ? 8191 : -8100 + i * 297);
+    SaveBytes(folder / "s.raw", BigEndian16(source));
+    RunTool("opj_compress -n 1 -i " + (folder / "s.raw").string() + " -o " + (folder / "s.j2k").string() +
+            " -F 9,6,1,14,s");
+    const std::string script = (folder / "write.py").string();
+    {
+        const std::string text = R"(import io, struct, sys, pydicom, pydicom.encaps
+folder = sys.argv[1]
+codestream = open(folder + '/s.j2k', 'rb').read()
+assert codestream.endswith(b'\xff\xd9')
+fragment = codestream + b'\0' * (1 if len(codestream) % 2 else 2)
+def element(group, number, vr, value):
+    if vr in ('OB', 'OW', 'UN'):
+        return struct.pack('<HH2s2xI', group, number, vr.encode(), len(value)) + value
+    return struct.pack('<HH2sH', group, number, vr.encode(), len(value)) + value
+def text(value, pad=b' '):
+    value = value.encode()
+    return value + pad if len(value) % 2 else value
+def uid(value):
+    return text(value, b'\0')
+def us(value):
+    return struct.pack('<H', value)
+def item(value):
+    return struct.pack('<HHI', 0xfffe, 0xe000, len(value)) + value
+sop = '1.2.826.0.1.3680043.2.1143.7'
+groups = [
+    (0x0008, [element(0x0008, 0x0016, 'UI', uid('1.2.840.10008.5.1.4.1.1.7')), element(0x0008, 0x0018, 'UI', uid(sop)),
+              element(0x0008, 0x0060, 'CS', text('OT'))]),
+    (0x0020, [element(0x0020, 0x000d, 'UI', uid(sop + '.1')), element(0x0020, 0x000e, 'UI', uid(sop + '.2')),
+              element(0x0020, 0x0011, 'IS', text('1')), element(0x0020, 0x0013, 'IS', text('1'))]),
+    (0x0028, [element(0x0028, 0x0002, 'US', us(1)), element(0x0028, 0x0004, 'CS', text('MONOCHROME2')),
+              element(0x0028, 0x0010, 'US', us(6)), element(0x0028, 0x0011, 'US', us(9)),
+              element(0x0028, 0x0100, 'US', us(16)), element(0x0028, 0x0101, 'US', us(14)),
+              element(0x0028, 0x0102, 'US', us(13)), element(0x0028, 0x0103, 'US', us(1))]),
+    (0x7fe0, [struct.pack('<HH2s2xI', 0x7fe0, 0x0010, b'OW', 0xffffffff) + item(b'') + item(fragment) +
+              struct.pack('<HHI', 0xfffe, 0xe0dd, 0)]),
+]
+meta = [element(0x0002, 0x0001, 'OB', b'\0\1'), element(0x0002, 0x0002, 'UI', uid('1.2.840.10008.5.1.4.1.1.7')),
+        element(0x0002, 0x0003, 'UI', uid(sop)), element(0x0002, 0x0010, 'UI', uid('1.2.840.10008.1.2.4.91'))]
+def group(number, elements, lengths, wrong):
+    body = b''.join(elements)
+    if not lengths and number != 0x0002:
+        return body
+    return element(number, 0x0000, 'UL', struct.pack('<I', len(body) + wrong)) + body
+def write(name, lengths, wrong):
+    data = b'\0' * 128 + b'DICM' + group(0x0002, meta, True, wrong)
+    data += b''.join(group(number, elements, lengths, wrong) for number, elements in groups)
+    open(folder + '/' + name + '.dcm', 'wb').write(data)
+    dataset = pydicom.dcmread(io.BytesIO(data))
+    assert (dataset.Rows, dataset.Columns, dataset.BitsStored) == (6, 9, 14), name
+    assert next(pydicom.encaps.generate_pixel_data_frame(dataset.PixelData)) == fragment, name
+write('none', False, 0)
+write('right', True, 0)
+write('wrong', True, 4096)
+)";
+        SaveBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    RunTool("/usr/bin/python3 " + script + " " + folder.Path().string());
+
+    std::vector<int> scaled;
+    for (int sample : source)
+        scaled.push_back(static_cast<int>(std::trunc(sample * static_cast<double>(DICOMSamples::ScaleFor16Bit(14)))));
+    const int smallest = *std::min_element(scaled.begin(), scaled.end());
+    std::vector<uint16_t> expected;
+    for (int sample : scaled)
+        expected.push_back(static_cast<uint16_t>(sample - smallest));
+
+    for (const char* name : {"none", "right", "wrong"})
+    {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        DICOMReader reader;
+        reader.OpenFiles({(folder / (std::string(name) + ".dcm")).string()});
+        ASSERT_EQ(reader.GetSize(), glm::ivec3(9, 6, 1)) << log.Text();
+        EXPECT_EQ(SampleWords(ReadPlane(reader, 0)), expected);
+        EXPECT_FALSE(log.Contains("E: ")) << log.Text();
+    }
+}

@@ -4,11 +4,17 @@
 #include "foundation/voxels/JPEGReader.h"
 #include "foundation/voxels/PNGReader.h"
 #include "foundation/voxels/raster/RasterTypes.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace ZvTest;
 
@@ -116,7 +122,9 @@ TEST(PNGReaderTest, StackOfFiles)
               std::string::npos);
 }
 
-TEST(PNGReaderTest, FilesUnlikeTheFirstGiveZeroPlanes)
+// A plane that would be zeros in place of its file's pixels is no plane at all:
+// files unlike the first, missing or broken.
+TEST(PNGReaderTest, FilesUnlikeTheFirstOrUnreadableGiveNoPlane)
 {
     TempDir dir;
     const std::vector<std::string> files = {(dir / "a.png").string(), (dir / "b.png").string(),
@@ -131,11 +139,14 @@ TEST(PNGReaderTest, FilesUnlikeTheFirstGiveZeroPlanes)
     for (int z = 1; z < 5; ++z)
     {
         ScriptedMessageBoxes boxes;
-        const Raster plane = Plane(reader, z);
-        EXPECT_EQ(plane.GetDataType(), Raster::R8) << z;
-        EXPECT_EQ(Samples<uint8_t>(plane), std::vector<uint8_t>(8, 0)) << z;
-        EXPECT_EQ(boxes.Shown().size(), 1u) << z;
+        LogCapture log;
+        EXPECT_FALSE(Plane(reader, z).Valid()) << z;
+        if (z < 3)
+            EXPECT_EQ(boxes.Shown().size(), 1u) << z;
+        else
+            EXPECT_TRUE(log.Contains("The image " + files[z] + " can not be read whole")) << log.Text();
     }
+    EXPECT_TRUE(Plane(reader, 0).Valid());
 
     // A list whose first file can not be read: no plane at all.
     PNGReader unreadable;
@@ -195,11 +206,60 @@ TEST(JPEGReaderTest, DamagedAndMismatchedFiles)
     for (int z = 1; z < 3; ++z)
     {
         ScriptedMessageBoxes boxes;
-        EXPECT_EQ(Samples<uint8_t>(Plane(reader, z)), std::vector<uint8_t>(64, 0)) << z;
-        EXPECT_EQ(boxes.Shown().size(), 1u) << z;
+        LogCapture log;
+        EXPECT_FALSE(Plane(reader, z).Valid()) << z;
+        EXPECT_EQ(boxes.Shown().size() + log.Contains("broken.jpg can not be read whole"), 1u) << z;
     }
     JPEGReader broken;
     broken.OpenFiles({(dir / "broken.jpg").string()});
     EXPECT_EQ(broken.GetSize(), glm::ivec3(0, 0, 1));
     EXPECT_FALSE(Plane(broken, 0).Valid());
+}
+
+// Stacks whose middle slice was cut short: libpng stops with an error, libjpeg
+// goes on with grey rows and a warning. Neither gives a plane, and the message
+// names the file; the slices around it read as before.
+TEST(ImageStackReaderTest, ASliceCutShortGivesNoPlane)
+{
+    TempDir dir;
+    Bytes noise(64 * 64);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 7919u) >> 3);
+    struct Case
+    {
+        std::string extension;
+        std::function<void(const boost::filesystem::path&)> write;
+        // How many bytes the middle slice keeps of its size.
+        std::function<size_t(size_t)> kept;
+        std::function<DataProvider(const std::vector<std::string>&)> open;
+    };
+    const std::vector<Case> cases = {
+        {".png",
+         [&](const boost::filesystem::path& path) {
+             std::vector<Bytes> rows;
+             for (int y = 0; y < 64; ++y)
+                 rows.emplace_back(noise.begin() + y * 64, noise.begin() + (y + 1) * 64);
+             WritePNG(path, 64, 64, PNG_COLOR_TYPE_GRAY, 8, rows);
+         },
+         [](size_t size) { return size - 30; }, [](const std::vector<std::string>& f) { return OpenPNGs(f); }},
+        {".jpg", [&](const boost::filesystem::path& path) { WriteJPEG(path, 64, 64, 1, noise); },
+         [](size_t size) { return size / 2; }, [](const std::vector<std::string>& f) { return OpenJPEGs(f); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> files;
+        for (int i = 0; i < 3; ++i)
+        {
+            files.push_back((dir / ("slice" + std::to_string(i) + c.extension)).string());
+            c.write(files.back());
+        }
+        boost::filesystem::resize_file(files[1], c.kept(boost::filesystem::file_size(files[1])));
+        DataProvider stack = c.open(files);
+        ASSERT_EQ(stack.GetSize(), glm::ivec3(64, 64, 3)) << c.extension;
+        LogCapture log;
+        EXPECT_TRUE(Plane(stack, 0).Valid()) << c.extension;
+        EXPECT_FALSE(Plane(stack, 1).Valid()) << c.extension;
+        EXPECT_TRUE(Plane(stack, 2).Valid()) << c.extension;
+        EXPECT_TRUE(log.Contains("The image " + files[1] + " can not be read whole")) << log.Text();
+    }
 }

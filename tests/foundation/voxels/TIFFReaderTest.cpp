@@ -33,6 +33,12 @@ double Sample(const Raster& r, int x, int y, int channel)
         std::memcpy(&v, p, 2);
         return v;
     }
+    if (type == ProjectIO::UINT32)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     float f;
     std::memcpy(&f, p, 4);
     return f;
@@ -463,6 +469,69 @@ tifffile.imwrite(folder + '/hyper.tif', hyper, imagej=True)
     EXPECT_EQ(Sample(plane, 1, 2, 1), 2100 + 13);
 }
 
+// Samples of every width and format Python's tifffile writes keep their values: the
+// SampleFormat tag tells integers from floats. Signed integers and half floats,
+// which no project type holds as stored, arrive as 32-bit floats of the same value.
+TEST_F(TIFFReaderTest, SamplesKeepTheValuesTifffileWrote)
+{
+    const std::string script = (m_dir / "write.py").string();
+    std::ofstream(script) << R"(import sys, numpy, tifffile
+folder = sys.argv[1]
+rng = numpy.random.default_rng(5)
+def write(name, data):
+    tifffile.imwrite(folder + '/' + name + '.tif', data, photometric='minisblack')
+    data.astype(numpy.float64).tofile(folder + '/' + name + '.values')
+def integers(dtype, low, high):
+    info = numpy.iinfo(dtype)
+    return rng.integers(max(low, info.min), min(high, info.max), (3, 5, 6), dtype=dtype, endpoint=True)
+write('u8', integers(numpy.uint8, 0, 255))
+write('u16', integers(numpy.uint16, 0, 65535))
+write('u32-small', integers(numpy.uint32, 0, 60000))
+write('u32-large', integers(numpy.uint32, 4000000000, 4294967295))
+write('i8', integers(numpy.int8, -128, 127))
+write('i16', integers(numpy.int16, -32768, 32767))
+write('f16', rng.normal(0, 1000, (3, 5, 6)).astype(numpy.float16))
+write('f32', rng.normal(0, 1e6, (3, 5, 6)).astype(numpy.float32))
+tifffile.imwrite(folder + '/i32.tif', integers(numpy.int32, -2**31, 2**31 - 1), photometric='minisblack')
+)";
+    const std::string command = "/usr/bin/python3 " + script + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::vector<std::pair<std::string, ProjectIO::DataType>> cases = {
+        {"u8", ProjectIO::UINT8},         {"u16", ProjectIO::UINT16}, {"u32-small", ProjectIO::UINT32},
+        {"u32-large", ProjectIO::UINT32}, {"i8", ProjectIO::FLOAT},   {"i16", ProjectIO::FLOAT},
+        {"f16", ProjectIO::FLOAT},        {"f32", ProjectIO::FLOAT},
+    };
+    for (const auto& [name, type] : cases)
+    {
+        DataProvider provider = OpenTIFF((m_dir / (name + ".tif")).string());
+        ASSERT_EQ(provider.GetSize(), glm::ivec3(6, 5, 3)) << name;
+        EXPECT_EQ(provider.GetDataType(), type) << name;
+        std::ifstream file((m_dir / (name + ".values")).string(), std::ios::binary);
+        std::vector<double> values(3 * 5 * 6);
+        file.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * 8));
+        ASSERT_TRUE(file) << name;
+        for (int z = 0; z < 3; ++z)
+        {
+            const Raster plane = Plane(provider, z, 0);
+            ASSERT_EQ(RasterTypes::SampleType(plane.GetDataType()), type) << name;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(Sample(plane, x, y, 0), values[(z * 5 + y) * 6 + x]) << name << " at " << x << ", " << y
+                                                                                  << ", " << z;
+        }
+    }
+    try
+    {
+        OpenTIFF((m_dir / "i32.tif").string());
+        FAIL() << "signed 32-bit samples were read";
+    }
+    catch (const TIFFReader::TIFFException<4>& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("signed 32-bit samples"), std::string::npos) << e.what();
+    }
+}
+
 // Time-lapses and channels as ImageJ and OME-TIFF files written by Python's
 // tifffile store them; each file's array is also written raw in (t, c, z, y, x)
 // order, and every plane of every channel and time point reads equal.
@@ -534,6 +603,80 @@ write('ome-zcyx', 'ZCYX', (4, 2, 5, 6), ome=True)
     EXPECT_EQ(series.GetFrameCount(), 6);
     EXPECT_TRUE(ZvTest::RasterBytes(Plane(series, 5, 4)) == ZvTest::RasterBytes(Plane(series, 5, 1)));
     EXPECT_FALSE(ZvTest::RasterBytes(Plane(series, 5, 4)) == ZvTest::RasterBytes(Plane(series, 5, 2)));
+}
+
+// Stacks of one to four channels as Python's tifffile writes them by default (the
+// channels as pages, or with three and four as RGB samples in planes of their own),
+// as ImageJ files, as grey pages and with the channels as each pixel's samples:
+// every channel of every slice and time point reads as tifffile reads it back.
+TEST_F(TIFFReaderTest, ChannelsAsTifffileAndImageJStoreThem)
+{
+    const std::string script = (m_dir / "write.py").string();
+    std::ofstream(script) << R"(import sys, warnings, numpy, tifffile
+warnings.simplefilter('ignore', DeprecationWarning)
+folder = sys.argv[1]
+rng = numpy.random.default_rng(11)
+def write(name, axes, data, **options):
+    tifffile.imwrite(folder + '/' + name + '.tif', data, metadata={'axes': axes}, **options)
+    # ImageJ files leave out axes of one.
+    read = tifffile.imread(folder + '/' + name + '.tif').reshape(data.shape)
+    read.transpose([axes.index(a) for a in 'TCZYX' if a in axes]).tofile(folder + '/' + name + '.raw')
+for c in range(1, 5):
+    zcyx = rng.integers(0, 65535, (2, c, 5, 6), dtype=numpy.uint16, endpoint=True)
+    write('default-%d' % c, 'ZCYX', zcyx)
+    write('imagej-%d' % c, 'ZCYX', zcyx, imagej=True)
+    write('grey-%d' % c, 'ZCYX', zcyx, photometric='minisblack')
+    write('czyx-%d' % c, 'CZYX', numpy.ascontiguousarray(zcyx.transpose(1, 0, 2, 3)))
+    write('tzcyx-%d' % c, 'TZCYX', numpy.stack([zcyx, zcyx[::-1]]))
+    if c > 2:
+        write('samples-%d' % c, 'ZYXC', numpy.ascontiguousarray(zcyx.transpose(0, 2, 3, 1)))
+)";
+    const std::string command = "/usr/bin/python3 " + script + " " + m_dir.Path().string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    for (int channels = 1; channels <= 4; ++channels)
+        for (const char* layout : {"default", "imagej", "grey", "czyx", "tzcyx", "samples"})
+        {
+            const std::string name = std::string(layout) + "-" + std::to_string(channels);
+            if (!boost::filesystem::exists(m_dir / (name + ".tif")))
+                continue;
+            const int frames = std::string(layout) == "tzcyx" ? 2 : 1;
+            TIFFReader reader;
+            reader.OpenFile((m_dir / (name + ".tif")).string());
+            ASSERT_EQ(reader.GetSize(), glm::ivec3(6, 5, 2)) << name;
+            ASSERT_EQ(static_cast<int>(reader.GetChannelsCount()), channels) << name;
+            ASSERT_EQ(reader.GetFrameCount(), frames) << name;
+
+            std::ifstream rawFile((m_dir / (name + ".raw")).string(), std::ios::binary);
+            const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(rawFile)), std::istreambuf_iterator<char>());
+            const size_t planeBytes = 6 * 5 * 2;
+            ASSERT_EQ(raw.size(), planeBytes * 2 * channels * frames) << name;
+            const auto expected = [&](int t, int c, int z, int x, int y)
+            {
+                const size_t at = (((size_t(t) * channels + c) * 2 + z) * 5 + y) * 6 + x;
+                return uint16_t(raw[2 * at] | raw[2 * at + 1] << 8);
+            };
+            // All channels at once, then each alone.
+            for (int t = 0; t < frames; ++t)
+                for (int z = 0; z < 2; ++z)
+                {
+                    const Raster plane = Plane(reader, z, t);
+                    ASSERT_EQ(RasterTypes::ChannelCount(plane.GetDataType()), channels) << name;
+                    for (int c = 0; c < channels; ++c)
+                        for (int y = 0; y < 5; ++y)
+                            for (int x = 0; x < 6; ++x)
+                                ASSERT_EQ(Sample(plane, x, y, c), expected(t, c, z, x, y))
+                                    << name << " channel " << c << " time point " << t << " slice " << z;
+                }
+            for (int c = 0; c < channels; ++c)
+            {
+                reader.SetIncludedChannels({c});
+                const Raster plane = Plane(reader, 1, frames - 1);
+                ASSERT_EQ(RasterTypes::ChannelCount(plane.GetDataType()), 1) << name;
+                EXPECT_EQ(Sample(plane, 5, 4, 0), expected(frames - 1, c, 1, 5, 4)) << name << " channel " << c;
+            }
+        }
+    EXPECT_FALSE(m_log.Contains("W: ")) << m_log.Text();
 }
 
 // Counts that do not fit the pages leave the pages as slices, with one warning

@@ -36,6 +36,11 @@ struct Case
     std::vector<Probe> probes;
     // The description was set aside for the simpler rules.
     bool problem = false;
+    // Samples per pixel with the extra ones (0: as many as the colour samples), in
+    // planes of their own or not, and how many of them the layout makes channels.
+    uint16_t samplesPerPixel = 0;
+    bool separatePlanes = false;
+    uint32_t sampleChannels = 0;
 };
 } // namespace
 
@@ -72,16 +77,40 @@ TEST(TiffPageLayoutTest, DescriptionsPlacePagesBySliceChannelAndTimePoint)
         {"OME without sizes", "<OME><Image><Pixels DimensionOrder=\"XYZCT\"/></Image></OME>", 3, 1, 3, 1, false, 1,
          {}, true},
         {"OME that is no XML", "<OME><Image><Pixels", 3, 1, 3, 1, false, 1, {}, true},
+
+        // Shapes and axes as Python's tifffile records them, for pages of 6 x 5 pixels.
+        {"tifffile Z-C", R"({"axes": "ZCYX", "shape": [4, 2, 5, 6]})", 8, 1, 4, 2, true, 1, {{1, 1, 0, 3}}},
+        {"tifffile C-Z", R"({"axes": "CZYX", "shape": [2, 4, 5, 6]})", 8, 1, 4, 2, true, 1, {{1, 1, 0, 5}}},
+        {"tifffile T-Z-C", R"({"axes": "TZCYX", "shape": [3, 4, 2, 5, 6]})", 24, 1, 4, 2, true, 3,
+         {{2, 1, 2, 21}, {3, 0, 1, 14}}},
+        {"tifffile axes of one", R"({"axes": "TZCYX", "shape": [1, 4, 1, 5, 6]})", 4, 1, 4, 1, false, 1,
+         {{3, 0, 0, 3}}},
+        {"tifffile samples in planes", R"({"axes": "ZCYX", "shape": [4, 3, 5, 6]})", 4, 3, 4, 1, false, 1,
+         {{3, 0, 0, 3}}, false, 3, true, 3},
+        {"tifffile RGBA samples", R"({"axes": "TZYXC", "shape": [2, 4, 5, 6, 4]})", 8, 3, 4, 1, false, 2,
+         {{3, 0, 1, 7}}, false, 4, false, 4},
+        {"tifffile without axes", R"({"shape": [4, 2, 5, 6]})", 8, 1, 8, 1, false, 1, {{7, 0, 0, 7}}},
+        {"tifffile pages missing", R"({"axes": "ZCYX", "shape": [4, 2, 5, 6]})", 6, 1, 6, 1, false, 1, {}, true},
+        {"tifffile other axis", R"({"axes": "QYX", "shape": [3, 5, 6]})", 3, 1, 3, 1, false, 1, {}, true},
+        {"tifffile shape unlike the pages", R"({"axes": "ZYXC", "shape": [5, 5, 6, 2]})", 25, 1, 25, 1, false, 1,
+         {}, true},
+        {"tifffile slices as samples", R"({"axes": "CZYX", "shape": [2, 3, 5, 6]})", 2, 3, 2, 1, false, 1, {}, true,
+         3, true},
+        {"tifffile channels of RGB pages", R"({"axes": "CZYXS", "shape": [2, 3, 5, 6, 3]})", 6, 3, 6, 1, false, 1,
+         {}, true},
     };
     for (const Case& c : cases)
     {
         std::string problem;
+        const TiffPageFormat format{c.pages, 6, 5, c.samplesPerPixel != 0 ? c.samplesPerPixel : c.samples, c.samples,
+                                    c.separatePlanes};
         const TiffPageLayout layout =
-            ReadTiffPageLayout(c.description.empty() ? nullptr : c.description.c_str(), c.pages, c.samples, problem);
+            ReadTiffPageLayout(c.description.empty() ? nullptr : c.description.c_str(), format, problem);
         EXPECT_EQ(layout.depth, c.depth) << c.name;
         EXPECT_EQ(layout.pageChannels, c.pageChannels) << c.name;
         EXPECT_EQ(layout.channelsAsPages, c.channelsAsPages) << c.name;
         EXPECT_EQ(layout.frames, c.frames) << c.name;
+        EXPECT_EQ(layout.sampleChannels, c.sampleChannels) << c.name;
         EXPECT_EQ(!problem.empty(), c.problem) << c.name << ": " << problem;
         for (const Probe& p : c.probes)
             EXPECT_EQ(layout.Page(p.z, p.c, p.t), p.page) << c.name << " z " << p.z << " c " << p.c << " t " << p.t;

@@ -326,4 +326,64 @@ TEST_F(ConvertCommandTest, SkippedFilesAndRefusalsAreOneLineEach)
     EXPECT_NE(Log().find("Kinds read"), std::string::npos) << Log();
     EXPECT_NE(Log().find("\"nd2ReadLibrary\""), std::string::npos) << Log();
 }
+// Stacks of three 64 x 64 slices whose middle one was cut short: libpng stops with
+// an error, libjpeg goes on with grey rows and a warning, libtiff misses a strip.
+// None of them converts, the message names the slice, and the output folder holds
+// what it held before.
+TEST_F(ConvertCommandTest, AStackWithASliceCutShortFailsAndLeavesTheOutputAsItWas)
+{
+    ZvTest::Bytes noise(64 * 64);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 7919u) >> 3);
+    std::vector<ZvTest::Bytes> rows;
+    for (int y = 0; y < 64; ++y)
+        rows.emplace_back(noise.begin() + y * 64, noise.begin() + (y + 1) * 64);
+    const char* tiffScript = R"(import sys, numpy, tifffile
+for i in range(3):
+    slice = numpy.random.default_rng(i).integers(0, 255, (64, 64), dtype=numpy.uint8)
+    tifffile.imwrite(sys.argv[1] + '/slice%d.tif' % i, slice)
+)";
+    const struct
+    {
+        const char* extension;
+        std::function<void(const fs::path& folder)> write;
+        // What the middle slice keeps of its bytes.
+        std::function<uintmax_t(uintmax_t)> kept;
+    } cases[] = {
+        {".png",
+         [&](const fs::path& folder)
+         {
+             for (int i = 0; i < 3; ++i)
+                 ZvTest::WritePNG(folder / ("slice" + std::to_string(i) + ".png"), 64, 64, /* grey */ 0, 8, rows);
+         },
+         [](uintmax_t size) { return size - 30; }},
+        {".jpg",
+         [&](const fs::path& folder)
+         {
+             for (int i = 0; i < 3; ++i)
+                 ZvTest::WriteJPEG(folder / ("slice" + std::to_string(i) + ".jpg"), 64, 64, 1, noise);
+         },
+         [](uintmax_t size) { return size / 2; }},
+        {".tif", [&](const fs::path& folder) { ASSERT_TRUE(RunPython(m_dir.Path(), tiffScript, folder)); },
+         [](uintmax_t size) { return size - 30; }},
+    };
+    const fs::path out = m_dir / "projects";
+    fs::create_directories(out);
+    ZvTest::WriteFile(out / "notes.txt", "kept");
+    for (const auto& c : cases)
+    {
+        const fs::path folder = m_dir / (std::string("stack") + c.extension);
+        fs::create_directories(folder);
+        c.write(folder);
+        const fs::path middle = folder / (std::string("slice1") + c.extension);
+        fs::resize_file(middle, c.kept(fs::file_size(middle)));
+        EXPECT_EQ(Convert(folder, "Damaged"), 1) << c.extension << "\n" << Log();
+        EXPECT_NE(Log().find(middle.string()), std::string::npos) << c.extension << "\n" << Log();
+        EXPECT_TRUE(HasLineStarting("zovista convert: the conversion failed: ")) << c.extension << "\n" << Log();
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(out))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"notes.txt"}) << c.extension;
+    }
+}
 } // namespace

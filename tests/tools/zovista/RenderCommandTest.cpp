@@ -336,8 +336,8 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
         << Log();
 
     // Eight flipped bytes in the record of the last, finest brick (this small
-    // project's only one): the project opens, the picture is drawn without the
-    // brick, one error line names its node and the summary counts it.
+    // project's only one): the project opens, one error line names the brick's node,
+    // and as nothing could be read no picture is written.
     const size_t index = static_cast<size_t>(UInt64At(bytes, bytes.size() - 12));
     const uint32_t count = static_cast<uint32_t>(UInt64At(bytes, index + 8) & 0xFFFFFFFFu);
     int node = -1;
@@ -350,7 +350,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
         bytes[record + i] = static_cast<char>(bytes[record + i] ^ 0xFF);
     ZvTest::WriteFile(blockFile("Flip"), bytes);
     EXPECT_EQ(Timed("render '" + Path("projects/Flip") + "' --out '" + Path("flip.png") + "' --size 160x120", seconds),
-              0)
+              1)
         << Log();
     EXPECT_LT(seconds, promptly);
     const std::string log = Log();
@@ -358,7 +358,7 @@ TEST_F(RenderCommandTest, DamagedProjectsEndPromptlyWithWhatCouldBeRead)
     const size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
-    EXPECT_NE(log.find("(160 x 120; 1 block could not be read)"), std::string::npos) << log;
-    EXPECT_TRUE(boost::filesystem::exists(Path("flip.png")));
+    EXPECT_NE(log.find("zovista render: none of the project's blocks could be read"), std::string::npos) << log;
+    EXPECT_FALSE(boost::filesystem::exists(Path("flip.png")));
 }
 } // namespace
