@@ -130,9 +130,10 @@ public:
 
     // Mesh files. The imports and the export run on the mesh I/O job's thread and
     // return at once (false, and nothing started, for an unknown experiment); the
-    // texts hold one path or name per line, CR and LF each ending an entry. Each
-    // file becomes a mesh named after its file name; mesh i is written to path i as
-    // OBJ text. The synchronous import returns the store's result.
+    // texts hold one path or name per line, each line ending at CR LF, CR or LF, and
+    // blank lines name nothing. Each file becomes a mesh named after its file name;
+    // mesh i is written to path i as OBJ text. The synchronous import returns the
+    // store's result.
     virtual bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
     virtual bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
     virtual bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
