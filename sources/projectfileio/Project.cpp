@@ -141,6 +141,7 @@ void Project::SetVoxelUnit(const std::string& unit)
 void Project::SetVoxelSize(glm::vec3 voxelSize)
 {
     GetDBAccessor().Write("voxelSize", voxelSize);
+    m_implementation->FollowVoxelSize(voxelSize);
 }
 
 void Project::CopyShaderSettingsFromProject(Project& source)

@@ -15,28 +15,28 @@ using ProjectIO::WithFreshStore;
 bool ProjectMeta::ExportCountJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
-               return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ExportCountCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
-               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ImportCountJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
-               return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.IngestJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ImportCountCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<CountStore>(m_dbAccessor, [&](CountStore& store) {
-               return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.IngestCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 

@@ -45,6 +45,7 @@ bool ProjectMeta::ImportCountLists(const std::vector<std::vector<glm::vec3>>& li
         return false;
     LogMessage(LogInfo, "loading: countingPoints");
 
+    const ProjectIO::CoordinateFrame frame = GetCoordinateFrame();
     int32_t nextID = 0;
     std::map<int32_t, int32_t> countPerColor;
     std::string key;
@@ -60,8 +61,8 @@ bool ProjectMeta::ImportCountLists(const std::vector<std::vector<glm::vec3>>& li
         for (const glm::vec3& position : lists[color])
         {
             ProjectIO::ColorPoint point;
-            point.position = m_coordinateFrame.FromCustomFrame(position, ProjectIO::CoordinateFrame::Center,
-                                                               ProjectIO::CoordinateFrame::Voxels);
+            point.position = frame.FromCustomFrame(position, ProjectIO::CoordinateFrame::Center,
+                                                   ProjectIO::CoordinateFrame::Voxels);
             point.colorIndex = static_cast<int32_t>(color);
             point.id = nextID;
             ++countPerColor[point.colorIndex];

@@ -56,6 +56,13 @@ glm::vec3 ProjectImplInterface::GetProjectDimensions(glm::vec3 scale)
                      static_cast<float>(blocksPerAxis * blockSize.z) * scale.z);
 }
 
+CoordinateFrame ProjectImplInterface::ProjectFrame()
+{
+    CoordinateFrame frame(GetVoxelSize(), GetProjectDimensions(glm::vec3(1.0f)));
+    frame.SetOrigin(CoordinateFrame::BottomLeft);
+    return frame;
+}
+
 bool ProjectImplInterface::DoesBlockExist(int, int)
 {
     return true;

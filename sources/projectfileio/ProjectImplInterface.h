@@ -4,6 +4,7 @@
 #include "foundation/voxels/raster/ProjectTypes.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/ProjectMeta.h"
+#include "projectfileio/metadata/CoordinateFrame.h"
 
 #include <boost/filesystem/path.hpp>
 #include <glm/mat4x4.hpp>
@@ -107,6 +108,9 @@ public:
     ProjectImplInterfacePtr Lock() const { return m_self.lock(); }
 
 protected:
+    // Physical units from the corner of the full-resolution extent, at the voxel size.
+    CoordinateFrame ProjectFrame() override;
+
     std::string m_projectName;
     boost::filesystem::path m_projectFolder;
     // The archive into which the database folder is packed on close.

@@ -15,21 +15,21 @@ using ProjectIO::WithFreshStore;
 bool ProjectMeta::ExportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
-               return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ExportMeasurementCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
-               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ImportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<MeasurementStore>(m_dbAccessor, [&](MeasurementStore& store) {
-               return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.IngestJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 

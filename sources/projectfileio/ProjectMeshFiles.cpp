@@ -1,22 +1,46 @@
 #include "projectfileio/ProjectMeta.h"
 
 #include "foundation/meshmanager/MeshManager.h"
-#include "misc/TextFields.h"
 
 #include <boost/filesystem/path.hpp>
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
-// One entry per CR or LF: a CR LF pair leaves an empty entry between them.
-std::vector<std::string> SplitLines(std::string text)
+// One entry per line; a line ends at CR LF (what hosts send), CR or LF. Entries
+// keep their positions, so that names and paths stay paired; an empty entry is no file.
+std::vector<std::string> SplitLines(const std::string& text)
 {
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    return SplitAt(text, '\n');
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r' && text[i] != '\n')
+        {
+            lines.back() += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lines.emplace_back();
+    }
+    // The line end after the last entry ends it; it starts no entry of its own.
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
 }
 
 std::vector<boost::filesystem::path> ToPaths(const std::vector<std::string>& entries)
+{
+    std::vector<boost::filesystem::path> paths;
+    for (const std::string& entry : entries)
+        if (!entry.empty())
+            paths.emplace_back(entry);
+    return paths;
+}
+
+std::vector<boost::filesystem::path> ToPairedPaths(const std::vector<std::string>& entries)
 {
     return std::vector<boost::filesystem::path>(entries.begin(), entries.end());
 }
@@ -53,7 +77,7 @@ bool ProjectMeta::ExportMeshOBJs(const std::string& experiment, const std::strin
 {
     if (!StartMeshJob(experiment))
         return false;
-    m_meshIOJob->ExportOBJsAsync(SplitLines(names), ToPaths(SplitLines(paths)));
+    m_meshIOJob->ExportOBJsAsync(SplitLines(names), ToPairedPaths(SplitLines(paths)));
     return true;
 }
 

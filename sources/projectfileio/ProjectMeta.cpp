@@ -42,6 +42,26 @@ void ProjectMeta::SetCoordinateFrame(const ProjectIO::CoordinateFrame& frame)
     m_coordinateFrame = frame;
 }
 
+ProjectIO::CoordinateFrame ProjectMeta::GetCoordinateFrame()
+{
+    return m_coordinateFrame ? *m_coordinateFrame : ProjectFrame();
+}
+
+void ProjectMeta::FollowVoxelSize(const glm::vec3& voxelSize)
+{
+    if (!m_coordinateFrame)
+        return;
+    ProjectIO::CoordinateFrame frame(voxelSize, m_coordinateFrame->GetDimensions());
+    frame.SetOrigin(m_coordinateFrame->GetOrigin());
+    frame.SetUnits(m_coordinateFrame->GetUnits());
+    m_coordinateFrame = frame;
+}
+
+ProjectIO::CoordinateFrame ProjectMeta::ProjectFrame()
+{
+    return ProjectIO::CoordinateFrame();
+}
+
 std::string ProjectMeta::GetBlockHash()
 {
     return m_dbAccessor.ReadString("blockHash", "");

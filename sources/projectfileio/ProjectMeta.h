@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,8 @@ public:
     virtual std::string GetCurrentExperiment();
     // The volume's cut planes as the experiment stores them.
     virtual std::vector<glm::vec4> GetCutplanes(const std::string& experiment);
-    // Replaces the in-memory frame that annotation imports and exports convert with.
+    // Replaces the in-memory frame that annotation imports and exports convert with;
+    // until then they use the project's own frame (ProjectFrame).
     virtual void SetCoordinateFrame(const ProjectIO::CoordinateFrame& frame);
 
     // Counting points of the experiment.
@@ -128,9 +130,10 @@ public:
 
     // Mesh files. The imports and the export run on the mesh I/O job's thread and
     // return at once (false, and nothing started, for an unknown experiment); the
-    // texts hold one path or name per line, CR and LF each ending an entry. Each
-    // file becomes a mesh named after its file name; mesh i is written to path i as
-    // OBJ text. The synchronous import returns the store's result.
+    // texts hold one path or name per line, each line ending at CR LF, CR or LF, and
+    // blank lines name nothing. Each file becomes a mesh named after its file name;
+    // mesh i is written to path i as OBJ text. The synchronous import returns the
+    // store's result.
     virtual bool ImportMeshOBJs(const std::string& experiment, const std::string& paths);
     virtual bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
     virtual bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
@@ -279,7 +282,12 @@ public:
     // Stores the region's mask resized to the block size.
     bool SetMaskRaster(Raster raster, int regionId, const std::string& experiment, const glm::ivec3& blockSize);
 
-    const ProjectIO::CoordinateFrame& GetCoordinateFrame() const { return m_coordinateFrame; }
+    // The frame that imports and exports convert with: the one set last, else the
+    // project's own, which follows the stored voxel size and the extent.
+    ProjectIO::CoordinateFrame GetCoordinateFrame();
+    // A new voxel size: a frame that was set takes it, keeping its origin, units
+    // and extent, so that files keep converting with the size the records use.
+    void FollowVoxelSize(const glm::vec3& voxelSize);
 
 protected:
     // Destroyed through the implementation interface, which adds the virtual destructor.
@@ -294,9 +302,13 @@ protected:
     // Replaces the mesh job by a new one on the experiment; false, and the running
     // job left alone, when the experiment is not listed.
     bool StartMeshJob(const std::string& experiment);
+    // The frame of a project that was given none: the default frame here; projects
+    // with a voxel size and an extent build theirs from them.
+    virtual ProjectIO::CoordinateFrame ProjectFrame();
 
     ProjectIO::DBAccessor m_dbAccessor;
-    ProjectIO::CoordinateFrame m_coordinateFrame;
+    // The frame given by SetCoordinateFrame; empty until one is given.
+    std::optional<ProjectIO::CoordinateFrame> m_coordinateFrame;
     // The store that runs the last started mesh import or export; null when none.
     std::shared_ptr<MeshManager> m_meshIOJob;
 };

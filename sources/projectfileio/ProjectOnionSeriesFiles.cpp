@@ -19,7 +19,7 @@ using ProjectIO::WithFreshStore;
 bool ProjectMeta::ExportOnionSeriesCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<SeriesStore>(m_dbAccessor, [&](SeriesStore& store) {
-               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
@@ -31,7 +31,7 @@ bool ProjectMeta::ImportOnionSeriesCSV(const std::string& experiment, const std:
                // project. Nothing is written before every line has been read.
                try
                {
-                   return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
+                   return store.IngestCSV(boost::filesystem::path(path), GetCoordinateFrame());
                }
                catch (const std::logic_error& error)
                {

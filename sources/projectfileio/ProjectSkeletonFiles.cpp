@@ -15,14 +15,14 @@ using ProjectIO::WithFreshStore;
 bool ProjectMeta::ExportSkeletonSWC(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
-               return store.DumpSWC(boost::filesystem::path(path), m_coordinateFrame, GetProjectName());
+               return store.DumpSWC(boost::filesystem::path(path), GetCoordinateFrame(), GetProjectName());
            });
 }
 
 bool ProjectMeta::ExportSkeletonCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
-               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
@@ -34,7 +34,7 @@ bool ProjectMeta::ExportAdjacencyListCSV(const std::string& experiment, const st
                const std::string stem = given.stem().string();
                // Both files are written even when the first one fails.
                const bool adjacency = store.DumpAdjListCSV(folder / (stem + "_adjacency.csv"));
-               const bool positions = store.DumpPositionsCSV(folder / (stem + "_positions.csv"), m_coordinateFrame);
+               const bool positions = store.DumpPositionsCSV(folder / (stem + "_positions.csv"), GetCoordinateFrame());
                return adjacency && positions;
            });
 }
@@ -43,7 +43,7 @@ bool ProjectMeta::ImportSkeletonSWC(const std::string& experiment, const std::ve
 {
     return SelectExperiment(experiment) && WithFreshStore<SkeletonStore>(m_dbAccessor, [&](SkeletonStore& store) {
                const std::vector<boost::filesystem::path> files(paths.begin(), paths.end());
-               return store.IngestSWCs(files, GetProjectName(), m_coordinateFrame);
+               return store.IngestSWCs(files, GetProjectName(), GetCoordinateFrame());
            });
 }
 
@@ -59,5 +59,5 @@ bool ProjectMeta::ImportSWCGraph(SWCP::Graph& graph)
 {
     // The current experiment, as it stands.
     return WithFreshStore<SkeletonStore>(m_dbAccessor,
-                                 [&](SkeletonStore& store) { return store.IngestSWCGraph(graph, m_coordinateFrame); });
+                                 [&](SkeletonStore& store) { return store.IngestSWCGraph(graph, GetCoordinateFrame()); });
 }

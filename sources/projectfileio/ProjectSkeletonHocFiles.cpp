@@ -9,7 +9,7 @@ bool ProjectMeta::ExportSkeletonHOC(const std::string& experiment, const std::st
 {
     return SelectExperiment(experiment) &&
            ProjectIO::WithFreshStore<SWCManager>(m_dbAccessor, [&](SWCManager& store) {
-               return store.DumpHOC(boost::filesystem::path(path), m_coordinateFrame, GetProjectName());
+               return store.DumpHOC(boost::filesystem::path(path), GetCoordinateFrame(), GetProjectName());
            });
 }
 
@@ -17,6 +17,6 @@ bool ProjectMeta::ImportSkeletonHOC(const std::string& experiment, const std::ve
 {
     return SelectExperiment(experiment) &&
            ProjectIO::WithFreshStore<SWCManager>(m_dbAccessor, [&](SWCManager& store) {
-               return store.IngestHOCs(paths, GetProjectName(), m_coordinateFrame);
+               return store.IngestHOCs(paths, GetProjectName(), GetCoordinateFrame());
            });
 }

@@ -15,27 +15,27 @@ using ProjectIO::WithFreshStore;
 bool ProjectMeta::ExportTraceJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
-               return store.DumpJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ExportTraceCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
-               return store.DumpCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.DumpCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ImportTraceJSON(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
-               return store.IngestJSON(boost::filesystem::path(path), m_coordinateFrame);
+               return store.IngestJSON(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }
 
 bool ProjectMeta::ImportTraceCSV(const std::string& experiment, const std::string& path)
 {
     return SelectExperiment(experiment) && WithFreshStore<TraceStore>(m_dbAccessor, [&](TraceStore& store) {
-               return store.IngestCSV(boost::filesystem::path(path), m_coordinateFrame);
+               return store.IngestCSV(boost::filesystem::path(path), GetCoordinateFrame());
            });
 }

@@ -432,6 +432,73 @@ class RecordsTest(EngineTestCase):
         self.assertEqual(project.GetNumberOfMVDPoints("default"), 2)
         project.Close()
 
+class AnnotationFramesFirstRunTest(EngineTestCase):
+    """A script as a user writes one, run in a fresh home: annotation files of a
+    converted stack come back where they were, after every reopen."""
+
+    SCRIPT = r"""
+import json
+import sys
+import time
+import pyzovista as zv
+
+stack, folder, hoc, counts = sys.argv[1:5]
+project = zv.CreateProject(zv.path(folder), "Cells")
+driver = zv.ConversionDriver()
+driver.SetInput(zv.OpenTIFF(stack))
+driver.SetOutput(project)
+driver.StartAsynchronous()
+deadline = time.monotonic() + 120
+while driver.GetPercentage() < 100.0 and time.monotonic() < deadline:
+    time.sleep(0.01)
+failed = driver.HasFailed()
+del driver
+project.SetVoxelSize(zv.vec3(0.5, 0.5, 2))
+project.Close()
+
+def read(path):
+    with open(path, newline="") as file:
+        return file.read()
+
+exports = []
+for source_hoc, source_counts in ((hoc, counts), ("first.hoc", "first.csv")):
+    project = zv.OpenProject(zv.path(folder + "/Cells"))
+    ok = project.ImportSkeletonHOC("default", zv.StringVector([source_hoc]))
+    ok = project.ImportCountCSV("default", source_counts) and ok
+    name = "first" if source_hoc == hoc else "second"
+    ok = project.ExportSkeletonHOC("default", name + ".hoc") and ok
+    ok = project.ExportCountCSV("default", name + ".csv") and ok
+    project.Close()
+    exports.append({"ok": ok, "hoc": read(name + ".hoc"), "csv": read(name + ".csv")})
+print(json.dumps({"failed": failed, "exports": exports}))
+"""
+
+    def test_skeletons_and_counts_come_back_where_they_were(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+        import first_run
+
+        with first_run.FirstRun() as run:
+            # 32 x 32 x 8 voxels: the project's extent is whole blocks from the corner.
+            tifffile.imwrite(os.path.join(run.work, "stack.tif"), numpy.ones((8, 32, 32), dtype=numpy.uint8))
+            with open(os.path.join(run.work, "cell.hoc"), "w") as file:
+                file.write("sections[0] {\n\tpt3dadd(10, 10, 10, 4)\n\tpt3dadd(12, 10, 10, 4)\n}\n")
+            with open(os.path.join(run.work, "counts.csv"), "w") as file:
+                file.write("color,x,y,z\nRed,1,2,4\n")
+            os.makedirs(os.path.join(run.work, "projects"))
+            done = run.run(self.SCRIPT, "stack.tif", os.path.join(run.work, "projects"), "cell.hoc", "counts.csv")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        result = json.loads(done.stdout.splitlines()[-1])
+        self.assertFalse(result["failed"])
+        first, second = result["exports"]
+        self.assertTrue(first["ok"] and second["ok"])
+        # Positions and radii in physical units from the corner, as the files gave them.
+        points = lambda text: sorted(line.strip().split(" //")[0] for line in text.splitlines() if "pt3dadd" in line)
+        self.assertEqual(points(first["hoc"]), ["pt3dadd(10, 10, 10, 4)", "pt3dadd(12, 10, 10, 4)"])
+        self.assertEqual(points(second["hoc"]), points(first["hoc"]))
+        self.assertEqual(first["csv"].splitlines()[-1], "Red,1.000000,2.000000,4.000000")
+        self.assertEqual(second["csv"], first["csv"])
+
+
 class ErrorTest(EngineTestCase):
     def test_reader_errors_raise_python_exceptions(self):
         missing = os.path.join(self.folder, "missing.tif")

@@ -96,10 +96,11 @@ TEST(ProjectCountFiles, TheHandlePlacesVaa3DMarkersInTheProjectsOwnExtent)
         EXPECT_EQ(Stored(p.impl->DB(), "default::countingPoints::0").position, glm::vec3(-4, 4, 0));
     }
 
-    // The other counting-file operations reach the implementation unchanged.
+    // The other counting-file operations reach the implementation unchanged, in the
+    // project's own frame: from the corner of the extent.
     const auto csv = p.dir / "count.csv";
     ASSERT_TRUE(p.project.ExportCountCSV("default", csv.string()));
-    EXPECT_EQ(ReadFile(csv), "color,x,y,z\nRed,-4.000000,4.000000,0.000000\n");
+    EXPECT_EQ(ReadFile(csv), "color,x,y,z\nRed,4.000000,12.000000,4.000000\n");
     ASSERT_TRUE(p.project.ImportCountCSV("default", csv.string()));
     ASSERT_TRUE(p.project.ExportCountJSON("default", (p.dir / "count.json").string()));
     ASSERT_TRUE(p.project.ImportCountJSON("default", (p.dir / "count.json").string()));

@@ -80,7 +80,8 @@ TEST(ProjectMeasurementFiles, TheProjectHandleForwardsToItsImplementation)
     ASSERT_TRUE(p.project.ExportMeasurementJSON("default", json));
     ASSERT_TRUE(p.project.ImportMeasurementJSON("default", json));
     ASSERT_TRUE(p.project.ExportMeasurementCSV("default", csv));
-    EXPECT_EQ(ReadFile(csv), "x1,y1,z1,...,xn,yn,zn\n0.000000,0.000000,0.000000,1.000000,1.000000,1.000000,\n");
+    // The project's own frame: from the corner of its extent of (16, 16, 8).
+    EXPECT_EQ(ReadFile(csv), "x1,y1,z1,...,xn,yn,zn\n8.000000,8.000000,4.000000,9.000000,9.000000,5.000000,\n");
 }
 
 TEST(ProjectMeasurementFiles, ADamagedRecordDoesNotStopAnImport)

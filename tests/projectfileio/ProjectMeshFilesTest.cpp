@@ -9,6 +9,7 @@
 #include <chrono>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -34,6 +35,14 @@ std::vector<float> PollToTheEnd(ProjectMeta& meta)
     }
     answers.push_back(meta.GetMeshIOPercentage());
     return answers;
+}
+
+// Waits, for 20 seconds at most, until the job's status is the one looked for.
+void WaitFor(const std::function<bool()>& wanted)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!wanted() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 const char* const kCube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
@@ -74,20 +83,53 @@ TEST(ProjectMeshFiles, ImportListsTheMeshAndExportGivesItsLinesBack)
     EXPECT_EQ(text, vertexLines + faceLines);
 }
 
-TEST(ProjectMeshFiles, AsynchronousImportSplitsTheTextAtEveryLineBreak)
+TEST(ProjectMeshFiles, AsynchronousImportTakesOneFilePerLine)
 {
     MetaFixture f;
     WriteFile(f.dir / "a.obj", kCube);
     WriteFile(f.dir / "b.obj", kCube);
-    // CR LF leaves an empty entry between the two paths, which is passed over.
-    ASSERT_TRUE(f.meta.ImportMeshOBJs("default", (f.dir / "a.obj").string() + "\r\n" + (f.dir / "b.obj").string()));
-    while (f.meta.GetMeshIOItemizedProgress().first < 3 || f.meta.GetMeshIOName() != "b.obj")
-        std::this_thread::yield();
-    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(3, 3));
+    // CR LF ends one line, as hosts send the lists; a blank line names no file.
+    ASSERT_TRUE(f.meta.ImportMeshOBJs("default", (f.dir / "a.obj").string() + "\r\n\r\n" + (f.dir / "b.obj").string() +
+                                                     "\r\n"));
+    WaitFor([&f] { return f.meta.GetMeshIOItemizedProgress().first >= 2 && f.meta.GetMeshIOName() == "b.obj"; });
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 2));
     PollToTheEnd(f.meta);
     EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(0, 0));
     EXPECT_EQ(f.meta.GetMeshIOName(), "");
     EXPECT_EQ(f.meta.GetMeshNamesAndSizes("default").size(), 2u);
+}
+
+// Lists as hosts send them, one entry per CR LF line: every pair is written, and a
+// path that cannot be written stops the export with a name that says so.
+TEST(ProjectMeshFiles, AnExportOfSeveralMeshesWritesEveryFileOrSaysWhereItStopped)
+{
+    MetaFixture f;
+    for (const char* name : {"a.obj", "b.obj", "c.obj"})
+        WriteFile(f.dir / name, kCube);
+    ASSERT_TRUE(f.meta.ImportMeshOBJsSync("default", {f.dir / "a.obj", f.dir / "b.obj", f.dir / "c.obj"}));
+    f.meta.GetMeshIOPercentage();
+    const auto out = [&f](const std::string& name) { return (f.dir / name).string(); };
+
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "a.obj\r\nb.obj\r\n\r\nc.obj\r\n",
+                                      out("out_a.obj") + "\r\n" + out("out_b.obj") + "\r\n\r\n" + out("out_c.obj")));
+    WaitFor([&f] { return f.meta.GetMeshIOName() == "out_c.obj"; });
+    const std::vector<float> answers = PollToTheEnd(f.meta);
+    EXPECT_EQ(answers[answers.size() - 2], 100.0f);
+    for (const char* name : {"out_a.obj", "out_b.obj", "out_c.obj"})
+    {
+        const std::string text = ReadFile(f.dir / name);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 12) << name;
+    }
+
+    ZvTest::LogCapture log;
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "a.obj\r\nb.obj\r\nc.obj",
+                                      out("two_a.obj") + "\r\n" + out("absent/two_b.obj") + "\r\n" + out("two_c.obj")));
+    WaitFor([&f] { return f.meta.GetMeshIOName().rfind("The export stopped", 0) == 0; });
+    EXPECT_EQ(f.meta.GetMeshIOName(), "The export stopped: two_b.obj could not be written");
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 3));
+    PollToTheEnd(f.meta);
+    EXPECT_TRUE(boost::filesystem::exists(f.dir / "two_a.obj"));
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "two_c.obj"));
 }
 
 TEST(ProjectMeshFiles, UnknownExperimentStartsNothing)

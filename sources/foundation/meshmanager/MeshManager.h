@@ -186,8 +186,9 @@ public:
     // The same on the store's I/O thread, after a running import or export ended.
     void ImportMeshFilesAsync(std::vector<boost::filesystem::path> paths);
     // Writes mesh i of the names to path i as OBJ text ("v" lines, then "f" lines);
-    // an extension of the path becomes ".obj". False when cancelled, when a file
-    // cannot be opened or when a stored mesh does not decode.
+    // an extension of the path becomes ".obj". A pair with an empty name or path is
+    // skipped and not counted. False when cancelled, or when a file cannot be written
+    // or a stored mesh does not decode: the export stops there, and the I/O name says so.
     bool ExportOBJ(std::vector<std::string> names, std::vector<boost::filesystem::path> paths);
     void ExportOBJAsync(std::vector<std::string> names, std::vector<boost::filesystem::path> paths);
     void ExportOBJsAsync(std::vector<std::string> names, std::vector<boost::filesystem::path> paths);

@@ -46,18 +46,25 @@ bool MeshManager::ExportOBJ(std::vector<std::string> names, std::vector<boost::f
 {
     SetIOName("");
     m_ioPercent = 0.0f;
-    m_ioTotal = static_cast<int32_t>(paths.size());
     m_ioDone = 0;
     m_ioLineTotal = 0;
     m_ioLinesWritten = 0;
 
-    for (const std::string& name : names)
+    // Names and paths pair by position; a pair without a name or without a path (a
+    // blank line of either list) exports nothing and is not counted.
+    std::vector<size_t> pairs;
+    for (size_t i = 0; i < std::min(names.size(), paths.size()); ++i)
+        if (!names[i].empty() && !paths[i].empty())
+            pairs.push_back(i);
+    m_ioTotal = static_cast<int32_t>(pairs.size());
+
+    for (const size_t i : pairs)
     {
         std::string key;
         glm::ivec2 sizes(0);
         try
         {
-            if (m_database.MakeKey(MeshKeys::Of(MeshKeys::kMeshMeta, name), key))
+            if (m_database.MakeKey(MeshKeys::Of(MeshKeys::kMeshMeta, names[i]), key))
                 sizes = m_database.Read(key, glm::ivec2(0));
         }
         catch (const std::exception&)
@@ -68,8 +75,7 @@ bool MeshManager::ExportOBJ(std::vector<std::string> names, std::vector<boost::f
     }
 
     bool exported = true;
-    const size_t count = std::min(names.size(), paths.size());
-    for (size_t i = 0; i < count && exported; ++i)
+    for (const size_t i : pairs)
     {
         ++m_ioDone;
         SetIOName(paths[i].filename().string());
@@ -80,6 +86,12 @@ bool MeshManager::ExportOBJ(std::vector<std::string> names, std::vector<boost::f
         exported = ExportOne(names[i], path, cancelled);
         if (cancelled)
             break;
+        if (!exported)
+        {
+            // The host sees the end at 100; the name says that it is not a success.
+            SetIOName("The export stopped: " + path.filename().string() + " could not be written");
+            break;
+        }
     }
     // The end, also of a failed or cancelled export, shows as 100.
     m_ioPercent = 100.0f;

@@ -6,15 +6,18 @@
 #include "foundation/molecules/PdbTextParser.h"
 #include "online/Service.h"
 #include "online/UrlResponse.h"
+#include "platform/files/FileOperations.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <cctype>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -29,16 +32,38 @@ std::string UpperCase(std::string text)
     return text;
 }
 
-void DeleteQuietly(const std::string& name, TQ::Location::Type location)
+void RemoveQuietly(const boost::filesystem::path& path)
 {
-    try
-    {
-        TQ::FileSystem::Delete(name, location);
-    }
-    catch (const std::exception& error)
-    {
-        LogMessage(LogWarning, "Could not delete \"%s\": %s", name.c_str(), error.what());
-    }
+    boost::system::error_code error;
+    boost::filesystem::remove(path, error);
+    if (error)
+        LogMessage(LogWarning, "Could not delete \"%s\": %s", path.string().c_str(), error.message().c_str());
+}
+
+// The whole body in a new file beside target; its path, or empty when it could not be
+// written whole (nothing is left behind then).
+boost::filesystem::path WriteBeside(const boost::filesystem::path& target, const char* data, size_t size)
+{
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(target.parent_path(), ignored);
+    boost::filesystem::path created;
+    TQ::FileHandle file = TQ::FileSystem::CreateFileBeside(target, created);
+    const bool whole = file.Valid() && file.Write(data, size) && file.FlushAndCheck();
+    file.Close();
+    if (whole)
+        return created;
+    LogMessage(LogError, "Could not write the downloaded file \"%s\"", target.string().c_str());
+    if (!created.empty())
+        RemoveQuietly(created);
+    return {};
+}
+
+size_t CountAtoms(const PDBStructure& structure)
+{
+    size_t atoms = 0;
+    for (const Chain& chain : structure.chains)
+        atoms += chain.atoms.size();
+    return atoms;
 }
 } // namespace
 
@@ -48,6 +73,8 @@ struct MolecularDownloader::Transfer
 {
     std::atomic<bool> done{false};
     std::atomic<int> status{0};
+    // Written before done is set, read after it is seen.
+    boost::filesystem::path received;
 };
 
 MolecularDownloader::MolecularDownloader() : m_downloadPercentage(std::make_shared<std::atomic<int32_t>>(0))
@@ -109,33 +136,25 @@ bool MolecularDownloader::AdvanceState(int32_t expected, int32_t next)
     return true;
 }
 
-int MolecularDownloader::RequestFile(const std::string& fileName)
+int MolecularDownloader::RequestFile(const std::string& fileName, boost::filesystem::path& received)
 {
+    received.clear();
     auto transfer = std::make_shared<Transfer>();
+    const boost::filesystem::path target = TQ::FileSystem::GetAbsolutePath(fileName, TQ::Location::Documents);
     // A record of its own for each file: the worker that ran the previous one may
     // still be returning from its completion when the next request is prepared.
     WebUtils::UrlRequest request;
     request.SetMethod(WebUtils::UrlRequest::MethodGet);
     request.SetUrl(ConfigManager::GetStringVariable(kArchiveAddressSetting) + fileName);
-    request.SetOnFinished([transfer, fileName](WebUtils::UrlResponsePtr response) {
+    request.SetOnFinished([transfer, target](WebUtils::UrlResponsePtr response) {
         const char* data = nullptr;
         size_t size = 0;
         response->GetData(data, size);
         const int status = response->GetStatusCode();
-        try
-        {
-            // The file is made or emptied whatever the answer.
-            TQ::FileHandle file = TQ::FileSystem::OpenFile(fileName, TQ::IFile::FILE_WRITE, TQ::Location::Documents);
-            if (!file.Valid())
-                LogMessage(LogError, "Could not write the downloaded file \"%s\"", fileName.c_str());
-            else if (status == 200 && size > 0 && !file.Write(data, size))
-                LogMessage(LogError, "Could not write the downloaded file \"%s\"", fileName.c_str());
-            file.Close();
-        }
-        catch (const std::exception& error)
-        {
-            LogMessage(LogError, "Could not write the downloaded file \"%s\": %s", fileName.c_str(), error.what());
-        }
+        // Only a structure is kept, and never over the file of an earlier download:
+        // the caller moves it into place once it has parsed.
+        if (status == 200 && size > 0)
+            transfer->received = WriteBeside(target, data, size);
         transfer->status.store(status);
         transfer->done.store(true);
     });
@@ -153,6 +172,7 @@ int MolecularDownloader::RequestFile(const std::string& fileName)
     }
     while (!transfer->done.load())
         std::this_thread::sleep_for(kWaitStep);
+    received = transfer->received;
     return transfer->status.load();
 }
 
@@ -168,42 +188,53 @@ bool MolecularDownloader::DownloadPDB(const std::string& identifier)
     m_downloadPercentage->store(0);
 
     std::string fileName = identifier + ".pdb";
-    int status = RequestFile(fileName);
+    boost::filesystem::path received;
+    int status = RequestFile(fileName, received);
     if (status == 404 && m_state.load() != StateCancelled)
     {
         fileName = identifier + ".cif";
-        status = RequestFile(fileName);
+        status = RequestFile(fileName, received);
     }
+    // Whatever ends the download here leaves the earlier files as they were.
+    const auto fail = [this, &received] {
+        if (!received.empty())
+            RemoveQuietly(received);
+        m_state.store(StateFailed);
+        return false;
+    };
     if (status != 200)
     {
-        m_state.store(StateFailed);
         NotificationMessage("Failed to download %s Response: %d", identifier.c_str(), status);
-        return false;
+        return fail();
     }
-    if (m_state.load() != StateCancelled &&
-        Load(TQ::FileSystem::GetAbsolutePath(fileName, TQ::Location::Documents).string(), true))
-        return true;
-    FailDownload(identifier);
-    return false;
-}
-
-void MolecularDownloader::FailDownload(const std::string& identifier)
-{
-    m_state.store(StateFailed);
-    // The cache file carries the upper-cased name; file names differ by case here.
-    DeleteQuietly(UpperCase(identifier) + ".bin", TQ::Location::ProgramData);
-    DeleteQuietly(identifier + ".pdb", TQ::Location::Documents);
+    if (received.empty())
+    {
+        NotificationMessage("Failed to download %s: the answer was empty or could not be written to \"%s\"",
+                            identifier.c_str(), fileName.c_str());
+        return fail();
+    }
+    const std::string extension = boost::filesystem::path(fileName).extension().string();
+    if (m_state.load() == StateCancelled || !Load(received, extension, identifier, fileName, true))
+        return fail();
+    const boost::filesystem::path target = TQ::FileSystem::GetAbsolutePath(fileName, TQ::Location::Documents);
+    if (!TQ::Platform::MoveReplacing(received, target))
+    {
+        LogMessage(LogError, "The download of %s could not be moved to \"%s\"", identifier.c_str(),
+                   target.string().c_str());
+        return fail();
+    }
+    return true;
 }
 
 bool MolecularDownloader::LoadPDB(const std::string& path)
 {
-    return Load(path, false);
+    const boost::filesystem::path file(path);
+    return Load(file, file.extension().string(), file.stem().string(), path, false);
 }
 
-bool MolecularDownloader::Load(const std::string& path, bool fromDownload)
+bool MolecularDownloader::Load(const boost::filesystem::path& path, const std::string& extension,
+                               const std::string& stem, const std::string& shownName, bool fromDownload)
 {
-    const boost::filesystem::path file(path);
-    const std::string extension = file.extension().string();
     std::unique_ptr<StructureParser> parser;
     if (extension == ".pdb" || extension == ".ent" || extension == ".brk")
         parser = std::make_unique<PdbTextParser>();
@@ -222,35 +253,54 @@ bool MolecularDownloader::Load(const std::string& path, bool fromDownload)
     if (!running)
         return false;
 
-    const PDBStructure* structure = running->Parse(path);
+    const PDBStructure* structure = running->Parse(path.string());
     if (!structure || !AdvanceState(StateParsing, StateParsing))
     {
         m_state.store(StateFailed);
         return false;
     }
+    if (CountAtoms(*structure) == 0)
+    {
+        NotificationMessage("The structure file %s holds no atom records", shownName.c_str());
+        m_state.store(StateFailed);
+        return false;
+    }
 
-    const std::string cacheName = UpperCase(file.stem().string()) + ".bin";
+    const std::string cacheName = UpperCase(stem) + ".bin";
+    const boost::filesystem::path cache = TQ::FileSystem::GetAbsolutePath(cacheName, TQ::Location::ProgramData);
+    boost::filesystem::path written;
     try
     {
-        TQ::FileHandle cache = TQ::FileSystem::OpenFile(cacheName, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
-        if (!cache.Valid())
-            throw std::runtime_error("the file cannot be opened for writing");
-        TQSerialisation::SerialisePDBStructure(cache, *structure);
-        cache.Close();
+        boost::system::error_code ignored;
+        boost::filesystem::create_directories(cache.parent_path(), ignored);
+        TQ::FileHandle file = TQ::FileSystem::CreateFileBeside(cache, written);
+        if (!file.Valid())
+            throw std::runtime_error("no new file can be made beside it");
+        TQSerialisation::SerialisePDBStructure(file, *structure);
+        if (!file.FlushAndCheck())
+            throw std::runtime_error("not every byte reached the file");
+        file.Close();
     }
     catch (const std::exception& error)
     {
         LogMessage(LogError, "Could not write the structure cache \"%s\": %s", cacheName.c_str(), error.what());
-        DeleteQuietly(cacheName, TQ::Location::ProgramData);
+        if (!written.empty())
+            RemoveQuietly(written);
         m_state.store(StateFailed);
         return false;
     }
-    // A cancel during the write leaves no cache behind.
-    if (!AdvanceState(StateParsing, StateDone))
     {
-        DeleteQuietly(cacheName, TQ::Location::ProgramData);
-        m_state.store(StateFailed);
-        return false;
+        // A cancel during the write leaves the earlier cache in place; a cancel after
+        // the rename finds the operation done.
+        std::lock_guard lock(m_mutex);
+        if (m_state.load() == StateParsing && TQ::Platform::MoveReplacing(written, cache))
+        {
+            m_state.store(StateDone);
+            return true;
+        }
     }
-    return true;
+    LogMessage(LogWarning, "The structure cache \"%s\" was not replaced", cacheName.c_str());
+    RemoveQuietly(written);
+    m_state.store(StateFailed);
+    return false;
 }

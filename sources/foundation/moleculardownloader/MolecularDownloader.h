@@ -2,6 +2,8 @@
 
 #include "online/UrlRequest.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -38,9 +40,13 @@ public:
     MolecularDownloader& operator=(const MolecularDownloader&) = delete;
 
     // Downloads "<identifier>.pdb" (or, when the archive answers 404, "<identifier>.cif")
-    // into the documents folder, parses and caches it; true when the cache file was written.
+    // into the documents folder, parses and caches it; true when the cache file was
+    // written. The download replaces the earlier file of that name only once it parsed
+    // into a structure with atoms and its cache was written: any failure leaves the
+    // files of an earlier download as they were.
     bool DownloadPDB(const std::string& identifier);
-    // Parses a local ".pdb", ".ent", ".brk" or ".cif" file and caches it.
+    // Parses a local ".pdb", ".ent", ".brk" or ".cif" file and caches it; a file
+    // without atom records fails, and the earlier cache stays.
     bool LoadPDB(const std::string& path);
     // Stops the running download or parse, which then ends in the failed state.
     void Cancel();
@@ -57,14 +63,20 @@ public:
 private:
     struct Transfer;
 
-    // One blocking GET of the file name below the archive address into the documents
-    // folder; the HTTP status, 0 when the request was withdrawn or failed to connect.
-    int RequestFile(const std::string& fileName);
+    // One blocking GET of the file name below the archive address. A 200 answer with a
+    // body is written to a new file beside the file name in the documents folder, whose
+    // path lands in `received` (empty for any other answer or when it could not be
+    // written whole); the file name itself is never touched. The HTTP status, 0 when
+    // the request was withdrawn or failed to connect.
+    int RequestFile(const std::string& fileName, boost::filesystem::path& received);
+    // Parses the file with the parser of the extension and replaces the cache file
+    // "<STEM>.bin" of the stem by its structure; the earlier cache stays on any failure.
     // fromDownload: a cancel that arrived while the file was fetched ends the load.
-    bool Load(const std::string& path, bool fromDownload);
+    // shownName names the file in messages.
+    bool Load(const boost::filesystem::path& path, const std::string& extension, const std::string& stem,
+              const std::string& shownName, bool fromDownload);
     // Sets the state unless a cancel came in meanwhile; false then.
     bool AdvanceState(int32_t expected, int32_t next);
-    void FailDownload(const std::string& identifier);
 
     // The request of the running download, which Cancel withdraws or stops.
     WebUtils::UrlRequest m_request;

@@ -318,12 +318,6 @@ bool ObjLoader::ReadObjStream(std::vector<ObjShape>& shapes, std::vector<ObjMate
         }
     }
 
-    if (reader.StoppedAtLongLine())
-    {
-        err += "Line " + std::to_string(reader.LineNumber()) + " is longer than " +
-               std::to_string(s_maxLineLength) + " characters; the text is not read beyond it.\n";
-        return false;
-    }
     if (reader.StoppedAtReadError())
     {
         err += "The OBJ text could not be read beyond line " + std::to_string(reader.LineNumber()) + ".\n";

@@ -64,9 +64,6 @@ public:
     // The value counts of a tag: ints[/floats[/strings]]; missing counts are 0.
     static void ParseTagSizes(const char*& cursor, int32_t& intCount, int32_t& floatCount, int32_t& stringCount);
 
-    // The longest line the readers take, in characters.
-    static constexpr size_t s_maxLineLength = 8191;
-
 private:
     struct ReadState;
     // Turns the pending faces into the current shape's geometry and clears them;

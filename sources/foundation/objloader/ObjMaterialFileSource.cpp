@@ -23,8 +23,5 @@ bool ObjMaterialFileSource::Read(const std::string& name, std::vector<ObjMateria
         err += "WARN: Material file [ " + path + " ] not found. Created a default material.";
     else if (file.bad())
         err += "WARN: Material file [ " + path + " ] could not be read to its end.";
-    else if (file.fail() && !file.eof())
-        err += "WARN: Material file [ " + path + " ] has a line longer than " +
-               std::to_string(ObjLoader::s_maxLineLength) + " characters and is read only up to it.";
     return true;
 }

@@ -1,31 +1,27 @@
 #include "foundation/pointtracemanager/IndexedColor.h"
 
-#include <array>
+#include "sharedconstants/ColorConstants.h"
+
 #include <cstdint>
 #include <cstdio>
 
 namespace
 {
-constexpr std::array<int, 24> kRed = {255, 127, 0,   127, 255, 111, 63,  207, 255, 127, 127, 255,
-                                      255, 0,   0,   255, 255, 63,  63,  255, 223, 127, 159, 255};
-constexpr std::array<int, 24> kGreen = {0,   255, 255, 0,   111, 255, 207, 63,  191, 255, 191, 127,
-                                        191, 255, 63,  0,   255, 255, 63,  63,  255, 255, 127, 127};
-constexpr std::array<int, 24> kBlue = {0,   0,   255, 255, 63,  63,  255, 255, 127, 127, 255, 255,
-                                       0,   63,  255, 191, 63,  159, 255, 159, 127, 223, 255, 159};
+static_assert(IndexedPaletteR.size() == IndexedPaletteG.size() && IndexedPaletteR.size() == IndexedPaletteB.size());
 
 // The index is widened to 64 bits and its unsigned value reduced, so a negative
 // index -k lands on entry (16 - k) mod 24 (-1 is entry 15); files and peers that
 // carry colours by index rely on that mapping.
 size_t Entry(int index)
 {
-    return static_cast<size_t>(static_cast<uint64_t>(static_cast<int64_t>(index)) % kRed.size());
+    return static_cast<size_t>(static_cast<uint64_t>(static_cast<int64_t>(index)) % IndexedPaletteR.size());
 }
 } // namespace
 
 glm::ivec3 GetIndexedColorInt(int index)
 {
     const size_t i = Entry(index);
-    return glm::ivec3(kRed[i], kGreen[i], kBlue[i]);
+    return glm::ivec3(IndexedPaletteR[i], IndexedPaletteG[i], IndexedPaletteB[i]);
 }
 
 glm::ivec4 GetIndexedColorIntWithAlpha(int index)

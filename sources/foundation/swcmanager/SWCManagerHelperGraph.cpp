@@ -282,12 +282,16 @@ bool SWCManager::ComputeShortestPath(const std::vector<int64_t>& indices, bool o
         AppendWalk(*graph, walk, target, !onTheFly);
         return true;
     }
+    // The straight link. The preview shows both of its ends; the trace already ends
+    // at the start when an earlier step reached it, and a junction is one vertex.
     if (onTheFly)
         target.clear();
-    target.push_back(MakeTracePoint(graph->nodes, start));
+    const size_t before = target.size();
+    if (onTheFly || target.empty() || target.back().helperIndex != start)
+        target.push_back(MakeTracePoint(graph->nodes, start));
     target.push_back(MakeTracePoint(graph->nodes, goal));
     if (!onTheFly)
-        m_tempTraceSteps.push_back(2);
+        m_tempTraceSteps.push_back(static_cast<int64_t>(target.size() - before));
     return false;
 }
 

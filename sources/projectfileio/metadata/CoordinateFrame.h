@@ -31,6 +31,8 @@ public:
     void SetUnits(Units units) { m_units = units; }
     Origin GetOrigin() const { return m_origin; }
     Units GetUnits() const { return m_units; }
+    const glm::vec3& GetVoxelSize() const { return m_voxelSize; }
+    const glm::vec3& GetDimensions() const { return m_dimensions; }
 
     // A point given in (pointOrigin, pointUnits) into this frame's convention.
     glm::vec3 ToCustomFrame(const glm::vec3& point, Origin pointOrigin, Units pointUnits) const;

@@ -10,6 +10,8 @@
 namespace
 {
 constexpr uint32_t kLeafSize = 4;
+// Hits this close, relative to their distance, are taken as one point of the ray.
+constexpr float kSameDistance = 1e-5f;
 
 bool RayHitsBox(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& min, const glm::vec3& max)
 {
@@ -138,7 +140,7 @@ uint32_t MeshCollider::Build(uint32_t first, uint32_t count)
 bool MeshCollider::RayCast(const glm::vec3& origin, const glm::vec3& direction, float& distance, int& hitCount)
 {
     m_nearest = 1e16f;
-    int hits = 0;
+    std::vector<Hit> hits;
     if (!m_nodes.empty())
     {
         std::vector<uint32_t> stack{0};
@@ -161,17 +163,64 @@ bool MeshCollider::RayCast(const glm::vec3& origin, const glm::vec3& direction, 
                 float t = 0.0f;
                 if (Collision::RayTriangle(origin, direction, a, b, c, t))
                 {
-                    ++hits;
+                    hits.push_back({t, m_order[i]});
                     m_nearest = std::min(m_nearest, t);
                 }
             }
         }
     }
-    if (hits == 0)
+    if (hits.empty())
         return false;
     distance = m_nearest;
-    hitCount = hits;
+    hitCount = CountCrossings(hits);
     return true;
+}
+
+int MeshCollider::CountCrossings(std::vector<Hit>& hits) const
+{
+    // A ray through an edge or a corner meets every triangle that shares it, at one
+    // distance: that is one crossing of the surface, so that inside tests keep their
+    // parity there.
+    std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.distance < y.distance; });
+    int crossings = 0;
+    for (size_t first = 0; first < hits.size();)
+    {
+        const float tolerance = kSameDistance * std::max(1.0f, std::fabs(hits[first].distance));
+        size_t end = first + 1;
+        while (end < hits.size() && hits[end].distance - hits[first].distance <= tolerance)
+            ++end;
+        // Among the hits at that distance, those joined through shared corners merge.
+        std::vector<bool> merged(end - first, false);
+        for (size_t i = first; i < end; ++i)
+        {
+            if (merged[i - first])
+                continue;
+            ++crossings;
+            merged[i - first] = true;
+            for (bool grew = true; grew;)
+            {
+                grew = false;
+                for (size_t j = first; j < end; ++j)
+                    for (size_t k = first; k < end && !merged[j - first]; ++k)
+                        if (merged[k - first] && k != j && ShareACorner(hits[j].triangle, hits[k].triangle))
+                            merged[j - first] = grew = true;
+            }
+        }
+        first = end;
+    }
+    return crossings;
+}
+
+bool MeshCollider::ShareACorner(uint32_t first, uint32_t second) const
+{
+    glm::vec3 p[3], q[3];
+    Triangle(first, p[0], p[1], p[2]);
+    Triangle(second, q[0], q[1], q[2]);
+    for (const glm::vec3& corner : p)
+        for (const glm::vec3& other : q)
+            if (corner == other)
+                return true;
+    return false;
 }
 
 bool MeshCollider::RayCastDistance(const glm::vec3& origin, const glm::vec3& direction, float& distance)

@@ -16,7 +16,9 @@ public:
 
     // Whether the ray meets a triangle; distance is the nearest hit in units of the direction.
     bool RayCastDistance(const glm::vec3& origin, const glm::vec3& direction, float& distance);
-    // The same, with the number of triangles the ray crosses (odd from inside a closed surface).
+    // The same, with the number of times the ray crosses the surface (odd from inside a
+    // closed surface): a crossing through an edge or a corner that several triangles
+    // share counts once.
     bool RayCast(const glm::vec3& origin, const glm::vec3& direction, float& distance, int& hitCount);
     bool SphereOverlap(const glm::vec3& centre, float radius) const;
     // True when no triangle touches the box spanned by the two opposite corners.
@@ -35,7 +37,17 @@ private:
         uint32_t left = 0;
     };
 
+    struct Hit
+    {
+        float distance;
+        uint32_t triangle;
+    };
+
     uint32_t Build(uint32_t first, uint32_t count);
+    // The hits as crossings: those at one distance from triangles joined through
+    // shared corners make one. Sorts the hits.
+    int CountCrossings(std::vector<Hit>& hits) const;
+    bool ShareACorner(uint32_t first, uint32_t second) const;
     void Triangle(uint32_t triangle, glm::vec3& a, glm::vec3& b, glm::vec3& c) const;
 
     // Nearest hit of the last ray query.

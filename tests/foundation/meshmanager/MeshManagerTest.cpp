@@ -243,6 +243,13 @@ TEST(MeshManager, ExportFailures)
     EXPECT_TRUE(boost::filesystem::exists(f.dir / "a.obj"));
     EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(2, 2));
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
+    // The end shows as 100, and the name says that the export stopped.
+    EXPECT_EQ(f.store.GetMeshIOName(), "The export stopped: b.obj could not be written");
+    // Pairs with an empty name or path are passed over and not counted.
+    EXPECT_TRUE(f.store.ExportOBJ({"", "good", "good"}, {f.dir / "x.obj", "", f.dir / "c.obj"}));
+    EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(1, 1));
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "x.obj"));
+    EXPECT_TRUE(boost::filesystem::exists(f.dir / "c.obj"));
 
     // A stored mesh whose blocks do not hold their stated sizes is not written out.
     MeshRecord damaged = f.Mesh("good");

@@ -2,6 +2,7 @@
 #include "foundation/moleculardownloader/MolecularDownloader.h"
 #include "foundation/molecules/PDBStructureSerialisation.h"
 #include "online/Service.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,7 +190,7 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
          "Failed to download 1abc Response: 404",
          0},
         // A body that does not parse: the parser's message, and the cache file left
-        // from an earlier download is gone.
+        // from an earlier download stays.
         {"malformed",
          {{"/download/1abc.cif", {200, "data_x\n_atom_site.id 1\n"}}, {"/download/1abc.pdb", {404, ""}}},
          false,
@@ -210,7 +212,7 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
         });
         boost::filesystem::remove_all(m_dir / "state");
         boost::filesystem::remove_all(m_dir / "documents");
-        boost::filesystem::create_directories(ProgramData("").parent_path());
+        boost::filesystem::create_directories(ProgramData("1ABC.bin").parent_path());
         ZvTest::WriteFile(ProgramData("1ABC.bin"), "stale");
         const size_t boxesBefore = m_boxes.Shown().size();
 
@@ -238,9 +240,85 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
         }
         else
         {
-            EXPECT_FALSE(boost::filesystem::exists(ProgramData("1ABC.bin")));
+            EXPECT_EQ(ZvTest::ReadFile(ProgramData("1ABC.bin")), "stale");
+            EXPECT_FALSE(boost::filesystem::exists(Documents("1abc.pdb")));
+            EXPECT_FALSE(boost::filesystem::exists(Documents("1abc.cif")));
         }
     }
+}
+
+// Fetching a structure again, when the archive answers with anything but a
+// structure or the answer cannot be kept, leaves the earlier download and its cache
+// byte for byte.
+TEST_F(MolecularDownloaderTest, AFailedFetchLeavesTheEarlierDownloadAsItWas)
+{
+    Answer answer{200, PdbText(40)};
+    m_server.HandleOthers([&answer](const HttpExchange&) {
+        HttpReply reply;
+        reply.status = answer.status;
+        reply.body = answer.body;
+        return reply;
+    });
+    {
+        MolecularDownloader first;
+        ASSERT_TRUE(first.DownloadPDB("1abc"));
+    }
+    const std::string download = ZvTest::ReadFile(Documents("1abc.pdb"));
+    const std::string cache = ZvTest::ReadFile(ProgramData("1ABC.bin"));
+    ASSERT_EQ(download, answer.body);
+    const std::vector<std::string> files = Files();
+
+    struct Case
+    {
+        const char* what;
+        Answer answer;
+        std::string address; // empty: the loopback archive
+        long sizeLimit;      // bytes a written file may hold; 0: no limit
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a page instead of a structure", {200, "<html>maintenance</html>"}, "", 0,
+         "The structure file 1abc.pdb holds no atom records"},
+        {"a header without atoms", {200, "HEADER    TEST\nEND\n"}, "", 0, "holds no atom records"},
+        {"404 for both kinds", {404, "gone"}, "", 0, "Failed to download 1abc Response: 404"},
+        {"500", {500, "broken"}, "", 0, "Failed to download 1abc Response: 500"},
+        {"an empty answer", {200, ""}, "", 0, "Failed to download 1abc: the answer was empty"},
+        {"a refused scheme", {200, PdbText(3)}, "file:///tmp/download/", 0, "Failed to download 1abc Response: 0"},
+        {"an unreachable archive", {200, PdbText(3)}, "http://127.0.0.1:1/download/", 0,
+         "Failed to download 1abc Response: 0"},
+        {"a full disk", {200, PdbText(400)}, "", 4096, "Failed to download 1abc: the answer was empty or could"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        ConfigManager::SetStringVariable(MolecularDownloader::kArchiveAddressSetting,
+                                         c.address.empty() ? m_server.Url("/download/") : c.address);
+        const size_t boxesBefore = m_boxes.Shown().size();
+        MolecularDownloader downloader;
+        bool result = true;
+        {
+            std::optional<ZvTest::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            result = downloader.DownloadPDB("1abc");
+        }
+        EXPECT_FALSE(result);
+        EXPECT_EQ(downloader.GetState(), MolecularDownloader::StateFailed);
+        EXPECT_EQ(ZvTest::ReadFile(Documents("1abc.pdb")), download);
+        EXPECT_EQ(ZvTest::ReadFile(ProgramData("1ABC.bin")), cache);
+        EXPECT_EQ(Files(), files);
+        const auto boxes = m_boxes.Shown();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_NE(boxes.back().text.find(c.message), std::string::npos) << boxes.back().text;
+    }
+
+    // A local file without atoms fails as well, and the cache of that name stays.
+    ZvTest::WriteFile(m_dir / "1abc.pdb", "HEADER    TEST\nEND\n");
+    MolecularDownloader local;
+    EXPECT_FALSE(local.LoadPDB((m_dir / "1abc.pdb").string()));
+    EXPECT_EQ(local.GetState(), MolecularDownloader::StateFailed);
+    EXPECT_EQ(ZvTest::ReadFile(ProgramData("1ABC.bin")), cache);
 }
 
 TEST_F(MolecularDownloaderTest, LocalFilesAreChosenByTheirExactExtension)

@@ -123,16 +123,16 @@ TEST(MtlReader, MaterialsAndTheirIndices)
     }
 }
 
-TEST(MtlReader, StopsAtAnOverlongLine)
+TEST(MtlReader, ReadsALongLineWhole)
 {
     ObjMaterialMap map;
     std::vector<ObjMaterial> materials;
-    std::istringstream text("newmtl a\nKd 1 1 1\nnewmtl b\nKs " + std::string(9000, '1') + "\nnewmtl c\n");
+    std::istringstream text("newmtl a\nKd 1 1 1\nnewmtl b\nKs 0.5 0.25 1" + std::string(9000, ' ') +
+                            "\nnewmtl c\n");
     ObjLoader::ReadMtlStream(map, materials, text);
-    ASSERT_EQ(materials.size(), 2u);
+    ASSERT_EQ(materials.size(), 3u);
     EXPECT_EQ(materials[1].name, "b");
-    EXPECT_EQ(materials[1].specular, (std::array<float, 3>{0, 0, 0}));
-    EXPECT_TRUE(text.fail());
-    EXPECT_FALSE(text.eof());
+    EXPECT_EQ(materials[1].specular, (std::array<float, 3>{0.5f, 0.25f, 1}));
+    EXPECT_EQ(materials[2].name, "c");
 }
 } // namespace

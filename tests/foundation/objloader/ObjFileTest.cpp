@@ -127,17 +127,16 @@ TEST(ObjFile, LibraryPathsAreJoinedAsText)
     }
 }
 
-TEST(ObjFile, LibraryWithAnOverlongLineWarns)
+TEST(ObjFile, ALibraryWithALongLineIsReadWhole)
 {
     ZvTest::TempDir dir;
-    WriteFile(dir / "long.mtl", "newmtl a\nnewmtl b\n" + std::string(8192, 'x') + "\nnewmtl c\n");
+    WriteFile(dir / "long.mtl", "newmtl a\nnewmtl b\n" + std::string(10000, 'x') + "\nnewmtl c\n");
     ObjMaterialFileSource source(Folder(dir));
     std::vector<ObjMaterial> materials;
     ObjMaterialMap map;
     std::string err;
     EXPECT_TRUE(source.Read("long.mtl", materials, map, err));
-    EXPECT_EQ(err, "WARN: Material file [ " + Folder(dir) +
-                       "long.mtl ] has a line longer than 8191 characters and is read only up to it.");
-    EXPECT_EQ(map, (ObjMaterialMap{{"a", 0}, {"b", 1}}));
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(map, (ObjMaterialMap{{"a", 0}, {"b", 1}, {"c", 2}}));
 }
 } // namespace

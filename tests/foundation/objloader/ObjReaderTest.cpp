@@ -317,18 +317,28 @@ TEST(ObjReader, FacesNamingNoVertexFailTheRead)
     }
 }
 
-TEST(ObjReader, OverlongLinesFailTheRead)
+// Lines of any length are read whole: a long comment, a long run of spaces after
+// a vertex, a long face. Only a corner that names no vertex fails.
+TEST(ObjReader, LongLinesAreReadWhole)
 {
-    const std::string longest(ObjLoader::s_maxLineLength - 8, '0');
-    Result fits = Read(std::string(s_square) + "v 1 2 3" + " " + longest + "\nf 1 2 5\n");
-    EXPECT_TRUE(fits.ok) << fits.err;
-    EXPECT_EQ(fits.shapes.size(), 1u);
-
-    const std::string tooLong(10000, '1');
-    Result result = Read(std::string(s_square) + "f 1 2 3\ng next\nf 1 2 3\nv " + tooLong + "\nf 2 3 4\n");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.err, "Line 8 is longer than 8191 characters; the text is not read beyond it.\n");
+    const std::string comment = "# " + std::string(10000, 'c') + "\n";
+    Result result = Read(std::string(s_square) + comment + "v 2 2 2" + std::string(10000, ' ') + "\nf 1 2 5\n");
+    ASSERT_TRUE(result.ok) << result.err;
     ASSERT_EQ(result.shapes.size(), 1u);
-    EXPECT_EQ(result.shapes[0].name, "");
+    EXPECT_EQ(result.shapes[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(result.shapes[0].mesh.positions.size(), 9u);
+
+    // A face of 3000 corners on one line of more than 10,000 characters.
+    std::string fan = "f";
+    for (int i = 0; i < 3000; ++i)
+        fan += " " + std::to_string(1 + i % 4);
+    Result wide = Read(std::string(s_square) + fan + "\n");
+    ASSERT_TRUE(wide.ok) << wide.err;
+    ASSERT_EQ(wide.shapes.size(), 1u);
+    EXPECT_EQ(wide.shapes[0].mesh.face_sizes.size(), 2998u);
+
+    Result broken = Read(std::string(s_square) + comment + "f 1 2 9\n");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.err, "Line 6: a face corner refers to vertex 9, but 4 vertices are defined.\n");
 }
 } // namespace

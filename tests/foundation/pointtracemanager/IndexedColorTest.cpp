@@ -1,4 +1,5 @@
 #include "foundation/pointtracemanager/IndexedColor.h"
+#include "sharedconstants/ColorConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TEST(IndexedColor, IndicesWrapAroundTheCycle)
         seen.insert({c.r, c.g, c.b});
     }
     EXPECT_EQ(seen.size(), 24u);
+
+    // The colours are those of the one shared palette table.
+    for (size_t i = 0; i < IndexedPaletteR.size(); ++i)
+        EXPECT_EQ(GetIndexedColorInt(int(i)), glm::ivec3(IndexedPaletteR[i], IndexedPaletteG[i], IndexedPaletteB[i]));
 }
 
 TEST(IndexedColor, HexKeepsLeadingZerosInLowerCase)

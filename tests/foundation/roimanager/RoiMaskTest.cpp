@@ -167,6 +167,36 @@ TEST(RoiMask, MeshToMaskFillsTheVoxelsInsideAClosedSurface)
     EXPECT_EQ(f.store->GetROICount(), 2);
 }
 
+// Rays from the voxels on a face's diagonal cross the surface where two triangles
+// meet: that is one crossing, and the row is filled like every other.
+TEST(RoiMask, MeshToMaskFillsTheRowsOnTheFacesDiagonals)
+{
+    RoiFixture f;
+    f.store->InjectDB(f.db);
+    f.store->SetMaskID(3);
+    auto renderer = f.host.project.renderer;
+    renderer->size = glm::ivec3(12);
+    *renderer->raster = Raster::ConstructEmpty(Raster::R16, renderer->size);
+    MeshCollider collider;
+    // Its diagonals run through the voxel centres with y = z.
+    SetBox(collider, glm::vec3(0.5f), glm::vec3(10.5f));
+    f.store->MeshToMask({glm::vec3(0.0f), glm::vec3(12.0f)}, {glm::vec3(0.0f), glm::vec3(12.0f)}, glm::mat4(1.0f),
+                        renderer, &collider);
+    Drain(*f.store);
+
+    int wrong = 0;
+    for (int z = 0; z < 12; ++z)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+            {
+                const auto in = [](int v) { return v >= 1 && v <= 10; };
+                const bool inside = in(x) && in(y) && in(z);
+                if (renderer->At(x, y, z) != (inside ? 3 : 0) && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << "," << z;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RoiMask, TwoDimensionalSlices)
 {
     RoiFixture f;

@@ -115,16 +115,16 @@ TEST(SWCManagerHelperGraph, PathsBecomeTraceStepsAndSkeleton)
     f.store.UndoTempTrace();
     EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2}));
 
-    // No path to node 4: the straight link, two points, a step of 2.
+    // No path to node 4: the straight link from the trace's end adds only its goal.
     EXPECT_FALSE(f.store.ComputeShortestPath({2, 4}, false));
-    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2, 2, 4}));
-    EXPECT_EQ(Access::TempTraceSteps(f.store).back(), 2);
+    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2, 4}));
+    EXPECT_EQ(Access::TempTraceSteps(f.store).back(), 1);
     f.store.UndoTempTrace();
 
     // Direct linking never searches.
     f.store.SetIsDirectLinkingEnabled(true);
     EXPECT_FALSE(f.store.ComputeShortestPath({2, 3}, false));
-    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2, 2, 3}));
+    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2, 3}));
     f.store.UndoTempTrace();
     f.store.SetIsDirectLinkingEnabled(false);
 
@@ -140,6 +140,39 @@ TEST(SWCManagerHelperGraph, PathsBecomeTraceStepsAndSkeleton)
     f.store.ClearHelperGraph();
     EXPECT_EQ(f.store.GetHelperNodeCount(), 0u);
     EXPECT_EQ(f.store.RecalculateHelperGraph(), 0);
+}
+
+// Straight links through four nodes make a trace of four vertices and three edges,
+// and undo takes back exactly the last link.
+TEST(SWCManagerHelperGraph, StraightLinksAddEachJunctionOnce)
+{
+    SkeletonStoreFixture f;
+    f.store.SetHelperNodes({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    f.store.RecalculateHelperGraph();
+    f.store.SetIsDirectLinkingEnabled(true);
+
+    // The preview of a link shows both its ends.
+    EXPECT_FALSE(f.store.ComputeShortestPath({0, 1, 2}, true));
+    EXPECT_EQ(Indices(Access::OnTheFlyTrace(f.store)), (std::vector<int64_t>{1, 2}));
+
+    EXPECT_FALSE(f.store.ComputeShortestPath({0, 1}, false));
+    EXPECT_FALSE(f.store.ComputeShortestPath({0, 1, 2}, false));
+    EXPECT_FALSE(f.store.ComputeShortestPath({0, 1, 2, 3}, false));
+    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(Access::TempTraceSteps(f.store), (std::vector<int64_t>{2, 1, 1}));
+
+    f.store.UndoTempTrace();
+    EXPECT_EQ(Indices(Access::TempTrace(f.store)), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_EQ(Access::TempTraceSteps(f.store), (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(f.store.ComputeShortestPath({0, 1, 2, 3}, false));
+
+    f.store.TempTracingToSWC(2);
+    EXPECT_EQ(f.Ids().size(), 4u);
+    EXPECT_EQ(Access::EdgePairs(f.store).size(), 3u);
+    std::vector<double> xs;
+    for (const auto& vertex : Access::Graph(f.store).vertices)
+        xs.push_back(vertex.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 10, 20, 30}));
 }
 
 TEST(SWCManagerQueries, NearestPointAndVertexLookups)

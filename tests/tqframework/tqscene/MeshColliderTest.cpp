@@ -45,6 +45,45 @@ TEST(MeshCollider, RaysThroughAClosedBox)
     EXPECT_FALSE(collider.RayCastDistance({5, 0.1f, 0.1f}, {1, 0, 0}, distance));
 }
 
+// A ray through an edge or a corner that several triangles share crosses the
+// surface once there, so a point inside has an odd count whichever way it looks.
+TEST(MeshCollider, ACrossingThroughASharedEdgeOrCornerCountsOnce)
+{
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    ClosedBox(vertices, indices);
+    MeshCollider collider;
+    collider.SetGeometry(vertices, indices);
+    struct Case
+    {
+        glm::vec3 origin;
+        glm::vec3 direction;
+        int crossings;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, 1, 1.0f},    // through a face's diagonal
+        {{0, 0, 0}, {0, 0, 1}, 1, 1.0f},    // the same on another face
+        {{0, 0, 0}, {1, 1, 1}, 1, 1.0f},    // through a corner of six triangles
+        {{0, 0, 0}, {-1, -1, -1}, 1, 1.0f}, // through the opposite corner
+        {{0, 0, 0}, {1, 1, 0}, 1, 1.0f},    // through an edge of the box
+        {{0, 0, 0}, {0, -1, 1}, 1, 1.0f},
+        {{0.5f, 0.5f, 0.5f}, {1, 0, 0}, 1, 0.5f},
+        {{-5, -5, 0}, {1, 1, 0}, 2, 4.0f},  // in through one edge and out through the other
+        {{-5, 0, 0}, {1, 0, 0}, 2, 4.0f},   // in and out through two diagonals
+    };
+    for (const Case& c : cases)
+    {
+        float distance = 0.0f;
+        int crossings = 0;
+        ASSERT_TRUE(collider.RayCast(c.origin, c.direction, distance, crossings))
+            << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+        EXPECT_EQ(crossings, c.crossings) << c.origin.x << " " << c.direction.x << "," << c.direction.y << ","
+                                          << c.direction.z;
+        EXPECT_NEAR(distance, c.distance, 1e-5f);
+    }
+}
+
 TEST(MeshCollider, SphereAndBoxOverlap)
 {
     std::vector<float> vertices;
