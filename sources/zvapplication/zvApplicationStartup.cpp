@@ -162,7 +162,7 @@ int zvApplication::Init()
 
     // Two connection threads, started before Core builds the managers that queue requests.
     WebUtils::Service::GetInstance().Init(
-        2, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
+        WebUtils::Service::kApplicationWorkers, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
 
     m_core = new Core(m_dpi, m_hasGlfw, m_unattended);
 
