@@ -58,6 +58,7 @@
 #include <iterator>
 #include <locale>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -149,6 +150,7 @@ void zvApplication::AddIntroKeyFrames(SceneNode* roomNode)
 
 int zvApplication::Init()
 {
+    m_frameThread = std::this_thread::get_id();
     ConfigManager::Init();
     BoostInit();
 
