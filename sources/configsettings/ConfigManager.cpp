@@ -15,6 +15,7 @@ VariableConfigurations ConfigManager::m_constants;
 std::function<void()> ConfigManager::m_variableChangedCallback;
 std::mutex ConfigManager::m_fileMutex;
 std::shared_ptr<ConfigFileAccess> ConfigManager::s_fileAccess;
+std::atomic<bool> ConfigManager::s_loaded{false};
 
 namespace
 {
@@ -48,6 +49,37 @@ void ConfigManager::Init()
 void ConfigManager::LoadConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
+    LoadConfigLocked();
+}
+
+void ConfigManager::EnsureLoaded()
+{
+    if (s_loaded.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    EnsureLoadedLocked();
+}
+
+void ConfigManager::EnsureLoadedLocked()
+{
+    if (s_loaded.load(std::memory_order_relaxed))
+        return;
+    // Reading alone writes nothing (a user without a file gets one at the next save),
+    // and what this process put into the store directly stays as it was.
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    VariableConfigurations user;
+    if (files->IsFile(kConfigFile, Place::LocalAppData))
+        user.LoadFromXml(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData));
+    VariableConfigurations defaults;
+    defaults.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
+    m_variables.AddMissingFrom(user);
+    m_variables.AddMissingFrom(defaults);
+    m_constants.LoadFromXml(files->OpenFile(kConstantsFile, TQ::IFile::FILE_READ, Place::Resources));
+    s_loaded.store(true, std::memory_order_release);
+}
+
+void ConfigManager::LoadConfigLocked()
+{
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
     if (files->IsFile(kConfigFile, Place::LocalAppData))
     {
@@ -61,11 +93,13 @@ void ConfigManager::LoadConfig()
     else
         ResetConfigLocked();
     m_constants.LoadFromXml(files->OpenFile(kConstantsFile, TQ::IFile::FILE_READ, Place::Resources));
+    s_loaded.store(true, std::memory_order_release);
 }
 
 void ConfigManager::ResetConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
+    EnsureLoadedLocked();
     ResetConfigLocked();
 }
 
@@ -80,6 +114,7 @@ void ConfigManager::ResetVariable(const char* name)
 {
     name = CheckedName(name);
     std::lock_guard<std::mutex> lock(m_fileMutex);
+    EnsureLoadedLocked();
     ResetVariableLocked(name);
 }
 
@@ -93,6 +128,7 @@ void ConfigManager::ResetVariableLocked(const char* name)
 void ConfigManager::SaveConfig()
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
+    EnsureLoadedLocked();
     WriteConfigFileLocked();
 }
 
@@ -191,61 +227,73 @@ void ConfigManager::SetVariableChangedCallback(const std::function<void()>& call
 
 bool ConfigManager::GetBoolVariable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_bools);
 }
 
 int ConfigManager::GetIntVariable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_ints);
 }
 
 float ConfigManager::GetFloatVariable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_floats);
 }
 
 glm::vec2 ConfigManager::GetVec2Variable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_vec2s);
 }
 
 glm::vec3 ConfigManager::GetVec3Variable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_vec3s);
 }
 
 std::string ConfigManager::GetStringVariable(const char* name)
 {
+    EnsureLoaded();
     return m_variables.GetVariable(CheckedName(name), m_variables.m_strings);
 }
 
 void ConfigManager::SetBoolVariable(const char* name, const bool& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_bools);
 }
 
 void ConfigManager::SetIntVariable(const char* name, const int& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_ints);
 }
 
 void ConfigManager::SetFloatVariable(const char* name, const float& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_floats);
 }
 
 void ConfigManager::SetVec2Variable(const char* name, const glm::vec2& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_vec2s);
 }
 
 void ConfigManager::SetVec3Variable(const char* name, const glm::vec3& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_vec3s);
 }
 
 void ConfigManager::SetStringVariable(const char* name, const std::string& value)
 {
+    EnsureLoaded();
     m_variables.SetVariable(CheckedName(name), value, m_variables.m_strings);
 }
 
@@ -253,6 +301,7 @@ void ConfigManager::SetFileAccess(std::shared_ptr<ConfigFileAccess> access)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     s_fileAccess = std::move(access);
+    s_loaded.store(false, std::memory_order_release);
 }
 
 std::string ConfigManager::TempFileName()

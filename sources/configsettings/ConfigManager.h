@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,9 @@ class ConfigFileAccess;
 // m_variables and in "config.xml" (user data folder); every variable's first value
 // comes from "DefaultVarConfig.xml" and a missing one is repaired from it on first
 // read. Setters never save: a writer sets, calls SaveConfig, then the callback.
+// A host that never calls LoadConfig (a script) still works on the user's values:
+// the first get, set or reset loads "config.xml", so no write replaces a file that
+// was never read.
 class ConfigManager
 {
 public:
@@ -29,7 +33,7 @@ public:
     // Empties the change callback; loads nothing.
     static void Init();
     // Merges "config.xml" (or, when there is none, the defaults) into m_variables and
-    // "ConstantsConfig.xml" into m_constants.
+    // "ConstantsConfig.xml" into m_constants. Each call reads the files again.
     static void LoadConfig();
     // Every default into m_variables, then "config.xml" rewritten.
     static void ResetConfig();
@@ -59,6 +63,7 @@ public:
     static void SetStringVariable(const char* name, const std::string& value);
 
     // Where the files are opened; null (the start) means the engine's file system.
+    // The next access loads from the new place.
     static void SetFileAccess(std::shared_ptr<ConfigFileAccess> access);
     // This process's temporary file, "config.tmp.<process id>", beside "config.xml".
     static std::string TempFileName();
@@ -71,7 +76,11 @@ public:
     static std::mutex m_fileMutex;
 
 private:
+    // The first load, when no LoadConfig came before.
+    static void EnsureLoaded();
     // The forms below expect m_fileMutex to be held.
+    static void LoadConfigLocked();
+    static void EnsureLoadedLocked();
     static void ResetConfigLocked();
     static void ResetVariableLocked(const char* name);
     static bool WriteConfigFileLocked();
@@ -79,4 +88,6 @@ private:
     static std::shared_ptr<ConfigFileAccess> FileAccessLocked();
 
     static std::shared_ptr<ConfigFileAccess> s_fileAccess;
+    // Set by the first load from s_fileAccess; read without the lock on every access.
+    static std::atomic<bool> s_loaded;
 };

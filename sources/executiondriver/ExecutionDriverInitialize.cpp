@@ -1,6 +1,7 @@
 #include "executiondriver/ExecutionDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "executiondriver/CrashPostMortem.h"
 #include "executiondriver/ScreenDensity.h"
 #include "executiondriver/WindowCallbacks.h"
 #include "misc/MemoryStatus.h"
@@ -17,7 +18,6 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -107,12 +107,8 @@ int ExecutionDriver::_Initialize(bool splash, bool crashDumps)
         m_crashDump = std::make_unique<CrashDump>();
         CrashDump::SetPathForSavingCrashDumps(crashFolder);
         CrashDump::SetBuildNumber(m_app->GetBuildNumber(), m_app->GetGitDescribe());
-        CrashDump::AddPostMortem([this] {
-            m_app->CloseOpenedProject();
-            m_app->Free();
-            glfwTerminate();
-            std::exit(-1);
-        });
+        // The process then ends with the crash's status, which tells the host what happened.
+        CrashDump::AddPostMortem([this] { RunCrashPostMortem(*m_app, m_window); });
     }
 
     LogMemoryStatus();

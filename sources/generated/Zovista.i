@@ -2669,6 +2669,7 @@ void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int 
 %ignore WebUtils::Service::AddRequest(UrlRequest, UrlRequest::ProgressCallback, UrlRequest::SizeCallback);
 %ignore WebUtils::Service::AddRequest(UrlRequest, UrlRequest::FinishedCallback);
 %ignore WebUtils::Service::Shutdown;
+%ignore WebUtils::Service::kApplicationWorkers;
 %nodefaultdtor WebUtils::Service;
 %include "online/UrlRequest.h"
 %include "online/UrlResponse.h"

@@ -26,9 +26,30 @@ void Service::Init(int workerCount, const ConnectionSettings& settings)
     std::lock_guard life(m_lifeMutex);
     if (!m_workers.empty())
     {
-        LogMessage(LogWarning, "The HTTP service already runs %d workers", m_workerCount);
+        const bool sameAsFirstUse = m_startedOnFirstUse && workerCount == m_workerCount;
+        m_startedOnFirstUse = false;
+        if (!sameAsFirstUse)
+            LogMessage(LogWarning, "The HTTP service already runs %d workers", m_workerCount);
         return;
     }
+    InitLocked(workerCount, settings);
+}
+
+void Service::StartOnFirstUse()
+{
+    if (m_configured.load())
+        return;
+    std::lock_guard life(m_lifeMutex);
+    if (m_configured.load())
+        return;
+    InitLocked(kApplicationWorkers, ConnectionSettings());
+    m_startedOnFirstUse = true;
+}
+
+void Service::InitLocked(int workerCount, const ConnectionSettings& settings)
+{
+    m_configured.store(true);
+    m_startedOnFirstUse = false;
     m_stop.store(false);
     m_workerCount = workerCount < 0 ? 0 : workerCount;
     {
@@ -47,6 +68,7 @@ UrlResponsePtr Service::AddRequest(UrlRequest request)
 
 UrlResponsePtr Service::AddRequest(UrlRequest request, CustomPayloadPtr payload)
 {
+    StartOnFirstUse();
     auto response = std::make_shared<UrlResponse>();
     {
         std::lock_guard lock(m_queueMutex);
@@ -149,6 +171,8 @@ void Service::OnRequestFinished(ResponceRequestBond& bond)
 void Service::Shutdown()
 {
     std::lock_guard life(m_lifeMutex);
+    m_configured.store(true);
+    m_startedOnFirstUse = false;
     std::deque<ResponceRequestBond> withdrawn;
     {
         std::lock_guard lock(m_queueMutex);

@@ -7,6 +7,8 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -14,23 +16,30 @@
 
 namespace
 {
-// Empties the retrieve folder: deleted with its content, then created again when
-// the application's folder exists. False, with the reason logged, when that failed.
+// Empties the retrieve folder: deleted with its content, then created again with
+// every missing parent (a fresh profile has no application folder yet). False, with
+// the reason logged, when the folder is not there, empty, afterwards: nothing could
+// store the study then.
 bool ClearRetrieveFolder()
 {
     try
     {
+        const boost::filesystem::path folder =
+            TQ::FileSystem::GetAbsolutePath(DICOMQuery::kRetrieveFolder, TQ::Location::LocalAppData);
         TQ::FileSystem::Delete(DICOMQuery::kRetrieveFolder, TQ::Location::LocalAppData);
-        TQ::FileSystem::MkDir(TQ::FileSystem::GetAbsolutePath(DICOMQuery::kRetrieveFolder, TQ::Location::LocalAppData));
-        return true;
+        boost::filesystem::create_directories(folder);
+        if (boost::filesystem::is_directory(folder) && boost::filesystem::is_empty(folder))
+            return true;
+        LogMessage(LogWarning, "Could not clear the retrieve folder %s: %s is not an empty folder",
+                   DICOMQuery::kRetrieveFolder, folder.string().c_str());
     }
     catch (const std::exception& error)
     {
         LogMessage(LogWarning, "Could not clear the retrieve folder %s: %s", DICOMQuery::kRetrieveFolder,
                    error.what());
-        ZVLOG_LOCATION();
-        return false;
     }
+    ZVLOG_LOCATION();
+    return false;
 }
 
 // One retrieval at a time: the retrieve folder, the identifier keys, the network and

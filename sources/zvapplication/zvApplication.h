@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class AboutJSONParser;
@@ -83,7 +84,9 @@ public:
     void OnIconifyEvent(bool iconified) { m_iconified = iconified; }
     bool GetIconified() const { return m_iconified; }
 
-    // Projects and room-wide actions.
+    // Projects and room-wide actions. With a window, a close called from another thread
+    // than the frame thread (a host's own) takes effect at the next frame, where the
+    // projects' GPU objects can be released.
     bool OpenProjectByPath(std::string path, std::string attachedPath = "", bool force = false);
     void CloseOpenedProject();
     void OpenProjectList();
@@ -148,6 +151,8 @@ private:
     // The density at which the desktop panel over the window is laid out and its text
     // drawn: both must agree, or the text lands away from its controls.
     static constexpr int kMonitorDpi = 92;
+    // True when the call was queued for the frame thread instead of being made here.
+    bool DeferToFrameThread(void (zvApplication::*call)());
     // Opens and closes projects as the shared session names them.
     void FollowSharedProjects();
     // The presenter's menu of a live session.
@@ -169,6 +174,8 @@ private:
     Core* m_core = nullptr;
     bool m_iconified = false;
     bool m_hasGlfw = false;
+    // The thread that initialised the application, which draws its frames.
+    std::thread::id m_frameThread;
     bool m_unattended = false;
     AboutJSONParser* m_about = nullptr;
     VersionChecker* m_versionChecker = nullptr;

@@ -11,6 +11,7 @@
 #include "presentations/player/PresentationManager.h"
 #include "projectfileio/ProjectCreation.h"
 #include "room/RoomManager.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/events/BasicEvents.h"
 #include "tqframework/events/EventManager.h"
 #include "tqframework/logging/Logging.h"
@@ -114,8 +115,18 @@ bool zvApplication::OpenProjectByPath(std::string path, std::string attachedPath
     return true;
 }
 
+bool zvApplication::DeferToFrameThread(void (zvApplication::*call)())
+{
+    if (!m_hasGlfw || std::this_thread::get_id() == m_frameThread)
+        return false;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([this, call] { (this->*call)(); }));
+    return true;
+}
+
 void zvApplication::CloseOpenedProject()
 {
+    if (DeferToFrameThread(&zvApplication::CloseOpenedProject))
+        return;
     if (!m_core || !m_core->GetCurrentProject())
         return;
     m_core->CloseProjects();
@@ -137,6 +148,8 @@ void zvApplication::CloseOpenedProject()
 
 void zvApplication::OpenProjectList()
 {
+    if (DeferToFrameThread(&zvApplication::OpenProjectList))
+        return;
     if (!m_core)
         return;
     if (m_core->GetCurrentProject())

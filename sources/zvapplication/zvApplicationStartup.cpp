@@ -58,6 +58,7 @@
 #include <iterator>
 #include <locale>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -149,6 +150,7 @@ void zvApplication::AddIntroKeyFrames(SceneNode* roomNode)
 
 int zvApplication::Init()
 {
+    m_frameThread = std::this_thread::get_id();
     ConfigManager::Init();
     BoostInit();
 
@@ -162,7 +164,7 @@ int zvApplication::Init()
 
     // Two connection threads, started before Core builds the managers that queue requests.
     WebUtils::Service::GetInstance().Init(
-        2, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
+        WebUtils::Service::kApplicationWorkers, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
 
     m_core = new Core(m_dpi, m_hasGlfw, m_unattended);
 

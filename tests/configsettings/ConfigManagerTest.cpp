@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -124,16 +125,21 @@ TEST_F(ConfigManagerTest, MissingVariableIsRepairedFromTheDefaultsOrReadsAsZero)
     };
     const std::string second = "W: Reset of settings didn't help. Stopping\nFile:";
 
+    ConfigManager::LoadConfig();
     {
+        // A default that came after the load (a newer build's) is repaired on first read.
+        WriteTextFile(m_files->ResourcePath(ConfigManager::kDefaultsFile),
+                      ZvTest::ConfigDocument("<int name=\"addedLater\" value=\"5\"/>\n"));
         ZvTest::LogCapture log;
-        EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
-        EXPECT_TRUE(log.Contains(firstFor("fromDefaults"))) << log.Text();
+        EXPECT_EQ(ConfigManager::GetIntVariable("addedLater"), 5);
+        EXPECT_TRUE(log.Contains(firstFor("addedLater"))) << log.Text();
         EXPECT_FALSE(log.Contains(second));
         // The repair rewrote the user file with the whole store.
-        EXPECT_NE(ReadTextFile(UserFile("config.xml")).find("<int name=\"fromDefaults\" value=\"5\" />"),
-                  std::string::npos);
+        const std::string saved = ReadTextFile(UserFile("config.xml"));
+        EXPECT_NE(saved.find("<int name=\"addedLater\" value=\"5\" />"), std::string::npos);
+        EXPECT_NE(saved.find("<string name=\"mode\" value=\"Normal\" />"), std::string::npos);
         log.Clear();
-        EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 5);
+        EXPECT_EQ(ConfigManager::GetIntVariable("addedLater"), 5);
         EXPECT_EQ(log.Text(), "");
     }
 
@@ -161,6 +167,55 @@ TEST_F(ConfigManagerTest, MissingVariableIsRepairedFromTheDefaultsOrReadsAsZero)
     ConfigManager::SetBoolVariable("grabMove", false);
     EXPECT_TRUE(ConfigManager::GetBoolVariable("GrabMove"));
     EXPECT_FALSE(ConfigManager::GetBoolVariable("grabMove"));
+}
+
+// A script's process reads and writes settings without ever calling LoadConfig:
+// every first access works on the user's file, and reading never replaces it.
+TEST_F(ConfigManagerTest, AHostThatNeverLoadsWorksOnTheUsersFileAndReadingLeavesItAsItWas)
+{
+    const std::string user = ZvTest::ConfigDocument("<string name=\"library\" value=\"/opt/vendor/libread.so\"/>\n"
+                                                    "<int name=\"fromDefaults\" value=\"9\"/>\n");
+    const struct
+    {
+        const char* what;
+        std::function<void()> access;
+        bool fileUntouched; // a repair may rewrite the file, with every value it held
+    } cases[] = {
+        {"a read of a value the user set",
+         [] { EXPECT_EQ(ConfigManager::GetStringVariable("library"), "/opt/vendor/libread.so"); }, true},
+        {"a read of a value only the defaults hold",
+         [] { EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal"); }, true},
+        {"a read of a value nobody holds", [] { EXPECT_EQ(ConfigManager::GetFloatVariable("nowhere"), 0.0f); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        WriteTextFile(UserFile("config.xml"), user);
+        ConfigManager::SetFileAccess(m_files); // as a process that has loaded nothing yet
+        ZvTest::ClearStore(ConfigManager::m_variables);
+        ZvTest::LogCapture log;
+        c.access();
+        if (c.fileUntouched)
+        {
+            EXPECT_EQ(ReadTextFile(UserFile("config.xml")), user) << c.what;
+        }
+        // Whatever the read wrote, the user's values are all still there.
+        VariableConfigurations reloaded;
+        ZvTest::LoadFromString(reloaded, ReadTextFile(UserFile("config.xml")));
+        EXPECT_EQ(reloaded.m_strings[VariableConfigurations::HashName("library")], "/opt/vendor/libread.so")
+            << c.what;
+        EXPECT_EQ(reloaded.m_ints[VariableConfigurations::HashName("fromDefaults")], 9) << c.what;
+    }
+
+    // A first write, and a first save, keep the values they did not change.
+    WriteTextFile(UserFile("config.xml"), user);
+    ConfigManager::SetFileAccess(m_files);
+    ZvTest::ClearStore(ConfigManager::m_variables);
+    ConfigManager::SetIntVariable("fromDefaults", 12);
+    ConfigManager::SaveConfig();
+    VariableConfigurations saved;
+    ZvTest::LoadFromString(saved, ReadTextFile(UserFile("config.xml")));
+    EXPECT_EQ(saved.m_strings[VariableConfigurations::HashName("library")], "/opt/vendor/libread.so");
+    EXPECT_EQ(saved.m_ints[VariableConfigurations::HashName("fromDefaults")], 12);
 }
 
 TEST_F(ConfigManagerTest, FailedWriteKeepsThePreviousFile)

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -387,4 +389,34 @@ TEST(ServiceLifetime, ShutdownNeverWaitsForAWorkerThatMissedTheWakeUp)
         ADD_FAILURE() << "Shutdown waits for a worker that sleeps on the empty queue";
         std::abort();
     }
+}
+
+// A host that never starts the application (a script using a reader on its own):
+// its first request starts the application's workers, and the application's own
+// start later keeps them without a word. Run in a process of its own, where nothing
+// has started or stopped the service yet.
+TEST(ServiceFirstUseDeathTest, AFirstRequestWithoutInitIsServedAndTheLaterInitKeepsItsWorkers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ZvTest::LoopbackHttpServer server;
+            server.Handle("/ok", [](const HttpExchange&) { return HttpReply(); });
+            UrlRequest request;
+            request.SetMethod(UrlRequest::MethodGet);
+            request.SetUrl(server.Url("/ok"));
+            const UrlResponsePtr response = Service::GetInstance().AddRequest(request);
+            const bool served = WaitUntil([&] { return response->IsDone(); }) && response->GetResponseCode() == 200;
+            bool quiet = false;
+            {
+                ZvTest::LogCapture log;
+                Service::GetInstance().Init(Service::kApplicationWorkers, ConnectionSettings());
+                quiet = log.Text().empty();
+            }
+            Service::GetInstance().Shutdown();
+            std::fprintf(stderr, "served %d quiet %d\n", served, quiet);
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "served 1 quiet 1\n");
 }

@@ -8,6 +8,8 @@
 #include "pacs/DICOMQuery.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
+#include "support/FirstRun.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -107,8 +109,8 @@ TEST(RetrieveInterop, TheToolkitsArchiveDeliversAStoredSeriesThatTheDicomReaderO
 {
     if (!fs::exists(kArchiveTool))
         GTEST_SKIP() << kArchiveTool << " is not installed";
+    // A fresh profile: the application's data folder does not exist yet.
     ZvTest::PacsSettings settings(20);
-    fs::create_directories(settings.Folder().Path() / "Zovista");
     ZvTest::TempDir work;
     Archive archive(work);
     ASSERT_TRUE(archive.Running());
@@ -136,5 +138,70 @@ TEST(RetrieveInterop, TheToolkitsArchiveDeliversAStoredSeriesThatTheDicomReaderO
 
     DataProvider volume = OpenDICOMs(files);
     EXPECT_EQ(volume.GetSize(), glm::ivec3(16, 16, 3));
+}
+
+std::vector<ZvTest::SentObject> OneSeries(int slices)
+{
+    std::vector<ZvTest::SentObject> series;
+    for (int slice = 0; slice < slices; ++slice)
+    {
+        const std::string uid = "1.2.3." + std::to_string(slice + 1);
+        series.push_back({ZvTest::CtDataset(uid, 16 * 16, slice), UID_LittleEndianExplicitTransferSyntax,
+                          UID_CTImageStorage, uid});
+    }
+    return series;
+}
+
+// A script that asks for a patient's studies, as a new user's first one does.
+TEST(RetrieveInterop, AScriptOnAFreshProfileGetsTheStudysFiles)
+{
+    if (!fs::exists(kArchiveTool))
+        GTEST_SKIP() << kArchiveTool << " is not installed";
+    ZvTest::TempDir work;
+    Archive archive(work);
+    ASSERT_TRUE(archive.Running());
+    std::vector<ZvTest::SentObject> series = OneSeries(2);
+    ASSERT_EQ(ZvTest::SendObjects(archive.Port(), "STORER", kArchiveTitle, series).statuses,
+              std::vector<uint16_t>(2, STATUS_Success));
+
+    ZvTest::FirstRun run(work / "first-run");
+    const auto result = run.RunPython(R"(
+import os, sys
+import pyzovista as zv
+zv.ConfigManager.SetStringVariable("aeTitle", sys.argv[1])
+server = zv.DicomServerInfo()
+server.name, server.aeTitle, server.host, server.port = "archive", sys.argv[2], "127.0.0.1", sys.argv[3]
+zv.DICOMQuery().Load(server, "P1", "")
+folder = os.path.join(os.environ["HOME"], ".local", "share", "Zovista", "TempDCM")
+print("retrieved", *sorted(os.listdir(folder)))
+)",
+                                      {ZvTest::PacsSettings::kAETitle, kArchiveTitle, std::to_string(archive.Port())},
+                                      std::chrono::seconds(120));
+    ASSERT_TRUE(result.Succeeded()) << result.Describe();
+    EXPECT_NE(result.out.find("retrieved CT.1.2.3.1 CT.1.2.3.2\n"), std::string::npos) << result.Describe();
+}
+
+// Nothing could store what the server sends: the retrieval is not asked for, and the log says why.
+TEST(RetrieveInterop, ARetrieveFolderThatCannotBeMadeStopsTheRetrievalBeforeItStarts)
+{
+    if (!fs::exists(kArchiveTool))
+        GTEST_SKIP() << kArchiveTool << " is not installed";
+    ZvTest::PacsSettings settings(20);
+    // Where the application's folder belongs stands a file.
+    fs::remove_all(settings.Folder().Path() / "Zovista");
+    std::ofstream((settings.Folder().Path() / "Zovista").string()) << "not a folder";
+    ZvTest::TempDir work;
+    Archive archive(work);
+    ASSERT_TRUE(archive.Running());
+    std::vector<ZvTest::SentObject> series = OneSeries(1);
+    ASSERT_EQ(ZvTest::SendObjects(archive.Port(), "STORER", kArchiveTitle, series).statuses,
+              std::vector<uint16_t>(1, STATUS_Success));
+
+    ZvTest::DcmnetLog dcmnet("dcmtk.apps.movescu");
+    ZvTest::LogCapture log;
+    DICOMQuery().Load({"archive", kArchiveTitle, "127.0.0.1", std::to_string(archive.Port())}, "P1", "1.2.840.1");
+    EXPECT_TRUE(log.Contains("W: Could not clear the retrieve folder TempDCM: ")) << log.Text();
+    EXPECT_TRUE(log.Contains((settings.Folder().Path() / "Zovista").string())) << log.Text();
+    EXPECT_EQ(dcmnet.Text(), "") << "a retrieval was asked for";
 }
 } // namespace

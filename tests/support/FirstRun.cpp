@@ -4,13 +4,16 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +35,8 @@ namespace
 // what language to speak or how the test's tools (sanitizers, GL driver) behave.
 const char* const kPassedOn[] = {"DISPLAY",          "XAUTHORITY",    "LANG",            "LC_ALL",          "TZ",
                                  "ASAN_OPTIONS",     "UBSAN_OPTIONS", "LSAN_OPTIONS",    "TSAN_OPTIONS",
-                                 "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER"};
+                                 "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                                 "XAUTHORITY"};
 
 void AppendIfSet(std::vector<std::string>& environment, const char* name)
 {
@@ -160,6 +164,67 @@ bool FirstRun::Child::Running() const
     siginfo_t info{};
     // Looks without reaping, so that Wait still sees how it ended.
     return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+std::string FirstRun::Child::OutputSoFar() const
+{
+    return ReadFile(m_out);
+}
+
+std::vector<pid_t> FirstRun::Child::Threads() const
+{
+    std::vector<pid_t> threads;
+    if (m_pid <= 0)
+        return threads;
+    boost::system::error_code error;
+    for (boost::filesystem::directory_iterator entry("/proc/" + std::to_string(m_pid) + "/task", error), end;
+         !error && entry != end; entry.increment(error))
+    {
+        const pid_t thread = static_cast<pid_t>(std::atol(entry->path().filename().c_str()));
+        if (thread > 0)
+            threads.push_back(thread);
+    }
+    std::sort(threads.begin(), threads.end(), [this](pid_t a, pid_t b) {
+        return (a == m_pid) != (b == m_pid) ? a == m_pid : a < b;
+    });
+    return threads;
+}
+
+pid_t FirstRun::Child::BusiestThread() const
+{
+    pid_t busiest = -1;
+    unsigned long long most = 0;
+    for (const pid_t thread : Threads())
+    {
+        // The fields after the name, which sits in parentheses and may hold spaces:
+        // user and system time are the 12th and 13th of them.
+        const std::string stat =
+            ReadFile("/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(thread) + "/stat");
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        for (int index = 1; index <= 13 && fields >> field; ++index)
+        {
+            if (index == 12)
+                user = std::stoull(field);
+            else if (index == 13)
+                system = std::stoull(field);
+        }
+        if (busiest < 0 || user + system > most)
+        {
+            busiest = thread;
+            most = user + system;
+        }
+    }
+    return busiest;
+}
+
+bool FirstRun::Child::SignalThread(pid_t thread, int signal) const
+{
+    return m_pid > 0 && syscall(SYS_tgkill, m_pid, thread, signal) == 0;
 }
 
 FirstRun::Result FirstRun::Child::Wait(std::chrono::seconds timeout)

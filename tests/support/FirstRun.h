@@ -55,6 +55,15 @@ public:
         pid_t Id() const { return m_pid; }
         bool Running() const;
         Result Wait(std::chrono::seconds timeout);
+        // What it has written to standard output so far.
+        std::string OutputSoFar() const;
+        // The ids of its threads, the main thread (its own id) first.
+        std::vector<pid_t> Threads() const;
+        // The thread that has used the most processor time (in an engine that draws
+        // without the driver's helper threads, the frame thread); -1 when none.
+        pid_t BusiestThread() const;
+        // Sends the signal to one of its threads; false when that thread is gone.
+        bool SignalThread(pid_t thread, int signal) const;
 
     private:
         friend class FirstRun;

@@ -14,8 +14,8 @@ import subprocess
 import tempfile
 
 PYTHON = "/usr/bin/python3"
-PASSED_ON = ("DISPLAY", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-             "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LD_PRELOAD")
+PASSED_ON = ("DISPLAY", "XAUTHORITY", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+             "LSAN_OPTIONS", "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LD_PRELOAD")
 
 
 def module_folder():

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -24,6 +25,8 @@ constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 // Room for the handler, the report and the sanitizers' own frames.
 constexpr size_t kAltStackSize = 256 * 1024;
 constexpr int kMaxFrames = 64;
+// How long the crash's callback may take before the process ends without it.
+constexpr unsigned kCallbackSeconds = 10;
 
 struct Installation
 {
@@ -57,6 +60,14 @@ int ExitCodeFor(int signal)
     return 128 + (signal != 0 ? signal : SIGABRT);
 }
 
+// The status the process ends with once the crash's callback has had its time.
+std::atomic<int> s_exitCode{128 + SIGABRT};
+
+void OnCallbackTimeout(int)
+{
+    EndProcess(s_exitCode.load());
+}
+
 [[noreturn]] void HandleOnce(const CrashInfo& info)
 {
     const long self = CurrentThread();
@@ -70,6 +81,14 @@ int ExitCodeFor(int signal)
         for (;;)
             pause();
     }
+    // The callback works in a process that has crashed: should it wait for ever on
+    // what the crashed code holds, the alarm still ends the process with the crash's status.
+    s_exitCode.store(ExitCodeFor(info.signal));
+    struct sigaction timeout{};
+    timeout.sa_handler = &OnCallbackTimeout;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, nullptr);
+    alarm(kCallbackSeconds);
     if (const CrashCallback callback = s_callback.load())
         callback(info);
     EndProcess(ExitCodeFor(info.signal));
@@ -230,14 +249,43 @@ bool WriteCrashReport(const char* path, const CrashInfo& info, const char* build
     return written;
 }
 
+namespace
+{
+bool IsFolder(const char* path)
+{
+    struct stat status{};
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool MakeOneLevel(const char* path)
+{
+    return mkdir(path, 0755) == 0 || (errno == EEXIST && IsFolder(path));
+}
+} // namespace
+
 bool CreateFolder(const char* path)
 {
     if (!path || !*path)
         return false;
-    if (mkdir(path, 0755) == 0)
+    if (IsFolder(path))
         return true;
-    struct stat status{};
-    return errno == EEXIST && stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+    // Each parent in turn, in a copy on the stack: a crash may have left the heap broken.
+    char levels[4096];
+    const size_t length = std::strlen(path);
+    if (length >= sizeof(levels))
+        return MakeOneLevel(path);
+    std::memcpy(levels, path, length + 1);
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (levels[i] != '/')
+            continue;
+        levels[i] = '\0';
+        const bool made = MakeOneLevel(levels);
+        levels[i] = '/';
+        if (!made)
+            return false;
+    }
+    return MakeOneLevel(levels);
 }
 
 bool WriteWholeFile(const char* path, const void* data, size_t length)

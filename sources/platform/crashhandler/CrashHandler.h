@@ -6,7 +6,9 @@
 // The operating system's side of crash handling. Fatal signals (SEGV, BUS, FPE,
 // ILL, ABRT) are caught on an alternate stack, and std::terminate is routed to the
 // same place. The callback runs once, on the crashed thread; afterwards the
-// process ends with _exit and the crashed code never resumes. Everything here
+// process ends with _exit and the crashed code never resumes. A callback that has
+// not returned after a while (it waits on what the crashed code holds) is cut short
+// by an alarm, and the process ends with the crash's status all the same. Everything here
 // that the callback may use is safe to call from a signal handler.
 namespace TQ::Platform
 {
@@ -35,7 +37,7 @@ const char* CrashName(int signal);
 // backtrace of the calling thread. False when the file cannot be written.
 bool WriteCrashReport(const char* path, const CrashInfo& info, const char* build);
 
-// Creates one folder level; true when it exists afterwards.
+// Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateFolder(const char* path);
 // Creates or truncates the file and writes the bytes; false on any failure.
 bool WriteWholeFile(const char* path, const void* data, size_t length);

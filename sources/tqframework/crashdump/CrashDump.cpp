@@ -189,6 +189,10 @@ void CrashDump::AddPostMortem(std::function<void()> action)
 void CrashDump::SetPathForSavingCrashDumps(const std::string& folder)
 {
     State().folder = folder;
+    // Made now, with its parents (a fresh profile has none of them), while making it is
+    // still safe; a crash makes it again only when it has gone since.
+    if (!folder.empty() && !TQ::Platform::CreateFolder(folder.c_str()))
+        LogMessage(LogWarning, "The folder for crash dumps %s could not be made", folder.c_str());
 }
 
 void CrashDump::SetBuildNumber(const std::string& buildNumber, const std::string& buildDescription)

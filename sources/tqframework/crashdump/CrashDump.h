@@ -21,6 +21,7 @@ public:
 
     // Replaces the one post-mortem action; it runs after the files are written.
     static void AddPostMortem(std::function<void()> action);
+    // Also makes the folder, with every missing parent.
     static void SetPathForSavingCrashDumps(const std::string& folder);
     static void SetBuildNumber(const std::string& buildNumber, const std::string& buildDescription);
     // Writes the scrambled log dump now.

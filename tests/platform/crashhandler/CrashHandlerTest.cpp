@@ -2,6 +2,10 @@
 #include "platform/crashhandler/CrashHandler.h"
 #include "platform/crashhandler/SignalSafeText.h"
 
+#include "support/FileText.h"
+#include "support/TempDir.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -24,6 +28,14 @@ void CrashAgain(const TQ::Platform::CrashInfo&)
     TQ::Platform::WriteToStandardError("handling\n");
     std::raise(SIGSEGV);
     TQ::Platform::WriteToStandardError("resumed\n");
+}
+
+// What a post-mortem action does that waits for a lock the crashed code holds.
+void WaitForEver(const TQ::Platform::CrashInfo&)
+{
+    TQ::Platform::WriteToStandardError("waiting\n");
+    for (;;)
+        pause();
 }
 
 void Ignore(int)
@@ -53,6 +65,33 @@ TEST(CrashHandlerDeathTest, ACrashInsideTheHandlingEndsTheProcessInsteadOfResumi
             std::raise(SIGFPE);
         },
         ::testing::ExitedWithCode(128 + SIGSEGV), "^handling\n$");
+}
+
+TEST(CrashHandlerDeathTest, ACallbackThatNeverReturnsStillEndsTheProcessWithTheCrashStatus)
+{
+    EXPECT_EXIT(
+        {
+            TQ::Platform::InstallCrashHandlers(&WaitForEver);
+            std::raise(SIGBUS);
+        },
+        ::testing::ExitedWithCode(128 + SIGBUS), "^waiting\n$");
+}
+
+// A crash folder on a fresh profile: its parents are missing too.
+TEST(CrashHandler, FoldersAreMadeWithTheirParents)
+{
+    ZvTest::TempDir dir;
+    const boost::filesystem::path deep = dir.Path() / "Documents" / "Zovista" / "CrashDumps";
+    EXPECT_TRUE(TQ::Platform::CreateFolder(deep.c_str()));
+    EXPECT_TRUE(boost::filesystem::is_directory(deep));
+    EXPECT_TRUE(TQ::Platform::CreateFolder(deep.c_str())); // already there
+    EXPECT_TRUE(TQ::Platform::CreateFolder((deep.string() + "/").c_str()));
+
+    // A file where a level should be is no folder.
+    ZvTest::WriteFile(dir.Path() / "file", "x");
+    EXPECT_FALSE(TQ::Platform::CreateFolder((dir.Path() / "file" / "below").c_str()));
+    EXPECT_FALSE(TQ::Platform::CreateFolder((dir.Path() / "file").c_str()));
+    EXPECT_FALSE(TQ::Platform::CreateFolder(""));
 }
 
 TEST(CrashHandler, UninstallingPutsThePreviousHandlersBack)

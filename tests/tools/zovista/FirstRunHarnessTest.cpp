@@ -14,7 +14,9 @@ TEST(FirstRunHarness, AChildStartsWithAnEmptyHomeAFolderOutsideTheBuildAndOnlyAL
 {
     ZvTest::TempDir dir;
     ZvTest::FirstRun run(dir.Path());
-    const auto shell = run.Run("/bin/sh", {"-c", "pwd; ls -A \"$HOME\" | wc -l; env | sort"});
+    // The GL driver's shader cache is passed on as the suite sets it, in the build tree.
+    const auto shell =
+        run.Run("/bin/sh", {"-c", "pwd; ls -A \"$HOME\" | wc -l; env | grep -v '^MESA_SHADER_CACHE_DIR=' | sort"});
     ASSERT_TRUE(shell.Succeeded()) << shell.Describe();
     // Its working folder is its own, outside the build tree, and its home is empty.
     EXPECT_EQ(shell.out.rfind(run.WorkingFolder().string() + "\n0\n", 0), 0u) << shell.out;

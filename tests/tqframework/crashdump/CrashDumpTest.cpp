@@ -84,7 +84,8 @@ protected:
 
 TEST_F(CrashDumpDeathTest, ACrashWritesTheReportAndTheScrambledLogShowsWhereAndRunsOnlyTheLastAction)
 {
-    const fs::path folder = m_dir / "F";
+    // As on a fresh profile: neither the folder nor its parent exists yet.
+    const fs::path folder = m_dir / "Documents" / "F";
     const std::string logText = "I: opening\nW: something odd\nE: about to fail\n";
     EXPECT_EXIT(
         {
