@@ -33,10 +33,11 @@ namespace
 {
 // Variables that a login session has and that only tell the child where to draw,
 // what language to speak or how the test's tools (sanitizers, GL driver) behave.
-const char* const kPassedOn[] = {"DISPLAY",          "XAUTHORITY",    "LANG",            "LC_ALL",          "TZ",
-                                 "ASAN_OPTIONS",     "UBSAN_OPTIONS", "LSAN_OPTIONS",    "TSAN_OPTIONS",
-                                 "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
-                                 "XAUTHORITY"};
+const char* const kPassedOn[] = {"DISPLAY",      "XAUTHORITY",    "LANG",
+                                 "LC_ALL",       "TZ",            "ASAN_OPTIONS",
+                                 "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS",
+                                 "MESA_SHADER_CACHE_DIR", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE",
+                                 "GALLIUM_DRIVER"};
 
 void AppendIfSet(std::vector<std::string>& environment, const char* name)
 {
