@@ -25,8 +25,9 @@ void PrintUsage(std::FILE* out)
                  "      and writes the picture as a PNG file; --room draws the room around it.\n"
                  "  view <project> [--mode <mode>]\n"
                  "      Shows the project in a window until the window is closed.\n"
-                 "  link <text>\n"
-                 "      Hands the text of a zovista: link to the engine running for this user.\n"
+                 "  link <link>\n"
+                 "      Hands a zovista: link to the engine running for this user;\n"
+                 "      zovista link --help lists the links it takes.\n"
                  "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
                  "  own render settings are used.\n");
 }
