@@ -234,7 +234,15 @@ open(sys.argv[1], 'wb').write(data)
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"Good", "scan"}));
 
-    // The user's note beside a project stays when the project is converted anew.
+    // The user's note beside a project stays when the project is converted anew; the
+    // files that opening the earlier project made (its mask file and the mask index
+    // backup) go with it.
+    ASSERT_EQ(Zovista("render '" + (Out() / "Good").string() + "' --out '" + (m_dir / "good.png").string() +
+                      "' --size 64x48 --mode mip"),
+              0)
+        << Log();
+    ASSERT_TRUE(fs::exists(Out() / "Good" / "Good.mib"));
+    ASSERT_TRUE(fs::exists(Out() / "Good" / "Good.zvk"));
     ZvTest::WriteFile(Out() / "Good" / "notes.txt", "keep me");
     const char* smallScript = R"(import sys, numpy, tifffile
 tifffile.imwrite(sys.argv[1], numpy.full((2, 5, 7), 9, dtype=numpy.uint16))
@@ -242,6 +250,8 @@ tifffile.imwrite(sys.argv[1], numpy.full((2, 5, 7), 9, dtype=numpy.uint16))
     ASSERT_TRUE(RunPython(m_dir.Path(), smallScript, m_dir / "small.tif"));
     ASSERT_EQ(Convert(m_dir / "small.tif", "Good"), 0) << Log();
     EXPECT_EQ(ZvTest::ReadFile(Out() / "Good" / "notes.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(Out() / "Good" / "Good.mib"));
+    EXPECT_FALSE(fs::exists(Out() / "Good" / "Good.zvk"));
     const SameHome home(m_dir / "home");
     EXPECT_EQ(ReadVoxels(Out() / "Good", glm::ivec3(7, 5, 2)), std::vector<uint16_t>(7 * 5 * 2, 9));
 }
