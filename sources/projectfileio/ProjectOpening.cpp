@@ -339,14 +339,28 @@ void RestoreImarisMetadata(ProjectImplImaris& impl)
     ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
 }
 
+// The project's mask file, where it is a plain file: a link at its name is not
+// followed, so that nothing is written through it.
+TQ::FileHandle OpenMaskFile(const fs::path& maskPath)
+{
+    if (!TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
+        return TQ::FileHandle();
+    std::string why;
+    TQ::FileHandle mask = TQ::FileSystem::OpenOwnFile(maskPath, TQ::IFile::FILE_READ_UPDATE, why);
+    if (!mask.Valid())
+        LogMessage(LogError, "The mask file %s %s: the project's masks are not read.", maskPath.string().c_str(),
+                   why.c_str());
+    return mask;
+}
+
 Project OpenImaris(const fs::path& key, const fs::path& folder, const std::string& name)
 {
     Project project = Project::CreateImaris();
     auto& impl = static_cast<ProjectImplImaris&>(*project.GetImplementation());
     impl.Setup(folder, name);
     const fs::path maskPath = impl.GetPathToZvkFile();
-    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
-        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    if (TQ::FileHandle mask = OpenMaskFile(maskPath); mask.Valid())
+        impl.SetMaskFile(mask);
     OpenProjectRegistry::Store(key, project.GetImplementation());
     impl.CreateIndex();
     RestoreImarisMetadata(impl);
@@ -409,8 +423,8 @@ Project OpenProject(const fs::path& path)
     Project project = MakeStandard(folder, name);
     ProjectImplStandard& impl = Standard(project);
     const fs::path maskPath = impl.GetPathToZvkFile();
-    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
-        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    if (TQ::FileHandle mask = OpenMaskFile(maskPath); mask.Valid())
+        impl.SetMaskFile(mask);
     if (!impl.GetBlockFile().Valid())
     {
         LogMessage(LogError, "The block file %s cannot be opened.", impl.GetPathToZvgFile().string().c_str());

@@ -71,6 +71,31 @@ std::FILE* CreateUniqueFileBeside(const fs::path& target, fs::path& created)
     return file;
 }
 
+std::FILE* OpenExistingFileNoFollow(const fs::path& path, bool forUpdate, std::string& why)
+{
+    why.clear();
+    const int fd = ::open(path.c_str(), (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        why = errno == ELOOP ? std::string("is a link") : std::string(std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        why = "is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, forUpdate ? "r+b" : "rb");
+    if (!file)
+    {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool MoveReplacing(const fs::path& source, const fs::path& destination)
 {
     boost::system::error_code error;

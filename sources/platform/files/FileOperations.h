@@ -22,6 +22,12 @@ bool MoveReplacing(const boost::filesystem::path& source, const boost::filesyste
 // empty, when no such file can be made.
 std::FILE* CreateUniqueFileBeside(const boost::filesystem::path& target, boost::filesystem::path& created);
 
+// Opens an existing regular file for reading, or for reading and writing, without
+// following a link at its name: a link, a folder or anything else that is not a plain
+// file is never opened. Null with the reason when it is not opened ("is a link" for a
+// link at the name).
+std::FILE* OpenExistingFileNoFollow(const boost::filesystem::path& path, bool forUpdate, std::string& why);
+
 // The longest file name, in bytes, that the file system of the folder takes (255
 // when it does not say).
 size_t MaxFileNameBytes(const boost::filesystem::path& folder);

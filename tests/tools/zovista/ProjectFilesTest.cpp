@@ -334,6 +334,87 @@ TEST_F(ProjectFilesTest, NothingIsWrittenThroughALinkSomeoneElsePlaced)
     EXPECT_EQ(ZvTest::ReadFile(folder / "Linked.bak").substr(0, 4), "PK\x03\x04");
 }
 
+// Every file the engine keeps in a project folder, each in turn replaced by a link to
+// a copy of it outside: a render and a conversion into the folder leave the file the
+// link points at byte for byte and mode for mode as it was, and a link at the mask
+// files' names is refused with a message. A dangling link into a private folder
+// makes no file there.
+TEST_F(ProjectFilesTest, NoFileOfAProjectFolderIsWrittenThroughALink)
+{
+    ASSERT_EQ(Convert(Stack(), "Swept"), 0) << Log();
+    const fs::path folder = Out() / "Swept";
+    const std::string render =
+        "render '" + folder.string() + "' --out '" + (m_dir / "swept.png").string() + "' --size 64x48 --mode mip";
+    // The first render adds the files that opening makes (the mask file and its backup).
+    ASSERT_EQ(Zovista(render), 0) << Log();
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder), end; it != end; ++it)
+        if (fs::is_regular_file(it->symlink_status()))
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const char* expected : {"Swept.zvg", "Swept.zvm", "Swept.zvk", "Swept.mib", "Swept.bak"})
+        ASSERT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    const fs::path pristine = m_dir / "pristine";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    const fs::path victims = m_dir / "elsewhere";
+    fs::create_directories(victims);
+
+    const auto restore = [&]
+    {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+    };
+    const auto placeLink = [&](const std::string& name) -> fs::path
+    {
+        const fs::path victim = victims / (name + ".mine");
+        fs::remove(victim);
+        fs::copy_file(pristine / name, victim);
+        EXPECT_EQ(chmod(victim.c_str(), 0600), 0);
+        fs::remove(folder / name);
+        fs::create_symlink(victim, folder / name);
+        return victim;
+    };
+    const auto unchanged = [&](const std::string& name, const fs::path& victim)
+    {
+        EXPECT_EQ(ZvTest::ReadFile(victim), ZvTest::ReadFile(pristine / name)) << name;
+        struct stat info = {};
+        ASSERT_EQ(stat(victim.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    };
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE("render with a link at " + name);
+        restore();
+        const fs::path victim = placeLink(name);
+        Zovista(render);
+        unchanged(name, victim);
+        if (name == "Swept.zvk" || name == "Swept.mib")
+        {
+            EXPECT_NE(Log().find((folder / name).string() + " is a link"), std::string::npos) << Log();
+        }
+    }
+
+    // A conversion into the folder with every one of its files a link.
+    restore();
+    std::vector<fs::path> linked;
+    for (const std::string& name : names)
+        linked.push_back(placeLink(name));
+    Convert(Stack(), "Swept");
+    for (size_t i = 0; i < names.size(); ++i)
+        unchanged(names[i], linked[i]);
+
+    // A dangling link into a folder only the renderer may enter.
+    restore();
+    const fs::path closed = m_dir / "private";
+    fs::create_directories(closed);
+    ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+    fs::remove(folder / "Swept.zvk");
+    fs::create_symlink(closed / "mask.zvk", folder / "Swept.zvk");
+    Zovista(render);
+    EXPECT_NE(Log().find((folder / "Swept.zvk").string() + " is a link"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(closed / "mask.zvk"));
+}
+
 // The working database belongs to one project, not to a name: a process that died
 // with A/Twin open leaves A's database, which opening B/Twin neither shows nor
 // writes into B's archive; and two renders of one project at once leave its archive
