@@ -3,6 +3,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,18 @@ std::FILE* OpenExistingFileNoFollow(const fs::path& path, bool forUpdate, std::s
         ::close(fd);
     }
     return file;
+}
+
+bool ExchangeEntries(const fs::path& first, const fs::path& second, bool& unsupported, std::string& error)
+{
+    unsupported = false;
+    error.clear();
+    if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    const int code = errno;
+    unsupported = code == ENOSYS || code == EINVAL || code == ENOTSUP;
+    error = std::strerror(code);
+    return false;
 }
 
 bool MoveReplacing(const fs::path& source, const fs::path& destination)

@@ -14,6 +14,13 @@ namespace TQ::Platform
 // copies and then removes the source. True on success.
 bool MoveReplacing(const boost::filesystem::path& source, const boost::filesystem::path& destination);
 
+// Swaps two existing entries of one file system in one step (each name always names
+// one of the two), so that nothing is ever missing at either name. False with the
+// reason when they could not be swapped; unsupported is then true when the file system
+// or kernel cannot swap at all, and the caller may move them one after the other.
+bool ExchangeEntries(const boost::filesystem::path& first, const boost::filesystem::path& second,
+                     bool& unsupported, std::string& error);
+
 // Creates a new, empty file beside target, named after it with six random
 // characters appended, and opens it for reading and writing. It is always a new
 // entry (created exclusively, so no file or link that stands at that name is ever
