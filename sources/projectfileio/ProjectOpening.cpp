@@ -296,6 +296,7 @@ Project MakeStandard(const fs::path& folder, const std::string& name)
     Project project;
     auto impl = std::static_pointer_cast<ProjectImplStandard>(project.GetImplementation());
     impl->SetPaths(folder, name);
+    impl->MarkInUse();
     impl->SetBlockFile(
         TQ::FileSystem::OpenFile(impl->GetPathToZvgFile(), TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
     return project;

@@ -2,12 +2,14 @@
 
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
+#include "platform/fileaccess/FileUseLock.h"
 #include "platform/files/FileOperations.h"
 #include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace ProjectIO
@@ -156,6 +158,28 @@ bool PutInPlace(const fs::path& staging, const fs::path& target, const std::stri
     }
     return true;
 }
+// Processes that have the project at the place open hold its block file's use lock:
+// the replacement waits for them to close it, and holds the lock while it swaps.
+bool TakeForReplacement(TQ::Platform::FileUseLock& inUse, const fs::path& target, const std::string& name,
+                        const ReplacementTarget& state, std::string& error)
+{
+    const fs::path blockFile = target / (name + ".zvg");
+    boost::system::error_code ignored;
+    if (!state.Exists() || !fs::is_regular_file(fs::symlink_status(blockFile, ignored)))
+        return true;
+    std::string why;
+    if (inUse.Take(blockFile, TQ::Platform::FileUseLock::Kind::Exclusive, std::chrono::milliseconds(0), why))
+        return true;
+    if (!why.empty())
+        return true;
+    LogMessage(LogWarning, "The project %s is open in another process; waiting up to %d s for it to be closed.",
+               target.string().c_str(), static_cast<int>(ProjectStaging::kOpenWait.count()));
+    if (inUse.Take(blockFile, TQ::Platform::FileUseLock::Kind::Exclusive, ProjectStaging::kOpenWait, why) ||
+        !why.empty())
+        return true;
+    error = "the project " + target.string() + " is still open in another process; it was not replaced";
+    return false;
+}
 } // namespace
 
 ProjectStaging::ProjectStaging(const fs::path& outFolder, const std::string& name)
@@ -221,7 +245,11 @@ bool ProjectStaging::Replace(std::string& error)
         if (now.Refused())
             error = TargetFolder().string() + " changed while the project was made and is no longer a project";
         else
-            placed = PutInPlace(m_staging, TargetFolder(), m_name, now, error);
+        {
+            TQ::Platform::FileUseLock inUse;
+            if (TakeForReplacement(inUse, TargetFolder(), m_name, now, error))
+                placed = PutInPlace(m_staging, TargetFolder(), m_name, now, error);
+        }
     }
     if (placed)
         // A working database left for the project that stood there belongs to it, not to this one.

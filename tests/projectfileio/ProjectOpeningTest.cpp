@@ -68,6 +68,39 @@ TEST_F(StandardProjectTest, MetadataComesBackFromFolderArchiveOrBackup)
     EXPECT_EQ(fresh.GetCurrentExperiment(), "default");
 }
 
+// A process whose open project is replaced by another process (its folder moved
+// aside, a new one put in its place) writes nothing over the new project when it
+// closes, and says so.
+TEST_F(StandardProjectTest, AProjectReplacedWhileOpenLeavesTheNewProjectsMetadata)
+{
+    {
+        Project project = WriteProject("swap", glm::ivec3(8, 8, 8), 0, 1);
+        project.SetVoxelUnit("mm");
+    }
+    fs::create_directories(m_dir / "stage");
+    fs::copy(m_dir / "swap", m_dir / "stage" / "swap", fs::copy_options::recursive);
+    {
+        Project successor = OpenProject(m_dir / "stage" / "swap");
+        successor.SetVoxelUnit("nm");
+    }
+    Project open = OpenProject(m_dir / "swap");
+    ASSERT_EQ(open.GetVoxelUnit(), "mm");
+    open.SetVoxelUnit("um");
+    fs::rename(m_dir / "swap", m_dir / "replaced");
+    fs::rename(m_dir / "stage" / "swap", m_dir / "swap");
+    const std::string successorArchive = ReadBytes(m_dir / "swap" / "swap.zvm");
+    {
+        ZvTest::LogCapture log;
+        open.Close();
+        EXPECT_TRUE(log.Contains("The project " + (m_dir / "swap" / "swap.zvg").string() +
+                                 " was replaced by another one while it was open here"))
+            << log.Text();
+    }
+    EXPECT_EQ(ReadBytes(m_dir / "swap" / "swap.zvm"), successorArchive);
+    EXPECT_EQ(OpenProject(m_dir / "swap").GetVoxelUnit(), "nm");
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder(m_dir / "replaced", "swap")));
+}
+
 TEST_F(StandardProjectTest, ArchivesWithNestedOrUnsafeMembersAreNotUnpacked)
 {
     {

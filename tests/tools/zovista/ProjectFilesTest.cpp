@@ -502,6 +502,58 @@ TEST_F(ProjectFilesTest, TheWorkingDatabaseBelongsToOneProject)
     b.Close();
 }
 
+// A render (a home of its own) that opened a project just before a conversion
+// (another home) replaced it never writes its metadata over the new project's: each
+// time the new project has its own voxel size.
+TEST_F(ProjectFilesTest, ARenderOpenWhileAConversionReplacesTheProjectLeavesTheNewMetadata)
+{
+    ASSERT_TRUE(RunPython(m_dir.Path(), kSizedStacksScript, m_dir.Path()));
+    ASSERT_EQ(Zovista("convert '" + (m_dir / "fine.tif").string() + "' --out '" + Out().string() + "' --name P"), 0)
+        << Log();
+    const fs::path project = Out() / "P";
+    const fs::path viewer = m_dir / "viewer";
+    fs::path viewersDatabase;
+    {
+        const SameHome same(viewer);
+        viewersDatabase = ProjectIO::GetWorkingDatabaseFolder(project, "P");
+    }
+    for (int run = 0; run < 20; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const bool coarse = run % 2 == 0;
+        int rendered = -1;
+        std::thread render(
+            [&]
+            {
+                rendered = ExitStatus(std::system(
+                    ZovistaLine(viewer,
+                                "render '" + project.string() + "' --out '" + (m_dir / "open.png").string() +
+                                    "' --size 64x48",
+                                m_dir / "render.txt")
+                        .c_str()));
+            });
+        // The conversion starts once the render has the project open.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(viewersDatabase / "CURRENT") && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int converted = ExitStatus(std::system(
+            ZovistaLine(m_dir / "converter",
+                        "convert '" + (m_dir / (coarse ? "coarse.tif" : "fine.tif")).string() + "' --out '" +
+                            Out().string() + "' --name P",
+                        m_dir / "convert.txt")
+                .c_str()));
+        render.join();
+        EXPECT_EQ(rendered, 0) << ZvTest::ReadFile(m_dir / "render.txt");
+        ASSERT_EQ(converted, 0) << ZvTest::ReadFile(m_dir / "convert.txt");
+        const SameHome fresh(m_dir / ("reader" + std::to_string(run)));
+        ProjectIO::Project replaced = ProjectIO::OpenProject(project);
+        ASSERT_EQ(replaced.GetStatus(), ProjectIO::PS_VALID);
+        EXPECT_NEAR(replaced.GetVoxelSize().x, coarse ? 2.0f : 0.5f, 1e-4f)
+            << ZvTest::ReadFile(m_dir / "render.txt") << ZvTest::ReadFile(m_dir / "convert.txt");
+        replaced.Close();
+    }
+}
+
 // Names the file system cannot hold are refused with a message before anything is
 // written, whether given with --name or taken from the input's name.
 TEST_F(ProjectFilesTest, NamesTheFileSystemCannotHoldAreRefused)
