@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ProjectIO
@@ -207,6 +208,23 @@ bool ConversionStoppedBeforeMetadata(ProjectImplStandard& impl)
            !fs::exists(impl.GetDBAccessor().GetPath(), error);
 }
 
+// Moves an archive that cannot be read to "<archive>.damaged" (or "-2", "-3", ... when
+// that name is taken) beside it; the new name, empty when it could not be moved.
+fs::path SetDamagedArchiveAside(const fs::path& archive)
+{
+    boost::system::error_code error;
+    for (int attempt = 1; attempt < 100; ++attempt)
+    {
+        const fs::path aside =
+            archive.string() + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        if (fs::exists(fs::symlink_status(aside, error)))
+            continue;
+        fs::rename(archive, aside, error);
+        return error ? fs::path() : aside;
+    }
+    return fs::path();
+}
+
 void CreatePrivateDatabaseFolder(const fs::path& database)
 {
     if (!TQ::Platform::CreatePrivateFolder(database))
@@ -259,14 +277,34 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
         // The backup is replaced only by a whole copy.
         CopyReplacing(archive, backup);
     }
+    // An archive that is there but cannot be read (emptied, cut, overwritten) is never
+    // packed over at the close: it is kept beside under a name of its own.
+    const bool damaged = !extracted && !writeFailed && fs::is_regular_file(fs::symlink_status(archive, error));
+    const fs::path kept = damaged ? SetDamagedArchiveAside(archive) : fs::path();
     if (!extracted && !writeFailed && fs::exists(backup, error))
     {
         extracted = ExtractArchive(backup, database, &writeFailed);
-        if (!extracted)
+        if (!extracted && !writeFailed && !damaged)
+            LogMessage(LogError, "The metadata archive %s is missing and its backup %s could not be read; the project "
+                       "opens with default metadata.", archive.string().c_str(), backup.string().c_str());
+        if (extracted && damaged)
+            LogMessage(LogError, "The metadata archive %s of %s could not be read; it is kept as %s, and the metadata "
+                       "were read from the backup %s.", archive.string().c_str(),
+                       impl.GetPathToZvgFile().string().c_str(), kept.string().c_str(), backup.string().c_str());
+    }
+    if (damaged && !extracted && !writeFailed)
+    {
+        if (kept.empty())
         {
-            const bool opened = impl.InitDB(options);
-            ZVASSERT(opened, "No valid .zvm or .bak files found to initialize project database.");
+            // Nothing may be packed over an archive that could not be moved aside.
+            LogMessage(LogError, "The metadata archive %s of %s could not be read and could not be set aside; the "
+                       "project opens without its metadata, and the archive is left as it is.",
+                       archive.string().c_str(), impl.GetPathToZvgFile().string().c_str());
+            return;
         }
+        LogMessage(LogError, "The metadata archive %s of %s could not be read; it is kept as %s, and the project "
+                   "opens with default metadata (voxel size, unit, settings).", archive.string().c_str(),
+                   impl.GetPathToZvgFile().string().c_str(), kept.string().c_str());
     }
     if (key && extracted && (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY))
         UnscrambleDatabase(database, *key);
