@@ -2,6 +2,7 @@
 
 #include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "platform/fileaccess/FileLock.h"
+#include "platform/fileaccess/HeldFileLock.h"
 #include "platform/fileaccess/PrivateFolder.h"
 #include "platform/files/FileOperations.h"
 #include "projectfileio/BlockScrambler.h"
@@ -24,8 +25,10 @@
 #include <leveldb/options.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ProjectIO
@@ -75,8 +78,8 @@ bool ExtractArchive(const fs::path& archive, const fs::path& database, bool* wri
     // Unpacked beside the database folder and renamed to it only when whole: a process
     // stopped part-way leaves no database folder that opening would take for the project's.
     boost::system::error_code error;
-    const fs::path unpacking = database.string() + ".unpacking";
-    fs::remove_all(unpacking, error);
+    // Under a name of this run's own: two processes of one user may unpack at once.
+    const fs::path unpacking = database.string() + fs::unique_path(".unpacking-%%%%%%%%").string();
     fs::create_directories(unpacking, error);
     // A folder made private for the database (custom-key projects) stays private.
     if (fs::is_directory(database, error))
@@ -225,6 +228,18 @@ fs::path SetDamagedArchiveAside(const fs::path& archive)
     return fs::path();
 }
 
+// Waits (10 s at most) for the lock that one process at a time holds while it brings
+// a project's working database back; without it the opening goes on unguarded.
+void TakeOpeningLock(TQ::Platform::HeldFileLock& opening, const fs::path& database)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::string holderLine = "a process that opens the project";
+    std::string holder, error;
+    while (!opening.Acquire(database.string() + ".opening", holderLine, holder, error) && error.empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 void CreatePrivateDatabaseFolder(const fs::path& database)
 {
     if (!TQ::Platform::CreatePrivateFolder(database))
@@ -241,6 +256,11 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     options.create_if_missing = false;
     boost::system::error_code error;
 
+    // Two processes of one user that open the project at once take its working
+    // database one after the other: the second finds it held and reads a copy.
+    fs::create_directories(database.parent_path(), error);
+    TQ::Platform::HeldFileLock opening;
+    TakeOpeningLock(opening, database);
     if (IsHeldByAnotherInstance(database))
     {
         // Another instance works on the project: its database is left to it, and this

@@ -476,24 +476,46 @@ TEST_F(ProjectFilesTest, TheWorkingDatabaseBelongsToOneProject)
         a.Close();
     }
 
-    // Two renders of B at once, with one home.
-    int statuses[2] = {-1, -1};
-    std::thread runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = std::thread(
-            [&, i]
-            {
-                statuses[i] = ExitStatus(std::system(
-                    ZovistaLine(home,
-                                "render '" + (m_dir / "B" / "Twin").string() + "' --out '" +
-                                    (m_dir / ("b" + std::to_string(i) + ".png")).string() + "' --size 64x48",
-                                m_dir / ("render" + std::to_string(i) + ".txt"))
-                        .c_str()));
-            });
-    for (std::thread& run : runs)
-        run.join();
-    EXPECT_EQ(statuses[0], 0) << ZvTest::ReadFile(m_dir / "render0.txt");
-    EXPECT_EQ(statuses[1], 0) << ZvTest::ReadFile(m_dir / "render1.txt");
+    // Two renders of B at once, with one home: each with its metadata, and each
+    // saving the volume library whole.
+    const fs::path library = home / ".local" / "state" / "Zovista" / "ZovistaProjectsLibrary.json";
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int statuses[2] = {-1, -1};
+        std::thread runs[2];
+        for (int i = 0; i < 2; ++i)
+            runs[i] = std::thread(
+                [&, i]
+                {
+                    statuses[i] = ExitStatus(std::system(
+                        ZovistaLine(home,
+                                    "render '" + (m_dir / "B" / "Twin").string() + "' --out '" +
+                                        (m_dir / ("b" + std::to_string(i) + ".png")).string() + "' --size 64x48",
+                                    m_dir / ("render" + std::to_string(i) + ".txt"))
+                            .c_str()));
+                });
+        for (std::thread& run : runs)
+            run.join();
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string output = ZvTest::ReadFile(m_dir / ("render" + std::to_string(i) + ".txt"));
+            EXPECT_EQ(statuses[i], 0) << output;
+            EXPECT_EQ(output.find("without its metadata"), std::string::npos) << output;
+            EXPECT_EQ(output.find("could not be saved"), std::string::npos) << output;
+            EXPECT_EQ(output.find("could not be unpacked"), std::string::npos) << output;
+        }
+        const std::string index = ZvTest::ReadFile(library);
+        EXPECT_NE(index.find("\"Projects\""), std::string::npos) << index;
+        EXPECT_EQ(index.find_last_not_of(" \n"), index.rfind('}')) << index;
+        // No save's own file is left beside it.
+        for (fs::directory_iterator it(library.parent_path()), end; it != end; ++it)
+        {
+            const std::string name = it->path().filename().string();
+            EXPECT_FALSE(name.rfind("ZovistaProjectsLibrary.json.", 0) == 0 && it->path().extension() != ".bak")
+                << name;
+        }
+    }
     const SameHome same(home);
     EXPECT_FALSE(fs::exists(ProjectIO::GetWorkingDatabaseFolder(m_dir / "B" / "Twin", "Twin")));
     ProjectIO::Project b = ProjectIO::OpenProject(m_dir / "B" / "Twin");
