@@ -18,8 +18,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -649,6 +651,11 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
     ZvTest::WriteFile(m_dir / "junk" / "b.tif", std::string("MM\0*more garbage", 17));
     ZvTest::WriteFile(m_dir / "junk" / "c.png", "\x89PNG\r\n\x1a\nnot really");
     ZvTest::WriteFile(m_dir / "junk" / "d.txt", "a note");
+    // A file named like a DICOM slice, a link to nothing and a named pipe.
+    ZvTest::WriteFile(m_dir / "junk" / "e.dcm", "not a DICOM file");
+    fs::create_symlink(m_dir / "gone.tif", m_dir / "junk" / "f.tif");
+    ASSERT_EQ(mkfifo((m_dir / "junk" / "g.tif").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((m_dir / "pipe.tif").c_str(), 0644), 0);
     // Another user's view of this folder: read-only files are not read-only to root.
     const bool root = geteuid() == 0;
     const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
@@ -705,7 +712,14 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
          "zovista convert: skipping b.tif: its header cannot be read as TIFF\n"
          "zovista convert: skipping c.png: its header cannot be read as PNG\n"
          "zovista convert: skipping d.txt: not a file of a kind zovista convert reads\n"
+         "zovista convert: skipping e.dcm: not a file of a kind zovista convert reads\n"
+         "zovista convert: skipping f.tif: a link to " + (m_dir / "gone.tif").string() + ", which does not exist\n"
+         "zovista convert: skipping g.tif: not a regular file (a named pipe)\n"
          "zovista convert: no DICOM, TIFF, PNG or JPEG files in " + (m_dir / "junk").string() + "\n",
+         "log.txt"},
+        {"named pipe",
+         [&] { return Zovista("convert '" + (m_dir / "pipe.tif").string() + "' --out '" + (m_dir / "new").string() + "'"); },
+         "zovista convert: cannot read " + (m_dir / "pipe.tif").string() + ": not a regular file (a named pipe)",
          "log.txt"},
     };
     for (const auto& c : cases)
