@@ -106,6 +106,7 @@ public:
     bool FreeBlock() override;
     void UpdateCacheSize() override;
     ProjectStatus GetStatus() const override { return m_status.load(); }
+    bool RanOutOfSpace() const override { return m_outOfSpace.load(); }
     MemoryReserver GetReserver() override;
     int GetFrameCount() const override;
     int GetPyramidHeight() const override;
@@ -218,6 +219,8 @@ private:
     bool m_metadataIsCopy = false;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
+    // ... because there was no room for it.
+    std::atomic<bool> m_outOfSpace{false};
     // Where the block file ends with whole time points: its size when opened, then
     // the end of each appended root record. A failed append is cut back to it.
     uint64_t m_completeEnd = 0;

@@ -737,6 +737,33 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
     }
 }
 
+// A disk that fills during a conversion is said as that, with what was left, and
+// nothing else: no question for an assertion, no advice to call anyone.
+TEST_F(ProjectFilesTest, AFullDiskIsSaidAsAFullDisk)
+{
+    const char* bigScript = R"(import sys, numpy, tifffile
+z, y, x = numpy.indices((40, 128, 128))
+tifffile.imwrite(sys.argv[1], ((z * 7919 + y * 131 + x * 17) % 65521).astype(numpy.uint16))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), bigScript, m_dir / "big.tif"));
+    // Files of the run may grow to 100 KB (the shell counts 512-byte blocks); a write
+    // past that fails as on a full disk.
+    const int status = ExitStatus(std::system(
+        ("trap '' XFSZ; ulimit -f 200; " +
+         ZovistaLine(m_dir / "home", "convert '" + (m_dir / "big.tif").string() + "' --out '" + Out().string() + "'",
+                     m_dir / "full.txt"))
+            .c_str()));
+    const std::string said = ZvTest::ReadFile(m_dir / "full.txt");
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("no space left on the disk"), std::string::npos) << said;
+    EXPECT_NE(said.find("zovista convert: the conversion failed: the disk is full; no project was left behind"),
+              std::string::npos)
+        << said;
+    for (const char* internal : {"support", "ZVASSERT", ".cpp(", "some blocks were not written"})
+        EXPECT_EQ(said.find(internal), std::string::npos) << internal << "\n" << said;
+    EXPECT_FALSE(fs::exists(Out() / "big"));
+}
+
 // A JPEG 2000 file whose encapsulated pixel data is written with the VR OW, as
 // pydicom writes it when told to, is read like one written with OB.
 TEST_F(ProjectFilesTest, AJpeg2000DicomWithPixelDataOfVrOWIsRead)
