@@ -97,6 +97,16 @@ std::FILE* OpenExistingFileNoFollow(const fs::path& path, bool forUpdate, std::s
     return file;
 }
 
+bool ReadFileStamp(const fs::path& path, FileStamp& stamp)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
 bool ExchangeEntries(const fs::path& first, const fs::path& second, bool& unsupported, std::string& error)
 {
     unsupported = false;

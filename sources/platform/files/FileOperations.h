@@ -3,6 +3,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -45,6 +46,17 @@ std::string WhyNotWritable(const boost::filesystem::path& path);
 
 // True when the entry exists and its data lies on local storage.
 bool IsDataLocal(const boost::filesystem::path& path);
+
+// What tells a file's content changed without reading it: its size and the time of
+// its last change, to the nanosecond.
+struct FileStamp
+{
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file the path names (links followed); false when it cannot be read.
+bool ReadFileStamp(const boost::filesystem::path& path, FileStamp& stamp);
 
 // The entry's creation time; false when the file system does not keep one.
 bool GetCreationTime(const boost::filesystem::path& path, std::time_t& time);

@@ -764,6 +764,42 @@ tifffile.imwrite(sys.argv[1], ((z * 7919 + y * 131 + x * 17) % 65521).astype(num
     EXPECT_FALSE(fs::exists(Out() / "big"));
 }
 
+// An input that changes while it is read (a copy still running, another program
+// writing it) fails the conversion and leaves no project.
+TEST_F(ProjectFilesTest, AnInputThatChangesWhileItIsReadFailsTheConversion)
+{
+    const char* largeScript = R"(import sys, numpy, tifffile
+z, y, x = numpy.indices((96, 256, 256))
+tifffile.imwrite(sys.argv[1], ((z * 7919 + y * 131 + x * 17) % 65521).astype(numpy.uint16))
+)";
+    const fs::path input = m_dir / "growing.tif";
+    ASSERT_TRUE(RunPython(m_dir.Path(), largeScript, input));
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread convert(
+        [&]
+        {
+            status = Convert(input, "Changing");
+            done = true;
+        });
+    // Once the conversion has begun to read, the file's time of change moves on and on.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done && Log().find("Converting") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int step = 1; !done; ++step)
+    {
+        fs::last_write_time(input, std::time(nullptr) + step);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    convert.join();
+    EXPECT_EQ(status, 1) << Log();
+    EXPECT_NE(Log().find("zovista convert: the conversion failed: " + input.string() +
+                         " changed while it was read; no project was left behind"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(Out() / "Changing"));
+}
+
 // A JPEG 2000 file whose encapsulated pixel data is written with the VR OW, as
 // pydicom writes it when told to, is read like one written with OB.
 TEST_F(ProjectFilesTest, AJpeg2000DicomWithPixelDataOfVrOWIsRead)
