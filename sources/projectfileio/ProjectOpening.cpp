@@ -55,9 +55,17 @@ bool IsPlainMemberName(const std::string& name)
 // or when a file could not be written (writeFailed then tells so).
 bool ExtractArchive(const fs::path& archive, const fs::path& database, bool* writeFailed = nullptr)
 {
-    TQ::FileHandle file = TQ::FileSystem::OpenFile(archive, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    // Never through a link someone placed at the archive's name: what it points at
+    // would become the project's metadata, and be packed where others may read it.
+    std::string why;
+    TQ::FileHandle file = TQ::FileSystem::OpenOwnFile(archive, TQ::IFile::FILE_READ, why);
     if (!file.Valid())
+    {
+        if (why == "is a link")
+            LogMessage(LogError, "The metadata archive %s is a link, not a file of the project's: it is not read.",
+                       archive.string().c_str());
         return false;
+    }
     TQ::ZipReader reader(file, "");
     if (!reader.IsValid())
         return false;
@@ -294,7 +302,10 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     bool extracted = ExtractArchive(archive, database, &writeFailed);
     if (extracted && fs::is_regular_file(archive, error))
     {
-        // The backup is replaced only by a whole copy.
+        // The backup is replaced only by a whole copy, and a link at its name only by the file.
+        if (fs::is_symlink(fs::symlink_status(backup, error)))
+            LogMessage(LogWarning, "The metadata backup %s is a link, not a file of the project's: a backup of its "
+                       "own takes its place.", backup.string().c_str());
         CopyReplacing(archive, backup);
     }
     // An archive that is there but cannot be read (emptied, cut, overwritten) is never

@@ -374,6 +374,11 @@ TEST_F(ProjectFilesTest, NoFileOfAProjectFolderIsWrittenThroughALink)
         EXPECT_EQ(chmod(victim.c_str(), 0600), 0);
         fs::remove(folder / name);
         fs::create_symlink(victim, folder / name);
+        // Placed by another user where the test may make one.
+        if (geteuid() == 0)
+        {
+            EXPECT_EQ(lchown((folder / name).c_str(), 65534, 65534), 0);
+        }
         return victim;
     };
     const auto unchanged = [&](const std::string& name, const fs::path& victim)
@@ -390,7 +395,7 @@ TEST_F(ProjectFilesTest, NoFileOfAProjectFolderIsWrittenThroughALink)
         const fs::path victim = placeLink(name);
         Zovista(render);
         unchanged(name, victim);
-        if (name == "Swept.zvk" || name == "Swept.mib")
+        if (name == "Swept.zvk" || name == "Swept.mib" || name == "Swept.zvm" || name == "Swept.bak")
         {
             EXPECT_NE(Log().find((folder / name).string() + " is a link"), std::string::npos) << Log();
         }
