@@ -248,6 +248,20 @@ void TakeOpeningLock(TQ::Platform::HeldFileLock& opening, const fs::path& databa
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+// Removes what processes stopped while they unpacked the archive left beside the
+// database; only while the opening lock is held, so that no other one unpacks there.
+void RemoveStoppedUnpackings(const fs::path& database)
+{
+    const std::string prefix = database.filename().string() + ".unpacking-";
+    boost::system::error_code error;
+    std::vector<fs::path> stopped;
+    for (fs::directory_iterator it(database.parent_path(), error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            stopped.push_back(it->path());
+    for (const fs::path& folder : stopped)
+        fs::remove_all(folder, error);
+}
+
 void CreatePrivateDatabaseFolder(const fs::path& database)
 {
     if (!TQ::Platform::CreatePrivateFolder(database))
@@ -269,6 +283,8 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     fs::create_directories(database.parent_path(), error);
     TQ::Platform::HeldFileLock opening;
     TakeOpeningLock(opening, database);
+    if (opening.Held())
+        RemoveStoppedUnpackings(database);
     if (IsHeldByAnotherInstance(database))
     {
         // Another instance works on the project: its database is left to it, and this
