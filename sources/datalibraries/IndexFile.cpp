@@ -11,14 +11,48 @@ namespace DataLibraries
 using TQ::FileSystem;
 using TQ::Location;
 
+namespace
+{
+// Copies the live index over its backup through a file of this process's own beside
+// the backup: two processes that save at once never write into one file.
+bool CopyToBackup(const boost::filesystem::path& index, const boost::filesystem::path& backup)
+{
+    boost::filesystem::path created;
+    TQ::FileHandle copy = FileSystem::CreateFileBeside(backup, created);
+    if (!copy.Valid())
+        return false;
+    TQ::FileHandle in = FileSystem::OpenFile(index, TQ::IFile::FILE_READ, Location::WorkingDir);
+    std::string bytes(in.Valid() ? in.GetSize() : 0, '\0');
+    bool copied = in.Valid() && (bytes.empty() || in.Read(bytes.data(), bytes.size())) &&
+                  (bytes.empty() || copy.Write(bytes.data(), bytes.size())) && copy.FlushAndCheck();
+    copy.Close();
+    boost::system::error_code error;
+    if (copied)
+    {
+        boost::filesystem::rename(created, backup, error);
+        copied = !error;
+    }
+    if (!copied)
+        boost::filesystem::remove(created, error);
+    return copied;
+}
+} // namespace
+
 bool ReplaceIndexFile(const std::string& indexName, const std::string& text, bool keepBackup, const char* label)
 {
-    const std::string temporary = indexName + ".tmp";
     const std::string backup = indexName + ".bak";
-    TQ::FileHandle file = FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, Location::ProgramData);
+    const boost::filesystem::path indexPath = FileSystem::GetAbsolutePath(indexName, Location::ProgramData);
+    const boost::filesystem::path backupPath = FileSystem::GetAbsolutePath(backup, Location::ProgramData);
+    boost::system::error_code fsError;
+    boost::filesystem::create_directories(indexPath.parent_path(), fsError);
+    // A file of this process's own beside the index: two processes that share the
+    // folder (one home, two engines) each write their own and never each other's.
+    boost::filesystem::path temporary;
+    TQ::FileHandle file = FileSystem::CreateFileBeside(indexPath, temporary);
     if (!file.Valid())
     {
-        LogMessage(LogError, "The %s could not be saved: %s cannot be written", label, temporary.c_str());
+        LogMessage(LogError, "The %s could not be saved: no new file can be made beside %s", label,
+                   indexPath.string().c_str());
         ZVLOG_LOCATION();
         return false;
     }
@@ -28,35 +62,28 @@ bool ReplaceIndexFile(const std::string& indexName, const std::string& text, boo
     file.Close();
     if (!written)
     {
-        LogMessage(LogError, "The %s could not be saved: writing %s failed, %s", label,
-                   FileSystem::GetAbsolutePath(temporary, Location::ProgramData).string().c_str(),
+        LogMessage(LogError, "The %s could not be saved: writing %s failed, %s", label, temporary.string().c_str(),
                    TQ::WriteErrorText(error).c_str());
         ZVLOG_LOCATION();
-        FileSystem::Delete(temporary, Location::ProgramData);
+        boost::filesystem::remove(temporary, fsError);
         return false;
     }
-    FileSystem::GrantAllUsersFilePermission(FileSystem::GetAbsolutePath(temporary, Location::ProgramData));
+    FileSystem::GrantAllUsersFilePermission(temporary);
 
     // The previous index is copied to the backup rather than moved there, and the new
     // one then replaces it in one rename: a process stopped at any moment leaves the
     // index under its own name, the old one or the new one.
-    const boost::filesystem::path indexPath = FileSystem::GetAbsolutePath(indexName, Location::ProgramData);
-    const boost::filesystem::path backupPath = FileSystem::GetAbsolutePath(backup, Location::ProgramData);
     const bool hadIndex = FileSystem::IsFile(indexName, Location::ProgramData);
-    boost::system::error_code copyError;
-    const bool backedUp =
-        hadIndex &&
-        boost::filesystem::copy_file(indexPath, backupPath, boost::filesystem::copy_options::overwrite_existing,
-                                     copyError) &&
-        !copyError;
+    const bool backedUp = hadIndex && CopyToBackup(indexPath, backupPath);
     if (hadIndex && !backedUp)
         LogMessage(LogWarning, "The %s index could not be copied to %s", label, backup.c_str());
-    if (!FileSystem::Rename(temporary, indexName, Location::ProgramData))
+    boost::filesystem::rename(temporary, indexPath, fsError);
+    if (fsError)
     {
-        LogMessage(LogError, "The %s could not be saved: %s did not take the name %s", label, temporary.c_str(),
-                   indexName.c_str());
+        LogMessage(LogError, "The %s could not be saved: %s did not take the name %s: %s", label,
+                   temporary.string().c_str(), indexName.c_str(), fsError.message().c_str());
         ZVLOG_LOCATION();
-        FileSystem::Delete(temporary, Location::ProgramData);
+        boost::filesystem::remove(temporary, fsError);
         return false;
     }
     // Whatever held the backup's name when the index could not be copied there stays.

@@ -2,6 +2,7 @@
 #include "datalibraries/SafeFileName.h"
 #include "datalibraries/VolumeLibrary.h"
 
+#include "projectfileio/ProjectCompanions.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/ProjectSigning.h"
@@ -28,9 +29,6 @@ void ReplaceFirst(std::string& text, const std::string& from, const std::string&
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
 }
-
-// The project's companions, renamed along with it.
-const char* const kCompanionExtensions[] = {".zvm", ".zvk", ".mib", ".bak"};
 
 std::string WithExtension(const std::string& path, const char* extension)
 {
@@ -203,11 +201,11 @@ std::string VolumeLibrary::RenameEntry(const std::string& requestedName, const s
             // Never overwrite files that already stand under the new name.
             if (FileSystem::IsFile(newPath, Location::WorkingDir))
                 return std::string();
-            for (const char* extension : kCompanionExtensions)
+            for (const char* extension : ProjectIO::kProjectCompanionExtensions)
                 if (FileSystem::IsFile(WithExtension(newPath, extension), Location::WorkingDir))
                     return std::string();
             FileSystem::Rename(old.path, newPath, Location::WorkingDir);
-            for (const char* extension : kCompanionExtensions)
+            for (const char* extension : ProjectIO::kProjectCompanionExtensions)
             {
                 const std::string companion = WithExtension(old.path, extension);
                 if (FileSystem::IsFile(companion, Location::WorkingDir))

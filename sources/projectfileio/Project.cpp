@@ -69,6 +69,7 @@ Raster Project::GetBlockSynchronous(int frame, int path, MemoryReservation reser
 bool Project::DoesBlockExist(int frame, int path) { return m_implementation->DoesBlockExist(frame, path); }
 void Project::FinilizeConversion() { m_implementation->FinalizeConversion(); }
 ProjectStatus Project::GetStatus() const { return m_implementation->GetStatus(); }
+bool Project::RanOutOfSpace() const { return m_implementation->RanOutOfSpace(); }
 MemoryReserver Project::GetReserver() { return m_implementation->GetReserver(); }
 int Project::GetFrameCount() const { return m_implementation->GetFrameCount(); }
 int Project::GetPyramidHeight() const { return m_implementation->GetPyramidHeight(); }

@@ -53,6 +53,8 @@ public:
     bool DoesBlockExist(int frame, int path);
     void FinilizeConversion();
     ProjectStatus GetStatus() const;
+    // A block could not be written for lack of space: the conversion cannot finish.
+    bool RanOutOfSpace() const;
     MemoryReserver GetReserver();
     int GetFrameCount() const;
     int GetPyramidHeight() const;

@@ -159,7 +159,11 @@ Raster ProjectImplImaris::LoadMask(uint64_t maskOffset)
         {
             std::lock_guard<std::mutex> maskLock(m_maskFileMutex);
             if (!m_maskFile.Valid())
-                m_maskFile = TQ::FileSystem::OpenFile(m_maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir);
+            {
+                // Never through a link someone placed at the mask file's name.
+                std::string why;
+                m_maskFile = TQ::FileSystem::OpenOwnFile(m_maskPath, TQ::IFile::FILE_READ_UPDATE, why);
+            }
             if (m_maskFile.Valid())
             {
                 const size_t position = m_maskFile.Tell();

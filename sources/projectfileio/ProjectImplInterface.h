@@ -69,6 +69,9 @@ public:
     virtual bool FreeBlock() = 0;
     virtual void UpdateCacheSize() = 0;
     virtual ProjectStatus GetStatus() const = 0;
+    // Whether a block could not be written because the disk (or the quota, or the
+    // file-size limit) was full.
+    virtual bool RanOutOfSpace() const { return false; }
     virtual MemoryReserver GetReserver() = 0;
     virtual int GetFrameCount() const = 0;
     virtual int GetPyramidHeight() const = 0;

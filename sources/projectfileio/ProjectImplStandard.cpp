@@ -238,11 +238,19 @@ void ProjectImplStandard::WriteBlock(const std::shared_ptr<Record>& record, Memo
     }
     if (!wroteBlockToFile)
     {
+        const int writeError = m_blockFile.WriteError();
         if (!m_writeFailed.exchange(true))
         {
             LogMessage(LogError, "Block %d of time point %d could not be written to %s: %s", path, frame,
-                       m_blockFilePath.string().c_str(), TQ::WriteErrorText(m_blockFile.WriteError()).c_str());
+                       m_blockFilePath.string().c_str(), TQ::WriteErrorText(writeError).c_str());
             ZVLOG_LOCATION();
+        }
+        // A full disk is said by the line above, and by the conversion's end; anything
+        // else is a fault worth the question.
+        if (TQ::IsNoSpaceError(writeError))
+        {
+            m_outOfSpace = true;
+            return;
         }
         ZVASSERT(wroteBlockToFile,
                  "Failed to write image data to the file. Please ensure sufficient disk space is available.\n\n"
@@ -280,8 +288,12 @@ void ProjectImplStandard::FinalizeConversion()
     {
         // Blocks are missing: the file keeps no index, so it reopens as interrupted
         // instead of as a finished project with holes.
-        LogMessage(LogError, "Conversion of %s failed: some blocks were not written.", m_blockFilePath.string().c_str());
-        ZVLOG_LOCATION();
+        if (!m_outOfSpace)
+        {
+            LogMessage(LogError, "Conversion of %s failed: some blocks were not written.",
+                       m_blockFilePath.string().c_str());
+            ZVLOG_LOCATION();
+        }
         m_status = PS_CONVERSION_WAS_INTERRUPTED;
         return;
     }

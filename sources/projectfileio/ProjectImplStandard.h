@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileaccess/FileUseLock.h"
 #include "projectfileio/BlockCache.h"
 #include "projectfileio/BlockFileTrailers.h"
 #include "projectfileio/FileHeaders.h"
@@ -46,6 +47,9 @@ public:
     void SetMaskMode(bool maskMode) { m_isMaskMode = maskMode; }
     bool IsMaskMode() const { return m_isMaskMode; }
     void SetBlockFile(const TQ::FileHandle& file) { m_blockFile = file; }
+    // Marks the block file as in use by this process, for as long as the project is
+    // open, before it is opened: a replacement by another process waits until it closes.
+    void MarkInUse();
     const TQ::FileHandle& GetBlockFile() const { return m_blockFile; }
     void SetMaskFile(const TQ::FileHandle& file) override;
     std::mutex* GetMaskFileMutex() override { return &m_fileMutex; }
@@ -102,6 +106,7 @@ public:
     bool FreeBlock() override;
     void UpdateCacheSize() override;
     ProjectStatus GetStatus() const override { return m_status.load(); }
+    bool RanOutOfSpace() const override { return m_outOfSpace.load(); }
     MemoryReserver GetReserver() override;
     int GetFrameCount() const override;
     int GetPyramidHeight() const override;
@@ -202,6 +207,9 @@ private:
     boost::filesystem::path m_maskFilePath;
     TQ::FileHandle m_blockFile;
     TQ::FileHandle m_maskFile;
+    // Held shared on the block file while the project is open; it also tells at close
+    // whether the file at the path is still the one that was opened.
+    TQ::Platform::FileUseLock m_useLock;
     std::unique_ptr<SerialTaskManager> m_ioQueue;
     std::unique_ptr<TaskManager> m_compressionPool;
     Index m_index;
@@ -219,6 +227,8 @@ private:
     bool m_metadataIsCopy = false;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
+    // ... because there was no room for it.
+    std::atomic<bool> m_outOfSpace{false};
     // Where the block file ends with whole time points: its size when opened, then
     // the end of each appended root record. A failed append is cut back to it.
     uint64_t m_completeEnd = 0;

@@ -49,6 +49,24 @@ ProjectImplStandard::~ProjectImplStandard()
                 boost::system::error_code error;
                 fs::remove_all(m_dbAccessor.GetPath(), error);
             }
+            else if (m_useLock.Held() && !m_useLock.IsStillAt(m_blockFilePath))
+            {
+                // Another process put a new project in its place: the archive at the
+                // path is that project's, and this one's metadata have nowhere to go.
+                boost::system::error_code missing;
+                if (fs::exists(m_blockFilePath, missing))
+                    LogMessage(LogWarning,
+                               "The project %s was replaced by another one while it was open here; its metadata "
+                               "archive is left as the new project has it, and the changes made here are not saved.",
+                               m_blockFilePath.string().c_str());
+                else
+                    LogMessage(LogWarning,
+                               "The project %s was moved or removed while it was open here; the changes made to its "
+                               "metadata are not saved.",
+                               m_blockFilePath.string().c_str());
+                boost::system::error_code error;
+                fs::remove_all(m_dbAccessor.GetPath(), error);
+            }
             else if (!m_scrambled || (m_firstHeader.version & IO_SIGNED_CUSTOM_KEY))
             {
                 m_blockFile = TQ::FileHandle();

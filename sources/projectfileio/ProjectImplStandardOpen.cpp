@@ -18,6 +18,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace ProjectIO
@@ -63,6 +64,16 @@ boost::filesystem::path ExtractEmbeddedArchive(const TQ::FileHandle& blockFile, 
     return copy;
 }
 } // namespace
+
+void ProjectImplStandard::MarkInUse()
+{
+    // A replacement holds the lock only while it swaps the folders.
+    std::string why;
+    if (!m_useLock.Take(m_blockFilePath, TQ::Platform::FileUseLock::Kind::Shared, std::chrono::seconds(10), why) &&
+        why.empty())
+        LogMessage(LogWarning, "The project %s is being replaced by another process; it is opened as it stands.",
+                   m_blockFilePath.string().c_str());
+}
 
 void ProjectImplStandard::OpenBlockFile(const std::string& keyText)
 {

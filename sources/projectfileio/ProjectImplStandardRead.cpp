@@ -242,7 +242,11 @@ void ProjectImplStandard::OpenMaskFileIfNeeded()
 {
     // Under the file mutex.
     if (!m_maskFile.Valid() && !m_maskFilePath.empty())
-        m_maskFile = TQ::FileSystem::OpenFile(m_maskFilePath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir);
+    {
+        // Never through a link someone placed at the mask file's name.
+        std::string why;
+        m_maskFile = TQ::FileSystem::OpenOwnFile(m_maskFilePath, TQ::IFile::FILE_READ_UPDATE, why);
+    }
 }
 
 void ProjectImplStandard::ReadBlockJob(const ReadRequest& request)

@@ -2,6 +2,7 @@
 
 #include "foundation/swcmanager/swcgraph/SWCP.h"
 #include "platform/fileaccess/FileLock.h"
+#include "platform/fileaccess/HeldFileLock.h"
 #include "platform/fileaccess/PrivateFolder.h"
 #include "platform/files/FileOperations.h"
 #include "projectfileio/BlockScrambler.h"
@@ -24,7 +25,10 @@
 #include <leveldb/options.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace ProjectIO
@@ -51,9 +55,17 @@ bool IsPlainMemberName(const std::string& name)
 // or when a file could not be written (writeFailed then tells so).
 bool ExtractArchive(const fs::path& archive, const fs::path& database, bool* writeFailed = nullptr)
 {
-    TQ::FileHandle file = TQ::FileSystem::OpenFile(archive, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    // Never through a link someone placed at the archive's name: what it points at
+    // would become the project's metadata, and be packed where others may read it.
+    std::string why;
+    TQ::FileHandle file = TQ::FileSystem::OpenOwnFile(archive, TQ::IFile::FILE_READ, why);
     if (!file.Valid())
+    {
+        if (why == "is a link")
+            LogMessage(LogError, "The metadata archive %s is a link, not a file of the project's: it is not read.",
+                       archive.string().c_str());
         return false;
+    }
     TQ::ZipReader reader(file, "");
     if (!reader.IsValid())
         return false;
@@ -74,8 +86,8 @@ bool ExtractArchive(const fs::path& archive, const fs::path& database, bool* wri
     // Unpacked beside the database folder and renamed to it only when whole: a process
     // stopped part-way leaves no database folder that opening would take for the project's.
     boost::system::error_code error;
-    const fs::path unpacking = database.string() + ".unpacking";
-    fs::remove_all(unpacking, error);
+    // Under a name of this run's own: two processes of one user may unpack at once.
+    const fs::path unpacking = database.string() + fs::unique_path(".unpacking-%%%%%%%%").string();
     fs::create_directories(unpacking, error);
     // A folder made private for the database (custom-key projects) stays private.
     if (fs::is_directory(database, error))
@@ -207,6 +219,49 @@ bool ConversionStoppedBeforeMetadata(ProjectImplStandard& impl)
            !fs::exists(impl.GetDBAccessor().GetPath(), error);
 }
 
+// Moves an archive that cannot be read to "<archive>.damaged" (or "-2", "-3", ... when
+// that name is taken) beside it; the new name, empty when it could not be moved.
+fs::path SetDamagedArchiveAside(const fs::path& archive)
+{
+    boost::system::error_code error;
+    for (int attempt = 1; attempt < 100; ++attempt)
+    {
+        const fs::path aside =
+            archive.string() + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        if (fs::exists(fs::symlink_status(aside, error)))
+            continue;
+        fs::rename(archive, aside, error);
+        return error ? fs::path() : aside;
+    }
+    return fs::path();
+}
+
+// Waits (10 s at most) for the lock that one process at a time holds while it brings
+// a project's working database back; without it the opening goes on unguarded.
+void TakeOpeningLock(TQ::Platform::HeldFileLock& opening, const fs::path& database)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::string holderLine = "a process that opens the project";
+    std::string holder, error;
+    while (!opening.Acquire(database.string() + ".opening", holderLine, holder, error) && error.empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Removes what processes stopped while they unpacked the archive left beside the
+// database; only while the opening lock is held, so that no other one unpacks there.
+void RemoveStoppedUnpackings(const fs::path& database)
+{
+    const std::string prefix = database.filename().string() + ".unpacking-";
+    boost::system::error_code error;
+    std::vector<fs::path> stopped;
+    for (fs::directory_iterator it(database.parent_path(), error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            stopped.push_back(it->path());
+    for (const fs::path& folder : stopped)
+        fs::remove_all(folder, error);
+}
+
 void CreatePrivateDatabaseFolder(const fs::path& database)
 {
     if (!TQ::Platform::CreatePrivateFolder(database))
@@ -223,6 +278,13 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     options.create_if_missing = false;
     boost::system::error_code error;
 
+    // Two processes of one user that open the project at once take its working
+    // database one after the other: the second finds it held and reads a copy.
+    fs::create_directories(database.parent_path(), error);
+    TQ::Platform::HeldFileLock opening;
+    TakeOpeningLock(opening, database);
+    if (opening.Held())
+        RemoveStoppedUnpackings(database);
     if (IsHeldByAnotherInstance(database))
     {
         // Another instance works on the project: its database is left to it, and this
@@ -256,17 +318,40 @@ void RestoreMetadata(ProjectImplStandard& impl, const FileKey* key)
     bool extracted = ExtractArchive(archive, database, &writeFailed);
     if (extracted && fs::is_regular_file(archive, error))
     {
-        // The backup is replaced only by a whole copy.
+        // The backup is replaced only by a whole copy, and a link at its name only by the file.
+        if (fs::is_symlink(fs::symlink_status(backup, error)))
+            LogMessage(LogWarning, "The metadata backup %s is a link, not a file of the project's: a backup of its "
+                       "own takes its place.", backup.string().c_str());
         CopyReplacing(archive, backup);
     }
+    // An archive that is there but cannot be read (emptied, cut, overwritten) is never
+    // packed over at the close: it is kept beside under a name of its own.
+    const bool damaged = !extracted && !writeFailed && fs::is_regular_file(fs::symlink_status(archive, error));
+    const fs::path kept = damaged ? SetDamagedArchiveAside(archive) : fs::path();
     if (!extracted && !writeFailed && fs::exists(backup, error))
     {
         extracted = ExtractArchive(backup, database, &writeFailed);
-        if (!extracted)
+        if (!extracted && !writeFailed && !damaged)
+            LogMessage(LogError, "The metadata archive %s is missing and its backup %s could not be read; the project "
+                       "opens with default metadata.", archive.string().c_str(), backup.string().c_str());
+        if (extracted && damaged)
+            LogMessage(LogError, "The metadata archive %s of %s could not be read; it is kept as %s, and the metadata "
+                       "were read from the backup %s.", archive.string().c_str(),
+                       impl.GetPathToZvgFile().string().c_str(), kept.string().c_str(), backup.string().c_str());
+    }
+    if (damaged && !extracted && !writeFailed)
+    {
+        if (kept.empty())
         {
-            const bool opened = impl.InitDB(options);
-            ZVASSERT(opened, "No valid .zvm or .bak files found to initialize project database.");
+            // Nothing may be packed over an archive that could not be moved aside.
+            LogMessage(LogError, "The metadata archive %s of %s could not be read and could not be set aside; the "
+                       "project opens without its metadata, and the archive is left as it is.",
+                       archive.string().c_str(), impl.GetPathToZvgFile().string().c_str());
+            return;
         }
+        LogMessage(LogError, "The metadata archive %s of %s could not be read; it is kept as %s, and the project "
+                   "opens with default metadata (voxel size, unit, settings).", archive.string().c_str(),
+                   impl.GetPathToZvgFile().string().c_str(), kept.string().c_str());
     }
     if (key && extracted && (impl.GetFirstHeader().version & IO_SIGNED_CUSTOM_KEY))
         UnscrambleDatabase(database, *key);
@@ -296,6 +381,7 @@ Project MakeStandard(const fs::path& folder, const std::string& name)
     Project project;
     auto impl = std::static_pointer_cast<ProjectImplStandard>(project.GetImplementation());
     impl->SetPaths(folder, name);
+    impl->MarkInUse();
     impl->SetBlockFile(
         TQ::FileSystem::OpenFile(impl->GetPathToZvgFile(), TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
     return project;
@@ -339,14 +425,28 @@ void RestoreImarisMetadata(ProjectImplImaris& impl)
     ZVASSERT(opened, "Can not open DB in %s", impl.GetPathToZvgFile().string().c_str());
 }
 
+// The project's mask file, where it is a plain file: a link at its name is not
+// followed, so that nothing is written through it.
+TQ::FileHandle OpenMaskFile(const fs::path& maskPath)
+{
+    if (!TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
+        return TQ::FileHandle();
+    std::string why;
+    TQ::FileHandle mask = TQ::FileSystem::OpenOwnFile(maskPath, TQ::IFile::FILE_READ_UPDATE, why);
+    if (!mask.Valid())
+        LogMessage(LogError, "The mask file %s %s: the project's masks are not read.", maskPath.string().c_str(),
+                   why.c_str());
+    return mask;
+}
+
 Project OpenImaris(const fs::path& key, const fs::path& folder, const std::string& name)
 {
     Project project = Project::CreateImaris();
     auto& impl = static_cast<ProjectImplImaris&>(*project.GetImplementation());
     impl.Setup(folder, name);
     const fs::path maskPath = impl.GetPathToZvkFile();
-    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
-        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    if (TQ::FileHandle mask = OpenMaskFile(maskPath); mask.Valid())
+        impl.SetMaskFile(mask);
     OpenProjectRegistry::Store(key, project.GetImplementation());
     impl.CreateIndex();
     RestoreImarisMetadata(impl);
@@ -409,8 +509,8 @@ Project OpenProject(const fs::path& path)
     Project project = MakeStandard(folder, name);
     ProjectImplStandard& impl = Standard(project);
     const fs::path maskPath = impl.GetPathToZvkFile();
-    if (TQ::FileSystem::IsFile(maskPath, TQ::Location::WorkingDir))
-        impl.SetMaskFile(TQ::FileSystem::OpenFile(maskPath, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir));
+    if (TQ::FileHandle mask = OpenMaskFile(maskPath); mask.Valid())
+        impl.SetMaskFile(mask);
     if (!impl.GetBlockFile().Valid())
     {
         LogMessage(LogError, "The block file %s cannot be opened.", impl.GetPathToZvgFile().string().c_str());

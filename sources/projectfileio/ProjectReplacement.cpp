@@ -1,6 +1,7 @@
 #include "projectfileio/ProjectReplacement.h"
 
 #include "projectfileio/BlockFileConstants.h"
+#include "projectfileio/ProjectCompanions.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -67,13 +68,16 @@ bool IsOwnProjectEntry(const fs::path& entry, const std::string& name)
     if (!fs::is_regular_file(fs::symlink_status(entry, error)))
         return false;
     const std::string file = entry.filename().string();
-    for (const char* extension : {".zvg", ".zvm", ".bak", ".zvk"})
+    if (file == name + ".zvg")
+        return true;
+    for (const char* extension : kProjectCompanionExtensions)
         if (file == name + extension)
             return true;
     if (file == "log.txt")
         return true;
-    for (const char* extension : {".zvm.", ".bak."})
-        if (file.size() == name.size() + 11 && file.compare(0, name.size() + 5, name + extension) == 0)
+    // A temporary companion: "<name><extension>." and six characters.
+    for (const char* extension : kProjectCompanionExtensions)
+        if (file.size() == name.size() + 11 && file.compare(0, name.size() + 5, name + extension + ".") == 0)
             return true;
     return false;
 }

@@ -12,9 +12,9 @@ namespace ProjectIO
 // local application data: it must be one plain component.
 bool IsPlainProjectName(const std::string& name);
 // Whether the entry of a project folder is one of the files the engine makes for the
-// project of that name: its block file, metadata archive and backup, mask file, the
-// conversion's log, or a temporary archive or backup a stopped process left ("<name>.zvm."
-// or "<name>.bak." and six characters). Links never are.
+// project of that name: its block file and its companions (ProjectCompanions.h), the
+// conversion's log, or a temporary companion a stopped process left ("<name>.zvm." and
+// six characters, and so on). Links never are.
 bool IsOwnProjectEntry(const boost::filesystem::path& entry, const std::string& name);
 // What stands at the place where a project of the name is to be written.
 struct ReplacementTarget

@@ -2,10 +2,14 @@
 
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
+#include "platform/fileaccess/FileUseLock.h"
+#include "platform/files/FileOperations.h"
+#include "tqframework/logging/Logging.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace ProjectIO
@@ -14,6 +18,51 @@ namespace fs = boost::filesystem;
 
 namespace
 {
+// The project a replacement moved aside: "replaced" in a staging folder, a folder
+// holding the block file of the name.
+bool HoldsReplacedProject(const fs::path& staging, const std::string& name)
+{
+    boost::system::error_code ignored;
+    const fs::path replaced = staging / "replaced";
+    return fs::is_directory(fs::symlink_status(replaced, ignored)) &&
+           fs::is_regular_file(fs::symlink_status(replaced / (name + ".zvg"), ignored));
+}
+
+// A replacement stopped between moving the earlier project aside and moving the new
+// one in leaves nothing at the place: the earlier project goes back before anything
+// else is looked at. True when one was put back.
+bool RestoreStoppedReplacement(const fs::path& outFolder, const std::string& name)
+{
+    const fs::path target = outFolder / name;
+    boost::system::error_code error;
+    if (fs::exists(fs::symlink_status(target, error)))
+        return false;
+    const std::string prefix = ProjectStaging::kStagingPrefix;
+    for (fs::directory_iterator it(outFolder, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string entry = it->path().filename().string();
+        if (entry.rfind(prefix, 0) != 0 || entry.size() != ProjectStaging::kStagingFolderBytes ||
+            !HoldsReplacedProject(it->path(), name))
+            continue;
+        boost::system::error_code moveError;
+        fs::rename(it->path() / "replaced", target, moveError);
+        if (!moveError)
+        {
+            LogMessage(LogWarning,
+                       "A conversion into %s was stopped while it replaced the project there; the earlier project "
+                       "was put back",
+                       target.string().c_str());
+            return true;
+        }
+        LogMessage(LogError,
+                   "A conversion into %s was stopped while it replaced the project there, and the earlier project "
+                   "could not be put back from %s: %s",
+                   target.string().c_str(), (it->path() / "replaced").string().c_str(), moveError.message().c_str());
+        return false;
+    }
+    return false;
+}
+
 // A run that was stopped leaves its staging folder; the next one into the same place
 // (holding the place's lock, so that none runs) removes it.
 void RemoveStoppedRuns(const fs::path& outFolder, const std::string& name)
@@ -26,7 +75,8 @@ void RemoveStoppedRuns(const fs::path& outFolder, const std::string& name)
         const std::string entry = it->path().filename().string();
         boost::system::error_code ignored;
         if (entry.rfind(prefix, 0) == 0 && entry.size() == ProjectStaging::kStagingFolderBytes &&
-            fs::is_directory(fs::symlink_status(it->path() / name, ignored)))
+            (fs::is_directory(fs::symlink_status(it->path() / name, ignored)) ||
+             HoldsReplacedProject(it->path(), name)))
             stopped.push_back(it->path());
     }
     for (const fs::path& folder : stopped)
@@ -48,14 +98,28 @@ bool PutInPlace(const fs::path& staging, const fs::path& target, const std::stri
         fs::rename(made, target, fsError);
     else if (!state.foreign)
     {
-        fs::rename(target, replaced, fsError);
-        if (!fsError)
+        // Swapped in one step, so that the place never stands empty; the earlier project
+        // is then the staging folder's and goes with it.
+        bool unsupported = false;
+        std::string why;
+        if (!TQ::Platform::ExchangeEntries(made, target, unsupported, why))
         {
-            fs::rename(made, target, fsError);
-            if (fsError)
+            if (!unsupported)
             {
-                boost::system::error_code ignored;
-                fs::rename(replaced, target, ignored);
+                error = "the finished project could not be moved to " + target.string() + ": " + why;
+                return false;
+            }
+            // A file system that cannot swap: one move after the other, and a run
+            // stopped between them has its successor put the earlier project back.
+            fs::rename(target, replaced, fsError);
+            if (!fsError)
+            {
+                fs::rename(made, target, fsError);
+                if (fsError)
+                {
+                    boost::system::error_code ignored;
+                    fs::rename(replaced, target, ignored);
+                }
             }
         }
     }
@@ -94,6 +158,28 @@ bool PutInPlace(const fs::path& staging, const fs::path& target, const std::stri
     }
     return true;
 }
+// Processes that have the project at the place open hold its block file's use lock:
+// the replacement waits for them to close it, and holds the lock while it swaps.
+bool TakeForReplacement(TQ::Platform::FileUseLock& inUse, const fs::path& target, const std::string& name,
+                        const ReplacementTarget& state, std::string& error)
+{
+    const fs::path blockFile = target / (name + ".zvg");
+    boost::system::error_code ignored;
+    if (!state.Exists() || !fs::is_regular_file(fs::symlink_status(blockFile, ignored)))
+        return true;
+    std::string why;
+    if (inUse.Take(blockFile, TQ::Platform::FileUseLock::Kind::Exclusive, std::chrono::milliseconds(0), why))
+        return true;
+    if (!why.empty())
+        return true;
+    LogMessage(LogWarning, "The project %s is open in another process; waiting up to %d s for it to be closed.",
+               target.string().c_str(), static_cast<int>(ProjectStaging::kOpenWait.count()));
+    if (inUse.Take(blockFile, TQ::Platform::FileUseLock::Kind::Exclusive, ProjectStaging::kOpenWait, why) ||
+        !why.empty())
+        return true;
+    error = "the project " + target.string() + " is still open in another process; it was not replaced";
+    return false;
+}
 } // namespace
 
 ProjectStaging::ProjectStaging(const fs::path& outFolder, const std::string& name)
@@ -113,6 +199,7 @@ ProjectStaging::Result ProjectStaging::Begin(const std::string& holderLine, std:
     if (!m_lock.Acquire(m_outFolder / ("." + m_name + ".lock"), holderLine, holder, error))
         return error.empty() ? Result::Busy : Result::LockFailed;
     // What stands there now: another run may have finished in the meantime.
+    RestoreStoppedReplacement(m_outFolder, m_name);
     m_target = InspectReplacementTarget(TargetFolder(), m_name);
     if (m_target.Refused())
     {
@@ -158,7 +245,11 @@ bool ProjectStaging::Replace(std::string& error)
         if (now.Refused())
             error = TargetFolder().string() + " changed while the project was made and is no longer a project";
         else
-            placed = PutInPlace(m_staging, TargetFolder(), m_name, now, error);
+        {
+            TQ::Platform::FileUseLock inUse;
+            if (TakeForReplacement(inUse, TargetFolder(), m_name, now, error))
+                placed = PutInPlace(m_staging, TargetFolder(), m_name, now, error);
+        }
     }
     if (placed)
         // A working database left for the project that stood there belongs to it, not to this one.

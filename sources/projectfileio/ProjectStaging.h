@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     // The name of a staging folder in the output folder: this prefix and six characters.
     static constexpr char kStagingPrefix[] = ".zovista-convert-";
     static constexpr size_t kStagingFolderBytes = sizeof(kStagingPrefix) - 1 + 6;
+    // How long Replace waits for other processes to close the project at the place.
+    static constexpr std::chrono::seconds kOpenWait{60};
 
     ProjectStaging(const boost::filesystem::path& outFolder, const std::string& name);
     // A staging neither replaced nor abandoned is abandoned.
@@ -55,7 +58,8 @@ public:
     // Moves the made and closed project into place once it is whole (its block file
     // and its metadata archive written): into a new folder as it is; over a folder of
     // the engine's files as a whole; into a folder with files of the user's file by
-    // file, those files left as they are. A working database left for the project that
+    // file, those files left as they are. While another process has the project there
+    // open, it waits (kOpenWait at most) for it to be closed. A working database left for the project that
     // stood there goes. False with the reason when the project is not whole or the
     // place changed or a move failed: the project that stood there is then as it was.
     // Either way the staging ends: its folder and lock are gone.

@@ -54,8 +54,13 @@ std::optional<std::string> ReadLog(const std::string& key)
 // process that ends mid-write leaves the sessions of the last whole write.
 void WriteLog(const std::string& bytes)
 {
-    const std::string temporary = std::string(UsageReporter::kLogFileName) + ".tmp";
-    TQ::FileHandle file = TQ::FileSystem::OpenFile(temporary, TQ::IFile::FILE_WRITE, TQ::Location::ProgramData);
+    // A file of this process's own: every engine of the machine adds to the same log.
+    const boost::filesystem::path log =
+        TQ::FileSystem::GetAbsolutePath(UsageReporter::kLogFileName, TQ::Location::ProgramData);
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(log.parent_path(), ignored);
+    boost::filesystem::path temporary;
+    TQ::FileHandle file = TQ::FileSystem::CreateFileBeside(log, temporary);
     if (!file.Valid())
     {
         LogMessage(LogWarning, "The usage log could not be written");
@@ -67,14 +72,15 @@ void WriteLog(const std::string& bytes)
     file.Close();
     // Every user of the machine adds to the same log.
     if (written)
-        TQ::FileSystem::GrantAllUsersFilePermission(
-            TQ::FileSystem::GetAbsolutePath(temporary, TQ::Location::ProgramData));
-    if (!written || !TQ::FileSystem::Rename(temporary, UsageReporter::kLogFileName, TQ::Location::ProgramData))
+        TQ::FileSystem::GrantAllUsersFilePermission(temporary);
+    boost::system::error_code renameError;
+    if (written)
+        boost::filesystem::rename(temporary, log, renameError);
+    if (!written || renameError)
     {
         LogMessage(LogWarning, "The usage log could not be written: %s",
-                   error != 0 ? TQ::WriteErrorText(error).c_str() : "it could not be replaced");
-        boost::system::error_code ignored;
-        boost::filesystem::remove(TQ::FileSystem::GetAbsolutePath(temporary, TQ::Location::ProgramData), ignored);
+                   error != 0 ? TQ::WriteErrorText(error).c_str() : renameError.message().c_str());
+        boost::filesystem::remove(temporary, ignored);
     }
 }
 

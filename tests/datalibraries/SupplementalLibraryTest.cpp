@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <functional>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -382,16 +384,28 @@ TEST_F(SupplementalLibraryTest, FailedTemporaryWriteKeepsThePreviousIndex)
     SupplementalLibrary library;
     library.ReloadLibrary();
     const std::string good = ReadText(Index());
-    // A folder holds the temporary file's name: the new index cannot be written.
-    WriteText(fs::path(Index().string() + ".tmp") / "stray", "x");
-    ZvTest::LogCapture log;
-    library.AddFolder(OnDisk("supplemental/F"));
-    EXPECT_TRUE(log.Contains("The supplemental library could not be saved"));
+    {
+        // Files may not grow past a few bytes, as on a full disk: the new index cannot be written.
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit small{16, limit.rlim_max};
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ZvTest::LogCapture log;
+        library.AddFolder(OnDisk("supplemental/F"));
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, previous);
+        EXPECT_TRUE(log.Contains("The supplemental library could not be saved")) << log.Text();
+    }
     EXPECT_EQ(ReadText(Index()), good);
     EXPECT_FALSE(fs::exists(Index().string() + ".bak"));
+    // The half-written file went.
+    const std::string indexName = Index().filename().string();
+    for (const auto& entry : fs::directory_iterator(Index().parent_path()))
+        EXPECT_TRUE(entry.path() == Index() || entry.path().filename().string().rfind(indexName, 0) != 0)
+            << entry.path();
 
-    // Once the name is free, the change is saved.
-    fs::remove_all(Index().string() + ".tmp");
+    // Once there is room, the change is saved.
     library.AddFolder(OnDisk("supplemental/G"));
     SupplementalLibrary saved;
     saved.ReloadLibrary();

@@ -264,6 +264,28 @@ TEST_F(VolumeLibraryTest, SaveWhoseRenameFailsKeepsTheLastGoodIndex)
     EXPECT_FALSE(boost::filesystem::exists(Index().string() + ".bak"));
 }
 
+// Two engines of one user save the library into one folder: a save writes a file of
+// its own beside the index, never one at a name another save may be writing.
+TEST_F(VolumeLibraryTest, ASaveNeverWritesIntoAnotherProcesssFile)
+{
+    const std::string others = "another engine's save, half written";
+    WriteText(Index().string() + ".tmp", others);
+    ZvTest::LogCapture log;
+    VolumeLibrary library;
+    library.ReloadLibrary();
+    library.PutEntry(MakeEntry("a", "/a.zvg"));
+    EXPECT_FALSE(log.Contains("could not be saved")) << log.Text();
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"]["a"]["path"].asString(), "/a.zvg");
+    EXPECT_EQ(ReadText(Index().string() + ".tmp"), others);
+    // Nothing of its own is left beside the index.
+    for (const auto& entry : boost::filesystem::directory_iterator(ProgramData()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("ZovistaProjectsLibrary.json.", 0) != 0 || name == "ZovistaProjectsLibrary.json.tmp")
+            << name;
+    }
+}
+
 struct RecordingCallback : IHostCallback
 {
     void PerformVoidCallback() override {}

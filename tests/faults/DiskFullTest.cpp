@@ -86,9 +86,15 @@ TEST_F(DiskFullTest, LibrarySaveReportsNoSpaceAndKeepsTheLastSavedIndex)
     const boost::filesystem::path index = Work() / "state" / "Zovista" / VolumeLibrary::kIndexName;
     // Room for about one more entry.
     const WriterRun run = RunFaultWriter({"full", "library", "12"}, 2 * FileSize(index));
-    EXPECT_NE(run.output.find("ZovistaProjectsLibrary.json.tmp failed, no space left on the disk"), std::string::npos)
-        << run.output;
-    EXPECT_TRUE(FilesEndingWith(".tmp").empty());
+    EXPECT_NE(run.output.find("writing " + index.string() + "."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" failed, no space left on the disk"), std::string::npos) << run.output;
+    // The half-written file of the failed save went; the index and its backup stay.
+    for (const auto& entry : boost::filesystem::directory_iterator(index.parent_path()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == VolumeLibrary::kIndexName || name == std::string(VolumeLibrary::kIndexName) + ".bak")
+            << name;
+    }
     VolumeLibrary library;
     library.ReloadLibrary();
     std::set<std::string> names;
@@ -127,7 +133,8 @@ TEST_F(DiskFullTest, AnnotationCopyReportsNoSpaceAndKeepsTheOldSet)
         const WriterRun run = RunFaultWriter({"full", "annotations", Work().string()}, limit);
         EXPECT_NE(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(", no space left on the disk"), std::string::npos) << run.output;
-        EXPECT_TRUE(FilesEndingWith(".unpacking").empty());
+        for (const auto& entry : boost::filesystem::recursive_directory_iterator(Work()))
+            EXPECT_EQ(entry.path().filename().string().find(".unpacking"), std::string::npos) << entry.path();
         if (limit < 1000)
         {
             EXPECT_EQ(ReadAll(Work() / "live" / "live.zvm"), archive);

@@ -126,6 +126,65 @@ TEST_F(KillPointTest, ConversionLeavesAFinishedProjectOrOneThatOpensAsInterrupte
     EXPECT_EQ(finished, 0);
 }
 
+// A conversion that replaces a project, killed before any step of the replacement (a
+// rename or exchange of the folders, a removal of what it leaves), leaves a project at
+// the place, the old one or the new one; and the next conversion, failing on a full
+// disk, still leaves that project.
+TEST_F(KillPointTest, AReplacementKilledAtAnyStepLeavesAProjectAtThePlace)
+{
+    WriteFaultProject("conv", 1);
+    KeepPristine();
+    const WriterRun whole = RunFaultWriter({"kill", "replace", Work().string(), "0"}, 0);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    const size_t at = whole.output.find("steps: ");
+    ASSERT_NE(at, std::string::npos) << whole.output;
+    const int steps = std::stoi(whole.output.substr(at + 7));
+    ASSERT_GE(steps, 2) << whole.output;
+    const uint64_t newSize = FileSize(BlockFile("conv"));
+
+    const auto framesAtThePlace = [this]() -> int
+    {
+        LogCapture log;
+        ProjectIO::Project project = ProjectIO::OpenProject(Work() / "conv");
+        EXPECT_EQ(project.GetStatus(), PS_VALID) << log.Text();
+        if (project.GetStatus() != PS_VALID)
+            return 0;
+        EXPECT_EQ(WholeFrames(project), project.GetFrameCount());
+        return project.GetFrameCount();
+    };
+    for (int step = 1; step <= steps; ++step)
+    {
+        SCOPED_TRACE("killed before step " + std::to_string(step) + " of " + std::to_string(steps));
+        Restore();
+        const WriterRun run = RunFaultWriter({"kill", "replace", Work().string(), std::to_string(step)}, 0);
+        ASSERT_TRUE(run.killed) << run.output;
+        const int frames = framesAtThePlace();
+        EXPECT_TRUE(frames == 1 || frames == 2) << frames;
+
+        const WriterRun full = RunFaultWriter({"full", "replace", Work().string(), "0"}, newSize / 2);
+        EXPECT_EQ(full.exitCode, 3) << full.output;
+        EXPECT_EQ(framesAtThePlace(), frames);
+    }
+}
+
+// A replacement stopped between its two moves (on a file system that cannot swap two
+// folders in one step) leaves the earlier project only in its staging folder: the
+// next run puts it back before anything else, so that it stays when that run fails.
+TEST_F(KillPointTest, AProjectMovedAsideByAStoppedReplacementIsPutBack)
+{
+    WriteFaultProject("conv", 1);
+    const boost::filesystem::path stopped = Work() / ".zovista-convert-Ab3xYz";
+    boost::filesystem::create_directories(stopped / "conv");
+    boost::filesystem::rename(Work() / "conv", stopped / "replaced");
+    const WriterRun full = RunFaultWriter({"full", "replace", Work().string(), "0"}, 4096);
+    EXPECT_EQ(full.exitCode, 3) << full.output;
+    EXPECT_NE(full.output.find("the earlier project was put back"), std::string::npos) << full.output;
+    EXPECT_FALSE(boost::filesystem::exists(stopped));
+    ProjectIO::Project project = ProjectIO::OpenProject(Work() / "conv");
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+    EXPECT_EQ(WholeFrames(project), 1);
+}
+
 TEST_F(KillPointTest, LibraryIndexSaveLeavesTheOldOrTheNewLibrary)
 {
     {

@@ -68,6 +68,101 @@ TEST_F(StandardProjectTest, MetadataComesBackFromFolderArchiveOrBackup)
     EXPECT_EQ(fresh.GetCurrentExperiment(), "default");
 }
 
+// An archive that is there but cannot be read is said, kept beside under a name of
+// its own and never packed over; the project opens with the backup's metadata, or
+// with defaults only after saying so.
+TEST_F(StandardProjectTest, AnArchiveThatCannotBeReadIsKeptBesideAndSaid)
+{
+    {
+        Project project = WriteProject("meta", glm::ivec3(8, 8, 8), 0, 1);
+        project.SetVoxelUnit("mm");
+    }
+    const fs::path archive = m_dir / "meta" / "meta.zvm";
+    const fs::path backup = m_dir / "meta" / "meta.bak";
+    const std::string good = ReadBytes(archive);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool withBackup;
+        const char* unit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"emptied, no backup", std::string(), false, "??", "the project opens with default metadata"},
+        {"cut, no backup", good.substr(0, good.size() / 2), false, "??", "the project opens with default metadata"},
+        {"overwritten, with a backup", "not an archive", true, "mm", "the metadata were read from the backup"},
+        {"emptied, with a backup", std::string(), true, "mm", "the metadata were read from the backup"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(m_dir / "meta"))
+            if (entry.path().filename().string().rfind("meta.zvm.damaged", 0) == 0)
+                fs::remove(entry.path());
+        fs::remove(backup);
+        if (c.withBackup)
+            WriteBytes(backup, good);
+        WriteBytes(archive, c.bytes);
+        {
+            ZvTest::LogCapture log;
+            Project project = OpenProject(m_dir / "meta");
+            EXPECT_EQ(project.GetVoxelUnit(), c.unit);
+            EXPECT_TRUE(log.Contains("The metadata archive " + archive.string() + " of ")) << log.Text();
+            EXPECT_TRUE(log.Contains("could not be read; it is kept as " + archive.string() + ".damaged"))
+                << log.Text();
+            EXPECT_TRUE(log.Contains(c.says)) << log.Text();
+            project.SetVoxelSize(glm::vec3(3.0f));
+        }
+        // The damaged file stays as it was; the archive is a whole one again.
+        EXPECT_EQ(ReadBytes(archive.string() + ".damaged"), c.bytes);
+        Project reopened = OpenProject(m_dir / "meta");
+        EXPECT_EQ(reopened.GetVoxelUnit(), c.unit);
+        EXPECT_FLOAT_EQ(reopened.GetVoxelSize().x, 3.0f);
+        reopened.Close();
+        WriteBytes(archive, good);
+    }
+    // A second damaged archive takes a name of its own beside the first.
+    WriteBytes(archive.string() + ".damaged", "first");
+    WriteBytes(archive, "second");
+    OpenProject(m_dir / "meta").Close();
+    EXPECT_EQ(ReadBytes(archive.string() + ".damaged"), "first");
+    EXPECT_EQ(ReadBytes(archive.string() + ".damaged-2"), "second");
+}
+
+// A process whose open project is replaced by another process (its folder moved
+// aside, a new one put in its place) writes nothing over the new project when it
+// closes, and says so.
+TEST_F(StandardProjectTest, AProjectReplacedWhileOpenLeavesTheNewProjectsMetadata)
+{
+    {
+        Project project = WriteProject("swap", glm::ivec3(8, 8, 8), 0, 1);
+        project.SetVoxelUnit("mm");
+    }
+    fs::create_directories(m_dir / "stage");
+    fs::copy(m_dir / "swap", m_dir / "stage" / "swap", fs::copy_options::recursive);
+    {
+        Project successor = OpenProject(m_dir / "stage" / "swap");
+        successor.SetVoxelUnit("nm");
+    }
+    Project open = OpenProject(m_dir / "swap");
+    ASSERT_EQ(open.GetVoxelUnit(), "mm");
+    open.SetVoxelUnit("um");
+    fs::rename(m_dir / "swap", m_dir / "replaced");
+    fs::rename(m_dir / "stage" / "swap", m_dir / "swap");
+    const std::string successorArchive = ReadBytes(m_dir / "swap" / "swap.zvm");
+    {
+        ZvTest::LogCapture log;
+        open.Close();
+        EXPECT_TRUE(log.Contains("The project " + (m_dir / "swap" / "swap.zvg").string() +
+                                 " was replaced by another one while it was open here"))
+            << log.Text();
+    }
+    EXPECT_EQ(ReadBytes(m_dir / "swap" / "swap.zvm"), successorArchive);
+    EXPECT_EQ(OpenProject(m_dir / "swap").GetVoxelUnit(), "nm");
+    EXPECT_FALSE(fs::exists(GetWorkingDatabaseFolder(m_dir / "replaced", "swap")));
+}
+
 TEST_F(StandardProjectTest, ArchivesWithNestedOrUnsafeMembersAreNotUnpacked)
 {
     {

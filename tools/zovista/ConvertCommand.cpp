@@ -23,7 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -108,6 +110,51 @@ void ShowProgress(const ConversionDriver& driver, bool terminal)
                  percentage > 0.0f ? Clock(driver.GetRemainingTime()).c_str() : "-:--:--", terminal ? "" : "\n");
     std::fflush(stderr);
     SetProgressLineOpen(terminal);
+}
+
+// An input file and what it was when reading began.
+struct InputStamp
+{
+    fs::path file;
+    TQ::Platform::FileStamp stamp;
+};
+
+// The stamps of the input files, and of the files under an input folder.
+std::vector<InputStamp> StampInputs(const std::vector<std::string>& inputs)
+{
+    std::vector<InputStamp> stamps;
+    const auto add = [&stamps](const fs::path& file)
+    {
+        InputStamp entry{file, {}};
+        if (TQ::Platform::ReadFileStamp(file, entry.stamp))
+            stamps.push_back(entry);
+    };
+    for (const std::string& input : inputs)
+    {
+        boost::system::error_code error;
+        if (!fs::is_directory(input, error))
+        {
+            add(input);
+            continue;
+        }
+        for (fs::recursive_directory_iterator it(input, error), end; !error && it != end; it.increment(error))
+            if (fs::is_regular_file(it->status()))
+                add(it->path());
+    }
+    return stamps;
+}
+
+// Why the read cannot be trusted: the first input that changed since it was stamped;
+// empty when none did.
+std::string ChangedInput(const std::vector<InputStamp>& stamps)
+{
+    for (const InputStamp& entry : stamps)
+    {
+        TQ::Platform::FileStamp now;
+        if (!TQ::Platform::ReadFileStamp(entry.file, now) || !(now == entry.stamp))
+            return entry.file.string() + " changed while it was read";
+    }
+    return std::string();
 }
 
 // Why what stands at the place of the project may not be replaced; empty when it may.
@@ -316,6 +363,9 @@ int RunConvert(const std::vector<std::string>& arguments)
     }();
     for (const std::string& line : selection.skipped)
         std::fprintf(stderr, "zovista convert: skipping %s\n", line.c_str());
+    // What the inputs were when reading began: one that changes while it is read
+    // (a copy still running, another program writing) gives no volume one can trust.
+    const std::vector<InputStamp> stamps = StampInputs(selection.files);
     DataProvider input = OpenInput(selection, error);
     if (!input.Valid())
         return ReportFailure("convert", error);
@@ -425,6 +475,8 @@ int RunConvert(const std::vector<std::string>& arguments)
             SetProgressLineOpen(false);
         }
     }
+    if (failure.empty())
+        failure = ChangedInput(stamps);
     project.Close();
     // The finished project replaces what stood there only when it is whole.
     if (failure.empty() && !staging.Replace(error))

@@ -17,6 +17,31 @@ namespace fs = boost::filesystem;
 
 namespace
 {
+// Why an entry that is not a folder is not a file that can be read: it is missing,
+// a link to nothing, or something other than a plain file.
+std::string WhyNotAFile(const std::string& path)
+{
+    boost::system::error_code error;
+    const fs::file_status entry = fs::symlink_status(path, error);
+    if (!fs::exists(entry))
+        return "no such file";
+    const fs::file_status target = fs::status(path, error);
+    if (fs::is_symlink(entry) && !fs::exists(target))
+        return "a link to " + fs::read_symlink(path, error).string() + ", which does not exist";
+    switch (target.type())
+    {
+    case fs::fifo_file:
+        return "not a regular file (a named pipe)";
+    case fs::socket_file:
+        return "not a regular file (a socket)";
+    case fs::block_file:
+    case fs::character_file:
+        return "not a regular file (a device)";
+    default:
+        return "not a regular file";
+    }
+}
+
 // The kinds whose files a folder holds as a series, named as a list for the user.
 std::string SeriesKindNames()
 {
@@ -132,9 +157,15 @@ InputSelection SelectSeries(const std::string& folder)
     InputSelection selection;
     std::vector<std::string> paths;
     boost::system::error_code error;
+    std::vector<std::string> others;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (fs::is_regular_file(it->path(), error))
+    {
+        boost::system::error_code entryError;
+        if (fs::is_regular_file(it->path(), entryError))
             paths.push_back(it->path().string());
+        else if (!fs::is_directory(it->path(), entryError))
+            others.push_back(it->path().string());
+    }
     if (error)
     {
         selection.error = "cannot list " + folder + ": " + error.message();
@@ -185,6 +216,10 @@ InputSelection SelectSeries(const std::string& folder)
         else
             selection.skipped.push_back(name + ": " + entry.unusable);
     }
+    // Links to nothing, pipes and devices are no slices either, and are said.
+    FileKeyOrder::SortPaths(others);
+    for (const std::string& path : others)
+        selection.skipped.push_back(fs::path(path).filename().string() + ": " + WhyNotAFile(path));
     if (!selection.kind)
         selection.error = "no " + SeriesKindNames() + " files in " + folder;
     return selection;
@@ -211,7 +246,7 @@ InputSelection SelectInput(const std::vector<std::string>& inputs)
         if (fs::is_directory(input, error))
             selection.error = input + " is a folder: give one folder on its own, or files";
         else if (!fs::is_regular_file(input, error))
-            selection.error = "cannot read " + input + ": no such file";
+            selection.error = "cannot read " + input + ": " + WhyNotAFile(input);
         else if (InputKinds::IsDicomDirectory(input))
             selection.error = input + " is a DICOM directory (DICOMDIR), not an image: give the folder of the "
                                       "series' files";

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// zovista link <text>: hands the text of a `zovista:` link to the engine that runs
-// for this user. 0 when the engine took it; 1 with a message on standard error when
-// none listens or none answers; 2 for wrong arguments.
+// zovista link <link>: hands a `zovista:` link to the engine that runs for this user.
+// 0 when the engine took it (and for --help, which prints the usage); 1 with a message
+// on standard error when none listens or none answers; 2 for wrong arguments and for
+// a text that is not a link the engine acts on, which is not sent.
 int RunLink(const std::vector<std::string>& arguments);

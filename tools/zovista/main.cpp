@@ -27,8 +27,9 @@ void PrintUsage(std::FILE* out)
                  "      shows the rest), and with 1, writing no picture, when none could.\n"
                  "  view <project> [--mode <mode>]\n"
                  "      Shows the project in a window until the window is closed.\n"
-                 "  link <text>\n"
-                 "      Hands the text of a zovista: link to the engine running for this user.\n"
+                 "  link <link>\n"
+                 "      Hands a zovista: link to the engine running for this user;\n"
+                 "      zovista link --help lists the links it takes.\n"
                  "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
                  "  own render settings are used.\n");
 }

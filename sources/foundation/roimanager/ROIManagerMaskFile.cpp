@@ -30,7 +30,9 @@ TQ::FileHandle OpenForUpdate(const std::string& path)
 {
     if (path.empty())
         return TQ::FileHandle();
-    return TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ_UPDATE, TQ::Location::WorkingDir);
+    // Never through a link someone placed at the mask file's name.
+    std::string why;
+    return TQ::FileSystem::OpenOwnFile(path, TQ::IFile::FILE_READ_UPDATE, why);
 }
 } // namespace
 

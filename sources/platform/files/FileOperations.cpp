@@ -3,6 +3,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,53 @@ std::FILE* CreateUniqueFileBeside(const fs::path& target, fs::path& created)
     }
     created = fs::path(name.data());
     return file;
+}
+
+std::FILE* OpenExistingFileNoFollow(const fs::path& path, bool forUpdate, std::string& why)
+{
+    why.clear();
+    const int fd = ::open(path.c_str(), (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        why = errno == ELOOP ? std::string("is a link") : std::string(std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        why = "is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, forUpdate ? "r+b" : "rb");
+    if (!file)
+    {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+bool ReadFileStamp(const fs::path& path, FileStamp& stamp)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+bool ExchangeEntries(const fs::path& first, const fs::path& second, bool& unsupported, std::string& error)
+{
+    unsupported = false;
+    error.clear();
+    if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    const int code = errno;
+    unsupported = code == ENOSYS || code == EINVAL || code == ENOTSUP;
+    error = std::strerror(code);
+    return false;
 }
 
 bool MoveReplacing(const fs::path& source, const fs::path& destination)

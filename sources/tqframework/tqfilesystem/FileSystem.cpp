@@ -219,6 +219,14 @@ FileHandle FileSystem::CreateFileBeside(const fs::path& target, fs::path& create
     return FileHandle(std::make_shared<DiskFile>(file), created);
 }
 
+FileHandle FileSystem::OpenOwnFile(const fs::path& path, IFile::MODE mode, std::string& why)
+{
+    std::FILE* file = Platform::OpenExistingFileNoFollow(path, mode != IFile::FILE_READ, why);
+    if (!file)
+        return FileHandle(std::make_shared<DiskFile>(fs::path(), mode), path);
+    return FileHandle(std::make_shared<DiskFile>(file), path);
+}
+
 FileHandle FileSystem::OpenFileAuto(const fs::path& path, IFile::MODE mode)
 {
     FileHandle handle = OpenFile(path, mode, Location::Resources);

@@ -60,6 +60,11 @@ public:
     // someone placed there. Meant to be written and then renamed over the target.
     // An invalid handle, with created empty, when it cannot be made.
     static FileHandle CreateFileBeside(const boost::filesystem::path& target, boost::filesystem::path& created);
+    // An existing plain file on disk, opened to read (FILE_READ) or to read and write
+    // (any other mode) without following a link at its name; an invalid handle, with
+    // the reason in why ("is a link"), otherwise. For the files the engine keeps in a
+    // folder that others may write into.
+    static FileHandle OpenOwnFile(const boost::filesystem::path& path, IFile::MODE mode, std::string& why);
     static boost::filesystem::path GetAbsolutePath(const boost::filesystem::path& path, Location::Type location);
     static bool IsFile(const boost::filesystem::path& path, Location::Type location = Location::Resources);
     static bool IsDirectory(const boost::filesystem::path& path, Location::Type location = Location::Resources);

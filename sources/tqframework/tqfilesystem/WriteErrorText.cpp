@@ -5,9 +5,14 @@
 
 namespace TQ
 {
+bool IsNoSpaceError(int error)
+{
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
 std::string WriteErrorText(int error)
 {
-    if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+    if (IsNoSpaceError(error))
         return "no space left on the disk";
     if (error == 0)
         return "the write failed";

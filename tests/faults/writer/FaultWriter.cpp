@@ -5,6 +5,11 @@
 // with "full" the write fails as on a full disk and the operation must report it.
 //
 //   fault_writer kill|full convert <folder>       converts "conv": 2 time points
+//   fault_writer kill|full replace <folder> <step>
+//                                                  converts "conv" as `zovista convert` does, made
+//                                                  beside it and put in place of the project there;
+//                                                  killed before the step-th change of entries of its
+//                                                  replacement (0: none), and prints how many it made
 //   fault_writer kill|full live <folder>          adds 3 time points to "live"
 //   fault_writer kill|full library <n>            adds n entries to the volume library
 //   fault_writer kill|full annotations <folder>   copies the "notes" set of "live" 3 times
@@ -21,12 +26,14 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "gallery/GalleryRelay.h"
 #include "faults/writer/FaultPattern.h"
+#include "faults/writer/FileStepKiller.h"
 #include "narration/NarrationFileSaving.h"
 #include "narration/NarrationFileSerialisation.h"
 #include "online/Service.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
+#include "projectfileio/ProjectStaging.h"
 #include "projectfileio/metadata/DBAccessor.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -65,6 +72,37 @@ int Convert(const std::string& folder)
     const bool done = project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
     project.Close();
     return done ? 0 : 3;
+}
+
+int ConvertInPlace(const std::string& folder, int killStep)
+{
+    ProjectIO::ProjectStaging staging(folder, "conv");
+    std::string holder, error;
+    if (staging.Begin("fault writer", holder, error) != ProjectIO::ProjectStaging::Result::Staged)
+    {
+        std::fprintf(stderr, "the staging did not begin: %s\n", error.c_str());
+        return 2;
+    }
+    {
+        ProjectIO::Project project = ProjectIO::CreateProject(staging.StagingFolder(), "conv");
+        project.Init(ProjectIO::UINT8, ProjectIO::SingleChannel, glm::ivec3(ZvTest::kFaultBlockSide), 2, 1);
+        for (int frame = 0; frame < 2; ++frame)
+            ZvTest::AddFaultTimepoint(project, frame, 1);
+        project.FinilizeConversion();
+        const bool done = project.GetStatus() == ProjectIO::PS_CONVERSION_DONE;
+        project.Close();
+        if (!done)
+        {
+            staging.Abandon();
+            return 3;
+        }
+    }
+    ZvTest::FileStepKiller::Arm(killStep);
+    const bool placed = staging.Replace(error);
+    std::printf("steps: %d\n", ZvTest::FileStepKiller::Disarm());
+    if (!placed)
+        std::fprintf(stderr, "the project was not put in place: %s\n", error.c_str());
+    return placed ? 0 : 3;
 }
 
 int AppendLive(const std::string& folder)
@@ -177,6 +215,8 @@ int main(int argc, char** argv)
     const std::string target = argv[3];
     if (mode == "convert")
         return Convert(target);
+    if (mode == "replace" && argc > 4)
+        return ConvertInPlace(target, std::atoi(argv[4]));
     if (mode == "live")
         return AppendLive(target);
     if (mode == "library")

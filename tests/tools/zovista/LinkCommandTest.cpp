@@ -16,7 +16,9 @@
 
 using namespace std::chrono_literals;
 
-TEST(LinkCommandTest, HandsTheTextToTheRunningEngineAndFailsWithAMessageWhenNoneListens)
+// Only links reach the engine: --help prints the usage, other texts are refused
+// before anything is sent, and a link that no engine takes fails with a message.
+TEST(LinkCommandTest, HandsOnlyLinksToTheRunningEngineAndFailsWithAMessageWhenNoneTakesThem)
 {
     ZvTest::TempDir dir;
     // The program inherits the socket's folder from this process.
@@ -46,9 +48,34 @@ TEST(LinkCommandTest, HandsTheTextToTheRunningEngineAndFailsWithAMessageWhenNone
             std::this_thread::sleep_for(5ms);
         }
     });
+    // Options and texts that are not links the engine acts on are never sent.
+    struct Refused
+    {
+        const char* arguments;
+        int status;
+        const char* says;
+    };
+    const Refused refusals[] = {
+        {"link --help", 0, "Usage: zovista link <link>"},
+        {"link -h", 0, "zovista::gallery::<address>"},
+        {"link", 2, "Usage: zovista link <link>"},
+        {"link hello", 2, "zovista link: \"hello\" is not a zovista: link"},
+        {"link 'zovista:'", 2, "is not a zovista: link"},
+        {"link 'https://example.org/a:b:c'", 2, "is not a zovista: link"},
+        {"link 'zovista:ab12cd'", 2, "nothing was sent"},
+    };
+    for (const Refused& refused : refusals)
+    {
+        SCOPED_TRACE(refused.arguments);
+        EXPECT_EQ(ZvTest::RunZovista(dir.Path(), refused.arguments), refused.status);
+        const std::string output = ZvTest::ReadFile(dir.Path() / "log.txt");
+        EXPECT_NE(output.find(refused.says), std::string::npos) << output;
+    }
     const int delivered = ZvTest::RunZovista(dir.Path(), "link '" + link + "'");
+    const int code = ZvTest::RunZovista(dir.Path(), "link zovista::ab12cd");
     stop = true;
     frames.join();
     EXPECT_EQ(delivered, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
-    EXPECT_EQ(texts, std::vector<std::string>{link});
+    EXPECT_EQ(code, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
+    EXPECT_EQ(texts, (std::vector<std::string>{link, "zovista::ab12cd"}));
 }

@@ -18,8 +18,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -234,7 +236,15 @@ open(sys.argv[1], 'wb').write(data)
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"Good", "scan"}));
 
-    // The user's note beside a project stays when the project is converted anew.
+    // The user's note beside a project stays when the project is converted anew; the
+    // files that opening the earlier project made (its mask file and the mask index
+    // backup) go with it.
+    ASSERT_EQ(Zovista("render '" + (Out() / "Good").string() + "' --out '" + (m_dir / "good.png").string() +
+                      "' --size 64x48 --mode mip"),
+              0)
+        << Log();
+    ASSERT_TRUE(fs::exists(Out() / "Good" / "Good.mib"));
+    ASSERT_TRUE(fs::exists(Out() / "Good" / "Good.zvk"));
     ZvTest::WriteFile(Out() / "Good" / "notes.txt", "keep me");
     const char* smallScript = R"(import sys, numpy, tifffile
 tifffile.imwrite(sys.argv[1], numpy.full((2, 5, 7), 9, dtype=numpy.uint16))
@@ -242,6 +252,8 @@ tifffile.imwrite(sys.argv[1], numpy.full((2, 5, 7), 9, dtype=numpy.uint16))
     ASSERT_TRUE(RunPython(m_dir.Path(), smallScript, m_dir / "small.tif"));
     ASSERT_EQ(Convert(m_dir / "small.tif", "Good"), 0) << Log();
     EXPECT_EQ(ZvTest::ReadFile(Out() / "Good" / "notes.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(Out() / "Good" / "Good.mib"));
+    EXPECT_FALSE(fs::exists(Out() / "Good" / "Good.zvk"));
     const SameHome home(m_dir / "home");
     EXPECT_EQ(ReadVoxels(Out() / "Good", glm::ivec3(7, 5, 2)), std::vector<uint16_t>(7 * 5 * 2, 9));
 }
@@ -324,6 +336,92 @@ TEST_F(ProjectFilesTest, NothingIsWrittenThroughALinkSomeoneElsePlaced)
     EXPECT_EQ(ZvTest::ReadFile(folder / "Linked.bak").substr(0, 4), "PK\x03\x04");
 }
 
+// Every file the engine keeps in a project folder, each in turn replaced by a link to
+// a copy of it outside: a render and a conversion into the folder leave the file the
+// link points at byte for byte and mode for mode as it was, and a link at the mask
+// files' names is refused with a message. A dangling link into a private folder
+// makes no file there.
+TEST_F(ProjectFilesTest, NoFileOfAProjectFolderIsWrittenThroughALink)
+{
+    ASSERT_EQ(Convert(Stack(), "Swept"), 0) << Log();
+    const fs::path folder = Out() / "Swept";
+    const std::string render =
+        "render '" + folder.string() + "' --out '" + (m_dir / "swept.png").string() + "' --size 64x48 --mode mip";
+    // The first render adds the files that opening makes (the mask file and its backup).
+    ASSERT_EQ(Zovista(render), 0) << Log();
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder), end; it != end; ++it)
+        if (fs::is_regular_file(it->symlink_status()))
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const char* expected : {"Swept.zvg", "Swept.zvm", "Swept.zvk", "Swept.mib", "Swept.bak"})
+        ASSERT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    const fs::path pristine = m_dir / "pristine";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    const fs::path victims = m_dir / "elsewhere";
+    fs::create_directories(victims);
+
+    const auto restore = [&]
+    {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+    };
+    const auto placeLink = [&](const std::string& name) -> fs::path
+    {
+        const fs::path victim = victims / (name + ".mine");
+        fs::remove(victim);
+        fs::copy_file(pristine / name, victim);
+        EXPECT_EQ(chmod(victim.c_str(), 0600), 0);
+        fs::remove(folder / name);
+        fs::create_symlink(victim, folder / name);
+        // Placed by another user where the test may make one.
+        if (geteuid() == 0)
+        {
+            EXPECT_EQ(lchown((folder / name).c_str(), 65534, 65534), 0);
+        }
+        return victim;
+    };
+    const auto unchanged = [&](const std::string& name, const fs::path& victim)
+    {
+        EXPECT_EQ(ZvTest::ReadFile(victim), ZvTest::ReadFile(pristine / name)) << name;
+        struct stat info = {};
+        ASSERT_EQ(stat(victim.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    };
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE("render with a link at " + name);
+        restore();
+        const fs::path victim = placeLink(name);
+        Zovista(render);
+        unchanged(name, victim);
+        if (name == "Swept.zvk" || name == "Swept.mib" || name == "Swept.zvm" || name == "Swept.bak")
+        {
+            EXPECT_NE(Log().find((folder / name).string() + " is a link"), std::string::npos) << Log();
+        }
+    }
+
+    // A conversion into the folder with every one of its files a link.
+    restore();
+    std::vector<fs::path> linked;
+    for (const std::string& name : names)
+        linked.push_back(placeLink(name));
+    Convert(Stack(), "Swept");
+    for (size_t i = 0; i < names.size(); ++i)
+        unchanged(names[i], linked[i]);
+
+    // A dangling link into a folder only the renderer may enter.
+    restore();
+    const fs::path closed = m_dir / "private";
+    fs::create_directories(closed);
+    ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+    fs::remove(folder / "Swept.zvk");
+    fs::create_symlink(closed / "mask.zvk", folder / "Swept.zvk");
+    Zovista(render);
+    EXPECT_NE(Log().find((folder / "Swept.zvk").string() + " is a link"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(closed / "mask.zvk"));
+}
+
 // The working database belongs to one project, not to a name: a process that died
 // with A/Twin open leaves A's database, which opening B/Twin neither shows nor
 // writes into B's archive; and two renders of one project at once leave its archive
@@ -385,30 +483,104 @@ TEST_F(ProjectFilesTest, TheWorkingDatabaseBelongsToOneProject)
         a.Close();
     }
 
-    // Two renders of B at once, with one home.
-    int statuses[2] = {-1, -1};
-    std::thread runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = std::thread(
-            [&, i]
-            {
-                statuses[i] = ExitStatus(std::system(
-                    ZovistaLine(home,
-                                "render '" + (m_dir / "B" / "Twin").string() + "' --out '" +
-                                    (m_dir / ("b" + std::to_string(i) + ".png")).string() + "' --size 64x48",
-                                m_dir / ("render" + std::to_string(i) + ".txt"))
-                        .c_str()));
-            });
-    for (std::thread& run : runs)
-        run.join();
-    EXPECT_EQ(statuses[0], 0) << ZvTest::ReadFile(m_dir / "render0.txt");
-    EXPECT_EQ(statuses[1], 0) << ZvTest::ReadFile(m_dir / "render1.txt");
+    // Two renders of B at once, with one home: each with its metadata, and each
+    // saving the volume library whole.
+    const fs::path library = home / ".local" / "state" / "Zovista" / "ZovistaProjectsLibrary.json";
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int statuses[2] = {-1, -1};
+        std::thread runs[2];
+        for (int i = 0; i < 2; ++i)
+            runs[i] = std::thread(
+                [&, i]
+                {
+                    statuses[i] = ExitStatus(std::system(
+                        ZovistaLine(home,
+                                    "render '" + (m_dir / "B" / "Twin").string() + "' --out '" +
+                                        (m_dir / ("b" + std::to_string(i) + ".png")).string() + "' --size 64x48",
+                                    m_dir / ("render" + std::to_string(i) + ".txt"))
+                            .c_str()));
+                });
+        for (std::thread& run : runs)
+            run.join();
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string output = ZvTest::ReadFile(m_dir / ("render" + std::to_string(i) + ".txt"));
+            EXPECT_EQ(statuses[i], 0) << output;
+            EXPECT_EQ(output.find("without its metadata"), std::string::npos) << output;
+            EXPECT_EQ(output.find("could not be saved"), std::string::npos) << output;
+            EXPECT_EQ(output.find("could not be unpacked"), std::string::npos) << output;
+        }
+        const std::string index = ZvTest::ReadFile(library);
+        EXPECT_NE(index.find("\"Projects\""), std::string::npos) << index;
+        EXPECT_EQ(index.find_last_not_of(" \n"), index.rfind('}')) << index;
+        // No save's own file is left beside it.
+        for (fs::directory_iterator it(library.parent_path()), end; it != end; ++it)
+        {
+            const std::string name = it->path().filename().string();
+            EXPECT_FALSE(name.rfind("ZovistaProjectsLibrary.json.", 0) == 0 && it->path().extension() != ".bak")
+                << name;
+        }
+    }
     const SameHome same(home);
     EXPECT_FALSE(fs::exists(ProjectIO::GetWorkingDatabaseFolder(m_dir / "B" / "Twin", "Twin")));
     ProjectIO::Project b = ProjectIO::OpenProject(m_dir / "B" / "Twin");
     ASSERT_EQ(b.GetStatus(), ProjectIO::PS_VALID);
     EXPECT_NEAR(b.GetVoxelSize().x, 2.0f, 1e-4f);
     b.Close();
+}
+
+// A render (a home of its own) that opened a project just before a conversion
+// (another home) replaced it never writes its metadata over the new project's: each
+// time the new project has its own voxel size.
+TEST_F(ProjectFilesTest, ARenderOpenWhileAConversionReplacesTheProjectLeavesTheNewMetadata)
+{
+    ASSERT_TRUE(RunPython(m_dir.Path(), kSizedStacksScript, m_dir.Path()));
+    ASSERT_EQ(Zovista("convert '" + (m_dir / "fine.tif").string() + "' --out '" + Out().string() + "' --name P"), 0)
+        << Log();
+    const fs::path project = Out() / "P";
+    const fs::path viewer = m_dir / "viewer";
+    fs::path viewersDatabase;
+    {
+        const SameHome same(viewer);
+        viewersDatabase = ProjectIO::GetWorkingDatabaseFolder(project, "P");
+    }
+    for (int run = 0; run < 20; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const bool coarse = run % 2 == 0;
+        int rendered = -1;
+        std::thread render(
+            [&]
+            {
+                rendered = ExitStatus(std::system(
+                    ZovistaLine(viewer,
+                                "render '" + project.string() + "' --out '" + (m_dir / "open.png").string() +
+                                    "' --size 64x48",
+                                m_dir / "render.txt")
+                        .c_str()));
+            });
+        // The conversion starts once the render has the project open.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(viewersDatabase / "CURRENT") && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int converted = ExitStatus(std::system(
+            ZovistaLine(m_dir / "converter",
+                        "convert '" + (m_dir / (coarse ? "coarse.tif" : "fine.tif")).string() + "' --out '" +
+                            Out().string() + "' --name P",
+                        m_dir / "convert.txt")
+                .c_str()));
+        render.join();
+        EXPECT_EQ(rendered, 0) << ZvTest::ReadFile(m_dir / "render.txt");
+        ASSERT_EQ(converted, 0) << ZvTest::ReadFile(m_dir / "convert.txt");
+        const SameHome fresh(m_dir / ("reader" + std::to_string(run)));
+        ProjectIO::Project replaced = ProjectIO::OpenProject(project);
+        ASSERT_EQ(replaced.GetStatus(), ProjectIO::PS_VALID);
+        EXPECT_NEAR(replaced.GetVoxelSize().x, coarse ? 2.0f : 0.5f, 1e-4f)
+            << ZvTest::ReadFile(m_dir / "render.txt") << ZvTest::ReadFile(m_dir / "convert.txt");
+        replaced.Close();
+    }
 }
 
 // Names the file system cannot hold are refused with a message before anything is
@@ -484,6 +656,11 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
     ZvTest::WriteFile(m_dir / "junk" / "b.tif", std::string("MM\0*more garbage", 17));
     ZvTest::WriteFile(m_dir / "junk" / "c.png", "\x89PNG\r\n\x1a\nnot really");
     ZvTest::WriteFile(m_dir / "junk" / "d.txt", "a note");
+    // A file named like a DICOM slice, a link to nothing and a named pipe.
+    ZvTest::WriteFile(m_dir / "junk" / "e.dcm", "not a DICOM file");
+    fs::create_symlink(m_dir / "gone.tif", m_dir / "junk" / "f.tif");
+    ASSERT_EQ(mkfifo((m_dir / "junk" / "g.tif").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((m_dir / "pipe.tif").c_str(), 0644), 0);
     // Another user's view of this folder: read-only files are not read-only to root.
     const bool root = geteuid() == 0;
     const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
@@ -540,7 +717,14 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
          "zovista convert: skipping b.tif: its header cannot be read as TIFF\n"
          "zovista convert: skipping c.png: its header cannot be read as PNG\n"
          "zovista convert: skipping d.txt: not a file of a kind zovista convert reads\n"
+         "zovista convert: skipping e.dcm: not a file of a kind zovista convert reads\n"
+         "zovista convert: skipping f.tif: a link to " + (m_dir / "gone.tif").string() + ", which does not exist\n"
+         "zovista convert: skipping g.tif: not a regular file (a named pipe)\n"
          "zovista convert: no DICOM, TIFF, PNG or JPEG files in " + (m_dir / "junk").string() + "\n",
+         "log.txt"},
+        {"named pipe",
+         [&] { return Zovista("convert '" + (m_dir / "pipe.tif").string() + "' --out '" + (m_dir / "new").string() + "'"); },
+         "zovista convert: cannot read " + (m_dir / "pipe.tif").string() + ": not a regular file (a named pipe)",
          "log.txt"},
     };
     for (const auto& c : cases)
@@ -556,6 +740,69 @@ TEST_F(ProjectFilesTest, TheMessagesSayWhatIsWrong)
         EXPECT_FALSE(fs::exists(m_dir / "new"));
         EXPECT_FALSE(fs::exists(m_dir / "readonly" / "out"));
     }
+}
+
+// A disk that fills during a conversion is said as that, with what was left, and
+// nothing else: no question for an assertion, no advice to call anyone.
+TEST_F(ProjectFilesTest, AFullDiskIsSaidAsAFullDisk)
+{
+    const char* bigScript = R"(import sys, numpy, tifffile
+z, y, x = numpy.indices((40, 128, 128))
+tifffile.imwrite(sys.argv[1], ((z * 7919 + y * 131 + x * 17) % 65521).astype(numpy.uint16))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), bigScript, m_dir / "big.tif"));
+    // Files of the run may grow to 100 KB (the shell counts 512-byte blocks); a write
+    // past that fails as on a full disk.
+    const int status = ExitStatus(std::system(
+        ("trap '' XFSZ; ulimit -f 200; " +
+         ZovistaLine(m_dir / "home", "convert '" + (m_dir / "big.tif").string() + "' --out '" + Out().string() + "'",
+                     m_dir / "full.txt"))
+            .c_str()));
+    const std::string said = ZvTest::ReadFile(m_dir / "full.txt");
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("no space left on the disk"), std::string::npos) << said;
+    EXPECT_NE(said.find("zovista convert: the conversion failed: the disk is full; no project was left behind"),
+              std::string::npos)
+        << said;
+    for (const char* internal : {"support", "ZVASSERT", ".cpp(", "some blocks were not written"})
+        EXPECT_EQ(said.find(internal), std::string::npos) << internal << "\n" << said;
+    EXPECT_FALSE(fs::exists(Out() / "big"));
+}
+
+// An input that changes while it is read (a copy still running, another program
+// writing it) fails the conversion and leaves no project.
+TEST_F(ProjectFilesTest, AnInputThatChangesWhileItIsReadFailsTheConversion)
+{
+    const char* largeScript = R"(import sys, numpy, tifffile
+z, y, x = numpy.indices((96, 256, 256))
+tifffile.imwrite(sys.argv[1], ((z * 7919 + y * 131 + x * 17) % 65521).astype(numpy.uint16))
+)";
+    const fs::path input = m_dir / "growing.tif";
+    ASSERT_TRUE(RunPython(m_dir.Path(), largeScript, input));
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread convert(
+        [&]
+        {
+            status = Convert(input, "Changing");
+            done = true;
+        });
+    // Once the conversion has begun to read, the file's time of change moves on and on.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done && Log().find("Converting") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int step = 1; !done; ++step)
+    {
+        fs::last_write_time(input, std::time(nullptr) + step);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    convert.join();
+    EXPECT_EQ(status, 1) << Log();
+    EXPECT_NE(Log().find("zovista convert: the conversion failed: " + input.string() +
+                         " changed while it was read; no project was left behind"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(Out() / "Changing"));
 }
 
 // A JPEG 2000 file whose encapsulated pixel data is written with the VR OW, as

@@ -184,7 +184,7 @@ std::string ConversionDriver::Run()
     impl.m_taskManager.WaitUntilIdle();
     project.FinilizeConversion();
     if (project.GetStatus() != ProjectIO::PS_CONVERSION_DONE)
-        return "some bricks could not be read or written";
+        return project.RanOutOfSpace() ? "the disk is full" : "some bricks could not be read or written";
     return "";
 }
 

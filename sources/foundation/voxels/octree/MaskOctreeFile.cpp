@@ -28,9 +28,22 @@ bool IsFile(const fs::path& path)
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
+// The project folder may be writable by others: its files are opened only where they
+// are plain files, never through a link someone placed at their name.
 TQ::FileHandle Open(const fs::path& path, TQ::IFile::MODE mode)
 {
-    return TQ::FileSystem::OpenFile(path, mode, TQ::Location::WorkingDir);
+    std::string why;
+    TQ::FileHandle file = TQ::FileSystem::OpenOwnFile(path, mode, why);
+    if (!file.Valid() && why == "is a link")
+        LogMessage(LogError, "%s is a link, not a file of the project's: it is neither read nor written.",
+                   path.string().c_str());
+    return file;
+}
+
+bool IsLink(const fs::path& path)
+{
+    boost::system::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error));
 }
 } // namespace
 
@@ -57,6 +70,14 @@ void MaskOctreeFile::Bind(const ProjectIO::Project& project, int treeK, int fram
         m_index.indexOffset = ProjectIO::kFirstRecordOffset;
         m_refused = false;
         m_isSaving = false;
+    }
+    if (IsLink(m_path))
+    {
+        LogMessage(LogError, "The mask file %s is a link, not a file of the project's: masks are not saved.",
+                   m_path.string().c_str());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refused = true;
+        return;
     }
     if (!IsFile(m_path))
     {
@@ -92,12 +113,16 @@ void MaskOctreeFile::InitFile()
         if (m_path.empty())
             return;
         std::unique_lock<std::mutex> io = LockIO();
-        TQ::FileHandle file = ::Open(m_path, TQ::IFile::FILE_WRITE_UPDATE);
+        // Made beside its name and moved there with its headers: never created through
+        // a link at the name.
+        fs::path created;
+        TQ::FileHandle file = TQ::FileSystem::CreateFileBeside(m_path, created);
         if (!file.Valid())
         {
             LogMessage(LogError, "The mask file %s cannot be created.", m_path.string().c_str());
             return;
         }
+        boost::system::error_code error;
         try
         {
             m_firstHeader = ProjectIO::FirstHeader{ProjectIO::IO_MAGIC_INT_MASK, ProjectIO::IO_VERSION};
@@ -107,11 +132,17 @@ void MaskOctreeFile::InitFile()
             file.Seek(0);
             m_firstHeader.Write(file);
             m_mainHeader.Write(file);
-            file.Flush();
+            if (!file.FlushAndCheck())
+                throw std::runtime_error("the headers did not reach the disk");
+            fs::rename(created, m_path, error);
+            if (error)
+                throw std::runtime_error(error.message());
         }
         catch (const std::runtime_error& e)
         {
             LogMessage(LogError, "The mask file %s cannot be written: %s", m_path.string().c_str(), e.what());
+            file = TQ::FileHandle();
+            fs::remove(created, error);
             return;
         }
         m_index.indexOffset = file.GetSize();
@@ -124,23 +155,39 @@ void MaskOctreeFile::InitFile()
 
 void MaskOctreeFile::WriteBackup(const fs::path& backupPath, uint64_t fileLength)
 {
-    // Rewritten whole, so it is exactly as long as what it holds.
-    TQ::FileHandle backup = ::Open(backupPath, TQ::IFile::FILE_WRITE_UPDATE);
+    if (IsLink(backupPath))
+    {
+        LogMessage(LogError, "The mask index backup %s is a link, not a file of the project's: no backup is written.",
+                   backupPath.string().c_str());
+        return;
+    }
+    // Written whole beside its name and moved over it, so it is exactly as long as
+    // what it holds and a failed write leaves the earlier backup.
+    fs::path created;
+    TQ::FileHandle backup = TQ::FileSystem::CreateFileBeside(backupPath, created);
     if (!backup.Valid())
     {
         LogMessage(LogError, "The mask index backup %s cannot be written.", backupPath.string().c_str());
         return;
     }
+    boost::system::error_code error;
     try
     {
         TQSerialisation::WriteUInt64(backup, m_index.indexOffset);
         TQSerialisation::WriteUInt64(backup, fileLength);
         m_index.Write(backup);
-        backup.Flush();
+        if (!backup.FlushAndCheck())
+            throw std::runtime_error("it did not reach the disk");
+        backup.Close();
+        fs::rename(created, backupPath, error);
+        if (error)
+            throw std::runtime_error(error.message());
     }
     catch (const std::runtime_error& e)
     {
         LogMessage(LogError, "The mask index backup %s cannot be written: %s", backupPath.string().c_str(), e.what());
+        backup = TQ::FileHandle();
+        fs::remove(created, error);
     }
 }
 

@@ -255,6 +255,73 @@ TEST_F(MaskOctreeFileTest, FilesOfAnotherKindAreRefusedEvenWithABackup)
     EXPECT_TRUE(m_writer->calls.size() == 1u);
 }
 
+// Links someone placed at the mask file's and the backup's names are never written
+// through: the files they point at (or the place a dangling one names) stay as they
+// were, the link is refused with a message, and a plain backup is written again once
+// the link has gone.
+TEST_F(MaskOctreeFileTest, LinksAtTheMaskFileNamesAreNeverWrittenThrough)
+{
+    MakeProject(glm::ivec3(4), 1, 1);
+    Bind();
+    m_file.Unbind();
+    const std::string good = MaskBytes();
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case
+    {
+        const char* what;
+        fs::path link;
+        bool dangling;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"backup linked to a file of the user's", BackupPath(), false, "The mask index backup"},
+        {"mask file linked to a file of the user's", MaskPath(), false, "The mask file"},
+        {"mask file linked to a name in a private folder", MaskPath(), true, "The mask file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(MaskPath().string(), good);
+        const fs::path victim = elsewhere / (std::string(c.dangling ? "absent" : "mine") + c.link.extension().string());
+        fs::remove(victim);
+        if (!c.dangling)
+        {
+            // A copy of the real file, so that only the link tells it apart.
+            WriteFileBytes(victim.string(), ReadFileBytes(c.link.string()));
+            fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::string before = c.dangling ? std::string() : ReadFileBytes(victim.string());
+        fs::remove(c.link);
+        fs::create_symlink(victim, c.link);
+        {
+            ZvTest::LogCapture log;
+            Bind();
+            m_file.AppendBlock(1, m_writer.get());
+            m_file.AppendIndex(true);
+            m_file.Unbind();
+            EXPECT_TRUE(log.Contains(std::string(c.says) + " " + c.link.string() + " is a link")) << log.Text();
+        }
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        if (c.dangling)
+        {
+            EXPECT_FALSE(fs::exists(victim));
+        }
+        else
+        {
+            EXPECT_EQ(ReadFileBytes(victim.string()), before);
+            EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::remove(c.link);
+    }
+    // Without the links the files are the project's own again.
+    WriteFileBytes(MaskPath().string(), good);
+    Bind();
+    EXPECT_FALSE(m_file.IsRefused());
+    EXPECT_FALSE(fs::is_symlink(BackupPath()));
+    EXPECT_TRUE(fs::is_regular_file(BackupPath()));
+}
+
 // A table longer than the record that is written over its start: the tail of the
 // old table must not be taken for the current one.
 TEST_F(MaskOctreeFileTest, RecordsShorterThanTheTableAllSurviveTheNextOpening)
