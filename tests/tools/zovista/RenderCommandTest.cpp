@@ -218,6 +218,43 @@ tifffile.imwrite(sys.argv[1], volume)
     EXPECT_FALSE(boost::filesystem::exists(Path("tiny.png")));
 }
 
+// A stack of 32-bit unsigned samples, as tifffile writes numpy's uint32, converts
+// with its values and is drawn on the full 32-bit scale: a ball near 4e9 shows bright
+// where it lies in both blending modes, and the ball's values rank above the rest.
+TEST_F(RenderCommandTest, AThirtyTwoBitUnsignedStackShowsItsData)
+{
+    const char* script = R"(import sys, numpy, tifffile
+z, y, x = numpy.ogrid[0:48, 0:64, 0:64]
+volume = numpy.full((48, 64, 64), 1000, dtype=numpy.uint32)
+ball = (x - 20) ** 2 + (y - 32) ** 2 + (z - 30) ** 2 < 12 ** 2
+volume[ball] = 4000000000 - 1000 * numpy.broadcast_to(x, volume.shape)[ball]
+tifffile.imwrite(sys.argv[1], volume)
+)";
+    ASSERT_TRUE(ZvTest::RunPython(m_dir.Path(), script, Path("wide.tif")));
+    ASSERT_EQ(Run("convert '" + Path("wide.tif") + "' --out '" + Path("projects") + "' --name Wide"), 0) << Log();
+    ASSERT_NE(Log().find("32-bit unsigned, 1 channel(s)"), std::string::npos) << Log();
+
+    const glm::ivec2 size(320, 180);
+    for (const char* mode : {"mip", "emission"})
+    {
+        const std::string picturePath = Path(std::string(mode) + ".png");
+        ASSERT_EQ(Run("render '" + Path("projects/Wide") + "' --out '" + picturePath + "' --mode " + mode +
+                      " --size 320x180"),
+                  0)
+            << Log();
+        const Raster picture = ReadPicture(picturePath, size);
+        ASSERT_TRUE(picture.Valid()) << mode;
+        const BrightArea ball = FindBrightArea(picture);
+        EXPECT_GT(ball.brightest, 40) << mode;
+        EXPECT_GT(ball.count, 100) << mode;
+        // Left of the centre, where the ball lies; its mirror image is dark.
+        EXPECT_LT(ball.centre.x, 0.48f * size.x) << mode;
+        const int mirror = int(size.x - ball.centre.x);
+        const int row = int(ball.centre.y);
+        EXPECT_LT(Brightest(picture, mirror - 10, row - 10, mirror + 10, row + 10) * 4, ball.brightest) << mode;
+    }
+}
+
 // The text as a pattern that matches it alone.
 std::string Literal(const std::string& text)
 {

@@ -7,7 +7,10 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 // The texture with the bytes it currently holds, counted in the process's upload
 // total for as long as it lives.
@@ -39,6 +42,23 @@ const Raster& Placeholder()
         placeholder = Raster::ConstructEmpty(Raster::RGBA8, glm::ivec3(VoxelGrid::kPlaceholderSize));
     });
     return placeholder;
+}
+
+// 32-bit unsigned samples as floats on the 0..1 scale, in the raster's own layout:
+// a 4-byte sample fills whole padded rows, so the rows keep their length.
+std::vector<float> UnsignedToUnitFloats(const Raster& raster)
+{
+    const size_t count = static_cast<size_t>(raster.GetDataSize() / sizeof(uint32_t));
+    std::vector<float> values(count);
+    const uint8_t* bytes = raster.GetData();
+    constexpr double kFullScale = 4294967295.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t sample = 0;
+        std::memcpy(&sample, bytes + i * sizeof(sample), sizeof(sample));
+        values[i] = static_cast<float>(sample / kFullScale);
+    }
+    return values;
 }
 
 void SetSamplingAndWrap(GLint filter)
@@ -84,15 +104,16 @@ void VoxelGrid::Upload(const Raster& raster)
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     // Raster rows are padded to 4 bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::vector<float> unitFloats =
+        format.unsigned32ToUnitFloat ? UnsignedToUnitFloats(raster) : std::vector<float>();
+    const void* texels = format.unsigned32ToUnitFloat ? static_cast<const void*>(unitFloats.data()) : raster.GetData();
     glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), m_size.x, m_size.y, m_size.z, 0,
-                 format.pixelFormat, format.pixelType, raster.GetData());
+                 format.pixelFormat, format.pixelType, texels);
     if (savedAlignment != 1)
         glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
     m_texture->SetBytes(static_cast<int64_t>(raster.GetDataSize()));
     texture.Bind3D(0);
-    const bool integer = format.pixelType == GL_UNSIGNED_INT;
-    // Integer textures are only complete with nearest filtering.
-    const bool linear = !integer && ConfigManager::GetBoolVariable("interpolateVoxels");
+    const bool linear = ConfigManager::GetBoolVariable("interpolateVoxels");
     SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
     texture.Unbind3D();
 }

@@ -26,12 +26,8 @@ VoxelGridFormat GetVoxelGridFormat(Raster::DataType type)
     const int channels = RasterTypes::ChannelCount(type);
     const int c = channels - 1;
     static const uint32_t kPixelFormats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
-    // 32-bit integers go to integer textures with integer pixel formats: unsigned
-    // data through a normalised or float format would be a GL error.
-    static const uint32_t kIntegerPixelFormats[4] = {GL_RED_INTEGER, GL_RG_INTEGER, GL_RGB_INTEGER, GL_RGBA_INTEGER};
     static const uint32_t k8[4] = {GL_R8, GL_RG8, GL_RGB8, GL_RGBA8};
     static const uint32_t k16[4] = {GL_R16, GL_RG16, GL_RGB16, GL_RGBA16};
-    static const uint32_t k32[4] = {GL_R32UI, GL_RG32UI, GL_RGB32UI, GL_RGBA32UI};
     static const uint32_t kFloat[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
     static const uint32_t kHalf[4] = {GL_R16F, GL_RG16F, GL_RGB16F, GL_RGBA16F};
     format.pixelFormat = kPixelFormats[c];
@@ -46,9 +42,12 @@ VoxelGridFormat GetVoxelGridFormat(Raster::DataType type)
         format.pixelType = GL_UNSIGNED_SHORT;
         break;
     case ProjectIO::UINT32:
-        format.internalFormat = k32[c];
-        format.pixelFormat = kIntegerPixelFormats[c];
-        format.pixelType = GL_UNSIGNED_INT;
+        // The shaders sample floats on the 0..1 scale that 8- and 16-bit samples reach
+        // by normalisation; 32-bit samples reach it as floats divided by their full
+        // scale on upload (an integer texture would read 0 through those samplers).
+        format.internalFormat = kFloat[c];
+        format.pixelType = GL_FLOAT;
+        format.unsigned32ToUnitFloat = true;
         break;
     case ProjectIO::FLOAT:
         format.internalFormat = kFloat[c];

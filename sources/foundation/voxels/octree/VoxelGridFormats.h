@@ -13,6 +13,8 @@ struct VoxelGridFormat
     uint32_t pixelFormat = 0;
     uint32_t pixelType = 0;
     std::array<int32_t, 4> swizzle{};
+    // The raster's 32-bit unsigned samples are uploaded as floats, sample / (2^32 - 1).
+    bool unsigned32ToUnitFloat = false;
     bool known = false;
 };
 

@@ -6,6 +6,8 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -57,8 +59,8 @@ TEST_F(VoxelGridTest, EveryLayoutUploadsWithItsFormatAndSwizzle)
         {Raster::RGBA8, GL_RGBA8, rgba}, {Raster::RGBA16, GL_RGBA16, rgba}, {Raster::RF, GL_R32F, r},
         {Raster::RGF, GL_RG32F, rg},     {Raster::RGBF, GL_RGB32F, rgb},   {Raster::RGBAF, GL_RGBA32F, rgba},
         {Raster::RHF, GL_R16F, r},       {Raster::RGHF, GL_RG16F, rg},     {Raster::RGBHF, GL_RGB16F, rgb},
-        {Raster::RGBAHF, GL_RGBA16F, rgba}, {Raster::R32, GL_R32UI, r},    {Raster::RG32, GL_RG32UI, rg},
-        {Raster::RGB32, GL_RGB32UI, rgb}, {Raster::RGBA32, GL_RGBA32UI, rgba},
+        {Raster::RGBAHF, GL_RGBA16F, rgba}, {Raster::R32, GL_R32F, r},     {Raster::RG32, GL_RG32F, rg},
+        {Raster::RGB32, GL_RGB32F, rgb}, {Raster::RGBA32, GL_RGBA32F, rgba},
     };
     for (const Case& c : cases)
     {
@@ -98,6 +100,32 @@ TEST_F(VoxelGridTest, SixteenBitSamplesArriveIntactThroughPaddedRows)
     EXPECT_EQ(read[2], 3);
     EXPECT_EQ(read[3], 101);
     EXPECT_EQ(read[11], 1103);
+}
+
+// The shaders read every brick through float samplers on the 0..1 scale; 32-bit
+// unsigned samples arrive there as their fraction of the full 32-bit range, small
+// and large values alike, each channel in place.
+TEST_F(VoxelGridTest, ThirtyTwoBitSamplesArriveAsTheirFractionOfTheFullRange)
+{
+    const uint32_t values[] = {0u, 1u, 60000u, 60001u, 2147483648u, 4000000000u, 4294967295u, 12345u};
+    Raster raster = Raster::ConstructEmpty(Raster::RG32, glm::ivec3(2, 2, 1));
+    std::memcpy(raster.GetData(), values, sizeof(values));
+    ConfigManager::SetBoolVariable("interpolateVoxels", true);
+    VoxelGrid grid;
+    grid.Create();
+    grid.Upload(raster);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<float> read(8, -1.0f);
+    grid.Bind(0);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RG, GL_FLOAT, read.data());
+    grid.Unbind();
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(read[i], values[i] / 4294967295.0, values[i] * 1e-7 / 4294967295.0) << values[i];
+    EXPECT_GT(read[1], 0.0f);
+    EXPECT_GT(read[3], read[2]);
+    // Float texels filter like the other layouts.
+    EXPECT_EQ(Parameter(grid, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
 }
 
 TEST_F(VoxelGridTest, APlaceholderSizedGridCountsAsNotLoaded)
