@@ -20,12 +20,14 @@ void PrintLinkUsage(std::FILE* out)
                       "Hands a zovista: link to the Zovista engine running for this user:\n"
                       "  zovista::<access code>            joins that private room\n"
                       "  zovista::gallery::<address>       opens that sample-data link\n"
+                      "(the scheme may be left out: ::gallery::<address>)\n"
                       "Exit status: 0 when the engine took the link, 1 when no engine took it,\n"
                       "2 when the text is not such a link.\n");
 }
 
 // The texts the engine acts on (its link handler splits them at every ':'): the
-// scheme, an empty part, and an access code, or "gallery" and what follows.
+// scheme (or none, as the desktop hands sample-data links on), an empty part, and an
+// access code, or "gallery" and what follows.
 bool IsEngineLink(const std::string& text)
 {
     std::vector<std::string> parts(1);
@@ -37,7 +39,7 @@ bool IsEngineLink(const std::string& text)
     std::string scheme = parts[0];
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "zovista" || parts.size() < 3 || !parts[1].empty() || parts[2].empty())
+    if ((scheme != "zovista" && !scheme.empty()) || parts.size() < 3 || !parts[1].empty() || parts[2].empty())
         return false;
     return parts.size() == 3 || (parts[2] == "gallery" && parts.size() >= 4);
 }
