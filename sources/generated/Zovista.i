@@ -1124,8 +1124,8 @@ private:
 // The region store: the host builds its own or reaches a project's, keeps its
 // saved regions, sets and measures the box and thresholds masks.
 // Filling the overlap mask from a closed surface: the host's volume renderer (its GL
-// context current) and a collider over the surface that the host builds from its
-// triangles. Both are the host's and must live until the fill is done
+// context current; an octree driver's Init gives its mask the project's block size)
+// and a collider over the surface that the host builds from its triangles. Both are the host's and must live until the fill is done
 // (GetHasRunningTasks false, after Update has run its completion). A missing box,
 // matrix, renderer or collider is refused before the store is asked.
 %template(FloatVector) std::vector<float>;
@@ -2124,9 +2124,11 @@ TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader he
 
 // The octree driver: a host makes its own on a project, samples voxels, streams
 // and trims or clears the brick cache, draws and edits cut planes. The project's
-// placement, its GPU renderer and the application around the driver cross as the
-// engine's own narrow interfaces, opaque to the host (null: none). The
-// still-wanted predicates, the draw list and the tree internals stay inside.
+// placement and the application around the driver cross as the engine's own
+// narrow interfaces, opaque to the host (null: none); the renderer is the host's
+// own volume renderer (null: none), which the binding sizes for the project's
+// masks. The still-wanted predicates, the draw list and the tree internals stay
+// inside.
 %{
 #include "foundation/voxels/octree/OctreeDriver.h"
 
@@ -2162,7 +2164,7 @@ public:
     OctreeDriver();
     ~OctreeDriver();
     bool Init(ProjectIO::Project project, IVolumePlacement* transformation, RenderSchemes* renderSchemes,
-              IOctreeRenderer* renderer, IOctreeHost* core, bool attached);
+              DenseVoxelRenderer* renderer, IOctreeHost* core, bool attached);
     // By value, so that a missing position is refused in the words of a value.
     int GetValueAtPosition(int frame, int channel, glm::vec3 position);
 
@@ -2365,6 +2367,13 @@ public:
     {
         const auto pair = $self->GetIdPair();
         return {pair.first, pair.second};
+    }
+    // The overlap mask's 16-bit ids, sharing the renderer's bytes (empty before
+    // the first clear): what a fill or the counting points wrote there.
+    Raster GetOverlapMaskRaster() const
+    {
+        const std::shared_ptr<Raster> raster = $self->GetOverlapMaskRaster();
+        return raster ? *raster : Raster();
     }
 }
 

@@ -1244,6 +1244,7 @@ TEST_F(HostExports, HostSurfaceExportsCarryTheHostNames)
         "CSharp_DenseVoxelRenderer_GetPickedMaskID", "CSharp_DenseVoxelRenderer_GetIdPair",
         "CSharp_DenseVoxelRenderer_SetRoiBox", "CSharp_DenseVoxelRenderer_SetOverlapMaskBox",
         "CSharp_DenseVoxelRenderer_SetShowMaskLayer", "CSharp_DenseVoxelRenderer_ResetOverlapMask",
+        "CSharp_DenseVoxelRenderer_GetOverlapMaskSize", "CSharp_DenseVoxelRenderer_GetOverlapMaskRaster",
         "CSharp_DenseVoxelRenderer_GetMaskDilationState", "CSharp_DenseVoxelRenderer_StartMaskDilation",
         "CSharp_DenseVoxelRenderer_StopMaskDilation", "CSharp_DenseVoxelRenderer_HasMaskStrokes",
         // Files by location kind.

@@ -275,6 +275,50 @@ result["running"] = roi.GetHasRunningTasks()
 """)
         self.assertEqual(result, {"triangles": 12, "refused": [True] * 4, "running": False})
 
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "the renderer's mask needs the engine's window")
+    def test_a_closed_surface_fills_the_overlap_mask_of_the_hosts_renderer(self):
+        result = self.run_script("""
+driver = zv.ExecutionDriver()
+result["started"] = driver.Initialize(False)
+project = zv.OpenProject(zv.path(convert("Box", numpy.zeros((16, 16, 16), dtype=numpy.uint16))))
+renderer = zv.DenseVoxelRenderer()
+renderer.Init(100, 100)
+# Binding the renderer to a project gives its overlap mask one block of voxels.
+octree = zv.OctreeDriver()
+result["bound"] = octree.Init(project, None, None, renderer, None, False)
+size = renderer.GetOverlapMaskSize()
+result["size"] = [size.x, size.y, size.z]
+# A closed box whose faces lie between voxels 3 and 4 and between 10 and 11.
+corners = [(x, y, z) for z in (3.5, 10.5) for y in (3.5, 10.5) for x in (3.5, 10.5)]
+faces = [(0, 2, 1), (1, 2, 3), (4, 5, 6), (5, 7, 6), (0, 1, 4), (1, 5, 4), (2, 6, 3), (3, 6, 7), (0, 4, 2),
+         (2, 4, 6), (1, 3, 5), (3, 7, 5)]
+collider = zv.MeshCollider()
+collider.SetGeometry(zv.FloatVector([c for corner in corners for c in corner]),
+                     zv.UInt32Vector([i for face in faces for i in face]))
+roi = zv.ROIManager(None, False)
+roi.SetMaskID(3)
+volume = zv.Vec3Pair(zv.vec3(0, 0, 0), zv.vec3(16, 16, 16))
+# Mask voxels are the surface's own units.
+roi.MeshToMask(volume, volume, zv.mat4(), renderer, collider)
+deadline = time.monotonic() + 60
+while roi.GetHasRunningTasks() and time.monotonic() < deadline:
+    roi.Update(None, None)
+    time.sleep(0.01)
+result["running"] = roi.GetHasRunningTasks()
+mask = renderer.GetOverlapMaskRaster()
+shape = mask.GetSize()
+ids = numpy.frombuffer(mask.GetData(), dtype=numpy.uint16).reshape(shape.z, shape.y, shape.x)
+expected = numpy.zeros(ids.shape, dtype=numpy.uint16)
+expected[4:11, 4:11, 4:11] = 3
+result["inside"] = int((ids[4:11, 4:11, 4:11] == 3).sum())
+result["differing"] = int((ids != expected).sum())
+del roi, collider, octree, renderer
+project.Close()
+driver.Terminate()
+""")
+        self.assertEqual(result, {"started": 0, "bound": True, "size": [16, 16, 16], "running": False,
+                                  "inside": 7 ** 3, "differing": 0})
+
 
 class StoresTest(HostValuesTestCase):
     def test_a_card_store_the_host_makes_keeps_its_pictures(self):
