@@ -2,6 +2,7 @@
 
 #include "ConsoleLog.h"
 
+#include "PictureWindow.h"
 #include "ProjectSession.h"
 
 #include "configsettings/ConfigManager.h"
@@ -35,7 +36,17 @@ struct RenderOptions
     int height = 720;
     std::string mode; // empty: the project's own render settings
     bool room = false; // the virtual room around the project, as the window shows it
+    bool storedWindow = false; // the project's own window in place of the data's automatic one
 };
+
+// Takes a flag out of the arguments; true when it was there.
+bool TakeFlag(std::vector<std::string>& arguments, const std::string& flag)
+{
+    const auto found = std::remove(arguments.begin(), arguments.end(), flag);
+    const bool present = found != arguments.end();
+    arguments.erase(found, arguments.end());
+    return present;
+}
 
 bool ParseSize(const std::string& text, int& width, int& height)
 {
@@ -48,9 +59,8 @@ bool ParseSize(const std::string& text, int& width, int& height)
 
 bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, std::string& error)
 {
-    const auto room = std::remove(arguments.begin(), arguments.end(), std::string("--room"));
-    options.room = room != arguments.end();
-    arguments.erase(room, arguments.end());
+    options.room = TakeFlag(arguments, "--room");
+    options.storedWindow = TakeFlag(arguments, "--stored-window");
     std::map<std::string, std::string> values;
     if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode"}, options.project, values, error))
         return false;
@@ -91,7 +101,7 @@ int RunRender(const std::vector<std::string>& arguments)
     std::string error;
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
-                    RenderModeNames() + "] [--room]");
+                    RenderModeNames() + "] [--room] [--stored-window]");
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("render", error);
 
@@ -139,6 +149,9 @@ int RunRender(const std::vector<std::string>& arguments)
     octree.SetFakeHeadPosition(app.GetCore()->GetCamera()->GetPosition());
     octree.SetUseFakeHeadPosition(true);
     octree.SetUseHeadClipping(false);
+    if (!options.storedWindow &&
+        !ApplyAutomaticWindow(driver, *project, glm::ivec2(options.width, options.height), kFieldOfView))
+        std::fprintf(stderr, "The automatic window could not be computed; the project's own window is used.\n");
     // Draw until every brick the view needs is on the card, then keep that picture.
     project->GetOctree().SetForceHighRes(true);
     const Raster picture = app.OffScreenRender(glm::ivec2(options.width, options.height), false, kFieldOfView);
