@@ -363,7 +363,7 @@ TEST_F(SettingsControlsTest, SlidersWriteOnReleaseAndFormatTheirLabels)
         {2, "CameraSmoothingSlider", "camera_smoothing_value", "captureCameraSmoothing", "cameraSmoothing", 0.3f,
          "0.3"},
         {4, "controllerSmoothingSlider", "controllerSmoothingValue", "controllerSmoothingSlider",
-         "controllerSmoothing", 0.4f, "0.4"},
+         "controllerSmoothing", 4.0f, "4.0"},
     };
     for (const auto& s : sliders)
     {
