@@ -195,6 +195,9 @@ private:
     // The participants go into the geometry renderer once per frame, whichever view
     // comes first; the renderer is cleared at the frame's end.
     bool m_participantsAdded = false;
+    // The orthogonal patches of this frame are committed: a capture made before the
+    // eyes commits them, the eyes then show the same ones.
+    bool m_patchesCommitted = false;
     // The models listed when the participants were added, drawn in every view.
     std::vector<ParticipantHost::AvatarDraw> m_avatarDraws;
     // The multiplayer client's state and user slot as the last frame saw them.

@@ -266,6 +266,44 @@ with tifffile.TiffWriter(sys.argv[1].split(':')[0]) as tif:
     }
 }
 
+// The slice mode draws the three planes through the volume's centre, each showing
+// its section of the data, not a projection of the whole volume: its picture is
+// not the maximum-intensity one, and the planes fill a good part of it.
+TEST_F(RenderCommandTest, SliceModeDrawsTheThreePlanesThroughTheVolume)
+{
+    std::string error;
+    ASSERT_TRUE(WriteSampleVolume(Path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
+    ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name Blobs"), 0) << Log();
+    const glm::ivec2 size(160, 120);
+    Raster pictures[2];
+    const char* modes[2] = {"slice", "mip"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string out = Path(std::string(modes[i]) + ".png");
+        ASSERT_EQ(Run("render '" + Path("projects/Blobs") + "' --out '" + out + "' --mode " + modes[i] +
+                      " --size 160x120"),
+                  0)
+            << Log();
+        pictures[i] = ReadPicture(out, size);
+        ASSERT_TRUE(pictures[i].Valid()) << modes[i];
+    }
+    int lit = 0;
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+        {
+            const int slice = Brightest(pictures[0], x, y, x + 1, y + 1);
+            lit += slice > 20 ? 1 : 0;
+            differing += std::abs(slice - Brightest(pictures[1], x, y, x + 1, y + 1)) > 30 ? 1 : 0;
+        }
+    EXPECT_GT(FindBrightArea(pictures[0]).brightest, 80);
+    EXPECT_GT(lit, size.x * size.y / 10) << "the planes cover a good part of the picture";
+    EXPECT_GT(differing, size.x * size.y / 20) << "the slices are not the projection";
+    // Outside the volume's box the background stays empty.
+    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
+        EXPECT_LT(Brightest(pictures[0], x, y, x + 10, y + 10), 10) << "corner " << x << ", " << y;
+}
+
 // The text as a pattern that matches it alone.
 std::string Literal(const std::string& text)
 {
