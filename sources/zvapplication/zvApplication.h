@@ -8,6 +8,7 @@
 #include "tqframework/tqscene/PostProcessing.h"
 #include "tqframework/tqvr/IVRDevice.h"
 #include "tqframework/tqvr/VRTypes.h"
+#include "zvapplication/FirstOpenWindow.h"
 #include "zvapplication/ParticipantHost.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -170,6 +171,8 @@ private:
     bool m_iconified = false;
     bool m_hasGlfw = false;
     bool m_unattended = false;
+    // Not for pictures taken unattended: they are drawn in the window they ask for.
+    FirstOpenWindow m_firstOpenWindow;
     AboutJSONParser* m_about = nullptr;
     VersionChecker* m_versionChecker = nullptr;
     UsageReporter* m_usageReporter = nullptr;
