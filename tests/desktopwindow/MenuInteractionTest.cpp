@@ -542,6 +542,38 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
     GetCore()->GetVolumeLibrary()->DeleteEntry(longName);
 }
 
+// A project another process adds to the library while the window runs (a
+// conversion, which lists what it made) is among the Projects the next time the
+// main menu opens: the menu reads the library's index again.
+TEST_F(MenuInteraction, AProjectListedByAnotherProcessShowsInProjects)
+{
+    const std::string name = "ConvertedMeanwhile";
+    const auto project = ZvTest::WriteTinyProject(Folder(), name);
+    ASSERT_FALSE(GetCore()->GetVolumeLibrary()->HasEntry(name));
+    {
+        // The other process's library, on the same index file.
+        VolumeLibrary other;
+        other.ReloadLibrary();
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = project.string();
+        other.PutEntry(entry);
+    }
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->FindChild("ProjectsButton"), nullptr);
+    ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild("ProjectsButton"));
+    Frames(3);
+    EXPECT_TRUE(GetCore()->GetVolumeLibrary()->HasEntry(name));
+    EXPECT_NE(TopDocument()->FindChild(name), nullptr) << "its tile is in the list";
+    GetCore()->GetVolumeLibrary()->DeleteEntry(name);
+    // Back on the volume-action menu the session started with.
+    while (!Menus()->IsProjectViewOnTop() && !Menus()->HasSingleState())
+        Menus()->PopState();
+    Frames(2);
+}
+
 // With the colour map on, the volume-action menu lists the colour tables as tiles,
 // each showing its own colours.
 TEST_F(MenuInteraction, PaletteTilesShowTheirColourTables)
