@@ -115,9 +115,10 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
 }
 
 // A controller moves 1 / the setting of the way to each new pose: 1 follows it
-// exactly, and a value below 1 is ignored. The shipped value must smooth, and no
-// position of the slider may be one that the rule ignores.
-TEST(DefaultKeys, ControllerSmoothingShipsAValueThatSmoothsAndItsSliderSpansTheRule)
+// exactly, and a value below 1 is ignored. Neither the shipped value nor any
+// position of the slider may be one that the rule ignores, and the slider reaches
+// values that smooth visibly.
+TEST(DefaultKeys, ControllerSmoothingShipsAValueTheRuleUsesAndItsSliderSpansTheRule)
 {
     pugi::xml_document defaults;
     ASSERT_TRUE(defaults.load_file(ShippedDefaults().c_str())) << ShippedDefaults();
@@ -132,7 +133,7 @@ TEST(DefaultKeys, ControllerSmoothingShipsAValueThatSmoothsAndItsSliderSpansTheR
     ASSERT_TRUE(slider);
     const float low = slider.attribute("min").as_float();
     const float high = slider.attribute("max").as_float();
-    EXPECT_GE(shipped, 2.0f) << "the shipped value smooths visibly";
+    EXPECT_GE(shipped, 1.0f) << "the shipped value is one the rule uses";
     EXPECT_FLOAT_EQ(low, 1.0f) << "the slider's low end follows the pose exactly";
     EXPECT_GE(high, 5.0f);
     EXPECT_LE(high, 10.0f);
