@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace
@@ -243,6 +244,31 @@ void VolumeLibrary::ReloadLibrary()
     SaveLibrary();
 }
 
+std::pair<int64_t, int64_t> VolumeLibrary::IndexOnDisk() const
+{
+    // The clock's full resolution: two writes within a second are told apart.
+    std::error_code error;
+    const std::filesystem::path path = FileSystem::GetAbsolutePath(kIndexName, Location::ProgramData).string();
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return {-1, -1};
+    const auto size = std::filesystem::file_size(path, error);
+    return {int64_t(time.time_since_epoch().count()), error ? -1 : int64_t(size)};
+}
+
+void VolumeLibrary::NoteIndexOnDisk()
+{
+    m_indexOnDisk = IndexOnDisk();
+}
+
+bool VolumeLibrary::ReloadIfChangedOnDisk()
+{
+    if (IndexOnDisk() == m_indexOnDisk)
+        return false;
+    ReloadLibrary();
+    return true;
+}
+
 void VolumeLibrary::SaveLibrary()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -283,6 +309,7 @@ void VolumeLibrary::SaveLibrary()
     // An index that failed to load stays beside the new one as the backup.
     if (DataLibraries::ReplaceIndexFile(kIndexName, text, m_loadFailed, "volume library"))
         m_loadFailed = false;
+    NoteIndexOnDisk();
 }
 
 std::string VolumeLibrary::GetFilePath()

@@ -4,9 +4,11 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The machine-wide catalogue of the user's projects, kept in one JSON index in the
@@ -53,6 +55,9 @@ public:
     VolumeLibrary& operator=(const VolumeLibrary&) = delete;
 
     void ReloadLibrary();
+    // Reads the index again when another process (a conversion, a second engine)
+    // has written it since this library last read or wrote it; true when it did.
+    bool ReloadIfChangedOnDisk();
     void SaveLibrary();
     std::string GetFilePath();
 
@@ -90,5 +95,9 @@ private:
     HostCallbackRef m_remoteProjectOpened;
     bool m_legacy = false;
     bool m_loadFailed = false; // the last reload found no readable index
+    // The index file as this library last read or wrote it: its time and size.
+    void NoteIndexOnDisk();
+    std::pair<int64_t, int64_t> IndexOnDisk() const;
+    std::pair<int64_t, int64_t> m_indexOnDisk{-1, -1};
     std::mutex m_mutex;
 };

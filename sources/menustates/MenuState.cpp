@@ -1,5 +1,6 @@
 #include "menustates/MenuState.h"
 
+#include "menustates/DevicePanelActions.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/logging/Logging.h"
@@ -34,7 +35,8 @@ void MenuState::OnGUIAction(const TQ::BasicEvents::GUIAction& event)
     {
         // A click on the panels around the menu reaches every state too; the machine
         // handles it, so it is no unknown event.
-        if (MenuStateMachine::IsPanelAction(event.action) || MenuStateMachine::IsPageNotice(event.action))
+        if (MenuStateMachine::IsPanelAction(event.action) || MenuStateMachine::IsPageNotice(event.action) ||
+            IsDevicePanelAction(event.action))
             return;
         // A button without an action (the navigation bar's "Export") asks for nothing.
         if (event.action.empty())

@@ -23,6 +23,10 @@ bool IsClientActive(int clientState)
 
 constexpr const char* kIndicators[] = {"Indicator1", "Indicator2", "Indicator3"};
 constexpr const char* kPodiumFile = "ViewerPodium.xml";
+// The tool list's tiles: the tool-selection menu's grey, under which the light
+// labels can be read; a restricted tool's tile is dark.
+constexpr glm::vec4 kToolTile(0.7f, 0.7f, 0.7f, 1.0f);
+constexpr glm::vec4 kRestrictedToolTile(0.25f, 0.25f, 0.25f, 1.0f);
 } // namespace
 
 MenuStateMachine::MenuStateMachine(IMenuHost& host, IProjectViewHost& projectViewHost)
@@ -559,7 +563,7 @@ void MenuStateMachine::RefreshRestrictedTools()
     const std::vector<std::string> restricted = m_host.GetRestrictedTools();
     m_toolListContainer->ForEachChild([&restricted](GUIElement* button) {
         const bool isRestricted = std::find(restricted.begin(), restricted.end(), button->GetName()) != restricted.end();
-        button->GetProxy().SetColor(isRestricted ? glm::vec4(0.25f, 0.25f, 0.25f, 1.0f) : glm::vec4(1.0f));
+        button->GetProxy().SetColor(isRestricted ? kRestrictedToolTile : kToolTile);
     });
 }
 

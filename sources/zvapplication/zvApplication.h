@@ -8,6 +8,7 @@
 #include "tqframework/tqscene/PostProcessing.h"
 #include "tqframework/tqvr/IVRDevice.h"
 #include "tqframework/tqvr/VRTypes.h"
+#include "zvapplication/FirstOpenWindow.h"
 #include "zvapplication/ParticipantHost.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -177,6 +178,8 @@ private:
     // The thread that initialised the application, which draws its frames.
     std::thread::id m_frameThread;
     bool m_unattended = false;
+    // Not for pictures taken unattended: they are drawn in the window they ask for.
+    FirstOpenWindow m_firstOpenWindow;
     AboutJSONParser* m_about = nullptr;
     VersionChecker* m_versionChecker = nullptr;
     UsageReporter* m_usageReporter = nullptr;
@@ -202,6 +205,9 @@ private:
     // The participants go into the geometry renderer once per frame, whichever view
     // comes first; the renderer is cleared at the frame's end.
     bool m_participantsAdded = false;
+    // The orthogonal patches of this frame are committed: a capture made before the
+    // eyes commits them, the eyes then show the same ones.
+    bool m_patchesCommitted = false;
     // The models listed when the participants were added, drawn in every view.
     std::vector<ParticipantHost::AvatarDraw> m_avatarDraws;
     // The multiplayer client's state and user slot as the last frame saw them.

@@ -168,6 +168,7 @@ void zvApplication::DrawAll()
         if (VoxelProject* attached = m_core->GetAttachedProject())
             attached->ResetDataSliceRenderer();
     }
+    m_patchesCommitted = false;
     // The brush strokes are batched anew every frame.
     for (BaseProject* drawn : {m_core ? m_core->GetProject() : nullptr,
                                static_cast<BaseProject*>(m_core ? m_core->GetAttachedProject() : nullptr)})
@@ -192,9 +193,10 @@ void zvApplication::ShareHeadTransform()
 
 void zvApplication::DrawOrthogonalPatches()
 {
-    // Once per frame, before the eyes: the eyes show the patches' pictures.
-    if (!m_core || !m_core->GetProject())
+    // Once per frame, before the eyes or the first capture: both show the patches' pictures.
+    if (!m_core || !m_core->GetProject() || m_patchesCommitted)
         return;
+    m_patchesCommitted = true;
     if (VoxelProject* project = BaseProject::ToVoxelProject(m_core->GetProject()))
         project->GetOctree().RenderOrthogonalPatches();
     if (VoxelProject* attached = m_core->GetAttachedProject())

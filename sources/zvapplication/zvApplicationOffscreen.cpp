@@ -174,6 +174,8 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
 
     const KeyFrameManager* keyFrames = m_core ? m_core->GetKeyFrameManager() : nullptr;
     const bool cameraCapture = (keyFrames && keyFrames->GetIsCapturing()) || drone;
+    // The patches render into targets of their own (the binding of the picture's is kept).
+    DrawOrthogonalPatches();
     const auto& depth = target->GetDepthTexture();
     NonGUIDraw(depth ? int(depth->GetName()) : 0, msaa, true, true, cameraCapture, fieldOfView);
     if (drone)

@@ -301,6 +301,8 @@ void zvApplication::Update(float dt)
     TaskManager::GetInstance().RunMainThreadJobs();
     // What the completions opened or closed, for the local channel's waits.
     m_core->PublishSnapshots();
+    if (!m_unattended)
+        m_firstOpenWindow.Update(BaseProject::ToVoxelProject(m_core->GetProject()), m_core->GetHUD());
 
     // A key-frame video is not moved by a key still held: the free flight waits while
     // one is captured or about to start.

@@ -114,6 +114,32 @@ TEST(DefaultKeys, ShippedDefaultsHoldEveryKeyOnceUnderItsType)
     EXPECT_EQ(elements, expected);
 }
 
+// A controller moves 1 / the setting of the way to each new pose: 1 follows it
+// exactly, and a value below 1 is ignored. Neither the shipped value nor any
+// position of the slider may be one that the rule ignores, and the slider reaches
+// values that smooth visibly.
+TEST(DefaultKeys, ControllerSmoothingShipsAValueTheRuleUsesAndItsSliderSpansTheRule)
+{
+    pugi::xml_document defaults;
+    ASSERT_TRUE(defaults.load_file(ShippedDefaults().c_str())) << ShippedDefaults();
+    const float shipped =
+        defaults.child("config").find_child_by_attribute("float", "name", "controllerSmoothing").attribute("value").as_float();
+    pugi::xml_document menu;
+    const auto page = boost::filesystem::path(ZV_ASSETS_DIR) / "Menus" / "ConfigMenu_Controller.xml";
+    ASSERT_TRUE(menu.load_file(page.c_str())) << page;
+    const pugi::xml_node slider = menu.find_node([](const pugi::xml_node& node) {
+        return std::string(node.attribute("name").value()) == "controllerSmoothingSlider";
+    });
+    ASSERT_TRUE(slider);
+    const float low = slider.attribute("min").as_float();
+    const float high = slider.attribute("max").as_float();
+    EXPECT_GE(shipped, 1.0f) << "the shipped value is one the rule uses";
+    EXPECT_FLOAT_EQ(low, 1.0f) << "the slider's low end follows the pose exactly";
+    EXPECT_GE(high, 5.0f);
+    EXPECT_LE(high, 10.0f);
+    EXPECT_LE(shipped, high);
+}
+
 TEST(DefaultKeys, EveryKeyReadsWithoutRepairAndSurvivesTheUserFile)
 {
     ZvTest::TempDir dir;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -204,6 +205,38 @@ TEST_F(MenuInteraction, TheToolListAndTheToolMenusStandInsideTheWindow)
         ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kToolListView)) << "the tool list opens";
         EXPECT_FALSE(display->GetIsToolListPrimary()) << "for the left hand";
         ZvTest::SavePicture(Window(), fullScreen ? "tool-list-full-screen" : "tool-list-window");
+        if (!fullScreen)
+        {
+            // Each tile's name stands out from its tile: many of the pixels of the
+            // label's rectangle are far from the colour most of them have.
+            GUIElement* list = Menus()->GetViewPanel(MenuStateMachine::kToolListView);
+            ASSERT_NE(list, nullptr);
+            GUIElement* tiles = list->FindChild("ToolList");
+            ASSERT_NE(tiles, nullptr);
+            const GUILayoutContext surface = display->GetSurface(MenuStateMachine::kToolListView);
+            const ZvTest::Picture view = View(MenuStateMachine::kToolListView);
+            ZvTest::SavePicture(view, "tool-list-tiles");
+            int labels = 0;
+            int readable = 0;
+            for (size_t i = 0; i < tiles->GetChildCount(); ++i)
+            {
+                const GUIElement* label = tiles->GetChild(i)->FindChild("ToolButtomLabel");
+                const auto* text = dynamic_cast<const GUILabel*>(label);
+                if (!text || text->GetText().empty())
+                    continue;
+                ++labels;
+                const PixelRect r = OnSurface(*label, surface);
+                std::map<int, int> greys;
+                view.Count(r.corner, r.size, [&greys](const glm::ivec4& c) { return ++greys[c.g / 8] > 0; });
+                const int tile = std::max_element(greys.begin(), greys.end(), [](auto& a, auto& b) {
+                                     return a.second < b.second;
+                                 })->first * 8;
+                const int apart = view.Count(r.corner, r.size, [tile](const glm::ivec4& c) { return std::abs(c.g - tile) > 40; });
+                readable += apart > 10 ? 1 : 0;
+            }
+            EXPECT_GT(labels, 10);
+            EXPECT_EQ(readable, labels) << "the names read on their tiles";
+        }
 
         const TQ::Camera* camera = GetCore()->GetCamera();
         const glm::mat4 toView = camera->GetView() * display->GetAnchor();
@@ -507,6 +540,38 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         }
     }
     GetCore()->GetVolumeLibrary()->DeleteEntry(longName);
+}
+
+// A project another process adds to the library while the window runs (a
+// conversion, which lists what it made) is among the Projects the next time the
+// main menu opens: the menu reads the library's index again.
+TEST_F(MenuInteraction, AProjectListedByAnotherProcessShowsInProjects)
+{
+    const std::string name = "ConvertedMeanwhile";
+    const auto project = ZvTest::WriteTinyProject(Folder(), name);
+    ASSERT_FALSE(GetCore()->GetVolumeLibrary()->HasEntry(name));
+    {
+        // The other process's library, on the same index file.
+        VolumeLibrary other;
+        other.ReloadLibrary();
+        VolumeLibrary::LibraryEntry entry;
+        entry.name = name;
+        entry.path = project.string();
+        other.PutEntry(entry);
+    }
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->FindChild("ProjectsButton"), nullptr);
+    ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild("ProjectsButton"));
+    Frames(3);
+    EXPECT_TRUE(GetCore()->GetVolumeLibrary()->HasEntry(name));
+    EXPECT_NE(TopDocument()->FindChild(name), nullptr) << "its tile is in the list";
+    GetCore()->GetVolumeLibrary()->DeleteEntry(name);
+    // Back on the volume-action menu the session started with.
+    while (!Menus()->IsProjectViewOnTop() && !Menus()->HasSingleState())
+        Menus()->PopState();
+    Frames(2);
 }
 
 // With the colour map on, the volume-action menu lists the colour tables as tiles,

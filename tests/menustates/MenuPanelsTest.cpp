@@ -235,13 +235,15 @@ TEST_F(MenuPanelsTest, ToolRefreshGreysTheRestrictedToolsOnce)
     m_machine.Update(0.0f);
     EXPECT_EQ(m_host.restrictedRefreshes, 1);
     EXPECT_EQ(Element(8, "Roi").GetProxy().GetColor(), RenderProxy::Linearise(glm::vec4(0.25f, 0.25f, 0.25f, 1.0f)));
-    EXPECT_EQ(Element(8, "Ruler").GetProxy().GetColor(), glm::vec4(1.0f));
+    // The other tiles are grey, not white: their light labels must stand out.
+    const glm::vec4 grey = RenderProxy::Linearise(glm::vec4(0.7f, 0.7f, 0.7f, 1.0f));
+    EXPECT_EQ(Element(8, "Ruler").GetProxy().GetColor(), grey);
 
     // Lifting the restriction takes the next refresh.
     m_host.restrictedTools.clear();
     m_machine.RequestToolRefresh(true);
     m_machine.Update(0.0f);
-    EXPECT_EQ(Element(8, "Roi").GetProxy().GetColor(), glm::vec4(1.0f));
+    EXPECT_EQ(Element(8, "Roi").GetProxy().GetColor(), grey);
 }
 
 TEST_F(MenuPanelsTest, NarrationControlsShowThePlayersState)

@@ -305,6 +305,10 @@ TEST_F(MenuStateMachineTest, GUIActionsReachOnlyTheTopStateByName)
         m_host.events.SendEvent(Action("refresh", "button_octreeTab"));
         m_host.events.SendEvent(Action("histogramTab"), 64);
         EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+        // Nor are the device panel's buttons, which the panel handles.
+        for (const char* device : {"vr_enable", "vr_vive", "vr_oculus", "fullscreen", "catalogue"})
+            m_host.events.SendEvent(Action(device));
+        EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
     }
 
     // The upper state pops itself from its handler; the one below takes over.

@@ -81,6 +81,10 @@ TEST(KeyFrameToolSteps, TheDialStepsOneSlotAndTreatsTheWrapAsOneSlot)
         EXPECT_EQ(KeyFrameToolScene::DialStep(c.from, c.to), c.step) << c.from << " -> " << c.to;
     EXPECT_EQ(OffsetKeyFrameTime(std::numeric_limits<int32_t>::max() - 50, 100),
               std::numeric_limits<int32_t>::max() - 50);
+    // A step back past the start puts the cursor on it, wherever it stood.
+    EXPECT_EQ(OffsetKeyFrameTime(40, -100), 0);
+    EXPECT_EQ(OffsetKeyFrameTime(0, -100), 0);
+    EXPECT_EQ(OffsetKeyFrameTime(140, -100), 40);
 }
 
 // A Core without graphics has no key-frame manager: the tool records nothing, takes

@@ -567,8 +567,9 @@ void main()
     {
 #if defined(MODE_SLICE)
         // A section shows the brightest value within its slab at full strength,
-        // whatever the slab's depth.
-        vec4 sampleColour = vec4(bestColour * best, best);
+        // whatever the slab's depth: where it holds data it covers what lies behind
+        // it, or its values would be weighed by themselves a second time.
+        vec4 sampleColour = vec4(bestColour * best, 1.0);
 #else
         vec4 sampleColour = vec4(bestColour * best, best * clamp(u_opacity, 0.0, 1.0));
 #endif

@@ -3,6 +3,7 @@
 #include "ConsoleLog.h"
 #include "InputKinds.h"
 #include "InputSelection.h"
+#include "LibraryRegistration.h"
 #include "SampleVolume.h"
 
 #include "foundation/voxels/conversion/ConversionDriver.h"
@@ -489,6 +490,8 @@ int RunConvert(const std::vector<std::string>& arguments)
                                                                        : "no project was left behind"));
     }
 
+    if (!RegisterConvertedProject(projectFolder, error))
+        std::fprintf(stderr, "The project was not added to the library of projects: %s\n", error.c_str());
     const uint64_t rawBytes = static_cast<uint64_t>(size.x) * size.y * size.z * frames * input.GetBytesPerVoxel();
     std::printf("Project      %s\n", projectFolder.string().c_str());
     std::printf("Size         %d x %d x %d voxels, %d time point(s)\n", size.x, size.y, size.z, frames);

@@ -2,6 +2,7 @@
 
 #include "ConsoleLog.h"
 
+#include "PictureWindow.h"
 #include "ProjectSession.h"
 
 #include "configsettings/ConfigManager.h"
@@ -38,6 +39,7 @@ struct RenderOptions
     int height = 720;
     std::string mode; // empty: the project's own render settings
     bool room = false; // the virtual room around the project, as the window shows it
+    bool storedWindow = false; // the project's own window in place of the data's automatic one
     // Every brick at the finest level, instead of the level the picture's pixels need.
     bool fullResolution = false;
     uint64_t memoryBytes = 0; // 0: the project's own cache size
@@ -75,6 +77,7 @@ bool ParseOptions(std::vector<std::string> arguments, RenderOptions& options, st
 {
     options.room = TakeFlag(arguments, "--room");
     options.fullResolution = TakeFlag(arguments, "--full-resolution");
+    options.storedWindow = TakeFlag(arguments, "--stored-window");
     std::map<std::string, std::string> values;
     if (!ParseProjectArguments(arguments, {"--out", "--size", "--mode", "--memory"}, options.project, values, error))
         return false;
@@ -135,7 +138,7 @@ int RunRender(const std::vector<std::string>& arguments)
     std::string error;
     if (!ParseOptions(arguments, options, error))
         return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
-                    RenderModeNames() + "] [--room] [--full-resolution] [--memory MiB]");
+                    RenderModeNames() + "] [--room] [--stored-window] [--full-resolution] [--memory MiB]");
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("render", error);
 
@@ -190,6 +193,9 @@ int RunRender(const std::vector<std::string>& arguments)
                                            " is too small for this project: it needs at least " +
                                            std::to_string((octree.GetMinimumMemoryBudget() + (1 << 20) - 1) >> 20) +
                                            " MiB (four of its blocks)");
+    if (!options.storedWindow &&
+        !ApplyAutomaticWindow(driver, *project, glm::ivec2(options.width, options.height), kFieldOfView))
+        std::fprintf(stderr, "The automatic window could not be computed; the project's own window is used.\n");
     // Draw brick by brick until every brick the picture needs has been drawn, each at
     // the level its pixels need (or the finest), then keep that picture.
     octree.SetHighResDetail(options.fullResolution ? OctreeDriver::HighResDetail::Finest

@@ -126,13 +126,12 @@ void SWCManager::SetHelperNodes(const pointVec& nodes)
 
 int64_t SWCManager::InsertHelperNode(glm::vec3& position)
 {
-    point_t point;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        position = ToSkeletonSpace(position);
-        point = {double(position.x), double(position.y), double(position.z)};
-        m_helperNodes.push_back(point);
-    }
+    // The index is read under the same lock: another thread's insert or rebuild
+    // must not move the list between the push and the look-up.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    position = ToSkeletonSpace(position);
+    const point_t point = {double(position.x), double(position.y), double(position.z)};
+    m_helperNodes.push_back(point);
     return static_cast<int64_t>(GetHelperNodeIndex(point));
 }
 

@@ -68,8 +68,9 @@ void ConfigMenuState::DecodeSharedSkybox(int32_t shared, int32_t& id, bool& keep
 std::string ConfigMenuState::SkyboxName(int32_t id)
 {
     constexpr std::array<const char*, 5> kNames{"Nebulae", "Sunny", "Sunset", "None", "Green Screen"};
-    // The id may come from another user: only the five known ids have a name.
-    if (id < kGreenScreen || id >= 3)
+    // The id may come from another user: only the known ids have a name; 3 is the
+    // list's "None", as -1 is.
+    if (id < kGreenScreen || id > 3)
         return {};
     return kNames[static_cast<size_t>(id >= 0 ? id : 2 - id)];
 }

@@ -8,6 +8,7 @@ RenderModeBoxes DecideRenderModeBoxes(const std::string& renderName, const std::
             average = false;
     RenderModeBoxes boxes;
     boxes.surface = renderName == "Surface";
-    boxes.average = average && !boxes.surface;
+    // The slice render has no box of its own: no box claims it.
+    boxes.average = average && !boxes.surface && renderName != "Slice";
     return boxes;
 }

@@ -191,6 +191,9 @@ void MainMenuState::Enter()
 
     m_listDirty = true;
     m_currentFolder.clear();
+    // Projects converted or opened by another process since the library was last read.
+    if (VolumeLibrary* library = m_mainHost.GetVolumeLibrary())
+        library->ReloadIfChangedOnDisk();
 
     m_buttonTemplate.reset(loader.LoadDOC(kButtonTemplate));
     m_alphabetTemplate.reset(loader.LoadDOC(kAlphabetTemplate));

@@ -363,7 +363,7 @@ TEST_F(SettingsControlsTest, SlidersWriteOnReleaseAndFormatTheirLabels)
         {2, "CameraSmoothingSlider", "camera_smoothing_value", "captureCameraSmoothing", "cameraSmoothing", 0.3f,
          "0.3"},
         {4, "controllerSmoothingSlider", "controllerSmoothingValue", "controllerSmoothingSlider",
-         "controllerSmoothing", 0.4f, "0.4"},
+         "controllerSmoothing", 4.0f, "4.0"},
     };
     for (const auto& s : sliders)
     {
@@ -670,10 +670,11 @@ TEST_F(SettingsControlsTest, SharedSkyboxCarriesTheKeepFlag)
         EXPECT_EQ(id, c.id) << c.shared;
         EXPECT_EQ(keep, c.keep) << c.shared;
     }
-    // Names exist only for the five known ids: a peer's value may be anything.
-    const std::pair<int32_t, const char*> names[] = {{0, "Nebulae"},      {1, "Sunny"}, {2, "Sunset"}, {-1, "None"},
-                                                     {-2, "Green Screen"}, {3, ""},      {-3, ""},     {-7, ""},
-                                                     {1000, ""},           {INT32_MIN, ""}};
+    // Names exist only for the known ids (3 reads the list's "None" too): a peer's
+    // value may be anything.
+    const std::pair<int32_t, const char*> names[] = {{0, "Nebulae"},      {1, "Sunny"},  {2, "Sunset"}, {-1, "None"},
+                                                     {-2, "Green Screen"}, {3, "None"}, {4, ""},       {-3, ""},
+                                                     {-7, ""},             {1000, ""},  {INT32_MIN, ""}};
     for (const auto& [id, name] : names)
         EXPECT_EQ(ConfigMenuState::SkyboxName(id), name) << id;
 }

@@ -72,6 +72,7 @@ TEST(VolumeActionRenderModeBoxes, SurfaceAndAverageFollowTheModeAndItsOptions)
         {"Volume", {"GRAD", "MAXPROJECTION"}, false, false},
         {"Volume", {"GRAD"}, false, true},
         {"Volume", {}, false, true},
+        {"Slice", {}, false, false},
     };
     for (const auto& c : cases)
     {

@@ -211,6 +211,31 @@ TEST_F(ConvertCommandTest, EveryReadableKindConverts)
 
 // One slice of a numbered series, as Python's tifffile writes them, converts the
 // whole series in the order of its numbers: img8, img9, img10.
+// A converted project is listed in the engine's library of projects under its
+// name, by its absolute path, as the host's conversions are: the main menu's
+// Projects show it. Converted again elsewhere under the same name, the entry
+// follows the newer project.
+TEST_F(ConvertCommandTest, AConvertedProjectIsListedInTheLibrary)
+{
+    const char* script = R"(import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.full((6, 16, 16), 9, dtype=numpy.uint8))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), script, m_dir / "stack.tif"));
+    const fs::path index = m_dir / "home" / ".local" / "state" / "Zovista" / "ZovistaProjectsLibrary.json";
+    ASSERT_EQ(Convert(m_dir / "stack.tif", "Listed"), 0) << Log();
+    EXPECT_NE(ZvTest::ReadFile(index).find("\"path\" : \"" + (m_dir / "projects" / "Listed").string() + "\""),
+              std::string::npos)
+        << ZvTest::ReadFile(index);
+    ASSERT_EQ(ZvTest::RunZovista(m_dir.Path(), "convert '" + (m_dir / "stack.tif").string() + "' --out '" +
+                                                   (m_dir / "elsewhere").string() + "' --name Listed"),
+              0)
+        << Log();
+    const std::string listed = ZvTest::ReadFile(index);
+    EXPECT_NE(listed.find("\"path\" : \"" + (m_dir / "elsewhere" / "Listed").string() + "\""), std::string::npos)
+        << listed;
+    EXPECT_EQ(listed.find((m_dir / "projects" / "Listed").string()), std::string::npos) << listed;
+}
+
 TEST_F(ConvertCommandTest, OneSliceOfANumberedSeriesConvertsTheSeriesInNumberOrder)
 {
     const fs::path folder = m_dir / "series";

@@ -255,6 +255,116 @@ tifffile.imwrite(sys.argv[1], volume)
     }
 }
 
+// Ordinary 16-bit data fills little of its type: a 12-bit camera's values reach
+// 4000 of 65535. A picture shows such data bright on a dark background, as the
+// volume-action menu's automatic window shows it, in one brick and in two levels
+// alike; the stored default window (asked for by name) gives the near-black
+// picture it always gave, also after those pictures: they stored nothing.
+TEST_F(RenderCommandTest, SixteenBitDataOfATwelveBitRangeIsDrawnInTheAutomaticWindow)
+{
+    // Gaussian blobs over a floor of 100, written plane by plane.
+    const char* script = R"(import sys, numpy, tifffile
+shape = tuple(int(v) for v in sys.argv[1].split(':')[1].split(','))
+rng = numpy.random.default_rng(5)
+blobs = [(rng.uniform(0.25, 0.75, 3) * shape, min(shape) * 0.1) for _ in range(6)]
+y = numpy.arange(shape[1], dtype=numpy.float32)
+x = numpy.arange(shape[2], dtype=numpy.float32)
+with tifffile.TiffWriter(sys.argv[1].split(':')[0]) as tif:
+    for z in range(shape[0]):
+        plane = numpy.full(shape[1:], 100.0, dtype=numpy.float32)
+        for centre, sigma in blobs:
+            pz = numpy.exp(-0.5 * ((z - centre[0]) / sigma) ** 2)
+            plane += 3900.0 * pz * numpy.outer(numpy.exp(-0.5 * ((y - centre[1]) / sigma) ** 2),
+                                               numpy.exp(-0.5 * ((x - centre[2]) / sigma) ** 2))
+        tif.write(numpy.minimum(plane, 4000).astype(numpy.uint16), contiguous=True)
+)";
+    struct Stack
+    {
+        const char* name;
+        const char* shape;
+        const char* levels;
+    };
+    const glm::ivec2 size(160, 120);
+    for (const Stack& stack : {Stack{"OneBrick", "32,64,64", "Levels       1"},
+                               Stack{"TwoLevels", "257,512,512", "Levels       2"}})
+    {
+        SCOPED_TRACE(stack.name);
+        const std::string tif = Path(std::string(stack.name) + ".tif");
+        ASSERT_TRUE(ZvTest::RunPython(m_dir.Path(), script, tif + ":" + stack.shape));
+        ASSERT_EQ(Run("convert '" + tif + "' --out '" + Path("projects") + "' --name " + stack.name), 0) << Log();
+        ASSERT_NE(Log().find(stack.levels), std::string::npos) << Log();
+        const std::string project = Path("projects/" + std::string(stack.name));
+
+        const auto render = [&](const std::string& mode, const std::string& extra) {
+            const std::string out = Path(std::string(stack.name) + "-" + mode + extra + ".png");
+            EXPECT_EQ(Run("render '" + project + "' --out '" + out + "' --mode " + mode + " --size 160x120" + extra), 0)
+                << Log();
+            EXPECT_EQ(Log().find("automatic window could not"), std::string::npos) << Log();
+            return ReadPicture(out, size);
+        };
+        const Raster mip = render("mip", "");
+        const Raster emission = render("emission", "");
+        const Raster stored = render("mip", " --stored-window");
+        ASSERT_TRUE(mip.Valid() && emission.Valid() && stored.Valid());
+
+        // The blobs: near white at their cores and bright over a good share of the
+        // picture; the corners keep the empty background.
+        const BrightArea blobs = FindBrightArea(mip);
+        EXPECT_GT(blobs.brightest, 200);
+        int above100 = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                above100 += Brightest(mip, x, y, x + 1, y + 1) > 100 ? 1 : 0;
+        EXPECT_GT(above100, blobs.count / 2) << blobs.count;
+        EXPECT_GT(above100, 100);
+        EXPECT_GT(FindBrightArea(emission).brightest, 30) << "emission shows the blobs too";
+        for (const Raster* picture : {&mip, &emission})
+            for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
+                EXPECT_LT(Brightest(*picture, x, y, x + 10, y + 10), 10) << "corner " << x << ", " << y;
+        // The stored default window spans the whole type: the data is a dim grey. The
+        // renders before it kept their window to their pictures.
+        EXPECT_LT(FindBrightArea(stored).brightest, 30);
+    }
+}
+
+// The slice mode draws the three planes through the volume's centre, each showing
+// its section of the data, not a projection of the whole volume: its picture is
+// not the maximum-intensity one, and the planes fill a good part of it.
+TEST_F(RenderCommandTest, SliceModeDrawsTheThreePlanesThroughTheVolume)
+{
+    std::string error;
+    ASSERT_TRUE(WriteSampleVolume(Path("stack.tif"), glm::ivec3(64, 64, 32), 7, error)) << error;
+    ASSERT_EQ(Run("convert '" + Path("stack.tif") + "' --out '" + Path("projects") + "' --name Blobs"), 0) << Log();
+    const glm::ivec2 size(160, 120);
+    Raster pictures[2];
+    const char* modes[2] = {"slice", "mip"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string out = Path(std::string(modes[i]) + ".png");
+        ASSERT_EQ(Run("render '" + Path("projects/Blobs") + "' --out '" + out + "' --mode " + modes[i] +
+                      " --size 160x120"),
+                  0)
+            << Log();
+        pictures[i] = ReadPicture(out, size);
+        ASSERT_TRUE(pictures[i].Valid()) << modes[i];
+    }
+    int lit = 0;
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+        {
+            const int slice = Brightest(pictures[0], x, y, x + 1, y + 1);
+            lit += slice > 20 ? 1 : 0;
+            differing += std::abs(slice - Brightest(pictures[1], x, y, x + 1, y + 1)) > 30 ? 1 : 0;
+        }
+    EXPECT_GT(FindBrightArea(pictures[0]).brightest, 80);
+    EXPECT_GT(lit, size.x * size.y / 10) << "the planes cover a good part of the picture";
+    EXPECT_GT(differing, size.x * size.y / 20) << "the slices are not the projection";
+    // Outside the volume's box the background stays empty.
+    for (const auto& [x, y] : {std::pair{0, 110}, {150, 110}, {0, 0}, {150, 0}})
+        EXPECT_LT(Brightest(pictures[0], x, y, x + 10, y + 10), 10) << "corner " << x << ", " << y;
+}
+
 // The text as a pattern that matches it alone.
 std::string Literal(const std::string& text)
 {

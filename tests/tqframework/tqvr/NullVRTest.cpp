@@ -87,7 +87,7 @@ TEST(TrackedDevice, PositionSmoothing)
         glm::vec3 second;
     };
     // A setting below 1 would overshoot and diverge; such poses are followed exactly.
-    const Case cases[] = {{1.0f, {4, 0, 0}}, {4.0f, {1, 0, 0}}, {0.3f, {4, 0, 0}}, {0.0f, {4, 0, 0}}};
+    const Case cases[] = {{1.0f, {4, 0, 0}}, {2.0f, {2, 0, 0}}, {4.0f, {1, 0, 0}}, {0.3f, {4, 0, 0}}, {0.0f, {4, 0, 0}}};
     for (const Case& c : cases)
     {
         ConfigManager::SetFloatVariable("controllerSmoothing", c.smoothing);

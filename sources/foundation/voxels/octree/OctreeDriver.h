@@ -203,6 +203,9 @@ public:
     float GetNodeDistance(const DrawListEntry& box) const;
     void DrawFixedLevel(const TQ::Camera& camera);
     void DrawForcedHighRes(const TQ::Camera& camera);
+    // Selects the blocks a view of the eye would draw, asks for them and runs the
+    // requested analyses over them, drawing none.
+    void CollectWithoutDrawing(const TQ::Camera& camera);
     const glm::vec3& GetEyeInVolume() const { return m_eyeInVolume; }
 
     // Slices: the volume seen through any view and projection, drawn with the
@@ -220,6 +223,10 @@ public:
     void EnableOrthogonalPatches(bool on);
     void SetOrthogonalPatches(const glm::vec3& centre, const glm::mat4& rotation, float size);
     bool GetIsOrthogonalPatchesEnabled() const { return m_orthogonalPatches; }
+    // The slice render in use draws the volume as the three patches through its
+    // centre, as wide as its widest side, wherever the cut-plane tool has placed none.
+    bool IsSliceRenderCurrent() const;
+    bool ShowsSlices() const { return m_orthogonalPatches || IsSliceRenderCurrent(); }
 
     // Cut planes, in volume-local coordinates (a, b, c, d): a*x + b*y + c*z + d < 0 is cut away.
     int GetCutPlaneCount() const { return m_cutPlaneCount; }

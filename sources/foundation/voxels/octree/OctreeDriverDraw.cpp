@@ -386,11 +386,18 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
 
 void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera)
 {
-    if (m_orthogonalPatches || camera == nullptr)
+    if (camera == nullptr)
         return;
     DenseVoxelRenderer* dvr = GetDvr();
     if (dvr == nullptr || m_transformation == nullptr || m_nodeCount == 0)
         return;
+    // The patches stand in for the volume; its blocks still stream in, and the
+    // histogram and the other analyses still read them.
+    if (ShowsSlices())
+    {
+        CollectWithoutDrawing(*camera);
+        return;
+    }
     RayCaster* rays = m_core != nullptr ? m_core->GetRayCaster() : nullptr;
     if (rays != nullptr && rays->IsCasting())
         rays->UploadResultTexture();
@@ -454,6 +461,19 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+}
+
+void OctreeDriver::CollectWithoutDrawing(const TQ::Camera& camera)
+{
+    const glm::mat4 mInverse = m_transformation->GetCorrectedInverseTransform();
+    const glm::vec3 head =
+        m_useFakeHead ? m_fakeHeadPosition : (m_core != nullptr ? m_core->GetHeadPosition() : camera.GetPosition());
+    m_eyeInVolume = glm::vec3(mInverse * glm::vec4(head, 1.0f));
+    m_drawList.clear();
+    if (m_nodes[0].grid.IsLoaded())
+        CollectDrawNodes(0, m_transformation->GetBoundingBox());
+    SetDrawList(m_drawList);
+    RunAnalysisPass();
 }
 
 void OctreeDriver::OnDrawFinish()

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -226,14 +227,31 @@ void OctreeDriver::SetOrthogonalPatches(const glm::vec3& centre, const glm::mat4
     m_patchSize = size;
 }
 
+bool OctreeDriver::IsSliceRenderCurrent() const
+{
+    return m_renderSchemes != nullptr && m_renderSchemes->GetRenderCount() > kSliceRenderIndex &&
+           m_renderSchemes->GetCurrentRenderID() == kSliceRenderIndex;
+}
+
 void OctreeDriver::RenderOrthogonalPatches()
 {
+    if (!ShowsSlices() || GetDrawingDvr() == nullptr || m_transformation == nullptr || m_nodeCount == 0 ||
+        m_patchTargets[0].GetID() == FBO::kNoFramebuffer)
+        return;
+    glm::vec3 centre = m_patchCentre;
+    glm::mat4 rotation = m_patchRotation;
+    float side = m_patchSize;
+    if (!m_orthogonalPatches)
+    {
+        const OctreeBox volume = m_transformation->GetBoundingBox();
+        const glm::vec3 extent = volume.max - volume.min;
+        centre = (volume.min + volume.max) * 0.5f;
+        rotation = glm::mat4(1.0f);
+        side = std::max({extent.x, extent.y, extent.z});
+    }
     // A patch without a size (switched on, not yet placed) spans nothing: its
     // frame would be singular.
-    if (!m_orthogonalPatches || !(m_patchSize > 0.0f) || !std::isfinite(m_patchSize))
-        return;
-    if (GetDrawingDvr() == nullptr || m_transformation == nullptr || m_nodeCount == 0 ||
-        m_patchTargets[0].GetID() == FBO::kNoFramebuffer)
+    if (!(side > 0.0f) || !std::isfinite(side))
         return;
 
     // O0 keeps the axes; O1 turns x onto y about z; O2 turns y onto z about x.
@@ -250,7 +268,7 @@ void OctreeDriver::RenderOrthogonalPatches()
     IDataSliceRenderer* slices = m_core != nullptr ? m_core->GetDataSliceRenderer() : nullptr;
     for (size_t i = 0; i < m_patchTargets.size(); ++i)
     {
-        const Patch patch = MakePatch(m_patchRotation * orientations[i], m_patchCentre, m_patchSize, model);
+        const Patch patch = MakePatch(rotation * orientations[i], centre, side, model);
         FBO* picture = RenderSlice(patch.view, glm::mat4(1.0f), false);
         if (picture == nullptr)
             break;

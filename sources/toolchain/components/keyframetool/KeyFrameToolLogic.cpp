@@ -32,8 +32,11 @@ enum KeyFrameIcon : size_t
 
 int32_t OffsetKeyFrameTime(int32_t time, int32_t step)
 {
-    // Past the end of the count the time stays put rather than wrapping round.
+    // Past the end of the count the time stays put rather than wrapping round; a
+    // step back past the start lands on it.
     const int64_t moved = int64_t(time) + step;
+    if (moved < 0)
+        return 0;
     return moved > std::numeric_limits<int32_t>::max() ? time : static_cast<int32_t>(moved);
 }
 

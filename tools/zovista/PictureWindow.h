@@ -1,0 +1,19 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+class ExecutionDriver;
+class VoxelProject;
+
+// The window a picture of a project is drawn with. Data that fills only a little
+// of its type (a 12-bit camera's values in a 16-bit file) shows as near black under
+// the stored default window, so a picture takes the automatic window that the
+// volume-action menu's auto button computes, from the data the picture's view
+// shows. Only the open project's render settings change; nothing is written to the
+// project.
+
+// Draws the picture's view off screen until the histogram that the automatic
+// window is computed from has been read back and the window is in place. False
+// when that did not happen within the draws given to it; the project's window is
+// then left as it was.
+bool ApplyAutomaticWindow(ExecutionDriver& driver, VoxelProject& project, glm::ivec2 size, float fieldOfView);
