@@ -257,6 +257,13 @@ private:
     void ProcessUDPPacket(const Network::Packet& packet);
     void ProcessTCPPacket(const Network::Packet& chunk);
     void TakeDiscoveryReply(const Network::Packet& packet);
+    // The server's datagram ports a client asks on while it does not know which
+    // one a room uses: the endpoints' own and their fallback.
+    std::vector<uint16_t> CandidateServerPorts() const;
+    // The port datagrams to the server go to: the room's own once known.
+    uint16_t ServerUDPPort() const;
+    // From the room's server: its address and its datagram port.
+    bool IsFromServer(const Network::Packet& packet) const;
     void TakeAcknowledgements(const UDPPacketHeader& header);
     // False when the datagram's content was not taken in completely, so that it
     // is not acknowledged.

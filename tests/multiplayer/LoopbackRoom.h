@@ -101,6 +101,8 @@ public:
         m_server->SetEndpoints(m_endpoints);
         m_server->Run(name);
         m_endpoints.serverUDPPort = m_serverUDP->GetLocalPort();
+        // The room is on its own port alone: its clients ask nothing of another.
+        m_endpoints.fallbackServerUDPPort = 0;
         m_endpoints.clientTCPFirstPort = 0;
         m_endpoints.clientTCPLastPort = 0;
         return true;
