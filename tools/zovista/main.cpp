@@ -2,6 +2,7 @@
 #include "ConvertCommand.h"
 #include "LinkCommand.h"
 #include "RenderCommand.h"
+#include "RoomCommand.h"
 #include "ViewCommand.h"
 #include "foundation/voxels/DICOMCodecs.h"
 
@@ -27,6 +28,9 @@ void PrintUsage(std::FILE* out)
                  "      Shows the project in a window until the window is closed.\n"
                  "  link <text>\n"
                  "      Hands the text of a zovista: link to the engine running for this user.\n"
+                 "  room [--name <name>] [--port <port>] [--code <code>]\n"
+                 "      Runs a shared room until Ctrl+C: prints its code and addresses, then\n"
+                 "      a line for each user who joins or leaves.\n"
                  "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
                  "  own render settings are used.\n");
 }
@@ -50,6 +54,8 @@ int main(int argc, char** argv)
         return RunRender(arguments);
     if (command == "link")
         return RunLink(arguments);
+    if (command == "room")
+        return RunRoom(arguments);
     if (command == "view")
         return RunView(arguments);
     std::fprintf(stderr, "zovista: unknown command \"%s\"\n\n", command.c_str());
