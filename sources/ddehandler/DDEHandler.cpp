@@ -1,7 +1,9 @@
 #include "ddehandler/DDEHandler.h"
 
+#include "configsettings/ConfigManager.h"
 #include "hostcallback/HostCallback.h"
 #include "multiplayer/ServerSecretaryRelay.h"
+#include "online/backend/BackendService.h"
 #include "platform/links/LinkSocket.h"
 #include "platform/messagebox/MessageBoxProvider.h"
 #include "startup/StateProcessorRegister.h"
@@ -143,26 +145,40 @@ void DDEHandler::CheckForPrivateServerLaunch()
     // answer is applied in the drain of a later frame.
     const std::weak_ptr<IDDELinkHost> host = m_host;
     TaskManager::GetInstance().PushBack(new Task([host, accessCode](Task::OnComplete& onComplete) {
-        const ServerInfo server = ServerSecretaryRelay::FindPrivateRoom(accessCode);
-        onComplete = [host, accessCode, server] {
+        bool serviceReached = false;
+        const ServerInfo server = ServerSecretaryRelay::FindPrivateRoom(accessCode, serviceReached);
+        onComplete = [host, accessCode, server, serviceReached] {
             if (const std::shared_ptr<IDDELinkHost> alive = host.lock())
-                ApplyRoom(*alive, accessCode, server);
+                ApplyRoom(*alive, accessCode, server, serviceReached);
         };
     }));
 }
 
-void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server)
+void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server,
+                           bool serviceReached)
 {
     using TQ::Platform::MessageBoxIcon;
+    // Each failure is said in the window too: a message box that no one is shown
+    // leaves the user waiting for a room that does not come.
+    const auto fail = [&host](const std::string& caption, const std::string& text) {
+        ShowBox(MessageBoxIcon::Error, caption, text);
+        host.ShowMessage(text);
+    };
+    if (server.name == "DNE" && !serviceReached)
+    {
+        fail("Room Service Unreachable", "The room service could not be reached (" +
+                                             ConfigManager::GetStringVariable(Backend::kServerAppAddressSetting) +
+                                             "), so the room with access code " + accessCode + " cannot be found.");
+        return;
+    }
     if (server.name == "DNE")
     {
-        ShowBox(MessageBoxIcon::Error, "Invalid Access Code", "Could not find a server with access code: " + accessCode);
+        fail("Invalid Access Code", "Could not find a server with access code: " + accessCode);
         return;
     }
     if (server.procHash != StateProcessorRegister::GetProcessorHash())
     {
-        ShowBox(MessageBoxIcon::Error, "Incompatible Server Version",
-                "This version of Zovista is not compatible with the selected server.");
+        fail("Incompatible Server Version", "This version of Zovista is not compatible with the selected server.");
         return;
     }
 

@@ -193,6 +193,15 @@ bool MultiplayerClient::IsFromServer(const Network::Packet& packet) const
     return packet.GetAddress() == m_server.address && packet.GetPort() == ServerUDPPort();
 }
 
+bool MultiplayerClient::TakeLostConnection(ServerInfo& lost)
+{
+    if (!m_connectionLost)
+        return false;
+    m_connectionLost = false;
+    lost = m_lostServer;
+    return true;
+}
+
 std::vector<ServerInfo> MultiplayerClient::GetLocalServerList() const
 {
     std::vector<ServerInfo> servers;
@@ -392,6 +401,8 @@ void MultiplayerClient::Update(float frameSeconds)
                 const ServerInfo lost = m_server;
                 Disconnect();
                 Deinit();
+                m_lostServer = lost;
+                m_connectionLost = true;
                 LogMessage(LogInfo, "C: Lost connection with %s (%s)", lost.name.c_str(),
                            DottedAddress(lost.address).c_str());
             }

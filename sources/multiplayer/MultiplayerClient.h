@@ -105,6 +105,9 @@ public:
     void Record(TQ::FileHandle file);
     const std::set<std::string>& GetRecordedProjects() const { return m_recordedProjects; }
     const ServerInfo& GetServer() const { return m_server; }
+    // True once after the server fell silent and ended the session, with the server
+    // that was lost; the user's own Disconnect does not count.
+    bool TakeLostConnection(ServerInfo& lost);
     // True once the server has admitted the client after its join request.
     bool IsJoined() const { return m_joined; }
 
@@ -335,6 +338,8 @@ private:
     std::pair<bool, bool> m_areMenusDirty{false, false};
     bool m_isMuted = false;
     bool m_showTCPWarning = false;
+    bool m_connectionLost = false;
+    ServerInfo m_lostServer;
 
     // The receive path.
     bool m_isFirstDatagramOfFrame = false;

@@ -121,10 +121,12 @@ TEST_F(MultiplayerClientTest, AccessCodeIsCheckedExactlyUnlessTheServerHasNone)
 
 TEST_F(MultiplayerClientTest, SilentServerEndsTheSessionAfterFiveSeconds)
 {
+    ServerInfo lost;
     rig.Join(1, "Bench");
     rig.now += 5;
     client.Update(0.1f);
     EXPECT_EQ(client.GetState(), MultiplayerClient::Connected);
+    EXPECT_FALSE(client.TakeLostConnection(lost));
 
     ZvTest::LogCapture log;
     rig.now += 1;
@@ -133,9 +135,18 @@ TEST_F(MultiplayerClientTest, SilentServerEndsTheSessionAfterFiveSeconds)
     EXPECT_EQ(client.GetUserId(), -1);
     EXPECT_TRUE(log.Contains("C: Lost connection with Bench (127.0.0.1)")) << log.Text();
     EXPECT_EQ(rig.udp->closeCount, 1);
+    // The window announces it once.
+    ASSERT_TRUE(client.TakeLostConnection(lost));
+    EXPECT_EQ(lost.name, "Bench");
+    EXPECT_FALSE(client.TakeLostConnection(lost));
     // The transports are released: the next Init makes new ones.
     const auto usesBefore = rig.udp.use_count();
     EXPECT_EQ(usesBefore, 1);
+    // Leaving by one's own choice is no loss to announce.
+    rig.Join(1, "Bench");
+    client.Disconnect();
+    client.Update(0.1f);
+    EXPECT_FALSE(client.TakeLostConnection(lost));
 }
 
 // Before the server has admitted it, a client sends join requests (50 bytes, a
