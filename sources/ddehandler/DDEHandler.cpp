@@ -33,6 +33,20 @@ void ShowBox(TQ::Platform::MessageBoxIcon icon, const std::string& caption, cons
     TQ::Platform::ShowMessageBox(request);
 }
 
+// Tells the link's sender what came of its room link: "joined:" or "failed:" and a sentence.
+void ReportToSender(const std::string& outcome)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_listener)
+        s_listener->Report(outcome);
+}
+
+std::string DottedText(uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
 std::vector<std::string> SplitAtColons(const std::string& text)
 {
     std::vector<std::string> parts(1);
@@ -163,6 +177,7 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
     const auto fail = [&host](const std::string& caption, const std::string& text) {
         ShowBox(MessageBoxIcon::Error, caption, text);
         host.ShowMessage(text);
+        ReportToSender("failed:" + text);
     };
     if (server.name == "DNE" && !serviceReached)
     {
@@ -191,6 +206,7 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
         if (current.address == server.address && current.name == server.name)
         {
             LogMessage(LogInfo, "The link's room is the one the client is in already.");
+            ReportToSender("joined:The engine is in the room \"" + server.name + "\" already.");
             return;
         }
     }
@@ -202,20 +218,25 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
     if (IAudioRecording* recording = host.GetAudioRecording(); recording && recording->IsRecording())
         recording->StopRecording();
 
+    const std::string joining = "joined:The engine joins the room \"" + server.name + "\" at " +
+                                DottedText(server.address) + ".";
     switch (host.GetClientState())
     {
     case 0:
         host.InitClient();
         host.ConnectClient(server, std::string());
+        ReportToSender(joining);
         break;
     case 2:
         host.DisconnectClient();
         host.DeinitClient();
         host.InitClient();
         host.ConnectClient(server, std::string());
+        ReportToSender(joining);
         break;
     default:
         LogMessage(LogInfo, "Not joining the room of the link: the multiplayer client is busy.");
+        ReportToSender("failed:Not joining the room of the link: the multiplayer client is busy.");
         break;
     }
 }

@@ -254,9 +254,25 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
         const size_t boxesBefore = m_boxes.Shown().size();
         ConfigManager::SetStringVariable(Backend::kServerAppAddressSetting, c.unreachable ? nowhere : m_service.Url(""));
 
-        Deliver("zovista::ab12cd");
-        m_handler.CheckForPrivateServerLaunch();
-        FinishLookups();
+        // The link's sender waits for the engine's report of the join, as `zovista link` does.
+        std::future<std::pair<bool, std::string>> sent = std::async(std::launch::async, [] {
+            std::string outcome;
+            std::string error;
+            const bool reported = TQ::Platform::SendLinkAndWait(std::string(), "zovista::ab12cd", 5000, 20000, outcome, error);
+            return std::make_pair(reported, reported ? outcome : error);
+        });
+        while (sent.wait_for(2ms) != std::future_status::ready)
+        {
+            DDEHandler::PollLinks();
+            m_handler.CheckForPrivateServerLaunch();
+            FinishLookups();
+        }
+        const auto [reported, outcome] = sent.get();
+        EXPECT_TRUE(reported) << c.name << ": " << outcome;
+        const bool joins = c.box.empty() && c.clientState != 3;
+        EXPECT_EQ(outcome.rfind(joins ? "joined:" : "failed:", 0), 0u) << c.name << ": " << outcome;
+        if (!c.box.empty())
+            EXPECT_EQ(outcome, "failed:" + c.box) << c.name;
         // A failure is said in the window as well as in its box.
         EXPECT_EQ(m_host->messages, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box})
             << c.name;

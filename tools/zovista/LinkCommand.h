@@ -4,6 +4,8 @@
 #include <vector>
 
 // zovista link <text>: hands the text of a `zovista:` link to the engine that runs
-// for this user. 0 when the engine took it; 1 with a message on standard error when
-// none listens or none answers; 2 for wrong arguments.
+// for this user. 0 when the engine took it, and for a room's link
+// ("zovista:room:CODE") when the engine joins the room (said on standard output); 1
+// with a message on standard error when none listens or none answers, or when the
+// room's lookup or join failed; 2 for wrong arguments.
 int RunLink(const std::vector<std::string>& arguments);
