@@ -2,8 +2,15 @@
 
 #include "audio/AudioRecorder.h"
 #include "core/Core.h"
+#include "inworld/HUD.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
+
+namespace
+{
+// Long enough to read a sentence twice.
+constexpr int kMessageMilliseconds = 8000;
+} // namespace
 
 bool CoreLinkHost::IsNarrationPlaying()
 {
@@ -68,4 +75,10 @@ ServerInfo CoreLinkHost::GetClientServer()
 {
     const MultiplayerClient* client = m_core.GetMultiplayerClient();
     return client && client->GetState() == MultiplayerClient::Connected ? client->GetServer() : ServerInfo();
+}
+
+void CoreLinkHost::ShowMessage(const std::string& text)
+{
+    if (HUD* hud = m_core.GetHUD())
+        hud->ShowMessage(text, kMessageMilliseconds);
 }

@@ -23,6 +23,7 @@ public:
     void InitClient() override;
     void ConnectClient(const ServerInfo& server, const std::string& accessCode) override;
     ServerInfo GetClientServer() override;
+    void ShowMessage(const std::string& text) override;
 
 private:
     Core& m_core;

@@ -1,7 +1,9 @@
 #include "ddehandler/DDEHandler.h"
 
+#include "configsettings/ConfigManager.h"
 #include "hostcallback/HostCallback.h"
 #include "multiplayer/ServerSecretaryRelay.h"
+#include "online/backend/BackendService.h"
 #include "platform/links/LinkSocket.h"
 #include "platform/messagebox/MessageBoxProvider.h"
 #include "startup/StateProcessorRegister.h"
@@ -29,6 +31,20 @@ void ShowBox(TQ::Platform::MessageBoxIcon icon, const std::string& caption, cons
     request.text = text;
     request.icon = icon;
     TQ::Platform::ShowMessageBox(request);
+}
+
+// Tells the link's sender what came of its room link: "joined:" or "failed:" and a sentence.
+void ReportToSender(const std::string& outcome)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_listener)
+        s_listener->Report(outcome);
+}
+
+std::string DottedText(uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
 std::vector<std::string> SplitAtColons(const std::string& text)
@@ -143,26 +159,41 @@ void DDEHandler::CheckForPrivateServerLaunch()
     // answer is applied in the drain of a later frame.
     const std::weak_ptr<IDDELinkHost> host = m_host;
     TaskManager::GetInstance().PushBack(new Task([host, accessCode](Task::OnComplete& onComplete) {
-        const ServerInfo server = ServerSecretaryRelay::FindPrivateRoom(accessCode);
-        onComplete = [host, accessCode, server] {
+        bool serviceReached = false;
+        const ServerInfo server = ServerSecretaryRelay::FindPrivateRoom(accessCode, serviceReached);
+        onComplete = [host, accessCode, server, serviceReached] {
             if (const std::shared_ptr<IDDELinkHost> alive = host.lock())
-                ApplyRoom(*alive, accessCode, server);
+                ApplyRoom(*alive, accessCode, server, serviceReached);
         };
     }));
 }
 
-void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server)
+void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server,
+                           bool serviceReached)
 {
     using TQ::Platform::MessageBoxIcon;
+    // Each failure is said in the window too: a message box that no one is shown
+    // leaves the user waiting for a room that does not come.
+    const auto fail = [&host](const std::string& caption, const std::string& text) {
+        ShowBox(MessageBoxIcon::Error, caption, text);
+        host.ShowMessage(text);
+        ReportToSender("failed:" + text);
+    };
+    if (server.name == "DNE" && !serviceReached)
+    {
+        fail("Room Service Unreachable", "The room service could not be reached (" +
+                                             ConfigManager::GetStringVariable(Backend::kServerAppAddressSetting) +
+                                             "), so the room with access code " + accessCode + " cannot be found.");
+        return;
+    }
     if (server.name == "DNE")
     {
-        ShowBox(MessageBoxIcon::Error, "Invalid Access Code", "Could not find a server with access code: " + accessCode);
+        fail("Invalid Access Code", "Could not find a server with access code: " + accessCode);
         return;
     }
     if (server.procHash != StateProcessorRegister::GetProcessorHash())
     {
-        ShowBox(MessageBoxIcon::Error, "Incompatible Server Version",
-                "This version of Zovista is not compatible with the selected server.");
+        fail("Incompatible Server Version", "This version of Zovista is not compatible with the selected server.");
         return;
     }
 
@@ -175,6 +206,7 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
         if (current.address == server.address && current.name == server.name)
         {
             LogMessage(LogInfo, "The link's room is the one the client is in already.");
+            ReportToSender("joined:The engine is in the room \"" + server.name + "\" already.");
             return;
         }
     }
@@ -186,20 +218,25 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
     if (IAudioRecording* recording = host.GetAudioRecording(); recording && recording->IsRecording())
         recording->StopRecording();
 
+    const std::string joining = "joined:The engine joins the room \"" + server.name + "\" at " +
+                                DottedText(server.address) + ".";
     switch (host.GetClientState())
     {
     case 0:
         host.InitClient();
         host.ConnectClient(server, std::string());
+        ReportToSender(joining);
         break;
     case 2:
         host.DisconnectClient();
         host.DeinitClient();
         host.InitClient();
         host.ConnectClient(server, std::string());
+        ReportToSender(joining);
         break;
     default:
         LogMessage(LogInfo, "Not joining the room of the link: the multiplayer client is busy.");
+        ReportToSender("failed:Not joining the room of the link: the multiplayer client is busy.");
         break;
     }
 }

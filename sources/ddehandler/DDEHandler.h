@@ -54,7 +54,8 @@ public:
 
 private:
     // Frame thread, with the lookup's answer.
-    static void ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server);
+    static void ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server,
+                          bool serviceReached);
 
     std::shared_ptr<IDDELinkHost> m_host;
     HostCallbackRef m_galleryLinkCallback;

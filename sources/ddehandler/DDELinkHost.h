@@ -36,4 +36,7 @@ public:
     virtual void ConnectClient(const ServerInfo& server, const std::string& accessCode) = 0;
     // The server of the connected client's session; an empty record without one.
     virtual ServerInfo GetClientServer() = 0;
+    // Shows a line where the user looks: the window's head-up display. Nothing
+    // without one.
+    virtual void ShowMessage(const std::string& /*text*/) {}
 };

@@ -4,6 +4,9 @@
 #include "ipc/CoreCommandHost.h"
 #include "ipc/IpcCommandFactory.h"
 #include "ipc/NNGCommand.h"
+#include "core/Core.h"
+#include "inworld/HUD.h"
+#include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 
 #include <nng/protocol/pair0/pair.h>
@@ -18,6 +21,8 @@ namespace
 {
 constexpr auto kRelayPace = std::chrono::milliseconds(10);
 constexpr size_t kIdSize = 4;
+// How long the window says that another engine holds the channel.
+constexpr int kChannelHeldWarningMs = 12000;
 
 uint32_t ReadLittleEndian32(const uint8_t* bytes)
 {
@@ -52,14 +57,17 @@ bool NNGListener::SetUp()
     nng_listener listener = NNG_LISTENER_INITIALIZER;
     // The socket file is the user's alone, and peers of other users are turned away.
     const std::chrono::milliseconds handOver(ChannelSettings::kPeerHandOverMs);
+    int started = NNG_EINVAL;
     if (!resolved || !m_peers.Watch(m_socket, true, handOver) ||
         nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
-        nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0 || nng_listener_start(listener, 0) != 0)
+        nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0 ||
+        (started = nng_listener_start(listener, 0)) != 0)
     {
-        // The engine runs on without its script channel (another engine may hold the
-        // address): one line says so.
+        // The engine runs on without its script channel: one line says so.
         if (!resolved)
             LogMessage(LogWarning, "Failed to begin listening on NNG socket: %s", reason.c_str());
+        else if (started == NNG_EADDRINUSE)
+            SayChannelHeld(address);
         else
             LogMessage(LogWarning, "Failed to begin listening on NNG socket %s; scripts cannot reach this engine.",
                        address.c_str());
@@ -73,6 +81,23 @@ bool NNGListener::SetUp()
         return false;
     }
     return true;
+}
+
+void NNGListener::SayChannelHeld(const std::string& address)
+{
+    // A second engine of the same user: the first keeps the channel and this one
+    // goes on without it. What to set is said where the user looks.
+    const std::string text = "Another Zovista engine of this user holds the local channel: hosts and scripts reach "
+                             "that engine, not this one. To reach this one too, start it with ZV_IPC_FOLDER naming "
+                             "a folder of its own.";
+    LogMessage(LogWarning, "Failed to begin listening on NNG socket %s. %s", address.c_str(), text.c_str());
+    if (!m_core)
+        return;
+    Core* core = m_core;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([core, text]() {
+        if (HUD* hud = core->GetHUD())
+            hud->ShowWarning(text, kChannelHeldWarningMs);
+    }));
 }
 
 NNGListener::~NNGListener()

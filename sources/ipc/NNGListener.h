@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 class Core;
@@ -49,6 +50,8 @@ public:
 
 private:
     bool SetUp();
+    // Says on the log and in the window that another engine listens at the address.
+    void SayChannelHeld(const std::string& address);
     // The request came on the connection with the id peer; the reply goes to it alone.
     void Serve(const uint8_t* request, size_t size, uint32_t peer);
     // Passes the command's lines on until it is done (true), or until the peer has

@@ -411,7 +411,8 @@ void KeyFrameManager::ResetCameraTransformation()
     TQ::VRWorldTransform* world = m_host->GetVRWorldTransform();
     if (!camera || !world)
         return;
-    if (!m_host->ShouldUseVirtualDisplay() && clientState != 2)
+    // At the desk the viewer is the user's own, in a room as alone.
+    if (!m_host->ShouldUseVirtualDisplay())
     {
         world->SetRotation(0.0f);
         camera->SetDirection(glm::vec3(0.0f, 1.0f, 0.0f));

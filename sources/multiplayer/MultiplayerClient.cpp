@@ -166,10 +166,40 @@ void MultiplayerClient::DiscoverLocalServers()
         return;
     }
     Network::Datagram request = Network::BuildHeaderOnlyPacket(NewUDPPacketHeader(DiscoveryRequest));
-    Network::Packet packet(request.data(), request.size());
-    packet.SetEndpoint(m_endpoints.serverUDPPort, m_endpoints.discoveryAddress);
-    packet.SetBroadcast(true);
-    m_udpTransport->SendPacket(packet);
+    for (const uint16_t port : CandidateServerPorts())
+    {
+        Network::Packet packet(request.data(), request.size());
+        packet.SetEndpoint(port, m_endpoints.discoveryAddress);
+        packet.SetBroadcast(true);
+        m_udpTransport->SendPacket(packet);
+    }
+}
+
+std::vector<uint16_t> MultiplayerClient::CandidateServerPorts() const
+{
+    std::vector<uint16_t> ports{m_endpoints.serverUDPPort};
+    if (m_endpoints.fallbackServerUDPPort != 0 && m_endpoints.fallbackServerUDPPort != m_endpoints.serverUDPPort)
+        ports.push_back(m_endpoints.fallbackServerUDPPort);
+    return ports;
+}
+
+uint16_t MultiplayerClient::ServerUDPPort() const
+{
+    return m_server.port != 0 ? m_server.port : m_endpoints.serverUDPPort;
+}
+
+bool MultiplayerClient::IsFromServer(const Network::Packet& packet) const
+{
+    return packet.GetAddress() == m_server.address && packet.GetPort() == ServerUDPPort();
+}
+
+bool MultiplayerClient::TakeLostConnection(ServerInfo& lost)
+{
+    if (!m_connectionLost)
+        return false;
+    m_connectionLost = false;
+    lost = m_lostServer;
+    return true;
 }
 
 std::vector<ServerInfo> MultiplayerClient::GetLocalServerList() const
@@ -196,7 +226,7 @@ UDPPacketHeader MultiplayerClient::NewUDPPacketHeader(PacketType type)
 
 Network::Packet MultiplayerClient::Addressed(Network::Packet packet) const
 {
-    packet.SetEndpoint(m_endpoints.serverUDPPort, m_server.address);
+    packet.SetEndpoint(ServerUDPPort(), m_server.address);
     return packet;
 }
 
@@ -371,6 +401,8 @@ void MultiplayerClient::Update(float frameSeconds)
                 const ServerInfo lost = m_server;
                 Disconnect();
                 Deinit();
+                m_lostServer = lost;
+                m_connectionLost = true;
                 LogMessage(LogInfo, "C: Lost connection with %s (%s)", lost.name.c_str(),
                            DottedAddress(lost.address).c_str());
             }
@@ -439,8 +471,21 @@ void MultiplayerClient::AskToJoin()
     m_joinRequested = true;
     m_lastJoinRequest = m_time;
     const Network::Datagram request = Network::BuildJoinRequest();
-    if (m_udpTransport)
+    if (!m_udpTransport)
+        return;
+    if (m_server.port != 0)
+    {
         m_udpTransport->SendPacket(Addressed(Network::Packet(request.data(), request.size())));
+        return;
+    }
+    // A room known by its access code alone may run on either port: the challenge
+    // that comes back tells which.
+    for (const uint16_t port : CandidateServerPorts())
+    {
+        Network::Packet packet(request.data(), request.size());
+        packet.SetEndpoint(port, m_server.address);
+        m_udpTransport->SendPacket(packet);
+    }
 }
 
 void MultiplayerClient::AnswerChallenge(const Network::Packet& packet)
@@ -448,6 +493,8 @@ void MultiplayerClient::AnswerChallenge(const Network::Packet& packet)
     const std::optional<Network::JoinCookie> cookie = Network::ReadJoinCookie(packet.GetData(), packet.GetLength());
     if (!cookie || m_joined || (m_state != Connected && m_state != Paused))
         return;
+    if (m_server.port == 0)
+        m_server.port = packet.GetPort();
     // From the same address and port as the request: the cookie is theirs.
     const Network::Datagram answer = Network::BuildJoinRequest(*cookie);
     m_lastJoinRequest = m_time;

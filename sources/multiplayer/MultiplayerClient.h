@@ -105,6 +105,9 @@ public:
     void Record(TQ::FileHandle file);
     const std::set<std::string>& GetRecordedProjects() const { return m_recordedProjects; }
     const ServerInfo& GetServer() const { return m_server; }
+    // True once after the server fell silent and ended the session, with the server
+    // that was lost; the user's own Disconnect does not count.
+    bool TakeLostConnection(ServerInfo& lost);
     // True once the server has admitted the client after its join request.
     bool IsJoined() const { return m_joined; }
 
@@ -257,6 +260,13 @@ private:
     void ProcessUDPPacket(const Network::Packet& packet);
     void ProcessTCPPacket(const Network::Packet& chunk);
     void TakeDiscoveryReply(const Network::Packet& packet);
+    // The server's datagram ports a client asks on while it does not know which
+    // one a room uses: the endpoints' own and their fallback.
+    std::vector<uint16_t> CandidateServerPorts() const;
+    // The port datagrams to the server go to: the room's own once known.
+    uint16_t ServerUDPPort() const;
+    // From the room's server: its address and its datagram port.
+    bool IsFromServer(const Network::Packet& packet) const;
     void TakeAcknowledgements(const UDPPacketHeader& header);
     // False when the datagram's content was not taken in completely, so that it
     // is not acknowledged.
@@ -328,6 +338,8 @@ private:
     std::pair<bool, bool> m_areMenusDirty{false, false};
     bool m_isMuted = false;
     bool m_showTCPWarning = false;
+    bool m_connectionLost = false;
+    ServerInfo m_lostServer;
 
     // The receive path.
     bool m_isFirstDatagramOfFrame = false;

@@ -15,6 +15,7 @@
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,23 +108,31 @@ void MultiplayerClient::ProcessUDPPacket(const Network::Packet& packet)
     if (!Network::HasPacketTag(data, size))
         return;
     const UDPPacketHeader header = Network::ReadPacketHeader(data, size);
-    // The answer to a join request tells nothing of the room, and does not show
-    // that the server will have the client: only an admission keeps it connected.
-    if (header.type == JoinChallenge)
-    {
-        if (packet.GetAddress() == m_server.address)
-            AnswerChallenge(packet);
-        return;
-    }
-    m_clientSlots = header.clientSlots;
-
+    // Any server of the network may answer a discovery request; it tells nothing
+    // of the room the client is in.
     if (header.type == DiscoveryReply)
     {
         TakeDiscoveryReply(packet);
         return;
     }
-    if (packet.GetAddress() != m_server.address)
+    // The answer to a join request tells nothing of the room, and does not show
+    // that the server will have the client: only an admission keeps it connected.
+    // While the room's port is not known, it may come from either of the ports asked.
+    if (header.type == JoinChallenge)
+    {
+        const std::vector<uint16_t> asked = CandidateServerPorts();
+        const bool fromAskedPort = m_server.port == 0
+                                       ? std::find(asked.begin(), asked.end(), packet.GetPort()) != asked.end()
+                                       : packet.GetPort() == m_server.port;
+        if (packet.GetAddress() == m_server.address && fromAskedPort)
+            AnswerChallenge(packet);
         return;
+    }
+    // Everything else only from the room's server, its address and its port: a
+    // datagram from anyone else changes nothing, not even who is in the room.
+    if (!IsFromServer(packet))
+        return;
+    m_clientSlots = header.clientSlots;
     // The server sends these only to the clients it admitted.
     if (header.type == WorldStateUpdate || header.type == KeepAlive || header.type == StateRecords)
         m_joined = true;
@@ -170,7 +179,8 @@ void MultiplayerClient::TakeAcknowledgements(const UDPPacketHeader& header)
 
 void MultiplayerClient::TakeDiscoveryReply(const Network::Packet& packet)
 {
-    const ServerInfo server = Network::ReadDiscoveryReply(packet.GetData(), packet.GetLength(), packet.GetAddress());
+    ServerInfo server = Network::ReadDiscoveryReply(packet.GetData(), packet.GetLength(), packet.GetAddress());
+    server.port = packet.GetPort();
     if (m_localServers.contains(server.address))
         return;
     LogMessage(LogInfo, "C: Discovered ServerInfo: %s (%s)", server.name.c_str(),

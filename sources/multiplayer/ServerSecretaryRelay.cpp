@@ -157,11 +157,20 @@ ServerInfoList ServerSecretaryRelay::GetServerInfos()
 
 ServerInfo ServerSecretaryRelay::FindPrivateRoom(const std::string& accessCode)
 {
+    bool serviceReached = false;
+    return FindPrivateRoom(accessCode, serviceReached);
+}
+
+ServerInfo ServerSecretaryRelay::FindPrivateRoom(const std::string& accessCode, bool& serviceReached)
+{
     ServerInfo server;
     server.name = "DNE";
+    serviceReached = false;
     Backend::Exchange(
         Request(WebUtils::UrlRequest::MethodPost, Backend::ServerAppUrl({"findPrivateInstance", accessCode})),
-        [&server](const WebUtils::UrlResponse& response) {
+        [&server, &serviceReached](const WebUtils::UrlResponse& response) {
+            // Any HTTP status is an answer of the service; none means it was not reached.
+            serviceReached = !response.IsWithdrawn() && response.GetStatusCode() > 0;
             if (!Backend::IsStatusOk(response))
                 return;
             ServerInfo found;
@@ -190,7 +199,7 @@ std::string ServerSecretaryRelay::GetAccessCode() const
     return code;
 }
 
-std::string ServerSecretaryRelay::GenerateAccessCode() const
+std::string ServerSecretaryRelay::GenerateAccessCode()
 {
     std::string code;
     for (size_t i = 0; i < kCodeLength; ++i)

@@ -37,6 +37,9 @@ public:
     // The server of the room with this access code; its name is "DNE" when the service
     // knows no such room.
     static ServerInfo FindPrivateRoom(const std::string& accessCode);
+    // The same; serviceReached says whether the service answered at all, so that a
+    // room it does not know is told from a service that could not be asked.
+    static ServerInfo FindPrivateRoom(const std::string& accessCode, bool& serviceReached);
     // A fresh six-character code that no room listed by the service uses.
     std::string GetAccessCode() const;
     // The rooms booked under the account key; their durations are 0.
@@ -56,9 +59,11 @@ public:
     // source until it is set back to null.
     static void SetRandomSource(RandomSource source);
 
+    // Six characters of "0123456789abcdefghijklmnopqrstuvwxyz", drawn without asking
+    // the service.
+    static std::string GenerateAccessCode();
+
 private:
-    // Six characters of "0123456789abcdefghijklmnopqrstuvwxyz".
-    std::string GenerateAccessCode() const;
 
     // The key under which the room service keeps this user's rooms.
     std::string m_accountKey = "-1";

@@ -10,6 +10,9 @@ struct NetworkEndpoints
 {
     // The server's UDP port on every interface; clients send every datagram there.
     uint16_t serverUDPPort = 80;
+    // Only root may bind port 80: a room that cannot takes this one, and clients
+    // look for servers and ask to join on both.
+    uint16_t fallbackServerUDPPort = 27080;
     // The server listens for TCP on this port plus each user slot.
     uint16_t serverTCPBasePort = 27028;
     // The local ports a client's TCP connection may take.

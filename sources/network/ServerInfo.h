@@ -9,6 +9,9 @@ struct ServerInfo
 {
     // IPv4, first octet in the most significant byte.
     uint32_t address = 0;
+    // The server's datagram port; 0 while it is not known (a room found by its
+    // access code), and the client asks on the ports of its endpoints.
+    uint16_t port = 0;
     // Empty when anybody may join.
     std::string accessCode;
     std::string name;

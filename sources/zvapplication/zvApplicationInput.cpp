@@ -55,10 +55,18 @@ void zvApplication::OnKeyPressed(const TQ::BasicEvents::OnKeyEvent& event)
     switch (event.key)
     {
     case TQ::BasicEvents::KeyBackspace:
+        // Marked changed, the placement goes to the room as well: otherwise the room's
+        // next state puts the project back where it was.
         if (BaseProject* project = m_core->GetProject())
+        {
             project->ResetPositionInRoom();
+            project->SetIsTransformationDirty(true);
+        }
         if (VoxelProject* attached = m_core->GetAttachedProject())
+        {
             attached->ResetPositionInRoom();
+            attached->SetIsTransformationDirty(true);
+        }
         // The viewer goes back to where the room starts too.
         if (KeyFrameManager* keyFrames = m_core->GetKeyFrameManager())
             keyFrames->ResetCameraTransformation();

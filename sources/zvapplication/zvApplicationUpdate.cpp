@@ -84,6 +84,8 @@ constexpr int kNarrationRecording = 1;
 
 // The narration player's state while it plays.
 constexpr int kNarrationPlaying = 2;
+// How long the window says that the room was lost.
+constexpr int kRoomLostWarningMs = 8000;
 // The shared project names' dynamic slots, and the name that means no project.
 constexpr int kSharedProjectSlot = 0;
 constexpr int kSharedAttachedProjectSlot = 1;
@@ -222,6 +224,15 @@ void zvApplication::Update(float dt)
             if (HUD* hud = m_core->GetHUD())
                 hud->ShowWarning("Check Firewall (TCP)", kTCPWarningMs);
             client->SetShowTCPWarning(false);
+        }
+        ServerInfo lost;
+        if (client->TakeLostConnection(lost))
+        {
+            const std::string text = "The room \"" + lost.name +
+                                     "\" has closed or cannot be reached any more: you have left it.";
+            LogMessage(LogWarning, "%s", text.c_str());
+            if (HUD* hud = m_core->GetHUD())
+                hud->ShowWarning(text, kRoomLostWarningMs);
         }
         const int state = static_cast<int>(client->GetState());
         if (state != m_rememberedClientState)

@@ -52,12 +52,15 @@ public:
         calls.push_back("Connect " + server.name + " '" + accessCode + "'");
     }
     ServerInfo GetClientServer() override { return clientServer; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     int narrationState = 0;
     bool audioRecording = false;
     int clientState = 0;
     ServerInfo clientServer;
     std::vector<std::string> calls;
+    // What the window was given to show.
+    std::vector<std::string> messages;
 };
 
 class RecordingCallback : public IHostCallback
@@ -213,10 +216,17 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
         std::vector<std::string> calls;
         // The connected client is in the room of the link already.
         bool inThatRoom = false;
+        // The room service's address is one where nothing answers.
+        bool unreachable = false;
     };
+    // A port nothing listens on.
+    const std::string nowhere = "http://127.0.0.1:1";
     const std::string hash = StateProcessorRegister::GetProcessorHash();
     const std::vector<Case> cases = {
         {"no such room", Reply(404, RoomRecord(hash)), 0, 2, "Could not find a server with access code: ab12cd", {}},
+        {"no room service", Reply(200, RoomRecord(hash)), 0, 2,
+         "The room service could not be reached (" + nowhere + "), so the room with access code ab12cd cannot be found.",
+         {}, false, true},
         {"another version", Reply(200, RoomRecord("feed")), 0, 2,
          "This version of Zovista is not compatible with the selected server.", {}},
         {"idle client", Reply(200, RoomRecord(hash)), 0, 2, "",
@@ -240,11 +250,32 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
             m_host->clientServer.name = "i-0abc";
             m_host->clientServer.address = 0x0A010203;
         }
+        m_host->messages.clear();
         const size_t boxesBefore = m_boxes.Shown().size();
+        ConfigManager::SetStringVariable(Backend::kServerAppAddressSetting, c.unreachable ? nowhere : m_service.Url(""));
 
-        Deliver("zovista::ab12cd");
-        m_handler.CheckForPrivateServerLaunch();
-        FinishLookups();
+        // The link's sender waits for the engine's report of the join, as `zovista link` does.
+        std::future<std::pair<bool, std::string>> sent = std::async(std::launch::async, [] {
+            std::string outcome;
+            std::string error;
+            const bool reported = TQ::Platform::SendLinkAndWait(std::string(), "zovista::ab12cd", 5000, 20000, outcome, error);
+            return std::make_pair(reported, reported ? outcome : error);
+        });
+        while (sent.wait_for(2ms) != std::future_status::ready)
+        {
+            DDEHandler::PollLinks();
+            m_handler.CheckForPrivateServerLaunch();
+            FinishLookups();
+        }
+        const auto [reported, outcome] = sent.get();
+        EXPECT_TRUE(reported) << c.name << ": " << outcome;
+        const bool joins = c.box.empty() && c.clientState != 3;
+        EXPECT_EQ(outcome.rfind(joins ? "joined:" : "failed:", 0), 0u) << c.name << ": " << outcome;
+        if (!c.box.empty())
+            EXPECT_EQ(outcome, "failed:" + c.box) << c.name;
+        // A failure is said in the window as well as in its box.
+        EXPECT_EQ(m_host->messages, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box})
+            << c.name;
 
         EXPECT_EQ(m_host->calls, c.calls) << c.name;
         const std::vector<TQ::Platform::MessageBoxRequest> shown = m_boxes.Shown();

@@ -204,6 +204,9 @@ TEST_F(NNGListenerTest, SecondListenerOnTheSameAddressLogsAndRunsWithoutTheChann
     EXPECT_FALSE(second.IsListening());
     // One warning line, without a source location.
     EXPECT_TRUE(log.Contains("W: Failed to begin listening on NNG socket ")) << log.Text();
+    // What holds the channel, and what to set: the user reads it on standard error.
+    EXPECT_TRUE(log.Contains("Another Zovista engine of this user holds the local channel")) << log.Text();
+    EXPECT_TRUE(log.Contains("ZV_IPC_FOLDER")) << log.Text();
     EXPECT_FALSE(log.Contains("File:")) << log.Text();
     EXPECT_FALSE(log.Contains("E: ")) << log.Text();
 }

@@ -22,6 +22,7 @@ public:
     GeometryRenderer* GetGeometryRenderer() override { return &renderer; }
     GeometryRenderer* GetProjectGeometryRenderer() override { return &projectRenderer; }
     bool HasProject() const override { return hasProject; }
+    int GetClientState() const override { return clientState; }
     ITransformation* GetProjectTransformation() override { return transformation; }
     void SetFakeHeadPosition(const glm::vec3& position) override { fakeHead = position; }
     void ResetROI() override { ++roiResets; }
@@ -63,6 +64,8 @@ public:
     GeometryRenderer projectRenderer{0};
     ITransformation* transformation = nullptr;
     bool hasProject = false;
+    // 2 while in a room.
+    int clientState = 0;
     bool hasAttached = false;
     glm::vec3 fakeHead{0.0f};
     int roiResets = 0;

@@ -338,4 +338,12 @@ TEST(KeyFrameManager, ResetsAndDeletes)
     EXPECT_FALSE(manager.GetPlayIntroSequence());
     ZvTest::ExpectNear(host.world.GetPosition(), glm::vec3(0, -1.5f, 1.5f));
     ZvTest::ExpectNear(host.camera.GetDirection(), glm::vec3(0, 1, 0));
+
+    // In a room the viewer at the desk is the user's own: it goes back to the start too.
+    host.clientState = 2;
+    host.world.SetPosition(glm::vec3(3, 4, 5));
+    host.camera.SetDirection(glm::vec3(1, 0, 0));
+    manager.ResetCameraTransformation();
+    ZvTest::ExpectNear(host.world.GetPosition(), glm::vec3(0, -1.5f, 1.5f));
+    ZvTest::ExpectNear(host.camera.GetDirection(), glm::vec3(0, 1, 0));
 }

@@ -101,6 +101,8 @@ public:
         m_server->SetEndpoints(m_endpoints);
         m_server->Run(name);
         m_endpoints.serverUDPPort = m_serverUDP->GetLocalPort();
+        // The room is on its own port alone: its clients ask nothing of another.
+        m_endpoints.fallbackServerUDPPort = 0;
         m_endpoints.clientTCPFirstPort = 0;
         m_endpoints.clientTCPLastPort = 0;
         return true;
@@ -116,7 +118,10 @@ public:
     }
 
     // Gives the client loopback transports and the room's ports, and connects it.
-    void Join(MultiplayerClient& client) const
+    void Join(MultiplayerClient& client) const { JoinAt(client, m_endpoints); }
+
+    // The same for a room on 127.0.0.1 with those ports, whoever runs it.
+    static void JoinAt(MultiplayerClient& client, const Network::NetworkEndpoints& endpoints)
     {
         MultiplayerClient::TransportFactory factory;
         factory.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
@@ -135,7 +140,7 @@ public:
             return static_cast<TCPPacketManager&>(tcp).Connect(address, port);
         };
         client.SetTransportFactory(factory);
-        client.SetEndpoints(m_endpoints);
+        client.SetEndpoints(endpoints);
         client.SetVoiceKey(ClientTest::kVoiceKey);
         client.Init();
         ServerInfo server;

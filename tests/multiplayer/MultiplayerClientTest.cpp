@@ -121,10 +121,12 @@ TEST_F(MultiplayerClientTest, AccessCodeIsCheckedExactlyUnlessTheServerHasNone)
 
 TEST_F(MultiplayerClientTest, SilentServerEndsTheSessionAfterFiveSeconds)
 {
+    ServerInfo lost;
     rig.Join(1, "Bench");
     rig.now += 5;
     client.Update(0.1f);
     EXPECT_EQ(client.GetState(), MultiplayerClient::Connected);
+    EXPECT_FALSE(client.TakeLostConnection(lost));
 
     ZvTest::LogCapture log;
     rig.now += 1;
@@ -133,9 +135,18 @@ TEST_F(MultiplayerClientTest, SilentServerEndsTheSessionAfterFiveSeconds)
     EXPECT_EQ(client.GetUserId(), -1);
     EXPECT_TRUE(log.Contains("C: Lost connection with Bench (127.0.0.1)")) << log.Text();
     EXPECT_EQ(rig.udp->closeCount, 1);
+    // The window announces it once.
+    ASSERT_TRUE(client.TakeLostConnection(lost));
+    EXPECT_EQ(lost.name, "Bench");
+    EXPECT_FALSE(client.TakeLostConnection(lost));
     // The transports are released: the next Init makes new ones.
     const auto usesBefore = rig.udp.use_count();
     EXPECT_EQ(usesBefore, 1);
+    // Leaving by one's own choice is no loss to announce.
+    rig.Join(1, "Bench");
+    client.Disconnect();
+    client.Update(0.1f);
+    EXPECT_FALSE(client.TakeLostConnection(lost));
 }
 
 // Before the server has admitted it, a client sends join requests (50 bytes, a
@@ -147,6 +158,8 @@ TEST_F(MultiplayerClientTest, AClientJoinsByAnsweringTheServersChallenge)
     client.Init();
     ServerInfo server;
     server.address = kServerAddress;
+    // Found on the network: its port is known.
+    server.port = 80;
     client.Connect(server, "");
     client.UpdateProjectTransform(Numbered(2));
     const auto takeSent = [&] {
@@ -210,6 +223,48 @@ TEST_F(MultiplayerClientTest, AClientJoinsByAnsweringTheServersChallenge)
         EXPECT_EQ(HeaderOf(packet).type, StateRecords);
     const std::vector<char> stream = RecordStream(sent);
     EXPECT_EQ(IntAt(stream, 0), IStateProcessor::ProjectTransformation);
+}
+
+// A room known by its access code alone may run on the standard port or on the
+// fallback one: the client asks on both, the port its challenge comes from is the
+// room's, and from then on the other port is not the server's.
+TEST_F(MultiplayerClientTest, ARoomFoundByItsCodeIsJoinedOnThePortThatAnswers)
+{
+    client.Init();
+    ServerInfo server;
+    server.address = kServerAddress;
+    client.Connect(server, "");
+    client.Update(0.1f);
+    std::vector<uint16_t> asked;
+    for (const Network::Packet& packet : rig.udp->sent)
+    {
+        EXPECT_EQ(HeaderOf(packet).type, JoinRequest);
+        EXPECT_EQ(packet.GetAddress(), kServerAddress);
+        asked.push_back(packet.GetPort());
+    }
+    const Network::NetworkEndpoints endpoints;
+    EXPECT_EQ(asked, (std::vector<uint16_t>{endpoints.serverUDPPort, endpoints.fallbackServerUDPPort}));
+    rig.udp->sent.clear();
+
+    Network::JoinCookie cookie{};
+    cookie[0] = 7;
+    rig.udp->Arrive(Network::BuildJoinChallenge(cookie), kServerAddress, endpoints.fallbackServerUDPPort);
+    client.Update(0.0f);
+    ASSERT_EQ(rig.udp->sent.size(), 1u);
+    EXPECT_EQ(rig.udp->sent[0].GetPort(), endpoints.fallbackServerUDPPort);
+    EXPECT_EQ(Network::ReadJoinCookie(rig.udp->sent[0].GetData(), rig.udp->sent[0].GetLength()), cookie);
+
+    UDPPacketHeader answer;
+    answer.type = KeepAlive;
+    answer.clientSlots = 0b100;
+    rig.udp->Arrive(Network::BuildHeaderOnlyPacket(answer), kServerAddress, endpoints.serverUDPPort);
+    client.Update(0.1f);
+    EXPECT_FALSE(client.IsJoined()) << "a keep-alive from the other port admitted the client";
+    EXPECT_EQ(client.GetClientSlots(), 0u);
+    rig.udp->Arrive(Network::BuildHeaderOnlyPacket(answer), kServerAddress, endpoints.fallbackServerUDPPort);
+    client.Update(0.1f);
+    EXPECT_TRUE(client.IsJoined());
+    EXPECT_EQ(client.GetClientSlots(), 0b100u);
 }
 
 TEST_F(MultiplayerClientTest, KeepAliveOnlyInAFrameWithNothingToSend)
@@ -619,13 +674,17 @@ TEST_F(MultiplayerClientTest, DiscoveryBroadcastsAHeaderOnlyRequest)
     client.SetEndpoints(endpoints);
     client.Init();
     client.DiscoverLocalServers();
-    ASSERT_EQ(rig.udp->sent.size(), 1u);
-    const Network::Packet& request = rig.udp->sent[0];
-    EXPECT_EQ(request.GetLength(), Network::kPacketHeaderSize);
-    EXPECT_EQ(HeaderOf(request).type, DiscoveryRequest);
-    EXPECT_TRUE(request.IsBroadcast());
-    EXPECT_EQ(request.GetAddress(), 0x7FFFFFFFu);
-    EXPECT_EQ(request.GetPort(), 4000);
+    // The standard port and the one a room takes that may not bind it.
+    ASSERT_EQ(rig.udp->sent.size(), 2u);
+    for (const Network::Packet& request : rig.udp->sent)
+    {
+        EXPECT_EQ(request.GetLength(), Network::kPacketHeaderSize);
+        EXPECT_EQ(HeaderOf(request).type, DiscoveryRequest);
+        EXPECT_TRUE(request.IsBroadcast());
+        EXPECT_EQ(request.GetAddress(), 0x7FFFFFFFu);
+    }
+    EXPECT_EQ(rig.udp->sent[0].GetPort(), 4000);
+    EXPECT_EQ(rig.udp->sent[1].GetPort(), endpoints.fallbackServerUDPPort);
     EXPECT_TRUE(client.GetLocalServerList().empty());
 }
 

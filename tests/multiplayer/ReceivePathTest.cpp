@@ -477,8 +477,10 @@ TEST_F(ReceivePathTest, DiscoveryRepliesListEachServerOnce)
     EXPECT_TRUE(log.Contains("C: Discovered ServerInfo: Lab B (10.0.0.5)"));
     ASSERT_EQ(client.GetLocalServerList().size(), 1u);
     EXPECT_EQ(client.GetLocalServerList()[0].address, 0x0A000005u);
+    EXPECT_EQ(client.GetLocalServerList()[0].port, 80u);
     EXPECT_EQ(client.GetUserId(), -1);
-    EXPECT_EQ(client.GetClientSlots(), 0u);
+    // Another server's reply says nothing of who is in this room.
+    EXPECT_EQ(client.GetClientSlots(), 0b110u);
     EXPECT_EQ(client.GetServer().address, kServerAddress);
 
     log.Clear();

@@ -12,6 +12,7 @@
 #include "online/Service.h"
 #include "online/backend/BackendService.h"
 #include "platform/sockets/TCPSocket.h"
+#include "platform/sockets/UDPSocket.h"
 #include "projectfileio/metadata/ColorPoint.h"
 #include "startup/StateProcessorRegister.h"
 #include "support/http/LoopbackHttpServer.h"
@@ -30,6 +31,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -295,6 +297,53 @@ TEST_F(ServerSession, ASlotsPortClosesConnectionsFromOtherAddresses)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(first.live.m_supplementalImageName, "forged.png");
+}
+
+// Eight clients in the room; keep-alives that say only slots 1 and 2 are taken come
+// to each of them from 127.0.0.2 and from another port of the server's own address.
+// Every client keeps the roster the server sends: all eight, the same in each.
+TEST_F(ServerSession, ForgedKeepAlivesChangeNoClientsRoster)
+{
+    constexpr size_t kClients = 8;
+    for (size_t i = 0; i < kClients; ++i)
+        Join();
+    const auto converged = [&] {
+        for (const auto& participant : m_clients)
+            if (participant->client.GetUserId() <= 0 ||
+                std::popcount(participant->client.GetClientSlots()) != static_cast<int>(kClients))
+                return false;
+        return true;
+    };
+    const auto frame = [&] {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(WaitFor(converged, frame)) << "the room did not settle with eight clients";
+    const uint32_t roster = m_clients.front()->client.GetClientSlots();
+
+    UDPPacketHeader header;
+    header.type = KeepAlive;
+    header.clientSlots = 0b110;
+    const Network::Datagram forged = Network::BuildHeaderOnlyPacket(header);
+    UDPSocket otherAddress(0, 0x7F000002);
+    UDPSocket otherPort(0, kLoopback);
+    ASSERT_TRUE(otherAddress.IsBound());
+    ASSERT_TRUE(otherPort.IsBound());
+    const std::vector<MultiplayerServer::ClientInfo> clients = m_server->GetClientInfo();
+    ASSERT_EQ(clients.size(), kClients);
+    for (int round = 0; round < 20; ++round)
+    {
+        for (const MultiplayerServer::ClientInfo& client : clients)
+        {
+            const SocketEndpoint target{client.ip, static_cast<uint16_t>(client.port)};
+            otherAddress.SendTo(forged.data(), forged.size(), target);
+            otherPort.SendTo(forged.data(), forged.size(), target);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frame();
+        for (const auto& participant : m_clients)
+            ASSERT_EQ(participant->client.GetClientSlots(), roster) << "round " << round;
+    }
 }
 
 TEST_F(ServerSession, TheStatusReportReachesTheRoomService)

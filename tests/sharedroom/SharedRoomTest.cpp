@@ -12,6 +12,7 @@
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
+#include "support/FirstRun.h"
 #include "support/TempDir.h"
 #include "support/http/LoopbackHttpServer.h"
 #include "zvapplication/ProjectsTestFiles.h"
@@ -23,6 +24,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -57,9 +59,12 @@ constexpr int kScreenHeight = 600;
 class Watcher
 {
 public:
-    explicit Watcher(const ZvTest::LoopbackRoom& room)
+    explicit Watcher(const ZvTest::LoopbackRoom& room) : Watcher(room.GetEndpoints()) {}
+
+    // The room on 127.0.0.1 with these ports.
+    explicit Watcher(const Network::NetworkEndpoints& endpoints)
     {
-        room.Join(m_client);
+        ZvTest::LoopbackRoom::JoinAt(m_client, endpoints);
         m_thread = std::thread([this] {
             while (!m_stop)
             {
@@ -273,6 +278,20 @@ protected:
         return user;
     }
 
+    // A user who follows the README: the settings name only the room's lookup, and
+    // the engine finds the room's port itself.
+    User& StartForRoomCommand(const std::string& name, const std::string& lookup)
+    {
+        m_users.push_back(std::make_unique<User>());
+        User& user = *m_users.back();
+        EXPECT_TRUE(user.screen.Start(kScreenWidth, kScreenHeight)) << "no virtual screen";
+        user.engine = std::make_unique<ZvTest::EngineProcess>(m_dir / name, ZV_ZOVISTA_EXE);
+        user.engine->SetSetting("string", "serverAppAddress", lookup);
+        EXPECT_TRUE(user.engine->StartView(user.screen.Name(), m_project));
+        EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
+        return user;
+    }
+
     // The user opens the room's link, as the desktop's link handler does.
     void JoinByLink(User& user)
     {
@@ -352,6 +371,12 @@ protected:
     Watcher& Watch()
     {
         m_watcher = std::make_unique<Watcher>(m_room);
+        return *m_watcher;
+    }
+
+    Watcher& Watch(const Network::NetworkEndpoints& endpoints)
+    {
+        m_watcher = std::make_unique<Watcher>(endpoints);
         return *m_watcher;
     }
 
@@ -625,4 +650,69 @@ TEST_F(SharedRoom, TheAnnotationsOfTheProjectOneOpensReachTheOther)
     EXPECT_EQ(watcher.ListCount(kLengthMeasurementSlot), 1) << "the length measurement went from the room";
     EXPECT_TRUE(b.engine->IsRunning());
     EXPECT_TRUE(a.engine->IsRunning());
+}
+
+// The README's steps: a user starts `zovista room` on the fallback port, two users
+// whose settings name only the room's lookup open its link `zovista:room:CODE`, and
+// both are in the room. A opens the project for the room: B's window shows it. A
+// walks: the room has A's head moved. A presses Backspace: A's view and A's head
+// go back to where they started. The room is stopped with Ctrl+C: it says who came,
+// and each window says that the room has gone.
+TEST_F(SharedRoom, ARoomStartedFromTheCommandLineIsJoinedByItsLinkAndItsStopIsAnnounced)
+{
+    const Network::NetworkEndpoints defaults;
+    const uint16_t port = defaults.fallbackServerUDPPort;
+    const std::string lookup = "http://127.0.0.1:" + std::to_string(port);
+    ZvTest::FirstRun host(m_dir / "host");
+    ZvTest::FirstRun::Child room =
+        host.Start(ZV_ZOVISTA_EXE, {"room", "--name", "Lab", "--port", std::to_string(port), "--code", "lab77"});
+    User& a = StartForRoomCommand("a", lookup);
+    User& b = StartForRoomCommand("b", lookup);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(room.Running()) << room.Wait(1s).Describe();
+    EXPECT_EQ(a.engine->RunCommand({"link", "zovista:room:lab77"}), 0);
+    EXPECT_EQ(b.engine->RunCommand({"link", "zovista:room:lab77"}), 0);
+    Network::NetworkEndpoints endpoints;
+    endpoints.serverUDPPort = port;
+    endpoints.fallbackServerUDPPort = 0;
+    endpoints.clientTCPFirstPort = 0;
+    endpoints.clientTCPLastPort = 0;
+    Watcher& watcher = Watch(endpoints);
+    ASSERT_TRUE(RoomHolds(2)) << "the engines did not both join the room";
+
+    EXPECT_NE(SendCommand(a, NNGCommandId::OpenProjects, "tiny").find("Opened project tiny."), std::string::npos);
+    ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); }))
+        << "B's window does not show the project A opened";
+    ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(a.Settled()); })) << "A's window shows no project";
+
+    std::map<int, glm::vec3> before;
+    for (int slot : watcher.OtherSlots())
+        before[slot] = watcher.HeadPosition(slot);
+    const ZvTest::ScreenPicture start = a.Settled();
+    int moved = -1;
+    ASSERT_TRUE(Walk(a, [&] { return (moved = MovedSlot(watcher, before)) >= 0; }))
+        << "A's head did not move in the room";
+    const ZvTest::ScreenPicture walked = a.Settled();
+    EXPECT_GE(ChangedTiles(start, walked), 4) << "A's camera did not move";
+
+    ASSERT_TRUE(a.screen.HoldKey(XK_BackSpace, 200ms));
+    EXPECT_TRUE(Within(30s, [&] { return glm::distance(watcher.HeadPosition(moved), before[moved]) < 0.1f; }))
+        << "A's head did not go back to its start";
+    ZvTest::ScreenPicture reset;
+    EXPECT_TRUE(Within(30s, [&] {
+        reset = a.Settled();
+        return ChangedTiles(start, reset) < ChangedTiles(walked, reset);
+    })) << "A's view did not go back to its start";
+
+    m_watcher.reset();
+    kill(room.Id(), SIGINT);
+    const ZvTest::FirstRun::Result closed = room.Wait(30s);
+    EXPECT_EQ(closed.exitStatus, 0) << closed.Describe();
+    EXPECT_NE(closed.out.find("A user joined from 127.0.0.1:"), std::string::npos) << closed.Describe();
+    EXPECT_NE(closed.out.find("The room is closed."), std::string::npos) << closed.Describe();
+    for (User* user : {&a, &b})
+        EXPECT_TRUE(user->engine->WaitForOutput("The room \"Lab\" has closed or cannot be reached any more", 60s))
+            << user->engine->Output();
+    EXPECT_TRUE(a.engine->IsRunning());
+    EXPECT_TRUE(b.engine->IsRunning());
 }

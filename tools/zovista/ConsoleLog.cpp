@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -13,6 +14,7 @@ std::string s_line;
 int s_quiet = 0;
 // A progress line without its line break stands on the terminal.
 bool s_progressOpen = false;
+std::vector<std::string> s_hidden;
 
 bool Starts(const std::string& line, const char* prefix)
 {
@@ -26,6 +28,9 @@ bool Shown(const std::string& line)
 {
     if (line.empty() || Starts(line, "File:") || Starts(line, "line:"))
         return false;
+    for (const std::string& prefix : s_hidden)
+        if (Starts(line, prefix.c_str()))
+            return false;
     return !Starts(line, "I: ");
 }
 
@@ -52,6 +57,12 @@ void Sink(const char* format, va_list args)
     }
 }
 } // namespace
+
+void HideConsoleLines(const std::string& prefix)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_hidden.push_back(prefix);
+}
 
 void SetProgressLineOpen(bool open)
 {

@@ -18,6 +18,10 @@ public:
     ConsoleQuiet& operator=(const ConsoleQuiet&) = delete;
 };
 
+// Log lines that start with the prefix no longer reach the terminal: a command that
+// prints a line of its own for what they report (the room's users) hides them.
+void HideConsoleLines(const std::string& prefix);
+
 // Says whether a progress line without its line break stands on the terminal: a log
 // line that follows it starts on a line of its own.
 void SetProgressLineOpen(bool open);

@@ -2,6 +2,7 @@
 #include "ConvertCommand.h"
 #include "LinkCommand.h"
 #include "RenderCommand.h"
+#include "RoomCommand.h"
 #include "ViewCommand.h"
 #include "foundation/voxels/DICOMCodecs.h"
 
@@ -30,6 +31,9 @@ void PrintUsage(std::FILE* out)
                  "  link <link>\n"
                  "      Hands a zovista: link to the engine running for this user;\n"
                  "      zovista link --help lists the links it takes.\n"
+                 "  room [--name <name>] [--port <port>] [--code <code>]\n"
+                 "      Runs a shared room until Ctrl+C: prints its code and addresses, then\n"
+                 "      a line for each user who joins or leaves.\n"
                  "  Modes: emission, mip, surface, cinematic, slice; without --mode the project's\n"
                  "  own render settings are used.\n");
 }
@@ -53,6 +57,8 @@ int main(int argc, char** argv)
         return RunRender(arguments);
     if (command == "link")
         return RunLink(arguments);
+    if (command == "room")
+        return RunRoom(arguments);
     if (command == "view")
         return RunView(arguments);
     std::fprintf(stderr, "zovista: unknown command \"%s\"\n\n", command.c_str());

@@ -16,6 +16,11 @@ namespace
 {
 // The listener's answer to each text it has read.
 constexpr char kTaken[] = "taken";
+// A report of what came of a text starts so; the rest is the report.
+constexpr char kOutcomePrefix[] = "outcome:";
+// A report follows the "taken" answer, which has to reach the sender first: it waits
+// at most this long for the sender to read that.
+constexpr int kReportSendMs = 250;
 // A sender that heard no answer in time sends its text again; the text then comes
 // marked as the same delivery so that the engine takes it once. The mark: this
 // byte, which no link text holds, and sixteen characters the sender drew.
@@ -63,6 +68,7 @@ bool LinkListener::Start(const std::string& configuredFolder, std::string& error
     nng_listener listener = NNG_LISTENER_INITIALIZER;
     if (!m_peers.Watch(m_socket, true) ||
         nng_socket_set_size(m_socket, NNG_OPT_RECVMAXSZ, kMaxLinkMessageBytes) != 0 ||
+        nng_socket_set_ms(m_socket, NNG_OPT_SENDTIMEO, kReportSendMs) != 0 ||
         nng_listener_create(&listener, m_socket, address.c_str()) != 0 ||
         nng_listener_set_int(listener, NNG_OPT_IPC_PERMISSIONS, 0600) != 0)
     {
@@ -104,9 +110,10 @@ std::vector<std::string> LinkListener::Poll()
         const char* body = static_cast<const char*>(nng_msg_body(message));
         size_t size = nng_msg_len(message);
         bool repeated = false;
+        std::string id;
         if (body && size > kDeliveryIdBytes && body[0] == kDeliveryMark)
         {
-            const std::string id(body + 1, kDeliveryIdBytes);
+            id.assign(body + 1, kDeliveryIdBytes);
             repeated = std::find(m_deliveries.begin(), m_deliveries.end(), id) != m_deliveries.end();
             if (!repeated)
             {
@@ -118,17 +125,73 @@ std::vector<std::string> LinkListener::Poll()
             size -= 1 + kDeliveryIdBytes;
         }
         if (!repeated)
+        {
             texts.push_back(ReadLinkText(body, size));
+            m_lastDelivery = id;
+            m_lastReport.clear();
+        }
         nng_msg_free(message);
         // The sender waits for this to know the engine has the text; a sender that
         // has gone misses nothing.
         nng_send(m_socket, const_cast<char*>(kTaken), sizeof(kTaken), NNG_FLAG_NONBLOCK);
+        // A sender that gave up on its first connection and sent again missed the
+        // report that went there: it gets it on this one.
+        if (repeated && id == m_lastDelivery && !m_lastReport.empty())
+            nng_send(m_socket, m_lastReport.data(), m_lastReport.size(), 0);
     }
     return texts;
 }
 
+void LinkListener::Report(const std::string& outcome)
+{
+    if (!m_open)
+        return;
+    // The delivery's mark tells the sender the report is its own, not a report meant
+    // for a sender that gave up before it came.
+    m_lastReport = kOutcomePrefix + m_lastDelivery + ":" + outcome;
+    nng_send(m_socket, m_lastReport.data(), m_lastReport.size(), 0);
+}
+
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error)
 {
+    std::string outcome;
+    return SendLinkAndWait(configuredFolder, text, timeoutMs, 0, outcome, error);
+}
+
+namespace
+{
+// Waits on the connected socket for the listener's report; the repeated "taken"
+// answers of a text sent again are passed over.
+bool ReceiveOutcome(nng_socket socket, const std::string& delivery, int timeoutMs, std::string& outcome)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, int(std::max<int64_t>(left.count(), 1))) != 0)
+            return false;
+        char* answer = nullptr;
+        size_t size = 0;
+        if (nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) != 0)
+            return false;
+        const std::string text(answer, size);
+        nng_free(answer, size);
+        const std::string expected = kOutcomePrefix + delivery + ":";
+        if (text.compare(0, expected.size(), expected) == 0)
+        {
+            outcome = text.substr(expected.size());
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool SendLinkAndWait(const std::string& configuredFolder, const std::string& text, int timeoutMs,
+                     int outcomeTimeoutMs, std::string& outcome, std::string& error)
+{
+    outcome.clear();
     const size_t longestText = kMaxLinkMessageBytes - 1 - kDeliveryIdBytes;
     if (text.size() > longestText)
     {
@@ -141,7 +204,8 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
     // The listener takes one sender at a time: a sender that comes while the previous
     // one's connection is still being dropped is not heard, and tries again on a new
     // connection until the time is up.
-    const std::string message = kDeliveryMark + NewDeliveryId() + text;
+    const std::string delivery = NewDeliveryId();
+    const std::string message = kDeliveryMark + delivery + text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;)
     {
@@ -170,6 +234,12 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
             {
                 sent = true;
                 nng_free(answer, size);
+                if (outcomeTimeoutMs > 0 && !ReceiveOutcome(socket, delivery, outcomeTimeoutMs, outcome))
+                {
+                    sent = false;
+                    error = "the engine took the link but said nothing of its outcome within " +
+                            std::to_string(outcomeTimeoutMs / 1000) + " s";
+                }
             }
             else
             {

@@ -44,6 +44,9 @@ public:
     // Every text that has arrived since the last call, oldest first, without
     // waiting. Each is acknowledged to its sender.
     std::vector<std::string> Poll();
+    // Tells the sender of the last text what came of it (a room joined, a failure);
+    // waits a quarter of a second at most, and a sender that has gone misses nothing.
+    void Report(const std::string& outcome);
 
 private:
     NNGPeers m_peers;
@@ -52,10 +55,19 @@ private:
     bool m_heldByAnother = false;
     // The latest deliveries taken, so that one sent again is taken once.
     std::deque<std::string> m_deliveries;
+    // The delivery of the last text taken; empty for a sender that did not mark it.
+    std::string m_lastDelivery;
+    // The report on it, sent again to its sender when it sends the text again.
+    std::string m_lastReport;
 };
 
 // Hands the text to the engine listening in the channel's folder and waits up to
 // timeoutMs for it to take the text. False with the reason when no engine listens,
 // none takes the text in time, or the text is too large to send.
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error);
+// The same, and then waits up to outcomeTimeoutMs more for the engine's report of
+// what came of the text (LinkListener::Report). False with the reason when the text
+// was not taken or no report came in time; the report itself in outcome.
+bool SendLinkAndWait(const std::string& configuredFolder, const std::string& text, int timeoutMs,
+                     int outcomeTimeoutMs, std::string& outcome, std::string& error);
 } // namespace TQ::Platform

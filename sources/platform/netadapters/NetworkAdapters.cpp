@@ -2,7 +2,9 @@
 
 #include "tqframework/logging/Logging.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netinet/in.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
 #include <sys/socket.h>
@@ -51,5 +53,25 @@ std::optional<HardwareAddress> FirstHardwareAddress(const INetworkAdapters& adap
         return address;
     }
     return std::nullopt;
+}
+
+std::vector<uint32_t> NetworkAddresses()
+{
+    std::vector<uint32_t> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+    {
+        LogMessage(LogError, "Could not read the network addresses: %s", std::strerror(errno));
+        return addresses;
+    }
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+    {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0 ||
+            (entry->ifa_flags & IFF_UP) == 0)
+            continue;
+        addresses.push_back(ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr));
+    }
+    freeifaddrs(list);
+    return addresses;
 }
 } // namespace Platform

@@ -38,4 +38,9 @@ public:
 // The hardware address of the first adapter that is not a loopback and has a 6-byte
 // address; none when there is no such adapter.
 std::optional<HardwareAddress> FirstHardwareAddress(const INetworkAdapters& adapters);
+
+// The IPv4 addresses of the machine's interfaces that are up and not loopbacks
+// (first octet most significant), in the system's order; empty when the list cannot
+// be read (logged).
+std::vector<uint32_t> NetworkAddresses();
 } // namespace Platform

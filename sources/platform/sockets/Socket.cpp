@@ -37,3 +37,14 @@ uint16_t Socket::QueryLocalPort(SocketHandle handle)
         return 0;
     return ntohs(local.sin_port);
 }
+
+uint32_t Socket::QueryLocalAddress(SocketHandle handle)
+{
+    if (handle == kInvalidSocket)
+        return 0;
+    sockaddr_in local{};
+    socklen_t size = sizeof(local);
+    if (getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+        return 0;
+    return ntohl(local.sin_addr.s_addr);
+}

@@ -33,6 +33,10 @@ public:
     static int LastError();
     // A non-blocking call that would have had to wait: not a failure.
     static bool IsWouldBlock(int error);
+    // The local IPv4 address of a bound or connected socket (first octet most
+    // significant): for an accepted connection, the address its peer reached. 0
+    // when unknown.
+    static uint32_t QueryLocalAddress(SocketHandle handle);
 
 protected:
     Socket() = default;

@@ -1,10 +1,10 @@
 #include "platform/sockets/TCPSocket.h"
 
 #include "platform/sockets/SocketAddress.h"
+#include "tqframework/logging/Logging.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <arpa/inet.h>
@@ -39,7 +39,7 @@ TCPSocket::~TCPSocket()
 {
     Close();
     if (m_handle != kInvalidSocket && close(m_handle) != 0)
-        printf("closesocket failed with error: %d\n", errno);
+        LogMessage(LogWarning, "closesocket failed with error: %d", errno);
 }
 
 int TCPSocket::Open(uint16_t port)
@@ -51,7 +51,7 @@ int TCPSocket::Open(uint16_t port)
 int TCPSocket::OpenLocked(uint16_t port)
 {
     if (m_handle != kInvalidSocket && close(m_handle) != 0)
-        printf("closing TCP socket for re-assignment failed with: %d\n", errno);
+        LogMessage(LogWarning, "closing TCP socket for re-assignment failed with: %d", errno);
     m_currentPort = port;
     m_bound.store(false);
     m_spent = false;
@@ -61,14 +61,14 @@ int TCPSocket::OpenLocked(uint16_t port)
     if (m_handle == kInvalidSocket)
     {
         const int error = errno;
-        printf("Error at socket(): %ld\n", static_cast<long>(error));
+        LogMessage(LogWarning, "Error at socket(): %ld", static_cast<long>(error));
         return error;
     }
     if (m_role == Role::Listening)
     {
         const int on = 1;
         if (setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
-            printf("setsockopt failed with error: %d\n", errno);
+            LogMessage(LogWarning, "setsockopt failed with error: %d", errno);
     }
     if (port == 0 && m_bindAddress == kAnyAddress)
         return 0;
@@ -76,7 +76,7 @@ int TCPSocket::OpenLocked(uint16_t port)
     if (bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0)
     {
         m_bindError = errno;
-        printf("bind failed with error: %d\n", m_bindError);
+        LogMessage(LogWarning, "bind failed with error: %d", m_bindError);
         return m_bindError;
     }
     m_bound.store(true);
@@ -88,7 +88,7 @@ bool TCPSocket::Listen()
     std::lock_guard<std::mutex> lock(m_lock);
     if (listen(m_handle, SOMAXCONN) != 0)
     {
-        printf("listen failed with error: %d\n", errno);
+        LogMessage(LogWarning, "listen failed with error: %d", errno);
         if (m_handle != kInvalidSocket)
             close(m_handle);
         m_handle = kInvalidSocket;
@@ -97,7 +97,7 @@ bool TCPSocket::Listen()
     }
     m_bound.store(true);
     if (!SetNonBlocking(m_handle))
-        printf("ioctlsocket failed with error: %ld\n", static_cast<long>(errno));
+        LogMessage(LogWarning, "ioctlsocket failed with error: %ld", static_cast<long>(errno));
     return true;
 }
 
@@ -110,7 +110,7 @@ void TCPSocket::AcceptPending()
     const int ready = poll(&listening, 1, 0);
     if (ready < 0)
     {
-        printf("select() returned with error %d\n", errno);
+        LogMessage(LogWarning, "select() returned with error %d", errno);
         return;
     }
     if (ready == 0 || (listening.revents & POLLIN) == 0)
@@ -127,7 +127,7 @@ void TCPSocket::AcceptPending()
         // A peer that gave up between the poll and the accept leaves nothing to take.
         if (IsWouldBlock(error) || error == ECONNABORTED || error == EINTR)
             return;
-        printf("accept failed with error: %d\n", error);
+        LogMessage(LogWarning, "accept failed with error: %d", error);
         close(m_handle);
         m_handle = kInvalidSocket;
         m_bound.store(false);
@@ -201,7 +201,7 @@ int TCPSocket::Connect(uint32_t address, uint16_t port)
     const int resolved = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (resolved != 0)
     {
-        printf("getaddrinfo failed with error: %d\n", resolved);
+        LogMessage(LogWarning, "getaddrinfo failed with error: %d", resolved);
         return -1;
     }
     std::unique_ptr<addrinfo, AddressInfoDeleter> results(found);
@@ -234,7 +234,7 @@ int TCPSocket::Connect(uint32_t address, uint16_t port)
         else
             error = errno;
 
-        printf("connecting TCP socket failed with: %d\n", error);
+        LogMessage(LogWarning, "connecting TCP socket failed with: %d", error);
         std::lock_guard<std::mutex> lock(m_lock);
         m_spent = true;
         // A bound port whose connection to this peer is still winding down.
@@ -253,7 +253,7 @@ int TCPSocket::Connect(uint32_t address, uint16_t port)
     m_bound.store(true);
     if (!SetNonBlocking(handle))
     {
-        printf("ioctlsocket failed with error: %ld\n", static_cast<long>(errno));
+        LogMessage(LogWarning, "ioctlsocket failed with error: %ld", static_cast<long>(errno));
         m_spent = true;
         return -1;
     }
@@ -283,7 +283,7 @@ int TCPSocket::Receive(SocketHandle handle, char* buffer, size_t size)
     const int error = errno;
     if (!IsWouldBlock(error))
     {
-        printf("Error at TCPSocket's recvfrom(): %ld\n", static_cast<long>(error));
+        LogMessage(LogWarning, "Error at TCPSocket's recvfrom(): %ld", static_cast<long>(error));
         CloseConnectionLocked(handle, false);
     }
     errno = error;
@@ -324,9 +324,9 @@ void TCPSocket::CloseConnectionLocked(SocketHandle handle, bool shutdownFirst)
     if (found == m_connections.end())
         return;
     if (shutdownFirst && shutdown(handle, SHUT_WR) != 0)
-        printf("client TCP shutdown failed with error: %d\n", errno);
+        LogMessage(LogWarning, "client TCP shutdown failed with error: %d", errno);
     if (close(handle) != 0)
-        printf("client TCP closesocket failed with error: %d\n", errno);
+        LogMessage(LogWarning, "client TCP closesocket failed with error: %d", errno);
     // The system releases the descriptor whatever close reports.
     m_connections.erase(found);
     m_peers.erase(handle);
@@ -339,15 +339,15 @@ void TCPSocket::Close()
     {
         // A socket that never connected (or listens) has nothing to shut down.
         if (shutdown(m_handle, SHUT_WR) != 0 && errno != ENOTCONN)
-            printf("TCP shutdown failed with error: %d\n", errno);
+            LogMessage(LogWarning, "TCP shutdown failed with error: %d", errno);
     }
     m_spent = true;
     for (SocketHandle connection : m_connections)
     {
         if (shutdown(connection, SHUT_WR) != 0)
-            printf("client TCP shutdown failed with error: %d\n", errno);
+            LogMessage(LogWarning, "client TCP shutdown failed with error: %d", errno);
         if (close(connection) != 0)
-            printf("client TCP closesocket failed with error: %d\n", errno);
+            LogMessage(LogWarning, "client TCP closesocket failed with error: %d", errno);
     }
     m_connections.clear();
     m_peers.clear();

@@ -1,9 +1,9 @@
 #include "platform/sockets/UDPSocket.h"
 
 #include "platform/sockets/SocketAddress.h"
+#include "tqframework/logging/Logging.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +12,7 @@ UDPSocket::UDPSocket(uint16_t port, uint32_t bindAddress)
     m_handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (m_handle == kInvalidSocket)
     {
-        printf("Error at socket(): %ld\n", static_cast<long>(errno));
+        LogMessage(LogWarning, "Error at socket(): %ld", static_cast<long>(errno));
         return;
     }
     if (port == 0 && bindAddress == kAnyAddress)
@@ -20,7 +20,7 @@ UDPSocket::UDPSocket(uint16_t port, uint32_t bindAddress)
     const sockaddr_in local = ToSocketAddress({bindAddress, port});
     if (bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0)
     {
-        printf("bind failed with error: %d\n", errno);
+        LogMessage(LogWarning, "bind failed with error: %d", errno);
         return;
     }
     m_bound.store(true);
@@ -30,7 +30,7 @@ UDPSocket::~UDPSocket()
 {
     Close();
     if (m_handle != kInvalidSocket && close(m_handle) != 0)
-        printf("closesocket failed with error: %d\n", errno);
+        LogMessage(LogWarning, "closesocket failed with error: %d", errno);
 }
 
 int UDPSocket::ReceiveFrom(char* buffer, size_t size, SocketEndpoint& sender)
@@ -47,7 +47,10 @@ int UDPSocket::ReceiveFrom(char* buffer, size_t size, SocketEndpoint& sender)
         recvfrom(m_handle, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (received < 0)
     {
-        printf("Error at recvfrom(): %ld\n", static_cast<long>(errno));
+        // The caller reads errno after the log line.
+        const int error = errno;
+        LogMessage(LogWarning, "Error at recvfrom(): %ld", static_cast<long>(error));
+        errno = error;
         return -1;
     }
     sender = FromSocketAddress(from);
@@ -59,8 +62,8 @@ int UDPSocket::SendTo(const char* data, size_t length, const SocketEndpoint& rec
     int result = -1;
     if (m_closed.load())
     {
+        LogMessage(LogWarning, "Error at sendto(): %ld", static_cast<long>(EBADF));
         errno = EBADF;
-        printf("Error at sendto(): %ld\n", static_cast<long>(errno));
     }
     else
     {
@@ -68,7 +71,11 @@ int UDPSocket::SendTo(const char* data, size_t length, const SocketEndpoint& rec
         result = static_cast<int>(
             sendto(m_handle, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to)));
         if (result < 0)
-            printf("Error at sendto(): %ld\n", static_cast<long>(errno));
+        {
+            const int error = errno;
+            LogMessage(LogWarning, "Error at sendto(): %ld", static_cast<long>(error));
+            errno = error;
+        }
     }
     m_bound.store(true);
     return result;
@@ -78,7 +85,7 @@ void UDPSocket::SetBroadcast(bool on)
 {
     const int value = on ? 1 : 0;
     if (setsockopt(m_handle, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)) != 0)
-        printf("setsockopt failed with error: %d\n", errno);
+        LogMessage(LogWarning, "setsockopt failed with error: %d", errno);
 }
 
 void UDPSocket::Close()
@@ -88,5 +95,5 @@ void UDPSocket::Close()
     // Wakes a receiver blocked on the socket; an unconnected socket answers
     // "not connected" but is shut down all the same.
     if (shutdown(m_handle, SHUT_RDWR) != 0 && errno != ENOTCONN)
-        printf("closesocket failed with error: %d\n", errno);
+        LogMessage(LogWarning, "closesocket failed with error: %d", errno);
 }

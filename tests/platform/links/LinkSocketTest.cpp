@@ -41,6 +41,9 @@ public:
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_texts.push_back(std::move(text));
+                    // As the engine does once it has looked up a room's code; a sender
+                    // of another link does not wait for it.
+                    m_listener.Report("joined:");
                 }
                 std::this_thread::sleep_for(5ms);
             }

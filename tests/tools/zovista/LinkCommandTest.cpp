@@ -79,3 +79,54 @@ TEST(LinkCommandTest, HandsOnlyLinksToTheRunningEngineAndFailsWithAMessageWhenNo
     EXPECT_EQ(code, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
     EXPECT_EQ(texts, (std::vector<std::string>{link, "zovista::ab12cd"}));
 }
+
+// A room's link waits for what the engine makes of it: the engine's report that it
+// joins ends the command with 0 and the sentence on standard output; a failure (a
+// room service that could not be reached) with 1 and the engine's sentence on
+// standard error.
+TEST(LinkCommandTest, ARoomsLinkEndsWithWhatTheEngineMadeOfIt)
+{
+    ZvTest::ChannelFolder channel;
+    TQ::Platform::LinkListener listener;
+    std::string error;
+    ASSERT_TRUE(listener.Start(std::string(), error)) << error;
+
+    struct Case
+    {
+        const char* name;
+        std::string report; // empty: the engine says nothing
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"joined", "joined:The engine joins the room \"Lab\" at 127.0.0.1.", 0,
+         "The engine joins the room \"Lab\" at 127.0.0.1."},
+        {"unreachable", "failed:The room service could not be reached (http://127.0.0.1:1), so the room with access "
+                        "code lab77 cannot be found.",
+         1, "zovista link: The room service could not be reached (http://127.0.0.1:1)"},
+    };
+    for (const Case& c : cases)
+    {
+        ZvTest::TempDir dir;
+        std::atomic<bool> stop{false};
+        std::thread frames([&] {
+            while (!stop)
+            {
+                if (!listener.Poll().empty() && !c.report.empty())
+                {
+                    // The lookup takes a moment.
+                    std::this_thread::sleep_for(100ms);
+                    listener.Report(c.report);
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        const int status = ZvTest::RunZovista(dir.Path(), "link zovista:room:lab77", true);
+        stop = true;
+        frames.join();
+        const std::string out = ZvTest::ReadFile(dir.Path() / "log.txt");
+        const std::string err = ZvTest::ReadFile(dir.Path() / "errors.txt");
+        EXPECT_EQ(status, c.status) << c.name << "\n" << out << err;
+        EXPECT_NE((c.status == 0 ? out : err).find(c.said), std::string::npos) << c.name << "\n" << out << err;
+    }
+}
