@@ -71,13 +71,15 @@ TEST(LinkCommandTest, HandsOnlyLinksToTheRunningEngineAndFailsWithAMessageWhenNo
         const std::string output = ZvTest::ReadFile(dir.Path() / "log.txt");
         EXPECT_NE(output.find(refused.says), std::string::npos) << output;
     }
+    // A sample-data link is taken as it is sent, with or without its scheme; a room's
+    // link waits for what the engine makes of it (the next test).
     const int delivered = ZvTest::RunZovista(dir.Path(), "link '" + link + "'");
-    const int code = ZvTest::RunZovista(dir.Path(), "link zovista::ab12cd");
+    const int withoutScheme = ZvTest::RunZovista(dir.Path(), "link '" + link.substr(7) + "'");
     stop = true;
     frames.join();
     EXPECT_EQ(delivered, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
-    EXPECT_EQ(code, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
-    EXPECT_EQ(texts, (std::vector<std::string>{link, "zovista::ab12cd"}));
+    EXPECT_EQ(withoutScheme, 0) << ZvTest::ReadFile(dir.Path() / "log.txt");
+    EXPECT_EQ(texts, (std::vector<std::string>{link, link.substr(7)}));
 }
 
 // A room's link waits for what the engine makes of it: the engine's report that it
