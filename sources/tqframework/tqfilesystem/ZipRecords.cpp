@@ -9,239 +9,187 @@ namespace TQ::Zip
 {
 namespace
 {
-// Reads a record's bytes in one piece. The reader holds what the file gave, so a
-// record cut short by the end of the file decodes zeros from there on and fails.
-template <size_t N>
-ByteReader ReadRecord(const FileHandle& file, std::array<uint8_t, N>& bytes)
+// The two codecs a record's field list is walked with.
+struct FieldReader
 {
+    ByteReader& in;
+    template <typename T>
+    void operator()(T& field)
+    {
+        field = in.Value<T>();
+    }
+};
+
+struct FieldWriter
+{
+    ByteWriter& out;
+    template <typename T>
+    void operator()(const T& field)
+    {
+        out.Value(field);
+    }
+};
+
+// Reads a record's N bytes in one piece and decodes them with the field list. The
+// reader holds what the file gave, so a record cut short by the end of the file
+// decodes zeros from there on and fails.
+template <size_t N, typename Record, typename List>
+bool ReadFields(const FileHandle& file, Record& record, List list)
+{
+    std::array<uint8_t, N> bytes;
     size_t got = 0;
     file.Read(reinterpret_cast<char*>(bytes.data()), N, &got);
-    return ByteReader(bytes.data(), got);
+    ByteReader in(bytes.data(), got);
+    FieldReader codec{in};
+    list(record, codec);
+    return in.Ok();
 }
 
-template <size_t N>
-bool WriteRecord(FileHandle& file, const std::array<uint8_t, N>& bytes)
+template <size_t N, typename Record, typename List>
+bool WriteFields(FileHandle& file, const Record& record, List list)
 {
-    return file.Write(reinterpret_cast<const char*>(bytes.data()), N);
+    std::array<uint8_t, N> bytes;
+    ByteWriter out(bytes);
+    FieldWriter codec{out};
+    list(record, codec);
+    return out.Ok() && out.Position() == N && file.Write(reinterpret_cast<const char*>(bytes.data()), N);
 }
 
-// The fields that a local header and its central directory record share, in file
-// order from the version needed on.
-template <typename Header>
-void ReadCommonFields(ByteReader& in, Header& header)
+template <typename Header, typename Codec>
+void EntryFieldList(Header& h, Codec& c)
 {
-    header.versionNeeded = in.U16();
-    header.flags = in.U16();
-    header.method = in.U16();
-    header.time = in.U16();
-    header.date = in.U16();
-    header.crc32 = in.U32();
-    header.compressedSize = in.U32();
-    header.uncompressedSize = in.U32();
-    header.nameLength = in.U16();
-    header.extraLength = in.U16();
+    c(h.versionNeeded);
+    c(h.flags);
+    c(h.method);
+    c(h.time);
+    c(h.date);
+    c(h.crc32);
+    c(h.compressedSize);
+    c(h.uncompressedSize);
+    c(h.nameLength);
+    c(h.extraLength);
 }
 
-template <typename Header>
-void WriteCommonFields(ByteWriter& out, const Header& header)
+// Both ZIP64 extras start with their id, their data size and the two sizes.
+template <typename Extra, typename Codec>
+void Zip64SizeFields(Extra& e, Codec& c)
 {
-    out.U16(header.versionNeeded);
-    out.U16(header.flags);
-    out.U16(header.method);
-    out.U16(header.time);
-    out.U16(header.date);
-    out.U32(header.crc32);
-    out.U32(header.compressedSize);
-    out.U32(header.uncompressedSize);
-    out.U16(header.nameLength);
-    out.U16(header.extraLength);
+    c(e.id);
+    c(e.dataSize);
+    c(e.uncompressedSize);
+    c(e.compressedSize);
 }
+
+// Reads or writes a record whose one field list covers all its bytes.
+#define ZV_ZIP_RECORD_IO(Record)                                                                                      \
+    bool Record::Read(const FileHandle& file)                                                                        \
+    {                                                                                                                \
+        return ReadFields<kSize>(file, *this, [](auto& r, auto& c) { Fields(r, c); });                               \
+    }                                                                                                                \
+    bool Record::Write(FileHandle& file) const                                                                       \
+    {                                                                                                                \
+        return WriteFields<kSize>(file, *this, [](auto& r, auto& c) { Fields(r, c); });                              \
+    }
 } // namespace
 
-bool LocalHeader::Read(const FileHandle& file)
+template <typename Self, typename Codec>
+void LocalHeader::Fields(Self& h, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    signature = in.U32();
-    ReadCommonFields(in, *this);
-    return in.Ok();
+    c(h.signature);
+    EntryFieldList(h, c);
 }
 
-bool LocalHeader::Write(FileHandle& file) const
+template <typename Self, typename Codec>
+void LocalZip64Extra::Fields(Self& e, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U32(signature);
-    WriteCommonFields(out, *this);
-    return WriteRecord(file, bytes);
+    Zip64SizeFields(e, c);
 }
 
-bool LocalZip64Extra::Read(const FileHandle& file)
+template <typename Self, typename Codec>
+void CentralRecord::Fields(Self& h, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    id = in.U16();
-    dataSize = in.U16();
-    uncompressedSize = in.U64();
-    compressedSize = in.U64();
-    return in.Ok();
+    c(h.signature);
+    c(h.versionMadeBy);
+    EntryFieldList(h, c);
+    c(h.commentLength);
+    c(h.diskNumberStart);
+    c(h.internalAttributes);
+    c(h.externalAttributes);
+    c(h.localHeaderOffset);
 }
 
-bool LocalZip64Extra::Write(FileHandle& file) const
+template <typename Self, typename Codec>
+void CentralZip64Extra::Fields(Self& e, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U16(id);
-    out.U16(dataSize);
-    out.U64(uncompressedSize);
-    out.U64(compressedSize);
-    return WriteRecord(file, bytes);
+    Zip64SizeFields(e, c);
+    c(e.localHeaderOffset);
 }
 
-bool CentralRecord::Read(const FileHandle& file)
+template <typename Self, typename Codec>
+void Zip64EndRecord::HeadFields(Self& r, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    signature = in.U32();
-    versionMadeBy = in.U16();
-    ReadCommonFields(in, *this);
-    commentLength = in.U16();
-    diskNumberStart = in.U16();
-    internalAttributes = in.U16();
-    externalAttributes = in.U32();
-    localHeaderOffset = in.U32();
-    return in.Ok();
+    c(r.signature);
+    c(r.restSize);
 }
 
-bool CentralRecord::Write(FileHandle& file) const
+template <typename Self, typename Codec>
+void Zip64EndRecord::RestFields(Self& r, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U32(signature);
-    out.U16(versionMadeBy);
-    WriteCommonFields(out, *this);
-    out.U16(commentLength);
-    out.U16(diskNumberStart);
-    out.U16(internalAttributes);
-    out.U32(externalAttributes);
-    out.U32(localHeaderOffset);
-    return WriteRecord(file, bytes);
+    c(r.versionMadeBy);
+    c(r.versionNeeded);
+    c(r.diskNumber);
+    c(r.centralDirectoryDisk);
+    c(r.entriesOnDisk);
+    c(r.totalEntries);
+    c(r.centralDirectorySize);
+    c(r.centralDirectoryOffset);
 }
 
-bool CentralZip64Extra::Read(const FileHandle& file)
+template <typename Self, typename Codec>
+void Zip64Locator::Fields(Self& r, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    id = in.U16();
-    dataSize = in.U16();
-    uncompressedSize = in.U64();
-    compressedSize = in.U64();
-    localHeaderOffset = in.U64();
-    return in.Ok();
+    c(r.signature);
+    c(r.endRecordDisk);
+    c(r.endRecordOffset);
+    c(r.totalDisks);
 }
 
-bool CentralZip64Extra::Write(FileHandle& file) const
+template <typename Self, typename Codec>
+void EndRecord::Fields(Self& r, Codec& c)
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U16(id);
-    out.U16(dataSize);
-    out.U64(uncompressedSize);
-    out.U64(compressedSize);
-    out.U64(localHeaderOffset);
-    return WriteRecord(file, bytes);
+    c(r.signature);
+    c(r.diskNumber);
+    c(r.centralDirectoryDisk);
+    c(r.entriesOnDisk);
+    c(r.totalEntries);
+    c(r.centralDirectorySize);
+    c(r.centralDirectoryOffset);
+    c(r.commentLength);
 }
+
+ZV_ZIP_RECORD_IO(LocalHeader)
+ZV_ZIP_RECORD_IO(LocalZip64Extra)
+ZV_ZIP_RECORD_IO(CentralRecord)
+ZV_ZIP_RECORD_IO(CentralZip64Extra)
+ZV_ZIP_RECORD_IO(Zip64Locator)
+ZV_ZIP_RECORD_IO(EndRecord)
+#undef ZV_ZIP_RECORD_IO
 
 bool Zip64EndRecord::ReadHead(const FileHandle& file)
 {
-    std::array<uint8_t, kHeadSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    signature = in.U32();
-    restSize = in.U64();
-    return in.Ok();
+    return ReadFields<kHeadSize>(file, *this, [](auto& r, auto& c) { HeadFields(r, c); });
 }
 
 bool Zip64EndRecord::ReadRest(const FileHandle& file)
 {
-    std::array<uint8_t, kSize - kHeadSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    versionMadeBy = in.U16();
-    versionNeeded = in.U16();
-    diskNumber = in.U32();
-    centralDirectoryDisk = in.U32();
-    entriesOnDisk = in.U64();
-    totalEntries = in.U64();
-    centralDirectorySize = in.U64();
-    centralDirectoryOffset = in.U64();
-    return in.Ok();
+    return ReadFields<kSize - kHeadSize>(file, *this, [](auto& r, auto& c) { RestFields(r, c); });
 }
 
 bool Zip64EndRecord::Write(FileHandle& file) const
 {
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U32(signature);
-    out.U64(restSize);
-    out.U16(versionMadeBy);
-    out.U16(versionNeeded);
-    out.U32(diskNumber);
-    out.U32(centralDirectoryDisk);
-    out.U64(entriesOnDisk);
-    out.U64(totalEntries);
-    out.U64(centralDirectorySize);
-    out.U64(centralDirectoryOffset);
-    return WriteRecord(file, bytes);
-}
-
-bool Zip64Locator::Read(const FileHandle& file)
-{
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    signature = in.U32();
-    endRecordDisk = in.U32();
-    endRecordOffset = in.U64();
-    totalDisks = in.U32();
-    return in.Ok();
-}
-
-bool Zip64Locator::Write(FileHandle& file) const
-{
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U32(signature);
-    out.U32(endRecordDisk);
-    out.U64(endRecordOffset);
-    out.U32(totalDisks);
-    return WriteRecord(file, bytes);
-}
-
-bool EndRecord::Read(const FileHandle& file)
-{
-    std::array<uint8_t, kSize> bytes;
-    ByteReader in = ReadRecord(file, bytes);
-    signature = in.U32();
-    diskNumber = in.U16();
-    centralDirectoryDisk = in.U16();
-    entriesOnDisk = in.U16();
-    totalEntries = in.U16();
-    centralDirectorySize = in.U32();
-    centralDirectoryOffset = in.U32();
-    commentLength = in.U16();
-    return in.Ok();
-}
-
-bool EndRecord::Write(FileHandle& file) const
-{
-    std::array<uint8_t, kSize> bytes;
-    ByteWriter out(bytes);
-    out.U32(signature);
-    out.U16(diskNumber);
-    out.U16(centralDirectoryDisk);
-    out.U16(entriesOnDisk);
-    out.U16(totalEntries);
-    out.U32(centralDirectorySize);
-    out.U32(centralDirectoryOffset);
-    out.U16(commentLength);
-    return WriteRecord(file, bytes);
+    return WriteFields<kSize>(file, *this, [](auto& r, auto& c) {
+        HeadFields(r, c);
+        RestFields(r, c);
+    });
 }
 } // namespace TQ::Zip

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // The records of the engine's ZIP archives: the published ZIP layout with its ZIP64
-// extensions, all fields little-endian. Each record reads and writes its fixed
-// bytes in one piece; a read fails when the file ends inside the record (the fields
-// from there on read 0), a write fails when its bytes cannot all be written.
+// extensions, all fields little-endian. Each record lists its fields once (Fields),
+// and that one list both reads and writes its fixed bytes in one piece; a read fails
+// when the file ends inside the record (the fields from there on read 0), a write
+// fails when its bytes cannot all be written.
 namespace TQ::Zip
 {
 // A 32-bit size or offset field with this value sends readers to the ZIP64 extra.
@@ -29,13 +30,10 @@ enum Method : uint16_t
     LZ4 = 30, // one LZ4 block, no frame
 };
 
-// Followed by the name, the extra field and the member's data.
-struct LocalHeader
+// The fields that a member's local header and its central directory record share,
+// in file order from the version needed on.
+struct EntryFields
 {
-    static constexpr uint32_t kSignature = 0x04034B50;
-    static constexpr size_t kSize = 30;
-
-    uint32_t signature = kSignature;
     uint16_t versionNeeded = kVersion;
     uint16_t flags = 0;
     uint16_t method = Stored;
@@ -46,6 +44,19 @@ struct LocalHeader
     uint32_t uncompressedSize = 0;
     uint16_t nameLength = 0;
     uint16_t extraLength = 0;
+};
+
+// Followed by the name, the extra field and the member's data.
+struct LocalHeader : EntryFields
+{
+    static constexpr uint32_t kSignature = 0x04034B50;
+    static constexpr size_t kSize = 30;
+
+    uint32_t signature = kSignature;
+
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
 
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
@@ -61,33 +72,32 @@ struct LocalZip64Extra
     uint64_t uncompressedSize = 0;
     uint64_t compressedSize = 0;
 
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
+
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
 };
 
 // Followed by the name, the extra field and the comment.
-struct CentralRecord
+struct CentralRecord : EntryFields
 {
     static constexpr uint32_t kSignature = 0x02014B50;
     static constexpr size_t kSize = 46;
 
     uint32_t signature = kSignature;
     uint16_t versionMadeBy = kVersion;
-    uint16_t versionNeeded = kVersion;
-    uint16_t flags = 0;
-    uint16_t method = Stored;
-    uint16_t time = 0;
-    uint16_t date = 0;
-    uint32_t crc32 = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
-    uint16_t nameLength = 0;
-    uint16_t extraLength = 0;
+    // The entry's fields (EntryFields) stand here.
     uint16_t commentLength = 0;
     uint16_t diskNumberStart = 0;
     uint16_t internalAttributes = 0;
     uint32_t externalAttributes = 0;
     uint32_t localHeaderOffset = 0;
+
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
 
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
@@ -103,6 +113,10 @@ struct CentralZip64Extra
     uint64_t uncompressedSize = 0;
     uint64_t compressedSize = 0;
     uint64_t localHeaderOffset = 0;
+
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
 
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
@@ -128,6 +142,12 @@ struct Zip64EndRecord
     uint64_t centralDirectorySize = 0;
     uint64_t centralDirectoryOffset = 0;
 
+    // The fields of the head (signature and size) and of the rest, in file order.
+    template <typename Self, typename Codec>
+    static void HeadFields(Self& self, Codec& codec);
+    template <typename Self, typename Codec>
+    static void RestFields(Self& self, Codec& codec);
+
     // The signature and the size field alone, then the rest: a reader checks the
     // signature before it trusts the rest.
     bool ReadHead(const FileHandle& file);
@@ -145,6 +165,10 @@ struct Zip64Locator
     uint32_t endRecordDisk = 0;
     uint64_t endRecordOffset = 0;
     uint32_t totalDisks = 1;
+
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
 
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
@@ -164,6 +188,10 @@ struct EndRecord
     uint32_t centralDirectorySize = 0;
     uint32_t centralDirectoryOffset = 0;
     uint16_t commentLength = 0;
+
+    // Every field in file order, handed to a codec that reads or writes it.
+    template <typename Self, typename Codec>
+    static void Fields(Self& self, Codec& codec);
 
     bool Read(const FileHandle& file);
     bool Write(FileHandle& file) const;
