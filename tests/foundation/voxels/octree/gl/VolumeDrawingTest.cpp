@@ -80,6 +80,59 @@ protected:
 
     int Red(int x, int y) { return int(ReadPixel(x, y) & 0xFF); }
 
+    // The eight bricks of m_fake (a tree of one level) over the box, seen from above
+    // one corner, every brick on the GPU.
+    void OpenEightBricksFromACorner()
+    {
+        m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
+        ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer,
+                                  &m_host, false));
+        m_host.head = glm::vec3(1.5f, 2.0f, 3.0f);
+        m_camera.SetPosition(m_host.head);
+        m_camera.LookAt(glm::vec3(0.0f));
+        m_camera.SetFrustum();
+        m_camera.SetPixelsPerRadian(1.0f);
+        m_driver.SetDrawnEye(m_camera, m_host.head);
+        for (int i = 0; i < 4; ++i)
+            m_driver.Update();
+        ASSERT_TRUE(m_driver.IsNodeLoaded(8));
+    }
+
+    // The stored value of a unit log-scale slider that gives the shader v.
+    static glm::vec2 SliderFor(const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v)
+    {
+        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
+    }
+
+    // A picture with the same ray jitter every time, so that two can be compared.
+    std::vector<uint8_t> DrawWithFixedJitter()
+    {
+        std::srand(7);
+        DrawInto();
+        return ReadPixels(0, 0, kSize, kSize);
+    }
+
+    // How far a quick picture strays from its reference (the largest difference of a
+    // byte), and how many of the reference's samples are lit: of its red channel, or
+    // of any colour channel.
+    struct Difference
+    {
+        int worst = 0;
+        int lit = 0;
+    };
+    static Difference Compare(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& quick,
+                              bool anyColourChannel)
+    {
+        Difference d;
+        for (size_t i = 0; i < reference.size() && i < quick.size(); ++i)
+        {
+            d.worst = std::max(d.worst, std::abs(int(reference[i]) - int(quick[i])));
+            const bool counted = anyColourChannel ? i % 4 != 3 : i % 4 == 0;
+            d.lit += counted && reference[i] > 8 ? 1 : 0;
+        }
+        return d;
+    }
+
     void SetOption(const char* name, bool on)
     {
         m_schemes->GetCurrentRender().EnableOption(name, on, true);
@@ -395,41 +448,25 @@ TEST_F(VolumeDrawingTest, ShortcutsKeepThePictureWithinOneGreyLevelOfFullQuality
     m_fake->SetBlock(3, ramp);
     m_fake->SetBlock(4, Constant(2000, 8));
     m_fake->SetBlock(7, Constant(45000, 8));
-    m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
-    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
-                              false));
-    m_host.head = glm::vec3(1.5f, 2.0f, 3.0f);
-    m_camera.SetPosition(m_host.head);
-    m_camera.LookAt(glm::vec3(0.0f));
-    m_camera.SetFrustum();
-    m_camera.SetPixelsPerRadian(1.0f);
-    m_driver.SetDrawnEye(m_camera, m_host.head);
-    for (int i = 0; i < 4; ++i)
-        m_driver.Update();
-    ASSERT_TRUE(m_driver.IsNodeLoaded(8));
+    OpenEightBricksFromACorner();
+    if (HasFatalFailure())
+        return;
 
     RenderSchemes::Render& render = m_schemes->GetCurrentRender();
     RenderSchemes::Render::Parameter* opacity = render.FindFloatParameter("Opacity");
     RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold");
     RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
     ASSERT_TRUE(opacity != nullptr && threshold != nullptr && window != nullptr);
-    // The slider value that gives the shader v on a unit log-scale slider.
-    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
-        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
-    };
     const auto draw = [&](bool fullQuality, std::vector<uint8_t>& pixels) {
         m_renderer.SetFullQuality(fullQuality);
-        // The same jitter for both pictures.
-        std::srand(7);
         GLuint query = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        DrawInto();
+        pixels = DrawWithFixedJitter();
         glEndQuery(GL_PRIMITIVES_GENERATED);
         GLuint primitives = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
         glDeleteQueries(1, &query);
-        pixels = ReadPixels(0, 0, kSize, kSize);
         return primitives;
     };
     struct Case
@@ -456,22 +493,16 @@ TEST_F(VolumeDrawingTest, ShortcutsKeepThePictureWithinOneGreyLevelOfFullQuality
         if (c.option != nullptr)
             SetOption(c.option, true);
         opacity->value = c.opacity;
-        threshold->value = slider(*threshold, c.threshold);
-        window->value = slider(*window, c.window);
+        threshold->value = SliderFor(*threshold, c.threshold);
+        window->value = SliderFor(*window, c.window);
         std::vector<uint8_t> full;
         std::vector<uint8_t> quick;
         const GLuint fullPrimitives = draw(true, full);
         const GLuint quickPrimitives = draw(false, quick);
         ASSERT_EQ(full.size(), quick.size());
-        int worst = 0;
-        int lit = 0;
-        for (size_t i = 0; i < full.size(); ++i)
-        {
-            worst = std::max(worst, std::abs(int(full[i]) - int(quick[i])));
-            lit += i % 4 == 0 && full[i] > 8 ? 1 : 0;
-        }
-        EXPECT_LE(worst, 1) << c.name;
-        EXPECT_GT(lit, 200) << c.name;
+        const Difference d = Compare(full, quick, false);
+        EXPECT_LE(d.worst, 1) << c.name;
+        EXPECT_GT(d.lit, 200) << c.name;
         // At least the empty brick is left out.
         EXPECT_LT(quickPrimitives, fullPrimitives) << c.name;
     }
@@ -500,18 +531,9 @@ TEST_F(VolumeDrawingTest, MaximumIntensityLeavesOutBricksThatCannotRaiseAPixel)
             data[4 * 64 + 4 * 8 + 4] = 65535;
         m_fake->SetBlock(node, noise);
     }
-    m_placement = std::make_unique<FakePlacement>(OctreeBox{glm::vec3(-1.0f), glm::vec3(1.0f)});
-    ASSERT_TRUE(m_driver.Init(ProjectIO::Project(m_fake), m_placement.get(), m_schemes.get(), &m_renderer, &m_host,
-                              false));
-    m_host.head = glm::vec3(1.5f, 2.0f, 3.0f);
-    m_camera.SetPosition(m_host.head);
-    m_camera.LookAt(glm::vec3(0.0f));
-    m_camera.SetFrustum();
-    m_camera.SetPixelsPerRadian(1.0f);
-    m_driver.SetDrawnEye(m_camera, m_host.head);
-    for (int i = 0; i < 4; ++i)
-        m_driver.Update();
-    ASSERT_TRUE(m_driver.IsNodeLoaded(8));
+    OpenEightBricksFromACorner();
+    if (HasFatalFailure())
+        return;
 
     RenderSchemes::Render& render = m_schemes->GetCurrentRender();
     RenderSchemes::Render::Parameter* opacity = render.FindFloatParameter("Opacity");
@@ -521,14 +543,9 @@ TEST_F(VolumeDrawingTest, MaximumIntensityLeavesOutBricksThatCannotRaiseAPixel)
     RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
     ASSERT_TRUE(opacity != nullptr && brightness != nullptr && contrast != nullptr && threshold != nullptr &&
                 window != nullptr);
-    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
-        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
-    };
     const auto draw = [&](bool fullQuality) {
         m_renderer.SetFullQuality(fullQuality);
-        std::srand(7);
-        DrawInto();
-        return ReadPixels(0, 0, kSize, kSize);
+        return DrawWithFixedJitter();
     };
     struct Case
     {
@@ -560,20 +577,14 @@ TEST_F(VolumeDrawingTest, MaximumIntensityLeavesOutBricksThatCannotRaiseAPixel)
         opacity->value = c.opacity;
         brightness->value = c.brightness;
         contrast->value = c.contrast;
-        threshold->value = slider(*threshold, c.threshold);
-        window->value = slider(*window, c.window);
+        threshold->value = SliderFor(*threshold, c.threshold);
+        window->value = SliderFor(*window, c.window);
         const std::vector<uint8_t> full = draw(true);
         const std::vector<uint8_t> quick = draw(false);
         ASSERT_EQ(full.size(), quick.size());
-        int worst = 0;
-        int lit = 0;
-        for (size_t i = 0; i < full.size(); ++i)
-        {
-            worst = std::max(worst, std::abs(int(full[i]) - int(quick[i])));
-            lit += i % 4 != 3 && full[i] > 8 ? 1 : 0;
-        }
-        EXPECT_LE(worst, 1) << c.name;
-        EXPECT_GT(lit, 200) << c.name;
+        const Difference d = Compare(full, quick, true);
+        EXPECT_LE(d.worst, 1) << c.name;
+        EXPECT_GT(d.lit, 200) << c.name;
     }
     SetOption("ZMAP", false);
     m_renderer.SetFullQuality(false);
@@ -608,14 +619,9 @@ TEST_F(VolumeDrawingTest, MaximumIntensityShowsTheBrightestKeptSampleAsShadingEv
     RenderSchemes::Render::Vec2Parameter* threshold = render.FindVec2Parameter("Threshold");
     RenderSchemes::Render::Vec2Parameter* window = render.FindVec2Parameter("Window");
     ASSERT_TRUE(contrast != nullptr && threshold != nullptr && window != nullptr);
-    const auto slider = [](const RenderSchemes::Render::Vec2Parameter& p, glm::vec2 v) {
-        return glm::log(v * (glm::exp(p.max) - glm::exp(p.min)) + glm::exp(p.min));
-    };
     const auto draw = [&](bool everySampleShaded) {
         m_renderer.ResetOverlapMask(everySampleShaded);
-        std::srand(7);
-        DrawInto();
-        return ReadPixels(0, 0, kSize, kSize);
+        return DrawWithFixedJitter();
     };
     const float savedRadius = ConfigManager::GetFloatVariable("headClippingRadius");
     struct Case
@@ -644,23 +650,17 @@ TEST_F(VolumeDrawingTest, MaximumIntensityShowsTheBrightestKeptSampleAsShadingEv
     for (const Case& c : cases)
     {
         contrast->value = c.contrast;
-        threshold->value = slider(*threshold, c.threshold);
-        window->value = slider(*window, c.window);
+        threshold->value = SliderFor(*threshold, c.threshold);
+        window->value = SliderFor(*window, c.window);
         m_driver.SetUseHeadClipping(c.headRadius > 0.0f);
         ConfigManager::SetFloatVariable("headClippingRadius", c.headRadius);
         m_driver.SetCutPlaneObject(c.cutFarHalf ? glm::vec4(0.0f, 0.0f, 1.0f, 0.0f) : glm::vec4(0.0f));
         const std::vector<uint8_t> reference = draw(true);
         const std::vector<uint8_t> quick = draw(false);
         ASSERT_EQ(reference.size(), quick.size());
-        int worst = 0;
-        int lit = 0;
-        for (size_t i = 0; i < reference.size(); ++i)
-        {
-            worst = std::max(worst, std::abs(int(reference[i]) - int(quick[i])));
-            lit += i % 4 == 0 && reference[i] > 8 ? 1 : 0;
-        }
-        EXPECT_LE(worst, 1) << c.name;
-        EXPECT_GT(lit, 200) << c.name;
+        const Difference d = Compare(reference, quick, false);
+        EXPECT_LE(d.worst, 1) << c.name;
+        EXPECT_GT(d.lit, 200) << c.name;
     }
     m_driver.SetUseHeadClipping(false);
     ConfigManager::SetFloatVariable("headClippingRadius", savedRadius);
