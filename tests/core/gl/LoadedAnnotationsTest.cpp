@@ -101,6 +101,28 @@ protected:
         }
         project.Close();
     }
+
+    // The annotated project "cells" added to the library and opened as a card opens it.
+    BaseProject* OpenAnnotatedProject(Core& core)
+    {
+        AddAnnotatedProject(core, "cells");
+        if (HasFatalFailure())
+            return nullptr;
+        ZvTest::OpenAsCardRestore(core, "cells");
+        return core.GetCurrentProject();
+    }
+
+    // Opened again, the project shows the single records its database holds, and
+    // nothing that a session or a peer changed.
+    static void ExpectOnlyTheStoredRecords(Core& core)
+    {
+        core.GetMenuStateMachine()->ClearStates();
+        ZvTest::OpenAsCardRestore(core, "cells");
+        BaseProject* project = core.GetCurrentProject();
+        ASSERT_NE(project, nullptr);
+        for (const ListSlot& list : kSlots)
+            EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
+    }
 };
 } // namespace
 
@@ -111,9 +133,7 @@ protected:
 TEST_F(LoadedAnnotationsTest, LoadedListsSurviveAKeyFrameAndAnEmptyListStillClears)
 {
     Core core(glm::ivec2(96, 96));
-    AddAnnotatedProject(core, "cells");
-    ZvTest::OpenAsCardRestore(core, "cells");
-    BaseProject* project = core.GetCurrentProject();
+    BaseProject* project = OpenAnnotatedProject(core);
     ASSERT_NE(project, nullptr);
     StateSync::WorldState& live = *core.GetWorldState();
 
@@ -154,9 +174,7 @@ TEST_F(LoadedAnnotationsTest, LoadedListsSurviveAKeyFrameAndAnEmptyListStillClea
 TEST_F(LoadedAnnotationsTest, APeersListsAreTakenOverWithoutTouchingTheDatabaseAndADamagedOneIsRefused)
 {
     Core core(glm::ivec2(96, 96));
-    AddAnnotatedProject(core, "cells");
-    ZvTest::OpenAsCardRestore(core, "cells");
-    BaseProject* project = core.GetCurrentProject();
+    BaseProject* project = OpenAnnotatedProject(core);
     ASSERT_NE(project, nullptr);
     StateSync::WorldState& live = *core.GetWorldState();
 
@@ -191,12 +209,7 @@ TEST_F(LoadedAnnotationsTest, APeersListsAreTakenOverWithoutTouchingTheDatabaseA
 
     // The database still holds the project's own single records.
     live.m_hasChanged = false;
-    core.GetMenuStateMachine()->ClearStates();
-    ZvTest::OpenAsCardRestore(core, "cells");
-    project = core.GetCurrentProject();
-    ASSERT_NE(project, nullptr);
-    for (const ListSlot& list : kSlots)
-        EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
+    ExpectOnlyTheStoredRecords(core);
     core.GetMenuStateMachine()->ClearStates();
 }
 
@@ -206,9 +219,7 @@ TEST_F(LoadedAnnotationsTest, APeersListsAreTakenOverWithoutTouchingTheDatabaseA
 TEST_F(LoadedAnnotationsTest, InASessionEachEditGoesOutAsItsItemAndTheDatabaseKeepsItsRecords)
 {
     Core core(glm::ivec2(96, 96));
-    AddAnnotatedProject(core, "cells");
-    ZvTest::OpenAsCardRestore(core, "cells");
-    BaseProject* project = core.GetCurrentProject();
+    BaseProject* project = OpenAnnotatedProject(core);
     ASSERT_NE(project, nullptr);
 
     MultiplayerClient* client = core.GetMultiplayerClient();
@@ -277,12 +288,9 @@ TEST_F(LoadedAnnotationsTest, InASessionEachEditGoesOutAsItsItemAndTheDatabaseKe
 
     // Nothing of the session reached the database.
     client->Disconnect();
-    core.GetMenuStateMachine()->ClearStates();
-    ZvTest::OpenAsCardRestore(core, "cells");
+    ExpectOnlyTheStoredRecords(core);
     project = core.GetCurrentProject();
     ASSERT_NE(project, nullptr);
-    for (const ListSlot& list : kSlots)
-        EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
     EXPECT_TRUE(project->GetMeasuringToolManager()->GetAngles().empty());
     EXPECT_TRUE(project->GetOnionTrackingManager()->GetMultiTrackingPoints().empty());
     core.GetMenuStateMachine()->ClearStates();
@@ -295,9 +303,7 @@ TEST_F(LoadedAnnotationsTest, InASessionEachEditGoesOutAsItsItemAndTheDatabaseKe
 TEST_F(LoadedAnnotationsTest, InARealRoomTheOtherMemberGetsTheEnginesListsAndTheEngineTakesOverTheirs)
 {
     Core core(glm::ivec2(96, 96));
-    AddAnnotatedProject(core, "cells");
-    ZvTest::OpenAsCardRestore(core, "cells");
-    BaseProject* project = core.GetCurrentProject();
+    BaseProject* project = OpenAnnotatedProject(core);
     ASSERT_NE(project, nullptr);
     StateSync::WorldState& live = *core.GetWorldState();
     MultiplayerClient* client = core.GetMultiplayerClient();
@@ -387,12 +393,9 @@ TEST_F(LoadedAnnotationsTest, InARealRoomTheOtherMemberGetsTheEnginesListsAndThe
     other.Deinit();
     client->Disconnect();
     room.Stop();
-    core.GetMenuStateMachine()->ClearStates();
-    ZvTest::OpenAsCardRestore(core, "cells");
+    ExpectOnlyTheStoredRecords(core);
     project = core.GetCurrentProject();
     ASSERT_NE(project, nullptr);
-    for (const ListSlot& list : kSlots)
-        EXPECT_EQ(list.held(*project), 1u) << list.item << " as stored";
     EXPECT_TRUE(project->GetMeasuringToolManager()->GetAngles().empty());
     core.GetMenuStateMachine()->ClearStates();
 }
