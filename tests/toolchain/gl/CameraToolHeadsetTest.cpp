@@ -39,7 +39,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
@@ -114,34 +114,25 @@ std::string DecodePng(const boost::filesystem::path& file)
 
 // The shipped camera tool in hand 1 of a toolchain of Core, whose controllers a
 // scripted headset reports.
-class CameraToolHeadsetTest : public ZvTest::FullCoreGLTest
+class CameraToolHeadsetTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     static void SetUpTestSuite() { ZvTest::AddFontResources(ZV_FONT_DIR); }
 
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         m_pictures.emplace("XDG_PICTURES_DIR", (m_dir / "pictures").string());
+        // The folders are prepared with the menus' path already set.
         GUILoader::GetInstance().SetSearchPath("Menus/");
         PrepareFolders();
         ZvTest::LogCapture quiet;
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        TextEngine::GetInstance().SetShader(
-            ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
+        StartCore();
+        UseTextShader();
+        StartToolchain(FakeServices(false));
         // The menus load their panels, the prompt among them, with the toolchain.
         m_core->GetMenuStateMachine()->SetToolchain(m_toolchain);
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_device->PollEvents(m_toolchain.get());
+        StartHeadset(false);
         m_tool = m_toolchain->SetSecondaryTool("CameraTool");
         ASSERT_NE(m_tool, nullptr);
         m_logic = m_tool->GetComponent<CameraToolLogic>();
@@ -154,13 +145,8 @@ protected:
         TaskManager::GetInstance().WaitUntilIdle();
         TaskManager::GetInstance().RunMainThreadJobs();
         m_tool.reset();
-        m_toolchain.reset();
-        m_core.reset();
-        TextEngine::GetInstance().SetShader(nullptr);
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
+        HeadsetToolchainGLTest::TearDown();
         m_pictures.reset();
-        GUILoader::GetInstance().SetSearchPath("");
-        FullCoreGLTest::TearDown();
     }
 
     // Before Core opens its stores.
@@ -188,12 +174,6 @@ protected:
     }
 
     std::optional<ZvTest::ScopedEnvironmentVariable> m_pictures;
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    ZvTest::FakePlayback m_playback;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_tool;
     CameraToolLogic* m_logic = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,6 @@ using ZvTest::ScriptedVRDevice;
 
 constexpr int kVolumeEdge = 32;
 
-struct CountingProjectHost : IProjectHost
-{
-};
-
 GUIAction MenuAction(const std::string& name, const std::string& argument = "", float value = 0.0f)
 {
     GUIAction action;
@@ -48,12 +44,12 @@ GUIAction MenuAction(const std::string& name, const std::string& argument = "", 
 // The user counts with the shipped tool in hand 1 over a converted volume of two bright
 // blobs: by hand, then automatically, proofreads the count and saves the session; the
 // count exported from the reopened project carries the session's statistics.
-class CountingSessionGLTest : public ZvTest::FullCoreGLTest
+class CountingSessionGLTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ZvTest::LogCapture quiet;
         ConfigManager::SetFloatVariable("autoCountKernel", 100.0f);
         ConfigManager::SetIntVariable("autoCountChn", 0);
@@ -63,19 +59,9 @@ protected:
         ConfigManager::SetFloatVariable("radiusMultiplier", 1.0f);
         ConfigManager::SetBoolVariable("showAllProofPoints", false);
         ConfigManager::SetBoolVariable("showProofRegionOvelap", false);
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_device->PollEvents(m_toolchain.get());
+        StartCore();
+        StartToolchain(FakeServices(false));
+        StartHeadset(false);
         m_tool = m_toolchain->SetSecondaryTool("CountingTool");
         m_right->SetPose(glm::vec3(0.0f, 0.0f, 0.5f), glm::mat4(1.0f));
     }
@@ -83,11 +69,7 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_toolchain.reset();
-        m_core.reset();
-        GUILoader::GetInstance().SetSearchPath("");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
     boost::filesystem::path WriteVolume()
@@ -129,13 +111,6 @@ protected:
         m_device->PollEvents(m_toolchain.get());
     }
 
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    ZvTest::FakePlayback m_playback;
-    CountingProjectHost m_host;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_tool;
     CountingToolLogic* m_logic = nullptr;
 };
@@ -153,7 +128,7 @@ TEST_F(CountingSessionGLTest, CountingByHandAndAutomaticallyThenProofreadingGive
     m_logic->SetFeedback(std::move(owned));
 
     const boost::filesystem::path path = WriteVolume();
-    auto* project = new VoxelProject(&m_host, false);
+    auto* project = new VoxelProject(&m_cubeHost, false);
     project->Init();
     ASSERT_TRUE(project->OpenProjectFile(path.string().c_str(), false, true));
     project->GetTransformation()->SetTranslation(glm::vec3(0.0f, 0.0f, 0.3f));

@@ -34,7 +34,7 @@
 #include "tqframework/camera/VRWorldTransform.h"
 #include "vrselector/VRSelector.h"
 
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -55,20 +55,14 @@ using ZvTest::ScriptedVRDevice;
 
 constexpr int kEdge = 16;
 
-// A project host of its own, so that the project has its cut-plane colours and
-// head slab.
-struct StandAloneHost : IProjectHost
-{
-};
-
 // Both hands hold the shipped cut-plane tool of a toolchain of Core, whose controllers
 // a scripted headset reports, over a converted 16-voxel cube.
-class CutPlaneToolGLTest : public ZvTest::FullCoreGLTest
+class CutPlaneToolGLTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ZvTest::LogCapture quiet;
         ConfigManager::SetBoolVariable("useSlabClippingR", false);
         ConfigManager::SetBoolVariable("useSlabClippingL", false);
@@ -77,22 +71,10 @@ protected:
         ConfigManager::SetBoolVariable("snapToAxis", false);
         ConfigManager::SetFloatVariable("cutplaneAngleOffset", 0.0f);
         ConfigManager::SetFloatVariable("slabWidthR", 2.0f);
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        services.session = &m_session;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_right->SetIsRightHand(true);
-        m_device->PollEvents(m_toolchain.get());
+        StartCore();
+        UseTextShader();
+        StartToolchain(FakeServices());
+        StartHeadset();
         m_rightTool = m_toolchain->SetSecondaryTool("CutplaneTool");
         m_leftTool = m_toolchain->SetPrimaryTool("CutplaneTool");
         m_right->SetPose(glm::vec3(0.0f, 0.0f, 0.5f), glm::mat4(1.0f));
@@ -103,34 +85,10 @@ protected:
     {
         m_rightTool.reset();
         m_leftTool.reset();
-        m_toolchain.reset();
-        m_core.reset();
-        GUILoader::GetInstance().SetSearchPath("");
-        TextEngine::GetInstance().SetShader(nullptr);
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
-    VoxelProject* OpenProject()
-    {
-        ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cube");
-        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
-        MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
-        file.FinilizeConversion();
-        file.SetVoxelSize(glm::vec3(1.0f));
-        file.Close();
-
-        auto* project = new VoxelProject(&m_host, false);
-        project->Init();
-        EXPECT_TRUE(project->OpenProjectFile((m_dir / "cube").string().c_str(), false, true));
-        project->GetTransformation()->SetTranslation(glm::vec3(0.0f, 0.0f, 0.4f));
-        project->GetTransformation()->SetScale(1.0f);
-        m_core->SetProject(project);
-        return project;
-    }
+    VoxelProject* OpenProject() { return OpenCube(glm::vec3(0.0f, 0.0f, 0.4f), 1.0f, kEdge); }
 
     CutPlaneToolMenuHandler* Menu(const std::shared_ptr<Tool>& tool) const
     {
@@ -175,14 +133,6 @@ protected:
         }
     }
 
-    StandAloneHost m_host;
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    ZvTest::FakePlayback m_playback;
-    ZvTest::FakeSession m_session;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_rightTool;
     std::shared_ptr<Tool> m_leftTool;
 };

@@ -33,7 +33,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
 
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
@@ -54,41 +54,25 @@ using ZvTest::ScriptedVRDevice;
 
 constexpr int kCubeEdge = 16;
 
-struct MeasuredCubeHost : IProjectHost
-{
-};
-
 // Both hands hold the shipped measuring tool of a toolchain of Core, whose controllers
 // a scripted headset reports; the menu panels are loaded so that the prompt can ask.
-class MeasuringToolGLTest : public ZvTest::FullCoreGLTest
+class MeasuringToolGLTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     static void SetUpTestSuite() { ZvTest::AddFontResources(ZV_FONT_DIR); }
 
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ZvTest::LogCapture quiet;
         ConfigManager::SetBoolVariable("measureLineSegments", false);
         ConfigManager::SetBoolVariable("measureWithinCutplanes", false);
         ConfigManager::SetBoolVariable("demoMode", false);
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        services.session = &m_session;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
+        StartCore();
+        UseTextShader();
+        StartToolchain(FakeServices());
         m_core->GetMenuStateMachine()->LoadPanels(m_core->GetEventManager());
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_right->SetIsRightHand(true);
-        m_device->PollEvents(m_toolchain.get());
+        StartHeadset();
         m_rightTool = m_toolchain->SetSecondaryTool("MeasuringTool");
         m_leftTool = m_toolchain->SetPrimaryTool("MeasuringTool");
         m_right->SetPose(glm::vec3(0.0f, 0.0f, 0.4f), glm::mat4(1.0f));
@@ -101,32 +85,15 @@ protected:
         TaskManager::GetInstance().RunMainThreadJobs();
         m_rightTool.reset();
         m_leftTool.reset();
-        m_toolchain.reset();
-        m_core.reset();
-        GUILoader::GetInstance().SetSearchPath("");
-        TextEngine::GetInstance().SetShader(nullptr);
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
-    void ConvertCube()
-    {
-        ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cube");
-        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kCubeEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kCubeEdge));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
-        MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
-        file.FinilizeConversion();
-        file.SetVoxelSize(glm::vec3(1.0f));
-        file.Close();
-    }
+    void ConvertCube() { WriteCube(kCubeEdge); }
 
+    // The converted cube, small in the room in front of the hands.
     VoxelProject* OpenCube()
     {
-        auto* project = new VoxelProject(&m_host, false);
-        project->Init();
-        EXPECT_TRUE(project->OpenProjectFile((m_dir / "cube").string().c_str(), false, true));
+        VoxelProject* project = OpenWrittenProject(m_cubeHost);
         project->GetTransformation()->SetTranslation(glm::vec3(0.0f, 0.0f, 0.4f));
         project->GetTransformation()->SetScale(0.01f);
         m_core->SetProject(project);
@@ -195,14 +162,6 @@ protected:
         return count;
     }
 
-    MeasuredCubeHost m_host;
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    ZvTest::FakePlayback m_playback;
-    ZvTest::FakeSession m_session;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_rightTool;
     std::shared_ptr<Tool> m_leftTool;
 };

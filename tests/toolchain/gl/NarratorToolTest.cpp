@@ -46,7 +46,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "virtualdisplay/VirtualDisplay.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ public:
 
 // Both hands hold the shipped narrator tool of a toolchain of Core whose
 // controllers a scripted headset reports.
-class NarratorToolTest : public ZvTest::FullCoreGLTest
+class NarratorToolTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     struct Hand
@@ -123,31 +123,20 @@ protected:
 
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ZvTest::LogCapture quiet;
         ZvTest::UseAssetMenus(ZV_ASSETS_DIR);
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
+        StartCore();
+        UseTextShader();
         MultiplayerClient::TransportFactory transports;
         transports.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
             return std::make_shared<NarratorNullTransport>();
         };
         m_core->GetMultiplayerClient()->SetTransportFactory(transports);
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        services.session = &m_session;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
+        StartToolchain(FakeServices());
         m_core->GetMenuHost()->SetToolchain(m_toolchain);
         m_core->GetMenuStateMachine()->SetToolchain(m_toolchain);
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_right->SetIsRightHand(true);
-        m_device->PollEvents(m_toolchain.get());
+        StartHeadset();
         m_hands[0].tool = m_toolchain->SetPrimaryTool("NarratorTool");
         m_hands[1].tool = m_toolchain->SetSecondaryTool("NarratorTool");
         for (Hand& hand : m_hands)
@@ -175,10 +164,7 @@ protected:
         }
         if (m_core)
             m_core->GetMenuStateMachine()->SetToolchain(nullptr);
-        m_toolchain.reset();
-        m_core.reset();
-        TextEngine::GetInstance().SetShader(nullptr);
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
     // A narration that sets the skybox at once and lasts the given seconds.
@@ -282,13 +268,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ZvTest::ScriptedController> m_left;
-    std::shared_ptr<ZvTest::ScriptedController> m_right;
-    ZvTest::FakePlayback m_playback;
-    ZvTest::FakeSession m_session;
     Hand m_hands[2];
     NarrationPlayer* m_player = nullptr;
 };

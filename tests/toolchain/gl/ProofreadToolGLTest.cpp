@@ -27,7 +27,7 @@
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <glm/geometric.hpp>
@@ -48,35 +48,24 @@ using TQ::VR::IController;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
 
-struct ProofreadProjectHost : IProjectHost
-{
-};
-
 // The start end 0, then 1 and the branch point 2, whose two segments end at 4
 // (through 3) and at 5, in the project's coordinates.
 const glm::vec3 kNodes[6] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 2, 0}, {3, -2, 1}};
 
-class ProofreadToolGLTest : public ZvTest::FullCoreGLTest
+class ProofreadToolGLTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ConfigManager::SetBoolVariable("demoMode", false);
         ConfigManager::SetBoolVariable(SWCManager::kProofreadingSetting, true);
         // With grab-to-move on, the trigger drags the world before the tool sees it.
         ConfigManager::SetBoolVariable("grabMove", false);
         ZvTest::LogCapture quiet;
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_device->PollEvents(m_toolchain.get());
+        StartCore();
+        StartToolchain();
+        StartHeadset(false);
         m_tool = m_toolchain->SetSecondaryTool("ProofreadTool");
         ASSERT_NE(m_tool, nullptr);
         m_logic = m_tool->GetComponent<ProofreadToolLogic>();
@@ -86,30 +75,16 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_toolchain.reset();
-        m_core.reset();
         ConfigManager::SetBoolVariable(SWCManager::kProofreadingSetting, false);
         ConfigManager::SetBoolVariable("grabMove", true);
-        GUILoader::GetInstance().SetSearchPath("");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
     // A converted 16-voxel cube whose database holds the skeleton, opened as the
     // current project.
     VoxelProject* OpenProject()
     {
-        constexpr int kEdge = 16;
-        ProjectIO::Project file = ProjectIO::CreateProject(m_dir.Path(), "cell");
-        file.Init(ProjectIO::UINT8, ProjectIO::Channels(1), glm::ivec3(kEdge), 1, 0);
-        Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), glm::ivec3(kEdge));
-        std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(40));
-        MemoryReservation reservation = file.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-        EXPECT_TRUE(file.AddBlock(block, 0, 0, reservation, false));
-        file.FinilizeConversion();
-        file.SetVoxelSize(glm::vec3(1.0f));
-        file.Close();
-
+        WriteCube(16, "cell", 40);
         ProjectIO::Project reopened = ProjectIO::OpenProject(m_dir / "cell");
         EXPECT_FALSE(reopened.IsEmpty());
         ProjectIO::DBAccessor db = reopened.GetDBAccessor();
@@ -123,7 +98,7 @@ protected:
             EXPECT_TRUE(SWCRecords::WriteEdge(db, SWCP::Edge(parent, child)));
         reopened.Close();
 
-        auto* project = new VoxelProject(&m_host, false);
+        auto* project = new VoxelProject(&m_cubeHost, false);
         project->Init();
         m_core->SetProject(project);
         if (!project->OpenProjectFile((m_dir / "cell").string().c_str(), false, true))
@@ -179,12 +154,6 @@ protected:
         return glm::vec3(project.GetTransformation()->GetCorrectedTransform() * glm::vec4(model, 1.0f));
     }
 
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    ProofreadProjectHost m_host;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_tool;
     ProofreadToolLogic* m_logic = nullptr;
 };

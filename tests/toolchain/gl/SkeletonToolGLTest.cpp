@@ -29,7 +29,7 @@
 #include "tqframework/tqgui/GUIRadioButton.h"
 #include "tqframework/tqshader/Shader.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -52,10 +52,6 @@ using TQ::VR::IController;
 using ZvTest::ScriptedController;
 using ZvTest::ScriptedVRDevice;
 
-struct SkeletonProjectHost : IProjectHost
-{
-};
-
 // Renders every capture as a plain grey picture.
 struct GreyCaptureRenderer : ICaptureRenderer
 {
@@ -71,27 +67,20 @@ struct GreyCaptureRenderer : ICaptureRenderer
 };
 
 // The user traces with the shipped skeleton tool in hand 1 over a converted volume.
-class SkeletonToolGLTest : public ZvTest::FullCoreGLTest
+class SkeletonToolGLTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         ConfigManager::SetBoolVariable("demoMode", false);
         ConfigManager::SetIntVariable("assistedTracingCh.R", 0);
         ConfigManager::SetIntVariable("assistedTracingCh.L", 0);
         ConfigManager::SetBoolVariable("swcCutR", false);
         ConfigManager::SetBoolVariable("swcCutL", false);
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_device->PollEvents(m_toolchain.get());
+        StartCore();
+        StartToolchain();
+        StartHeadset(false);
         m_tool = m_toolchain->SetSecondaryTool("SWCTool");
         ASSERT_NE(m_tool, nullptr);
         m_logic = m_tool->GetComponent<SWCToolLogic>();
@@ -101,11 +90,7 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_toolchain.reset();
-        m_core.reset();
-        GUILoader::GetInstance().SetSearchPath("");
-        TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
-        FullCoreGLTest::TearDown();
+        HeadsetToolchainGLTest::TearDown();
     }
 
     // A volume of the edge, dim everywhere, with a bright tube along y through the
@@ -133,7 +118,7 @@ protected:
 
     VoxelProject* Open(const boost::filesystem::path& path)
     {
-        auto* project = new VoxelProject(&m_host, false);
+        auto* project = new VoxelProject(&m_cubeHost, false);
         project->Init();
         if (!project->OpenProjectFile(path.string().c_str(), false, true))
         {
@@ -195,12 +180,6 @@ protected:
         return edges;
     }
 
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    SkeletonProjectHost m_host;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ScriptedController> m_left;
-    std::shared_ptr<ScriptedController> m_right;
     std::shared_ptr<Tool> m_tool;
     SWCToolLogic* m_logic = nullptr;
 };

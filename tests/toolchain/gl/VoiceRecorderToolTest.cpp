@@ -23,7 +23,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "vrselector/VRSelector.h"
-#include "ScriptedHeadsetFactory.h"
+#include "HeadsetToolchainGLTest.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(VoiceRecorderMeterTest, BarsGrowWithTheAmplitudeUpToTheirLength)
 
 // Both hands hold the shipped voice recorder of a toolchain of Core, whose
 // microphone is a scripted sound library and whose Music folder is the test's.
-class VoiceRecorderToolTest : public ZvTest::FullCoreGLTest
+class VoiceRecorderToolTest : public ZvTest::HeadsetToolchainGLTest
 {
 protected:
     struct Hand
@@ -82,25 +82,13 @@ protected:
 
     void SetUp() override
     {
-        FullCoreGLTest::SetUp();
+        HeadsetToolchainGLTest::SetUp();
         AudioDeviceSelector::SetDefaultApiFactory([api = m_api] { return api; });
         ZvTest::LogCapture quiet;
-        m_core = std::make_unique<Core>(glm::ivec2(96, 96));
-        GUILoader::GetInstance().SetSearchPath("Menus/");
-        TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
-        m_toolchain = std::make_shared<Toolchain>(m_core.get());
-        ToolchainServices services;
-        services.playback = &m_playback;
-        services.session = &m_session;
-        m_toolchain->SetServices(services);
-        m_toolchain->Init();
-        m_device = std::make_shared<ScriptedVRDevice>(TQ::VR::Vive);
-        VRSelector* selector = m_core->GetVRSelector();
-        selector->SetHeadsetFactory(std::make_shared<ZvTest::ScriptedHeadsetFactory>(m_device));
-        EXPECT_TRUE(selector->TrySetState(VRSelector::OpenVR));
-        std::tie(m_left, m_right) = m_device->AddHandControllers();
-        m_right->SetIsRightHand(true);
-        m_device->PollEvents(m_toolchain.get());
+        StartCore();
+        UseTextShader();
+        StartToolchain(FakeServices());
+        StartHeadset();
         m_hands[0].tool = m_toolchain->SetPrimaryTool("VoiceRecorderTool");
         m_hands[1].tool = m_toolchain->SetSecondaryTool("VoiceRecorderTool");
         for (Hand& hand : m_hands)
@@ -122,11 +110,8 @@ protected:
             hand.root.reset();
             hand.tool.reset();
         }
-        m_toolchain.reset();
-        m_core.reset();
+        HeadsetToolchainGLTest::TearDown();
         AudioDeviceSelector::SetDefaultApiFactory({});
-        GUILoader::GetInstance().SetSearchPath("");
-        FullCoreGLTest::TearDown();
     }
 
     VoiceRecorderToolLogic* Logic(int hand) const
@@ -187,13 +172,6 @@ protected:
 
     std::shared_ptr<FakeAudioApi> m_api = std::make_shared<FakeAudioApi>();
     ZvTest::ScopedEnvironmentVariable m_music{"XDG_MUSIC_DIR", (m_dir / "Music").string()};
-    std::unique_ptr<Core> m_core;
-    std::shared_ptr<Toolchain> m_toolchain;
-    std::shared_ptr<ScriptedVRDevice> m_device;
-    std::shared_ptr<ZvTest::ScriptedController> m_left;
-    std::shared_ptr<ZvTest::ScriptedController> m_right;
-    ZvTest::FakePlayback m_playback;
-    ZvTest::FakeSession m_session;
     Hand m_hands[2];
     AudioRecorder* m_recorder = nullptr;
 };
