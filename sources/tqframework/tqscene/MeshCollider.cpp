@@ -137,38 +137,49 @@ uint32_t MeshCollider::Build(uint32_t first, uint32_t count)
     return nodeIndex;
 }
 
+template <typename BoxTest, typename Visit>
+bool MeshCollider::ForEachTriangleIn(BoxTest boxTest, Visit visit) const
+{
+    if (m_nodes.empty())
+        return false;
+    std::vector<uint32_t> stack{0};
+    while (!stack.empty())
+    {
+        const Node& node = m_nodes[stack.back()];
+        stack.pop_back();
+        if (!boxTest(node.min, node.max))
+            continue;
+        if (node.count == 0)
+        {
+            stack.push_back(node.left);
+            stack.push_back(node.left + 1);
+            continue;
+        }
+        for (uint32_t i = node.first; i < node.first + node.count; ++i)
+        {
+            glm::vec3 a, b, c;
+            Triangle(m_order[i], a, b, c);
+            if (visit(a, b, c, m_order[i]))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool MeshCollider::RayCast(const glm::vec3& origin, const glm::vec3& direction, float& distance, int& hitCount)
 {
     m_nearest = 1e16f;
     std::vector<Hit> hits;
-    if (!m_nodes.empty())
-    {
-        std::vector<uint32_t> stack{0};
-        while (!stack.empty())
-        {
-            const Node& node = m_nodes[stack.back()];
-            stack.pop_back();
-            if (!RayHitsBox(origin, direction, node.min, node.max))
-                continue;
-            if (node.count == 0)
-            {
-                stack.push_back(node.left);
-                stack.push_back(node.left + 1);
-                continue;
-            }
-            for (uint32_t i = node.first; i < node.first + node.count; ++i)
-            {
-                glm::vec3 a, b, c;
-                Triangle(m_order[i], a, b, c);
-                float t = 0.0f;
-                if (Collision::RayTriangle(origin, direction, a, b, c, t))
-                {
-                    hits.push_back({t, m_order[i]});
-                    m_nearest = std::min(m_nearest, t);
-                }
-            }
-        }
-    }
+    ForEachTriangleIn([&](const glm::vec3& min, const glm::vec3& max) { return RayHitsBox(origin, direction, min, max); },
+                      [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t triangle) {
+                          float t = 0.0f;
+                          if (Collision::RayTriangle(origin, direction, a, b, c, t))
+                          {
+                              hits.push_back({t, triangle});
+                              m_nearest = std::min(m_nearest, t);
+                          }
+                          return false;
+                      });
     if (hits.empty())
         return false;
     distance = m_nearest;
@@ -231,60 +242,24 @@ bool MeshCollider::RayCastDistance(const glm::vec3& origin, const glm::vec3& dir
 
 bool MeshCollider::SphereOverlap(const glm::vec3& centre, float radius) const
 {
-    if (m_nodes.empty())
-        return false;
-    std::vector<uint32_t> stack{0};
-    while (!stack.empty())
-    {
-        const Node& node = m_nodes[stack.back()];
-        stack.pop_back();
-        if (!SphereHitsBox(centre, radius, node.min, node.max))
-            continue;
-        if (node.count == 0)
-        {
-            stack.push_back(node.left);
-            stack.push_back(node.left + 1);
-            continue;
-        }
-        for (uint32_t i = node.first; i < node.first + node.count; ++i)
-        {
-            glm::vec3 a, b, c;
-            Triangle(m_order[i], a, b, c);
-            if (Collision::SphereTriangle(centre, radius, a, b, c))
-                return true; // first contact answers
-        }
-    }
-    return false;
+    // The first contact answers.
+    return ForEachTriangleIn(
+        [&](const glm::vec3& min, const glm::vec3& max) { return SphereHitsBox(centre, radius, min, max); },
+        [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t) {
+            return Collision::SphereTriangle(centre, radius, a, b, c);
+        });
 }
 
 bool MeshCollider::IsOutsideBox(const glm::vec3& corner, const glm::vec3& oppositeCorner) const
 {
-    if (m_nodes.empty())
-        return true;
     const glm::vec3 min = glm::min(corner, oppositeCorner);
     const glm::vec3 max = glm::max(corner, oppositeCorner);
     const glm::vec3 centre = (min + max) * 0.5f;
     const glm::vec3 half = (max - min) * 0.5f;
-    std::vector<uint32_t> stack{0};
-    while (!stack.empty())
-    {
-        const Node& node = m_nodes[stack.back()];
-        stack.pop_back();
-        if (!BoxesOverlap(min, max, node.min, node.max))
-            continue;
-        if (node.count == 0)
-        {
-            stack.push_back(node.left);
-            stack.push_back(node.left + 1);
-            continue;
-        }
-        for (uint32_t i = node.first; i < node.first + node.count; ++i)
-        {
-            glm::vec3 a, b, c;
-            Triangle(m_order[i], a, b, c);
-            if (Collision::BoxTriangle(centre, half, a, b, c))
-                return false;
-        }
-    }
-    return true;
+    const bool touched = ForEachTriangleIn(
+        [&](const glm::vec3& nodeMin, const glm::vec3& nodeMax) { return BoxesOverlap(min, max, nodeMin, nodeMax); },
+        [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t) {
+            return Collision::BoxTriangle(centre, half, a, b, c);
+        });
+    return !touched;
 }

@@ -44,6 +44,11 @@ private:
     };
 
     uint32_t Build(uint32_t first, uint32_t count);
+    // Walks the tree into every node whose box the test lets through and hands each
+    // triangle of the leaves reached to the visit (its corners and its id); a visit
+    // that answers true ends the walk, and the walk then answers true.
+    template <typename BoxTest, typename Visit>
+    bool ForEachTriangleIn(BoxTest boxTest, Visit visit) const;
     // The hits as crossings: those at one distance from triangles joined through
     // shared corners make one. Sorts the hits.
     int CountCrossings(std::vector<Hit>& hits) const;
