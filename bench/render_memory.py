@@ -36,7 +36,9 @@ import tifffile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ZOVISTA = os.environ.get("ZV_ZOVISTA", os.path.join(ROOT, "build", "release", "bin", "zovista"))
-# x, y, z of each size in GiB of 16-bit voxels.
+# x, y, z of each size in GiB of 16-bit voxels. The conversion halves a volume until
+# a brick holds at most 64 Mi voxels: 512 x 512 x 256 for 1 and 8 GiB, 256 x 512 x 256
+# for this 4 GiB volume (no 4 GiB volume has bricks of 64 Mi voxels).
 SHAPES = {1: (1024, 1024, 512), 4: (1024, 2048, 1024), 8: (2048, 2048, 1024)}
 
 
