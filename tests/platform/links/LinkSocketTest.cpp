@@ -171,7 +171,7 @@ TEST(LinkSocketTest, LinkCommandFailsWithAMessageWhenNoEngineListens)
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunLink({}), 2);
     EXPECT_EQ(RunLink({"a", "b"}), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Usage: zovista link <text>"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Usage: zovista link <link>"), std::string::npos);
 }
 
 TEST(LinkSocketTest, PeerOfAnotherUserIsClosedBeforeItsTextIsRead)
