@@ -2702,6 +2702,10 @@ ZV_WAITING_END
 %ignore ServerSecretaryRelay::SetAccountKey;
 %ignore ServerSecretaryRelay::GetAccountKey;
 %ignore ServerSecretaryRelay::SetRandomSource;
+%ignore ServerSecretaryRelay::GenerateAccessCode;
+// The engine's own lookup that tells an unreachable service from a missing room; the
+// host keeps its one-argument FindPrivateRoom under its name.
+%ignore ServerSecretaryRelay::FindPrivateRoom(const std::string&, bool&);
 %include "multiplayer/PrivateRoomInfo.h"
 %template(RoomInfoList) std::vector<PrivateRoomInfo>;
 ZV_WAITING_BEGIN

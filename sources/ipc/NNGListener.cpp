@@ -94,7 +94,10 @@ void NNGListener::SayChannelHeld(const std::string& address)
     if (!m_core)
         return;
     Core* core = m_core;
-    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([core, text]() {
+    const std::weak_ptr<int> alive = m_alive;
+    TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([core, alive, text]() {
+        if (alive.expired())
+            return;
         if (HUD* hud = core->GetHUD())
             hud->ShowWarning(text, kChannelHeldWarningMs);
     }));

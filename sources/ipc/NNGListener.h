@@ -67,4 +67,7 @@ private:
     bool m_socketOpen = false;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    // Lives as long as the listener (and so its core): a job it left for the frame
+    // thread does nothing once the engine that queued it is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
