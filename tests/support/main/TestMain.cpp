@@ -9,8 +9,8 @@
 
 namespace
 {
-// The engine's settings, libraries and program data of a test process go to folders
-// of its own, never to the user's: a narration or a setting that one run left there
+// The engine's settings, libraries, program data and local channel of a test process
+// go to folders of its own, never to the user's: a narration or a setting that one run left there
 // would be what the next run finds. A test that needs other folders sets its own.
 class PrivateProgramFolders
 {
@@ -29,6 +29,15 @@ public:
             std::error_code error;
             std::filesystem::create_directories(path, error);
             setenv(variable, path.c_str(), 1);
+        }
+        // The session's runtime folder, where the local channel's socket goes: two
+        // test processes (or a test and the user's engine) never share a channel.
+        const std::filesystem::path run = m_root / "run";
+        std::error_code error;
+        if (std::filesystem::create_directory(run, error))
+        {
+            std::filesystem::permissions(run, std::filesystem::perms::owner_all, error);
+            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         }
     }
     ~PrivateProgramFolders()
