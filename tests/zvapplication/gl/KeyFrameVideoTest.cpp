@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,23 +110,32 @@ protected:
         ASSERT_EQ(track->GetKeyFrames().size(), 3u);
     }
 
-    // The frame loop of a capture: the off-screen frame, a block of voice, then the
-    // capture manager's clock and the key frames; until the video is done.
-    int RunCapture()
+    // The frame loop of a capture: the off-screen frame, a block of voice, the capture
+    // manager's clock, then the test's step (what drives the video: key frames, a
+    // narration, a presentation); count frames, or with untilDone at most count until
+    // the video is done. The frames run.
+    int CaptureFrames(int count, bool untilDone, const std::function<void()>& step)
     {
-        Core* core = m_app.GetCore();
-        CaptureManager* capture = core->GetCaptureManager();
+        CaptureManager* capture = m_app.GetCore()->GetCaptureManager();
         const std::vector<char> voice(2708, 0);
         int frames = 0;
-        for (; frames < 100 && capture->HasCaptureReceiver(); ++frames)
+        for (; frames < count && (!untilDone || capture->HasCaptureReceiver()); ++frames)
         {
             m_app.DrawAll();
             capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
             capture->Update(0.1f);
-            core->GetKeyFrameManager()->Update(0.1f);
+            step();
         }
-        TaskManager::GetInstance().RunMainThreadJobs();
+        if (untilDone)
+            TaskManager::GetInstance().RunMainThreadJobs();
         return frames;
+    }
+
+    // The key frames' capture until its video is done.
+    int RunCapture()
+    {
+        KeyFrameManager* keyFrames = m_app.GetCore()->GetKeyFrameManager();
+        return CaptureFrames(100, true, [keyFrames] { keyFrames->Update(0.1f); });
     }
 };
 
@@ -215,14 +225,7 @@ TEST_F(KeyFrameVideoTest, ANarrationStoppedBeforeItsEndFinishesItsVideo)
     ASSERT_TRUE(capture->HasCaptureReceiver());
     // The first frame starts the capture; about a second is recorded, the capture
     // being the narration's clock.
-    const std::vector<char> voice(2708, 0);
-    for (int i = 0; i < 11; ++i)
-    {
-        m_app.DrawAll();
-        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
-        capture->Update(0.1f);
-        player->Update(0.0);
-    }
+    CaptureFrames(11, false, [player] { player->Update(0.0); });
     ASSERT_TRUE(capture->HasCaptureReceiver());
     ASSERT_EQ(player->GetState(), NarrationPlayer::Playing);
 
@@ -249,14 +252,7 @@ TEST_F(KeyFrameVideoTest, ATrimmedNarrationFinishesItsVideo)
     player->RecordVideo();
     CaptureManager* capture = core->GetCaptureManager();
     ASSERT_TRUE(capture->HasCaptureReceiver());
-    const std::vector<char> voice(2708, 0);
-    for (int i = 0; i < 11; ++i)
-    {
-        m_app.DrawAll();
-        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
-        capture->Update(0.1f);
-        player->Update(0.0);
-    }
+    CaptureFrames(11, false, [player] { player->Update(0.0); });
     ASSERT_TRUE(player->PausePlaying());
     ASSERT_TRUE(capture->HasCaptureReceiver());
 
@@ -301,16 +297,7 @@ TEST_F(KeyFrameVideoTest, APresentationWhoseSecondNarrationCannotStartFinishesIt
     ASSERT_TRUE(capture->HasCaptureReceiver());
     // The capture is the narration's clock; the presentation moves on once the first
     // narration ends, finds the second one unplayable and stops, ending the video.
-    const std::vector<char> voice(2708, 0);
-    int frames = 0;
-    for (; frames < 100 && capture->HasCaptureReceiver(); ++frames)
-    {
-        m_app.DrawAll();
-        capture->PushAudioBuffer(voice.data(), int32_t(voice.size()));
-        capture->Update(0.1f);
-        presentations->Update(0.1f);
-    }
-    TaskManager::GetInstance().RunMainThreadJobs();
+    const int frames = CaptureFrames(100, true, [presentations] { presentations->Update(0.1f); });
     EXPECT_LT(frames, 20);
     EXPECT_EQ(presentations->GetState(), PresentationManager::Stopped);
     EXPECT_FALSE(capture->HasCaptureReceiver());
