@@ -379,6 +379,9 @@ private:
     void NotePeakResident();
     void QueueChildren(uint64_t v, const OctreeBox& box);
     void UploadNodeBlock(const BlockRequest& request);
+    // In a forced pass: when the budget refuses the next brick to draw, the loaded
+    // brick the pass draws last gives it its room.
+    void MakeRoomForTheNextDrawn(int node);
     bool PassesBudget();
     void StoreBrick(uint64_t node, const Raster& raster);
     void MarkMissing(uint64_t node);

@@ -393,6 +393,8 @@ void OctreeDriver::UploadNodeBlock(const BlockRequest& request)
     Raster raster = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, node, GetMaskReference(node), true,
                                                                     stillWanted)
                                        : m_project.GetBlock(m_frame, node, true, stillWanted);
+    if (raster.Valid() && !PassesBudget() && m_forceHighRes)
+        MakeRoomForTheNextDrawn(node);
     if (!raster.Valid() || !PassesBudget())
     {
         MarkMissing(static_cast<uint64_t>(node));
@@ -458,5 +460,32 @@ void OctreeDriver::OutlineDrawList()
         if (m_view.roiActive && !m_view.MeetsRoi(box))
             continue;
         Outline(box, kLeafOutline);
+    }
+}
+
+void OctreeDriver::MakeRoomForTheNextDrawn(int node)
+{
+    // A forced pass draws its list in order and waits for the first brick not yet
+    // drawn. Bricks read ahead of it may fill the budget, and then that brick could
+    // never come: the loaded brick drawn last makes room for it.
+    int next = -1;
+    for (const DrawListEntry& entry : m_drawList)
+        if (m_drawnNodes.count(entry.node) == 0)
+        {
+            next = entry.node;
+            break;
+        }
+    if (next != node)
+        return;
+    for (auto entry = m_drawList.rbegin(); entry != m_drawList.rend(); ++entry)
+    {
+        if (entry->node == node || !m_nodes[size_t(entry->node)].loaded)
+            continue;
+        std::set<uint64_t> keep;
+        for (size_t other = 0; other < m_nodes.size(); ++other)
+            if (m_nodes[other].loaded && other != size_t(entry->node))
+                keep.insert(other);
+        ReduceCacheByIDs(keep);
+        return;
     }
 }
