@@ -669,6 +669,10 @@ TEST_F(SharedRoom, ARoomStartedFromTheCommandLineIsJoinedByItsLinkAndItsStopIsAn
     User& a = StartForRoomCommand("a", lookup);
     User& b = StartForRoomCommand("b", lookup);
     ASSERT_FALSE(HasFailure());
+    // As a user does: the link is opened once the room has said that it is open.
+    ASSERT_TRUE(Within(60s, [&] {
+        return !room.Running() || room.OutputSoFar().find("Press Ctrl+C to close the room.") != std::string::npos;
+    }));
     ASSERT_TRUE(room.Running()) << room.Wait(1s).Describe();
     EXPECT_EQ(a.engine->RunCommand({"link", "zovista:room:lab77"}), 0);
     EXPECT_EQ(b.engine->RunCommand({"link", "zovista:room:lab77"}), 0);

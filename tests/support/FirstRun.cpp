@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,6 +157,35 @@ FirstRun::Result FirstRun::RunPython(const std::string& script, const std::vecto
                                      std::chrono::seconds timeout) const
 {
     return StartPython(script, arguments).Wait(timeout);
+}
+
+FirstRun::Child::~Child()
+{
+    if (m_pid <= 0)
+        return;
+    kill(-m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
+FirstRun::Child::Child(Child&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)), m_out(std::move(other.m_out)), m_err(std::move(other.m_err))
+{
+}
+
+FirstRun::Child& FirstRun::Child::operator=(Child&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_pid > 0)
+        {
+            kill(-m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = std::exchange(other.m_pid, -1);
+        m_out = std::move(other.m_out);
+        m_err = std::move(other.m_err);
+    }
+    return *this;
 }
 
 bool FirstRun::Child::Running() const

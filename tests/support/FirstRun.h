@@ -52,6 +52,15 @@ public:
     class Child
     {
     public:
+        Child() = default;
+        // A child still running when its handle goes (a test that stopped early) is
+        // killed with its group, so that it holds no port or file for the next test.
+        ~Child();
+        Child(Child&& other) noexcept;
+        Child& operator=(Child&& other) noexcept;
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+
         pid_t Id() const { return m_pid; }
         bool Running() const;
         Result Wait(std::chrono::seconds timeout);

@@ -154,8 +154,13 @@ void RoomLookupService::Poll()
                                           : AnswerTo(pending.received, Socket::QueryLocalAddress(connection), complete);
         if (complete)
         {
-            // A short answer: the system takes it whole.
+            // A short answer: the system takes it whole. What the asker sent after its
+            // request is read first: a connection closed with unread bytes is reset,
+            // and the reset can cost the asker the answer.
             m_listener->Send(connection, answer.data(), answer.size());
+            while (m_listener->Receive(connection, buffer, sizeof(buffer)) > 0)
+            {
+            }
             closed = true;
         }
         else if (pending.received.size() > kMaxRequestBytes || now - pending.opened > kRequestTime)
