@@ -27,24 +27,26 @@ bool Socket::IsWouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-uint16_t Socket::QueryLocalPort(SocketHandle handle)
+namespace
+{
+// The socket's own IPv4 address and port; false for another family or an invalid socket.
+bool LocalEndpoint(SocketHandle handle, sockaddr_in& local)
 {
     if (handle == kInvalidSocket)
-        return 0;
-    sockaddr_in local{};
+        return false;
     socklen_t size = sizeof(local);
-    if (getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
-        return 0;
-    return ntohs(local.sin_port);
+    return getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size) == 0 && local.sin_family == AF_INET;
+}
+} // namespace
+
+uint16_t Socket::QueryLocalPort(SocketHandle handle)
+{
+    sockaddr_in local{};
+    return LocalEndpoint(handle, local) ? ntohs(local.sin_port) : 0;
 }
 
 uint32_t Socket::QueryLocalAddress(SocketHandle handle)
 {
-    if (handle == kInvalidSocket)
-        return 0;
     sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    if (getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
-        return 0;
-    return ntohl(local.sin_addr.s_addr);
+    return LocalEndpoint(handle, local) ? ntohl(local.sin_addr.s_addr) : 0;
 }
