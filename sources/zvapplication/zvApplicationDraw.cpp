@@ -1,4 +1,5 @@
 #include "zvapplication/zvApplication.h"
+#include "zvapplication/CurrentGLContext.h"
 
 #include "avatarmanager/AvatarManager.h"
 #include "capture/CaptureManager.h"
@@ -79,6 +80,8 @@ bool zvApplication::IsHeadsetInUse() const
 
 void zvApplication::DrawAll()
 {
+    if (!CurrentGLContextFor("Drawing the frame"))
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_screenViewport.framebufferWidth, m_screenViewport.framebufferHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -206,6 +209,8 @@ void zvApplication::DrawOrthogonalPatches()
 void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool offScreen, bool cameraCapture,
                                float fieldOfView)
 {
+    if (!CurrentGLContextFor("Drawing the scene"))
+        return;
     if (multisampled)
         glEnable(GL_MULTISAMPLE);
     else

@@ -1,4 +1,5 @@
 #include "zvapplication/zvApplication.h"
+#include "zvapplication/CurrentGLContext.h"
 #include "zvapplication/DrawSceneMatrix.h"
 
 #include "configsettings/ConfigManager.h"
@@ -133,7 +134,7 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
         LogMessage(0, "Off-screen render of %dx%d pixels skipped: nothing to draw", width, height);
         return Raster();
     }
-    if (!FitsRenderTarget(size))
+    if (!CurrentGLContextFor("Off-screen render") || !FitsRenderTarget(size))
         return Raster();
     VoxelProject* project = m_core ? BaseProject::ToVoxelProject(m_core->GetProject()) : nullptr;
     VoxelProject* attached = m_core ? m_core->GetAttachedProject() : nullptr;
@@ -229,6 +230,8 @@ void zvApplication::ShowInWindow(glm::ivec2 size)
 
 Raster zvApplication::GrabScreen(glm::ivec2 size, bool alpha)
 {
+    if (!CurrentGLContextFor("GrabScreen"))
+        return Raster();
     const glm::ivec2 bound = BoundTextureSize();
     if (size.x <= 0 || size.y <= 0 || bound != size)
     {
@@ -255,7 +258,7 @@ Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
                    camera ? "the faces would be empty" : "there is no camera");
         return Raster();
     }
-    if (!FitsRenderTarget(glm::ivec2(faceSize)))
+    if (!CurrentGLContextFor("Stereo render") || !FitsRenderTarget(glm::ivec2(faceSize)))
         return Raster();
     const PanoramaRenderer table(faceSize, phone);
     if (table.IsEmpty())
@@ -305,6 +308,8 @@ Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
 
 void zvApplication::GenerateCubeMap()
 {
+    if (!CurrentGLContextFor("Cube map"))
+        return;
     // With depth, so that the room's walls and furniture hide what stands behind them.
     FBO target;
     target.Init(kCubeMapFaceSize, kCubeMapFaceSize, true, false, false, true);

@@ -169,6 +169,25 @@ project.Close()
         self.assertEqual(result, {"waiting": True, "completed": True})
 
 
+class DrawingWithoutAContextTest(HostValuesTestCase):
+    def test_drawing_calls_on_a_thread_without_a_context_are_skipped_and_said(self):
+        # A script that made no window has no OpenGL context to draw with: the calls
+        # return (and say so in the log) rather than end the script.
+        with FirstRun() as run:
+            done = run.run(PRELUDE + """
+app = zv.zvApplication()
+app.SetupFileSystem()
+result["init"] = app.Init()
+app.DrawAll()
+app.GenerateCubeMap()
+result["returned"] = True
+app.Free()
+print(json.dumps(result))
+""", timeout=180)
+        self.assertEqual(done.returncode, 0, done.stderr[-4000:])
+        self.assertEqual(json.loads(done.stdout.strip().splitlines()[-1]), {"init": 0, "returned": True})
+
+
 class SampleTypeTest(HostValuesTestCase):
     def test_sample_types_translate_to_voxel_types_and_back(self):
         result = self.run_script("""
