@@ -5,6 +5,7 @@
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/mainmenu/MainMenuHost.h"
+#include "menustates/mainmenu/PendingPictures.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -160,7 +161,10 @@ struct MainMenuState::TileLayout
 
 uint8_t MainMenuState::s_menuItemGeneration = 0;
 
-MainMenuState::MainMenuState(MenuStateMachine* machine, IMainMenuHost& host) : MenuState(machine), m_mainHost(host) {}
+MainMenuState::MainMenuState(MenuStateMachine* machine, IMainMenuHost& host)
+    : MenuState(machine), m_mainHost(host), m_pendingPictures(std::make_shared<PendingPictures>())
+{
+}
 
 MainMenuState::~MainMenuState()
 {
@@ -336,6 +340,8 @@ void MainMenuState::Update(float /*dt*/)
         RebuildList();
         m_listDirty = false;
     }
+    // After the rebuild, whose new generation drops the pictures of the old list.
+    m_pendingPictures->ApplyWithin(kPictureBudget);
     UpdateLetterHighlight();
 }
 
