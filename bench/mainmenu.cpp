@@ -172,8 +172,8 @@ int main(int argc, char** argv)
     int frames = 0;
     int applied = 0;
     // Frames until every picture is on its tile (bounded to one minute): the drain of
-    // the background work's completions, then the menu's update, which puts in the
-    // pictures that the drain handed it.
+    // the background work, which puts in the pictures within the menu's budget, then
+    // the menu's update.
     while (applied < projects && Seconds(applyStart) < 60.0)
     {
         const auto frameStart = std::chrono::steady_clock::now();

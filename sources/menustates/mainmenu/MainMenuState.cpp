@@ -162,7 +162,8 @@ struct MainMenuState::TileLayout
 uint8_t MainMenuState::s_menuItemGeneration = 0;
 
 MainMenuState::MainMenuState(MenuStateMachine* machine, IMainMenuHost& host)
-    : MenuState(machine), m_mainHost(host), m_pendingPictures(std::make_shared<PendingPictures>())
+    : MenuState(machine), m_mainHost(host),
+      m_pendingPictures(std::make_shared<PendingPictures>(TaskManager::GetInstance(), kPictureBudget))
 {
 }
 
@@ -340,8 +341,6 @@ void MainMenuState::Update(float /*dt*/)
         RebuildList();
         m_listDirty = false;
     }
-    // After the rebuild, whose new generation drops the pictures of the old list.
-    m_pendingPictures->ApplyWithin(kPictureBudget);
     UpdateLetterHighlight();
 }
 

@@ -79,8 +79,8 @@ public:
     // Counts list rebuilds and exits of every main menu; a thumbnail made for an
     // older count is dropped. Frame thread only.
     static uint8_t GetMenuItemGeneration() { return s_menuItemGeneration; }
-    // The frame time that each Update gives to making the textures of tile
-    // pictures; the rest wait for the next frames.
+    // The time of each frame's drain of the background work that goes to making the
+    // textures of tile pictures; the rest wait for the next frames.
     static constexpr std::chrono::microseconds kPictureBudget{2000};
     // Pictures decoded and waiting for their frame.
     size_t GetWaitingPictureCount() const;

@@ -197,15 +197,15 @@ protected:
         const TQ::MaterialInstancePtr& instance = tile->FindChild("thumbnail")->GetProxy().GetMaterialInstance();
         return instance && !instance->GetTextures().empty() ? instance->GetTextures()[0] : nullptr;
     }
-    // The pictures' background work, then the frames of the menu on top until no
-    // decoded picture waits.
+    // The pictures' background work, then the frames' drains until no decoded
+    // picture of the menu on top waits.
     void DrainThumbnails()
     {
         TaskManager::GetInstance().WaitUntilIdle();
         TaskManager::GetInstance().RunMainThreadJobs();
         auto* menu = dynamic_cast<MainMenuState*>(m_machine.GetTopState());
         for (int frame = 0; menu && menu->GetWaitingPictureCount() > 0 && frame < 1000; ++frame)
-            menu->Update(0.0f);
+            TaskManager::GetInstance().RunMainThreadJobs();
     }
     // Tiles whose picture is no longer the placeholder.
     static int PicturesShown(MainMenuState& state, const TQ::TexturePtr& placeholder)
@@ -518,9 +518,9 @@ TEST_F(MainMenuStateTest, ThumbnailsReplaceThePlaceholderUnlessTheirListIsGone)
 }
 
 // A burst of decoded pictures, each slower to put in than a frame's budget (a
-// software renderer's texture upload), arrives over several frames, at least one a
-// frame and every one in the end. Pictures decoded for a list that is replaced
-// before their frame are dropped, even while their tiles live on.
+// software renderer's texture upload), arrives over several frames' drains, at
+// least one a frame and every one in the end. Pictures decoded for a list that is
+// replaced before their frame are dropped, even while their tiles live on.
 TEST_F(MainMenuStateTest, ABurstOfPicturesArrivesOverSeveralFramesAndAReplacedListsAreDropped)
 {
     constexpr int kProjects = 12;
@@ -531,37 +531,37 @@ TEST_F(MainMenuStateTest, ABurstOfPicturesArrivesOverSeveralFramesAndAReplacedLi
     const TQ::TexturePtr placeholder = TextureManager::GetInstance().GetTexture("defaultProjectThumbnail.pvr", false);
     ASSERT_NE(placeholder, nullptr);
     TaskManager::GetInstance().WaitUntilIdle();
-    TaskManager::GetInstance().RunMainThreadJobs();
-    EXPECT_EQ(state->GetWaitingPictureCount(), size_t(kProjects)) << "decoded, none put in by the drain";
     EXPECT_EQ(PicturesShown(*state, placeholder), 0);
-    std::vector<int> perFrame;
-    while (PicturesShown(*state, placeholder) < kProjects && perFrame.size() < 100)
+    std::vector<int> perDrain;
+    while (PicturesShown(*state, placeholder) < kProjects && perDrain.size() < 100)
     {
         const int before = PicturesShown(*state, placeholder);
-        state->Update(0.0f);
-        perFrame.push_back(PicturesShown(*state, placeholder) - before);
+        TaskManager::GetInstance().RunMainThreadJobs();
+        perDrain.push_back(PicturesShown(*state, placeholder) - before);
     }
     EXPECT_EQ(PicturesShown(*state, placeholder), kProjects) << "every picture arrives";
-    EXPECT_GT(perFrame.size(), 1u) << "over several frames, not all in one";
-    EXPECT_EQ(std::count(perFrame.begin(), perFrame.end(), 0), 0) << "each frame puts in one at least";
+    EXPECT_GT(perDrain.size(), 1u) << "over several frames, not all in one";
+    EXPECT_EQ(std::count(perDrain.begin(), perDrain.end(), 0), 0) << "each frame puts in one at least";
     EXPECT_EQ(state->GetWaitingPictureCount(), 0u);
 
-    // The list's pictures decoded and waiting, then the list replaced: the old
-    // tiles, held here, keep the placeholder, and the new list gets its own.
+    // The list rebuilt, its first drain puts some of its pictures in, and the list is
+    // replaced: the old tiles, held here, get no more of theirs.
     Click(*state, "mm_refresh_scroll_items");
     std::vector<TQ::MaterialInstancePtr> oldTiles;
     for (GUIElement* tile : Tiles(*state))
         oldTiles.push_back(tile->FindChild("thumbnail")->GetProxy().GetMaterialInstance());
     TaskManager::GetInstance().WaitUntilIdle();
     TaskManager::GetInstance().RunMainThreadJobs();
-    ASSERT_EQ(state->GetWaitingPictureCount(), size_t(kProjects));
+    const size_t waiting = state->GetWaitingPictureCount();
+    ASSERT_GT(waiting, 0u);
     Click(*state, "mm_refresh_scroll_items");
-    for (int frame = 0; frame < 100 && state->GetWaitingPictureCount() > 0; ++frame)
-        state->Update(0.0f);
-    for (const TQ::MaterialInstancePtr& old : oldTiles)
-        EXPECT_EQ(old->GetTextures()[0], placeholder) << "a picture of the replaced list was put in";
     DrainThumbnails();
-    EXPECT_EQ(PicturesShown(*state, placeholder), kProjects);
+    const auto hasPicture = [&placeholder](const TQ::MaterialInstancePtr& tile) {
+        return tile->GetTextures()[0] != placeholder;
+    };
+    EXPECT_EQ(std::count_if(oldTiles.begin(), oldTiles.end(), hasPicture), kProjects - int(waiting))
+        << "only the pictures put in before the list was replaced";
+    EXPECT_EQ(PicturesShown(*state, placeholder), kProjects) << "the new list gets its own";
 }
 
 TEST_F(MainMenuStateTest, HoverShowsNameAndVeilInGridViewOnly)
