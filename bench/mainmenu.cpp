@@ -1,5 +1,6 @@
 // The main menu over a large library: the time of one list rebuild with every
-// project carrying a picture, and the longest frame while the pictures arrive.
+// project carrying a picture, and the longest frame while the pictures arrive
+// (its last line is bench/guard.py's figure).
 //
 // Usage: mainmenu [--projects n] [--side pixels]   (run under xvfb-run)
 
@@ -19,6 +20,7 @@
 #include "tqframework/tqmaterials/Material.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtexture/TextureManager.h"
+#include "tqframework/tqtexture/ThumbnailImage.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +126,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // The library, settings and state of a user of our own: what the running user's
+    // folders hold (a library of theirs, a folder the menu was left in) changes the list.
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("zv-mainmenu-%%%%%%%%");
+    fs::create_directories(folder);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, (folder / variable).string().c_str(), 1);
+
     TQ::Platform::GLWindow window;
     if (!OpenBenchContext(window))
         return 1;
@@ -132,8 +142,6 @@ int main(int argc, char** argv)
     ConfigManager::SetBoolVariable("showPresentationsInMainMenu", false);
     ConfigManager::SetBoolVariable("useProjectGridView", true);
 
-    const fs::path folder = fs::temp_directory_path() / fs::unique_path("zv-mainmenu-%%%%%%%%");
-    fs::create_directories(folder);
     BenchHost host;
     for (int i = 0; i < projects; ++i)
     {
@@ -154,15 +162,23 @@ int main(int argc, char** argv)
 
     GUIElement* list = menu->GetDocument()->FindChild("ScrollList");
     const TQ::TexturePtr placeholder = TextureManager::GetInstance().GetTexture("defaultProjectThumbnail.pvr", false);
+    // The software renderer builds its mipmap path on the first texture of a kind,
+    // once a process (a quarter of a second here): made before the frames are timed,
+    // so that the longest frame is the pictures' own.
+    if (const std::optional<TQ::ThumbnailImage> warmUp = TQ::DecodeThumbnailText(Thumbnail(side, 0)))
+        TQ::CreateThumbnailTexture(*warmUp);
     const auto applyStart = std::chrono::steady_clock::now();
     double longest = 0.0;
     int frames = 0;
     int applied = 0;
-    // Frames of the drain until every picture is on its tile (bounded to one minute).
+    // Frames until every picture is on its tile (bounded to one minute): the drain of
+    // the background work, which puts in the pictures within the menu's budget, then
+    // the menu's update.
     while (applied < projects && Seconds(applyStart) < 60.0)
     {
         const auto frameStart = std::chrono::steady_clock::now();
         TaskManager::GetInstance().RunMainThreadJobs();
+        menu->Update(0.0f);
         longest = std::max(longest, Seconds(frameStart));
         ++frames;
         applied = CountPictures(list, placeholder);
@@ -175,6 +191,8 @@ int main(int argc, char** argv)
     std::printf("pictures applied: %d in %.1f ms over %d frames, longest frame %.1f ms\n", applied, total * 1e3, frames,
                 longest * 1e3);
     std::printf("peak resident: %.1f MB\n", double(PeakResidentBytes()) / (1024.0 * 1024.0));
+    // For bench/guard.py: the longest frame while the pictures arrive.
+    std::printf("ratio: mainmenu.%d.side%d.longest_frame_ms %.3f lower\n", projects, side, longest * 1e3);
 
     machine.ClearStates();
     TaskManager::GetInstance().WaitUntilIdle();

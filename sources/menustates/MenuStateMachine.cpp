@@ -215,6 +215,10 @@ void MenuStateMachine::ToggleMenusOpen()
         PushMainMenuState();
     else if (IsProjectViewOnTop())
         PushVolumeActionState();
+    // Opening shows the menu on top: a project opened from the main menu hid its
+    // view, and the menus would otherwise open without it.
+    if (m_menusOpen)
+        m_host.ShowVirtualDisplayView(kMenuView);
     if (IsClientActive(m_host.GetClientState()))
         m_host.UpdateAreMenusOpen(m_host.GetSharedAreMenusOpen(), m_menusOpen);
 }

@@ -11,6 +11,7 @@
 #include "tqframework/tqgui/GUISlider.h"
 #include "vrselector/VRSelector.h"
 
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -620,5 +622,93 @@ TEST_F(MenuInteraction, PaletteTilesShowTheirColourTables)
     if (!wasOn)
         ClickOn(kMenu, *TopDocument()->FindChild("COLORMAP"));
     Frames(2);
+}
+} // namespace
+
+namespace
+{
+// Pixels of a rectangle that differ clearly between two pictures of the window.
+int ChangedPixels(const ZvTest::Picture& a, const ZvTest::Picture& b, glm::ivec2 corner, glm::ivec2 size)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    int changed = 0;
+    for (int y = corner.y; y < std::min(corner.y + size.y, a.height); ++y)
+        for (int x = corner.x; x < std::min(corner.x + size.x, a.width); ++x)
+        {
+            const glm::ivec4 d = glm::abs(a.At(x, y) - b.At(x, y));
+            changed += d.r + d.g + d.b > 60 ? 1 : 0;
+        }
+    return changed;
+}
+
+// Opening projects from the main menu, one after the other, as a person switches
+// between them: Projects, a tile, "No" to saving the settings. After each opening,
+// Control closes the menus and Control again shows the volume-action menu in the
+// window.
+TEST_F(MenuInteraction, ControlShowsTheVolumeActionMenuAfterEachProjectOpenedFromTheMainMenu)
+{
+    const std::vector<std::string> names = {"FirstOpened", "SecondOpened"};
+    // The library as found, whatever the test stops at.
+    const std::shared_ptr<void> unlist(nullptr, [this, names](void*) {
+        for (const std::string& name : names)
+            GetCore()->GetVolumeLibrary()->DeleteEntry(name);
+    });
+    for (const std::string& name : names)
+        ASSERT_TRUE(GetCore()->GetVolumeLibrary()->ImportProject(ZvTest::WriteTinyProject(Folder(), name)));
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+        GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->FindChild("ProjectsButton"), nullptr);
+        ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild("ProjectsButton"));
+        Frames(2);
+        ASSERT_TRUE(Menus()->IsTopStateOfType(MenuStateMachine::kMainMenuType));
+        ASSERT_NE(TopDocument()->FindChild(name), nullptr) << "its tile";
+        ClickOn(kMenu, *TopDocument()->FindChild(name));
+        GUIElement* prompt = Menus()->GetViewPanel(MenuStateMachine::kPromptView);
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(GetCore()->GetVirtualDisplay()->IsViewVisible(MenuStateMachine::kPromptView)) << "the save prompt";
+        ASSERT_NE(prompt->FindChild("Option2Button"), nullptr);
+        ClickOn(MenuStateMachine::kPromptView, *prompt->FindChild("Option2Button"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(GetCore()->GetCurrentProject() && GetCore()->GetCurrentProject()->IsOpen() &&
+                 GetCore()->GetCurrentProject()->GetProjectName() == name) &&
+               std::chrono::steady_clock::now() < end)
+            Frames(1);
+        ASSERT_NE(GetCore()->GetCurrentProject(), nullptr);
+        ASSERT_EQ(GetCore()->GetCurrentProject()->GetProjectName(), name);
+        Frames(3);
+
+        if (Menus()->AreMenusOpen())
+            Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(3);
+        ASSERT_FALSE(Menus()->AreMenusOpen());
+        const ZvTest::Picture closed = Window();
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(3);
+        EXPECT_TRUE(Menus()->AreMenusOpen());
+        EXPECT_TRUE(Menus()->IsVolumeActionMenuOnTop());
+        EXPECT_TRUE(GetCore()->GetVirtualDisplay()->IsViewVisible(kMenu)) << "the menu's view is shown";
+        const ZvTest::Picture open = Window();
+        ZvTest::SavePicture(open, "control-after-opening-" + name);
+        // The menu stands in the middle of the window, over the volume; the bars and tool
+        // panels that open with it stand around it.
+        EXPECT_GT(ChangedPixels(closed, open, kMiddleCorner, kMiddleSize), kMiddleSize.x * kMiddleSize.y / 2)
+            << "the menu shows in the middle of the window";
+        Tap(GLFW_KEY_LEFT_CONTROL);
+        Frames(2);
+    }
+
+    // The session's project back, as it started: opened by its path.
+    ASSERT_TRUE(App().OpenProjectByPath((Folder() / "tiny").string()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(GetCore()->GetCurrentProject() && GetCore()->GetCurrentProject()->IsOpen() &&
+             GetCore()->GetCurrentProject()->GetProjectName() == "tiny") &&
+           std::chrono::steady_clock::now() < end)
+        Frames(1);
+    Frames(3);
 }
 } // namespace

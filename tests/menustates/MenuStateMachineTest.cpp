@@ -205,9 +205,15 @@ TEST_F(MenuStateMachineTest, ToggleOpensTheMenuThatBelongsOnTop)
         m_host.projectOpen = c.stack.back() == 7;
         for (uint8_t type : c.stack)
             Push("s", type);
+        // As a project opened from the main menu leaves it.
+        m_host.visibleViews.erase(MenuStateMachine::kMenuView);
         const bool wasOpen = m_machine.AreMenusOpen();
         m_machine.ToggleMenusOpen();
         EXPECT_NE(m_machine.AreMenusOpen(), wasOpen);
+        if (m_machine.AreMenusOpen())
+        {
+            EXPECT_TRUE(m_host.IsVirtualDisplayViewVisible(MenuStateMachine::kMenuView)) << "the menu on top shows";
+        }
         EXPECT_EQ(m_machine.GetDepth(), c.stack.size() + (c.pushedType >= 0 ? 1 : 0));
         if (c.pushedType >= 0)
         {

@@ -5,6 +5,7 @@
 #include "menustates/MenuHost.h"
 #include "menustates/MenuStateMachine.h"
 #include "menustates/mainmenu/MainMenuHost.h"
+#include "menustates/mainmenu/PendingPictures.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -160,7 +161,11 @@ struct MainMenuState::TileLayout
 
 uint8_t MainMenuState::s_menuItemGeneration = 0;
 
-MainMenuState::MainMenuState(MenuStateMachine* machine, IMainMenuHost& host) : MenuState(machine), m_mainHost(host) {}
+MainMenuState::MainMenuState(MenuStateMachine* machine, IMainMenuHost& host)
+    : MenuState(machine), m_mainHost(host),
+      m_pendingPictures(std::make_shared<PendingPictures>(TaskManager::GetInstance(), kPictureBudget))
+{
+}
 
 MainMenuState::~MainMenuState()
 {

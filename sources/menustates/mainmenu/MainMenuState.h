@@ -7,6 +7,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 
 class IMainMenuHost;
 class IRestoredProject;
+class PendingPictures;
 
 namespace TQ
 {
@@ -76,6 +79,11 @@ public:
     // Counts list rebuilds and exits of every main menu; a thumbnail made for an
     // older count is dropped. Frame thread only.
     static uint8_t GetMenuItemGeneration() { return s_menuItemGeneration; }
+    // The time of each frame's drain of the background work that goes to making the
+    // textures of tile pictures; the rest wait for the next frames.
+    static constexpr std::chrono::microseconds kPictureBudget{2000};
+    // Pictures decoded and waiting for their frame.
+    size_t GetWaitingPictureCount() const;
 
     const boost::filesystem::path& GetCurrentFolder() const { return m_currentFolder; }
     bool IsSortDescending() const { return m_sortDescending; }
@@ -153,6 +161,8 @@ private:
     bool m_openFailed = false;
     // Expires with the menu; the prompt's answers hold it weakly.
     std::shared_ptr<char> m_alive = std::make_shared<char>();
+    // Tile pictures decoded in the background; their completions hold it weakly.
+    std::shared_ptr<PendingPictures> m_pendingPictures;
 
     static uint8_t s_menuItemGeneration;
 };

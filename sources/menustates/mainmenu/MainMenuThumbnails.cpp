@@ -1,12 +1,14 @@
 // Tile pictures load in the background: the worker turns the library's text into
-// checked pixels, the frame thread makes the texture. Completions hold the tile's
-// material only weakly, so a tile deleted by a rebuild is never touched, and the
-// generation check drops pictures made for a list that has been replaced.
+// checked pixels, the frame thread makes the texture, a few pictures a frame (see
+// PendingPictures). Completions hold the menu's queue and the tile's material only
+// weakly, so a menu or tile deleted meanwhile is never touched, and the generation
+// check drops pictures made for a list that has been replaced.
 
 #include "menustates/mainmenu/MainMenuState.h"
 
 #include "datalibraries/VolumeLibrary.h"
 #include "menustates/mainmenu/MainMenuHost.h"
+#include "menustates/mainmenu/PendingPictures.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/tqmaterials/Material.h"
 
@@ -47,11 +49,17 @@ void MainMenuState::ApplyPresentationThumbnail(IMainMenuHost& host,
         SetPicture(thumbnail, TQ::CreateThumbnailTexture(*image));
 }
 
+size_t MainMenuState::GetWaitingPictureCount() const
+{
+    return m_pendingPictures->Size();
+}
+
 void MainMenuState::StartThumbnailLoad(const MainMenuListItem& item,
                                        const std::shared_ptr<TQ::MaterialInstance>& thumbnail)
 {
     const uint8_t generation = s_menuItemGeneration;
     const std::weak_ptr<TQ::MaterialInstance> target = thumbnail;
+    const std::weak_ptr<PendingPictures> queue = m_pendingPictures;
     if (item.IsProject())
     {
         const VolumeLibrary* library = m_mainHost.GetVolumeLibrary();
@@ -59,11 +67,14 @@ void MainMenuState::StartThumbnailLoad(const MainMenuListItem& item,
         if (text.empty())
             return;
         TaskManager::GetInstance().PushBack(
-            new Task([text = std::move(text), target, generation](Task::OnComplete& complete) {
+            new Task([text = std::move(text), target, queue, generation](Task::OnComplete& complete) {
                 auto image = std::make_shared<const std::optional<TQ::ThumbnailImage>>(DecodeProjectThumbnail(text));
-                complete = [image, target, generation]() {
-                    if (const std::shared_ptr<TQ::MaterialInstance> live = target.lock())
-                        ApplyProjectThumbnail(*image, live, generation);
+                complete = [image, target, queue, generation]() {
+                    if (const std::shared_ptr<PendingPictures> pending = queue.lock())
+                        pending->Add([image, target, generation]() {
+                            if (const std::shared_ptr<TQ::MaterialInstance> live = target.lock())
+                                ApplyProjectThumbnail(*image, live, generation);
+                        });
                 };
             }));
         return;
@@ -72,10 +83,13 @@ void MainMenuState::StartThumbnailLoad(const MainMenuListItem& item,
         return;
     IMainMenuHost* host = &m_mainHost;
     TaskManager::GetInstance().PushBack(
-        new Task([host, target, path = item.path, generation](Task::OnComplete& complete) {
-            complete = [host, target, path, generation]() {
-                if (const std::shared_ptr<TQ::MaterialInstance> live = target.lock())
-                    ApplyPresentationThumbnail(*host, live, path, generation);
+        new Task([host, target, queue, path = item.path, generation](Task::OnComplete& complete) {
+            complete = [host, target, queue, path, generation]() {
+                if (const std::shared_ptr<PendingPictures> pending = queue.lock())
+                    pending->Add([host, target, path, generation]() {
+                        if (const std::shared_ptr<TQ::MaterialInstance> live = target.lock())
+                            ApplyPresentationThumbnail(*host, live, path, generation);
+                    });
             };
         }));
 }

@@ -29,6 +29,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -74,16 +75,26 @@ public:
     uint8_t GetType() const override { return MenuStateMachine::kHelpType; }
 };
 
-// A 2 x 2 PNG as the library stores thumbnails: base64 text.
-std::string PngThumbnail()
+// A square PNG as the library stores thumbnails: base64 text. The 2 x 2 one has
+// a red, a green, a blue and a white pixel; larger ones a gradient.
+std::string PngThumbnail(int side = 2)
 {
-    const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::vector<unsigned char> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    if (side != 2)
+    {
+        pixels.assign(size_t(side) * size_t(side) * 4, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            pixels[i] = static_cast<unsigned char>(i / 4 % size_t(side));
+            pixels[i + 1] = static_cast<unsigned char>(i / 4 / size_t(side));
+        }
+    }
     std::string png;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
             static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
         },
-        &png, 2, 2, 4, pixels, 8);
+        &png, side, side, 4, pixels.data(), side * 4);
     return Base64Encode(reinterpret_cast<const unsigned char*>(png.data()), unsigned(png.size()));
 }
 
@@ -186,10 +197,23 @@ protected:
         const TQ::MaterialInstancePtr& instance = tile->FindChild("thumbnail")->GetProxy().GetMaterialInstance();
         return instance && !instance->GetTextures().empty() ? instance->GetTextures()[0] : nullptr;
     }
-    static void DrainThumbnails()
+    // The pictures' background work, then the frames' drains until no decoded
+    // picture of the menu on top waits.
+    void DrainThumbnails()
     {
         TaskManager::GetInstance().WaitUntilIdle();
         TaskManager::GetInstance().RunMainThreadJobs();
+        auto* menu = dynamic_cast<MainMenuState*>(m_machine.GetTopState());
+        for (int frame = 0; menu && menu->GetWaitingPictureCount() > 0 && frame < 1000; ++frame)
+            TaskManager::GetInstance().RunMainThreadJobs();
+    }
+    // Tiles whose picture is no longer the placeholder.
+    static int PicturesShown(MainMenuState& state, const TQ::TexturePtr& placeholder)
+    {
+        int shown = 0;
+        for (GUIElement* tile : Tiles(state))
+            shown += Picture(tile) && Picture(tile) != placeholder ? 1 : 0;
+        return shown;
     }
 
     ZvTest::TempDir m_dir;
@@ -491,6 +515,53 @@ TEST_F(MainMenuStateTest, ThumbnailsReplaceThePlaceholderUnlessTheirListIsGone)
     m_machine.PopState();
     DrainThumbnails();
     EXPECT_EQ(Picture(lastTiles[1]), placeholder);
+}
+
+// A burst of decoded pictures, each slower to put in than a frame's budget (a
+// software renderer's texture upload), arrives over several frames' drains, at
+// least one a frame and every one in the end. Pictures decoded for a list that is
+// replaced before their frame are dropped, even while their tiles live on.
+TEST_F(MainMenuStateTest, ABurstOfPicturesArrivesOverSeveralFramesAndAReplacedListsAreDropped)
+{
+    constexpr int kProjects = 12;
+    const std::string thumbnail = PngThumbnail(256);
+    for (int i = 0; i < kProjects; ++i)
+        AddProject("project" + std::to_string(i), "", "", thumbnail);
+    MainMenuState* state = Open();
+    const TQ::TexturePtr placeholder = TextureManager::GetInstance().GetTexture("defaultProjectThumbnail.pvr", false);
+    ASSERT_NE(placeholder, nullptr);
+    TaskManager::GetInstance().WaitUntilIdle();
+    EXPECT_EQ(PicturesShown(*state, placeholder), 0);
+    std::vector<int> perDrain;
+    while (PicturesShown(*state, placeholder) < kProjects && perDrain.size() < 100)
+    {
+        const int before = PicturesShown(*state, placeholder);
+        TaskManager::GetInstance().RunMainThreadJobs();
+        perDrain.push_back(PicturesShown(*state, placeholder) - before);
+    }
+    EXPECT_EQ(PicturesShown(*state, placeholder), kProjects) << "every picture arrives";
+    EXPECT_GT(perDrain.size(), 1u) << "over several frames, not all in one";
+    EXPECT_EQ(std::count(perDrain.begin(), perDrain.end(), 0), 0) << "each frame puts in one at least";
+    EXPECT_EQ(state->GetWaitingPictureCount(), 0u);
+
+    // The list rebuilt, its first drain puts some of its pictures in, and the list is
+    // replaced: the old tiles, held here, get no more of theirs.
+    Click(*state, "mm_refresh_scroll_items");
+    std::vector<TQ::MaterialInstancePtr> oldTiles;
+    for (GUIElement* tile : Tiles(*state))
+        oldTiles.push_back(tile->FindChild("thumbnail")->GetProxy().GetMaterialInstance());
+    TaskManager::GetInstance().WaitUntilIdle();
+    TaskManager::GetInstance().RunMainThreadJobs();
+    const size_t waiting = state->GetWaitingPictureCount();
+    ASSERT_GT(waiting, 0u);
+    Click(*state, "mm_refresh_scroll_items");
+    DrainThumbnails();
+    const auto hasPicture = [&placeholder](const TQ::MaterialInstancePtr& tile) {
+        return tile->GetTextures()[0] != placeholder;
+    };
+    EXPECT_EQ(std::count_if(oldTiles.begin(), oldTiles.end(), hasPicture), kProjects - int(waiting))
+        << "only the pictures put in before the list was replaced";
+    EXPECT_EQ(PicturesShown(*state, placeholder), kProjects) << "the new list gets its own";
 }
 
 TEST_F(MainMenuStateTest, HoverShowsNameAndVeilInGridViewOnly)
