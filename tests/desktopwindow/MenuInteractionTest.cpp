@@ -1,10 +1,14 @@
 #include "desktopwindow/DesktopWindow.h"
 
+#include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "foundation/swcmanager/SWCManager.h"
+#include "inworld/HUD.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUIDoubleSlider.h"
 #include "tqframework/tqgui/GUILabel.h"
@@ -58,8 +62,9 @@ protected:
     }
 
     // Clicks the middle of an element of a view beside the main screen, where the
-    // window shows it: the view's point projected through the camera.
-    void ClickOnSide(int view, const GUIElement& element)
+    // window shows it: the view's point projected through the camera, placed at its
+    // slot (the view's own unless another is given).
+    void ClickOnSide(int view, const GUIElement& element, int slot = -1)
     {
         VirtualDisplay* display = GetCore()->GetVirtualDisplay();
         const glm::vec2 gui = element.GetCentre();
@@ -67,7 +72,7 @@ protected:
         const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
         const TQ::Camera* camera = GetCore()->GetCamera();
         const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
-                               display->GetViewPlacement(view) * local;
+                               display->GetViewPlacement(slot < 0 ? view : slot) * local;
         const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
         Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
                (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
@@ -744,5 +749,59 @@ TEST_F(TwoChannelMenu, EverySliderRowStandsInsideTheSliderBoxAboveTheColourTable
 
     ClickOn(kMenu, *menu->FindChild("TFCheckBox"));
     EXPECT_TRUE(Menus()->IsTopStateOfType(5)) << "the transfer-function editor opens";
+}
+} // namespace
+
+namespace
+{
+// The skeleton proofreading tool, picked from the tool list while its setting is off,
+// says on the head-up display what to turn on.
+TEST_F(MenuInteraction, TheProofreadingToolPickedWhileItIsOffSaysWhatToTurnOn)
+{
+    ASSERT_FALSE(ConfigManager::GetBoolVariable(SWCManager::kProofreadingSetting));
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    Toolchain* toolchain = App().GetToolchain();
+    ASSERT_NE(toolchain, nullptr);
+    const std::string tools[2] = {toolchain->GetActiveToolName(false), toolchain->GetActiveToolName(true)};
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    GUIElement* leftBar = Menus()->GetViewPanel(MenuStateMachine::kToolbarLeftView);
+    ASSERT_NE(leftBar, nullptr);
+    if (!display->IsViewVisible(MenuStateMachine::kToolmenuLeftView))
+        ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("Tool1Button"));
+    Frames(10);
+    ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("ToolListDropdownButton1"));
+    ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kToolListView)) << "the tool list opens";
+    GUIElement* list = Menus()->GetViewPanel(MenuStateMachine::kToolListView);
+    GUIElement* tile = list ? list->FindChild("Skeleton proofreading") : nullptr;
+    ASSERT_NE(tile, nullptr);
+    MoveTo({2.0f, 2.0f});
+    Frames(2);
+    const auto lit = [](const ZvTest::Picture& picture) {
+        return picture.Count({0, 0}, {picture.width, picture.height}, ZvTest::IsWhite);
+    };
+    const int before = lit(Window());
+    ClickOnSide(MenuStateMachine::kToolListView, *tile, VirtualDisplay::kToolListSlot);
+    Frames(3);
+    EXPECT_TRUE(toolchain->GetActiveToolName(false) == "ProofreadTool" ||
+                toolchain->GetActiveToolName(true) == "ProofreadTool")
+        << "the tool is picked";
+    const std::string said = GetCore()->GetHUD()->GetMessageText();
+    EXPECT_NE(said.find("\"skeletonProofreading\" to True"), std::string::npos) << said;
+    MoveTo({2.0f, 2.0f});
+    Frames(2);
+    const ZvTest::Picture after = Window();
+    ZvTest::SavePicture(after, "proofreading-off");
+    EXPECT_GT(lit(after), before + 200) << "the message is drawn";
+    // Its letters stand inside the window: none at the window's left or right edge.
+    const auto atEdge = [&after](int x) { return after.Count({x, 0}, {4, after.height}, ZvTest::IsWhite); };
+    EXPECT_EQ(atEdge(0), 0);
+    EXPECT_EQ(atEdge(after.width - 4), 0);
+
+    Tap(GLFW_KEY_LEFT_CONTROL);
+    Frames(2);
+    for (const bool hand : {false, true})
+        if (toolchain->GetActiveToolName(hand) != tools[hand ? 1 : 0])
+            Menus()->SelectTool(hand, tools[hand ? 1 : 0]);
+    Frames(2);
 }
 } // namespace
