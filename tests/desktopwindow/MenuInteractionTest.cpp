@@ -805,3 +805,74 @@ TEST_F(MenuInteraction, TheProofreadingToolPickedWhileItIsOffSaysWhatToTurnOn)
     Frames(2);
 }
 } // namespace
+
+namespace
+{
+// In full screen no volume is drawn over the volume-action menu: with the volume
+// bright behind it, the menu's panel shows the same pixels as with the volume dark,
+// while around the panel the volume shows.
+TEST_F(MenuInteraction, InFullScreenNoVolumeIsDrawnOverTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEmission());
+    VRSelector* selector = GetCore()->GetVRSelector();
+    selector->SetFullscreen(true);
+    Frames(5);
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    MoveTo({2.0f, 2.0f});
+    Frames(3);
+    RenderSchemes* schemes = GetCore()->GetCurrentProject()->GetRenderSchemes();
+    const auto brightness = [&](float value) {
+        for (auto& parameter : schemes->GetCurrentRender().GetFloatVect())
+            if (parameter.name == "Brightness")
+                parameter.value = value;
+        schemes->ApplyCurrentRender();
+        Frames(3);
+    };
+    const ZvTest::Picture lit = Window();
+    ZvTest::SavePicture(lit, "full-screen-menu");
+    brightness(0.0f);
+    const ZvTest::Picture dark = Window();
+    ZvTest::SavePicture(dark, "full-screen-menu-dark-volume");
+    ASSERT_EQ(lit.width, dark.width);
+
+    // The main menu's panel in the window: its view's corners through the camera,
+    // a few pixels inside them.
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    const TQ::Camera* camera = GetCore()->GetCamera();
+    const glm::mat4 toClip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
+                             display->GetViewPlacement(kMenu);
+    const glm::vec2 half = display->GetViewHalfSize(kMenu);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+    {
+        const glm::vec4 clip = toClip * glm::vec4(corner * half, 0.0f, 1.0f);
+        const glm::vec2 at((clip.x / clip.w * 0.5f + 0.5f) * float(lit.width),
+                           (0.5f - clip.y / clip.w * 0.5f) * float(lit.height));
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+    }
+    const glm::ivec2 corner = glm::ivec2(lo) + 6;
+    const glm::ivec2 size = glm::ivec2(hi - lo) - 12;
+    ASSERT_GT(size.x, lit.width / 4);
+    ASSERT_GT(size.y, lit.height / 4);
+    int changed = 0;
+    int around = 0;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width; ++x)
+        {
+            const glm::ivec4 a = lit.At(x, y);
+            const glm::ivec4 b = dark.At(x, y);
+            const bool differs = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+            const bool inside = x >= corner.x && x < corner.x + size.x && y >= corner.y && y < corner.y + size.y;
+            (inside ? changed : around) += differs ? 1 : 0;
+        }
+    EXPECT_GT(around, 1000) << "the volume shows around the menu";
+    EXPECT_EQ(changed, 0) << "no volume inside the menu's panel";
+
+    Tap(GLFW_KEY_LEFT_CONTROL);
+    Frames(2);
+    selector->SetFullscreen(false);
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(5);
+}
+} // namespace
