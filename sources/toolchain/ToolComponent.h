@@ -47,6 +47,8 @@ public:
     // Reads the component's element of the tool list.
     virtual void Init(const pugi::xml_node& element);
     virtual void Update(float seconds);
+    // The tool has just become the active tool of a hand.
+    virtual void Picked() {}
     virtual bool IsHidden() const { return true; }
     virtual bool IsRestricted() const { return false; }
 

@@ -293,6 +293,9 @@ std::shared_ptr<Tool> Toolchain::SetTool(bool hand, const std::string& name)
     tool->SetController(controller);
     tool->SetHandFlag(hand);
     active = tool;
+    for (size_t index = 0; index < tool->GetComponentSlotCount(); ++index)
+        if (ToolComponent* component = tool->GetComponentAt(index))
+            component->Picked();
 
     if (IToolchainSession* session = m_services.session)
     {

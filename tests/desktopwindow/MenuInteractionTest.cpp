@@ -1,10 +1,14 @@
 #include "desktopwindow/DesktopWindow.h"
 
+#include "configsettings/ConfigManager.h"
 #include "datalibraries/VolumeLibrary.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "foundation/voxels/renderschemes/TransferFunction.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "foundation/swcmanager/SWCManager.h"
+#include "inworld/HUD.h"
+#include "toolchain/Toolchain.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqgui/GUIDoubleSlider.h"
 #include "tqframework/tqgui/GUILabel.h"
@@ -60,8 +64,9 @@ protected:
     }
 
     // Clicks the middle of an element of a view beside the main screen, where the
-    // window shows it: the view's point projected through the camera.
-    void ClickOnSide(int view, const GUIElement& element)
+    // window shows it: the view's point projected through the camera, placed at its
+    // slot (the view's own unless another is given).
+    void ClickOnSide(int view, const GUIElement& element, int slot = -1)
     {
         VirtualDisplay* display = GetCore()->GetVirtualDisplay();
         const glm::vec2 gui = element.GetCentre();
@@ -69,7 +74,7 @@ protected:
         const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
         const TQ::Camera* camera = GetCore()->GetCamera();
         const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
-                               display->GetViewPlacement(view) * local;
+                               display->GetViewPlacement(slot < 0 ? view : slot) * local;
         const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
         Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
                (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
@@ -710,5 +715,254 @@ TEST_F(MenuInteraction, ControlShowsTheVolumeActionMenuAfterEachProjectOpenedFro
            std::chrono::steady_clock::now() < end)
         Frames(1);
     Frames(3);
+}
+} // namespace
+
+namespace
+{
+bool IsKnobBlue(const glm::ivec4& c)
+{
+    return c.b > 150 && c.b > c.r + 80;
+}
+
+bool IsOnTheDarkBox(const glm::ivec4& c)
+{
+    return c.r + c.g + c.b < 150;
+}
+
+bool StandsInside(const GUIElement& inner, const GUIElement& outer)
+{
+    const glm::vec2 lo = inner.GetCentre() - inner.GetHalfSize();
+    const glm::vec2 hi = inner.GetCentre() + inner.GetHalfSize();
+    const glm::vec2 olo = outer.GetCentre() - outer.GetHalfSize();
+    const glm::vec2 ohi = outer.GetCentre() + outer.GetHalfSize();
+    constexpr float kSlack = 1e-4f;
+    return lo.x >= olo.x - kSlack && lo.y >= olo.y - kSlack && hi.x <= ohi.x + kSlack && hi.y <= ohi.y + kSlack;
+}
+
+// The menus of a project of two channels, opened as the session's project is; the
+// session's own project is opened again at the end.
+class TwoChannelMenu : public MenuInteraction
+{
+protected:
+    void SetUp() override
+    {
+        MenuInteraction::SetUp();
+        const auto path = ZvTest::WriteTinyProject(Folder(), kName, glm::ivec3(16), 2);
+        ASSERT_NO_FATAL_FAILURE(Open(path, 2));
+    }
+    void TearDown() override
+    {
+        while (!Menus()->IsProjectViewOnTop() && !Menus()->HasSingleState())
+            Menus()->PopState();
+        Frames(1);
+        if (Menus()->AreMenusOpen())
+            Tap(GLFW_KEY_LEFT_CONTROL);
+        EXPECT_NO_FATAL_FAILURE(Open(Folder() / "tiny", 1));
+        GetCore()->GetVolumeLibrary()->DeleteEntry(kName);
+        MenuInteraction::TearDown();
+    }
+
+    void Open(const boost::filesystem::path& path, int channels)
+    {
+        ASSERT_TRUE(App().OpenProjectByPath(path.string()));
+        const std::string name = path.filename().string();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto opened = [&] {
+            VoxelProject* project = GetCore()->GetCurrentProject();
+            return project && project->IsOpen() && project->GetProjectName() == name &&
+                   project->GetChannelCount() == channels;
+        };
+        while (!opened() && std::chrono::steady_clock::now() < end)
+            Frames(1);
+        ASSERT_TRUE(opened()) << name;
+        Frames(3);
+    }
+
+    static constexpr const char* kName = "TwoChannels";
+};
+
+// With two channels and the colour map on, every slider row stands inside the slider
+// box, above the colour tables: each thumb and value shows on the box, and a click
+// on the "Transfer function" box opens the editor.
+TEST_F(TwoChannelMenu, EverySliderRowStandsInsideTheSliderBoxAboveTheColourTables)
+{
+    GUIElement* menu = OpenVolumeActionMenu();
+    ASSERT_NE(menu, nullptr);
+    RenderSchemes* schemes = GetCore()->GetCurrentProject()->GetRenderSchemes();
+    if (!schemes->GetCurrentRender().IsOptionEnabled("COLORMAP"))
+        ClickOn(kMenu, *menu->FindChild("COLORMAP"));
+    Frames(2);
+    ASSERT_TRUE(schemes->GetCurrentRender().IsOptionEnabled("COLORMAP"));
+    menu = TopDocument();
+    GUIElement* box = menu->FindChild("SliderBox");
+    GUIElement* tables = menu->FindChild("LUTPanel");
+    ASSERT_TRUE(box && tables && tables->IsVisible());
+    const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
+    const ZvTest::Picture view = View(kMenu);
+    ZvTest::SavePicture(view, "two-channel-rows");
+
+    std::vector<GUIElement*> rows;
+    GUIElement* sliders = menu->FindChild("RootAutoGeneratedSliders");
+    ASSERT_NE(sliders, nullptr);
+    for (size_t i = 0; i < sliders->GetChildCount(); ++i)
+        if (sliders->GetChild(i)->GetName() != "ChannelControls")
+            rows.push_back(sliders->GetChild(i));
+    GUIElement* channelRows = menu->FindChild("ChannelSliders");
+    ASSERT_NE(channelRows, nullptr);
+    for (size_t i = 0; i < channelRows->GetChildCount(); ++i)
+        rows.push_back(channelRows->GetChild(i));
+    ASSERT_EQ(rows.size(), 6u) << "Opacity, Performance and the channel's four";
+    const float tablesTop = tables->GetCentre().y + tables->GetHalfSize().y;
+    for (GUIElement* row : rows)
+    {
+        auto* title = dynamic_cast<GUILabel*>(row->FindChild("Title"));
+        ASSERT_NE(title, nullptr);
+        SCOPED_TRACE(title->GetText());
+        EXPECT_TRUE(StandsInside(*row, *box)) << "inside the slider box";
+        EXPECT_GE(row->GetCentre().y - row->GetHalfSize().y, tablesTop) << "above the colour tables";
+        for (const char* name : {"SliderKnob", "SliderKnobA", "SliderKnobB"})
+            if (GUIElement* knob = row->FindChild(name))
+            {
+                const PixelRect r = OnSurface(*knob, surface);
+                EXPECT_GT(view.Count(r.corner, r.size, IsKnobBlue), r.size.x * r.size.y / 3) << name << " shows";
+            }
+        for (const char* name : {"SliderValue", "SliderValueMin", "SliderValueMax"})
+            if (GUIElement* value = row->FindChild(name))
+            {
+                // White digits on the dark box, under nothing.
+                const PixelRect r = OnSurface(*value, surface);
+                EXPECT_GT(view.Count(r.corner, r.size, ZvTest::IsWhite), 5) << name << "'s digits show";
+                EXPECT_GT(view.Count(r.corner, r.size, IsOnTheDarkBox), r.size.x * r.size.y / 2) << name << " is on the box";
+            }
+    }
+
+    ClickOn(kMenu, *menu->FindChild("TFCheckBox"));
+    EXPECT_TRUE(Menus()->IsTopStateOfType(5)) << "the transfer-function editor opens";
+}
+} // namespace
+
+namespace
+{
+// The skeleton proofreading tool, picked from the tool list while its setting is off,
+// says on the head-up display what to turn on.
+TEST_F(MenuInteraction, TheProofreadingToolPickedWhileItIsOffSaysWhatToTurnOn)
+{
+    ASSERT_FALSE(ConfigManager::GetBoolVariable(SWCManager::kProofreadingSetting));
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    Toolchain* toolchain = App().GetToolchain();
+    ASSERT_NE(toolchain, nullptr);
+    const std::string tools[2] = {toolchain->GetActiveToolName(false), toolchain->GetActiveToolName(true)};
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    GUIElement* leftBar = Menus()->GetViewPanel(MenuStateMachine::kToolbarLeftView);
+    ASSERT_NE(leftBar, nullptr);
+    if (!display->IsViewVisible(MenuStateMachine::kToolmenuLeftView))
+        ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("Tool1Button"));
+    Frames(10);
+    ClickOnSide(MenuStateMachine::kToolbarLeftView, *leftBar->FindChild("ToolListDropdownButton1"));
+    ASSERT_TRUE(display->IsViewVisible(MenuStateMachine::kToolListView)) << "the tool list opens";
+    GUIElement* list = Menus()->GetViewPanel(MenuStateMachine::kToolListView);
+    GUIElement* tile = list ? list->FindChild("Skeleton proofreading") : nullptr;
+    ASSERT_NE(tile, nullptr);
+    MoveTo({2.0f, 2.0f});
+    Frames(2);
+    const auto lit = [](const ZvTest::Picture& picture) {
+        return picture.Count({0, 0}, {picture.width, picture.height}, ZvTest::IsWhite);
+    };
+    const int before = lit(Window());
+    ClickOnSide(MenuStateMachine::kToolListView, *tile, VirtualDisplay::kToolListSlot);
+    Frames(3);
+    EXPECT_TRUE(toolchain->GetActiveToolName(false) == "ProofreadTool" ||
+                toolchain->GetActiveToolName(true) == "ProofreadTool")
+        << "the tool is picked";
+    const std::string said = GetCore()->GetHUD()->GetMessageText();
+    EXPECT_NE(said.find("\"skeletonProofreading\" to True"), std::string::npos) << said;
+    MoveTo({2.0f, 2.0f});
+    Frames(2);
+    const ZvTest::Picture after = Window();
+    ZvTest::SavePicture(after, "proofreading-off");
+    EXPECT_GT(lit(after), before + 200) << "the message is drawn";
+    // Its letters stand inside the window: none at the window's left or right edge.
+    const auto atEdge = [&after](int x) { return after.Count({x, 0}, {4, after.height}, ZvTest::IsWhite); };
+    EXPECT_EQ(atEdge(0), 0);
+    EXPECT_EQ(atEdge(after.width - 4), 0);
+
+    Tap(GLFW_KEY_LEFT_CONTROL);
+    Frames(2);
+    for (const bool hand : {false, true})
+        if (toolchain->GetActiveToolName(hand) != tools[hand ? 1 : 0])
+            Menus()->SelectTool(hand, tools[hand ? 1 : 0]);
+    Frames(2);
+}
+} // namespace
+
+namespace
+{
+// In full screen no volume is drawn over the volume-action menu: with the volume
+// bright behind it, the menu's panel shows the same pixels as with the volume dark,
+// while around the panel the volume shows.
+TEST_F(MenuInteraction, InFullScreenNoVolumeIsDrawnOverTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowEmission());
+    VRSelector* selector = GetCore()->GetVRSelector();
+    selector->SetFullscreen(true);
+    Frames(5);
+    ASSERT_NE(OpenVolumeActionMenu(), nullptr);
+    MoveTo({2.0f, 2.0f});
+    Frames(3);
+    RenderSchemes* schemes = GetCore()->GetCurrentProject()->GetRenderSchemes();
+    const auto brightness = [&](float value) {
+        for (auto& parameter : schemes->GetCurrentRender().GetFloatVect())
+            if (parameter.name == "Brightness")
+                parameter.value = value;
+        schemes->ApplyCurrentRender();
+        Frames(3);
+    };
+    const ZvTest::Picture lit = Window();
+    ZvTest::SavePicture(lit, "full-screen-menu");
+    brightness(0.0f);
+    const ZvTest::Picture dark = Window();
+    ZvTest::SavePicture(dark, "full-screen-menu-dark-volume");
+    ASSERT_EQ(lit.width, dark.width);
+
+    // The main menu's panel in the window: its view's corners through the camera,
+    // a few pixels inside them.
+    VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+    const TQ::Camera* camera = GetCore()->GetCamera();
+    const glm::mat4 toClip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
+                             display->GetViewPlacement(kMenu);
+    const glm::vec2 half = display->GetViewHalfSize(kMenu);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+    {
+        const glm::vec4 clip = toClip * glm::vec4(corner * half, 0.0f, 1.0f);
+        const glm::vec2 at((clip.x / clip.w * 0.5f + 0.5f) * float(lit.width),
+                           (0.5f - clip.y / clip.w * 0.5f) * float(lit.height));
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+    }
+    const glm::ivec2 corner = glm::ivec2(lo) + 6;
+    const glm::ivec2 size = glm::ivec2(hi - lo) - 12;
+    ASSERT_GT(size.x, lit.width / 4);
+    ASSERT_GT(size.y, lit.height / 4);
+    int changed = 0;
+    int around = 0;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width; ++x)
+        {
+            const glm::ivec4 a = lit.At(x, y);
+            const glm::ivec4 b = dark.At(x, y);
+            const bool differs = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+            const bool inside = x >= corner.x && x < corner.x + size.x && y >= corner.y && y < corner.y + size.y;
+            (inside ? changed : around) += differs ? 1 : 0;
+        }
+    EXPECT_GT(around, 1000) << "the volume shows around the menu";
+    EXPECT_EQ(changed, 0) << "no volume inside the menu's panel";
+
+    Tap(GLFW_KEY_LEFT_CONTROL);
+    Frames(2);
+    selector->SetFullscreen(false);
+    glfwSetWindowSize(m_window, kWidth, kHeight);
+    Frames(5);
 }
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,8 +30,10 @@ struct RecordingProofreadHost : IProofreadToolHost
     std::string GetProjectName() const override { return "cell"; }
     void TeleportToNextNode(SWCManager&) override { ++teleports; }
     GeometryRenderer* GetRenderer() override { return nullptr; }
+    void ShowMessage(const std::string& text, int, float) override { messages.push_back(text); }
 
     SWCManager* skeletons = nullptr;
+    std::vector<std::string> messages;
     UserCoordinateFrameTransformation transformation;
     int teleports = 0;
 };
@@ -184,6 +187,38 @@ TEST_F(ProofreadToolTest, WithoutAProjectPressesAreConsumedAndReleasesDoNothing)
     EXPECT_FALSE(Press(IController::Grip));
     EXPECT_EQ(m_logic->GetNearestNode(), -1);
     EXPECT_EQ(m_host->teleports, 0);
+}
+
+// Picked while the skeletons were loaded with proofreading off, the tool says what
+// to turn on; with it on, or with no project, it says nothing.
+TEST_F(ProofreadToolTest, PickedWhileProofreadingIsOffItSaysWhatToTurnOn)
+{
+    const struct
+    {
+        const char* what;
+        bool settingAtLoad;
+        bool project;
+        bool said;
+    } cases[] = {
+        {"off", false, true, true},
+        {"on", true, true, false},
+        {"no project", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ConfigManager::SetBoolVariable(SWCManager::kProofreadingSetting, c.settingAtLoad);
+        m_skeletons.Load();
+        // Switched on after the load, the store is still without its graph.
+        ConfigManager::SetBoolVariable(SWCManager::kProofreadingSetting, true);
+        m_host->skeletons = c.project ? &m_skeletons.store : nullptr;
+        m_host->messages.clear();
+        m_logic->Picked();
+        ASSERT_EQ(m_host->messages.size(), c.said ? 1u : 0u);
+        if (c.said)
+            EXPECT_NE(m_host->messages[0].find("\"skeletonProofreading\" to True"), std::string::npos)
+                << m_host->messages[0];
+    }
 }
 
 TEST(ProofreadToolSceneTest, TheDialStartsOnItsFirstRingWithTheSecondOnSlotSix)

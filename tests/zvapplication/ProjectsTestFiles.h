@@ -15,14 +15,14 @@
 
 namespace ZvTest
 {
-// A finished one-block project of constant voxels in the folder (16^3 unless a stack
-// of another size is asked for), closed again.
+// A finished one-block project of constant voxels in the folder (16^3 and one channel
+// unless another size or channel count is asked for), closed again.
 inline boost::filesystem::path WriteTinyProject(const boost::filesystem::path& folder, const std::string& name,
-                                                const glm::ivec3& size = glm::ivec3(16))
+                                                const glm::ivec3& size = glm::ivec3(16), int channels = 1)
 {
     ProjectIO::Project project = ProjectIO::CreateProject(folder, name);
-    project.Init(ProjectIO::UINT8, ProjectIO::Channels(1), size, 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, 1), size);
+    project.Init(ProjectIO::UINT8, ProjectIO::Channels(channels), size, 1, 0);
+    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT8, channels), size);
     std::fill(block.GetData(), block.GetData() + block.GetDataSize(), uint8_t(200));
     MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
     project.AddBlock(block, 0, 0, reservation, false);

@@ -253,6 +253,8 @@ public:
     // The setting that builds the contracted graph at each load and vertex
     // deletion, keeps the stored visited marks and draws the proofreading colours.
     static constexpr const char* kProofreadingSetting = "skeletonProofreading";
+    // Whether the setting was on when the skeletons were last loaded.
+    bool IsProofreadingOn() const { return m_proofreadingMode; }
 
     // Visits a contracted node: marks the vertices of its segment up to its parent
     // node and makes its child nodes ready. Ids that are no node change nothing.

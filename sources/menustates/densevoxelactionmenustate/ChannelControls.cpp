@@ -22,7 +22,10 @@
 namespace
 {
 constexpr float kFirstRowTop = 0.04f;
-constexpr float kFirstChannelRowTop = 0.21f;
+// "ChannelSliders" already stands below the channel buttons and their divider, so the
+// channel rows start at its top: four rows then end inside the slider box even while
+// the colour tables take the lower part of the panel.
+constexpr float kFirstChannelRowTop = 0.0f;
 constexpr float kRowPitch = 0.12f;
 constexpr float kRowHeight = 0.1f;
 

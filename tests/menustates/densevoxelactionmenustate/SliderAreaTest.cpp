@@ -167,7 +167,7 @@ TEST_F(SliderAreaTest, TwoChannelsKeepOnlyPerformanceAndOpacityGlobal)
     {
         EXPECT_EQ(LabelText(rows->GetChild(i)->FindChild("Title")), titles[i]);
         EXPECT_NEAR(Anchor(*rows->GetChild(i), LayoutAnchor::Top, LayoutAnchor::Abs),
-                    0.21f + 0.12f * static_cast<float>(i), 1e-5f);
+                    0.12f * static_cast<float>(i), 1e-5f);
     }
     // Channel rows sit at the left edge; window and threshold keep their place between
     // their value labels.

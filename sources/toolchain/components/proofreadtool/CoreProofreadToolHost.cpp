@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "foundation/swcmanager/SWCManager.h"
+#include "inworld/HUD.h"
 #include "projects/BaseProject.h"
 #include "projects/TransformationPlacement.h"
 #include "tqframework/camera/VRWorldTransform.h"
@@ -44,4 +45,10 @@ void CoreProofreadToolHost::TeleportToNextNode(SWCManager& store)
 GeometryRenderer* CoreProofreadToolHost::GetRenderer()
 {
     return m_core ? m_core->GetGeometryRenderer() : nullptr;
+}
+
+void CoreProofreadToolHost::ShowMessage(const std::string& text, int milliseconds, float scale)
+{
+    if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
+        hud->ShowMessage(text, milliseconds, scale);
 }

@@ -18,6 +18,7 @@ public:
     std::string GetProjectName() const override;
     void TeleportToNextNode(SWCManager& store) override;
     GeometryRenderer* GetRenderer() override;
+    void ShowMessage(const std::string& text, int milliseconds, float scale) override;
 
 private:
     BaseProject* Project() const;

@@ -25,4 +25,6 @@ public:
     virtual void TeleportToNextNode(SWCManager& store) = 0;
     // The room's renderer; null without graphics.
     virtual GeometryRenderer* GetRenderer() = 0;
+    // A head-up message for the given milliseconds, its letters at the given scale.
+    virtual void ShowMessage(const std::string& text, int milliseconds, float scale) = 0;
 };

@@ -86,6 +86,14 @@ bool ProofreadToolLogic::ButtonReleased(TQ::VR::IControllerPtr, TQ::VR::IControl
     return true;
 }
 
+void ProofreadToolLogic::Picked()
+{
+    // Without a project there is nothing to proofread and nothing to say.
+    const SWCManager* store = m_host->GetSkeletons();
+    if (store && !store->IsProofreadingOn())
+        m_host->ShowMessage(kOffMessage, kOffMessageMs, kOffMessageScale);
+}
+
 void ProofreadToolLogic::Update(float seconds)
 {
     if (m_triggerHeld)

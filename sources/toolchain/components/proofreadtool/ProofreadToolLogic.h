@@ -20,6 +20,12 @@ public:
     // A click is shorter than this; a longer trigger hold does nothing on release.
     static constexpr float kClickSeconds = 1.0f;
     static constexpr float kUndoSeconds = 0.75f;
+    // Said on the head-up display when the tool is picked while proofreading is off.
+    static constexpr const char* kOffMessage = "Skeleton proofreading is off:\nset \"skeletonProofreading\" to True "
+                                               "in config.xml\nand open the project again";
+    static constexpr int kOffMessageMs = 6000;
+    // Small enough for its longest line to stand inside the window.
+    static constexpr float kOffMessageScale = 0.0003f;
 
     explicit ProofreadToolLogic(Tool* tool);
     ~ProofreadToolLogic() override;
@@ -29,6 +35,8 @@ public:
     bool ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr other,
                         TQ::VR::IController::Button button) override;
     void Update(float seconds) override;
+    // Says what to turn on when the skeletons were loaded with proofreading off.
+    void Picked() override;
     bool IsHidden() const override { return false; }
     // The highlight of the nearest node.
     void DrawNearestNode(const TQ::VR::IControllerPtr& controller);
