@@ -142,11 +142,14 @@ TransferFunctionMenuState::TransferFunctionMenuState(MenuStateMachine* machine) 
 
 TransferFunctionMenuState::~TransferFunctionMenuState()
 {
-    if (!m_transferFunction)
-        return;
-    m_transferFunction->SetLocked(false);
-    if (m_document && m_dragFocus)
+    if (m_transferFunction && m_document && m_dragFocus)
         SetDragFocus(false);
+}
+
+void TransferFunctionMenuState::Exit()
+{
+    if (m_transferFunction)
+        m_transferFunction->SetLocked(false);
 }
 
 GUIElement* TransferFunctionMenuState::Find(const std::string& name) const

@@ -29,6 +29,9 @@ public:
     ~TransferFunctionMenuState() override;
 
     void Enter() override;
+    // Unlocks the function while its project is sure to be there: a state that has
+    // left the stack lives on until the next frame, which may follow the project's close.
+    void Exit() override;
     void Update(float dt) override;
     void Close() override;
     bool IsMenuPanel() const override { return true; }

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -209,6 +210,23 @@ TEST_F(TransferFunctionMenuStateTest, ClosingMidDragUnlocksTheFunctionAndBringsT
     EXPECT_FALSE(m_function.IsLocked());
     EXPECT_EQ(m_host.visibleViews.count(1), 1u);
     EXPECT_EQ(m_host.visibleViews.count(4), 1u);
+}
+
+// The editor leaves the stack mid-drag and its project closes before the next frame
+// frees it: the function is unlocked while it is there and never touched after.
+TEST_F(TransferFunctionMenuStateTest, AProjectClosedRightAfterTheEditorLeftIsNotTouchedAgain)
+{
+    auto function = std::make_unique<TransferFunction>();
+    m_project.transferFunction = function.get();
+    TransferFunctionMenuState* state = Open();
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.3f, 0.3f), true);
+    Send(*state, "dragHistogram", "", OnHistogram(*state, 0.32f, 0.3f), true);
+    ASSERT_TRUE(function->IsLocked());
+    m_machine.PopState();
+    EXPECT_FALSE(function->IsLocked());
+    m_host.volumeProject = nullptr;
+    function.reset();
+    m_machine.Update(0.0f);
 }
 
 TEST_F(TransferFunctionMenuStateTest, RemovingAColourAnchorRenamesTheOnesAfterIt)
