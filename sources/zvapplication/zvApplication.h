@@ -110,6 +110,8 @@ public:
     void PreDrawGUI();
     void DrawMonitorOnly();
     void DrawDebugGUI();
+    // The size of the view about to be drawn, also for the menus.
+    void SetDrawnViewSize(const TQ::ScreenBufferSizes& sizes);
     // The other participants' heads and markers, once per frame.
     void AddParticipants(bool cameraCapture, const TQ::Camera& camera);
     // The participants' avatar models, and with camera capture the presenter's own.

@@ -110,7 +110,7 @@ void zvApplication::DrawAll()
     {
         TQ::VR::EyeView view;
         device->BeginEye(eye, view);
-        m_vrViewport = {view.width, view.height, view.width, view.height};
+        SetDrawnViewSize({view.width, view.height, view.width, view.height});
         SetFOV(view.tanLeft, view.tanRight, view.tanUp, view.tanDown);
         const bool msaa = ConfigManager::GetBoolVariable("MSAA");
         device->RefreshSettings();
@@ -731,6 +731,14 @@ void zvApplication::SetFOV(float left, float right, float up, float down)
         return;
     camera->SetFrustumBounds(left, right, up, down);
     camera->SetPixelsPerRadian(float(m_vrViewport.framebufferHeight) / (std::atan(up) + std::atan(down)));
+}
+
+void zvApplication::SetDrawnViewSize(const TQ::ScreenBufferSizes& sizes)
+{
+    m_vrViewport = sizes;
+    // The menus and their display lay out against the view being drawn.
+    if (MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr)
+        menus->SetScreenRect(sizes.framebufferWidth, sizes.framebufferHeight, sizes.windowWidth, sizes.windowHeight);
 }
 
 void zvApplication::SetCore(Core* core)

@@ -170,7 +170,7 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
         camera->SetPerspective(fieldOfView, float(width) / float(height));
         camera->SetPixelsPerRadian(float(height) * kDesktopPixelsPerRadianPerPixel);
     }
-    m_vrViewport = {width, height, width, height};
+    SetDrawnViewSize({width, height, width, height});
 
     const KeyFrameManager* keyFrames = m_core ? m_core->GetKeyFrameManager() : nullptr;
     const bool cameraCapture = (keyFrames && keyFrames->GetIsCapturing()) || drone;
