@@ -285,6 +285,20 @@ void AudioRecorder::StopRecording()
     }
     m_state = kIdle;
     m_listsChanged = {true, true};
+    // A file without a single frame is only a header that players refuse.
+    if (m_samplesWritten == 0)
+        RemoveSilentRecording();
+}
+
+void AudioRecorder::RemoveSilentRecording()
+{
+    boost::system::error_code error;
+    if (boost::filesystem::remove(m_fileName, error))
+        LogMessage(LogInfo, "The recording '%s' received no sound from the microphone and was removed",
+                   m_fileName.c_str());
+    else if (error)
+        LogMessage(LogWarning, "The empty recording '%s' could not be removed: %s", m_fileName.c_str(),
+                   error.message().c_str());
 }
 
 std::vector<std::string> AudioRecorder::ListRecordings() const

@@ -38,7 +38,8 @@ public:
     // a byte count that is not a whole number of samples.
     void EncodeSamples(const char* samples, size_t byteCount) override;
     // Encodes what is still buffered, finishes the file and returns to idle; raises
-    // both list-changed flags. Nothing while idle.
+    // both list-changed flags. A recording that received no samples leaves no file.
+    // Nothing while idle.
     void StopRecording();
 
     int GetState() const override { return m_state; }
@@ -62,6 +63,8 @@ private:
 
     bool PrepareFolder();
     std::string NextFileName() const;
+    // Removes the file of a recording that received no samples.
+    void RemoveSilentRecording();
 
     TimeText m_timeText;
     std::unique_ptr<Encoder> m_encoder;

@@ -110,6 +110,8 @@ public:
     void PreDrawGUI();
     void DrawMonitorOnly();
     void DrawDebugGUI();
+    // The size of the view about to be drawn, also for the menus.
+    void SetDrawnViewSize(const TQ::ScreenBufferSizes& sizes);
     // The other participants' heads and markers, once per frame.
     void AddParticipants(bool cameraCapture, const TQ::Camera& camera);
     // The participants' avatar models, and with camera capture the presenter's own.
@@ -242,6 +244,26 @@ private:
         bool narrationPlaying = false;
     };
     ScenePass ReadScenePass() const;
+    // What of the user's interface a scene pass draws.
+    struct PassInterfaces
+    {
+        // The narration's recording asks the interface to step aside for its first frames.
+        bool hidden = false;
+        // The window's own pass, or a picture that "RenderToolsForScreenshot" lets show
+        // the interface.
+        bool inPicture = false;
+        // The menu panels and the state layer's GUI.
+        bool menus = false;
+        // The tools of every user's hands.
+        bool tools = false;
+        // The headset's own hands' tools.
+        bool localTools = false;
+        // The watch, the flip menu and the tablet at the headset's hands.
+        bool handItems = false;
+    };
+    PassInterfaces ReadPassInterfaces(const ScenePass& pass, bool offScreen, bool cameraCapture) const;
+    // The hands' tools, the tablet and the other users' tools, as the pass allows.
+    void DrawTools(const TQ::Camera& camera, const PassInterfaces& interfaces);
     // Where the pass looks from, and through which frustum.
     void PlacePassCamera(TQ::Camera& camera, const ScenePass& pass, bool offScreen, bool cameraCapture,
                          float fieldOfView);

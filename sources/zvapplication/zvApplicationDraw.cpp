@@ -113,7 +113,7 @@ void zvApplication::DrawAll()
     {
         TQ::VR::EyeView view;
         device->BeginEye(eye, view);
-        m_vrViewport = {view.width, view.height, view.width, view.height};
+        SetDrawnViewSize({view.width, view.height, view.width, view.height});
         SetFOV(view.tanLeft, view.tanRight, view.tanUp, view.tanDown);
         const bool msaa = ConfigManager::GetBoolVariable("MSAA");
         device->RefreshSettings();
@@ -280,12 +280,12 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
             m_skyboxQueue->Flush(*camera);
         }
 
-    // The watch and the flip menu on the wrist, only in the headset; before the
-    // geometry so that the menu's labels are drawn in this eye.
-    if (m_core && m_skyboxQueue && CoreSharedAnswers(*m_core).IsHeadsetInUse() &&
-        (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot")))
+    const PassInterfaces interfaces = ReadPassInterfaces(pass, offScreen, cameraCapture);
+    // The watch and the flip menu on the wrist; before the geometry so that the menu's
+    // labels are drawn in this eye.
+    if (interfaces.handItems && m_core && m_skyboxQueue)
     {
-        if (Wristwatch* watch = m_core->GetWristwatch())
+        if (Wristwatch* watch = m_core->GetWristwatch(); watch && m_toolchain && m_toolchain->GetPrimaryController())
             watch->NonGUIDraw();
         if (FlipMenu* flipMenu = m_core->GetFlipMenu())
             flipMenu->NonGUIDraw(*m_skyboxQueue);
@@ -318,26 +318,24 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (!cameraCapture && !offScreen)
         DrawPostProcessing(false);
 
-    const NarrationPlayer* player = m_core ? m_core->GetNarrationPlayer() : nullptr;
-    const bool interfacesHidden = player && player->InterfacesShouldHide();
     MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr;
-    if (menus && camera && !interfacesHidden && !pass.thumbnail &&
-        (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot")))
+    if (menus && camera && interfaces.menus)
         menus->NonGUIDraw(camera);
 
-    if (!offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot"))
+    // The GUI pass also leaves the state that the tools are drawn in.
+    if (interfaces.inPicture)
+        DrawGUI(interfaces.menus && !cameraCapture, true);
+    if (camera)
+        DrawTools(*camera, interfaces);
+    // The menus' surface also goes into the depth buffer at the near plane, so that
+    // nothing drawn after it covers it.
+    if (interfaces.menus)
     {
-        DrawGUI(!cameraCapture && !pass.thumbnail, true);
-        // The menus' surface also goes into the depth buffer at the near plane, so
-        // that nothing drawn after it covers it.
-        if (!pass.thumbnail)
-        {
-            glDepthRange(0.0, 0.0);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            DrawVirtualDisplay(!cameraCapture);
-            glDepthRange(0.0, 1.0);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        }
+        glDepthRange(0.0, 0.0);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        DrawVirtualDisplay(!cameraCapture);
+        glDepthRange(0.0, 1.0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     // The spheres that the in-world objects queued this frame, the radial section
     // markers among them.
@@ -356,7 +354,7 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (m_core && camera)
         DrawProjects(unsigned(depthTexture), multisampled, pass, cameraCapture, *camera);
 
-    if (menus && !interfacesHidden)
+    if (menus && !interfaces.hidden)
         menus->DrawStateLayer(camera);
     if (camera)
         EndThumbnail(*camera, pass);
@@ -669,14 +667,40 @@ void zvApplication::DrawGUI(bool drawMenus, bool)
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    CheckGLError(true);
+}
+
+zvApplication::PassInterfaces zvApplication::ReadPassInterfaces(const ScenePass& pass, bool offScreen,
+                                                                 bool cameraCapture) const
+{
+    PassInterfaces interfaces;
+    const NarrationPlayer* player = m_core ? m_core->GetNarrationPlayer() : nullptr;
+    interfaces.hidden = player && player->InterfacesShouldHide();
+    interfaces.inPicture = !offScreen || ConfigManager::GetBoolVariable("RenderToolsForScreenshot");
+    interfaces.menus = interfaces.inPicture && !pass.thumbnail && !interfaces.hidden;
+    const DroneCamera* drone = m_core ? m_core->GetDroneCamera() : nullptr;
+    const bool presenterView = cameraCapture && pass.capturing && pass.narrationPlaying;
+    // A video's own camera films no hands, unless it is the studio camera that someone
+    // holds, or the narrator's eyes.
+    const bool studioCamera = drone && drone->GetIsDroneEnabled();
+    interfaces.tools = interfaces.inPicture && (!cameraCapture || studioCamera || presenterView);
+    interfaces.localTools = interfaces.tools && pass.headset;
+    // A narration video shows the narrator's recorded hands, never the local wrist.
+    interfaces.handItems = interfaces.localTools && !(pass.capturing && pass.narrationPlaying);
+    return interfaces;
+}
+
+void zvApplication::DrawTools(const TQ::Camera& camera, const PassInterfaces& interfaces)
+{
+    if (!m_toolchain || !interfaces.tools)
+        return;
     // The local hands first, then the other users' tools.
-    if (m_toolchain && camera)
-    {
-        m_toolchain->DrawToolScenes(*camera);
+    if (interfaces.localTools)
+        m_toolchain->DrawToolScenes(camera);
+    if (interfaces.handItems)
         if (Tablet* tablet = m_core ? m_core->GetTablet() : nullptr)
             tablet->NonGUIDraw();
-        m_toolchain->NonGUIDraw(*camera);
-    }
+    m_toolchain->NonGUIDraw(camera);
     CheckGLError(true);
 }
 
@@ -736,6 +760,14 @@ void zvApplication::SetFOV(float left, float right, float up, float down)
         return;
     camera->SetFrustumBounds(left, right, up, down);
     camera->SetPixelsPerRadian(float(m_vrViewport.framebufferHeight) / (std::atan(up) + std::atan(down)));
+}
+
+void zvApplication::SetDrawnViewSize(const TQ::ScreenBufferSizes& sizes)
+{
+    m_vrViewport = sizes;
+    // The menus and their display lay out against the view being drawn.
+    if (MenuStateMachine* menus = m_core ? m_core->GetMenuStateMachine() : nullptr)
+        menus->SetScreenRect(sizes.framebufferWidth, sizes.framebufferHeight, sizes.windowWidth, sizes.windowHeight);
 }
 
 void zvApplication::SetCore(Core* core)

@@ -7,10 +7,13 @@
 #include "inworld/DroneCamera.h"
 #include "inworld/HUD.h"
 #include "keyframes/KeyFrameManager.h"
+#include "narration/player/NarrationPlayer.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
 #include "projects/BaseProject.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "room/RoomManager.h"
+#include "statesync/GlobalState.h"
+#include "statesync/WorldState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/logging/Logging.h"
@@ -21,6 +24,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <array>
@@ -171,7 +175,7 @@ Raster zvApplication::OffScreenRender(glm::ivec2 size, bool alpha, float fieldOf
         camera->SetPerspective(fieldOfView, float(width) / float(height));
         camera->SetPixelsPerRadian(float(height) * kDesktopPixelsPerRadianPerPixel);
     }
-    m_vrViewport = {width, height, width, height};
+    SetDrawnViewSize({width, height, width, height});
 
     const KeyFrameManager* keyFrames = m_core ? m_core->GetKeyFrameManager() : nullptr;
     const bool cameraCapture = (keyFrames && keyFrames->GetIsCapturing()) || drone;
@@ -268,10 +272,28 @@ Raster zvApplication::OffScreenRenderStereoVR(glm::ivec2 size, bool)
 
     VoxelProject* project = BaseProject::ToVoxelProject(m_core->GetProject());
     VoxelProject* attached = m_core->GetAttachedProject();
-    const glm::vec3 position = camera->GetPosition();
-    const float angle = m_core->GetVRWorldTransform() ? m_core->GetVRWorldTransform()->GetRotation() : 0.0f;
-    const glm::vec3 up(-kUpTargetOffset * std::sin(angle), kUpTargetOffset * std::cos(angle), 1.0f);
-    const glm::vec3 forward = HorizontalHeading(camera->GetDirection());
+    glm::vec3 position = camera->GetPosition();
+    glm::vec3 direction = camera->GetDirection();
+    glm::vec3 up;
+    const KeyFrameManager* keyFrames = m_core->GetKeyFrameManager();
+    const NarrationPlayer* narration = m_core->GetNarrationPlayer();
+    const StateSync::WorldState* state = m_core->GetWorldState();
+    if (keyFrames && keyFrames->GetIsCapturing() && narration && narration->GetState() == NarrationPlayer::Playing &&
+        state)
+    {
+        // A narration's video looks around from where its viewer stood.
+        const auto* global = reinterpret_cast<const StateSync::GlobalState*>(state->GetGlobalBytes());
+        position = glm::make_vec3(global->narrationViewerPosition);
+        direction = glm::make_vec3(global->narrationViewerLookDirection);
+        const float heading = std::atan2(direction.y, direction.x);
+        up = glm::vec3(kUpTargetOffset * std::cos(heading), kUpTargetOffset * std::sin(heading), 1.0f);
+    }
+    else
+    {
+        const float angle = m_core->GetVRWorldTransform() ? m_core->GetVRWorldTransform()->GetRotation() : 0.0f;
+        up = glm::vec3(-kUpTargetOffset * std::sin(angle), kUpTargetOffset * std::cos(angle), 1.0f);
+    }
+    const glm::vec3 forward = HorizontalHeading(direction);
     const glm::vec3 right = glm::normalize(glm::vec3(forward.y, -forward.x, 0.0f));
 
     std::array<Raster, 2> eyes;

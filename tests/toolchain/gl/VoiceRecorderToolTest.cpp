@@ -248,3 +248,38 @@ TEST_F(VoiceRecorderToolTest, ThePageRecordsStopsAndListsRecordingsEightyFivePoi
         EXPECT_FLOAT_EQ(scrolling, 225.0f);
     }
 }
+
+// A recording stopped before the microphone gave a whole block received no sound: it
+// leaves no file for a player to refuse and no row, and says so in one line. One that
+// heard a block is kept.
+TEST_F(VoiceRecorderToolTest, ARecordingThatHeardNothingLeavesNoFileAndNoRow)
+{
+    for (const int waiting : {0, int(AudioScene::kSamples) - 1})
+    {
+        ZvTest::LogCapture log;
+        Act(0, "recording_capture");
+        ASSERT_EQ(m_recorder->GetState(), AudioRecorder::kRecording) << waiting;
+        m_api->Capture(std::vector<int16_t>(size_t(waiting), int16_t(2500)));
+        m_core->GetAudioScene()->Update(0.1f);
+        UpdateHands(0.1f);
+        Act(0, "recording_stop");
+        UpdateHands();
+        EXPECT_FALSE(boost::filesystem::exists(m_recorder->GetFileName())) << waiting;
+        EXPECT_TRUE(m_recorder->ListRecordings().empty()) << waiting;
+        for (int hand : {0, 1})
+            EXPECT_TRUE(Rows(hand).empty()) << waiting << " hand " << hand;
+        const std::string text = log.Text();
+        const std::string said = "received no sound";
+        const size_t first = text.find(said);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(said, first + 1), std::string::npos) << text;
+    }
+
+    Act(0, "recording_capture");
+    Speak(1);
+    Act(0, "recording_stop");
+    UpdateHands();
+    const std::string name = boost::filesystem::path(m_recorder->GetFileName()).filename().string();
+    EXPECT_EQ(m_recorder->ListRecordings(), std::vector<std::string>{name});
+    EXPECT_EQ(Rows(0), (std::vector<std::pair<std::string, float>>{{name, 0.0f}}));
+}

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "menustates/MenuStateMachine.h"
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/DataSliceRenderer.h"
 #include "projects/voxelproject/VoxelProject.h"
@@ -10,6 +11,7 @@
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqvr/VRTypes.h"
+#include "virtualdisplay/VirtualDisplay.h"
 #include "support/LogCapture.h"
 
 #include <epoxy/gl.h>
@@ -44,6 +46,24 @@ TEST_F(DrawAllTest, DrawsTheProjectIntoTheWindowThroughTheDesktopDevice)
         for (int r = 0; r < 4; ++r)
             EXPECT_NEAR(world->GetSceneMatrix()[c][r], expected[c][r], 1e-5f);
     EXPECT_EQ(m_app.GetCore()->GetCamera()->GetUp(), glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+// The menus and their display know the size of the view drawn last: the window's
+// eye, then a capture's picture.
+TEST_F(DrawAllTest, TheMenusKnowTheSizeOfTheViewTheyAreDrawnInto)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    const MenuStateMachine& menus = *m_app.GetCore()->GetMenuStateMachine();
+    const VirtualDisplay& display = *m_app.GetCore()->GetVirtualDisplay();
+    m_app.SetScreenViewportSize({kWindowSize, kWindowSize - 8, kWindowSize, kWindowSize - 8});
+    m_app.DrawAll();
+    EXPECT_EQ(menus.GetScreenRect(), glm::ivec4(kWindowSize, kWindowSize - 8, kWindowSize, kWindowSize - 8));
+    EXPECT_EQ(display.GetScreenSize().framebufferHeight, kWindowSize - 8);
+
+    ASSERT_TRUE(m_app.OffScreenRender(glm::ivec2(64, 48), false, 60.0f).Valid());
+    EXPECT_EQ(menus.GetScreenRect(), glm::ivec4(64, 48, 64, 48));
+    EXPECT_EQ(display.GetScreenSize().framebufferWidth, 64);
+    EXPECT_EQ(display.GetScreenSize().windowHeight, 48);
 }
 
 TEST_F(DrawAllTest, AnIconifiedWindowIsOnlyCleared)

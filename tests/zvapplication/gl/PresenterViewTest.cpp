@@ -4,6 +4,7 @@
 #include "core/Core.h"
 #include "datalibraries/NarrationLibrary.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "keyframes/KeyFrameManager.h"
 #include "narration/NarrationFile.h"
 #include "narration/player/NarrationPlayer.h"
@@ -20,6 +21,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <epoxy/gl.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -215,6 +218,50 @@ TEST_F(PresenterViewTest, InThirdPersonTheVideoFilmsFromTheRecordedViewer)
         ZvTest::ExpectNear(view.direction, look, 1e-5f);
         ZvTest::ExpectNear(view.up, glm::vec3(0.0f, 0.0f, 1.0f), 1e-5f);
         ZvTest::ExpectNear(m_project->GetOctree().GetFakeHeadPosition(), viewer, 1e-5f);
+    }
+}
+
+// A stereo video of a narration looks around from the recorded viewer, whatever the
+// desktop camera does: every face of both eyes stands 3.2 cm to either side of the
+// viewer, and each eye's panorama shows the project ahead of it and nothing behind.
+TEST_F(PresenterViewTest, AStereoVideoOfANarrationLooksAroundFromTheRecordedViewer)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenProject());
+    const std::string mode = ConfigManager::GetStringVariable("videoCaptureMode");
+    ConfigManager::SetStringVariable("videoCaptureMode", "Stereo for PC");
+    const glm::vec3 viewer(4.0f, 0.0f, 0.0f);
+    const glm::vec3 look(-1.0f, 0.0f, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(PlayAndCapture(Head(0.0f, glm::vec3(0.0f, -2.0f, 1.2f)), viewer, look));
+    // The desktop camera stands elsewhere and looks away from the project.
+    PlaceCamera(glm::vec3(0.0f, -4.0f, 0.0f));
+    m_app.GetCore()->GetCamera()->SetDirection(glm::vec3(0.0f, -1.0f, 0.0f));
+
+    m_views.clear();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    const Raster picture = m_app.OffScreenRenderStereoVR(glm::ivec2(64, 64), false);
+    ConfigManager::SetStringVariable("videoCaptureMode", mode);
+    ASSERT_TRUE(picture.Valid());
+    ASSERT_EQ(m_views.size(), 12u);
+    // The viewer's right, the look turned by -90 degrees about z.
+    const glm::vec3 right(look.y, -look.x, 0.0f);
+    for (size_t i = 0; i < m_views.size(); ++i)
+    {
+        const glm::vec3 eye = viewer + (i < 6 ? 0.032f : -0.032f) * right;
+        ZvTest::ExpectNear(m_views[i].position, eye, 1e-5f);
+        // The faces in the order they are drawn: left, right, ahead, behind.
+        const glm::vec3 ahead[] = {-right, right, look, -look};
+        if (i % 6 < 4)
+            ZvTest::ExpectNear(m_views[i].direction, ahead[i % 6], 1e-4f);
+    }
+    ZvTest::ExpectNear(m_project->GetOctree().GetFakeHeadPosition(), viewer - 0.032f * right, 1e-5f);
+
+    const auto red = [&picture](int x, int y) {
+        return int(picture.GetScanLinePtr(y, 0, true)[size_t(x) * picture.GetBytesPerVoxel()]);
+    };
+    for (const int eyeTop : {0, 32})
+    {
+        EXPECT_GT(red(32, eyeTop + 16), 20) << "the project ahead, eye at " << eyeTop;
+        EXPECT_EQ(red(0, eyeTop + 16), 0) << "nothing behind, eye at " << eyeTop;
     }
 }
 } // namespace
