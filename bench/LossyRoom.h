@@ -14,11 +14,10 @@
 #include "RoomHeads.h"
 
 #include "multiplayer/MultiplayerServer.h"
-#include "network/TCPPacketManager.h"
 #include "network/UDPPacketManager.h"
 #include "platform/processes/ProcessControl.h"
-#include "platform/sockets/TCPSocket.h"
 #include "statesync/WorldState.h"
+#include "support/LoopbackTransports.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -58,8 +57,6 @@ public:
 
 namespace Room
 {
-constexpr uint32_t kLoopback = 0x7F000001;
-
 struct LossPlan
 {
     double drop = 0.05;
@@ -123,7 +120,7 @@ private:
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(kLoopback);
+        address.sin_addr.s_addr = htonl(ZvTest::kLoopbackAddress);
         address.sin_port = htons(port);
         return address;
     }
@@ -368,26 +365,6 @@ inline uint64_t ResidentBytes()
     return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The first of 32 consecutive loopback TCP ports that are free now, below the
-// system's range of ephemeral ports.
-inline uint16_t FreeTCPBasePort(uint32_t seed)
-{
-    std::mt19937 random(seed);
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        const uint16_t base = static_cast<uint16_t>(10000 + random() % 20000);
-        bool free = true;
-        for (uint16_t port = base; port < base + 32 && free; ++port)
-        {
-            TCPSocket probe(TCPSocket::Role::Listening, port, 0, kLoopback);
-            free = probe.Listen();
-        }
-        if (free)
-            return base;
-    }
-    return 0;
-}
-
 class NoProcesses : public TQ::Platform::ProcessControl
 {
 public:
@@ -453,37 +430,18 @@ inline Result Run(const Options& options)
     TQ::Platform::ProcessControl::Set(std::make_shared<NoProcesses>());
 
     Network::NetworkEndpoints endpoints;
-    endpoints.serverTCPBasePort = FreeTCPBasePort(options.plan.seed);
+    endpoints.serverTCPBasePort = ZvTest::FreeTCPBasePort(options.plan.seed);
     endpoints.discoveryAddress = 0x7FFFFFFF;
     UDPPacketManager* serverUDP = nullptr;
     auto server = std::make_unique<MultiplayerServer>();
-    MultiplayerServer::TransportFactory factory;
-    factory.createUDP = [&serverUDP, &options](uint16_t) -> std::shared_ptr<PacketManager> {
-        auto udp = std::make_shared<UDPPacketManager>(0, kLoopback);
+    server->SetTransportFactory(ZvTest::LoopbackServerTransports([&serverUDP, &options](UDPPacketManager& udp) {
         if (options.sendPaceMicroseconds > 0)
         {
             const auto pace = std::chrono::microseconds(options.sendPaceMicroseconds);
-            udp->SetSendPacer([pace] { std::this_thread::sleep_for(pace); });
+            udp.SetSendPacer([pace] { std::this_thread::sleep_for(pace); });
         }
-        udp->Start();
-        serverUDP = udp.get();
-        return udp;
-    };
-    factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
-        TCPPacketManagerOptions tcpOptions;
-        tcpOptions.bindAddress = kLoopback;
-        tcpOptions.acceptFilter = std::move(filter);
-        tcpOptions.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
-        auto tcp = std::make_shared<TCPPacketManager>(port, tcpOptions);
-        tcp->Reset();
-        tcp->Listen();
-        return tcp;
-    };
-    factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
-    factory.closeConnection = [](PacketManager& manager, uint32_t address, uint16_t port) {
-        static_cast<TCPPacketManager&>(manager).CloseConnectionFrom(address, port);
-    };
-    server->SetTransportFactory(factory);
+        serverUDP = &udp;
+    }));
     server->SetEndpoints(endpoints);
     Peer::Open(*server, "Room");
     if (!serverUDP || endpoints.serverTCPBasePort == 0)

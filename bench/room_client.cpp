@@ -13,8 +13,7 @@
 #include "RoomHeads.h"
 
 #include "multiplayer/MultiplayerClient.h"
-#include "network/TCPPacketManager.h"
-#include "network/UDPPacketManager.h"
+#include "support/LoopbackTransports.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -27,7 +26,6 @@
 
 namespace
 {
-constexpr uint32_t kRoomLoopback = 0x7F000001;
 constexpr double kRoomFrameSeconds = 1.0 / 60.0;
 } // namespace
 
@@ -49,28 +47,12 @@ int main(int argc, char** argv)
 
     StateSync::WorldState live;
     MultiplayerClient client(&live);
-    MultiplayerClient::TransportFactory factory;
-    factory.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
-        auto udp = std::make_shared<UDPPacketManager>(0, kRoomLoopback);
-        udp->Start();
-        return udp;
-    };
-    factory.createTCP = [](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
-        TCPPacketManagerOptions options;
-        options.bindAddress = kRoomLoopback;
-        auto tcp = std::make_shared<TCPPacketManager>(uint16_t{0}, uint16_t{0}, options);
-        tcp->Reset();
-        return tcp;
-    };
-    factory.connectTCP = [](PacketManager& tcp, uint32_t address, uint16_t port) {
-        return static_cast<TCPPacketManager&>(tcp).Connect(address, port);
-    };
-    client.SetTransportFactory(factory);
+    client.SetTransportFactory(ZvTest::LoopbackClientTransports());
     client.SetEndpoints(endpoints);
     client.SetVoiceKey("room-run-voice-key-0123456789abc");
     client.Init();
     ServerInfo server;
-    server.address = kRoomLoopback;
+    server.address = ZvTest::kLoopbackAddress;
     client.Connect(server, "");
 
     auto next = std::chrono::steady_clock::now();

@@ -4,46 +4,22 @@
 // transports with which real clients reach it there.
 
 #include "multiplayer/MultiplayerClient.h"
+#include "multiplayer/MultiplayerServer.h"
 #include "multiplayer/ServerRig.h"
-#include "network/TCPPacketManager.h"
+#include "network/NetworkEndpoints.h"
+#include "network/ServerInfo.h"
 #include "network/UDPPacketManager.h"
 #include "platform/processes/ProcessControl.h"
-#include "platform/sockets/TCPSocket.h"
+#include "support/LoopbackTransports.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace ZvTest
 {
-constexpr uint32_t kLoopbackAddress = 0x7F000001;
-
-// The first of 32 consecutive loopback TCP ports that are free now. They lie below
-// the system's range of ephemeral ports (32768 and up here), from which every
-// outgoing connection of the tests running beside this one takes a port: one taken
-// there between this check and the server's bind failed the test under load.
-inline uint16_t FreeTCPBasePort()
-{
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        const uint16_t base = static_cast<uint16_t>(10000 + random() % 20000);
-        bool free = true;
-        for (uint16_t port = base; port < base + 32 && free; ++port)
-        {
-            TCPSocket probe(TCPSocket::Role::Listening, port, 0, kLoopbackAddress);
-            free = probe.Listen();
-        }
-        if (free)
-            return base;
-    }
-    return 0;
-}
-
 // Runs step and asks done until done holds or a minute has passed: a room on a
 // loaded machine (the suite runs tests side by side) can take many seconds to settle.
 inline bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step = {})
@@ -76,28 +52,7 @@ public:
         if (m_endpoints.serverTCPBasePort == 0)
             return false;
         m_server = std::make_unique<MultiplayerServer>();
-        MultiplayerServer::TransportFactory factory;
-        factory.createUDP = [this](uint16_t) -> std::shared_ptr<PacketManager> {
-            auto udp = std::make_shared<UDPPacketManager>(0, kLoopbackAddress);
-            udp->Start();
-            m_serverUDP = udp.get();
-            return udp;
-        };
-        factory.createTCP = [](uint16_t port, std::function<bool(uint32_t)> filter) -> std::shared_ptr<PacketManager> {
-            TCPPacketManagerOptions options;
-            options.bindAddress = kLoopbackAddress;
-            options.acceptFilter = std::move(filter);
-            options.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
-            auto tcp = std::make_shared<TCPPacketManager>(port, options);
-            tcp->Reset();
-            tcp->Listen();
-            return tcp;
-        };
-        factory.clearSendQueue = [](PacketManager& manager) { static_cast<TCPPacketManager&>(manager).ClearSendQueue(); };
-        factory.closeConnection = [](PacketManager& manager, uint32_t address, uint16_t port) {
-            static_cast<TCPPacketManager&>(manager).CloseConnectionFrom(address, port);
-        };
-        m_server->SetTransportFactory(factory);
+        m_server->SetTransportFactory(LoopbackServerTransports([this](UDPPacketManager& udp) { m_serverUDP = &udp; }));
         m_server->SetEndpoints(m_endpoints);
         m_server->Run(name);
         m_endpoints.serverUDPPort = m_serverUDP->GetLocalPort();
@@ -123,23 +78,7 @@ public:
     // The same for a room on 127.0.0.1 with those ports, whoever runs it.
     static void JoinAt(MultiplayerClient& client, const Network::NetworkEndpoints& endpoints)
     {
-        MultiplayerClient::TransportFactory factory;
-        factory.createUDP = [](uint16_t) -> std::shared_ptr<PacketManager> {
-            auto udp = std::make_shared<UDPPacketManager>(0, kLoopbackAddress);
-            udp->Start();
-            return udp;
-        };
-        factory.createTCP = [](const Network::NetworkEndpoints&) -> std::shared_ptr<PacketManager> {
-            TCPPacketManagerOptions options;
-            options.bindAddress = kLoopbackAddress;
-            auto tcp = std::make_shared<TCPPacketManager>(uint16_t{0}, uint16_t{0}, options);
-            tcp->Reset();
-            return tcp;
-        };
-        factory.connectTCP = [](PacketManager& tcp, uint32_t address, uint16_t port) {
-            return static_cast<TCPPacketManager&>(tcp).Connect(address, port);
-        };
-        client.SetTransportFactory(factory);
+        client.SetTransportFactory(LoopbackClientTransports());
         client.SetEndpoints(endpoints);
         client.SetVoiceKey(ClientTest::kVoiceKey);
         client.Init();

@@ -80,6 +80,19 @@ void Zip64SizeFields(Extra& e, Codec& c)
     c(e.compressedSize);
 }
 
+// Both end records, ZIP64's and the classic one, place the central directory with
+// the same fields in the same order, each in its own width.
+template <typename Record, typename Codec>
+void DirectoryPlaceFields(Record& r, Codec& c)
+{
+    c(r.diskNumber);
+    c(r.centralDirectoryDisk);
+    c(r.entriesOnDisk);
+    c(r.totalEntries);
+    c(r.centralDirectorySize);
+    c(r.centralDirectoryOffset);
+}
+
 // Reads or writes a record whose one field list covers all its bytes.
 #define ZV_ZIP_RECORD_IO(Record)                                                                                      \
     bool Record::Read(const FileHandle& file)                                                                        \
@@ -137,12 +150,7 @@ void Zip64EndRecord::RestFields(Self& r, Codec& c)
 {
     c(r.versionMadeBy);
     c(r.versionNeeded);
-    c(r.diskNumber);
-    c(r.centralDirectoryDisk);
-    c(r.entriesOnDisk);
-    c(r.totalEntries);
-    c(r.centralDirectorySize);
-    c(r.centralDirectoryOffset);
+    DirectoryPlaceFields(r, c);
 }
 
 template <typename Self, typename Codec>
@@ -158,12 +166,7 @@ template <typename Self, typename Codec>
 void EndRecord::Fields(Self& r, Codec& c)
 {
     c(r.signature);
-    c(r.diskNumber);
-    c(r.centralDirectoryDisk);
-    c(r.entriesOnDisk);
-    c(r.totalEntries);
-    c(r.centralDirectorySize);
-    c(r.centralDirectoryOffset);
+    DirectoryPlaceFields(r, c);
     c(r.commentLength);
 }
 
