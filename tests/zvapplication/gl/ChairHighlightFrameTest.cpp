@@ -7,6 +7,7 @@
 #include "support/ScriptedVRDevice.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/Tool.h"
+#include "toolchain/components/locomotion/MovementComponent.h"
 #include "toolchain/components/locomotion/TeleportComponent.h"
 #include "toolchain/gl/ScriptedHeadsetFactory.h"
 #include "tqframework/camera/Camera.h"
@@ -76,6 +77,9 @@ protected:
         m_left.reset();
         m_right.reset();
         m_device.reset();
+        // The application's frames took up grab move, which all toolchains of the
+        // process share: the next test starts without it.
+        MovementComponent::ResetGrab();
         WindowedApplicationTest::TearDown();
     }
 

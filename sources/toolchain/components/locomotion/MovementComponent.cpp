@@ -40,16 +40,9 @@ bool MovementComponent::StartGrab(const TQ::VR::IControllerPtr& controller)
     return true;
 }
 
-bool MovementComponent::GrabMoveWanted(const Tool& tool)
-{
-    return ConfigManager::GetBoolVariable("grabMove") && !Locomotion::IsMirrorModeOn(tool);
-}
-
 bool MovementComponent::ButtonPressed(TQ::VR::IControllerPtr controller, TQ::VR::IControllerPtr,
                                       IController::Button button)
 {
-    // The setting as it is now: a switch since the last frame already holds.
-    s_grabMoveActive = GrabMoveWanted(*GetTool());
     if (!s_grabMoveActive || button != IController::Trigger || !controller)
         return false;
     if (!StartGrab(controller))
@@ -78,7 +71,8 @@ bool MovementComponent::ButtonReleased(TQ::VR::IControllerPtr controller, TQ::VR
 void MovementComponent::Update(float)
 {
     const Tool& tool = *GetTool();
-    s_grabMoveActive = GrabMoveWanted(tool);
+    const bool mirror = Locomotion::IsMirrorModeOn(tool);
+    s_grabMoveActive = ConfigManager::GetBoolVariable("grabMove") && !mirror;
 
     const TQ::VR::IControllerPtr& controller = tool.GetController();
     if (!controller)

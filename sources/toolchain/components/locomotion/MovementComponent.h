@@ -27,9 +27,6 @@ public:
     static void ResetGrab();
 
 private:
-    // "grabMove" is on and the session is not mirrored.
-    static bool GrabMoveWanted(const Tool& tool);
-
     // Stores the start of a grab by the controller in the component of its hand's
     // active tool; false when that tool has none, and the grab does not start.
     bool StartGrab(const TQ::VR::IControllerPtr& controller);
