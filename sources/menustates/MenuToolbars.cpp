@@ -95,6 +95,7 @@ void MenuStateMachine::SelectTool(bool hand, const std::string& name)
     MenuTool tool;
     if (!m_host.SetMenuTool(hand, name, tool))
         return;
+    m_toolPages[hand ? 1 : 0] = tool.page;
 
     const int menuView = hand ? kToolmenuRightView : kToolmenuLeftView;
     const bool menuWasShown = m_host.IsVirtualDisplayViewVisible(menuView);
