@@ -6,6 +6,7 @@
 #include "network/PacketManager.h"
 #include "network/UDPPacketHeader.h"
 #include "network/UDPPacketManager.h"
+#include "platform/netadapters/NetworkAdapters.h"
 #include "platform/sockets/Socket.h"
 #include "tqframework/logging/Logging.h"
 
@@ -96,8 +97,12 @@ void LocalRoomFinder::Ask()
     std::vector<uint16_t> ports{m_endpoints.serverUDPPort};
     if (m_endpoints.fallbackServerUDPPort != 0 && m_endpoints.fallbackServerUDPPort != m_endpoints.serverUDPPort)
         ports.push_back(m_endpoints.fallbackServerUDPPort);
-    // The loopback as well: a room on this machine is found on one that has no network.
-    std::vector<uint32_t> addresses{m_endpoints.discoveryAddress};
+    // The loopback as well: a room on this machine is found on one that has no
+    // network. Without one the broadcast cannot leave (each request would fail and
+    // say so), and this machine is asked alone.
+    std::vector<uint32_t> addresses;
+    if (IsLoopback(m_endpoints.discoveryAddress) || !Platform::NetworkAddresses().empty())
+        addresses.push_back(m_endpoints.discoveryAddress);
     if (!IsLoopback(m_endpoints.discoveryAddress))
         addresses.push_back(kLoopbackAddress);
     for (const uint32_t address : addresses)

@@ -12,8 +12,9 @@
 class PacketManager;
 
 // The rooms of the local network as a menu lists them while it is open: every few
-// seconds a discovery request goes to the network's broadcast address and to this
-// machine, each on the server ports the client asks, and the rooms that answered
+// seconds a discovery request goes to the network's broadcast address (while the
+// machine has a network address) and to this machine, each on the server ports the
+// client asks, and the rooms that answered
 // are listed with the address and port they answered from. A room that has not
 // answered for a while is dropped, so a room that stops leaves the list. It has a
 // socket of its own: looking for rooms changes nothing of the session client, which
