@@ -191,23 +191,36 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
         fail("Invalid Access Code", "Could not find a server with access code: " + accessCode);
         return;
     }
+    ReportToSender(Join(host, server, std::string()));
+}
+
+void DDEHandler::JoinFoundRoom(const ServerInfo& room)
+{
+    if (m_host)
+        Join(*m_host, room, room.accessCode);
+}
+
+std::string DDEHandler::Join(IDDELinkHost& host, const ServerInfo& server, const std::string& accessCode)
+{
+    using TQ::Platform::MessageBoxIcon;
     if (server.procHash != StateProcessorRegister::GetProcessorHash())
     {
-        fail("Incompatible Server Version", "This version of Zovista is not compatible with the selected server.");
-        return;
+        const std::string text = "This version of Zovista is not compatible with the selected server.";
+        ShowBox(MessageBoxIcon::Error, "Incompatible Server Version", text);
+        host.ShowMessage(text);
+        return "failed:" + text;
     }
 
     // The room the user is in already (a link handed over twice, as a slow frame makes
-    // the link command send it again) stays as it is: joining it again would stand
-    // the user in a second slot beside the first.
+    // the link command send it again, or a second click on the listed room) stays as
+    // it is: joining it again would stand the user in a second slot beside the first.
     if (host.GetClientState() == 2)
     {
         const ServerInfo current = host.GetClientServer();
         if (current.address == server.address && current.name == server.name)
         {
-            LogMessage(LogInfo, "The link's room is the one the client is in already.");
-            ReportToSender("joined:The engine is in the room \"" + server.name + "\" already.");
-            return;
+            LogMessage(LogInfo, "The room to join is the one the client is in already.");
+            return "joined:The engine is in the room \"" + server.name + "\" already.";
         }
     }
 
@@ -224,20 +237,17 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
     {
     case 0:
         host.InitClient();
-        host.ConnectClient(server, std::string());
-        ReportToSender(joining);
-        break;
+        host.ConnectClient(server, accessCode);
+        return joining;
     case 2:
         host.DisconnectClient();
         host.DeinitClient();
         host.InitClient();
-        host.ConnectClient(server, std::string());
-        ReportToSender(joining);
-        break;
+        host.ConnectClient(server, accessCode);
+        return joining;
     default:
-        LogMessage(LogInfo, "Not joining the room of the link: the multiplayer client is busy.");
-        ReportToSender("failed:Not joining the room of the link: the multiplayer client is busy.");
-        break;
+        LogMessage(LogInfo, "Not joining the room: the multiplayer client is busy.");
+        return "failed:Not joining the room: the multiplayer client is busy.";
     }
 }
 

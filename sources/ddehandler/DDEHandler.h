@@ -38,6 +38,10 @@ public:
     // Starts the room lookup of a pending access code; its result is applied in a
     // later frame.
     void CheckForPrivateServerLaunch();
+    // Joins a room the window found on the network, by the steps a room link takes
+    // once its room is known: a room of another version is refused where the user
+    // looks, the room the client is in stays, a narration or recording stops.
+    void JoinFoundRoom(const ServerInfo& room);
     // Hands a pending sample-data link to the host once the host allows it.
     void CheckForGalleryLaunch();
     // Not owned; null for none.
@@ -56,6 +60,8 @@ private:
     // Frame thread, with the lookup's answer.
     static void ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server,
                           bool serviceReached);
+    // The join itself, with the room's access code; "joined:" or "failed:" and a sentence.
+    static std::string Join(IDDELinkHost& host, const ServerInfo& server, const std::string& accessCode);
 
     std::shared_ptr<IDDELinkHost> m_host;
     HostCallbackRef m_galleryLinkCallback;

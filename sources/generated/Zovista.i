@@ -1993,6 +1993,8 @@ class ISlidesHost;
 // sample-data check and receives those links through its callback object.
 %ignore DDEHandler::DDEHandler;
 %ignore DDEHandler::ReceiveText;
+// The window's own join of a room it found; the host joins through its client.
+%ignore DDEHandler::JoinFoundRoom;
 %include "ddehandler/DDEHandler.h"
 
 // Readers over the open projects: the two side by side as one source, and the

@@ -2,6 +2,7 @@
 
 #include "menustates/EmptyMenuState.h"
 #include "menustates/MenuIcons.h"
+#include "menustates/MenuTool.h"
 #include "menustates/MenuHost.h"
 #include "menustates/MultipleChoiceMenuState.h"
 #include "menustates/ProjectViewState.h"
@@ -626,6 +627,10 @@ void MenuStateMachine::Update(float dt)
     }
     RefreshBars();
     LayoutPanels(dt);
+    for (const bool hand : {false, true})
+        if (IMenuToolPage* page = m_toolPages[hand ? 1 : 0])
+            page->UpdatePage(dt, m_menusOpen && m_host.IsVirtualDisplayViewVisible(hand ? kToolmenuRightView
+                                                                                         : kToolmenuLeftView));
     m_host.SetVirtualDisplayEnabled(m_menusOpen);
 
     m_retiredStates.clear();

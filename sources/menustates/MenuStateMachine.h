@@ -21,6 +21,7 @@
 class GUIElement;
 class IMenuDisplay;
 class IMenuHost;
+class IMenuToolPage;
 class IProjectViewHost;
 class MultipleChoiceMenuState;
 class VoiceMenuReceiver;
@@ -315,6 +316,9 @@ private:
     float m_messageTimer = 0.0f;
     bool m_refreshTools = false;
     int m_lastPanelBits = -1;
+    // The page in each hand's tool menu (hand 0, hand 1); null for none. The tools
+    // own them and outlive the menus' frames.
+    std::array<IMenuToolPage*, 2> m_toolPages{};
     glm::ivec4 m_screenRect{0};
     bool m_panelsDrawn = false;
     bool m_narrationPanelsReady = false;

@@ -25,6 +25,10 @@ public:
     virtual bool UsesMenuChannel() const = 0;
     // Registers the page's GUI receivers under the mask and lets them hear again.
     virtual void AttachReceivers(TQ::EventManager& manager, uint64_t mask) = 0;
+    // Each frame, for the page in a hand's tool menu, with or without a headset:
+    // shown while the menus are open with that panel on show. A page that lists
+    // what changes outside its hand keeps it fresh here; most have nothing to do.
+    virtual void UpdatePage(float /*seconds*/, bool /*shown*/) {}
 };
 
 // A tool's radial menu, as the tool menus hand it the hand the tool came into.

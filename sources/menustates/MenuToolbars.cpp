@@ -95,6 +95,11 @@ void MenuStateMachine::SelectTool(bool hand, const std::string& name)
     MenuTool tool;
     if (!m_host.SetMenuTool(hand, name, tool))
         return;
+    // The page the hand gives up is no longer shown: it lets go of what it held for it.
+    IMenuToolPage*& shown = m_toolPages[hand ? 1 : 0];
+    if (shown && shown != tool.page)
+        shown->UpdatePage(0.0f, false);
+    shown = tool.page;
 
     const int menuView = hand ? kToolmenuRightView : kToolmenuLeftView;
     const bool menuWasShown = m_host.IsVirtualDisplayViewVisible(menuView);

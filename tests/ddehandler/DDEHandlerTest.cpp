@@ -289,6 +289,49 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
     }
 }
 
+// A room the window found on the network is joined as a link's room is, with the
+// room's own code (its server admits no other); a room of another version is
+// refused where the user looks, and the room the client is in already stays.
+TEST_F(DDEHandlerTest, ARoomFoundOnTheNetworkIsJoinedWithItsOwnCode)
+{
+    struct Case
+    {
+        const char* name;
+        std::string hash;
+        int clientState;
+        bool inThatRoom;
+        std::vector<std::string> calls;
+        std::vector<std::string> messages;
+    };
+    const std::string hash = StateProcessorRegister::GetProcessorHash();
+    const std::string refused = "This version of Zovista is not compatible with the selected server.";
+    const std::vector<Case> cases = {
+        {"idle client", hash, 0, false, {"StopAudioRecording", "Init", "Connect Lab 'lab77'"}, {}},
+        {"client in another room", hash, 2, false,
+         {"StopAudioRecording", "Disconnect", "Deinit", "Init", "Connect Lab 'lab77'"}, {}},
+        {"client in that room", hash, 2, true, {}, {}},
+        {"another version", "feed", 0, false, {}, {refused}},
+    };
+    for (const Case& c : cases)
+    {
+        ServerInfo room;
+        room.address = 0xC0000202;
+        room.port = 27080;
+        room.name = "Lab";
+        room.accessCode = "lab77";
+        room.procHash = c.hash;
+        m_host->calls.clear();
+        m_host->messages.clear();
+        m_host->clientState = c.clientState;
+        m_host->narrationState = 0;
+        m_host->audioRecording = true;
+        m_host->clientServer = c.inThatRoom ? room : ServerInfo();
+        m_handler.JoinFoundRoom(room);
+        EXPECT_EQ(m_host->calls, c.calls) << c.name;
+        EXPECT_EQ(m_host->messages, c.messages) << c.name;
+    }
+}
+
 TEST_F(DDEHandlerTest, FrameGoesOnWhileTheServiceDelaysItsAnswer)
 {
     std::promise<void> release;

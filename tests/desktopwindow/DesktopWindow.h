@@ -9,6 +9,7 @@
 #include "executiondriver/gl/WindowTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "tqframework/camera/Camera.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -19,6 +20,7 @@
 #include <GLFW/glfw3.h>
 #include <boost/filesystem/path.hpp>
 #include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <gtest/gtest.h>
@@ -211,6 +213,31 @@ protected:
         Picture picture = Read(target->GetSize().x, target->GetSize().y);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         return picture;
+    }
+
+    // Clicks the middle of an element of the document shown in a view.
+    void ClickOn(int view, const GUIElement& element)
+    {
+        Click(WindowPointOf(view, element.GetCentre()));
+        Frames(2);
+    }
+
+    // Clicks the middle of an element of a view beside the main screen, where the
+    // window shows it: the view's point projected through the camera, placed at its
+    // slot (the view's own unless another is given).
+    void ClickOnSide(int view, const GUIElement& element, int slot = -1)
+    {
+        VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+        const glm::vec2 gui = element.GetCentre();
+        const glm::vec2 half = display->GetViewHalfSize(view);
+        const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
+        const TQ::Camera* camera = GetCore()->GetCamera();
+        const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
+                               display->GetViewPlacement(slot < 0 ? view : slot) * local;
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
+               (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
+        Frames(2);
     }
 
     // An element's rectangle in the pixels of a surface it was laid out for.

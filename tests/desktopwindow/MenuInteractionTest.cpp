@@ -56,31 +56,6 @@ protected:
 
     GUIElement* TopDocument() { return Menus()->GetTopState()->GetDocument(); }
 
-    // Clicks the middle of an element of the document shown in a view.
-    void ClickOn(int view, const GUIElement& element)
-    {
-        Click(WindowPointOf(view, element.GetCentre()));
-        Frames(2);
-    }
-
-    // Clicks the middle of an element of a view beside the main screen, where the
-    // window shows it: the view's point projected through the camera, placed at its
-    // slot (the view's own unless another is given).
-    void ClickOnSide(int view, const GUIElement& element, int slot = -1)
-    {
-        VirtualDisplay* display = GetCore()->GetVirtualDisplay();
-        const glm::vec2 gui = element.GetCentre();
-        const glm::vec2 half = display->GetViewHalfSize(view);
-        const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
-        const TQ::Camera* camera = GetCore()->GetCamera();
-        const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
-                               display->GetViewPlacement(slot < 0 ? view : slot) * local;
-        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
-        Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
-               (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
-        Frames(2);
-    }
-
     // Drags from the middle of one element of a view to the middle of another point.
     void DragIn(int view, glm::vec2 from, glm::vec2 to, int steps = 12)
     {

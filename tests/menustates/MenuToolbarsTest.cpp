@@ -144,6 +144,33 @@ TEST_F(MenuToolbarsTest, TheNewToolsMenuIsAttachedToTheHandAndTheOldOneSilenced)
     m_machine.Update(0.0f);
 }
 
+// Each frame the page in a hand's tool menu hears whether it shows: while the menus
+// are open with that hand's panel on show. A page the hand gives up hears at once
+// that it no longer shows, and then nothing.
+TEST_F(MenuToolbarsTest, AHandsPageHearsEachFrameWhetherItShows)
+{
+    FakeToolPage first;
+    FakeToolPage second;
+    AddTool("First", "First", &first);
+    AddTool("Second", "Second", &second);
+    Load();
+    m_machine.SelectTool(true, "First");
+    m_host.visibleViews.insert(MenuStateMachine::kToolmenuRightView);
+    m_machine.Update(0.0f);
+    m_machine.SetMenusOpen(true);
+    m_machine.Update(0.0f);
+    m_host.visibleViews.erase(MenuStateMachine::kToolmenuRightView);
+    m_machine.Update(0.0f);
+    EXPECT_EQ(first.updates, (std::vector<bool>{false, true, false}));
+
+    m_host.visibleViews.insert(MenuStateMachine::kToolmenuRightView);
+    m_machine.SelectTool(true, "Second");
+    m_machine.Update(0.0f);
+    EXPECT_EQ(first.updates, (std::vector<bool>{false, true, false, false})) << "given up, it hears it once";
+    EXPECT_EQ(second.updates, std::vector<bool>{true});
+    m_machine.SetMenusOpen(false);
+}
+
 class RecordingRadialMenu : public IMenuRadialMenu
 {
 public:

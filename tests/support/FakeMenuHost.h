@@ -44,6 +44,7 @@ public:
         SetEventReceiverPaused(false);
     }
     void EventReceiver_OnEvent(const TQ::BasicEvents::GUIAction& event) override { heard.push_back(event.action); }
+    void UpdatePage(float /*seconds*/, bool shown) override { updates.push_back(shown); }
 
     std::function<GUIElement*()> makePage;
     bool channel32 = false;
@@ -53,6 +54,8 @@ public:
     int resets = 0;
     uint64_t attachedMask = 0;
     std::vector<std::string> heard;
+    // Whether the page showed, for each update it was given.
+    std::vector<bool> updates;
 };
 
 // Records what the menus ask of the application; input listeners can be fired.

@@ -3,9 +3,13 @@
 #include "audio/AudioScene.h"
 #include "configsettings/ConfigManager.h"
 #include "core/Core.h"
+#include "ddehandler/DDEHandler.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
+#include "multiplayer/LocalRoomFinder.h"
 #include "multiplayer/MultiplayerClient.h"
+#include "multiplayer/SessionEndpoints.h"
+#include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
@@ -17,6 +21,7 @@
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUIScrollWindow.h"
 #include "tqframework/tqgui/GUISlider.h"
+#include "vrselector/VRSelector.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -35,6 +40,9 @@ constexpr int kMultiplayerUserNamesSlot = 11;
 const char* const kMultiplayerScrollWindow = "user_volumes_scrollwindow";
 const char* const kMultiplayerLineName = "item_root";
 const char* const kMultiplayerMirrorCheckBox = "enable_mirror_mode_checkbox";
+const char* const kRoomsScrollWindow = "rooms_scrollwindow";
+const char* const kRoomLineName = "room_root";
+const char* const kRoomsStatusLabel = "rooms_status_label";
 
 const StateSync::GlobalState* SharedGlobals(const Core* core)
 {
@@ -68,6 +76,28 @@ std::vector<std::string> SharedUserNames(const Core* core)
     return names;
 }
 
+std::string DottedText(uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+// Where a room answered from, as the line shows it.
+std::string RoomHostText(const ServerInfo& room)
+{
+    const std::string host = (room.address >> 24) == 127 ? "this computer" : DottedText(room.address);
+    return host + ", port " + std::to_string(room.port);
+}
+
+// The room the client is in, as the room list marks it.
+std::string CurrentRoomKey(const Core* core)
+{
+    const MultiplayerClient* client = core ? core->GetMultiplayerClient() : nullptr;
+    if (!client || client->GetState() != MultiplayerClient::Connected)
+        return std::string();
+    return std::to_string(client->GetServer().address) + " " + client->GetServer().name;
+}
+
 void PaintActive(GUIElement* element, bool active)
 {
     if (!element)
@@ -82,6 +112,9 @@ MultiplayerToolMenuHandler::MultiplayerToolMenuHandler(Tool* tool) : ToolMenuHan
     m_userItemTemplate.reset(GUILoader::GetInstance().LoadDOC(kUserItemFile));
     if (!m_userItemTemplate)
         LogMessage(LogWarning, "The user line template %s cannot be read", kUserItemFile);
+    m_roomItemTemplate.reset(GUILoader::GetInstance().LoadDOC(kRoomItemFile));
+    if (!m_roomItemTemplate)
+        LogMessage(LogWarning, "The room line template %s cannot be read", kRoomItemFile);
 }
 
 MultiplayerToolMenuHandler::~MultiplayerToolMenuHandler() = default;
@@ -89,11 +122,13 @@ MultiplayerToolMenuHandler::~MultiplayerToolMenuHandler() = default;
 GUIElement* MultiplayerToolMenuHandler::LoadMenu()
 {
     m_menuRoot = GUILoader::GetInstance().LoadDOC(kMenuFile);
+    m_roomStatus.clear();
     if (!m_menuRoot)
         return nullptr;
     RebuildUserList();
     UpdateEmotionButtons();
     UpdateMuteIcon();
+    RebuildRoomList();
     return m_menuRoot;
 }
 
@@ -140,9 +175,14 @@ void MultiplayerToolMenuHandler::RegisterMenuEvents()
 
 void MultiplayerToolMenuHandler::RemoveUserLines(GUIElement& scroll)
 {
+    RemoveLines(scroll, kMultiplayerLineName);
+}
+
+void MultiplayerToolMenuHandler::RemoveLines(GUIElement& scroll, const char* name)
+{
     std::vector<GUIElement*> lines;
     scroll.ForEachChild([&](GUIElement* child) {
-        if (child->GetName() == kMultiplayerLineName)
+        if (child->GetName() == name)
             lines.push_back(child);
     });
     for (GUIElement* line : lines)
@@ -223,6 +263,90 @@ void MultiplayerToolMenuHandler::RebuildUserList()
     PaintActive(Find("reset_teacher_button"), own >= 0 && own == leader);
     PaintActive(Find("disconnect_server_button"), connected);
     RegisterMenuEvents();
+}
+
+void MultiplayerToolMenuHandler::UpdatePage(float seconds, bool shown)
+{
+    if (!shown || !m_menuRoot)
+    {
+        if (m_roomFinder && m_roomFinder->IsAsking())
+            m_roomFinder->Stop();
+        return;
+    }
+    // Without a headset the hands' tools do not run, and the page the window shows
+    // follows the session from here: a room joined from it shows its users.
+    const VRSelector* selector = GetTool()->GetCore() ? GetTool()->GetCore()->GetVRSelector() : nullptr;
+    if (!selector || !selector->ShouldUseVirtualDisplay())
+        Update(seconds);
+    if (!m_roomFinder)
+        m_roomFinder = std::make_unique<LocalRoomFinder>(SessionEndpoints::FromSettings());
+    const auto now = LocalRoomFinder::Clock::now();
+    if (!m_roomFinder->IsAsking())
+        m_roomSearchStart = now;
+    const bool found = m_roomFinder->Refresh(now);
+    if (found || CurrentRoomKey(GetTool()->GetCore()) != m_listedForRoom)
+        RebuildRoomList();
+    // The first answers come within a moment; after that, an empty list is the network's answer.
+    const bool waited = now - m_roomSearchStart > 2 * LocalRoomFinder::kAskInterval;
+    SetRoomStatus(waited ? "No room has answered on this network." : "Looking for rooms on this network...");
+}
+
+void MultiplayerToolMenuHandler::SetRoomStatus(const std::string& text)
+{
+    if (text == m_roomStatus)
+        return;
+    m_roomStatus = text;
+    SetLabelText(Find(kRoomsStatusLabel), text);
+}
+
+bool MultiplayerToolMenuHandler::IsCurrentRoom(const ServerInfo& room) const
+{
+    return CurrentRoomKey(GetTool()->GetCore()) == std::to_string(room.address) + " " + room.name;
+}
+
+void MultiplayerToolMenuHandler::RebuildRoomList()
+{
+    GUIElement* scroll = Find(kRoomsScrollWindow);
+    if (!scroll)
+        return;
+    RemoveLines(*scroll, kRoomLineName);
+    m_listedForRoom = CurrentRoomKey(GetTool()->GetCore());
+    m_listedRooms = m_roomFinder ? m_roomFinder->GetRooms() : std::vector<ServerInfo>();
+    if (!m_roomItemTemplate)
+        m_listedRooms.clear();
+    const std::string& ownVersion = StateProcessorRegister::GetProcessorHash();
+    for (size_t i = 0; i < m_listedRooms.size(); ++i)
+    {
+        const ServerInfo& room = m_listedRooms[i];
+        std::unique_ptr<GUIElement> line(m_roomItemTemplate->CloneTree());
+        line->SetName(kRoomLineName);
+        SetLabelText(line->FindChild("room_name"), room.name.empty() ? "Unnamed room" : room.name);
+        SetLabelText(line->FindChild("room_host"), RoomHostText(room));
+        const char* state = "Join";
+        if (IsCurrentRoom(room))
+            state = "In the room";
+        else if (room.procHash != ownVersion)
+            state = "Other version";
+        SetLabelText(line->FindChild("room_state"), state);
+        SetWidgetArgument(line->FindChild("join_room_button"), std::to_string(i));
+        line->SetLayoutAnchor(4, 2, kRoomLineHeight * float(i));
+        scroll->AddChild(line.release());
+    }
+    if (auto* window = dynamic_cast<GUIScrollWindow*>(scroll))
+        window->SetScrollingLength(kRoomLineHeight * float(m_listedRooms.size()));
+    if (GUIElement* status = Find(kRoomsStatusLabel))
+        status->SetVisible(m_listedRooms.empty());
+    RegisterMenuEvents();
+}
+
+void MultiplayerToolMenuHandler::JoinListedRoom(size_t index)
+{
+    if (index >= m_listedRooms.size())
+        return;
+    const Core* core = GetTool()->GetCore();
+    if (DDEHandler* links = core ? core->GetDDEHandler() : nullptr)
+        links->JoinFoundRoom(m_listedRooms[index]);
+    RebuildRoomList();
 }
 
 void MultiplayerToolMenuHandler::UpdateEmotionButtons()
@@ -321,6 +445,18 @@ void MultiplayerToolMenuHandler::OnGUIAction(const TQ::BasicEvents::GUIAction& e
             if (GUIElement* scroll = Find(kMultiplayerScrollWindow))
                 RemoveUserLines(*scroll);
             RegisterMenuEvents();
+        }));
+    }
+    else if (name == "join_room")
+    {
+        const int index = ParseSlot(name, event.argument);
+        if (index < 0)
+            return;
+        // The join rebuilds the list whose button sent the action: after the action.
+        std::weak_ptr<bool> alive = m_alive;
+        TaskManager::GetInstance().PushMainThreadJob(new MainThreadJob([this, alive, index] {
+            if (!alive.expired())
+                JoinListedRoom(static_cast<size_t>(index));
         }));
     }
     else if (name == "teleport_to")
