@@ -344,6 +344,7 @@ public:
 
 private:
     void OpenMaskOctreeFile();
+    VoxelGrid& FullMaskGrid();
     // The node's mask record as the project's masked reads take it; 0 when none.
     uint64_t GetMaskReference(int node);
 

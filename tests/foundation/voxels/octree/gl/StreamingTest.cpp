@@ -245,6 +245,16 @@ TEST_F(StreamingTest, ACardOfEightBricksShowsOnlyTheCoarsestBrick)
     EXPECT_TRUE(FramesUntil([&] { return HeldPerLevel()[1] == 8; }));
 }
 
+// The brick-sized texture of a mask layer drawn alone is not made before it is drawn.
+TEST_F(StreamingTest, NoTextureWaitsForAMaskLayerThatIsNotDrawnAlone)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    ConvertAndOpen(ConstantSamples, m_schemes.get(), &m_renderer);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    EXPECT_FALSE(m_driver->GetFullMaskGrid().IsLoaded());
+}
+
 // A capture switches high-resolution mode on just before it draws, after frames that
 // chose bricks for the view as it was: the picture still holds every brick of the
 // finest level, read from the block file as they arrive.
