@@ -119,6 +119,16 @@ Raster ProjectImplStandard::DecodeBlock(const Record& record, MemoryReservation&
     if (uncompressedSize != static_cast<int64_t>(n) || n == 0)
         return Raster();
     MemoryReservation share = reservation.SplitOff(n);
+    // A block stored raw keeps the bytes read from the file: a second copy of a brick
+    // would double what a read holds at once.
+    if (const char* raw = BlockPayload::StoredRaw(record.data.get(), payloadSize, n))
+    {
+        Raster raster = Raster::ConstructFromData(
+            type, blockSize,
+            std::shared_ptr<uint8_t>(record.data, reinterpret_cast<uint8_t*>(const_cast<char*>(raw))));
+        raster.AssignMemoryReservation(share);
+        return raster;
+    }
     bytes = AllocateBytes(n);
     if (!BlockPayload::Decode(record.data.get(), payloadSize, reinterpret_cast<char*>(bytes.get()), n))
         return Raster();
