@@ -47,6 +47,12 @@ Raster Project::GetBlock(int frame, int path, bool request)
     return m_implementation->GetBlock(frame, path, request, [] { return true; });
 }
 
+void Project::ReleaseCachedBlock(int frame, int path)
+{
+    if (m_implementation)
+        m_implementation->ReleaseCachedBlock(frame, path);
+}
+
 Raster Project::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
 {
     return m_implementation->GetBlock(frame, path, request, std::move(stillWanted));

@@ -47,6 +47,9 @@ public:
     Raster GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted);
     Raster GetBlockWithMask(int frame, int path, uint64_t maskReference, bool request,
                             std::function<bool()> stillWanted);
+    // The block cache lets go of a loaded block, for a reader that keeps the raster
+    // it got and needs no second copy.
+    void ReleaseCachedBlock(int frame, int path);
     Raster GetMaskBlockRaster(int path);
     void DeleteAllMaskBlocks();
     Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache);

@@ -65,6 +65,8 @@ public:
     // A blocking read into the given reservation.
     virtual Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache) = 0;
     virtual void FinalizeConversion() = 0;
+    // Drops the cached copy of a loaded block, which its reader now holds alone.
+    virtual void ReleaseCachedBlock(int /*frame*/, int /*path*/) {}
     // Evicts one cached block; false when nothing is cached.
     virtual bool FreeBlock() = 0;
     virtual void UpdateCacheSize() = 0;

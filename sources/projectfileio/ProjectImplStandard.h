@@ -103,6 +103,7 @@ public:
     void DeleteAllMaskBlocks() override;
     Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache) override;
     void FinalizeConversion() override;
+    void ReleaseCachedBlock(int frame, int path) override;
     bool FreeBlock() override;
     void UpdateCacheSize() override;
     ProjectStatus GetStatus() const override { return m_status.load(); }

@@ -526,6 +526,14 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
     return raster;
 }
 
+void ProjectImplStandard::ReleaseCachedBlock(int frame, int path)
+{
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (!IsReadable())
+        return;
+    m_cache.Release(m_index.Position(frame, path));
+}
+
 bool ProjectImplStandard::FreeBlock()
 {
     bool evicted = false;

@@ -384,7 +384,7 @@ private:
     // brick the pass draws last gives it its room.
     void MakeRoomForTheNextDrawn(int node);
     bool PassesBudget();
-    void StoreBrick(uint64_t node, const Raster& raster);
+    void StoreBrick(uint64_t node, Raster raster);
     void MarkMissing(uint64_t node);
     void EvictToBudget();
     void EvictOne();

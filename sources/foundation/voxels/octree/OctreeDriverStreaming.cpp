@@ -238,7 +238,7 @@ void OctreeDriver::Update()
         Raster root = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, 0, GetMaskReference(0), true, always)
                                          : m_project.GetBlock(m_frame, 0, true, always);
         if (root.Valid())
-            StoreBrick(0, root);
+            StoreBrick(0, std::move(root));
         else
             MarkMissing(0);
     }
@@ -400,10 +400,10 @@ void OctreeDriver::UploadNodeBlock(const BlockRequest& request)
         MarkMissing(static_cast<uint64_t>(node));
         return;
     }
-    StoreBrick(static_cast<uint64_t>(node), raster);
+    StoreBrick(static_cast<uint64_t>(node), std::move(raster));
 }
 
-void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
+void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
 {
     OctreeNodeSlot& slot = m_nodes[node];
     slot.loaded = true;
@@ -414,9 +414,6 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     }
     slot.grid.SetTag(m_frame);
     Stamp(node);
-    slot.grid.Upload(raster);
-    if (m_forceHighRes)
-        NotePeakResident();
     slot.rangeKnown = BrickValueRange(raster, slot.range);
     // The cell ceilings let a maximum projection leave out the samples that cannot
     // raise a ray's maximum.
@@ -426,6 +423,15 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
         slot.ceilings.Upload(ceilings);
     else
         slot.ceilings = VoxelGrid();
+    slot.grid.Upload(raster);
+    // Where the card's memory is the system's, the cache's copy of a brick on the
+    // card is a second one. A forced picture draws each brick once, and the root
+    // stays on the card: those are held on the card alone, and read again should
+    // they be evicted and wanted once more.
+    if (m_bricksInSystemMemory && (m_forceHighRes || node == 0) && !ShowsMaskPreview())
+        m_project.ReleaseCachedBlock(m_frame, static_cast<int>(node));
+    if (m_forceHighRes)
+        NotePeakResident();
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
     // While masks are edited every brick on the GPU carries its mask block.
     if (ShowsMaskPreview())

@@ -245,6 +245,19 @@ TEST_F(StreamingTest, ACardOfEightBricksShowsOnlyTheCoarsestBrick)
     EXPECT_TRUE(FramesUntil([&] { return HeldPerLevel()[1] == 8; }));
 }
 
+// Where the card's memory is the system's, the root brick on the card is its only
+// copy.
+TEST_F(StreamingTest, ARootBrickOnACardOfSystemMemoryIsHeldOnce)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    m_host.systemMemory = true;
+    ConvertAndOpen(ConstantSamples, m_schemes.get(), &m_renderer);
+
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    EXPECT_FALSE(m_project.GetBlock(0, 0, false).Valid());
+}
+
 // The brick-sized texture of a mask layer drawn alone is not made before it is drawn.
 TEST_F(StreamingTest, NoTextureWaitsForAMaskLayerThatIsNotDrawnAlone)
 {
@@ -393,6 +406,13 @@ TEST_F(StreamingTest, AFullResolutionPictureLargerThanItsMemoryBudgetIsDrawnWith
     EXPECT_EQ(pass.drawnPerLevel, (std::vector<int>{0, 0, 64}));
     EXPECT_GT(pass.peakResidentBytes, 0u);
     EXPECT_LE(pass.peakResidentBytes, budget);
+    // A brick drawn went to the card alone: the block cache keeps no second copy.
+    int cachedAfterDrawing = 0;
+    for (int node = 0; node < m_driver->GetNodeCount(); ++node)
+        if (ProjectIO::BlockTree::LevelOfPath(m_driver->GetTreeK(), node) == kTreeLevels - 1 &&
+            m_project.GetBlock(0, node, false).Valid())
+            ++cachedAfterDrawing;
+    EXPECT_EQ(cachedAfterDrawing, 0);
     EXPECT_GT(int(upperRight & 0xFF), 20);
     EXPECT_EQ(lowerLeft & 0xFFFFFF, 0u);
     EXPECT_EQ(upperLeft & 0xFFFFFF, 0u);
