@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -423,13 +424,48 @@ void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
         slot.ceilings.Upload(ceilings);
     else
         slot.ceilings = VoxelGrid();
-    slot.grid.Upload(raster);
     // Where the card's memory is the system's, the cache's copy of a brick on the
     // card is a second one. A forced picture draws each brick once, and the root
     // stays on the card: those are held on the card alone, and read again should
     // they be evicted and wanted once more.
     if (m_bricksInSystemMemory && (m_forceHighRes || node == 0) && !ShowsMaskPreview())
+    {
         m_project.ReleaseCachedBlock(m_frame, static_cast<int>(node));
+        // A texture there is all in memory as soon as it is made: a brick stored as
+        // it is fills it from the file slab by slab once its raster is gone, so
+        // the two never stand whole side by side.
+        const uint64_t stored = m_project.StoredBlockBytesAt(m_frame, static_cast<int>(node));
+        if (stored != 0 && raster.GetSharedData().use_count() == 1)
+        {
+            const Raster::DataType type = raster.GetDataType();
+            const glm::ivec3 size = raster.GetSize();
+            const uint64_t sliceBytes = Raster::StandardByteSize(type, glm::ivec3(size.x, size.y, 1));
+            raster = Raster();
+            ProjectIO::Project project = m_project;
+            const bool uploaded = slot.grid.UploadInSlabs(
+                type, size,
+                [&](int z, int slices, uint8_t* into)
+                {
+                    return project.ReadBlockFileBytes(stored + uint64_t(z) * sliceBytes,
+                                                      uint64_t(slices) * sliceBytes, into);
+                });
+            if (!uploaded)
+            {
+                // Not held: read again at the next frame that wants it.
+                std::set<uint64_t> keep;
+                for (uint64_t other = 0; other < m_nodes.size(); ++other)
+                    if (m_nodes[other].loaded && other != node)
+                        keep.insert(other);
+                ReduceCacheByIDs(keep);
+                MarkMissing(node);
+                return;
+            }
+        }
+        else
+            slot.grid.Upload(raster);
+    }
+    else
+        slot.grid.Upload(raster);
     if (m_forceHighRes)
         NotePeakResident();
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());

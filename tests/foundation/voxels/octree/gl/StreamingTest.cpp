@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,16 +247,34 @@ TEST_F(StreamingTest, ACardOfEightBricksShowsOnlyTheCoarsestBrick)
 }
 
 // Where the card's memory is the system's, the root brick on the card is its only
-// copy.
+// copy: the block cache lets go of it, and a brick stored as it is (noise, which
+// does not compress) reaches the card from the file slab by slab, every voxel as
+// stored.
 TEST_F(StreamingTest, ARootBrickOnACardOfSystemMemoryIsHeldOnce)
 {
     m_host.cardBytes = uint64_t(1) << 30;
     m_host.systemMemory = true;
-    ConvertAndOpen(ConstantSamples, m_schemes.get(), &m_renderer);
+    ConvertAndOpen(
+        [](int x, int y, int z, int, int)
+        {
+            uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(z) * 83492791u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            return double((h ^ (h >> 15)) % 60000u);
+        },
+        m_schemes.get(), &m_renderer);
+    ASSERT_NE(m_project.StoredBlockBytesAt(0, 0), 0u);
 
     PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
     ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
     EXPECT_FALSE(m_project.GetBlock(0, 0, false).Valid());
+
+    const Raster onCard = m_driver->GetNodeByID(0).ReadLabels();
+    const Raster stored = m_project.WaitForRootBlock(std::chrono::seconds(10));
+    ASSERT_TRUE(onCard.Valid());
+    ASSERT_TRUE(stored.Valid());
+    ASSERT_EQ(onCard.GetDataSize(), stored.GetDataSize());
+    EXPECT_EQ(std::memcmp(onCard.GetData(), stored.GetData(), size_t(stored.GetDataSize())), 0);
 }
 
 // The brick-sized texture of a mask layer drawn alone is not made before it is drawn.
