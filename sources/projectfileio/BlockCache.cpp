@@ -64,6 +64,22 @@ void BlockCache::Forget(Column column, uint64_t id)
         entries.stamps[id] = kNotCached;
 }
 
+void BlockCache::Release(uint64_t id)
+{
+    Entries& images = m_columns[Images];
+    Entries& masks = m_columns[Masks];
+    // The eviction heap skips the entry once it is no longer loaded.
+    if (id >= images.stamps.size() || !IsLoaded(images.stamps[id]))
+        return;
+    images.rasters[id] = Raster();
+    images.stamps[id] = kNotCached;
+    if (id < masks.stamps.size() && IsLoaded(masks.stamps[id]))
+    {
+        masks.rasters[id] = Raster();
+        masks.stamps[id] = kNotCached;
+    }
+}
+
 void BlockCache::MarkUnreadable(Column column, uint64_t id)
 {
     Entries& entries = m_columns[column];

@@ -69,6 +69,9 @@ public:
     // A pending read ends without a raster: the entry is absent again. An entry that
     // was stored meanwhile stays loaded. The raster held stays until it is replaced.
     void Forget(Column column, uint64_t id);
+    // A loaded image block lets go of its raster and is absent again, with its mask;
+    // a pending or unreadable entry stays as it is.
+    void Release(uint64_t id);
     // A read found the record damaged: the entry becomes unreadable and lets go of
     // any raster it held.
     void MarkUnreadable(Column column, uint64_t id);

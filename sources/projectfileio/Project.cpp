@@ -47,6 +47,22 @@ Raster Project::GetBlock(int frame, int path, bool request)
     return m_implementation->GetBlock(frame, path, request, [] { return true; });
 }
 
+uint64_t Project::StoredBlockBytesAt(int frame, int path)
+{
+    return m_implementation ? m_implementation->StoredBlockBytesAt(frame, path) : 0;
+}
+
+bool Project::ReadBlockFileBytes(uint64_t position, uint64_t count, uint8_t* into)
+{
+    return m_implementation && m_implementation->ReadBlockFileBytes(position, count, into);
+}
+
+void Project::ReleaseCachedBlock(int frame, int path)
+{
+    if (m_implementation)
+        m_implementation->ReleaseCachedBlock(frame, path);
+}
+
 Raster Project::GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted)
 {
     return m_implementation->GetBlock(frame, path, request, std::move(stillWanted));

@@ -47,6 +47,13 @@ public:
     Raster GetBlock(int frame, int path, bool request, std::function<bool()> stillWanted);
     Raster GetBlockWithMask(int frame, int path, uint64_t maskReference, bool request,
                             std::function<bool()> stillWanted);
+    // Where the block file holds the block's bytes as they are (0 when it does not),
+    // and a read of count of them from there, for a reader that takes them in parts.
+    uint64_t StoredBlockBytesAt(int frame, int path);
+    bool ReadBlockFileBytes(uint64_t position, uint64_t count, uint8_t* into);
+    // The block cache lets go of a loaded block, for a reader that keeps the raster
+    // it got and needs no second copy.
+    void ReleaseCachedBlock(int frame, int path);
     Raster GetMaskBlockRaster(int path);
     void DeleteAllMaskBlocks();
     Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache);

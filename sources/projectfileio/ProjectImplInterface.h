@@ -65,6 +65,13 @@ public:
     // A blocking read into the given reservation.
     virtual Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache) = 0;
     virtual void FinalizeConversion() = 0;
+    // Where the block file holds a block's bytes as they are, unscrambled and
+    // uncompressed: their position in the file, or 0 when it does not.
+    virtual uint64_t StoredBlockBytesAt(int /*frame*/, int /*path*/) { return 0; }
+    // Reads count bytes of the block file from position; false when they cannot be read.
+    virtual bool ReadBlockFileBytes(uint64_t /*position*/, uint64_t /*count*/, uint8_t* /*into*/) { return false; }
+    // Drops the cached copy of a loaded block, which its reader now holds alone.
+    virtual void ReleaseCachedBlock(int /*frame*/, int /*path*/) {}
     // Evicts one cached block; false when nothing is cached.
     virtual bool FreeBlock() = 0;
     virtual void UpdateCacheSize() = 0;

@@ -103,6 +103,9 @@ public:
     void DeleteAllMaskBlocks() override;
     Raster GetBlockSynchronous(int frame, int path, MemoryReservation reservation, bool cache) override;
     void FinalizeConversion() override;
+    void ReleaseCachedBlock(int frame, int path) override;
+    uint64_t StoredBlockBytesAt(int frame, int path) override;
+    bool ReadBlockFileBytes(uint64_t position, uint64_t count, uint8_t* into) override;
     bool FreeBlock() override;
     void UpdateCacheSize() override;
     ProjectStatus GetStatus() const override { return m_status.load(); }

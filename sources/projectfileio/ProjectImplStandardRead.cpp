@@ -8,6 +8,7 @@
 #include "taskmanager/SerialTaskManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/ByteReader.h"
 #include "tqframework/tqassert.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -119,6 +120,16 @@ Raster ProjectImplStandard::DecodeBlock(const Record& record, MemoryReservation&
     if (uncompressedSize != static_cast<int64_t>(n) || n == 0)
         return Raster();
     MemoryReservation share = reservation.SplitOff(n);
+    // A block stored raw keeps the bytes read from the file: a second copy of a brick
+    // would double what a read holds at once.
+    if (const char* raw = BlockPayload::StoredRaw(record.data.get(), payloadSize, n))
+    {
+        Raster raster = Raster::ConstructFromData(
+            type, blockSize,
+            std::shared_ptr<uint8_t>(record.data, reinterpret_cast<uint8_t*>(const_cast<char*>(raw))));
+        raster.AssignMemoryReservation(share);
+        return raster;
+    }
     bytes = AllocateBytes(n);
     if (!BlockPayload::Decode(record.data.get(), payloadSize, reinterpret_cast<char*>(bytes.get()), n))
         return Raster();
@@ -514,6 +525,54 @@ Raster ProjectImplStandard::GetBlockSynchronous(int frame, int path, MemoryReser
         // stored meanwhile stays loaded.
         m_cache.Forget(BlockCache::Images, id);
     return raster;
+}
+
+void ProjectImplStandard::ReleaseCachedBlock(int frame, int path)
+{
+    std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+    if (!IsReadable())
+        return;
+    m_cache.Release(m_index.Position(frame, path));
+}
+
+uint64_t ProjectImplStandard::StoredBlockBytesAt(int frame, int path)
+{
+    if (m_scrambled || m_isMaskMode || !IsReadable())
+        return 0;
+    uint64_t offset = 0;
+    {
+        std::lock_guard<std::mutex> cacheLock(m_cache.GetMutex());
+        offset = m_index.GetOffset(frame, path);
+    }
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    Record record;
+    if (!ReadRecordHeader(m_blockFile, offset, record) || record.pyramidPath != path ||
+        record.payloadKind != IO_PAYLOAD_BLOCK ||
+        static_cast<uint64_t>(record.dataSize) != BlockPayload::kPrefixLength + GetBlockByteSize())
+        return 0;
+    const size_t position = m_blockFile.Tell();
+    char prefix[BlockPayload::kPrefixLength];
+    m_blockFile.Seek(offset + Record::kHeaderLength);
+    const bool read = m_blockFile.Read(prefix, sizeof(prefix));
+    m_blockFile.Seek(position);
+    const uint64_t bytes = GetBlockByteSize();
+    // The prefix of a raw payload is followed by exactly the block's bytes.
+    if (!read || BlockPayload::GetUncompressedSize(prefix, sizeof(prefix)) != static_cast<int64_t>(bytes) ||
+        TQ::ByteReader(prefix, sizeof(prefix)).I32() != -1)
+        return 0;
+    return offset + Record::kHeaderLength + BlockPayload::kPrefixLength;
+}
+
+bool ProjectImplStandard::ReadBlockFileBytes(uint64_t position, uint64_t count, uint8_t* into)
+{
+    std::lock_guard<std::mutex> fileLock(m_fileMutex);
+    if (!m_blockFile.Valid() || m_blockFile.GetSize() < position + count)
+        return false;
+    const size_t was = m_blockFile.Tell();
+    m_blockFile.Seek(position);
+    const bool read = m_blockFile.Read(reinterpret_cast<char*>(into), count);
+    m_blockFile.Seek(was);
+    return read;
 }
 
 bool ProjectImplStandard::FreeBlock()

@@ -245,6 +245,32 @@ TEST(BlockCache, AMaskLeavesWithTheImageBlockOfItsId)
     EXPECT_FALSE(cache.EvictLeastRecentlyUsed());
 }
 
+TEST(BlockCache, ReleasingALoadedBlockLetsGoOfItsRasterAndMaskOnly)
+{
+    LockedCache locked(4, 4);
+    BlockCache& cache = locked.cache;
+    Raster held = Tagged(1);
+    cache.Store(0, held);
+    cache.StoreMask(0, Tagged(100), cache.GetUseClock());
+    cache.Store(1, Tagged(2));
+    cache.Request(kImages, 2);
+    ASSERT_EQ(held.GetSharedData().use_count(), 2);
+
+    cache.Release(0);
+    EXPECT_EQ(cache.GetState(kImages, 0), BlockCache::Absent);
+    EXPECT_EQ(cache.GetState(kMasks, 0), BlockCache::Absent);
+    // The reader that kept the raster holds the only copy.
+    EXPECT_EQ(held.GetSharedData().use_count(), 1);
+    // A pending read, an id outside the column and a block released twice change nothing.
+    cache.Release(2);
+    cache.Release(99);
+    cache.Release(0);
+    EXPECT_EQ(cache.GetState(kImages, 2), BlockCache::Requested);
+    EXPECT_EQ(TagOf(cache.GetRaster(kImages, 1)), 2);
+    // The released block is not evicted again: only block 1 is left to go.
+    EXPECT_EQ(EvictionOrder(cache), (std::vector<uint64_t>{1}));
+}
+
 TEST(BlockCache, ClearingDropsImagesButKeepsPendingReadsAndMasks)
 {
     LockedCache locked(4, 4);

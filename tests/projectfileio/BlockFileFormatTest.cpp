@@ -159,6 +159,16 @@ TEST(BlockFileFormat, IncompressibleBlockIsStoredRaw)
     EXPECT_EQ(decoded, voxels);
     // A payload whose announced size differs from the block's is refused.
     EXPECT_FALSE(BlockPayload::Decode(record.data.get(), record.dataSize, decoded.data(), 96));
+
+    // The stored bytes are found where they lie, so a reader can keep them.
+    EXPECT_EQ(BlockPayload::StoredRaw(record.data.get(), record.dataSize, 97), record.data.get() + 8);
+    EXPECT_EQ(BlockPayload::StoredRaw(record.data.get(), record.dataSize, 96), nullptr);
+    EXPECT_EQ(BlockPayload::StoredRaw(record.data.get(), 7, 97), nullptr);
+    Record packed;
+    const std::string zeros(4096, '\0');
+    ASSERT_TRUE(BlockPayload::Encode(zeros.data(), zeros.size(), packed));
+    ASSERT_LT(packed.dataSize, 4096);
+    EXPECT_EQ(BlockPayload::StoredRaw(packed.data.get(), packed.dataSize, zeros.size()), nullptr);
 }
 
 // Both encoders write the record that compressing with LZ4's full bound gives,

@@ -20,10 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -448,17 +449,28 @@ int RunConvert(const std::vector<std::string>& arguments)
         ConversionDriver driver;
         driver.SetInput(input);
         driver.SetOutput(project);
-        std::atomic<bool> finished{false};
+        std::mutex finishing;
+        std::condition_variable finishedChanged;
+        bool finished = false;
         std::thread worker(
             [&]
             {
                 driver.Start();
+                std::lock_guard<std::mutex> lock(finishing);
                 finished = true;
+                finishedChanged.notify_one();
             });
         int lastDecile = -1;
-        while (!finished)
+        const auto progressPeriod = std::chrono::milliseconds(terminal ? 200 : 1000);
+        while (true)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 200 : 1000));
+            // The end of the conversion ends the wait: a short one is not kept waiting
+            // for the next progress line.
+            {
+                std::unique_lock<std::mutex> lock(finishing);
+                if (finishedChanged.wait_for(lock, progressPeriod, [&] { return finished; }))
+                    break;
+            }
             const int decile = static_cast<int>(driver.GetPercentage() / 10.0f);
             if (terminal || decile != lastDecile)
                 ShowProgress(driver, terminal);

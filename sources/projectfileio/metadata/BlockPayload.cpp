@@ -41,6 +41,14 @@ int64_t GetUncompressedSize(const char* payload, size_t payloadSize)
     return size < 0 ? -1 : size;
 }
 
+const char* StoredRaw(const char* payload, size_t payloadSize, size_t size)
+{
+    if (payloadSize < kPrefixLength || GetUncompressedSize(payload, payloadSize) != static_cast<int64_t>(size))
+        return nullptr;
+    const int32_t compressed = TQ::ByteReader(payload, kPrefixLength).I32();
+    return compressed == -1 && payloadSize - kPrefixLength == size ? payload + kPrefixLength : nullptr;
+}
+
 bool Decode(const char* payload, size_t payloadSize, char* destination, size_t size)
 {
     if (payloadSize < kPrefixLength || GetUncompressedSize(payload, payloadSize) != static_cast<int64_t>(size))

@@ -21,6 +21,10 @@ std::vector<uint8_t> EncodeBytes(const void* bytes, size_t size);
 // too short to hold its prefix or announces a negative length.
 int64_t GetUncompressedSize(const char* payload, size_t payloadSize);
 
+// The bytes of a payload that stores exactly size bytes raw, where they lie in the
+// payload; null when it is compressed or its lengths do not match.
+const char* StoredRaw(const char* payload, size_t payloadSize, size_t size);
+
 // Decodes the payload into exactly size bytes at destination. False when the
 // lengths do not match the payload or the LZ4 block does not decode to size bytes.
 bool Decode(const char* payload, size_t payloadSize, char* destination, size_t size);

@@ -158,12 +158,7 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
     // Painted masks are kept only by a driver that draws them.
     m_maskFile.Unbind();
     if (m_renderer != nullptr)
-    {
         OpenMaskOctreeFile();
-        Raster full = Raster::ConstructEmpty(Raster::R16, m_maskBlockSize);
-        std::fill_n(reinterpret_cast<uint16_t*>(full.GetData()), full.GetDataSize() / 2, uint16_t{0xFFFF});
-        m_fullMaskGrid.Upload(full);
-    }
 
     m_orthogonalPatches = false;
     m_patchSize = 0.0f;

@@ -344,6 +344,7 @@ public:
 
 private:
     void OpenMaskOctreeFile();
+    VoxelGrid& FullMaskGrid();
     // The node's mask record as the project's masked reads take it; 0 when none.
     uint64_t GetMaskReference(int node);
 
@@ -383,7 +384,7 @@ private:
     // brick the pass draws last gives it its room.
     void MakeRoomForTheNextDrawn(int node);
     bool PassesBudget();
-    void StoreBrick(uint64_t node, const Raster& raster);
+    void StoreBrick(uint64_t node, Raster raster);
     void MarkMissing(uint64_t node);
     void EvictToBudget();
     void EvictOne();

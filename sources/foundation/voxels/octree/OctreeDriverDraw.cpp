@@ -152,6 +152,22 @@ void OctreeDriver::CollectLevelNodes(int n, const OctreeBox& box, std::set<uint6
         CollectLevelNodes(child.id, child.box, ids);
 }
 
+VoxelGrid& OctreeDriver::FullMaskGrid()
+{
+    // A brick-sized texture: made when the mask layer is first drawn alone, so a
+    // driver that never draws it holds no second brick on the card.
+    if (!m_fullMaskGrid.IsLoaded() && m_maskBlockSize != glm::ivec3(0))
+    {
+        Raster full = Raster::ConstructEmpty(Raster::R16, m_maskBlockSize);
+        if (full.Valid())
+        {
+            std::fill_n(reinterpret_cast<uint16_t*>(full.GetData()), full.GetDataSize() / 2, uint16_t{0xFFFF});
+            m_fullMaskGrid.Upload(full);
+        }
+    }
+    return m_fullMaskGrid;
+}
+
 void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry& entry, TQ::Shader* program)
 {
     DenseVoxelRenderer* dvr = GetDvr();
@@ -179,7 +195,7 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     // With masked and unmasked voxels both hidden only the mask layer is left to show.
     const bool maskOnly = dvr->GetShowMaskPreview() && HasMaskGrids() && !dvr->GetShowMaskedVoxels() &&
                           !dvr->GetShowUnmaskedVoxels();
-    VoxelGrid& grid = maskOnly ? m_fullMaskGrid : m_nodes[size_t(n)].grid;
+    VoxelGrid& grid = maskOnly ? FullMaskGrid() : m_nodes[size_t(n)].grid;
     grid.Bind(0);
     const OctreeBox volume = m_transformation->GetBoundingBox();
     const glm::vec3 c = (entry.boxMin + entry.boxMax) * 0.5f;

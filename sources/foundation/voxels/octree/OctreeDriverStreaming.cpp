@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -238,7 +239,7 @@ void OctreeDriver::Update()
         Raster root = ShowsMaskPreview() ? m_project.GetBlockWithMask(m_frame, 0, GetMaskReference(0), true, always)
                                          : m_project.GetBlock(m_frame, 0, true, always);
         if (root.Valid())
-            StoreBrick(0, root);
+            StoreBrick(0, std::move(root));
         else
             MarkMissing(0);
     }
@@ -400,10 +401,10 @@ void OctreeDriver::UploadNodeBlock(const BlockRequest& request)
         MarkMissing(static_cast<uint64_t>(node));
         return;
     }
-    StoreBrick(static_cast<uint64_t>(node), raster);
+    StoreBrick(static_cast<uint64_t>(node), std::move(raster));
 }
 
-void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
+void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
 {
     OctreeNodeSlot& slot = m_nodes[node];
     slot.loaded = true;
@@ -414,9 +415,6 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     }
     slot.grid.SetTag(m_frame);
     Stamp(node);
-    slot.grid.Upload(raster);
-    if (m_forceHighRes)
-        NotePeakResident();
     slot.rangeKnown = BrickValueRange(raster, slot.range);
     // The cell ceilings let a maximum projection leave out the samples that cannot
     // raise a ray's maximum.
@@ -426,6 +424,50 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
         slot.ceilings.Upload(ceilings);
     else
         slot.ceilings = VoxelGrid();
+    // Where the card's memory is the system's, the cache's copy of a brick on the
+    // card is a second one. A forced picture draws each brick once, and the root
+    // stays on the card: those are held on the card alone, and read again should
+    // they be evicted and wanted once more.
+    if (m_bricksInSystemMemory && (m_forceHighRes || node == 0) && !ShowsMaskPreview())
+    {
+        m_project.ReleaseCachedBlock(m_frame, static_cast<int>(node));
+        // A texture there is all in memory as soon as it is made: a brick stored as
+        // it is fills it from the file slab by slab once its raster is gone, so
+        // the two never stand whole side by side.
+        const uint64_t stored = m_project.StoredBlockBytesAt(m_frame, static_cast<int>(node));
+        if (stored != 0 && raster.GetSharedData().use_count() == 1)
+        {
+            const Raster::DataType type = raster.GetDataType();
+            const glm::ivec3 size = raster.GetSize();
+            const uint64_t sliceBytes = Raster::StandardByteSize(type, glm::ivec3(size.x, size.y, 1));
+            raster = Raster();
+            ProjectIO::Project project = m_project;
+            const bool uploaded = slot.grid.UploadInSlabs(
+                type, size,
+                [&](int z, int slices, uint8_t* into)
+                {
+                    return project.ReadBlockFileBytes(stored + uint64_t(z) * sliceBytes,
+                                                      uint64_t(slices) * sliceBytes, into);
+                });
+            if (!uploaded)
+            {
+                // Not held: read again at the next frame that wants it.
+                std::set<uint64_t> keep;
+                for (uint64_t other = 0; other < m_nodes.size(); ++other)
+                    if (m_nodes[other].loaded && other != node)
+                        keep.insert(other);
+                ReduceCacheByIDs(keep);
+                MarkMissing(node);
+                return;
+            }
+        }
+        else
+            slot.grid.Upload(raster);
+    }
+    else
+        slot.grid.Upload(raster);
+    if (m_forceHighRes)
+        NotePeakResident();
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
     // While masks are edited every brick on the GPU carries its mask block.
     if (ShowsMaskPreview())

@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -116,6 +117,54 @@ void VoxelGrid::Upload(const Raster& raster)
     const bool linear = ConfigManager::GetBoolVariable("interpolateVoxels");
     SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
     texture.Unbind3D();
+}
+
+bool VoxelGrid::UploadInSlabs(Raster::DataType type, const glm::ivec3& size,
+                              const std::function<bool(int z, int slices, uint8_t* into)>& fill)
+{
+    // About 8 MiB a slab: small beside a brick, large enough that the reads stay few.
+    constexpr uint64_t kSlabBytes = uint64_t{8} << 20;
+    const VoxelGridFormat format = GetVoxelGridFormat(type);
+    const uint64_t sliceBytes = Raster::StandardByteSize(type, glm::ivec3(size.x, size.y, 1));
+    if (!format.known || format.unsigned32ToUnitFloat || sliceBytes == 0 || size.z < 1)
+        return false;
+    if (!m_texture)
+        m_texture = std::make_shared<GridTexture>();
+    const int slabSlices = static_cast<int>(std::clamp<uint64_t>(kSlabBytes / sliceBytes, 1, uint64_t(size.z)));
+    std::vector<uint8_t> slab(static_cast<size_t>(sliceBytes) * static_cast<size_t>(slabSlices));
+    TQ::Texture& texture = *m_texture->texture;
+    texture.Bind3D(0);
+    glTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle.data());
+    GLint savedAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+    // Raster rows are padded to 4 bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), size.x, size.y, size.z, 0,
+                 format.pixelFormat, format.pixelType, nullptr);
+    bool filled = true;
+    for (int z = 0; z < size.z && filled; z += slabSlices)
+    {
+        const int slices = std::min(slabSlices, size.z - z);
+        filled = fill(z, slices, slab.data());
+        if (filled)
+            glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, size.x, size.y, slices, format.pixelFormat, format.pixelType,
+                            slab.data());
+    }
+    if (savedAlignment != 4)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+    texture.Unbind3D();
+    if (!filled)
+    {
+        UploadPlaceholder();
+        return false;
+    }
+    m_size = size;
+    m_texture->SetBytes(static_cast<int64_t>(sliceBytes * static_cast<uint64_t>(size.z)));
+    texture.Bind3D(0);
+    const bool linear = ConfigManager::GetBoolVariable("interpolateVoxels");
+    SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
+    texture.Unbind3D();
+    return true;
 }
 
 void VoxelGrid::UploadAsBytes(const Raster& raster)

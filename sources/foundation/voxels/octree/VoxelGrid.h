@@ -1,13 +1,13 @@
 #pragma once
 
+#include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-
-class Raster;
 
 // One brick on the GPU: a 3-D texture holding a raster. A grid without data holds
 // a shared 4 x 4 x 4 placeholder, so it always has a valid texture and "empty" is
@@ -22,6 +22,12 @@ public:
     // A new texture holding the placeholder.
     void Create();
     void Upload(const Raster& raster);
+    // A texture of the given type and size filled slab by slab: fill writes the
+    // texels of the slices from z on, as many as asked, into the buffer it is given,
+    // so no copy of the whole brick stands beside the texture. False, with the
+    // placeholder back, when a fill fails or the type has no texture format.
+    bool UploadInSlabs(Raster::DataType type, const glm::ivec3& size,
+                       const std::function<bool(int z, int slices, uint8_t* into)>& fill);
     // The raster's bytes as single-byte texels, for shaders that decode them.
     void UploadAsBytes(const Raster& raster);
     // Back to the placeholder.

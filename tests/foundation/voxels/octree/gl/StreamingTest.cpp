@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -245,6 +246,47 @@ TEST_F(StreamingTest, ACardOfEightBricksShowsOnlyTheCoarsestBrick)
     EXPECT_TRUE(FramesUntil([&] { return HeldPerLevel()[1] == 8; }));
 }
 
+// Where the card's memory is the system's, the root brick on the card is its only
+// copy: the block cache lets go of it, and a brick stored as it is (noise, which
+// does not compress) reaches the card from the file slab by slab, every voxel as
+// stored.
+TEST_F(StreamingTest, ARootBrickOnACardOfSystemMemoryIsHeldOnce)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    m_host.systemMemory = true;
+    ConvertAndOpen(
+        [](int x, int y, int z, int, int)
+        {
+            uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(z) * 83492791u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            return double((h ^ (h >> 15)) % 60000u);
+        },
+        m_schemes.get(), &m_renderer);
+    ASSERT_NE(m_project.StoredBlockBytesAt(0, 0), 0u);
+
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    EXPECT_FALSE(m_project.GetBlock(0, 0, false).Valid());
+
+    const Raster onCard = m_driver->GetNodeByID(0).ReadLabels();
+    const Raster stored = m_project.WaitForRootBlock(std::chrono::seconds(10));
+    ASSERT_TRUE(onCard.Valid());
+    ASSERT_TRUE(stored.Valid());
+    ASSERT_EQ(onCard.GetDataSize(), stored.GetDataSize());
+    EXPECT_EQ(std::memcmp(onCard.GetData(), stored.GetData(), size_t(stored.GetDataSize())), 0);
+}
+
+// The brick-sized texture of a mask layer drawn alone is not made before it is drawn.
+TEST_F(StreamingTest, NoTextureWaitsForAMaskLayerThatIsNotDrawnAlone)
+{
+    m_host.cardBytes = uint64_t(1) << 30;
+    ConvertAndOpen(ConstantSamples, m_schemes.get(), &m_renderer);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    EXPECT_FALSE(m_driver->GetFullMaskGrid().IsLoaded());
+}
+
 // A capture switches high-resolution mode on just before it draws, after frames that
 // chose bricks for the view as it was: the picture still holds every brick of the
 // finest level, read from the block file as they arrive.
@@ -383,6 +425,13 @@ TEST_F(StreamingTest, AFullResolutionPictureLargerThanItsMemoryBudgetIsDrawnWith
     EXPECT_EQ(pass.drawnPerLevel, (std::vector<int>{0, 0, 64}));
     EXPECT_GT(pass.peakResidentBytes, 0u);
     EXPECT_LE(pass.peakResidentBytes, budget);
+    // A brick drawn went to the card alone: the block cache keeps no second copy.
+    int cachedAfterDrawing = 0;
+    for (int node = 0; node < m_driver->GetNodeCount(); ++node)
+        if (ProjectIO::BlockTree::LevelOfPath(m_driver->GetTreeK(), node) == kTreeLevels - 1 &&
+            m_project.GetBlock(0, node, false).Valid())
+            ++cachedAfterDrawing;
+    EXPECT_EQ(cachedAfterDrawing, 0);
     EXPECT_GT(int(upperRight & 0xFF), 20);
     EXPECT_EQ(lowerLeft & 0xFFFFFF, 0u);
     EXPECT_EQ(upperLeft & 0xFFFFFF, 0u);
