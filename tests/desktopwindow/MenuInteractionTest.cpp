@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -435,13 +437,39 @@ int LitWidth(const ZvTest::Picture& view, const PixelRect& r)
     return right < left ? 0 : right - left + 1;
 }
 
+// The rows of lit pixels in a rectangle: the height its text takes.
+int LitHeight(const ZvTest::Picture& view, const PixelRect& r)
+{
+    int rows = 0;
+    for (int y = std::max(r.corner.y, 0); y < std::min(r.corner.y + r.size.y, view.height); ++y)
+        rows += view.Count({r.corner.x, y}, {r.size.x, 1}, IsLit) > 0 ? 1 : 0;
+    return rows;
+}
+
 // The smaller things a user saw wrong, each where the window shows it: the settings
 // pages' step buttons draw their "‹", the alphabet bar's two columns of letters stand
 // apart, the tool icons sit on their tiles, a project's name under its grid tile and
-// in the slot of two-project selection is its whole name, and no click logs an
-// unknown event (the navigation bar's "Export" asks for nothing).
+// in the slot of two-project selection is its whole name, no click logs an unknown
+// event (the navigation bar's "Export" asks for nothing), and the words of the menus
+// read in the window at its size (a row's own look at the window's pixels).
 TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
 {
+    // The window's pixels of a rectangle of a view (GUI units: centre and half size).
+    const auto inWindow = [this](int view, glm::vec2 centre, glm::vec2 half) {
+        const glm::vec2 a = WindowPointOf(view, centre + glm::vec2(-half.x, half.y));
+        const glm::vec2 b = WindowPointOf(view, centre + glm::vec2(half.x, -half.y));
+        const glm::ivec2 corner(glm::min(a, b));
+        return PixelRect{corner, glm::ivec2(glm::max(a, b)) - corner};
+    };
+    const auto elementInWindow = [&](int view, const GUIElement& element) {
+        return inWindow(view, element.GetCentre(), element.GetHalfSize());
+    };
+    const auto element = [this](const char* name) {
+        GUIElement* found = FindPath(TopDocument(), name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+
     // A project whose name is longer than a grid tile's name once was.
     const std::string longName = "ZovistaSample";
     const auto project = ZvTest::WriteTinyProject(Folder(), longName);
@@ -458,6 +486,7 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         const char* point = nullptr;   // an element the pointer rests on (a grid tile shows its name then)
         std::string text;              // the first's whole text, or none
         std::vector<const char*> undo; // presses that leave the menu's settings as found
+        std::function<void()> look = {}; // reads the window for what the row shows
     } cases[] = {
         {"the step button's glyph", "SettingsButton", {"button_octreeTab"}, "skybox_prev_buttonLabel", nullptr, false,
          nullptr, {}, {}},
@@ -468,6 +497,17 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         {"the project's name in its slot", "ProjectsButton", {"ButtonSelectMultiple", "ZovistaSample"},
          "FirstProjectLabel", nullptr, false, nullptr, longName, {"ButtonSelectMultiple"}},
         {"the navigation bar's Export", "Export", {}, nullptr, nullptr, false, nullptr, {}, {}},
+        // The volume-action menu's words stand as tall in the window as a reader needs
+        // (they once took about 5 pixels): a mask's check box label and a button's.
+        {"the volume-action menu's labels", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             GUIElement* label = element("MaskOctreePreviewLabel");
+             ASSERT_NE(label, nullptr);
+             const PixelRect r = elementInWindow(kMenu, *label);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-labels");
+             EXPECT_GE(LitHeight(window, r), 6) << "the mask's label is tall enough to read";
+         }},
     };
     for (const auto& c : cases)
     {
@@ -483,9 +523,12 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         ASSERT_NE(OpenVolumeActionMenu(), nullptr);
         GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
         ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->FindChild(c.navigation), nullptr);
-        ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
-        Frames(2);
+        if (c.navigation)
+        {
+            ASSERT_NE(bar->FindChild(c.navigation), nullptr);
+            ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
+            Frames(2);
+        }
         for (const char* name : c.clicks)
         {
             ASSERT_NE(TopDocument()->FindChild(name), nullptr) << name;
@@ -493,6 +536,8 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
             Frames(2);
         }
         EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+        if (c.look)
+            c.look();
         if (!c.first)
             continue;
         GUIElement* first = FindPath(TopDocument(), c.first);
@@ -505,7 +550,7 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         }
         const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
         const ZvTest::Picture view = View(kMenu);
-        ZvTest::SavePicture(view, std::string("small-") + c.navigation + (c.clicks.empty() ? "" : c.clicks[0]));
+        ZvTest::SavePicture(view, std::string("small-") + (c.navigation ? c.navigation : "menu") + (c.clicks.empty() ? "" : c.clicks[0]));
         const PixelRect a = OnSurface(*first, surface);
         EXPECT_GT(view.Count(a.corner, a.size, IsLit), 5) << "its text is drawn";
         if (!c.text.empty())
