@@ -508,6 +508,30 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              ZvTest::SavePicture(window, "small-window-labels");
              EXPECT_GE(LitHeight(window, r), 6) << "the mask's label is tall enough to read";
          }},
+        // Nothing of the room shows through a panel: between two rows of the mask list,
+        // where the room's TV stands behind the menu with its lines of text, the panel
+        // is one even colour.
+        {"the room's TV behind the menu", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             GUIElement* label = element("MaskOctreePreviewLabel");
+             GUIElement* above = element("MaskOctreePreviewCheckbox");
+             GUIElement* below = element("ThresholdedMasksCheckbox");
+             ASSERT_TRUE(label && above && below);
+             const float top = above->GetCentre().y - above->GetHalfSize().y;
+             const float bottom = below->GetCentre().y + below->GetHalfSize().y;
+             const float inset = 0.15f * (top - bottom);
+             const PixelRect r = inWindow(kMenu, {label->GetCentre().x, 0.5f * (top + bottom)},
+                                          {label->GetHalfSize().x, 0.5f * (top - bottom) - inset});
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-tv");
+             std::vector<int> sums;
+             window.Count(r.corner, r.size, [&sums](const glm::ivec4& c) { return sums.push_back(c.r + c.g + c.b), true; });
+             ASSERT_FALSE(sums.empty());
+             std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+             const int ground = sums[sums.size() / 2];
+             const int marks = window.Count(r.corner, r.size, [ground](const glm::ivec4& c) { return c.r + c.g + c.b > ground + 30; });
+             EXPECT_LE(marks, r.size.x * r.size.y / 100) << "marks on the panel where the TV stands behind it";
+         }},
     };
     for (const auto& c : cases)
     {
