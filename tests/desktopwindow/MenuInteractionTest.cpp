@@ -532,6 +532,24 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              const int marks = window.Count(r.corner, r.size, [ground](const glm::ivec4& c) { return c.r + c.g + c.b > ground + 30; });
              EXPECT_LE(marks, r.size.x * r.size.y / 100) << "marks on the panel where the TV stands behind it";
          }},
+        // The save prompt's words read in the window: "Press Yes to save ..." once ran
+        // together at the size it was drawn.
+        {"the save prompt's text", nullptr, {"SaveButton"}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             constexpr int kPrompt = MenuStateMachine::kPromptView;
+             ASSERT_TRUE(GetCore()->GetVirtualDisplay()->IsViewVisible(kPrompt)) << "the prompt shows";
+             GUIElement* prompt = Menus()->GetViewPanel(kPrompt);
+             ASSERT_NE(prompt, nullptr);
+             auto* text = dynamic_cast<GUILabel*>(prompt->FindChild("promptLabel"));
+             ASSERT_NE(text, nullptr);
+             ASSERT_NE(text->GetText().find("<b>Yes</b>"), std::string::npos) << text->GetText();
+             const PixelRect r = elementInWindow(kPrompt, *text);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-prompt");
+             EXPECT_GE(LitHeight(window, r), 6) << "the prompt's text is tall enough to read";
+             ClickOn(kPrompt, *prompt->FindChild("Option1Button"));
+             EXPECT_FALSE(GetCore()->GetVirtualDisplay()->IsViewVisible(kPrompt)) << "\"No\" closes it";
+         }},
     };
     for (const auto& c : cases)
     {
