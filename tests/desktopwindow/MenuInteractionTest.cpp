@@ -550,6 +550,25 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              ClickOn(kPrompt, *prompt->FindChild("Option1Button"));
              EXPECT_FALSE(GetCore()->GetVirtualDisplay()->IsViewVisible(kPrompt)) << "\"No\" closes it";
          }},
+        // The cut-plane menu's slab width names its unit in letters the font has: a
+        // project without a unit once showed "1.00 ??".
+        {"the slab width's unit", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             constexpr int kLeftMenu = MenuStateMachine::kToolmenuLeftView;
+             Menus()->SelectTool(false, "CutplaneTool");
+             Frames(3);
+             GUIElement* menu = Menus()->GetViewPanel(kLeftMenu);
+             auto* value = dynamic_cast<GUILabel*>(menu ? menu->FindChild("slab_width_value") : nullptr);
+             ASSERT_NE(value, nullptr);
+             const ZvTest::Picture view = View(kLeftMenu);
+             ZvTest::SavePicture(view, "small-slab-width");
+             EXPECT_EQ(value->GetText().find('?'), std::string::npos) << value->GetText();
+             EXPECT_NE(value->GetText().find("units"), std::string::npos) << value->GetText();
+             const PixelRect r = OnSurface(*value, GetCore()->GetVirtualDisplay()->GetSurface(kLeftMenu));
+             EXPECT_GE(LitWidth(view, r), 4 * int(value->GetText().size())) << "the whole text is drawn";
+             Menus()->SelectTool(false, "transformTool");
+             Frames(2);
+         }},
     };
     for (const auto& c : cases)
     {
