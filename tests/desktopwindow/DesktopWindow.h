@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,16 @@ void SavePicture(const Picture& picture, const std::string& name);
 inline bool IsWhite(const glm::ivec4& c)
 {
     return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+inline double Luminance(const glm::ivec4& c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
 // A pixel rectangle: top-left corner and size.

@@ -569,6 +569,51 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              Menus()->SelectTool(false, "transformTool");
              Frames(2);
          }},
+        // The device panel's choices of a headset, shown after "VR" is pressed, keep
+        // their white words readable: the ground of each word keeps the contrast small
+        // text needs (4.5 : 1) to white.
+        {"the device panel's choices", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             // The panel takes the mouse while the menus are closed.
+             Tap(GLFW_KEY_LEFT_CONTROL);
+             Frames(2);
+             VRSelector* selector = GetCore()->GetVRSelector();
+             GUIElement* panel = selector->GetPanel();
+             ASSERT_NE(panel, nullptr);
+             const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+             GUILayoutContext screen{};
+             screen.halfHeight = 1.0f;
+             screen.aspect = float(sizes.framebufferWidth) / float(sizes.framebufferHeight);
+             screen.widthPixels = sizes.framebufferWidth;
+             screen.heightPixels = sizes.framebufferHeight;
+             const auto press = [&](const char* name) {
+                 const PixelRect r = OnSurface(*panel->FindChild(name), screen);
+                 Click(glm::vec2(r.corner) + glm::vec2(r.size) * 0.5f);
+                 Frames(2);
+             };
+             press("vr_enable");
+             ASSERT_EQ(selector->GetCurrentState(), 1) << "the headsets to choose from show";
+             MoveTo({0.0f, 0.0f});
+             Frames(2);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-device-choices");
+             for (const char* name : {"vr_oculus_label", "vr_vive_label"})
+             {
+                 const PixelRect r = OnSurface(*panel->FindChild(name), screen);
+                 std::vector<double> luminances;
+                 window.Count(r.corner, r.size, [&](const glm::ivec4& c) {
+                     luminances.push_back(ZvTest::Luminance(c));
+                     return false;
+                 });
+                 ASSERT_FALSE(luminances.empty());
+                 std::nth_element(luminances.begin(), luminances.begin() + luminances.size() / 2, luminances.end());
+                 const double ground = luminances[luminances.size() / 2];
+                 EXPECT_GT(window.Count(r.corner, r.size, ZvTest::IsWhite), 10) << name << ": white letters";
+                 EXPECT_GE((1.0 + 0.05) / (ground + 0.05), 4.5) << name << ": the ground's luminance is " << ground;
+             }
+             press("vr_enable");
+             EXPECT_EQ(selector->GetCurrentState(), 0);
+         }},
     };
     for (const auto& c : cases)
     {
