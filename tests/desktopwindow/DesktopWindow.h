@@ -59,6 +59,10 @@ struct Picture
     }
 };
 
+// What the display server shows of a window (another process's or thread's too), as
+// a person sees it on the screen.
+Picture ShownWindow(GLFWwindow* window);
+
 // Writes the picture as "<name>.png" into the folder that ZV_TEST_PICTURES names, to
 // look at what a test saw; nothing without it.
 void SavePicture(const Picture& picture, const std::string& name);

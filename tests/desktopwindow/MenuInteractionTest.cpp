@@ -6,6 +6,7 @@
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqgui/GUIDoubleSlider.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -613,6 +615,33 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              }
              press("vr_enable");
              EXPECT_EQ(selector->GetCurrentState(), 0);
+         }},
+        // The profiler, opened with Alt+P, shows its "Stats" whole: no other panel's
+        // title bar (the log's once lay over it) crosses the panel's place below its own.
+        {"the profiler's Stats", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             ProfilerWindow& profiler = ProfilerWindow::Instance();
+             m_key(m_window, GLFW_KEY_P, 0, GLFW_PRESS, GLFW_MOD_ALT);
+             m_key(m_window, GLFW_KEY_P, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+             Frames(1);
+             for (int i = 0; i < 500 && !profiler.IsOpen(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             ASSERT_TRUE(profiler.IsOpen());
+             // A few of its frames, so that every panel is drawn where it stands.
+             std::this_thread::sleep_for(std::chrono::seconds(1));
+             const ZvTest::Picture shown = ZvTest::ShownWindow(profiler.GetWindow());
+             ZvTest::SavePicture(shown, "small-profiler");
+             profiler.Close();
+             ASSERT_GT(shown.width, 700);
+             // "Stats" stands at (25, 34), 650 x 227, with a title bar of about 20 pixels.
+             const auto titleBar = [](const glm::ivec4& c) {
+                 const auto near = [&c](int r, int g, int b) {
+                     return std::abs(c.r - r) < 10 && std::abs(c.g - g) < 10 && std::abs(c.b - b) < 10;
+                 };
+                 return near(61, 92, 61) || near(36, 77, 33);
+             };
+             EXPECT_GT(shown.Count({25, 34}, {650, 18}, titleBar), 1000) << "Stats' own title bar";
+             EXPECT_LT(shown.Count({25, 60}, {650, 200}, titleBar), 50) << "another panel's title bar over Stats";
          }},
     };
     for (const auto& c : cases)
