@@ -643,6 +643,39 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              EXPECT_GT(shown.Count({25, 34}, {650, 18}, titleBar), 1000) << "Stats' own title bar";
              EXPECT_LT(shown.Count({25, 60}, {650, 200}, titleBar), 50) << "another panel's title bar over Stats";
          }},
+        // The colour tables of "Colour map" show their names, and the one chosen shows
+        // it is: a mark in the accent colour along its bottom, and none on the others.
+        {"the colour tables' names and choice", nullptr, {"COLORMAP"}, nullptr, nullptr, false, nullptr, {},
+         {"COLORMAP"},
+         [&] {
+             const auto tiles = [&] { return element("LUTList"); };
+             ASSERT_NE(tiles(), nullptr);
+             ASSERT_GE(tiles()->GetChildCount(), 2u);
+             ClickOn(kMenu, *tiles()->GetChild(1));
+             Frames(2);
+             const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
+             const ZvTest::Picture view = View(kMenu);
+             ZvTest::SavePicture(view, "small-palettes");
+             const auto accent = [](const glm::ivec4& c) { return c.b > 100 && c.b > c.r + 60; };
+             for (size_t i = 0; i < 2; ++i)
+             {
+                 SCOPED_TRACE(i);
+                 GUIElement* tile = tiles()->GetChild(i);
+                 auto* name = dynamic_cast<GUILabel*>(tile->FindChild("PaletteName"));
+                 GUIElement* mark = tile->FindChild("PaletteCheckedMark");
+                 ASSERT_TRUE(name && mark);
+                 EXPECT_FALSE(name->GetText().empty());
+                 const PixelRect n = OnSurface(*name, surface);
+                 EXPECT_GE(LitWidth(view, n), 4 * int(name->GetText().size())) << name->GetText() << " is drawn";
+                 EXPECT_EQ(tile->IsChecked(), i == 1);
+                 const PixelRect m = OnSurface(*mark, surface);
+                 const int marked = view.Count(m.corner, m.size, accent);
+                 if (i == 1)
+                     EXPECT_GT(marked, m.size.x * m.size.y / 2) << "the chosen table's mark";
+                 else
+                     EXPECT_EQ(marked, 0) << "a mark on a table not chosen";
+             }
+         }},
     };
     for (const auto& c : cases)
     {
