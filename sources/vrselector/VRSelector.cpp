@@ -671,6 +671,7 @@ void VRSelector::RefreshPanel()
     const GUILoader& loader = GUILoader::GetInstance();
     const glm::vec4 accent = m_panel ? loader.GetColorVariable("AccentBrightSolid") : glm::vec4(1.0f);
     const glm::vec4 white = m_panel ? loader.GetColorVariable("White") : glm::vec4(1.0f);
+    const glm::vec4 button = m_panel ? loader.GetColorVariable("Button") : kFaint;
 
     const bool choosing = m_state == Choose;
     SetActive(m_vrOculus, choosing);
@@ -686,8 +687,10 @@ void VRSelector::RefreshPanel()
     case Choose:
         SetColor(m_vrEnable, accent);
         SetTexture(m_vrEnable, m_iconNotSelected);
-        SetColor(m_vrOculus, kFaint);
-        SetColor(m_vrVive, kFaint);
+        // The choices take the panel's button colour, as the screenshot button does:
+        // their white words do not read on a faint white.
+        SetColor(m_vrOculus, button);
+        SetColor(m_vrVive, button);
         break;
     case Oculus:
         SetColor(m_vrEnable, accent);

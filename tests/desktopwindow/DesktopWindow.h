@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ struct Picture
     }
 };
 
+// What the display server shows of a window (another process's or thread's too), as
+// a person sees it on the screen.
+Picture ShownWindow(GLFWwindow* window);
+
 // Writes the picture as "<name>.png" into the folder that ZV_TEST_PICTURES names, to
 // look at what a test saw; nothing without it.
 void SavePicture(const Picture& picture, const std::string& name);
@@ -67,6 +72,16 @@ void SavePicture(const Picture& picture, const std::string& name);
 inline bool IsWhite(const glm::ivec4& c)
 {
     return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+inline double Luminance(const glm::ivec4& c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
 // A pixel rectangle: top-left corner and size.

@@ -571,16 +571,6 @@ TEST_F(DesktopWindow, TheFirstFrameAtANewSizeShowsTheDevicePanelInPlace)
 
 namespace
 {
-// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
-double Luminance(const glm::ivec4& c)
-{
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
 // In the room at its full light, as it stands while no project is open, the device
 // panel's white words stay readable over the floor: the ground of each word, what
 // most of its rectangle shows, keeps the contrast that small text needs (4.5 : 1) to
@@ -607,7 +597,7 @@ TEST_F(DesktopWindow, TheDevicePanelsWordsReadOverTheLitRoom)
         const PixelRect r = InWindow(*label);
         std::vector<double> luminances;
         window.Count(r.corner, r.size, [&](const glm::ivec4& c) {
-            luminances.push_back(Luminance(c));
+            luminances.push_back(ZvTest::Luminance(c));
             return false;
         });
         ASSERT_FALSE(luminances.empty());

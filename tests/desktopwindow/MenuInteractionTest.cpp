@@ -10,6 +10,7 @@
 #include "inworld/HUD.h"
 #include "toolchain/Toolchain.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/profilerwindow/ProfilerWindow.h"
 #include "tqframework/tqgui/GUIDoubleSlider.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUISlider.h"
@@ -22,11 +23,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -417,13 +421,39 @@ int LitWidth(const ZvTest::Picture& view, const PixelRect& r)
     return right < left ? 0 : right - left + 1;
 }
 
+// The rows of lit pixels in a rectangle: the height its text takes.
+int LitHeight(const ZvTest::Picture& view, const PixelRect& r)
+{
+    int rows = 0;
+    for (int y = std::max(r.corner.y, 0); y < std::min(r.corner.y + r.size.y, view.height); ++y)
+        rows += view.Count({r.corner.x, y}, {r.size.x, 1}, IsLit) > 0 ? 1 : 0;
+    return rows;
+}
+
 // The smaller things a user saw wrong, each where the window shows it: the settings
 // pages' step buttons draw their "‹", the alphabet bar's two columns of letters stand
 // apart, the tool icons sit on their tiles, a project's name under its grid tile and
-// in the slot of two-project selection is its whole name, and no click logs an
-// unknown event (the navigation bar's "Export" asks for nothing).
+// in the slot of two-project selection is its whole name, no click logs an unknown
+// event (the navigation bar's "Export" asks for nothing), and the words of the menus
+// read in the window at its size (a row's own look at the window's pixels).
 TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
 {
+    // The window's pixels of a rectangle of a view (GUI units: centre and half size).
+    const auto inWindow = [this](int view, glm::vec2 centre, glm::vec2 half) {
+        const glm::vec2 a = WindowPointOf(view, centre + glm::vec2(-half.x, half.y));
+        const glm::vec2 b = WindowPointOf(view, centre + glm::vec2(half.x, -half.y));
+        const glm::ivec2 corner(glm::min(a, b));
+        return PixelRect{corner, glm::ivec2(glm::max(a, b)) - corner};
+    };
+    const auto elementInWindow = [&](int view, const GUIElement& element) {
+        return inWindow(view, element.GetCentre(), element.GetHalfSize());
+    };
+    const auto element = [this](const char* name) {
+        GUIElement* found = FindPath(TopDocument(), name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+
     // A project whose name is longer than a grid tile's name once was.
     const std::string longName = "ZovistaSample";
     const auto project = ZvTest::WriteTinyProject(Folder(), longName);
@@ -440,6 +470,7 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         const char* point = nullptr;   // an element the pointer rests on (a grid tile shows its name then)
         std::string text;              // the first's whole text, or none
         std::vector<const char*> undo; // presses that leave the menu's settings as found
+        std::function<void()> look = {}; // reads the window for what the row shows
     } cases[] = {
         {"the step button's glyph", "SettingsButton", {"button_octreeTab"}, "skybox_prev_buttonLabel", nullptr, false,
          nullptr, {}, {}},
@@ -450,6 +481,183 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         {"the project's name in its slot", "ProjectsButton", {"ButtonSelectMultiple", "ZovistaSample"},
          "FirstProjectLabel", nullptr, false, nullptr, longName, {"ButtonSelectMultiple"}},
         {"the navigation bar's Export", "Export", {}, nullptr, nullptr, false, nullptr, {}, {}},
+        // The volume-action menu's words stand as tall in the window as a reader needs
+        // (they once took about 5 pixels): a mask's check box label and a button's.
+        {"the volume-action menu's labels", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             GUIElement* label = element("MaskOctreePreviewLabel");
+             ASSERT_NE(label, nullptr);
+             const PixelRect r = elementInWindow(kMenu, *label);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-labels");
+             EXPECT_GE(LitHeight(window, r), 6) << "the mask's label is tall enough to read";
+         }},
+        // Nothing of the room shows through a panel: between two rows of the mask list,
+        // where the room's TV stands behind the menu with its lines of text, the panel
+        // is one even colour.
+        {"the room's TV behind the menu", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             GUIElement* label = element("MaskOctreePreviewLabel");
+             GUIElement* above = element("MaskOctreePreviewCheckbox");
+             GUIElement* below = element("ThresholdedMasksCheckbox");
+             ASSERT_TRUE(label && above && below);
+             const float top = above->GetCentre().y - above->GetHalfSize().y;
+             const float bottom = below->GetCentre().y + below->GetHalfSize().y;
+             const float inset = 0.15f * (top - bottom);
+             const PixelRect r = inWindow(kMenu, {label->GetCentre().x, 0.5f * (top + bottom)},
+                                          {label->GetHalfSize().x, 0.5f * (top - bottom) - inset});
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-tv");
+             std::vector<int> sums;
+             window.Count(r.corner, r.size, [&sums](const glm::ivec4& c) { return sums.push_back(c.r + c.g + c.b), true; });
+             ASSERT_FALSE(sums.empty());
+             std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+             const int ground = sums[sums.size() / 2];
+             const int marks = window.Count(r.corner, r.size, [ground](const glm::ivec4& c) { return c.r + c.g + c.b > ground + 30; });
+             EXPECT_LE(marks, r.size.x * r.size.y / 100) << "marks on the panel where the TV stands behind it";
+         }},
+        // The save prompt's words read in the window: "Press Yes to save ..." once ran
+        // together at the size it was drawn.
+        {"the save prompt's text", nullptr, {"SaveButton"}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             constexpr int kPrompt = MenuStateMachine::kPromptView;
+             ASSERT_TRUE(GetCore()->GetVirtualDisplay()->IsViewVisible(kPrompt)) << "the prompt shows";
+             GUIElement* prompt = Menus()->GetViewPanel(kPrompt);
+             ASSERT_NE(prompt, nullptr);
+             auto* text = dynamic_cast<GUILabel*>(prompt->FindChild("promptLabel"));
+             ASSERT_NE(text, nullptr);
+             ASSERT_NE(text->GetText().find("<b>Yes</b>"), std::string::npos) << text->GetText();
+             const PixelRect r = elementInWindow(kPrompt, *text);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-prompt");
+             EXPECT_GE(LitHeight(window, r), 6) << "the prompt's text is tall enough to read";
+             ClickOn(kPrompt, *prompt->FindChild("Option1Button"));
+             EXPECT_FALSE(GetCore()->GetVirtualDisplay()->IsViewVisible(kPrompt)) << "\"No\" closes it";
+         }},
+        // The cut-plane menu's slab width names its unit in letters the font has: a
+        // project without a unit once showed "1.00 ??".
+        {"the slab width's unit", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             constexpr int kLeftMenu = MenuStateMachine::kToolmenuLeftView;
+             Menus()->SelectTool(false, "CutplaneTool");
+             Frames(3);
+             GUIElement* menu = Menus()->GetViewPanel(kLeftMenu);
+             auto* value = dynamic_cast<GUILabel*>(menu ? menu->FindChild("slab_width_value") : nullptr);
+             ASSERT_NE(value, nullptr);
+             const ZvTest::Picture view = View(kLeftMenu);
+             ZvTest::SavePicture(view, "small-slab-width");
+             EXPECT_EQ(value->GetText().find('?'), std::string::npos) << value->GetText();
+             EXPECT_NE(value->GetText().find("units"), std::string::npos) << value->GetText();
+             const PixelRect r = OnSurface(*value, GetCore()->GetVirtualDisplay()->GetSurface(kLeftMenu));
+             EXPECT_GE(LitWidth(view, r), 4 * int(value->GetText().size())) << "the whole text is drawn";
+             Menus()->SelectTool(false, "transformTool");
+             Frames(2);
+         }},
+        // The device panel's choices of a headset, shown after "VR" is pressed, keep
+        // their white words readable: the ground of each word keeps the contrast small
+        // text needs (4.5 : 1) to white.
+        {"the device panel's choices", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             // The panel takes the mouse while the menus are closed.
+             Tap(GLFW_KEY_LEFT_CONTROL);
+             Frames(2);
+             VRSelector* selector = GetCore()->GetVRSelector();
+             GUIElement* panel = selector->GetPanel();
+             ASSERT_NE(panel, nullptr);
+             const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+             GUILayoutContext screen{};
+             screen.halfHeight = 1.0f;
+             screen.aspect = float(sizes.framebufferWidth) / float(sizes.framebufferHeight);
+             screen.widthPixels = sizes.framebufferWidth;
+             screen.heightPixels = sizes.framebufferHeight;
+             const auto press = [&](const char* name) {
+                 const PixelRect r = OnSurface(*panel->FindChild(name), screen);
+                 Click(glm::vec2(r.corner) + glm::vec2(r.size) * 0.5f);
+                 Frames(2);
+             };
+             press("vr_enable");
+             ASSERT_EQ(selector->GetCurrentState(), 1) << "the headsets to choose from show";
+             MoveTo({0.0f, 0.0f});
+             Frames(2);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-device-choices");
+             for (const char* name : {"vr_oculus_label", "vr_vive_label"})
+             {
+                 const PixelRect r = OnSurface(*panel->FindChild(name), screen);
+                 std::vector<double> luminances;
+                 window.Count(r.corner, r.size, [&](const glm::ivec4& c) {
+                     luminances.push_back(ZvTest::Luminance(c));
+                     return false;
+                 });
+                 ASSERT_FALSE(luminances.empty());
+                 std::nth_element(luminances.begin(), luminances.begin() + luminances.size() / 2, luminances.end());
+                 const double ground = luminances[luminances.size() / 2];
+                 EXPECT_GT(window.Count(r.corner, r.size, ZvTest::IsWhite), 10) << name << ": white letters";
+                 EXPECT_GE((1.0 + 0.05) / (ground + 0.05), 4.5) << name << ": the ground's luminance is " << ground;
+             }
+             press("vr_enable");
+             EXPECT_EQ(selector->GetCurrentState(), 0);
+         }},
+        // The profiler, opened with Alt+P, shows its "Stats" whole: no other panel's
+        // title bar (the log's once lay over it) crosses the panel's place below its own.
+        {"the profiler's Stats", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             ProfilerWindow& profiler = ProfilerWindow::Instance();
+             m_key(m_window, GLFW_KEY_P, 0, GLFW_PRESS, GLFW_MOD_ALT);
+             m_key(m_window, GLFW_KEY_P, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+             Frames(1);
+             for (int i = 0; i < 500 && !profiler.IsOpen(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             ASSERT_TRUE(profiler.IsOpen());
+             // A few of its frames, so that every panel is drawn where it stands.
+             std::this_thread::sleep_for(std::chrono::seconds(1));
+             const ZvTest::Picture shown = ZvTest::ShownWindow(profiler.GetWindow());
+             ZvTest::SavePicture(shown, "small-profiler");
+             profiler.Close();
+             ASSERT_GT(shown.width, 700);
+             // "Stats" stands at (25, 34), 650 x 227, with a title bar of about 20 pixels.
+             const auto titleBar = [](const glm::ivec4& c) {
+                 const auto near = [&c](int r, int g, int b) {
+                     return std::abs(c.r - r) < 10 && std::abs(c.g - g) < 10 && std::abs(c.b - b) < 10;
+                 };
+                 return near(61, 92, 61) || near(36, 77, 33);
+             };
+             EXPECT_GT(shown.Count({25, 34}, {650, 18}, titleBar), 1000) << "Stats' own title bar";
+             EXPECT_LT(shown.Count({25, 60}, {650, 200}, titleBar), 50) << "another panel's title bar over Stats";
+         }},
+        // The colour tables of "Colour map" show their names, and the one chosen shows
+        // it is: a mark in the accent colour along its bottom, and none on the others.
+        {"the colour tables' names and choice", nullptr, {"COLORMAP"}, nullptr, nullptr, false, nullptr, {},
+         {"COLORMAP"},
+         [&] {
+             const auto tiles = [&] { return element("LUTList"); };
+             ASSERT_NE(tiles(), nullptr);
+             ASSERT_GE(tiles()->GetChildCount(), 2u);
+             ClickOn(kMenu, *tiles()->GetChild(1));
+             Frames(2);
+             const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
+             const ZvTest::Picture view = View(kMenu);
+             ZvTest::SavePicture(view, "small-palettes");
+             const auto accent = [](const glm::ivec4& c) { return c.b > 100 && c.b > c.r + 60; };
+             for (size_t i = 0; i < 2; ++i)
+             {
+                 SCOPED_TRACE(i);
+                 GUIElement* tile = tiles()->GetChild(i);
+                 auto* name = dynamic_cast<GUILabel*>(tile->FindChild("PaletteName"));
+                 GUIElement* mark = tile->FindChild("PaletteCheckedMark");
+                 ASSERT_TRUE(name && mark);
+                 EXPECT_FALSE(name->GetText().empty());
+                 const PixelRect n = OnSurface(*name, surface);
+                 EXPECT_GE(LitWidth(view, n), 4 * int(name->GetText().size())) << name->GetText() << " is drawn";
+                 EXPECT_EQ(tile->IsChecked(), i == 1);
+                 const PixelRect m = OnSurface(*mark, surface);
+                 const int marked = view.Count(m.corner, m.size, accent);
+                 if (i == 1)
+                     EXPECT_GT(marked, m.size.x * m.size.y / 2) << "the chosen table's mark";
+                 else
+                     EXPECT_EQ(marked, 0) << "a mark on a table not chosen";
+             }
+         }},
     };
     for (const auto& c : cases)
     {
@@ -465,9 +673,12 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         ASSERT_NE(OpenVolumeActionMenu(), nullptr);
         GUIElement* bar = Menus()->GetViewPanel(MenuStateMachine::kNavigationBarView);
         ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->FindChild(c.navigation), nullptr);
-        ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
-        Frames(2);
+        if (c.navigation)
+        {
+            ASSERT_NE(bar->FindChild(c.navigation), nullptr);
+            ClickOnSide(MenuStateMachine::kNavigationBarView, *bar->FindChild(c.navigation));
+            Frames(2);
+        }
         for (const char* name : c.clicks)
         {
             ASSERT_NE(TopDocument()->FindChild(name), nullptr) << name;
@@ -475,6 +686,8 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
             Frames(2);
         }
         EXPECT_FALSE(log.Contains("Unknown event")) << log.Text();
+        if (c.look)
+            c.look();
         if (!c.first)
             continue;
         GUIElement* first = FindPath(TopDocument(), c.first);
@@ -487,7 +700,7 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
         }
         const GUILayoutContext surface = GetCore()->GetVirtualDisplay()->GetSurface(kMenu);
         const ZvTest::Picture view = View(kMenu);
-        ZvTest::SavePicture(view, std::string("small-") + c.navigation + (c.clicks.empty() ? "" : c.clicks[0]));
+        ZvTest::SavePicture(view, std::string("small-") + (c.navigation ? c.navigation : "menu") + (c.clicks.empty() ? "" : c.clicks[0]));
         const PixelRect a = OnSurface(*first, surface);
         EXPECT_GT(view.Count(a.corner, a.size, IsLit), 5) << "its text is drawn";
         if (!c.text.empty())

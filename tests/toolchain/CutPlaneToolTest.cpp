@@ -227,10 +227,12 @@ TEST_F(CutPlaneToolTest, SceneArmsTheDialOnlyWhileSlabClippingIsOn)
 
 namespace
 {
-TEST(CutPlaneToolMenuText, TheMicrometreShowsTheMicroSignInUtf8AndOtherUnitsAsStored)
+TEST(CutPlaneToolMenuText, TheMicrometreShowsTheMicroSignInUtf8AnUnknownUnitSaysUnitsAndOtherUnitsAsStored)
 {
     EXPECT_EQ(CutPlaneToolMenuHandler::DisplayUnit("\xCE\xBCm"), "\xC2\xB5m");
-    for (const char* unit : {"nm", "mm", "", "??", "\xCE\xBC", "\xCE\xBCm2"})
+    for (const char* unknown : {"", "??"})
+        EXPECT_EQ(CutPlaneToolMenuHandler::DisplayUnit(unknown), "units");
+    for (const char* unit : {"nm", "mm", "\xCE\xBC", "\xCE\xBCm2"})
         EXPECT_EQ(CutPlaneToolMenuHandler::DisplayUnit(unit), unit);
 }
 

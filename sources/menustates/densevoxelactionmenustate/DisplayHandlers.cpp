@@ -40,7 +40,7 @@ void CheckPaletteItems(GUIElement* list, const std::string& chosen)
         return;
     list->ForEachChild([&chosen](GUIElement* item) {
         const auto* widget = dynamic_cast<GUIWidget*>(item);
-        item->SetChecked(widget && !chosen.empty() && widget->GetArgument() == chosen);
+        VolumeActionElements::ShowPaletteChecked(item, widget && !chosen.empty() && widget->GetArgument() == chosen);
     });
 }
 } // namespace

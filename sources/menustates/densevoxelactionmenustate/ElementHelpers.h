@@ -20,6 +20,16 @@ inline void ShowActive(GUIElement* element, bool on)
     element->SetActive(on);
 }
 
+// A palette item of the colour-table list: checked, with its mark shown, or not.
+inline void ShowPaletteChecked(GUIElement* item, bool checked)
+{
+    if (!item)
+        return;
+    item->SetChecked(checked);
+    if (GUIElement* mark = item->FindChild("PaletteCheckedMark"))
+        mark->SetVisible(checked);
+}
+
 inline void SetCheckedIfPresent(GUIElement* element, bool checked)
 {
     if (element)

@@ -345,7 +345,11 @@ void DenseVoxelActionMenuState::UpdatePalettes()
             GiveMaterial(*item, kPaletteMaterial, programs.normal, texture);
             VolumeActionElements::SetColorVariable(item, "Button");
             SetWidgetCall(*item, {}, paletteName);
-            item->SetChecked(paletteName == chosen);
+            VolumeActionElements::ShowPaletteChecked(item, paletteName == chosen);
+            const auto named = RenderSchemes::SchemePaletteNames().find(paletteName);
+            if (auto* label = dynamic_cast<GUILabel*>(item->FindChild("PaletteName")))
+                label->SetText(named == RenderSchemes::SchemePaletteNames().end() ? std::string() : named->second,
+                               false);
             list->AddChild(item);
             top += kPalettePitch;
         }

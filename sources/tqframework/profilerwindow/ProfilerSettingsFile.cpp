@@ -13,7 +13,10 @@ const char* const kDefaultLayout = "\n[Window][Debug##Default]\nPos=60,60\nSize=
                                    "[Window][Graphs]\nPos=699,35\nSize=1084,803\nCollapsed=0\n\n"
                                    "[Window][Threadpool LZ4 Compression ]\nPos=27,278\nSize=297,298\nCollapsed=0\n\n"
                                    "[Window][Threadpool Project IO ]\nPos=343,277\nSize=183,96\nCollapsed=0\n\n"
-                                   "[Window][Threadpool ConversionDriver ]\nPos=25,594\nSize=300,298\nCollapsed=0\n";
+                                   "[Window][Threadpool ConversionDriver ]\nPos=25,594\nSize=300,298\nCollapsed=0\n\n"
+                                   // Beside the thread pools, below "Stats": the log has a place
+                                   // of its own instead of the library's first one over "Stats".
+                                   "[Window][Logs]\nPos=343,390\nSize=345,500\nCollapsed=0\n";
 
 std::string Merge(const std::string& oldContent)
 {

@@ -41,7 +41,7 @@ std::vector<size_t> RowLengths(size_t threads)
 
 TEST(ProfilerSettingsFile, TheDefaultsGoInFrontSoTheUsersSavedSectionsWin)
 {
-    EXPECT_EQ(std::string(ProfilerSettingsFile::kDefaultLayout).size(), 389u);
+    EXPECT_EQ(std::string(ProfilerSettingsFile::kDefaultLayout).size(), 442u);
 
     ZvTest::TempDir dir;
     const auto path = dir / "imgui.ini";

@@ -200,6 +200,7 @@ TEST_F(VRSelectorTest, ThePanelShowsTheState)
     ConfigManager::SetBoolVariable("splitEyeDisplay", true);
     const glm::vec4 accent = GUILoader::GetInstance().GetColorVariable("AccentBrightSolid");
     const glm::vec4 white = GUILoader::GetInstance().GetColorVariable("White");
+    const glm::vec4 button = GUILoader::GetInstance().GetColorVariable("Button");
     const glm::vec4 faint(1.0f, 1.0f, 1.0f, 0.39f), dim(0.3f, 0.3f, 0.3f, 0.1f);
     struct Case
     {
@@ -210,7 +211,7 @@ TEST_F(VRSelectorTest, ThePanelShowsTheState)
     };
     const Case cases[] = {
         {0, false, faint, dim, dim, "vr_icon_off.pvr"},
-        {1, true, accent, faint, faint, "vr_icon_notselected.pvr"},
+        {1, true, accent, button, button, "vr_icon_notselected.pvr"},
         {2, false, accent, accent, dim, "vr_icon_on.pvr"},
         {3, false, accent, dim, accent, "vr_icon_on.pvr"},
     };

@@ -82,6 +82,7 @@ void RenderSchemeFile::LoadBuiltInColorMaps()
         const std::string key = DigestOf(ReadTextureRGBA8(*texture));
         RenderSchemes::SchemePaletteTextures().emplace(key, texture);
         RenderSchemes::SchemePaletteIds().emplace(i - 1, key);
+        RenderSchemes::SchemePaletteNames().emplace(key, "Colour map " + std::to_string(i));
     }
 }
 
@@ -106,6 +107,7 @@ void RenderSchemeFile::LoadPngColorMaps()
         TQ::TexturePtr texture = UploadTexture(image.width, image.height, image.channels, image.pixels.data());
         const std::string key = sha256(image.pixels.data(), image.pixels.size());
         RenderSchemes::SchemePaletteTextures().emplace(key, texture);
+        RenderSchemes::SchemePaletteNames().emplace(key, path.stem().string());
 
         const Raster::DataType type = image.channels == 3 ? Raster::RGB8 : Raster::RGBA8;
         Raster full = Raster::ConstructEmpty(type, glm::ivec3(image.width, image.height, 1));

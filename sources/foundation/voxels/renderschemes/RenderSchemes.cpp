@@ -25,6 +25,12 @@ std::map<int, std::string>& RenderSchemes::SchemePaletteIds()
     return s_ids;
 }
 
+std::map<std::string, std::string>& RenderSchemes::SchemePaletteNames()
+{
+    static std::map<std::string, std::string> s_names;
+    return s_names;
+}
+
 std::map<std::string, Raster>& RenderSchemes::SchemePaletteRasters()
 {
     static std::map<std::string, Raster> s_rasters;
@@ -34,6 +40,7 @@ std::map<std::string, Raster>& RenderSchemes::SchemePaletteRasters()
 void RenderSchemes::Free()
 {
     SchemePaletteTextures().clear();
+    SchemePaletteNames().clear();
 }
 
 RenderSchemes::RenderSchemes()

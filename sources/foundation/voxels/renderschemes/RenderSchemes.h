@@ -189,6 +189,9 @@ public:
     static std::vector<Render>& SchemeRenders();
     static std::map<std::string, TQ::TexturePtr>& SchemePaletteTextures();
     static std::map<int, std::string>& SchemePaletteIds();
+    // The name each palette is shown with, by its key: "Colour map N" for the built-in
+    // maps, the file's name for a user's PNG map.
+    static std::map<std::string, std::string>& SchemePaletteNames();
     static std::map<std::string, Raster>& SchemePaletteRasters();
 
     // Reads the scheme file, compiles every render's variants and loads the

@@ -89,6 +89,10 @@ GUIElement* CutPlaneToolMenuHandler::Find(const char* name) const
 
 std::string CutPlaneToolMenuHandler::DisplayUnit(const std::string& unit)
 {
+    // A project that names no unit stores "??", which reads as glyphs the font lacks:
+    // such lengths say "units", as the ROI tool's do.
+    if (unit.empty() || unit == "??")
+        return "units";
     // The micro sign, U+00B5, in UTF-8 (the text engine reads UTF-8).
     return unit == "\xCE\xBCm" ? std::string("\xC2\xB5m") : unit;
 }
