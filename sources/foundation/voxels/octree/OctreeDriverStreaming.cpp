@@ -1,6 +1,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/BlockTree.h"
 
 #include <glm/geometric.hpp>
@@ -414,7 +415,9 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     }
     slot.grid.SetTag(m_frame);
     Stamp(node);
-    slot.grid.Upload(raster);
+    if (!m_sampleScaleChosen)
+        ChooseSampleScale(node, raster);
+    slot.grid.Upload(raster, m_sampleScale);
     if (m_forceHighRes)
         NotePeakResident();
     slot.rangeKnown = BrickValueRange(raster, slot.range);
@@ -433,6 +436,23 @@ void OctreeDriver::StoreBrick(uint64_t node, const Raster& raster)
     if (m_core != nullptr && m_core->IsTabletEnabled())
         m_histogramRequested = true;
     ++m_uploadsThisFrame;
+}
+
+void OctreeDriver::ChooseSampleScale(uint64_t node, const Raster& raster)
+{
+    m_sampleScaleChosen = true;
+    const ProjectIO::DataType type = m_project.GetDataType();
+    if (type != ProjectIO::UINT32 && type != ProjectIO::FLOAT)
+        return;
+    // The coarsest brick of the first time point holds the means of the whole
+    // volume: the same scale for every brick, time point and opening of the project.
+    if (node == 0 && m_frame == 0)
+    {
+        m_sampleScale = DataRangeScale(raster);
+        return;
+    }
+    const Raster root = m_project.GetBlock(0, 0, true, [] { return true; });
+    m_sampleScale = DataRangeScale(root.Valid() ? root : raster);
 }
 
 void OctreeDriver::MarkMissing(uint64_t node)

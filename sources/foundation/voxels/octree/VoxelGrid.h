@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/octree/VoxelSampleScale.h"
 #include "tqframework/Texture.h"
 
 #include <glm/vec3.hpp>
@@ -22,6 +23,9 @@ public:
     // A new texture holding the placeholder.
     void Create();
     void Upload(const Raster& raster);
+    // The raster's samples on the given scale, when it is one of their own (32-bit
+    // unsigned and float layouts); any other raster as Upload(raster) takes it.
+    void Upload(const Raster& raster, const VoxelSampleScale& scale);
     // The raster's bytes as single-byte texels, for shaders that decode them.
     void UploadAsBytes(const Raster& raster);
     // Back to the placeholder.
