@@ -179,7 +179,7 @@ public:
     bool GetHistogramRequested() const { return m_histogramRequested; }
     size_t GetCachedNodeCount();
     // The scale on which the bricks of a 32-bit project reach the shaders, chosen
-    // with the first brick stored after Init.
+    // when the first brick after Init is stored.
     const VoxelSampleScale& GetSampleScale() const { return m_sampleScale; }
 
     // Drawing: ray-casts the resident bricks nearest first into the current
@@ -388,8 +388,9 @@ private:
     void MakeRoomForTheNextDrawn(int node);
     bool PassesBudget();
     void StoreBrick(uint64_t node, const Raster& raster);
-    // Fixes the scale of the project's bricks from the coarsest one, read for it
-    // unless the raster at hand is that one.
+    // Fixes the scale of the project's bricks from the ranges its conversion
+    // recorded, or else from the coarsest brick, read for it unless the raster at
+    // hand is that one.
     void ChooseSampleScale(uint64_t node, const Raster& raster);
     void MarkMissing(uint64_t node);
     void EvictToBudget();

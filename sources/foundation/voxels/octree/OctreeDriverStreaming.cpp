@@ -6,9 +6,11 @@
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -444,8 +446,15 @@ void OctreeDriver::ChooseSampleScale(uint64_t node, const Raster& raster)
     const ProjectIO::DataType type = m_project.GetDataType();
     if (type != ProjectIO::UINT32 && type != ProjectIO::FLOAT)
         return;
-    // The coarsest brick of the first time point holds the means of the whole
-    // volume: the same scale for every brick, time point and opening of the project.
+    // The conversion's record of the finest voxels' ranges, when it made one.
+    const std::vector<glm::dvec2> recorded = m_project.GetSampleRanges();
+    if (!recorded.empty() && recorded.size() == size_t(m_project.GetChannelCount()))
+    {
+        m_sampleScale = ScaleOfRanges(type, recorded);
+        return;
+    }
+    // Else the coarsest brick of the first time point, which holds the means of the
+    // whole volume: the same scale for every brick, time point and opening.
     if (node == 0 && m_frame == 0)
     {
         m_sampleScale = DataRangeScale(raster);

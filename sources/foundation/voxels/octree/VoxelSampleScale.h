@@ -1,6 +1,11 @@
 #pragma once
 
+#include "foundation/voxels/raster/ProjectTypes.h"
+
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+
+#include <vector>
 
 class Raster;
 
@@ -18,8 +23,11 @@ struct VoxelSampleScale
     glm::vec4 factor{1.0f};
 };
 
-// The scale of the data that a raster holds: for 32-bit unsigned samples 0 up to
-// each channel's largest value; for floats, each channel's range widened to reach
-// 0, unless every sample already lies within 0..1. Other layouts, and channels
-// without a range (all zero, or one value), keep their natural scale.
+// The scale of data of the sample type whose channels span the given (low, high)
+// ranges: for 32-bit unsigned samples 0 up to each channel's largest value; for
+// floats, each channel's range widened to reach 0, unless every range lies within
+// 0..1. Other types, and channels without a range (all zero, one value, or none),
+// keep their natural scale.
+VoxelSampleScale ScaleOfRanges(ProjectIO::DataType type, const std::vector<glm::dvec2>& ranges);
+// The scale of the data that a raster holds.
 VoxelSampleScale DataRangeScale(const Raster& raster);
