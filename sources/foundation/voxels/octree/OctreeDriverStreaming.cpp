@@ -1,6 +1,7 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/memorymanagement/MemoryReserver.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "projectfileio/BlockTree.h"
 
@@ -460,7 +461,10 @@ void OctreeDriver::ChooseSampleScale(uint64_t node, const Raster& raster)
         m_sampleScale = DataRangeScale(raster);
         return;
     }
-    const Raster root = m_project.GetBlock(0, 0, true, [] { return true; });
+    // Read now, whatever the loader is doing: a finer brick's range is no scale of the
+    // whole volume.
+    const uint64_t bytes = 2 * uint64_t(std::max(m_brickBytes, 0)) + 1024;
+    const Raster root = m_project.GetBlockSynchronous(0, 0, m_project.GetReserver().Reserve(bytes), false);
     m_sampleScale = DataRangeScale(root.Valid() ? root : raster);
 }
 

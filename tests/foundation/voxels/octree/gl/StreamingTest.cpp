@@ -206,6 +206,21 @@ TEST_F(StreamingTest, AThirtyTwoBitProjectIsDrawnOnTheRangeItsConversionRecorded
     const float rootTop = 1.0f / m_driver->GetSampleScale().factor.x;
     EXPECT_GT(rootTop, 1000.0f);
     EXPECT_LT(rootTop, 2000.0f);
+
+    // The same when a fixed level of detail makes a finer brick the first one stored
+    // and the coarsest is in no cache yet.
+    m_driver.reset();
+    m_project.Close();
+    m_project = ProjectIO::OpenProject(m_dir / "Cube");
+    ASSERT_TRUE(m_project.GetDBAccessor().WriteString(ProjectIO::kSampleRangesKey, ""));
+    m_driver = std::make_unique<OctreeDriver>();
+    m_host.driver = m_driver.get();
+    ASSERT_TRUE(m_driver->Init(m_project, &m_placement, nullptr, nullptr, &m_host, false));
+    m_driver->SetResolutionMode(1);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->GetLoadedCount() > 0; }));
+    EXPECT_FALSE(m_driver->IsNodeLoaded(0));
+    EXPECT_FLOAT_EQ(1.0f / m_driver->GetSampleScale().factor.x, rootTop);
 }
 
 // A head flying in from far away: the coarsest brick alone from afar, the next level
