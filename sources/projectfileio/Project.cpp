@@ -1,6 +1,7 @@
 #include "projectfileio/Project.h"
 
 #include "misc/SHA256.h"
+#include "projectfileio/SampleRangeKey.h"
 #include "projectfileio/metadata/ShaderSettingKeys.h"
 #include "projectfileio/metadata/UtcTimestamp.h"
 #include "tqframework/logging/Logging.h"
@@ -153,6 +154,11 @@ std::string Project::GetVoxelUnit()
 void Project::SetVoxelUnit(const std::string& unit)
 {
     GetDBAccessor().WriteString(kVoxelUnitKey, unit);
+}
+
+std::vector<glm::dvec2> Project::GetSampleRanges()
+{
+    return ReadSampleRanges(GetDBAccessor());
 }
 
 void Project::SetVoxelSize(glm::vec3 voxelSize)

@@ -2,6 +2,8 @@
 
 #include "projectfileio/ProjectImplInterface.h"
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
 #include <chrono>
 #include <functional>
@@ -211,6 +213,10 @@ public:
     std::string GetVoxelUnit();
     void SetVoxelUnit(const std::string& unit);
     void SetVoxelSize(glm::vec3 voxelSize);
+    // Each channel's smallest and largest sample as the conversion of a project of
+    // 32-bit samples recorded them (the zeros that pad the edge bricks included), as
+    // (low, high); empty when none are recorded.
+    std::vector<glm::dvec2> GetSampleRanges();
     // Copies the active render mode, the palette and the render settings of the
     // other project's current experiment into this one.
     void CopyShaderSettingsFromProject(Project& source);

@@ -1,10 +1,12 @@
 #include "projectfileio/ProjectImplStandard.h"
 
+#include "foundation/voxels/raster/RasterSampleRanges.h"
 #include "misc/MemoryStatus.h"
 #include "projectfileio/BlockRecordPayload.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "projectfileio/Record.h"
+#include "projectfileio/SampleRangeKey.h"
 #include "taskmanager/SerialTaskManager.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
@@ -163,6 +165,14 @@ bool ProjectImplStandard::AddBlock(Raster block, int frame, int path, MemoryRese
     const Raster::DataType dt = DataTypeAndChannelToRasterType(GetDataType(), GetChannelCount());
     ZVASSERT(dt == block.GetDataType(), "Raster has wrong data type.");
     ZVASSERT(block.Valid() || blockSize == glm::ivec3(), "Added block is invalid.");
+    // Inner nodes are means of the leaves, so they widen nothing; leaves carry the
+    // finest voxels' values, which a 32-bit project is drawn on.
+    if (m_status == PS_CONVERTING && !m_isMaskMode && (GetDataType() == UINT32 || GetDataType() == FLOAT))
+    {
+        const std::vector<glm::dvec2> ranges = ChannelSampleRanges(block);
+        std::lock_guard<std::mutex> rangeLock(m_sampleRangeMutex);
+        WidenSampleRanges(m_sampleRanges, ranges);
+    }
 
     // Jobs use the raw pointer: the destructor stops and joins both queues before
     // any member goes, and no job ever holds the last reference.
@@ -302,6 +312,10 @@ void ProjectImplStandard::FinalizeConversion()
     m_index.Write(m_blockFile);
     m_blockFile.Flush();
     m_status = PS_CONVERSION_DONE;
+    std::lock_guard<std::mutex> rangeLock(m_sampleRangeMutex);
+    if (!m_sampleRanges.empty() && m_dbAccessor.IsOpen() && !WriteSampleRanges(m_dbAccessor, m_sampleRanges))
+        LogMessage(LogWarning, "The sample ranges of %s were not recorded; it is drawn on its coarsest level's.",
+                   m_blockFilePath.string().c_str());
 }
 
 void ProjectImplStandard::Wait()

@@ -10,12 +10,15 @@
 #include "projectfileio/ProjectImplInterface.h"
 #include "tqframework/tqfilesystem/FileHandle.h"
 
+#include <glm/vec2.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class SerialTaskManager;
 class TaskManager;
@@ -228,6 +231,10 @@ private:
     MemoryReserver m_reserver;
     bool m_isMaskMode = false;
     bool m_metadataIsCopy = false;
+    // Each channel's smallest and largest sample of the blocks a conversion of 32-bit
+    // samples added; the finished conversion records them in the metadata.
+    std::mutex m_sampleRangeMutex;
+    std::vector<glm::dvec2> m_sampleRanges;
     // A record that never reached the disk: the conversion cannot be finished.
     std::atomic<bool> m_writeFailed{false};
     // ... because there was no room for it.

@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,9 +53,15 @@ uint64_t UInt64At(const std::string& bytes, size_t offset)
     return value;
 }
 
-// The darkest and the brightest of the 8-bit samples in a rectangle of an RGB picture.
+// The darkest and the brightest of the 8-bit samples in a rectangle of an RGB picture,
+// the part of it inside the picture.
 std::pair<int, int> SampleRange(const Raster& picture, int x0, int y0, int x1, int y1)
 {
+    const glm::ivec3 size = picture.GetSize();
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, size.x);
+    y1 = std::min(y1, size.y);
     std::pair<int, int> range{255, 0};
     for (int y = y0; y < y1; ++y)
     {
@@ -218,40 +225,98 @@ tifffile.imwrite(sys.argv[1], volume)
     EXPECT_FALSE(boost::filesystem::exists(Path("tiny.png")));
 }
 
-// A stack of 32-bit unsigned samples, as tifffile writes numpy's uint32, converts
-// with its values and is drawn on the full 32-bit scale: a ball near 4e9 shows bright
-// where it lies in both blending modes, and the ball's values rank above the rest.
-TEST_F(RenderCommandTest, AThirtyTwoBitUnsignedStackShowsItsData)
+// Stacks of 32-bit samples, as tifffile writes numpy's uint32 and float32, convert
+// with their values and are drawn on the scale of their data: a ball shows as
+// bright as in an 8-bit stack of the same scene, where it lies, in both blending
+// modes, on a dark background, whether its values fill the type (near 4e9, ranking
+// above the rest), a sliver of it (60000), 0..1 or the thousands.
+TEST_F(RenderCommandTest, ThirtyTwoBitStacksShowTheirData)
 {
     const char* script = R"(import sys, numpy, tifffile
+path, kind = sys.argv[1].rsplit(':', 1)
 z, y, x = numpy.ogrid[0:48, 0:64, 0:64]
-volume = numpy.full((48, 64, 64), 1000, dtype=numpy.uint32)
-ball = (x - 20) ** 2 + (y - 32) ** 2 + (z - 30) ** 2 < 12 ** 2
-volume[ball] = 4000000000 - 1000 * numpy.broadcast_to(x, volume.shape)[ball]
-tifffile.imwrite(sys.argv[1], volume)
+ball = numpy.broadcast_to((x - 20) ** 2 + (y - 32) ** 2 + (z - 30) ** 2 < 12 ** 2, (48, 64, 64))
+noise = numpy.random.default_rng(3).integers(0, 50, (48, 64, 64))
+if kind == 'uint8':
+    volume = (noise // 4).astype(numpy.uint8)
+    volume[ball] = 255
+elif kind == 'wide':
+    volume = numpy.full((48, 64, 64), 1000, dtype=numpy.uint32)
+    volume[ball] = 4000000000 - 1000 * numpy.broadcast_to(x, volume.shape)[ball]
+elif kind == 'sliver':
+    volume = noise.astype(numpy.uint32)
+    volume[ball] = 60000
+elif kind == 'unit':
+    volume = (noise / 1000).astype(numpy.float32)
+    volume[ball] = 1
+else:
+    volume = noise.astype(numpy.float32)
+    volume[ball] = 60000
+tifffile.imwrite(path, volume)
 )";
-    ASSERT_TRUE(ZvTest::RunPython(m_dir.Path(), script, Path("wide.tif")));
-    ASSERT_EQ(Run("convert '" + Path("wide.tif") + "' --out '" + Path("projects") + "' --name Wide"), 0) << Log();
-    ASSERT_NE(Log().find("32-bit unsigned, 1 channel(s)"), std::string::npos) << Log();
-
     const glm::ivec2 size(320, 180);
-    for (const char* mode : {"mip", "emission"})
+    const auto convertAndRender = [&](const std::string& kind, const char* type) {
+        std::vector<Raster> pictures;
+        const std::string tif = Path(kind + ".tif");
+        EXPECT_TRUE(ZvTest::RunPython(m_dir.Path(), script, tif + ":" + kind));
+        EXPECT_EQ(Run("convert '" + tif + "' --out '" + Path("projects") + "' --name " + kind), 0) << Log();
+        EXPECT_NE(Log().find(std::string("Type         ") + type + ", 1 channel(s)"), std::string::npos) << Log();
+        for (const char* mode : {"mip", "emission"})
+        {
+            const std::string out = Path(kind + "-" + mode + ".png");
+            EXPECT_EQ(Run("render '" + Path("projects/" + kind) + "' --out '" + out + "' --mode " + mode +
+                          " --size 320x180"),
+                      0)
+                << Log();
+            pictures.push_back(ReadPicture(out, size));
+        }
+        return pictures;
+    };
+    const std::vector<Raster> reference = convertAndRender("uint8", "8-bit unsigned");
+    ASSERT_TRUE(reference[0].Valid() && reference[1].Valid());
+    const BrightArea referenceBall[2] = {FindBrightArea(reference[0]), FindBrightArea(reference[1])};
+    ASSERT_GT(referenceBall[0].brightest, 200);
+    ASSERT_GT(referenceBall[0].count, 500);
+
+    struct Stack
     {
-        const std::string picturePath = Path(std::string(mode) + ".png");
-        ASSERT_EQ(Run("render '" + Path("projects/Wide") + "' --out '" + picturePath + "' --mode " + mode +
-                      " --size 320x180"),
-                  0)
-            << Log();
-        const Raster picture = ReadPicture(picturePath, size);
-        ASSERT_TRUE(picture.Valid()) << mode;
-        const BrightArea ball = FindBrightArea(picture);
-        EXPECT_GT(ball.brightest, 40) << mode;
-        EXPECT_GT(ball.count, 100) << mode;
-        // Left of the centre, where the ball lies; its mirror image is dark.
-        EXPECT_LT(ball.centre.x, 0.48f * size.x) << mode;
-        const int mirror = int(size.x - ball.centre.x);
-        const int row = int(ball.centre.y);
-        EXPECT_LT(Brightest(picture, mirror - 10, row - 10, mirror + 10, row + 10) * 4, ball.brightest) << mode;
+        const char* kind;
+        const char* type;
+    };
+    for (const Stack& stack : {Stack{"wide", "32-bit unsigned"}, Stack{"sliver", "32-bit unsigned"},
+                               Stack{"unit", "32-bit float"}, Stack{"thousands", "32-bit float"}})
+    {
+        SCOPED_TRACE(stack.kind);
+        const std::vector<Raster> pictures = convertAndRender(stack.kind, stack.type);
+        for (int m = 0; m < 2; ++m)
+        {
+            const char* mode = m == 0 ? "mip" : "emission";
+            const Raster& picture = pictures[size_t(m)];
+            ASSERT_TRUE(picture.Valid()) << mode;
+            const BrightArea ball = FindBrightArea(picture);
+            EXPECT_GT(ball.brightest, referenceBall[m].brightest * 7 / 10) << mode;
+            EXPECT_GT(ball.count, referenceBall[m].count / 2) << mode;
+            // Left of the centre, where the ball lies; its mirror image is dark.
+            EXPECT_LT(ball.centre.x, 0.48f * size.x) << mode;
+            const int mirror = int(size.x - ball.centre.x);
+            const int row = int(ball.centre.y);
+            EXPECT_LT(Brightest(picture, mirror - 10, row - 10, mirror + 10, row + 10) * 4, ball.brightest) << mode;
+            for (const auto& [x, y] : {std::pair{0, 170}, {310, 170}, {0, 0}, {310, 0}})
+                EXPECT_LT(Brightest(picture, x, y, x + 10, y + 10), 10) << mode << " corner " << x << ", " << y;
+        }
+        // Most of the pixels that show the 8-bit ball brighter than 100 of 255 show
+        // this one so too (its rim, where the ball's values meet the background's,
+        // falls where the automatic window puts it).
+        int ballPixels = 0;
+        int bright = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (Brightest(reference[0], x, y, x + 1, y + 1) > 100)
+                {
+                    ++ballPixels;
+                    bright += Brightest(pictures[0], x, y, x + 1, y + 1) > 100 ? 1 : 0;
+                }
+        EXPECT_GT(bright, ballPixels * 3 / 4) << bright << " of " << ballPixels;
     }
 }
 

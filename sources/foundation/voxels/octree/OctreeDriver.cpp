@@ -84,6 +84,8 @@ bool OctreeDriver::Init(ProjectIO::Project project, IVolumePlacement* transforma
                                           uint64_t(m_blockSize.y) * uint64_t(m_blockSize.z)
                                     : 0;
     m_brickBytes = static_cast<int>(std::min<uint64_t>(brickBytes, std::numeric_limits<int>::max()));
+    m_sampleScale = VoxelSampleScale();
+    m_sampleScaleChosen = false;
     m_transformation = transformation;
     m_renderSchemes = renderSchemes;
     m_renderer = renderer;

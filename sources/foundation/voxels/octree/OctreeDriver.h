@@ -7,6 +7,7 @@
 #include "foundation/voxels/octree/OctreeTree.h"
 #include "foundation/voxels/octree/OctreeViewState.h"
 #include "foundation/voxels/octree/VoxelGrid.h"
+#include "foundation/voxels/octree/VoxelSampleScale.h"
 #include "projectfileio/MinHeap.h"
 #include "projectfileio/Project.h"
 #include "tqframework/camera/Camera.h"
@@ -177,6 +178,9 @@ public:
     const Frustum& GetFrustum() const { return m_view.frustum; }
     bool GetHistogramRequested() const { return m_histogramRequested; }
     size_t GetCachedNodeCount();
+    // The scale on which the bricks of a 32-bit project reach the shaders, chosen
+    // when the first brick after Init is stored.
+    const VoxelSampleScale& GetSampleScale() const { return m_sampleScale; }
 
     // Drawing: ray-casts the resident bricks nearest first into the current
     // framebuffer, respecting the scene depth in the given texture.
@@ -385,6 +389,10 @@ private:
     void MakeRoomForTheNextDrawn(int node);
     bool PassesBudget();
     void StoreBrick(uint64_t node, Raster raster);
+    // Fixes the scale of the project's bricks from the ranges its conversion
+    // recorded, or else from the coarsest brick, read for it unless the raster at
+    // hand is that one.
+    void ChooseSampleScale(uint64_t node, const Raster& raster);
     void MarkMissing(uint64_t node);
     void EvictToBudget();
     void EvictOne();
@@ -412,6 +420,8 @@ private:
     int m_frameCount = 0;
     glm::ivec3 m_blockSize{0};
     int m_brickBytes = 0;
+    VoxelSampleScale m_sampleScale;
+    bool m_sampleScaleChosen = false;
     uint64_t m_maskBrickBytes = 0;
     uint64_t m_loadedMaskGrids = 0;
     IVolumePlacement* m_transformation = nullptr;

@@ -1,14 +1,19 @@
 #include "foundation/voxels/octree/OctreeDriver.h"
 
 #include "configsettings/ConfigManager.h"
+#include "foundation/memorymanagement/MemoryReserver.h"
+#include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/BlockTree.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -415,6 +420,8 @@ void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
     }
     slot.grid.SetTag(m_frame);
     Stamp(node);
+    if (!m_sampleScaleChosen)
+        ChooseSampleScale(node, raster);
     slot.rangeKnown = BrickValueRange(raster, slot.range);
     // The cell ceilings let a maximum projection leave out the samples that cannot
     // raise a ray's maximum.
@@ -435,7 +442,10 @@ void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
         // it is fills it from the file slab by slab once its raster is gone, so
         // the two never stand whole side by side.
         const uint64_t stored = m_project.StoredBlockBytesAt(m_frame, static_cast<int>(node));
-        if (stored != 0 && raster.GetSharedData().use_count() == 1)
+        // 32-bit samples reach the card converted to their scale, not as stored.
+        const ProjectIO::DataType sample = RasterTypes::SampleType(raster.GetDataType());
+        const bool asStored = sample == ProjectIO::UINT8 || sample == ProjectIO::UINT16;
+        if (stored != 0 && asStored && raster.GetSharedData().use_count() == 1)
         {
             const Raster::DataType type = raster.GetDataType();
             const glm::ivec3 size = raster.GetSize();
@@ -462,10 +472,10 @@ void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
             }
         }
         else
-            slot.grid.Upload(raster);
+            slot.grid.Upload(raster, m_sampleScale);
     }
     else
-        slot.grid.Upload(raster);
+        slot.grid.Upload(raster, m_sampleScale);
     if (m_forceHighRes)
         NotePeakResident();
     m_state->SetGridLoaded(node, slot.grid.IsLoaded());
@@ -475,6 +485,33 @@ void OctreeDriver::StoreBrick(uint64_t node, Raster raster)
     if (m_core != nullptr && m_core->IsTabletEnabled())
         m_histogramRequested = true;
     ++m_uploadsThisFrame;
+}
+
+void OctreeDriver::ChooseSampleScale(uint64_t node, const Raster& raster)
+{
+    m_sampleScaleChosen = true;
+    const ProjectIO::DataType type = m_project.GetDataType();
+    if (type != ProjectIO::UINT32 && type != ProjectIO::FLOAT)
+        return;
+    // The conversion's record of the finest voxels' ranges, when it made one.
+    const std::vector<glm::dvec2> recorded = m_project.GetSampleRanges();
+    if (!recorded.empty() && recorded.size() == size_t(m_project.GetChannelCount()))
+    {
+        m_sampleScale = ScaleOfRanges(type, recorded);
+        return;
+    }
+    // Else the coarsest brick of the first time point, which holds the means of the
+    // whole volume: the same scale for every brick, time point and opening.
+    if (node == 0 && m_frame == 0)
+    {
+        m_sampleScale = DataRangeScale(raster);
+        return;
+    }
+    // Read now, whatever the loader is doing: a finer brick's range is no scale of the
+    // whole volume.
+    const uint64_t bytes = 2 * uint64_t(std::max(m_brickBytes, 0)) + 1024;
+    const Raster root = m_project.GetBlockSynchronous(0, 0, m_project.GetReserver().Reserve(bytes), false);
+    m_sampleScale = DataRangeScale(root.Valid() ? root : raster);
 }
 
 void OctreeDriver::MarkMissing(uint64_t node)

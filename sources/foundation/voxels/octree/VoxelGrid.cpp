@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/VoxelGridFormats.h"
 #include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 
 #include <epoxy/gl.h>
@@ -45,19 +46,31 @@ const Raster& Placeholder()
     return placeholder;
 }
 
-// 32-bit unsigned samples as floats on the 0..1 scale, in the raster's own layout:
-// a 4-byte sample fills whole padded rows, so the rows keep their length.
-std::vector<float> UnsignedToUnitFloats(const Raster& raster)
+// The samples of a 32-bit layout as floats on the 0..1 scale, in the raster's own
+// layout: a 4-byte sample fills whole padded rows, so the rows keep their length.
+// Without a scale of their own, unsigned samples are their fraction of the full
+// 32-bit range.
+template <typename T>
+std::vector<float> ToUnitFloats(const Raster& raster, const VoxelSampleScale& scale, int channels)
 {
-    const size_t count = static_cast<size_t>(raster.GetDataSize() / sizeof(uint32_t));
+    const size_t count = static_cast<size_t>(raster.GetDataSize() / sizeof(T));
     std::vector<float> values(count);
     const uint8_t* bytes = raster.GetData();
     constexpr double kFullScale = 4294967295.0;
+    const size_t perVoxel = static_cast<size_t>(channels);
     for (size_t i = 0; i < count; ++i)
     {
-        uint32_t sample = 0;
+        T sample{};
         std::memcpy(&sample, bytes + i * sizeof(sample), sizeof(sample));
-        values[i] = static_cast<float>(sample / kFullScale);
+        if (!scale.own)
+        {
+            values[i] = static_cast<float>(sample / kFullScale);
+            continue;
+        }
+        const size_t c = i % perVoxel;
+        const double scaled = (static_cast<double>(sample) - scale.offset[c]) * scale.factor[c];
+        // NaN stays NaN: no threshold keeps it.
+        values[i] = static_cast<float>(std::clamp(scaled, 0.0, 1.0));
     }
     return values;
 }
@@ -92,11 +105,20 @@ void VoxelGrid::UploadPlaceholder()
 
 void VoxelGrid::Upload(const Raster& raster)
 {
+    Upload(raster, VoxelSampleScale());
+}
+
+void VoxelGrid::Upload(const Raster& raster, const VoxelSampleScale& scale)
+{
     if (!m_texture)
         m_texture = std::make_shared<GridTexture>();
-    const VoxelGridFormat format = GetVoxelGridFormat(raster.GetDataType());
+    const Raster::DataType type = raster.GetDataType();
+    const VoxelGridFormat format = GetVoxelGridFormat(type);
     if (!format.known || !raster.Valid())
         return;
+    const ProjectIO::DataType sample = RasterTypes::SampleType(type);
+    const bool scaledFloats = scale.own && sample == ProjectIO::FLOAT;
+    const bool converted = format.unsigned32ToUnitFloat || scaledFloats;
     m_size = raster.GetSize();
     TQ::Texture& texture = *m_texture->texture;
     texture.Bind3D(0);
@@ -105,9 +127,12 @@ void VoxelGrid::Upload(const Raster& raster)
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     // Raster rows are padded to 4 bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const std::vector<float> unitFloats =
-        format.unsigned32ToUnitFloat ? UnsignedToUnitFloats(raster) : std::vector<float>();
-    const void* texels = format.unsigned32ToUnitFloat ? static_cast<const void*>(unitFloats.data()) : raster.GetData();
+    const int channels = RasterTypes::ChannelCount(type);
+    std::vector<float> unitFloats;
+    if (converted)
+        unitFloats = sample == ProjectIO::FLOAT ? ToUnitFloats<float>(raster, scale, channels)
+                                                : ToUnitFloats<uint32_t>(raster, scale, channels);
+    const void* texels = converted ? static_cast<const void*>(unitFloats.data()) : raster.GetData();
     glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), m_size.x, m_size.y, m_size.z, 0,
                  format.pixelFormat, format.pixelType, texels);
     if (savedAlignment != 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/voxels/octree/VoxelSampleScale.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "tqframework/Texture.h"
 
@@ -28,6 +29,9 @@ public:
     // placeholder back, when a fill fails or the type has no texture format.
     bool UploadInSlabs(Raster::DataType type, const glm::ivec3& size,
                        const std::function<bool(int z, int slices, uint8_t* into)>& fill);
+    // The raster's samples on the given scale, when it is one of their own (32-bit
+    // unsigned and float layouts); any other raster as Upload(raster) takes it.
+    void Upload(const Raster& raster, const VoxelSampleScale& scale);
     // The raster's bytes as single-byte texels, for shaders that decode them.
     void UploadAsBytes(const Raster& raster);
     // Back to the placeholder.

@@ -3,12 +3,14 @@
 #include "foundation/voxels/EmptyReader.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/conversion/OctreeLayout.h"
+#include "foundation/voxels/raster/RasterSampleRanges.h"
 #include "projectfileio/ProjectOpening.h"
 #include "projectfileio/StandardProjectFixture.h"
 #include "support/LogCapture.h"
 #include "support/PatternReader.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -144,6 +147,45 @@ TEST_F(ConversionDriverTest, InnerNodesTakeTheMeanOrTheFirstMostFrequentLabel)
         std::memcpy(&first, root.GetData(), 2);
         EXPECT_EQ(first, labelMode ? 2 : 4);
         ExpectMatchesReference(project, *source.reader, {16, 16, 16}, 1, labelMode);
+    }
+}
+
+// A conversion of 32-bit samples records each channel's smallest and largest
+// sample, a lone peak that the coarser level averages away included; one of 8- or
+// 16-bit samples records none.
+TEST_F(ConversionDriverTest, ThirtyTwoBitConversionsRecordTheRangeOfTheirSamples)
+{
+    const auto peak = [](int x, int y, int z, int channel, int)
+    {
+        if (x == 13 && y == 5 && z == 9)
+            return channel == 0 ? 60000.0 : -250.5;
+        return 100.0 + (x + y + z) % 7 + 10.0 * channel;
+    };
+    struct Case
+    {
+        const char* name;
+        ProjectIO::DataType type;
+        ProjectIO::Channels channels;
+        std::vector<glm::dvec2> expected;
+    };
+    const Case cases[] = {
+        {"unsigned", ProjectIO::UINT32, ProjectIO::SingleChannel, {{100.0, 60000.0}}},
+        {"floats", ProjectIO::FLOAT, ProjectIO::TwoChannels, {{100.0, 60000.0}, {-250.5, 116.0}}},
+        {"sixteen", ProjectIO::UINT16, ProjectIO::SingleChannel, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Two levels of bricks that the volume fills without padding.
+        Source source = MakeSource({32, 16, 16}, c.type, c.channels, true, peak);
+        ProjectIO::Project project = Convert(c.name, source.provider, 1024, false);
+        ASSERT_EQ(project.GetPyramidHeight(), 1);
+        EXPECT_EQ(project.GetSampleRanges(), c.expected);
+        if (c.expected.empty())
+            continue;
+        const std::vector<glm::dvec2> root = ChannelSampleRanges(Block(project, 0, 0));
+        ASSERT_FALSE(root.empty());
+        EXPECT_LT(root[0].y, 10000.0);
     }
 }
 

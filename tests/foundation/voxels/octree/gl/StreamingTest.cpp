@@ -3,9 +3,12 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/conversion/ConversionDriver.h"
 #include "foundation/voxels/octree/OctreeDriver.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 #include "projectfileio/BlockTree.h"
 #include "projectfileio/ProjectCreation.h"
 #include "projectfileio/ProjectOpening.h"
+#include "projectfileio/SampleRangeKey.h"
+#include "projectfileio/metadata/DBAccessor.h"
 #include "support/LogCapture.h"
 #include "support/PatternReader.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -99,13 +102,14 @@ protected:
 
     // Converts the pattern into bricks of 16 voxels and opens the project; the volume
     // is placed in the room as a cube two units wide around the origin.
-    void ConvertAndOpen(ZvTest::PatternReader::Pattern pattern, RenderSchemes* schemes, IOctreeRenderer* renderer)
+    void ConvertAndOpen(ZvTest::PatternReader::Pattern pattern, RenderSchemes* schemes, IOctreeRenderer* renderer,
+                        ProjectIO::DataType type = ProjectIO::UINT16)
     {
         ProjectIO::Project created = ProjectIO::CreateProject(m_dir.Path(), "Cube");
         {
             ConversionDriver conversion;
-            conversion.SetInput(ZvTest::PatternReader::Open(glm::ivec3(kVolumeEdge), ProjectIO::UINT16,
-                                                            ProjectIO::SingleChannel, 1, std::move(pattern)));
+            conversion.SetInput(ZvTest::PatternReader::Open(glm::ivec3(kVolumeEdge), type, ProjectIO::SingleChannel, 1,
+                                                            std::move(pattern)));
             conversion.SetOutput(created);
             conversion.SetBrickVoxelCeiling(uint64_t(kBrickEdge) * kBrickEdge * kBrickEdge);
             conversion.Start();
@@ -118,7 +122,7 @@ protected:
         m_driver = std::make_unique<OctreeDriver>();
         m_host.driver = m_driver.get();
         ASSERT_TRUE(m_driver->Init(m_project, &m_placement, schemes, renderer, &m_host, false));
-        ASSERT_EQ(m_driver->GetBrickBytes(), int(kStreamedBrickBytes));
+        ASSERT_EQ(m_driver->GetBrickBytes(), int(kStreamedBrickBytes / 2 * RasterTypes::SampleBytes(type)));
     }
 
     // The head at a point of the room, looking at the volume's centre through a
@@ -180,6 +184,44 @@ protected:
 double ConstantSamples(int, int, int, int, int)
 {
     return 30000.0;
+}
+
+// A project of 32-bit samples is drawn on the range of its finest voxels that its
+// conversion recorded: one voxel of 60000 among samples of 1000 is the top of the
+// scale, though the coarsest brick holds it only as a mean below 2000. A project
+// without the record takes the coarsest brick's range instead.
+TEST_F(StreamingTest, AThirtyTwoBitProjectIsDrawnOnTheRangeItsConversionRecorded)
+{
+    const auto peak = [](int x, int y, int z, int, int) { return x == 40 && y == 9 && z == 30 ? 60000.0 : 1000.0; };
+    m_host.cardBytes = 80 * kStreamedBrickBytes;
+    ConvertAndOpen(peak, nullptr, nullptr, ProjectIO::UINT32);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    EXPECT_TRUE(m_driver->GetSampleScale().own);
+    EXPECT_FLOAT_EQ(m_driver->GetSampleScale().factor.x, 1.0f / 60000.0f);
+
+    ASSERT_TRUE(m_project.GetDBAccessor().WriteString(ProjectIO::kSampleRangesKey, ""));
+    ASSERT_TRUE(m_driver->Init(m_project, &m_placement, nullptr, nullptr, &m_host, false));
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->IsNodeLoaded(0); }));
+    const float rootTop = 1.0f / m_driver->GetSampleScale().factor.x;
+    EXPECT_GT(rootTop, 1000.0f);
+    EXPECT_LT(rootTop, 2000.0f);
+
+    // The same when a fixed level of detail makes a finer brick the first one stored
+    // and the coarsest is in no cache yet.
+    m_driver.reset();
+    m_project.Close();
+    m_project = ProjectIO::OpenProject(m_dir / "Cube");
+    ASSERT_TRUE(m_project.GetDBAccessor().WriteString(ProjectIO::kSampleRangesKey, ""));
+    m_driver = std::make_unique<OctreeDriver>();
+    m_host.driver = m_driver.get();
+    ASSERT_TRUE(m_driver->Init(m_project, &m_placement, nullptr, nullptr, &m_host, false));
+    m_driver->SetResolutionMode(1);
+    PlaceHead(glm::vec3(0.0f, 0.0f, 60.0f));
+    ASSERT_TRUE(FramesUntil([&] { return m_driver->GetLoadedCount() > 0; }));
+    EXPECT_FALSE(m_driver->IsNodeLoaded(0));
+    EXPECT_FLOAT_EQ(1.0f / m_driver->GetSampleScale().factor.x, rootTop);
 }
 
 // A head flying in from far away: the coarsest brick alone from afar, the next level

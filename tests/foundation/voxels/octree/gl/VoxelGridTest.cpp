@@ -1,13 +1,17 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/VoxelGrid.h"
+#include "foundation/voxels/octree/VoxelSampleScale.h"
 #include "foundation/voxels/raster/Raster.h"
 #include "support/gl/GLTest.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -126,6 +130,81 @@ TEST_F(VoxelGridTest, ThirtyTwoBitSamplesArriveAsTheirFractionOfTheFullRange)
     EXPECT_GT(read[3], read[2]);
     // Float texels filter like the other layouts.
     EXPECT_EQ(Parameter(grid, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+}
+
+template <typename T>
+Raster RasterOf(Raster::DataType type, glm::ivec3 size, const std::vector<T>& values)
+{
+    Raster raster = Raster::ConstructEmpty(type, size);
+    std::memcpy(raster.GetData(), values.data(), values.size() * sizeof(T));
+    return raster;
+}
+
+std::vector<float> ReadFloats(VoxelGrid& grid, GLenum format, size_t count)
+{
+    std::vector<float> read(count, -1.0f);
+    grid.Bind(0);
+    glGetTexImage(GL_TEXTURE_3D, 0, format, GL_FLOAT, read.data());
+    grid.Unbind();
+    return read;
+}
+
+// A project's 32-bit bricks reach the shaders on the scale of its data, each
+// channel its own: unsigned samples from 0 up to the channel's largest one, floats
+// over their range widened to reach 0. A brick whose values go beyond the range
+// (a finer brick's peak) reaches the scale's ends. Floats within 0..1 and 8- and
+// 16-bit samples keep their natural scale.
+TEST_F(VoxelGridTest, ThirtyTwoBitSamplesArriveOnTheScaleOfTheirData)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        Raster raster;
+        GLenum format;
+        bool ownScale;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"two unsigned channels",
+         RasterOf<uint32_t>(Raster::RG32, glm::ivec3(2, 2, 1),
+                            {0u, 4000000000u, 30000u, 2000000000u, 60000u, 0u, 15000u, 1000u}),
+         GL_RG, true, {0.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0.0f, 0.25f, 2.5e-7f}},
+        {"floats in the hundreds",
+         RasterOf<float>(Raster::RF, glm::ivec3(4, 2, 1), {-100.0f, 0.0f, 300.0f, 900.0f, nan, 500.0f, 4.0f, 0.5f}),
+         GL_RED, true, {0.0f, 0.1f, 0.4f, 1.0f, nan, 0.6f, 0.104f, 0.1005f}},
+        {"floats within 0..1",
+         RasterOf<float>(Raster::RF, glm::ivec3(4, 2, 1), {0.0f, 0.25f, 1.0f, 0.5f, 0.125f, 0.0f, 0.75f, 1e-6f}),
+         GL_RED, false, {0.0f, 0.25f, 1.0f, 0.5f, 0.125f, 0.0f, 0.75f, 1e-6f}},
+        {"16-bit samples",
+         RasterOf<uint16_t>(Raster::RG16, glm::ivec3(2, 2, 1), {0, 1, 65535, 32768, 3, 2, 100, 0}), GL_RG, false,
+         {0.0f, 1.0f / 65535, 1.0f, 32768.0f / 65535, 3.0f / 65535, 2.0f / 65535, 100.0f / 65535, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const VoxelSampleScale scale = DataRangeScale(c.raster);
+        EXPECT_EQ(scale.own, c.ownScale);
+        VoxelGrid grid;
+        grid.Create();
+        grid.Upload(c.raster, scale);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const std::vector<float> read = ReadFloats(grid, c.format, c.expected.size());
+        for (size_t i = 0; i < read.size(); ++i)
+        {
+            if (std::isnan(c.expected[i]))
+                EXPECT_TRUE(std::isnan(read[i])) << i;
+            else
+                EXPECT_NEAR(read[i], c.expected[i], std::max(1e-6f, c.expected[i] * 1e-5f)) << i;
+        }
+        if (c.format != GL_RED || !scale.own)
+            continue;
+        grid.Upload(RasterOf<float>(Raster::RF, glm::ivec3(4, 1, 1), {2000.0f, -500.0f, 400.0f, 900.0f}), scale);
+        const std::vector<float> beyond = ReadFloats(grid, GL_RED, 4);
+        const float ends[] = {1.0f, 0.0f, 0.5f, 1.0f};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(beyond[i], ends[i], 1e-6f) << i;
+    }
 }
 
 TEST_F(VoxelGridTest, APlaceholderSizedGridCountsAsNotLoaded)
