@@ -5,9 +5,8 @@
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/SessionEndpoints.h"
-#include "platform/sockets/TCPSocket.h"
-#include "platform/sockets/UDPSocket.h"
 #include "support/FirstRun.h"
+#include "support/FreeRoomPort.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -17,7 +16,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -25,20 +23,7 @@ namespace
 {
 constexpr int kRightToolMenu = MenuStateMachine::kToolmenuRightView;
 
-// A port on which a room may listen for datagrams and for its lookup.
-uint16_t FreeRoomPort()
-{
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        const auto port = static_cast<uint16_t>(12000 + random() % 15000);
-        const UDPSocket udp(port, kAnyAddress);
-        TCPSocket tcp(TCPSocket::Role::Listening, port, 0, kAnyAddress);
-        if (udp.IsBound() && tcp.IsBound() && tcp.Listen())
-            return port;
-    }
-    return 0;
-}
+using ZvTest::FreeRoomPort;
 
 std::string LabelText(const GUIElement* element)
 {

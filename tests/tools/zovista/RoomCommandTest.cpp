@@ -3,11 +3,10 @@
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/Service.h"
 #include "online/backend/BackendService.h"
-#include "platform/sockets/TCPSocket.h"
-#include "platform/sockets/UDPSocket.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/WorldState.h"
 #include "support/FirstRun.h"
+#include "support/FreeRoomPort.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,21 +24,7 @@ namespace
 {
 constexpr uint32_t kLoopback = 0x7F000001;
 
-// A port whose UDP and TCP sides are both free now on every interface, below the
-// system's ephemeral range.
-uint16_t FreeRoomPort()
-{
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        const auto port = static_cast<uint16_t>(12000 + random() % 15000);
-        const UDPSocket udp(port, kAnyAddress);
-        TCPSocket tcp(TCPSocket::Role::Listening, port, 0, kAnyAddress);
-        if (udp.IsBound() && tcp.IsBound() && tcp.Listen())
-            return port;
-    }
-    return 0;
-}
+using ZvTest::FreeRoomPort;
 
 bool Within(std::chrono::seconds limit, const std::function<bool()>& done)
 {

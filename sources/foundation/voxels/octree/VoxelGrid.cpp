@@ -36,6 +36,24 @@ public:
 
 namespace
 {
+// Raster rows are padded to 4 bytes: uploads unpack at that alignment and leave the
+// context's own as they found it.
+class RowAlignedUnpack
+{
+public:
+    RowAlignedUnpack()
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_saved);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    ~RowAlignedUnpack() { glPixelStorei(GL_UNPACK_ALIGNMENT, m_saved); }
+    RowAlignedUnpack(const RowAlignedUnpack&) = delete;
+    RowAlignedUnpack& operator=(const RowAlignedUnpack&) = delete;
+
+private:
+    GLint m_saved = 4;
+};
+
 const Raster& Placeholder()
 {
     static std::once_flag once;
@@ -123,21 +141,24 @@ void VoxelGrid::Upload(const Raster& raster, const VoxelSampleScale& scale)
     TQ::Texture& texture = *m_texture->texture;
     texture.Bind3D(0);
     glTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle.data());
-    GLint savedAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
-    // Raster rows are padded to 4 bytes.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const int channels = RasterTypes::ChannelCount(type);
     std::vector<float> unitFloats;
     if (converted)
         unitFloats = sample == ProjectIO::FLOAT ? ToUnitFloats<float>(raster, scale, channels)
                                                 : ToUnitFloats<uint32_t>(raster, scale, channels);
     const void* texels = converted ? static_cast<const void*>(unitFloats.data()) : raster.GetData();
-    glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), m_size.x, m_size.y, m_size.z, 0,
-                 format.pixelFormat, format.pixelType, texels);
-    if (savedAlignment != 1)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
-    m_texture->SetBytes(static_cast<int64_t>(raster.GetDataSize()));
+    {
+        const RowAlignedUnpack unpack;
+        glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), m_size.x, m_size.y, m_size.z, 0,
+                     format.pixelFormat, format.pixelType, texels);
+    }
+    FinishUpload(static_cast<int64_t>(raster.GetDataSize()));
+}
+
+void VoxelGrid::FinishUpload(int64_t bytes)
+{
+    m_texture->SetBytes(bytes);
+    TQ::Texture& texture = *m_texture->texture;
     texture.Bind3D(0);
     const bool linear = ConfigManager::GetBoolVariable("interpolateVoxels");
     SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
@@ -160,23 +181,20 @@ bool VoxelGrid::UploadInSlabs(Raster::DataType type, const glm::ivec3& size,
     TQ::Texture& texture = *m_texture->texture;
     texture.Bind3D(0);
     glTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle.data());
-    GLint savedAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
-    // Raster rows are padded to 4 bytes.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), size.x, size.y, size.z, 0,
-                 format.pixelFormat, format.pixelType, nullptr);
     bool filled = true;
-    for (int z = 0; z < size.z && filled; z += slabSlices)
     {
-        const int slices = std::min(slabSlices, size.z - z);
-        filled = fill(z, slices, slab.data());
-        if (filled)
-            glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, size.x, size.y, slices, format.pixelFormat, format.pixelType,
-                            slab.data());
+        const RowAlignedUnpack unpack;
+        glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(format.internalFormat), size.x, size.y, size.z, 0,
+                     format.pixelFormat, format.pixelType, nullptr);
+        for (int z = 0; z < size.z && filled; z += slabSlices)
+        {
+            const int slices = std::min(slabSlices, size.z - z);
+            filled = fill(z, slices, slab.data());
+            if (filled)
+                glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, size.x, size.y, slices, format.pixelFormat,
+                                format.pixelType, slab.data());
+        }
     }
-    if (savedAlignment != 4)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
     texture.Unbind3D();
     if (!filled)
     {
@@ -184,11 +202,7 @@ bool VoxelGrid::UploadInSlabs(Raster::DataType type, const glm::ivec3& size,
         return false;
     }
     m_size = size;
-    m_texture->SetBytes(static_cast<int64_t>(sliceBytes * static_cast<uint64_t>(size.z)));
-    texture.Bind3D(0);
-    const bool linear = ConfigManager::GetBoolVariable("interpolateVoxels");
-    SetSamplingAndWrap(linear ? GL_LINEAR : GL_NEAREST);
-    texture.Unbind3D();
+    FinishUpload(static_cast<int64_t>(sliceBytes * static_cast<uint64_t>(size.z)));
     return true;
 }
 

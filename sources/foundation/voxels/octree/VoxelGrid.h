@@ -56,6 +56,8 @@ private:
     class GridTexture;
 
     void UploadPlaceholder();
+    // Counts the texture's bytes and sets its sampling after its texels went in.
+    void FinishUpload(int64_t bytes);
 
     int m_tag = 0;
     glm::ivec3 m_size{kPlaceholderSize};
