@@ -277,24 +277,35 @@ TEST_F(ProjectFilesTest, TwoConversionsIntoOneProjectCannotBothSucceed)
         EXPECT_FALSE(fs::exists(Out() / "Twice"));
     }
 
-    // Two runs started together.
+    // Two runs started together. A small conversion can end before the other run
+    // starts, and then both succeed one after the other, as they should; the pair is
+    // started again until the two overlap.
     const fs::path home = m_dir / "home";
     const std::string arguments = "convert '" + stack.string() + "' --out '" + Out().string() + "' --name Twice";
-    int status[2] = {-1, -1};
-    std::thread runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = std::thread([&, i]
-                              { status[i] = ExitStatus(std::system(
-                                    ZovistaLine(home, arguments, m_dir / ("run" + std::to_string(i) + ".txt"))
-                                        .c_str())); });
-    for (std::thread& run : runs)
-        run.join();
-    const std::string logs[2] = {ZvTest::ReadFile(m_dir / "run0.txt"), ZvTest::ReadFile(m_dir / "run1.txt")};
-    EXPECT_EQ(status[0] + status[1], 1) << logs[0] << logs[1];
-    const int failed = status[0] == 1 ? 0 : 1;
-    EXPECT_NE(logs[failed].find("another conversion into " + (Out() / "Twice").string() + " is running (process "),
-              std::string::npos)
-        << logs[failed];
+    bool overlapped = false;
+    for (int attempt = 0; attempt < 10 && !overlapped; ++attempt)
+    {
+        int status[2] = {-1, -1};
+        std::thread runs[2];
+        for (int i = 0; i < 2; ++i)
+            runs[i] = std::thread([&, i]
+                                  { status[i] = ExitStatus(std::system(
+                                        ZovistaLine(home, arguments, m_dir / ("run" + std::to_string(i) + ".txt"))
+                                            .c_str())); });
+        for (std::thread& run : runs)
+            run.join();
+        const std::string logs[2] = {ZvTest::ReadFile(m_dir / "run0.txt"), ZvTest::ReadFile(m_dir / "run1.txt")};
+        ASSERT_LE(status[0] + status[1], 1) << logs[0] << logs[1];
+        ASSERT_GE(std::min(status[0], status[1]), 0) << logs[0] << logs[1];
+        overlapped = status[0] + status[1] == 1;
+        if (!overlapped)
+            continue;
+        const int failed = status[0] == 1 ? 0 : 1;
+        EXPECT_NE(logs[failed].find("another conversion into " + (Out() / "Twice").string() + " is running (process "),
+                  std::string::npos)
+            << logs[failed];
+    }
+    EXPECT_TRUE(overlapped) << "the two runs never overlapped";
     const SameHome same(home);
     EXPECT_EQ(ReadVoxels(Out() / "Twice", glm::ivec3(64, 32, 20)), StackVoxels(glm::ivec3(64, 32, 20)));
 }
