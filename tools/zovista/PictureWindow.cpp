@@ -28,7 +28,11 @@ bool ApplyAutomaticWindow(ExecutionDriver& driver, VoxelProject& project, glm::i
         }
         driver.GetApp()->OffScreenRender(size, false, fieldOfView);
         if (requested && octree.GetHistogramType() != kAutomaticWindowHistogram)
+        {
+            // The picture shows no histogram: the plain one the menus read next is not drawn.
+            octree.DropPlainHistogramRequest();
             return true;
+        }
     }
     return false;
 }

@@ -296,6 +296,10 @@ public:
     // automatic threshold, 3 intensity list. A histogram request made while one
     // is pending is dropped.
     void SetCreateHistogram(bool request, int type = 0, bool updateMaskStatistics = false);
+    // Withdraws the plain histogram that follows an automatic window or threshold,
+    // for a view that shows no histogram (a picture drawn off screen): its pass
+    // reads every brick of the draw list once more.
+    void DropPlainHistogramRequest();
     int GetHistogramType() const { return m_histogramType; }
     void ResetHistogram();
     std::vector<glm::vec4> GetHistogram() const { return m_histogram; }

@@ -108,6 +108,12 @@ void OctreeDriver::SetCreateHistogram(bool request, int type, bool updateMaskSta
     m_updateMaskStatistics = updateMaskStatistics;
 }
 
+void OctreeDriver::DropPlainHistogramRequest()
+{
+    if (m_histogramRequested && m_histogramType == 0 && !m_updateMaskStatistics)
+        m_histogramRequested = false;
+}
+
 void OctreeDriver::ResetHistogram()
 {
     const int channels = AnalysisChannelCount();

@@ -261,6 +261,33 @@ TEST_F(AnalysisPassTest, AutomaticWindowSetsTheRenderAndAPlainHistogramFollows)
     EXPECT_EQ(m_analysis.shared.size(), 1u);
 }
 
+// A picture drawn off screen shows no histogram: the plain one that follows its
+// automatic window is withdrawn, while the automatic window itself and a histogram
+// that updates the mask statistics are never dropped.
+TEST_F(AnalysisPassTest, APictureWithoutAHistogramDropsOnlyThePlainOneThatFollows)
+{
+    Open(Pattern, true);
+    m_driver.SetCreateHistogram(true, 1);
+    m_driver.DropPlainHistogramRequest();
+    EXPECT_TRUE(m_driver.GetHistogramRequested()) << "the automatic window stays asked for";
+    EXPECT_EQ(m_driver.GetHistogramType(), 1);
+    Draw();
+    ASSERT_TRUE(m_driver.GetHistogramRequested());
+    ASSERT_EQ(m_driver.GetHistogramType(), 0);
+    m_driver.DropPlainHistogramRequest();
+    EXPECT_FALSE(m_driver.GetHistogramRequested());
+    const auto* window = m_schemes->GetCurrentRender().FindVec2Parameter("Window");
+    ASSERT_NE(window, nullptr);
+    const glm::vec2 set = window->value;
+    Draw();
+    EXPECT_FALSE(m_driver.GetIsHistogramReady()) << "no pass ran for the withdrawn histogram";
+    EXPECT_EQ(window->value, set);
+
+    m_driver.SetCreateHistogram(true, 0, true);
+    m_driver.DropPlainHistogramRequest();
+    EXPECT_TRUE(m_driver.GetHistogramRequested()) << "the mask statistics wait for their histogram";
+}
+
 TEST_F(AnalysisPassTest, RequestsWaitForSomethingToBeDrawn)
 {
     Open(Pattern, true);
