@@ -495,6 +495,27 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              ZvTest::SavePicture(window, "small-window-labels");
              EXPECT_GE(LitHeight(window, r), 6) << "the mask's label is tall enough to read";
          }},
+        // The volume-action menu's own buttons read in the window as well: their words
+        // once took about 4 pixels, five buttons sharing one row of the column. The
+        // middle of each label is read, away from the save button's dot; the pointer
+        // rests elsewhere, so that no button is lit by it.
+        {"the volume-action menu's buttons", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             std::vector<std::pair<const char*, PixelRect>> labels;
+             for (const char* name : {"SaveLabel", "ColorSwitchLabel", "TabletLabel", "HelpLabel", "CloseProjectLabel"})
+             {
+                 GUIElement* label = element(name);
+                 ASSERT_NE(label, nullptr);
+                 const PixelRect r = elementInWindow(kMenu, *label);
+                 labels.emplace_back(name, PixelRect{{r.corner.x + r.size.x / 5, r.corner.y}, {r.size.x * 3 / 5, r.size.y}});
+             }
+             MoveTo({2.0f, 2.0f});
+             Frames(2);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-buttons");
+             for (const auto& [name, r] : labels)
+                 EXPECT_GE(LitHeight(window, r), 7) << name << " is tall enough to read";
+         }},
         // Nothing of the room shows through a panel: between two rows of the mask list,
         // where the room's TV stands behind the menu with its lines of text, the panel
         // is one even colour.
