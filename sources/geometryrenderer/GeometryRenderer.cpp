@@ -329,6 +329,47 @@ void GeometryRenderer::Clear(bool keepPersistent)
     }
 }
 
+GeometryRenderer::QueueMark GeometryRenderer::GetQueueMark() const
+{
+    QueueMark mark;
+    mark.vertices = m_vertices.size();
+    mark.boxes = m_boxes.size();
+    mark.points = m_pointIndices.size();
+    mark.lines = m_lineIndices.size();
+    mark.cylinders = m_cylinderIndices.size();
+    mark.spheres = m_sphereIndices.size();
+    mark.swcCylinders = m_swcCylinderIndices.size();
+    mark.boxIndices = m_boxIndices.size();
+    mark.billboards = m_billboards.size();
+    mark.planes = m_planes.size();
+    mark.alphaPlanes = m_alphaPlanes.size();
+    mark.committedVertices = m_committedVertexCount;
+    mark.committedBoxes = m_committedBoxCount;
+    return mark;
+}
+
+void GeometryRenderer::RewindTo(const QueueMark& mark)
+{
+    // Only ever shortens: after a Clear the lists are already shorter than the mark.
+    const auto shorten = [](auto& list, size_t size) { list.resize(std::min(list.size(), size)); };
+    shorten(m_vertices, mark.vertices);
+    shorten(m_boxes, mark.boxes);
+    shorten(m_pointIndices, mark.points);
+    shorten(m_lineIndices, mark.lines);
+    shorten(m_cylinderIndices, mark.cylinders);
+    shorten(m_sphereIndices, mark.spheres);
+    shorten(m_swcCylinderIndices, mark.swcCylinders);
+    shorten(m_boxIndices, mark.boxIndices);
+    shorten(m_billboards, mark.billboards);
+    shorten(m_planes, mark.planes);
+    shorten(m_alphaPlanes, mark.alphaPlanes);
+    m_committedVertexCount = std::min(m_committedVertexCount, mark.committedVertices);
+    m_committedBoxCount = std::min(m_committedBoxCount, mark.committedBoxes);
+    m_persistentSphereCount = std::min(m_persistentSphereCount, static_cast<int32_t>(m_sphereIndices.size()));
+    m_persistentSWCCylinderCount =
+        std::min(m_persistentSWCCylinderCount, static_cast<int32_t>(m_swcCylinderIndices.size()));
+}
+
 void GeometryRenderer::DrawInRoom(const TQ::Camera* camera)
 {
     Draw(camera, glm::mat4(1.0f));

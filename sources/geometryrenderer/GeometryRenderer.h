@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,18 @@ public:
 
     void MarkPersistent();
     void Clear(bool keepPersistent);
+
+    // How much is queued at one moment. RewindTo takes back all that was queued after
+    // it (a picture's own geometry, which must not reach the next picture) and keeps
+    // what the frame had queued before; a Clear in between voids the mark.
+    struct QueueMark
+    {
+        size_t vertices = 0, boxes = 0, points = 0, lines = 0, cylinders = 0, spheres = 0, swcCylinders = 0,
+               boxIndices = 0, billboards = 0, planes = 0, alphaPlanes = 0;
+        int32_t committedVertices = 0, committedBoxes = 0;
+    };
+    QueueMark GetQueueMark() const;
+    void RewindTo(const QueueMark& mark);
 
     void Draw(const TQ::Camera* camera, const glm::mat4& model);
     void DrawInRoom(const TQ::Camera* camera);

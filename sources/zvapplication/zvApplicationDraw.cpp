@@ -236,11 +236,6 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     if (camera)
         PlacePassCamera(*camera, pass, offScreen, cameraCapture, fieldOfView);
 
-    // The scale bar belongs to pictures, not to the live view.
-    if ((cameraCapture || offScreen) && !pass.stereo && ConfigManager::GetBoolVariable("renderScaleBar"))
-        if (HUD* hud = m_core ? m_core->GetHUD() : nullptr)
-            hud->NonGUIDraw();
-
     RoomManager* room = m_core ? m_core->GetRoom() : nullptr;
     const int skybox = FollowSharedRoom(room);
     const bool sending = m_core && CoreSharedAnswers(*m_core).GetClientState() == 3;
@@ -313,7 +308,17 @@ void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool o
     }
     GeometryRenderer* geometry = m_core ? m_core->GetGeometryRenderer() : nullptr;
     if (geometry && camera)
+    {
+        // The scale bar belongs to pictures, not to the live view, and to this picture
+        // alone: what it queued is taken back once drawn, so neither a later picture
+        // nor the eyes of the frame show it again.
+        const GeometryRenderer::QueueMark beforeBar = geometry->GetQueueMark();
+        if ((cameraCapture || offScreen) && !pass.stereo && ConfigManager::GetBoolVariable("renderScaleBar"))
+            if (HUD* hud = m_core->GetHUD())
+                hud->NonGUIDraw();
         geometry->DrawInRoom(camera);
+        geometry->RewindTo(beforeBar);
+    }
 
     if (!cameraCapture && !offScreen)
         DrawPostProcessing(false);

@@ -269,11 +269,13 @@ protected:
     }
 
     // The window point under which a point of a virtual display view (GUI units)
-    // appears: the mouse is moved until the display's cursor stands on it.
-    glm::vec2 WindowPointOf(int view, glm::vec2 target)
+    // appears: the mouse is moved until the display's cursor stands on it, from a
+    // window point over that view (the middle of the window, over the menu view,
+    // unless one is given).
+    glm::vec2 WindowPointOf(int view, glm::vec2 target, glm::vec2 start = glm::vec2(kWidth * 0.5f, kHeight * 0.5f))
     {
         VirtualDisplay* display = GetCore()->GetVirtualDisplay();
-        glm::vec2 point(kWidth * 0.5f, kHeight * 0.5f);
+        glm::vec2 point = start;
         const glm::vec2 aspect(display->GetViewAspect(view), 1.0f);
         const auto cursorAt = [&](glm::vec2 p) {
             MoveTo(p);

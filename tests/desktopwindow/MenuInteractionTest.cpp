@@ -439,9 +439,12 @@ int LitHeight(const ZvTest::Picture& view, const PixelRect& r)
 TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
 {
     // The window's pixels of a rectangle of a view (GUI units: centre and half size).
+    // The left tool menu stands in the window's left fifth, the others over its middle.
     const auto inWindow = [this](int view, glm::vec2 centre, glm::vec2 half) {
-        const glm::vec2 a = WindowPointOf(view, centre + glm::vec2(-half.x, half.y));
-        const glm::vec2 b = WindowPointOf(view, centre + glm::vec2(half.x, -half.y));
+        const glm::vec2 start = view == MenuStateMachine::kToolmenuLeftView ? glm::vec2(kWidth * 0.15f, kHeight * 0.5f)
+                                                                            : glm::vec2(kWidth * 0.5f, kHeight * 0.5f);
+        const glm::vec2 a = WindowPointOf(view, centre + glm::vec2(-half.x, half.y), start);
+        const glm::vec2 b = WindowPointOf(view, centre + glm::vec2(half.x, -half.y), start);
         const glm::ivec2 corner(glm::min(a, b));
         return PixelRect{corner, glm::ivec2(glm::max(a, b)) - corner};
     };
@@ -491,6 +494,27 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              const ZvTest::Picture window = Window();
              ZvTest::SavePicture(window, "small-window-labels");
              EXPECT_GE(LitHeight(window, r), 6) << "the mask's label is tall enough to read";
+         }},
+        // The volume-action menu's own buttons read in the window as well: their words
+        // once took about 4 pixels, five buttons sharing one row of the column. The
+        // middle of each label is read, away from the save button's dot; the pointer
+        // rests elsewhere, so that no button is lit by it.
+        {"the volume-action menu's buttons", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             std::vector<std::pair<const char*, PixelRect>> labels;
+             for (const char* name : {"SaveLabel", "ColorSwitchLabel", "TabletLabel", "HelpLabel", "CloseProjectLabel"})
+             {
+                 GUIElement* label = element(name);
+                 ASSERT_NE(label, nullptr);
+                 const PixelRect r = elementInWindow(kMenu, *label);
+                 labels.emplace_back(name, PixelRect{{r.corner.x + r.size.x / 5, r.corner.y}, {r.size.x * 3 / 5, r.size.y}});
+             }
+             MoveTo({2.0f, 2.0f});
+             Frames(2);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-window-buttons");
+             for (const auto& [name, r] : labels)
+                 EXPECT_GE(LitHeight(window, r), 7) << name << " is tall enough to read";
          }},
         // Nothing of the room shows through a panel: between two rows of the mask list,
         // where the room's TV stands behind the menu with its lines of text, the panel
@@ -624,6 +648,56 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              };
              EXPECT_GT(shown.Count({25, 34}, {650, 18}, titleBar), 1000) << "Stats' own title bar";
              EXPECT_LT(shown.Count({25, 60}, {650, 200}, titleBar), 50) << "another panel's title bar over Stats";
+         }},
+        // The multiplayer page's own title, "Session", stands apart from the tool menu's
+        // name, "Multiplayer", above it: over the columns of "Session" rows of the
+        // panel's ground lie between the two (the name's letters once reached it).
+        {"the multiplayer page's title", nullptr, {}, nullptr, nullptr, false, nullptr, {}, {},
+         [&] {
+             constexpr int kLeftMenu = MenuStateMachine::kToolmenuLeftView;
+             Menus()->SelectTool(false, "MultiplayerTool");
+             Frames(3);
+             GUIElement* menu = Menus()->GetViewPanel(kLeftMenu);
+             GUIElement* name = menu ? menu->FindChild("ToolNameLeft") : nullptr;
+             GUIElement* title = menu ? menu->FindChild("MultiplayerToolTitle") : nullptr;
+             ASSERT_TRUE(name && title);
+             const PixelRect a = elementInWindow(kLeftMenu, *name);
+             const PixelRect b = elementInWindow(kLeftMenu, *title);
+             const ZvTest::Picture window = Window();
+             ZvTest::SavePicture(window, "small-multiplayer-title");
+             Menus()->SelectTool(false, "transformTool");
+             Frames(2);
+             // The columns that the title's letters take.
+             int left = window.width;
+             int right = -1;
+             for (int y = b.corner.y; y < b.corner.y + b.size.y; ++y)
+                 for (int x = b.corner.x; x < b.corner.x + b.size.x; ++x)
+                     if (IsLit(window.At(x, y)))
+                     {
+                         left = std::min(left, x);
+                         right = std::max(right, x);
+                     }
+             ASSERT_LE(left, right) << "the title is drawn";
+             // Over those columns, from the name's rectangle to the title's: the longest run
+             // of dark rows with lit rows on both sides.
+             const int top = std::min(a.corner.y, b.corner.y);
+             const int bottom = std::max(a.corner.y + a.size.y, b.corner.y + b.size.y);
+             int gap = 0;
+             int run = 0;
+             bool litBefore = false;
+             for (int y = top; y < bottom; ++y)
+             {
+                 if (window.Count({left, y}, {right - left + 1, 1}, IsLit) == 0)
+                 {
+                     ++run;
+                     continue;
+                 }
+                 if (litBefore)
+                     gap = std::max(gap, run);
+                 litBefore = true;
+                 run = 0;
+             }
+             EXPECT_GE(gap, 3) << "dark rows between the tool's name and the page's title";
          }},
         // The colour tables of "Colour map" show their names, and the one chosen shows
         // it is: a mark in the accent colour along its bottom, and none on the others.
@@ -1154,3 +1228,4 @@ TEST_F(MenuInteraction, InFullScreenNoVolumeIsDrawnOverTheMenu)
     Frames(5);
 }
 } // namespace
+

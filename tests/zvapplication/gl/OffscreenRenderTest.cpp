@@ -5,7 +5,11 @@
 #include "inworld/HUD.h"
 #include "support/LogCapture.h"
 #include "tqframework/camera/Camera.h"
+#include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqshader/ShaderCache.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -81,15 +85,22 @@ TEST_F(OffscreenRenderTest, StereoPanoramasLookForwardAtTheProjectFromBothEyes)
     ConfigManager::SetStringVariable("videoCaptureMode", "Mono");
 }
 
-// Pixels of the left third of the picture, in its top or bottom quarter, in which
-// two pictures of one size differ.
+// Whether row y of a picture of that height lies in its top or bottom eighth, where
+// the test project, in the middle, never reaches.
+bool InEdgeRows(int y, int height)
+{
+    return y < height / 8 || y >= height - height / 8;
+}
+
+// Pixels of the left third of the picture, in its edge rows, in which two pictures of
+// one size differ.
 int CornerDifferences(const Raster& a, const Raster& b)
 {
     int count = 0;
     const glm::ivec3 size = a.GetSize();
     for (int y = 0; y < size.y; ++y)
     {
-        if (y >= size.y / 4 && y < size.y * 3 / 4)
+        if (!InEdgeRows(y, size.y))
             continue;
         for (int x = 0; x < size.x / 3; ++x)
         {
@@ -102,25 +113,74 @@ int CornerDifferences(const Raster& a, const Raster& b)
     return count;
 }
 
+// The edge rows of the picture's left third in which two pictures differ, leaving
+// out the rows of a bar (rows in which a fifth of the corner's width differs): the
+// height of what stands beside a bar.
+int RowsBesideABar(const Raster& a, const Raster& b)
+{
+    int rows = 0;
+    const glm::ivec3 size = a.GetSize();
+    for (int y = 0; y < size.y; ++y)
+    {
+        if (!InEdgeRows(y, size.y))
+            continue;
+        int differing = 0;
+        for (int x = 0; x < size.x / 3; ++x)
+        {
+            const uint8_t* p = a.GetScanLinePtr(y, 0, true) + size_t(x) * a.GetBytesPerVoxel();
+            const uint8_t* q = b.GetScanLinePtr(y, 0, true) + size_t(x) * b.GetBytesPerVoxel();
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+                ++differing;
+        }
+        if (differing > 0 && differing < size.x / 15)
+            ++rows;
+    }
+    return rows;
+}
+
+// The typefaces that the packed assets hold beside "fonts/fonts.xml", as resources
+// from the test's folder (the fixture's assets are the source folder, which has only
+// the description), and the text shader that the application gives the text engine.
+// Before Core is built, which reads the typefaces.
+void ProvideText(const boost::filesystem::path& folder)
+{
+    const boost::filesystem::path fonts = folder / "typefaces" / "fonts";
+    boost::filesystem::create_directories(fonts);
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"})
+        boost::filesystem::copy_file(boost::filesystem::path(ZV_FONT_DIR) / face, fonts / face);
+    TQ::FileSystem::AddResourcesSearchPath((folder / "typefaces").string());
+    TextEngine::GetInstance().SetShader(ShaderCache::GetInstance().GetProgram("textShader.fs", "textShader.vs", ""));
+}
+
+// The bar and its label lie in the lower-left corner, away from the project: the
+// label as tall as a reader needs (its billboard once took less than a pixel), and
+// neither of them in the next picture (they once stayed queued for it).
 TEST_F(OffscreenRenderTest, PicturesShowTheScaleBarWithItsLabelWhenItIsOn)
 {
+    ProvideText(m_dir.Path());
     ASSERT_NO_FATAL_FAILURE(OpenProject());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     ConfigManager::SetBoolVariable("useMSAA", false);
+    const glm::ivec2 size(640, 480);
 
     ConfigManager::SetBoolVariable("renderScaleBar", false);
-    const Raster plain = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
+    const Raster plain = m_app.OffScreenRender(size, false, 60.0f);
     ConfigManager::SetBoolVariable("renderScaleBar", true);
-    const Raster withBar = m_app.OffScreenRender(glm::ivec2(320, 240), false, 60.0f);
+    const Raster withBar = m_app.OffScreenRender(size, false, 60.0f);
+    ConfigManager::SetBoolVariable("renderScaleBar", false);
+    const Raster after = m_app.OffScreenRender(size, false, 60.0f);
     ASSERT_TRUE(plain.Valid());
     ASSERT_TRUE(withBar.Valid());
+    ASSERT_TRUE(after.Valid());
 
-    // The bar and its label lie in the lower-left corner, away from the project.
-    EXPECT_GT(CornerDifferences(plain, withBar), 40);
+    EXPECT_GT(CornerDifferences(plain, withBar), 40) << "the bar";
+    EXPECT_GE(RowsBesideABar(plain, withBar), 7) << "the label's rows";
+    EXPECT_EQ(CornerDifferences(plain, after), 0) << "a bar left in the next picture";
     const HUD* hud = m_app.GetCore()->GetHUD();
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->GetScaleBarText().empty());
     EXPECT_TRUE(hud->GetScaleBarTexture());
+    ConfigManager::SetBoolVariable("renderScaleBar", true);
 }
 
 TEST_F(OffscreenRenderTest, AStereoRenderWithoutFacesIsEmpty)
