@@ -633,12 +633,6 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
              for (int i = 0; i < 500 && !profiler.IsOpen(); ++i)
                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
              ASSERT_TRUE(profiler.IsOpen());
-             // A few of its frames, so that every panel is drawn where it stands.
-             std::this_thread::sleep_for(std::chrono::seconds(1));
-             const ZvTest::Picture shown = ZvTest::ShownWindow(profiler.GetWindow());
-             ZvTest::SavePicture(shown, "small-profiler");
-             profiler.Close();
-             ASSERT_GT(shown.width, 700);
              // "Stats" stands at (25, 34), 650 x 227, with a title bar of about 20 pixels.
              const auto titleBar = [](const glm::ivec4& c) {
                  const auto near = [&c](int r, int g, int b) {
@@ -646,6 +640,22 @@ TEST_F(MenuInteraction, SmallThingsShowInTheWindow)
                  };
                  return near(61, 92, 61) || near(36, 77, 33);
              };
+             // The profiler draws in a thread of its own: its panels stand where they
+             // belong once its first frames are shown, later on a loaded machine.
+             ZvTest::Picture shown = ZvTest::ShownWindow(profiler.GetWindow());
+             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while ((shown.width <= 700 || shown.Count({25, 34}, {650, 18}, titleBar) <= 1000) &&
+                    std::chrono::steady_clock::now() < giveUp)
+             {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                 shown = ZvTest::ShownWindow(profiler.GetWindow());
+             }
+             // A few frames more, so that every panel is drawn where it stands.
+             std::this_thread::sleep_for(std::chrono::milliseconds(500));
+             shown = ZvTest::ShownWindow(profiler.GetWindow());
+             ZvTest::SavePicture(shown, "small-profiler");
+             profiler.Close();
+             ASSERT_GT(shown.width, 700);
              EXPECT_GT(shown.Count({25, 34}, {650, 18}, titleBar), 1000) << "Stats' own title bar";
              EXPECT_LT(shown.Count({25, 60}, {650, 200}, titleBar), 50) << "another panel's title bar over Stats";
          }},
