@@ -62,6 +62,16 @@ public:
         return m_texts;
     }
 
+    // The texts once that many have been handed on, at most after five seconds: a
+    // sender hears that its text was taken before the poll that read it hands it on.
+    std::vector<std::string> TextsOnceThereAre(size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (Texts().size() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return Texts();
+    }
+
 private:
     TQ::Platform::LinkListener m_listener;
     bool m_started = false;
@@ -98,7 +108,8 @@ TEST(LinkSocketTest, LinkCommandDeliversToTheRunningListenerInAnOwnerOnlySocket)
     EXPECT_EQ(RunLink({"zovista::ab12cd"}), 0);
     EXPECT_EQ(RunLink({"zovista::gallery::https://example.org/a?b=c"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(listener.Texts(), (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
+    EXPECT_EQ(listener.TextsOnceThereAre(2),
+              (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
 }
 
 // The desktop hands over links one after another, each by a process that connects,
@@ -115,11 +126,7 @@ TEST(LinkSocketTest, LinksHandedOverOneAfterAnotherAreEachTakenOnce)
         EXPECT_EQ(RunLink({links.back()}), 0) << i;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    // The last text is taken before the poll that read it hands it on.
-    const auto start = std::chrono::steady_clock::now();
-    while (listener.Texts().size() < links.size() && std::chrono::steady_clock::now() - start < 5s)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(listener.Texts(), links);
+    EXPECT_EQ(listener.TextsOnceThereAre(links.size()), links);
 }
 
 // An engine busy with a long frame answers late; the sender, hearing nothing, sends
