@@ -51,6 +51,11 @@ constexpr const char* kAccessCode = "r00m42";
 // Small screens: each engine draws its window in one of its own.
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+// The 16 x 16 pixel tiles along the edges of a volume drawn by maximum-intensity
+// projection that may change from one frame to the next while the picture stands
+// (some forty): at most a row and a column of the screen's, far fewer than the
+// hundred that the volume drawn anew changes.
+constexpr int kProjectionShimmerTiles = (kScreenWidth + kScreenHeight) / 16;
 
 // A participant of the room in the test's process that joins after the engines and
 // only watches: what it holds of the shared state is what the room holds. Its
@@ -199,8 +204,9 @@ struct User
     // The host's connection to the engine's local channel, once it has sent a request.
     std::unique_ptr<NNGDialer> channel;
 
-    // The screen once it has stopped changing, at most after the limit.
-    ZvTest::ScreenPicture Settled(std::chrono::seconds limit = 30s)
+    // The screen once it has stopped changing, at most after the limit: no tile, or
+    // no more than the shimmering ones, changes in half a second.
+    ZvTest::ScreenPicture Settled(std::chrono::seconds limit = 30s, int shimmeringTiles = 0)
     {
         ZvTest::ScreenPicture last = screen.Grab();
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -208,7 +214,7 @@ struct User
         {
             std::this_thread::sleep_for(500ms);
             ZvTest::ScreenPicture now = screen.Grab();
-            const bool still = ChangedTiles(last, now) == 0;
+            const bool still = ChangedTiles(last, now) <= shimmeringTiles;
             last = std::move(now);
             if (still)
                 break;
@@ -598,10 +604,11 @@ TEST_F(SharedRoom, ACutPlaneAndARenderModeThatOneChoosesReachTheOther)
     EXPECT_NE(loaded.find("Loaded shader settings"), std::string::npos) << loaded;
     EXPECT_TRUE(Within(30s, [&] { return RendersWith(RenderSettings(b), "MAXPROJECTION"); }))
         << "B's render does not follow A's maximum-intensity projection";
-    // The rest of the volume is drawn anew.
+    // The rest of the volume is drawn anew. Drawn so, the volume's edges shimmer from
+    // frame to frame while the picture stands, and the window never stops changing.
     ZvTest::ScreenPicture projected;
     EXPECT_TRUE(Within(30s, [&] {
-        projected = b.Settled();
+        projected = b.Settled(30s, kProjectionShimmerTiles);
         return ChangedTiles(cut, projected) >= 100;
     })) << "B's window does not show the volume drawn another way";
     // What the room holds does not take A's choice back.
