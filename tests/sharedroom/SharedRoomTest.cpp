@@ -264,7 +264,8 @@ protected:
         m_room.Stop();
     }
 
-    // A user whose engine shows the project in its window.
+    // A user whose engine starts to show the project in its window. The engines of a
+    // test start side by side; ShowingInEveryWindow waits for them.
     User& Start(const std::string& name) { return Start(name, m_project); }
 
     User& Start(const std::string& name, const boost::filesystem::path& project)
@@ -280,7 +281,6 @@ protected:
         user.engine->SetSetting("int", "localTCPLast", "0");
         user.engine->SetSetting("string", "serverAppAddress", m_service.Url(""));
         EXPECT_TRUE(user.engine->StartView(user.screen.Name(), project));
-        EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
         return user;
     }
 
@@ -294,8 +294,14 @@ protected:
         user.engine = std::make_unique<ZvTest::EngineProcess>(m_dir / name, ZV_ZOVISTA_EXE);
         user.engine->SetSetting("string", "serverAppAddress", lookup);
         EXPECT_TRUE(user.engine->StartView(user.screen.Name(), m_project));
-        EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
         return user;
+    }
+
+    // Waits until every user's engine shows its project.
+    void ShowingInEveryWindow()
+    {
+        for (const auto& user : m_users)
+            EXPECT_TRUE(user->engine->WaitForOutput("Showing", 120s)) << user->engine->Output();
     }
 
     // The user opens the room's link, as the desktop's link handler does.
@@ -477,6 +483,7 @@ TEST_F(SharedRoom, AProjectOpenedInTheRoomOpensForBothTheyMeetAndOneLeaves)
 {
     User& a = Start("a");
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); })) << "B's window shows no project";
     JoinByLink(a);
@@ -531,6 +538,7 @@ TEST_F(SharedRoom, AProjectOpenedInTheRoomOpensForBothTheyMeetAndOneLeaves)
 TEST_F(SharedRoom, ALateJoinerReceivesWhatTheRoomAlreadyHolds)
 {
     User& a = Start("a");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     Watcher& watcher = Watch();
@@ -543,6 +551,7 @@ TEST_F(SharedRoom, ALateJoinerReceivesWhatTheRoomAlreadyHolds)
     ASSERT_TRUE(Walk(a, [&] { return MovedSlot(watcher, before) >= 0; })) << "A's head did not move in the room";
 
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); })) << "B's window shows no project";
     const ZvTest::ScreenPicture alone = b.Settled();
@@ -574,6 +583,7 @@ TEST_F(SharedRoom, ACutPlaneAndARenderModeThatOneChoosesReachTheOther)
 {
     User& a = Start("a");
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     JoinByLink(b);
@@ -632,6 +642,7 @@ TEST_F(SharedRoom, TheAnnotationsOfTheProjectOneOpensReachTheOther)
     const boost::filesystem::path plain = ZvTest::WriteTinyProject(m_dir.Path() / "b-library", "tiny");
     User& a = Start("a", annotated);
     User& b = Start("b", plain);
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     JoinByLink(b);
@@ -675,6 +686,7 @@ TEST_F(SharedRoom, ARoomStartedFromTheCommandLineIsJoinedByItsLinkAndItsStopIsAn
         host.Start(ZV_ZOVISTA_EXE, {"room", "--name", "Lab", "--port", std::to_string(port), "--code", "lab77"});
     User& a = StartForRoomCommand("a", lookup);
     User& b = StartForRoomCommand("b", lookup);
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     // As a user does: the link is opened once the room has said that it is open.
     ASSERT_TRUE(Within(60s, [&] {
