@@ -51,6 +51,11 @@ constexpr const char* kAccessCode = "r00m42";
 // Small screens: each engine draws its window in one of its own.
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
+// The 16 x 16 pixel tiles along the edges of a volume drawn by maximum-intensity
+// projection that may change from one frame to the next while the picture stands
+// (some forty): at most a row and a column of the screen's, far fewer than the
+// hundred that the volume drawn anew changes.
+constexpr int kProjectionShimmerTiles = (kScreenWidth + kScreenHeight) / 16;
 
 // A participant of the room in the test's process that joins after the engines and
 // only watches: what it holds of the shared state is what the room holds. Its
@@ -199,8 +204,9 @@ struct User
     // The host's connection to the engine's local channel, once it has sent a request.
     std::unique_ptr<NNGDialer> channel;
 
-    // The screen once it has stopped changing, at most after the limit.
-    ZvTest::ScreenPicture Settled(std::chrono::seconds limit = 30s)
+    // The screen once it has stopped changing, at most after the limit: no tile, or
+    // no more than the shimmering ones, changes in half a second.
+    ZvTest::ScreenPicture Settled(std::chrono::seconds limit = 30s, int shimmeringTiles = 0)
     {
         ZvTest::ScreenPicture last = screen.Grab();
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -208,7 +214,7 @@ struct User
         {
             std::this_thread::sleep_for(500ms);
             ZvTest::ScreenPicture now = screen.Grab();
-            const bool still = ChangedTiles(last, now) == 0;
+            const bool still = ChangedTiles(last, now) <= shimmeringTiles;
             last = std::move(now);
             if (still)
                 break;
@@ -258,7 +264,8 @@ protected:
         m_room.Stop();
     }
 
-    // A user whose engine shows the project in its window.
+    // A user whose engine starts to show the project in its window. The engines of a
+    // test start side by side; ShowingInEveryWindow waits for them.
     User& Start(const std::string& name) { return Start(name, m_project); }
 
     User& Start(const std::string& name, const boost::filesystem::path& project)
@@ -274,7 +281,6 @@ protected:
         user.engine->SetSetting("int", "localTCPLast", "0");
         user.engine->SetSetting("string", "serverAppAddress", m_service.Url(""));
         EXPECT_TRUE(user.engine->StartView(user.screen.Name(), project));
-        EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
         return user;
     }
 
@@ -288,8 +294,14 @@ protected:
         user.engine = std::make_unique<ZvTest::EngineProcess>(m_dir / name, ZV_ZOVISTA_EXE);
         user.engine->SetSetting("string", "serverAppAddress", lookup);
         EXPECT_TRUE(user.engine->StartView(user.screen.Name(), m_project));
-        EXPECT_TRUE(user.engine->WaitForOutput("Showing", 120s)) << user.engine->Output();
         return user;
+    }
+
+    // Waits until every user's engine shows its project.
+    void ShowingInEveryWindow()
+    {
+        for (const auto& user : m_users)
+            EXPECT_TRUE(user->engine->WaitForOutput("Showing", 120s)) << user->engine->Output();
     }
 
     // The user opens the room's link, as the desktop's link handler does.
@@ -471,6 +483,7 @@ TEST_F(SharedRoom, AProjectOpenedInTheRoomOpensForBothTheyMeetAndOneLeaves)
 {
     User& a = Start("a");
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); })) << "B's window shows no project";
     JoinByLink(a);
@@ -525,6 +538,7 @@ TEST_F(SharedRoom, AProjectOpenedInTheRoomOpensForBothTheyMeetAndOneLeaves)
 TEST_F(SharedRoom, ALateJoinerReceivesWhatTheRoomAlreadyHolds)
 {
     User& a = Start("a");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     Watcher& watcher = Watch();
@@ -537,6 +551,7 @@ TEST_F(SharedRoom, ALateJoinerReceivesWhatTheRoomAlreadyHolds)
     ASSERT_TRUE(Walk(a, [&] { return MovedSlot(watcher, before) >= 0; })) << "A's head did not move in the room";
 
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Within(60s, [&] { return ShowsAProject(b.Settled()); })) << "B's window shows no project";
     const ZvTest::ScreenPicture alone = b.Settled();
@@ -568,6 +583,7 @@ TEST_F(SharedRoom, ACutPlaneAndARenderModeThatOneChoosesReachTheOther)
 {
     User& a = Start("a");
     User& b = Start("b");
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     JoinByLink(b);
@@ -598,10 +614,11 @@ TEST_F(SharedRoom, ACutPlaneAndARenderModeThatOneChoosesReachTheOther)
     EXPECT_NE(loaded.find("Loaded shader settings"), std::string::npos) << loaded;
     EXPECT_TRUE(Within(30s, [&] { return RendersWith(RenderSettings(b), "MAXPROJECTION"); }))
         << "B's render does not follow A's maximum-intensity projection";
-    // The rest of the volume is drawn anew.
+    // The rest of the volume is drawn anew. Drawn so, the volume's edges shimmer from
+    // frame to frame while the picture stands, and the window never stops changing.
     ZvTest::ScreenPicture projected;
     EXPECT_TRUE(Within(30s, [&] {
-        projected = b.Settled();
+        projected = b.Settled(30s, kProjectionShimmerTiles);
         return ChangedTiles(cut, projected) >= 100;
     })) << "B's window does not show the volume drawn another way";
     // What the room holds does not take A's choice back.
@@ -625,6 +642,7 @@ TEST_F(SharedRoom, TheAnnotationsOfTheProjectOneOpensReachTheOther)
     const boost::filesystem::path plain = ZvTest::WriteTinyProject(m_dir.Path() / "b-library", "tiny");
     User& a = Start("a", annotated);
     User& b = Start("b", plain);
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     JoinByLink(a);
     JoinByLink(b);
@@ -668,6 +686,7 @@ TEST_F(SharedRoom, ARoomStartedFromTheCommandLineIsJoinedByItsLinkAndItsStopIsAn
         host.Start(ZV_ZOVISTA_EXE, {"room", "--name", "Lab", "--port", std::to_string(port), "--code", "lab77"});
     User& a = StartForRoomCommand("a", lookup);
     User& b = StartForRoomCommand("b", lookup);
+    ShowingInEveryWindow();
     ASSERT_FALSE(HasFailure());
     // As a user does: the link is opened once the room has said that it is open.
     ASSERT_TRUE(Within(60s, [&] {

@@ -28,6 +28,11 @@ constexpr char kDeliveryMark = '\x1e';
 constexpr size_t kDeliveryIdBytes = 16;
 // How many deliveries the listener remembers: far more than can be retrying at once.
 constexpr size_t kRememberedDeliveries = 64;
+// A sender waiting for the report sends its text again, marked as the same delivery,
+// this often: the listener answers a repeated delivery with its report once it has
+// one, so a report that went to a connection the sender had already dropped, or that
+// could not be sent in time, is not lost.
+constexpr int kOutcomeAskMs = 1000;
 
 std::string NewDeliveryId()
 {
@@ -160,29 +165,45 @@ bool SendLink(const std::string& configuredFolder, const std::string& text, int 
 
 namespace
 {
-// Waits on the connected socket for the listener's report; the repeated "taken"
-// answers of a text sent again are passed over.
-bool ReceiveOutcome(nng_socket socket, const std::string& delivery, int timeoutMs, std::string& outcome)
+// The report on the delivery that the answer is, if it is one.
+bool IsOutcomeOf(const std::string& answer, const std::string& delivery, std::string& outcome)
+{
+    const std::string expected = kOutcomePrefix + delivery + ":";
+    if (answer.compare(0, expected.size(), expected) != 0)
+        return false;
+    outcome = answer.substr(expected.size());
+    return true;
+}
+
+// Waits on the connected socket for the listener's report on the delivery (the
+// message), asking for it again now and then; the "taken" answers that a text sent
+// again brings are passed over.
+bool ReceiveOutcome(nng_socket socket, const std::string& delivery, const std::string& message, int timeoutMs,
+                    std::string& outcome)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline)
     {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, int(std::max<int64_t>(left.count(), 1))) != 0)
+        const int waitMs = int(std::clamp<int64_t>(left.count(), 1, kOutcomeAskMs));
+        if (nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, waitMs) != 0)
             return false;
         char* answer = nullptr;
         size_t size = 0;
-        if (nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) != 0)
+        const int received = nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC);
+        if (received == NNG_ETIMEDOUT)
+        {
+            // A send that cannot go out now is tried again at the next ask.
+            nng_send(socket, const_cast<char*>(message.data()), message.size(), NNG_FLAG_NONBLOCK);
+            continue;
+        }
+        if (received != 0)
             return false;
         const std::string text(answer, size);
         nng_free(answer, size);
-        const std::string expected = kOutcomePrefix + delivery + ":";
-        if (text.compare(0, expected.size(), expected) == 0)
-        {
-            outcome = text.substr(expected.size());
+        if (IsOutcomeOf(text, delivery, outcome))
             return true;
-        }
     }
     return false;
 }
@@ -233,8 +254,12 @@ bool SendLinkAndWait(const std::string& configuredFolder, const std::string& tex
                 nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) == 0)
             {
                 sent = true;
+                // The listener answers a text sent again with "taken" and, once it has
+                // it, its report; the report may come first, and is then the answer.
+                const std::string first(answer, size);
                 nng_free(answer, size);
-                if (outcomeTimeoutMs > 0 && !ReceiveOutcome(socket, delivery, outcomeTimeoutMs, outcome))
+                if (outcomeTimeoutMs > 0 && !IsOutcomeOf(first, delivery, outcome) &&
+                    !ReceiveOutcome(socket, delivery, message, outcomeTimeoutMs, outcome))
                 {
                     sent = false;
                     error = "the engine took the link but said nothing of its outcome within " +

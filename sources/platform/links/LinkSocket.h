@@ -66,8 +66,10 @@ private:
 // none takes the text in time, or the text is too large to send.
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error);
 // The same, and then waits up to outcomeTimeoutMs more for the engine's report of
-// what came of the text (LinkListener::Report). False with the reason when the text
-// was not taken or no report came in time; the report itself in outcome.
+// what came of the text (LinkListener::Report), sending the text again as the same
+// delivery each second meanwhile, which the engine answers with its report once it
+// has one. False with the reason when the text was not taken or no report came in
+// time; the report itself in outcome.
 bool SendLinkAndWait(const std::string& configuredFolder, const std::string& text, int timeoutMs,
                      int outcomeTimeoutMs, std::string& outcome, std::string& error);
 } // namespace TQ::Platform

@@ -1,4 +1,5 @@
 #include "LinkCommand.h"
+#include "platform/ipc/IpcEndpoint.h"
 #include "platform/links/LinkSocket.h"
 
 #include "support/ChannelFolder.h"
@@ -16,7 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +65,16 @@ public:
         return m_texts;
     }
 
+    // The texts once that many have been handed on, at most after five seconds: a
+    // sender hears that its text was taken before the poll that read it hands it on.
+    std::vector<std::string> TextsOnceThereAre(size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (Texts().size() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return Texts();
+    }
+
 private:
     TQ::Platform::LinkListener m_listener;
     bool m_started = false;
@@ -70,6 +83,67 @@ private:
     std::vector<std::string> m_texts;
     std::thread m_thread;
 };
+} // namespace
+
+namespace
+{
+// The listening end of the link socket played by the test, message by message: for
+// the nth message a sender's connection brings (from 1), the script gives the
+// answers to send back, in order. What a busy engine's socket may do when the sender
+// has dropped and remade its connection in between: an answer overtaken by the
+// report, or a report that went nowhere.
+class ScriptedListener
+{
+public:
+    using Script = std::function<std::vector<std::string>(int message, const std::string& delivery)>;
+
+    explicit ScriptedListener(Script script) : m_script(std::move(script))
+    {
+        std::string address;
+        std::string error;
+        EXPECT_TRUE(TQ::Platform::ResolveIpcAddress(TQ::Platform::kLinkAddress, std::string(), address, error))
+            << error;
+        EXPECT_EQ(nng_pair0_open(&m_socket), 0);
+        EXPECT_EQ(nng_socket_set_ms(m_socket, NNG_OPT_RECVTIMEO, 20), 0);
+        EXPECT_EQ(nng_socket_set_ms(m_socket, NNG_OPT_SENDTIMEO, 1000), 0);
+        EXPECT_EQ(nng_listen(m_socket, address.c_str(), nullptr, 0), 0);
+        m_thread = std::thread([this] { Serve(); });
+    }
+
+    ~ScriptedListener()
+    {
+        m_stop = true;
+        m_thread.join();
+        nng_close(m_socket);
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_stop)
+        {
+            char* body = nullptr;
+            size_t size = 0;
+            if (nng_recv(m_socket, &body, &size, NNG_FLAG_ALLOC) != 0)
+                continue;
+            // The delivery mark, the sender's sixteen characters, then the text.
+            const std::string message(body, size);
+            nng_free(body, size);
+            const std::string delivery = message.size() > 17 ? message.substr(1, 16) : std::string();
+            for (const std::string& answer : m_script(++m_messages, delivery))
+                nng_send(m_socket, const_cast<char*>(answer.data()), answer.size(), 0);
+        }
+    }
+
+    Script m_script;
+    nng_socket m_socket = NNG_SOCKET_INITIALIZER;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_messages{0};
+    std::thread m_thread;
+};
+
+// The listener's answer that it has the text, as it sends it.
+const std::string kTakenAnswer("taken", sizeof("taken"));
 } // namespace
 
 TEST(LinkSocketTest, ReadLinkTextKeepsTheFirst255BytesUpToTheFirstZero)
@@ -98,7 +172,8 @@ TEST(LinkSocketTest, LinkCommandDeliversToTheRunningListenerInAnOwnerOnlySocket)
     EXPECT_EQ(RunLink({"zovista::ab12cd"}), 0);
     EXPECT_EQ(RunLink({"zovista::gallery::https://example.org/a?b=c"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(listener.Texts(), (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
+    EXPECT_EQ(listener.TextsOnceThereAre(2),
+              (std::vector<std::string>{"zovista::ab12cd", "zovista::gallery::https://example.org/a?b=c"}));
 }
 
 // The desktop hands over links one after another, each by a process that connects,
@@ -115,11 +190,7 @@ TEST(LinkSocketTest, LinksHandedOverOneAfterAnotherAreEachTakenOnce)
         EXPECT_EQ(RunLink({links.back()}), 0) << i;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    // The last text is taken before the poll that read it hands it on.
-    const auto start = std::chrono::steady_clock::now();
-    while (listener.Texts().size() < links.size() && std::chrono::steady_clock::now() - start < 5s)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(listener.Texts(), links);
+    EXPECT_EQ(listener.TextsOnceThereAre(links.size()), links);
 }
 
 // An engine busy with a long frame answers late; the sender, hearing nothing, sends
@@ -157,6 +228,41 @@ TEST(LinkSocketTest, ALinkSentAgainWhileTheEngineWasBusyIsTakenOnce)
             texts.push_back(std::move(text));
     EXPECT_TRUE(again.get());
     EXPECT_EQ(texts, std::vector<std::string>{link});
+}
+
+// A sender that dropped its connection while the engine was busy and sent again
+// still hears what came of its link: when the engine's report arrives before the
+// answer that it has the text, and when the report went to the dropped connection,
+// so that only the text sent again brings it.
+TEST(LinkSocketTest, TheSenderOfARoomLinkHearsTheOutcomeThatRacedItsRetry)
+{
+    struct Case
+    {
+        const char* name;
+        ScriptedListener::Script script;
+    };
+    const auto report = [](const std::string& delivery) { return "outcome:" + delivery + ":joined:In the room."; };
+    const std::vector<Case> cases = {
+        {"the report comes in place of the answer",
+         [&](int, const std::string& delivery) { return std::vector<std::string>{report(delivery)}; }},
+        {"the report is lost and sent again when the text comes again",
+         [&](int message, const std::string& delivery) {
+             return message == 1 ? std::vector<std::string>{kTakenAnswer}
+                                 : std::vector<std::string>{kTakenAnswer, report(delivery)};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZvTest::ChannelFolder folder;
+        ScriptedListener listener(c.script);
+        std::string outcome;
+        std::string error;
+        // Well within the time the engine has to report, the report is heard.
+        EXPECT_TRUE(TQ::Platform::SendLinkAndWait(std::string(), "zovista::ab12cd", 5000, 10000, outcome, error))
+            << error;
+        EXPECT_EQ(outcome, "joined:In the room.");
+    }
 }
 
 TEST(LinkSocketTest, LinkCommandFailsWithAMessageWhenNoEngineListens)
