@@ -40,12 +40,11 @@ void TeleprompterScriptLibrary::ReloadLibrary()
 
 bool TeleprompterScriptLibrary::CreateScript(const std::string& name, const char* text)
 {
+    // A taken name is refused before anything is written: the listed script keeps its text.
     boost::filesystem::path file;
-    if (!HasText(text, "CreateScript") || !m_scripts.ScriptFile(name, file))
+    if (m_scripts.Has(name) || !HasText(text, "CreateScript") || !m_scripts.ScriptFile(name, file))
         return false;
     WriteScriptFile(file, text);
-    if (m_scripts.Has(name))
-        return false;
     TeleprompterScriptRecord record;
     record.name = name;
     record.path = file.string();

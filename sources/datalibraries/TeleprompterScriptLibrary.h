@@ -19,9 +19,9 @@ public:
 
     // The list from the record file or, without one, from the folder's ".txt" files.
     void ReloadLibrary();
-    // Writes the script's file, then lists the script unless its name is listed
-    // already (false; the file holds the new text all the same). False, with nothing
-    // written, for a missing text or a name that cannot be a file name.
+    // Writes the script's file and lists the script. False, with nothing written,
+    // for a name that is listed already, a missing text or a name that cannot be a
+    // file name.
     bool CreateScript(const std::string& name, const char* text);
     // The text in the script's file, listed or not. Throws when the file is missing or
     // shorter than its byte count says.

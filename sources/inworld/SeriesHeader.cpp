@@ -3,6 +3,7 @@
 #include "foundation/voxels/DataProvider.h"
 #include "foundation/voxels/JPEGReader.h"
 #include "foundation/voxels/PNGReader.h"
+#include "foundation/voxels/TiffSampleFormat.h"
 
 #include <exception>
 
@@ -93,6 +94,19 @@ SeriesHeader SeriesHeader::Read(DirectoryDescription::FileType type, const std::
     return header;
 }
 
+std::string SeriesHeader::StoredSamples() const
+{
+    // Signed integers and half floats of a TIFF file are all read as 32-bit floats:
+    // what tells two such files apart is what they store.
+    if (!m_tiff)
+        return SampleTypeName(m_type);
+    const uint16_t format = m_descriptor.sampleFormat;
+    const char* kind = format == TiffSampleFormat::kSigned ? "signed"
+                       : format == TiffSampleFormat::kFloat ? "float"
+                                                            : "unsigned";
+    return std::to_string(m_descriptor.bitsPerSample) + "-bit " + kind;
+}
+
 std::string SeriesHeader::Mismatch(const SeriesHeader& reference, const std::string& referenceName) const
 {
     if (!Valid())
@@ -101,8 +115,10 @@ std::string SeriesHeader::Mismatch(const SeriesHeader& reference, const std::str
     if (m_width != reference.m_width || m_height != reference.m_height)
         return "planes of " + std::to_string(m_width) + " x " + std::to_string(m_height) + ", not " +
                std::to_string(reference.m_width) + " x " + std::to_string(reference.m_height) + like;
-    if (m_type != reference.m_type || (m_tiff && m_descriptor.bitsPerSample != reference.m_descriptor.bitsPerSample))
-        return std::string(SampleTypeName(m_type)) + " samples, not " + SampleTypeName(reference.m_type) + like;
+    const std::string samples = StoredSamples();
+    const std::string referenceSamples = reference.StoredSamples();
+    if (m_type != reference.m_type || samples != referenceSamples)
+        return samples + " samples, not " + referenceSamples + like;
     if (m_channels != reference.m_channels)
         return Plural(m_channels, "channel") + ", not " + std::to_string(reference.m_channels) + like;
     if (m_pages != reference.m_pages)

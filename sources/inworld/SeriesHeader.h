@@ -29,6 +29,9 @@ public:
     std::string Mismatch(const SeriesHeader& reference, const std::string& referenceName) const;
 
 private:
+    // The samples as the file stores them ("16-bit signed").
+    std::string StoredSamples() const;
+
     bool m_tiff = false;
     TIFFReader::TIFFDescriptor m_descriptor;
     uint32_t m_width = 0;

@@ -10,10 +10,17 @@ SeriesSlices SelectMatchingSlices(DirectoryDescription::FileType type, const std
                                   const std::string& reference)
 {
     SeriesSlices slices;
-    const SeriesHeader header = SeriesHeader::Read(type, reference);
-    if (!SeriesHeader::Compared(type) || !header.Valid())
+    if (!SeriesHeader::Compared(type))
     {
         slices.files = series;
+        return slices;
+    }
+    // A reference that cannot be read is no measure for the others: it stands alone,
+    // and opening it says why, as it does when it is named on its own.
+    const SeriesHeader header = SeriesHeader::Read(type, reference);
+    if (!header.Valid())
+    {
+        slices.files = {reference};
         return slices;
     }
     const std::string referenceName = fs::path(reference).filename().string();

@@ -17,7 +17,6 @@ struct SeriesSlices
 };
 
 // The series' files in their order, of the type the folder was inspected as. A
-// reference whose own header cannot be read holds nothing back: opening the series
-// then says why.
+// reference whose own header cannot be read stands alone: opening it then says why.
 SeriesSlices SelectMatchingSlices(DirectoryDescription::FileType type, const std::vector<std::string>& series,
                                   const std::string& reference);

@@ -169,9 +169,11 @@ void ProjectImplImaris::CreateIndex()
     const int64_t zFull = size.z;
     const uint64_t bpv = m_reader.GetBytesPerVoxel();
 
+    // Halving rounds up, so that 2^H blocks reach past the last voxel on every axis;
+    // whatever lies beyond the stored data reads as 0.
     glm::ivec3 coarse = size;
     for (int i = 0; i < levels - 1; ++i)
-        coarse /= 2;
+        coarse = coarse / 2 + coarse % 2;
 
     glm::ivec3 blockSize = coarse;
     int treeK = 8;

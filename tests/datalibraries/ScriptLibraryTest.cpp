@@ -292,9 +292,12 @@ TEST_F(TeleprompterScriptLibraryTest, ScriptFilesHoldOneCountedStringAndCreateRe
     const std::string listed = RecordFile();
     EXPECT_EQ(listed, Le32(1) + LeString("intro") + LeString("scripts/intro.txt") + LeString(""));
 
+    // A taken name changes nothing: the listed script keeps its text.
     library.SetIsDirty(false);
+    const std::string script = ReadText(ScriptFile("intro"));
     EXPECT_FALSE(library.CreateScript("intro", "Second take."));
-    EXPECT_EQ(library.GetScript("intro"), "Second take.") << "the text is replaced all the same";
+    EXPECT_EQ(ReadText(ScriptFile("intro")), script);
+    EXPECT_EQ(library.GetScript("intro"), "Hello, room.");
     EXPECT_EQ(RecordFile(), listed);
     EXPECT_EQ(library.GetScriptNames().size(), 1u);
     EXPECT_FALSE(library.GetIsDirty());
@@ -303,7 +306,7 @@ TEST_F(TeleprompterScriptLibraryTest, ScriptFilesHoldOneCountedStringAndCreateRe
     EXPECT_FALSE(library.CreateScript("empty", nullptr));
     EXPECT_FALSE(fs::exists(ScriptFile("empty")));
     library.ReplaceScriptText("intro", nullptr);
-    EXPECT_EQ(library.GetScript("intro"), "Second take.");
+    EXPECT_EQ(library.GetScript("intro"), "Hello, room.");
 }
 
 TEST_F(TeleprompterScriptLibraryTest, ReadingAScriptFileThatIsNotOneStringThrows)

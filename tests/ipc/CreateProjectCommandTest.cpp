@@ -19,6 +19,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -253,6 +254,42 @@ TEST_F(CreateProjectCommandTest, AFileThatIsNotOneVolumeWithTheNamedOneIsSkipped
     EXPECT_EQ(project.GetProjectDimensionsInUnitVoxels(), glm::ivec3(56, 48, 40));
     EXPECT_EQ(project.GetDataType(), ProjectIO::UINT8);
     project.Close();
+}
+
+// A named file that the reader does not take stops with its own reason, as it does
+// when it is alone in its folder: the files beside it are not taken in its place.
+TEST_F(CreateProjectCommandTest, ANamedFileThatCannotBeReadStopsItsSeries)
+{
+    const fs::path folder = m_dir / "signed";
+    fs::create_directories(folder);
+    const std::string script = R"(import sys, numpy, tifffile
+samples = numpy.arange(5 * 6 * 7).reshape(5, 6, 7) % 100 - 50
+for name, type in (('i8', numpy.int8), ('i16', numpy.int16), ('i32', numpy.int32)):
+    tifffile.imwrite(sys.argv[1] + '/' + name + '.tif', samples.astype(type))
+)";
+    const std::string scriptPath = (m_dir / "write.py").string();
+    std::ofstream(scriptPath) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + scriptPath + "' '" + folder.string() + "'").c_str()), 0);
+
+    auto host = std::make_shared<FakeCommandHost>();
+    const std::string named = (folder / "i32.tif").string();
+    const Reply reply = Split(ZvTest::RunCommand(kCreate, host, Request(named, Output().string(), "S", "", "")));
+    EXPECT_EQ(reply.before, (Lines{"Found 1 file(s) from which to create the project.",
+                                   "Could not read the image files of \"" + named +
+                                       "\". Does not support signed 32-bit samples: no sample type of a project "
+                                       "holds them exactly"}));
+    EXPECT_TRUE(reply.after.empty());
+    EXPECT_FALSE(fs::exists(Output() / "S"));
+
+    // Beside a readable one, the skipped lines name what each file stores.
+    const std::string readable = (folder / "i16.tif").string();
+    const Reply skipping = Split(ZvTest::RunCommand(kCreate, host, Request(readable, Output().string(), "T", "", "")));
+    EXPECT_EQ(skipping.before,
+              (Lines{"Found 1 file(s) from which to create the project.",
+                     "Skipped i8.tif: 8-bit signed samples, not 16-bit signed like i16.tif.",
+                     "Skipped i32.tif: a TIFF file the reader does not take (Does not support signed 32-bit samples: "
+                     "no sample type of a project holds them exactly)."}));
+    EXPECT_EQ(skipping.after, (Lines{"Finished creating project.", "Added project \"T\" to library."}));
 }
 
 TEST_F(CreateProjectCommandTest, OnlyTheTextEightAsksForEightBitSamples)

@@ -11,8 +11,11 @@
 #include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <glm/vector_relational.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -98,6 +101,12 @@ TEST_F(ImarisProjectTest, OctreeGeometryOverTheStoredLevels)
         // Too small to fill a block of the usual size: the growth stops at one node.
         {{64, 64, 64}, 2, 8, {64, 64, 64}, 0, 1},
         {{8, 8, 8}, 1, 8, {8, 8, 8}, 0, 1},
+        // Sizes that do not halve evenly: the blocks still reach the last voxel.
+        {{2049, 2049, 1025}, 5, 8, {258, 258, 130}, 3, 585},
+        {{4097, 4097, 16}, 4, 4, {1026, 1026, 16}, 2, 21},
+        {{65, 65, 65}, 2, 8, {66, 66, 66}, 0, 1},
+        {{130, 90, 40}, 3, 8, {132, 92, 40}, 0, 1},
+        {{45, 33, 20}, 2, 8, {46, 34, 20}, 0, 1},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -124,6 +133,7 @@ TEST_F(ImarisProjectTest, OctreeGeometryOverTheStoredLevels)
         const glm::vec3 extent = impl.GetProjectDimensions(glm::vec3(1.0f, 2.0f, 1.0f));
         EXPECT_EQ(extent, glm::vec3(side * c.blockSize.x, 2 * side * c.blockSize.y,
                                     c.treeK == 4 ? c.blockSize.z : side * c.blockSize.z));
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(glm::ivec3(impl.GetProjectDimensions(glm::vec3(1.0f))), c.size)));
         EXPECT_EQ(impl.GetStatus(), PS_VALID);
         EXPECT_FALSE(impl.AddBlock(Raster(), 0, 0, MemoryReservation(), false));
     }
@@ -184,6 +194,104 @@ TEST_F(ImarisProjectTest, OpensInPlaceAndServesTheSameVoxelsAsTheReader)
     // Voxel size edits in the database do not change the file's voxel size.
     project.SetVoxelSize(glm::vec3(9.0f));
     EXPECT_EQ(project.GetVoxelSize(), glm::vec3(2.0f, 1.0f, 1.0f));
+}
+
+// Imaris files as h5py writes them, of sizes that do not halve evenly, each level the
+// one below taken at every second voxel: read leaf by leaf in place, every voxel of the
+// image is where the file has it, and what lies past the image reads 0.
+TEST_F(ImarisProjectTest, FilesOfUnevenSizesReadWholeToTheirFarEdges)
+{
+    const char* script = R"(import sys, h5py, numpy
+for argument in sys.argv[1:]:
+    path, width, height, depth, levels = argument.split(',')
+    width, height, depth = int(width), int(height), int(depth)
+    z, y, x = numpy.indices((depth, height, width))
+    volume = ((x + 3 * y + 7 * z) % 251 + 1).astype(numpy.uint8)
+    with h5py.File(path, 'w') as f:
+        for level in range(int(levels)):
+            step = 2 ** level
+            f['DataSet/ResolutionLevel %d/TimePoint 0/Channel 0/Data' % level] = volume[::step, ::step, ::step]
+        image = f.create_group('DataSetInfo/Image')
+        for key, value in (('X', width), ('Y', height), ('Z', depth), ('ExtMax0', width), ('ExtMax1', height),
+                           ('ExtMax2', depth), ('Unit', 'um')):
+            image.attrs[key] = numpy.frombuffer(str(value).encode(), dtype='S1')
+)";
+    struct Case
+    {
+        const char* name;
+        glm::ivec3 size;
+        int levels;
+    };
+    const Case cases[] = {{"cube", {65, 65, 65}, 2}, {"slab", {130, 90, 40}, 3}, {"odd", {45, 33, 20}, 2}};
+    std::string arguments;
+    for (const Case& c : cases)
+    {
+        fs::create_directories(m_dir / c.name);
+        arguments += " '" + (m_dir / c.name / (std::string(c.name) + ".ims")).string() + "," +
+                     std::to_string(c.size.x) + "," + std::to_string(c.size.y) + "," + std::to_string(c.size.z) +
+                     "," + std::to_string(c.levels) + "'";
+    }
+    const fs::path scriptPath = m_dir / "write.py";
+    std::ofstream(scriptPath.string()) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + scriptPath.string() + "'" + arguments).c_str()), 0);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project project = OpenProject(m_dir / c.name / (std::string(c.name) + ".ims"));
+        ASSERT_EQ(project.GetStatus(), PS_VALID);
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(project.GetProjectDimensionsInUnitVoxels(), c.size)));
+        const int height = project.GetPyramidHeight();
+        const glm::ivec3 blockSize = project.GetBlockSize();
+        uint64_t read = 0, wrong = 0;
+        for (const auto& [node, place] : Imaris(project).GetNodeTable())
+        {
+            if (place.w != height)
+                continue;
+            project.GetBlock(0, node, true);
+            project.Wait();
+            const Raster leaf = project.GetBlock(0, node, false);
+            ASSERT_TRUE(leaf.Valid()) << node;
+            const glm::ivec3 origin = glm::ivec3(place) * blockSize;
+            for (int z = 0; z < blockSize.z; ++z)
+                for (int y = 0; y < blockSize.y; ++y)
+                    for (int x = 0; x < blockSize.x; ++x)
+                    {
+                        const glm::ivec3 at = origin + glm::ivec3(x, y, z);
+                        const bool inside = glm::all(glm::lessThan(at, c.size));
+                        const int expected = inside ? (at.x + 3 * at.y + 7 * at.z) % 251 + 1 : 0;
+                        read += inside ? 1 : 0;
+                        wrong += At(leaf, x, y, z) != expected ? 1 : 0;
+                    }
+        }
+        EXPECT_EQ(read, static_cast<uint64_t>(c.size.x) * c.size.y * c.size.z);
+        EXPECT_EQ(wrong, 0u);
+        project.Close();
+    }
+}
+
+// A leaf of a deeper tree over a file whose width is odd: the last column of the
+// image lies in the second leaf along x, read from where level 0 holds it.
+TEST_F(ImarisProjectTest, TheLastColumnOfAnOddWidthIsInItsLeaf)
+{
+    ImarisTestFile file;
+    file.size = glm::ivec3(513, 512, 300);
+    file.levels = 2;
+    file.writtenBegin = glm::ivec3(500, 0, 0);
+    file.writtenEnd = glm::ivec3(513, 4, 4);
+    Project project = OpenProject(WriteImaris("wide", file));
+    ASSERT_EQ(project.GetPyramidHeight(), 1);
+    EXPECT_EQ(project.GetTreeK(), 8);
+    EXPECT_EQ(project.GetBlockSize(), glm::ivec3(257, 256, 150));
+    // Node 2 is the leaf at octant (1, 0, 0): level 0 from x = 257.
+    project.GetBlock(0, 2, true);
+    project.Wait();
+    const Raster leaf = project.GetBlock(0, 2, false);
+    ASSERT_TRUE(leaf.Valid());
+    for (const glm::ivec3 at : {glm::ivec3(500, 1, 1), glm::ivec3(512, 1, 1), glm::ivec3(512, 3, 2)})
+        EXPECT_EQ(At(leaf, at.x - 257, at.y, at.z), file.value(at.x, at.y, at.z, 0, 0, 0)) << at.x;
+    EXPECT_EQ(At(leaf, 513 - 257, 1, 1), 0); // past the image
+    project.Close();
 }
 
 TEST_F(ImarisProjectTest, RequestsQueriesAndEvictionInLoadOrder)

@@ -3,9 +3,14 @@
 #include "projectfileio/MetadataPacking.h"
 #include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/ProjectOpening.h"
+#include "support/FileText.h"
+#include "support/LogCapture.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace ProjectIO;
 using ZvTest::StandardProjectTest;
@@ -122,6 +127,36 @@ TEST_F(MouselightProjectTest, OpensTheTreeAndStreamsItsBlocks)
     // Outside the tree nothing is read.
     EXPECT_FALSE(project.GetBlock(0, 73, true).Valid());
     EXPECT_FALSE(project.GetBlock(1, 0, true).Valid());
+}
+
+// A damaged block file is not served as a block of wrong voxels: its node reads as
+// missing, the log names the file, and the other blocks read as before.
+TEST_F(MouselightProjectTest, ADamagedBlockFileIsNotServed)
+{
+    const fs::path json = WriteTree("damaged", Json(2));
+    const fs::path block = m_dir / "damaged" / ProjectImplMouselight::NodeFolder(9) / "default.0.tif.raw";
+    std::string bytes = ZvTest::ReadFile(block);
+    int32_t blockLength = 0;
+    ASSERT_GE(bytes.size(), 24u);
+    std::memcpy(&blockLength, bytes.data() + 20, 4);
+    ASSERT_GT(blockLength, 4) << "the block is stored compressed";
+    std::fill(bytes.begin() + 24 + blockLength / 2, bytes.end(), '\xFF');
+    ZvTest::WriteFile(block, bytes);
+
+    ZvTest::LogCapture log;
+    Project project = OpenProject(json);
+    ASSERT_EQ(project.GetStatus(), PS_VALID);
+    project.GetBlock(0, 0, true);
+    project.Wait();
+    for (int node : {8, 9})
+        project.GetBlock(0, node, true);
+    project.Wait();
+    EXPECT_FALSE(project.GetBlock(0, 9, false).Valid());
+    EXPECT_FALSE(project.DoesBlockExist(0, 9));
+    EXPECT_TRUE(log.Contains("Not a raster file, or a damaged one: " + block.string()));
+    const Raster other = project.GetBlock(0, 8, false);
+    ASSERT_TRUE(other.Valid());
+    EXPECT_EQ(First(other), 8);
 }
 
 TEST_F(MouselightProjectTest, DatabaseFollowsTheArchiveRules)

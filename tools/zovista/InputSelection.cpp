@@ -79,8 +79,8 @@ struct FolderEntry
 };
 
 // The header every other file of a series is held against: the named slice's, or the
-// first file's of a folder. When it cannot be read itself, nothing is held against it
-// and opening the series says why.
+// first file's of a folder. Not compared when it cannot be read itself (or the kind
+// has no header to compare).
 struct SeriesReference
 {
     SeriesReference(const InputKind& kind, const std::string& path)
@@ -112,7 +112,7 @@ struct SeriesReference
 // the files of its folder named like it with other numbers, in the order of their
 // numbers. Files among them of another kind, or of another plane size, sample type,
 // channel count or page count than the picked one, are skipped; the picked file
-// stays, alone when every other one is skipped.
+// stays, alone when every other one is skipped or when its own header cannot be read.
 void AddNumberedSeries(InputSelection& selection)
 {
     // Only these kinds are numbered by name; looking further would probe vendor
@@ -131,6 +131,10 @@ void AddNumberedSeries(InputSelection& selection)
     boost::system::error_code error;
     const std::string picked = selection.files.front();
     const SeriesReference reference(*selection.kind, picked);
+    // A picked file whose header cannot be read is no measure for the others: it is
+    // opened alone and says why, as it does when it is the only file of its folder.
+    if (!reference.compared)
+        return;
     std::vector<std::string> files;
     for (const std::string& path : series)
     {

@@ -46,7 +46,7 @@ public:
     int32_t m_iSeries = 0;
     glm::vec3 m_fvPatientPosition{0.0f};
     glm::ivec3 m_ivSize{0};
-    glm::vec3 m_fvfAspect{0.0f};
+    glm::vec3 m_fvfAspect{0.0f}; // x: column spacing, y: row spacing, z: slice thickness
     float m_fsliceSpacing = 0.0f; // 0: the file carries no Spacing Between Slices
     int32_t m_iAllocated = 0;
     int32_t m_iStored = 0;

@@ -526,12 +526,14 @@ bool DICOMHeaderParser::ReadKnownElement(std::istream& stream, uint16_t group, u
     {
         if (!ReadSizedElement(stream, value, length))
             return false;
+        // Row spacing first (the distance between rows, along y), then column spacing
+        // (between columns, along x).
         float spacing[2];
         SplitNumbers(value, spacing, 2);
-        info.m_fvfAspect.x = spacing[0];
-        info.m_fvfAspect.y = spacing[1];
-        m_pixelSpacingX = spacing[0];
-        m_pixelSpacingY = spacing[1];
+        info.m_fvfAspect.x = spacing[1];
+        info.m_fvfAspect.y = spacing[0];
+        m_pixelSpacingX = spacing[1];
+        m_pixelSpacingY = spacing[0];
         return true;
     }
     case 0x00280100: return readInt(info.m_iAllocated, binary);

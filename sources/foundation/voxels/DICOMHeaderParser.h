@@ -52,7 +52,8 @@ protected:
     bool ReadSizedElement(std::istream& stream, std::string& value, uint32_t length);
     bool SkipUnusedElement(std::istream& stream, std::string& scratch, uint32_t length);
 
-    // Voxel size of the last file parsed: (0028,0030) and (0018,0050).
+    // Voxel size of the last file parsed: (0028,0030), whose column spacing is x and
+    // row spacing y, and (0018,0050).
     float m_pixelSpacingX = 1.0f;
     float m_pixelSpacingY = 1.0f;
     float m_sliceThickness = 1.0f;

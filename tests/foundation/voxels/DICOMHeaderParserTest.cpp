@@ -211,7 +211,8 @@ TEST(DICOMHeaderParser, FillsTheSummaryFromTheHeader)
         EXPECT_EQ(info.m_fvPatientPosition, glm::vec3(-10.5f, 20.25f, -30.0f));
         EXPECT_FLOAT_EQ(info.m_fSliceLocation, -30.0f);
         EXPECT_EQ(info.m_ivSize, glm::ivec3(1, 40000, 1));
-        EXPECT_EQ(info.m_fvfAspect, glm::vec3(0.5f, 0.75f, 2.5f));
+        // Pixel Spacing is the row spacing (y), then the column spacing (x).
+        EXPECT_EQ(info.m_fvfAspect, glm::vec3(0.75f, 0.5f, 2.5f));
         EXPECT_FLOAT_EQ(info.m_fsliceSpacing, 3.0f);
         EXPECT_EQ(info.m_iAllocated, 8);
         EXPECT_TRUE(info.m_bSigned);
@@ -220,8 +221,8 @@ TEST(DICOMHeaderParser, FillsTheSummaryFromTheHeader)
         EXPECT_FLOAT_EQ(info.m_fBias, -1024.0f);
         EXPECT_FLOAT_EQ(info.m_fScale, 2.0f);
         EXPECT_EQ(info.GetDataSize(), 40000u);
-        EXPECT_FLOAT_EQ(parser.m_pixelSpacingX, 0.5f);
-        EXPECT_FLOAT_EQ(parser.m_pixelSpacingY, 0.75f);
+        EXPECT_FLOAT_EQ(parser.m_pixelSpacingX, 0.75f);
+        EXPECT_FLOAT_EQ(parser.m_pixelSpacingY, 0.5f);
         EXPECT_FLOAT_EQ(parser.m_sliceThickness, 2.5f);
     }
 }

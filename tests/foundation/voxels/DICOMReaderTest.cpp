@@ -1,4 +1,5 @@
 #include "DICOMTestWriter.h"
+#include "SpacedDICOMSeries.h"
 
 #include "ReaderTestSupport.h"
 #include "foundation/voxels/DICOMFileInfo.h"
@@ -12,7 +13,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using namespace ZvTest;
 
@@ -109,10 +112,38 @@ TEST(DICOMReader, OrdersSlicesByPositionOrInstanceNumber)
         ASSERT_EQ(reader.GetSize(), glm::ivec3(2, 2, static_cast<int>(c.firstSamples.size())));
         EXPECT_EQ(reader.GetDataType(), ProjectIO::UINT16);
         EXPECT_EQ(reader.GetChannelsCount(), ProjectIO::SingleChannel);
-        EXPECT_EQ(reader.GetVoxelDimensions(), glm::vec3(0.5f, 0.25f, c.spacing));
+        EXPECT_EQ(reader.GetVoxelDimensions(), glm::vec3(0.25f, 0.5f, c.spacing));
         for (size_t p = 0; p < c.firstSamples.size(); ++p)
             EXPECT_EQ(Plane16(ReadPlane(reader, static_cast<int>(p)))[0], c.firstSamples[p]) << p;
     }
+}
+
+// Pixel Spacing is the row spacing (the distance between rows, along y), then the
+// column spacing (along x): so the reader's voxel size and the file's summary have
+// it, for series as pydicom and DCMTK write them.
+TEST(DICOMReader, PixelSpacingIsRowSpacingThenColumnSpacing)
+{
+    TempDir folder;
+    const std::string script = (folder / "write.py").string();
+    std::ofstream(script) << kSpacedDICOMSeriesScript;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + folder.Path().string() + "'").c_str()), 0);
+    for (const SpacedDICOMSeries& series : kSpacedDICOMSeries)
+        for (const char* writer : {"pydicom", "dcmtk"})
+        {
+            SCOPED_TRACE(std::string(writer) + " " + series.pixelSpacing);
+            const boost::filesystem::path at = folder / (std::string(writer) + "-" + series.name);
+            std::vector<std::string> files;
+            for (int k = 0; k < 3; ++k)
+                files.push_back((at / ("slice" + std::to_string(k) + ".dcm")).string());
+            DICOMReader reader;
+            reader.OpenFiles(files);
+            ASSERT_EQ(reader.GetSize(), glm::ivec3(6, 4, 3));
+            EXPECT_EQ(reader.GetVoxelDimensions(), glm::vec3(series.x, series.y, 3.0f));
+            DICOMFileInfo info;
+            ASSERT_TRUE(reader.GetDICOMFileInfo(files[1], info));
+            EXPECT_EQ(info.m_ivSize, glm::ivec3(6, 4, 1));
+            EXPECT_EQ(info.m_fvfAspect, glm::vec3(series.x, series.y, 3.0f));
+        }
 }
 
 TEST(DICOMReader, MultiFrameFilePlanesAreItsFrames)

@@ -272,6 +272,8 @@ write('slices', 'img9.tif', (9, 9), numpy.uint8)
 for n in (1, 2, 3):
     write('times', 't%d.tif' % n, (6, 5, 7), numpy.uint16)
 write('times', 't4.tif', (5, 5, 7), numpy.uint16)
+for name, dtype in (('i8', numpy.int8), ('i16', numpy.int16), ('i32', numpy.int32)):
+    write('signed', name + '.tif', (6, 5, 7), dtype)
 )";
     ASSERT_TRUE(ZvTest::RunPython(dir.Path(), script, dir.Path()));
     using Names = std::vector<std::string>;
@@ -314,6 +316,12 @@ write('times', 't4.tif', (5, 5, 7), numpy.uint16)
         {"times", "t4.tif", {7, 5, 5}, 1, {"t4.tif"},
          {"t1.tif: 6 pages, not 5 like t4.tif", "t2.tif: 6 pages, not 5 like t4.tif",
           "t3.tif: 6 pages, not 5 like t4.tif"}},
+        // Signed 8- and 16-bit samples are both read as floats: the line names what
+        // each file stores. The reader takes no signed 32-bit samples.
+        {"signed", "i16.tif", {7, 5, 6}, 1, {"i16.tif"},
+         {"i8.tif: 8-bit signed samples, not 16-bit signed like i16.tif",
+          "i32.tif: a TIFF file the reader does not take (Does not support signed 32-bit samples: no sample type of "
+          "a project holds them exactly)"}},
     };
     for (const auto& c : cases)
     {
@@ -335,6 +343,23 @@ write('times', 't4.tif', (5, 5, 7), numpy.uint16)
         ASSERT_TRUE(input.Valid()) << error;
         EXPECT_EQ(input.GetSize(), c.size);
         EXPECT_EQ(input.GetFrameCount(), c.frames);
+    }
+
+    // A named file the reader does not take is opened alone and says why, as it does
+    // when it is the only file of its folder: the files beside it are not read instead.
+    fs::create_directories(dir / "alone");
+    fs::copy_file(dir / "signed" / "i32.tif", dir / "alone" / "i32.tif");
+    for (const fs::path& named : {dir / "signed" / "i32.tif", dir / "alone" / "i32.tif"})
+    {
+        SCOPED_TRACE(named.string());
+        const InputSelection selection = SelectInput({named.string()});
+        EXPECT_EQ(selection.files, Names{named.string()});
+        EXPECT_TRUE(selection.skipped.empty());
+        std::string error;
+        EXPECT_FALSE(OpenInput(selection, error).Valid());
+        EXPECT_EQ(error, "cannot read " + named.string() +
+                             " as TIFF: Does not support signed 32-bit samples: no sample type of a project holds "
+                             "them exactly");
     }
 }
 

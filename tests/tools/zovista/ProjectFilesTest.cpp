@@ -1,5 +1,6 @@
 #include "ZovistaProcess.h"
 
+#include "foundation/voxels/SpacedDICOMSeries.h"
 #include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "platform/fileaccess/HeldFileLock.h"
 #include "projectfileio/ProjectCreation.h"
@@ -829,5 +830,26 @@ TEST_F(ProjectFilesTest, AJpeg2000DicomWithPixelDataOfVrOWIsRead)
             expected.push_back(static_cast<uint16_t>(x * 100 + y * 200 + 7));
     const SameHome home(m_dir / "home");
     EXPECT_EQ(ReadVoxels(Out() / "OW", glm::ivec3(16, 12, 1)), expected);
+}
+
+// A DICOM series converts with the first value of its Pixel Spacing as the height of
+// a voxel (the spacing of its rows) and the second as its width, whichever program
+// wrote it.
+TEST_F(ProjectFilesTest, ADicomSeriesConvertsWithItsRowAndColumnSpacing)
+{
+    ASSERT_TRUE(RunPython(m_dir.Path(), ZvTest::kSpacedDICOMSeriesScript, m_dir / "dicom"));
+    const ZvTest::SpacedDICOMSeries& series = ZvTest::kSpacedDICOMSeries[0];
+    for (const char* writer : {"pydicom", "dcmtk"})
+    {
+        SCOPED_TRACE(writer);
+        const std::string name = std::string(writer) + "-" + series.name;
+        ASSERT_EQ(Convert(m_dir / "dicom" / name, name), 0) << Log();
+        EXPECT_NE(Log().find("Size         6 x 4 x 3 voxels"), std::string::npos) << Log();
+        const SameHome same(m_dir / "home");
+        ProjectIO::Project project = ProjectIO::OpenProject(Out() / name);
+        ASSERT_EQ(project.GetStatus(), ProjectIO::PS_VALID);
+        EXPECT_EQ(project.GetVoxelSize(), glm::vec3(series.x, series.y, 3.0f));
+        project.Close();
+    }
 }
 } // namespace

@@ -128,7 +128,9 @@ public:
     // leaves target or the type has no mean.
     bool DownSample2XInto(Raster& target, const glm::ivec3& pos, const glm::ivec3& limit, bool labelMode) const;
 
-    // The raster file: five 32-bit header fields and one compressed block.
+    // The raster file: five 32-bit header fields and one compressed block. Import
+    // leaves the raster as it was when the file is missing, is not a raster file or
+    // is damaged (a block that does not decode to its byte size), and says so.
     void Export(std::string path) const;
     void Import(std::string path);
 

@@ -82,22 +82,25 @@ void Raster::Import(std::string path)
                                    : static_cast<uint64_t>(blockLength) <= remaining &&
                                          dataSize <= static_cast<uint64_t>(blockLength) * kMaxExpansion + kBlockSlack;
     }
-    if (!bounded)
+    const auto refuse = [&path]
     {
         LogMessage(LogError, "Not a raster file, or a damaged one: %s", path.c_str());
         ZVLOG_LOCATION();
-        return;
-    }
+    };
+    if (!bounded)
+        return refuse();
     file.Seek(file.Tell() - sizeof(int32_t));
 
+    // The bytes are read into a buffer of their own: a block that does not decode
+    // (or ends early) leaves this raster as it was instead of half replaced.
     std::shared_ptr<uint8_t> data;
     if (dataSize != 0)
         data = std::shared_ptr<uint8_t>(new uint8_t[dataSize](), std::default_delete<uint8_t[]>());
+    char noBytes = 0;
+    if (!file.ReadCompressed(data ? reinterpret_cast<char*>(data.get()) : &noBytes, dataSize))
+        return refuse();
     m_dataType = static_cast<DataType>(type);
     m_size = size;
     m_dataSize = dataSize;
     m_data = data;
-    // A short block leaves the rest zero; Valid and the size tell a caller what it got.
-    char noBytes = 0;
-    file.ReadCompressed(m_data ? reinterpret_cast<char*>(m_data.get()) : &noBytes, m_dataSize);
 }

@@ -129,6 +129,63 @@ TEST(RasterFile, UnreadableFilesLeaveTheRasterAsItWas)
     EXPECT_TRUE(log.Contains("damaged"));
 }
 
+// A raster file whose compressed block does not decode to the bytes its header
+// names is refused by name, and the raster keeps what it held: a damaged block must
+// not read as a valid raster of wrong bytes.
+TEST(RasterFile, ADamagedBlockIsRefusedAndLeavesTheRasterAsItWas)
+{
+    ZvTest::TempDir dir;
+    const std::string path = (dir / "block.raster").string();
+    std::vector<uint8_t> pattern(16 * 16 * 16);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>((i % 16 + 3 * (i / 16 % 16) + 7 * (i / 256)) % 13);
+    MakeRaster<uint8_t>(Raster::R8, {16, 16, 16}, pattern).Export(path);
+    const std::vector<uint8_t> whole = ReadFile(path);
+    const int32_t blockLength = IntAt(whole, 20);
+    ASSERT_GT(blockLength, 64) << "the pattern is stored compressed";
+    ASSERT_EQ(whole.size(), 24u + static_cast<size_t>(blockLength));
+
+    const auto withInt = [](std::vector<uint8_t> bytes, size_t offset, int32_t value)
+    {
+        std::memcpy(bytes.data() + offset, &value, 4);
+        return bytes;
+    };
+    std::vector<uint8_t> overwritten = whole;
+    std::fill(overwritten.begin() + 24 + blockLength / 2, overwritten.end(), 0xFF);
+    std::vector<uint8_t> cut(whole.begin(), whole.end() - blockLength / 4);
+    cut = withInt(cut, 20, blockLength - blockLength / 4);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"the second half of the block overwritten", overwritten},
+        {"the block cut short, its length with it", cut},
+        {"a byte size below what the block holds", withInt(whole, 16, 4000)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = (dir / "damaged.raster").string();
+        std::ofstream(damaged, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        ZvTest::LogCapture log;
+        Raster r = MakeRaster<uint8_t>(Raster::R8, {2, 1, 1}, {3, 4});
+        const std::vector<uint8_t> before = AllBytes(r);
+        r.Import(damaged);
+        EXPECT_EQ(r.GetDataType(), Raster::R8);
+        EXPECT_EQ(r.GetSize(), ivec3(2, 1, 1));
+        EXPECT_EQ(AllBytes(r), before);
+        EXPECT_TRUE(log.Contains("Not a raster file, or a damaged one: " + damaged));
+    }
+
+    // The file as it was written still reads back whole.
+    Raster back;
+    back.Import(path);
+    EXPECT_EQ(back.GetSize(), ivec3(16));
+    EXPECT_EQ(AllBytes(back), pattern);
+}
+
 TEST(RasterFile, ExportToAnUnwritablePlaceLeavesNothing)
 {
     ZvTest::TempDir dir;
