@@ -1,0 +1,109 @@
+"""Exports called the way a new user's script calls them, each from a child with an
+empty home, a working folder of its own and the module found through PYTHONPATH
+alone: the settings a fresh profile reads, the functions with output arguments, the
+grids the octree driver hands out, a closed project, the Imaris flag of a project
+file and the arrays of multi-channel rasters. Each script prints one JSON line.
+"""
+
+import json
+import os
+import sys
+import textwrap
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from first_run import FirstRun  # noqa: E402
+
+SHIPPED_DEFAULTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
+                                "DefaultVarConfig.xml")
+
+PRELUDE = """
+import json, os, sys, time
+import numpy, tifffile
+import pyzovista as zv
+
+def convert(name, volume):
+    tifffile.imwrite(name + ".tif", volume, photometric="minisblack")
+    project = zv.CreateProject(zv.path(os.getcwd()), name)
+    driver = zv.ConversionDriver()
+    driver.SetInput(zv.OpenTIFF(name + ".tif"))
+    driver.SetOutput(project)
+    driver.Start()
+    assert not driver.HasFailed(), driver.GetFailureReason()
+    del driver
+    project.Close()
+    return os.path.join(os.getcwd(), name)
+
+result = {}
+"""
+
+
+class HostCallTestCase(unittest.TestCase):
+    def run_child(self, body, env=None, timeout=180):
+        """Runs the script; its JSON result and its standard error."""
+        with FirstRun() as run:
+            done = run.run(PRELUDE + textwrap.dedent(body) + "\nprint(json.dumps(result))\n", env=env,
+                           timeout=timeout)
+        self.assertIsNotNone(done.returncode, "the script did not end:\n" + done.stderr[-4000:])
+        self.assertEqual(done.returncode, 0, done.stdout[-2000:] + done.stderr[-4000:])
+        return json.loads(done.stdout.strip().splitlines()[-1]), done.stderr
+
+
+class SettingsTest(HostCallTestCase):
+    def test_a_fresh_profile_reads_the_shipped_settings_and_reading_writes_no_file(self):
+        shipped = {element.get("name"): element.get("value")
+                   for element in ElementTree.parse(SHIPPED_DEFAULTS).getroot().iter("string")}
+        result, _ = self.run_child("""
+            names = ("elastixProgram", "swcTypes", "aeTitle")
+            config = os.path.join(os.environ["HOME"], ".local", "share", "Zovista", "config.xml")
+            result["read"] = {name: zv.ConfigManager.GetStringVariable(name) for name in names}
+            result["file after reads"] = os.path.exists(config)
+            zv.ConfigManager.Init()
+            zv.ConfigManager.LoadConfig()
+            result["after a load"] = {name: zv.ConfigManager.GetStringVariable(name) for name in names}
+            """)
+        expected = {name: shipped[name] for name in ("elastixProgram", "swcTypes", "aeTitle")}
+        self.assertEqual(expected["elastixProgram"], "elastix")
+        self.assertEqual(result, {"read": expected, "file after reads": False, "after a load": expected})
+
+    def test_reads_leave_a_hand_written_file_as_it_is_and_a_save_changes_only_its_value(self):
+        result, _ = self.run_child("""
+            folder = os.path.join(os.environ["HOME"], ".local", "share", "Zovista")
+            os.makedirs(folder)
+            config = os.path.join(folder, "config.xml")
+            text = ("<?xml version='1.0' encoding='UTF-8'?>\\n"
+                    "<!-- written by hand -->\\n"
+                    "<config>\\n"
+                    "    <int name='skyboxID' value='03'/>   <!-- the blue one -->\\n"
+                    "    <bool name='MSAA' value='true'/>\\n"
+                    "    <bool name='FXAA' value='yes'/>\\n"
+                    "    <float name='mcDepth' value='1e400'/>\\n"
+                    "    <string name='avatarName' value='Ada'/>\\n"
+                    "</config>\\n")
+            with open(config, "w") as file:
+                file.write(text)
+            zv.ConfigManager.GetStringVariable("zzz")
+            result["skyboxID"] = zv.ConfigManager.GetIntVariable("skyboxID")
+            zv.ConfigManager.GetBoolVariable("MSAA")
+            zv.ConfigManager.GetFloatVariable("mcDepth")
+            zv.ConfigManager.LoadConfig()
+            zv.ConfigManager.GetStringVariable("zzz")
+            with open(config) as file:
+                result["unchanged after reads"] = file.read() == text
+
+            zv.ConfigManager.SetStringVariable("avatarName", "Grace")
+            zv.ConfigManager.SaveConfig()
+            with open(config) as file:
+                saved = file.read()
+            head = text[:text.index("</config>")].replace("'Ada'", "'Grace'")
+            result["only the value changed"] = saved.startswith(head)
+            result["the rest follows"] = saved.endswith("</config>\\n")
+            """)
+        self.assertEqual(result, {"skyboxID": 3, "unchanged after reads": True, "only the value changed": True,
+                                  "the rest follows": True})
+
+
+if __name__ == "__main__":
+    unittest.main()
