@@ -105,5 +105,38 @@ class SettingsTest(HostCallTestCase):
                                   "the rest follows": True})
 
 
+class ClosedProjectTest(HostCallTestCase):
+    def test_calls_on_a_closed_project_fail_its_assertion_and_give_empty_values(self):
+        result, _ = self.run_child("""
+            class Boxes(zv.IHostMessageBoxProvider):
+                def __init__(self):
+                    super().__init__()
+                    self.texts = []
+                def ShowMessageBox(self, text, caption, buttons, icon, labels):
+                    self.texts.append(text.splitlines()[0])
+                    return zv.IHostMessageBoxProvider.AnswerCancel  # Continue
+
+            project = zv.OpenProject(zv.path(convert("Closed", numpy.ones((4, 16, 16), dtype=numpy.uint16))))
+            result["open"] = project.GetStatus() == zv.PS_VALID
+            project.Close()
+            boxes = Boxes()
+            zv.SetHostMessageBoxProvider(boxes)
+            result["status"] = project.GetStatus() == zv.PS_INVALID
+            result["frames"] = project.GetFrameCount()
+            result["name"] = project.GetProjectName()
+            block = zv.GetCustomBlock(project, 0, 0, zv.vec3(0, 0, 0), zv.vec3(16, 16, 4), True)
+            result["block"] = [block.Valid(), block.GetDataSize()]
+            result["asserted"] = boxes.texts
+            zv.SetHostMessageBoxProvider(None)
+            result["next line"] = True
+            """)
+        self.assertEqual(result, {"open": True, "status": True, "frames": 0, "name": "", "block": [False, 0],
+                                  "asserted": ["Project::GetStatus on a closed project",
+                                               "Project::GetFrameCount on a closed project",
+                                               "Project::GetProjectName on a closed project",
+                                               "GetCustomBlock on a closed project"],
+                                  "next line": True})
+
+
 if __name__ == "__main__":
     unittest.main()
