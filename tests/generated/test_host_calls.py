@@ -138,5 +138,28 @@ class ClosedProjectTest(HostCallTestCase):
                                   "next line": True})
 
 
+class ChannelAxisTest(HostCallTestCase):
+    def test_a_multi_channel_raster_needs_the_channel_axis(self):
+        result, _ = self.run_child("""
+            interleaved = numpy.zeros((1, 1, 4, 2), dtype=numpy.uint8)
+            interleaved[0, 0, :, 0] = [1, 2, 3, 4]
+            interleaved[0, 0, :, 1] = [10, 20, 30, 40]
+            raster = zv.GetRasterFromNumpyArray(interleaved)
+            try:
+                zv.GetRasterAsNumpyArray(raster)
+                result["without the axis"] = "taken"
+            except ValueError as error:
+                result["without the axis"] = str(error)
+            result["with the axis"] = zv.GetRasterAsNumpyArray(raster, True).tolist()
+            single = zv.GetRasterFromNumpyArray(numpy.arange(24, dtype=numpy.uint16).reshape(2, 3, 4))
+            result["single channel"] = zv.GetRasterAsNumpyArray(single).tolist()
+            """)
+        self.assertRegex(result["without the axis"], r"^the raster has 2 channels: ")
+        self.assertEqual(result["with the axis"], [[[[1, 10], [2, 20], [3, 30], [4, 40]]]])
+        self.assertEqual(result["single channel"], [[[0, 1, 2, 3], [4, 5, 6, 7], [8, 9, 10, 11]],
+                                                    [[12, 13, 14, 15], [16, 17, 18, 19], [20, 21, 22, 23]]])
+
+
+
 if __name__ == "__main__":
     unittest.main()
