@@ -463,8 +463,92 @@ public:
 %ignore ::GetBuildNumber;
 #endif
 %include "utilities/BuildNumber.h"
+%include <typemaps.i>
+// The address text is consumed by the engine's form. From Python str2ip gives
+// (address, the rest of the text); the managed host, whose strings do not change,
+// passes the text and gets the address.
+#ifdef SWIGPYTHON
+%apply std::string& INOUT { std::string& text };
+#endif
+#ifdef SWIGCSHARP
+%apply const std::string& { std::string& text };
+#endif
 %include "utilities/Str2Ip.h"
+%clear std::string& text;
+// The capturing matchers report where the chosen star matched. From Python they
+// take (text, pattern, starIndex) and give (matched, run): the text the star took,
+// None when the match never reached it. The managed host gets the run's start and
+// end as offsets into its own string (in its UTF-16 units), -1 when never reached.
+#ifdef SWIGPYTHON
+%typemap(in, numinputs=0) (const char*& starBegin, const char*& starEnd)
+    (char* begin = nullptr, char* end = nullptr)
+{
+    $1 = &begin;
+    $2 = &end;
+}
+%typemap(argout) (const char*& starBegin, const char*& starEnd)
+{
+    PyObject* run = nullptr;
+    if (*$1 && *$2 && *$2 >= *$1)
+        run = PyUnicode_DecodeUTF8(*$1, *$2 - *$1, "surrogateescape");
+    else
+    {
+        run = Py_None;
+        Py_INCREF(run);
+    }
+    if (!run)
+        SWIG_fail;
+    $result = SWIG_Python_AppendOutput($result, run);
+}
+#endif
+#ifdef SWIGCSHARP
+%ignore WildCmp(const char*, const char*, int, const char*&, const char*&);
+%ignore WildDigit(const char*, const char*, int, const char*&, const char*&);
+%{
+namespace
+{
+// The UTF-16 units of the UTF-8 text before `at`, the offset a managed string has there.
+int ManagedOffset(const char* text, const char* at)
+{
+    int units = 0;
+    const auto* end = reinterpret_cast<const unsigned char*>(at);
+    for (const auto* c = reinterpret_cast<const unsigned char*>(text); c < end; ++c)
+    {
+        if ((*c & 0xC0) != 0x80)
+            ++units;
+        if (*c >= 0xF0)
+            ++units; // outside the basic plane: a surrogate pair
+    }
+    return units;
+}
+} // namespace
+%}
+#endif
 %include "utilities/WildCmp.h"
+#ifdef SWIGCSHARP
+%apply int* OUTPUT { int* starBegin, int* starEnd };
+%inline %{
+inline bool WildCmp(const char* text, const char* pattern, int starIndex, int* starBegin, int* starEnd)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const bool matched = WildCmp(text, pattern, starIndex, begin, end);
+    *starBegin = begin && end ? ManagedOffset(text, begin) : -1;
+    *starEnd = begin && end ? ManagedOffset(text, end) : -1;
+    return matched;
+}
+inline bool WildDigit(const char* text, const char* pattern, int starIndex, int* starBegin, int* starEnd)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const bool matched = WildDigit(text, pattern, starIndex, begin, end);
+    *starBegin = begin && end ? ManagedOffset(text, begin) : -1;
+    *starEnd = begin && end ? ManagedOffset(text, end) : -1;
+    return matched;
+}
+%}
+%clear int* starBegin, int* starEnd;
+#endif
 
 // The message boxes: the host's box provider and the box functions, whose text
 // reaches them as it is.
@@ -791,10 +875,20 @@ public:
 %ignore ProjectIO::Project::ImportTraceCSV;
 %ignore ProjectIO::Project::ExportSkeletonCSV;
 #endif
-%ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
+// The second form of IsAProjectFile also tells whether the project is an Imaris
+// one: an out bool to the managed host; from Python it takes the flag's starting
+// value, as the engine takes its pointer, and gives (found, isImaris).
+%include <typemaps.i>
+#ifdef SWIGCSHARP
+%apply bool* OUTPUT { bool* isImaris };
+#endif
+#ifdef SWIGPYTHON
+%apply bool* INOUT { bool* isImaris };
+#endif
 %include "projectfileio/ProjectCreation.h"
+%clear bool* isImaris;
 #ifdef SWIGPYTHON
 %apply const std::string& KEY_BYTES { const std::string& key };
 #endif
@@ -2124,6 +2218,23 @@ public:
 %include "network/ServerInfo.h"
 TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader header);
 
+// A brick on the GPU as the octree driver and a volume renderer hand it out: its
+// size in voxels (4 x 4 x 4 while it holds no data) and its texture's GL name. The
+// host's object is a copy of its own, sharing the texture, and gives up its share
+// when the host releases it; only the engine makes grids.
+%{
+#include "foundation/voxels/octree/VoxelGrid.h"
+%}
+%nodefaultctor VoxelGrid;
+class VoxelGrid
+{
+public:
+    ~VoxelGrid();
+    bool IsLoaded() const;
+    glm::ivec3 GetSize() const;
+    uint32_t GetTextureID() const;
+};
+
 // The octree driver: a host makes its own on a project, samples voxels, streams
 // and trims or clears the brick cache, draws and edits cut planes. The project's
 // placement and the application around the driver cross as the engine's own
@@ -2580,6 +2691,39 @@ ZV_WAITING_END
 %ignore comparator;
 %include "foundation/voxels/conversion/BrickTable.h"
 %template(BrickTable) std::map<glm::ivec3, int, comparator>;
+// The node table that FillTable fills: node number to (cell x, y, z, depth). The
+// managed host makes a NodeTable and has it filled; from Python the table is any
+// mapping of node numbers to ivec4 (a NodeTable, a dict) and the filled table comes
+// back: the NodeTable given, filled in place, or a new one holding a dict's entries
+// and the new ones.
+%template(NodeTable) std::map<int, glm::ivec4>;
+#ifdef SWIGPYTHON
+%typemap(in) std::map<int, glm::ivec4>& table (int held = 0, std::map<int, glm::ivec4>* given = nullptr)
+{
+    held = swig::asptr($input, &given);
+    if (!SWIG_IsOK(held) || !given)
+        SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum: a mapping of int to ivec4");
+    $1 = given;
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_MAP) std::map<int, glm::ivec4>& table
+{
+    $1 = SWIG_CheckState(swig::asptr($input, static_cast<std::map<int, glm::ivec4>**>(nullptr)));
+}
+%typemap(argout) std::map<int, glm::ivec4>& table
+{
+    PyObject* filled = $input;
+    if (SWIG_IsNewObj(held$argnum))
+        filled = swig::from(*$1);
+    else
+        Py_INCREF(filled);
+    $result = SWIG_Python_AppendOutput($result, filled);
+}
+%typemap(freearg) std::map<int, glm::ivec4>& table
+{
+    if (SWIG_IsNewObj(held$argnum))
+        delete given$argnum;
+}
+#endif
 void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int depth, glm::ivec3 position, int limit);
 
 // A live project fed by the host, frame by frame. The builder drops the bricks of

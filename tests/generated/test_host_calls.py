@@ -105,6 +105,73 @@ class SettingsTest(HostCallTestCase):
                                   "the rest follows": True})
 
 
+class OutputArgumentsTest(HostCallTestCase):
+    def test_functions_with_output_arguments_take_the_inputs_and_give_the_outputs(self):
+        result, _ = self.run_child("""
+            result["WildCmp"] = [zv.WildCmp("xaby", "x*y", 0), zv.WildCmp("xaby", "x*y"), zv.WildCmp("ac", "a?c", 0),
+                                 zv.WildCmp("xay", "x*y*", 1), zv.WildCmp("x\u00e9y", "x*y", 0)]
+            result["WildDigit"] = [zv.WildDigit("frame12.tif", "frame*.tif", 0), zv.WildDigit("frameA.tif", "frame*.tif", 0)]
+            result["str2ip"] = [zv.str2ip("10.0.0.1"), zv.str2ip("256.1.2.3"), zv.str2ip("1.2.3")]
+            table = zv.FillTable(8, {}, 0, 0, zv.ivec3(0, 0, 0), 2)
+            result["FillTable"] = {str(node): list(table[node]) for node in (0, 1, 4, 8)}
+            result["FillTable entries"] = sorted(table.keys())
+            held = zv.NodeTable()
+            result["NodeTable filled in place"] = [zv.FillTable(8, held, 0, 0, zv.ivec3(0, 0, 0), 1) is held, len(held)]
+            """)
+        self.assertEqual(result["WildCmp"], [[True, "ab"], True, [False, None], [True, ""], [True, "\u00e9"]])
+        self.assertEqual(result["WildDigit"], [[True, "12"], [False, ""]])
+        self.assertEqual(result["str2ip"], [[167772161, "1"], [0x00010203, "3"], [0x01020303, "3"]])
+        self.assertEqual(result["FillTable"], {"0": [0, 0, 0, 0], "1": [0, 0, 0, 1], "4": [1, 1, 0, 1],
+                                               "8": [1, 1, 1, 1]})
+        self.assertEqual(result["FillTable entries"], list(range(9)))
+        self.assertEqual(result["NodeTable filled in place"], [True, 1])
+
+
+class GridsTest(HostCallTestCase):
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "grids need the engine's window")
+    def test_grids_are_the_hosts_and_thousands_of_calls_leak_nothing(self):
+        # The sanitizer's quarantine holds freed memory for a while; without it the
+        # resident size shows what stays.
+        env = {"ASAN_OPTIONS": os.environ["ASAN_OPTIONS"] + ":quarantine_size_mb=0"} \
+            if "ASAN_OPTIONS" in os.environ else None
+        result, err = self.run_child("""
+            driver = zv.ExecutionDriver()
+            result["started"] = driver.Initialize(False)
+            project = zv.OpenProject(zv.path(convert("Grids", numpy.zeros((32, 32, 32), dtype=numpy.uint16))))
+            renderer = zv.DenseVoxelRenderer()
+            renderer.Init(64, 64)
+            octree = zv.OctreeDriver()
+            result["bound"] = octree.Init(project, None, None, renderer, None, False)
+            grid = octree.GetMaskBlockFromFile(0)
+            result["block"] = [list(grid.GetSize()), grid.GetTextureID() > 0, grid.IsLoaded()]
+            mask = renderer.GetOverlapMaskGrid()
+            result["overlap mask"] = mask.GetTextureID() > 0
+
+            def resident_kib():
+                with open("/proc/self/statm") as file:
+                    return int(file.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+
+            def calls(count):
+                for _ in range(count):
+                    octree.GetMaskBlockFromFile(0)
+                    octree.GetMaskOctreeVoxelGrid(0)
+                    renderer.GetOverlapMaskGrid()
+
+            calls(300)
+            before = resident_kib()
+            calls(3000)
+            result["grown KiB"] = resident_kib() - before
+            del grid, mask, octree, renderer
+            project.Close()
+            driver.Terminate()
+            """, env=env, timeout=600)
+        self.assertNotIn("memory leak", err)
+        grown = result.pop("grown KiB")
+        self.assertLess(grown, 2048, "resident memory grew by %d KiB over 9000 calls" % grown)
+        self.assertEqual(result, {"started": 0, "bound": True, "block": [[4, 4, 4], True, False],
+                                  "overlap mask": True})
+
+
 class ClosedProjectTest(HostCallTestCase):
     def test_calls_on_a_closed_project_fail_its_assertion_and_give_empty_values(self):
         result, _ = self.run_child("""
@@ -138,6 +205,29 @@ class ClosedProjectTest(HostCallTestCase):
                                   "next line": True})
 
 
+class ImarisFlagTest(HostCallTestCase):
+    def test_the_second_form_tells_an_imaris_project_from_a_standard_one(self):
+        result, _ = self.run_child("""
+            import h5py
+            standard = convert("Standard", numpy.ones((4, 16, 16), dtype=numpy.uint16))
+            volume = numpy.ones((16, 16, 16), dtype=numpy.uint8)
+            with h5py.File("cells.ims", "w") as f:
+                f["DataSet/ResolutionLevel 0/TimePoint 0/Channel 0/Data"] = volume
+                image = f.create_group("DataSetInfo/Image")
+                for key, value in (("X", 16), ("Y", 16), ("Z", 16), ("ExtMin0", 0), ("ExtMin1", 0), ("ExtMin2", 0),
+                                   ("ExtMax0", 16), ("ExtMax1", 16), ("ExtMax2", 16), ("Unit", "um")):
+                    image.attrs[key] = numpy.frombuffer(str(value).encode(), dtype="S1")
+            paths = {"standard": standard, "standard block file": os.path.join(standard, "Standard.zvg"),
+                     "imaris": os.path.abspath("cells.ims"), "missing": os.path.abspath("nothing.zvg")}
+            result["second form"] = {what: list(zv.IsAProjectFile(zv.path(path), False)) for what, path in paths.items()}
+            result["first form"] = {what: zv.IsAProjectFile(zv.path(path)) for what, path in paths.items()}
+            """)
+        self.assertEqual(result["second form"], {"standard": [True, False], "standard block file": [True, False],
+                                                 "imaris": [True, True], "missing": [False, False]})
+        self.assertEqual(result["first form"], {"standard": True, "standard block file": True, "imaris": True,
+                                                "missing": False})
+
+
 class ChannelAxisTest(HostCallTestCase):
     def test_a_multi_channel_raster_needs_the_channel_axis(self):
         result, _ = self.run_child("""
@@ -158,7 +248,6 @@ class ChannelAxisTest(HostCallTestCase):
         self.assertEqual(result["with the axis"], [[[[1, 10], [2, 20], [3, 30], [4, 40]]]])
         self.assertEqual(result["single channel"], [[[0, 1, 2, 3], [4, 5, 6, 7], [8, 9, 10, 11]],
                                                     [[12, 13, 14, 15], [16, 17, 18, 19], [20, 21, 22, 23]]])
-
 
 
 if __name__ == "__main__":
