@@ -121,6 +121,39 @@
 %include <std_shared_ptr.i>
 %include <exception.i>
 
+#ifdef SWIGCSHARP
+// Raw addresses are the managed host's IntPtr: a window handle, bytes it pinned or
+// allocated itself (to hash, to send, a frame's voxels), the flag the live builder
+// sets once it has copied them, and the samples of a decoded plane.
+%apply void* VOID_INT_PTR { void*, const void*, bool* copied, uint8_t* data, unsigned char* m_pData };
+// A text the engine gives back through an argument is an out string, made the way
+// returned strings are.
+%typemap(ctype) std::string& TEXT_OUT "char**"
+%typemap(imtype) std::string& TEXT_OUT "out string"
+%typemap(cstype) std::string& TEXT_OUT "out string"
+%typemap(csin) std::string& TEXT_OUT "out $csinput"
+%typemap(in) std::string& TEXT_OUT (std::string text)
+%{
+    *$input = nullptr;
+    $1 = &text;
+%}
+%typemap(argout) std::string& TEXT_OUT
+%{
+    *$input = SWIG_csharp_string_callback(text$argnum.c_str());
+%}
+#endif
+#ifdef SWIGPYTHON
+%apply std::string& OUTPUT { std::string& TEXT_OUT };
+#endif
+// A text given back under a name; a const text of the same name stays an input.
+%define ZV_TEXT_OUT(NAME)
+%apply std::string& TEXT_OUT { std::string& NAME };
+%typemap(argout) const std::string& NAME ""
+%enddef
+%define ZV_CLEAR_TEXT_OUT(NAME)
+%clear std::string& NAME, const std::string& NAME;
+%enddef
+
 // Keys are bytes, any of the 256 values. From Python a key is bytes, a bytearray or
 // any other bytes-like object, passed as it is; text is taken as its UTF-8 bytes,
 // the escapes into which Python decodes undecodable bytes as those bytes again.
@@ -574,6 +607,17 @@ inline bool WildDigit(const char* text, const char* pattern, int starIndex, int*
 %ignore Raster::AssignMemoryReservation;
 %ignore Raster::GetScanLinePtr;
 %ignore Raster::GetData() const;
+#ifdef SWIGCSHARP
+%typemap(ctype) uint8_t* Raster::GetData "void *"
+%typemap(imtype) uint8_t* Raster::GetData "global::System.IntPtr"
+%typemap(cstype) uint8_t* Raster::GetData "global::System.IntPtr"
+%typemap(out) uint8_t* Raster::GetData %{ $result = (void *)$1; %}
+%typemap(csout, excode=SWIGEXCODE) uint8_t* Raster::GetData
+{
+    global::System.IntPtr ret = $imcall;$excode
+    return ret;
+}
+#endif
 %include "foundation/voxels/raster/ProjectTypes.h"
 %include "foundation/voxels/raster/Raster.h"
 
@@ -773,7 +817,11 @@ public:
 %template(SWCEdgeVector) std::vector<SWCP::Edge>;
 %ignore SWCP::Parser::ReadSWC(std::istream&, Graph&);
 %ignore SWCP::Generator::Write(std::ostream&, const Graph&);
+// The text the writer makes comes back: (written, text) to Python, an out string to
+// the managed host.
+ZV_TEXT_OUT(out)
 %include "foundation/swcmanager/SWCParser.h"
+ZV_CLEAR_TEXT_OUT(out)
 
 // Imaris files: the reader, with the spots and filaments of the file's scene, built
 // by the host or opened through OpenHDF5. It comes after the point lists and the
@@ -857,11 +905,21 @@ public:
 %ignore ProjectIO::ProjectImplInterface::GetBlockWithMask;
 %ignore ProjectIO::ProjectImplInterface::GetMaskBlock;
 %ignore ProjectIO::ProjectImplInterface::InitDB;
+%ignore ProjectIO::ProjectImplInterface::StoredBlockBytesAt;
+%ignore ProjectIO::ProjectImplInterface::ReadBlockFileBytes;
+%ignore ProjectIO::ProjectImplInterface::ReleaseCachedBlock;
 %ignore ProjectIO::ProjectImplInterface::SetMaskFile;
 %ignore ProjectIO::ProjectImplInterface::GetMaskFileMutex;
 %include "projectfileio/ProjectMeta.h"
 %include "projectfileio/ProjectImplInterface.h"
 
+// The block readers' own access to the block file and the cache, and the drawing's
+// sample ranges, stay inside.
+%ignore ProjectIO::Project::StoredBlockBytesAt;
+%ignore ProjectIO::Project::ReadBlockFileBytes;
+%ignore ProjectIO::Project::ReleaseCachedBlock;
+%ignore ProjectIO::Project::GetSampleRanges;
+%ignore ProjectIO::Project::WaitForRootBlock;
 %ignore ProjectIO::Project::Project(Project&&);
 %ignore ProjectIO::Project::Project(const Project&);
 %ignore ProjectIO::Project::operator=;
@@ -930,7 +988,11 @@ public:
     void Init(ProjectIO::Project project, int dataType, int channels, glm::ivec3 blockSize, int frameCount,
               int pyramidHeight);
     Raster GetBlock(int timepoint, int node, MemoryReservation reservation);
+    // The level asked for goes in and the level of the block found comes out:
+    // (block, level) to Python, a ref int to the managed host.
+    %apply int& INOUT { int& level };
     std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
+    %clear int& level;
     glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
 };
 
@@ -1318,7 +1380,9 @@ private:
     DrawingManager();
 };
 
-// Projects as the host holds them: what it reaches through them.
+// Projects as the host holds them: what it reaches through them. The structure
+// manager a project hands out is a shared handle (its operations are wrapped below).
+%shared_ptr(PDBManager)
 class BaseProject
 {
 public:
@@ -1578,11 +1642,29 @@ ZV_WAITING_BEGIN
 ZV_WAITING_END
 
 // The user's cloud folder. A task's start function and transfer handle cross as
-// opaque values; the handler's own bookkeeping of a task stays inside.
+// opaque handles to the task's own; the handler's own bookkeeping of a task stays
+// inside.
 %template(StringToSizeMap) std::map<std::string, uint64_t>;
 %ignore S3TransferTask::startedRef;
 %ignore S3TransferTask::completedRef;
 %ignore S3TransferTask::retries;
+%ignore S3TransferTask::StartTransfer;
+%rename(StartTransfer) S3TransferTask::HostStartTransfer;
+%{
+using S3TransferStart = std::function<std::shared_ptr<CloudSdk::TransferHandle>()>;
+S3TransferStart* S3TransferTask_HostStartTransfer_get(S3TransferTask* task)
+{
+    return &task->StartTransfer;
+}
+void S3TransferTask_HostStartTransfer_set(S3TransferTask* task, S3TransferStart* start)
+{
+    task->StartTransfer = start ? *start : S3TransferStart();
+}
+%}
+%extend S3TransferTask
+{
+    std::function<std::shared_ptr<CloudSdk::TransferHandle>()>* HostStartTransfer;
+}
 %ignore S3Handler::kEndpointSetting;
 %ignore S3Handler::kBucketSetting;
 %ignore S3Handler::kRegionSetting;
@@ -1703,7 +1785,23 @@ public:
 %ignore TQ::FileHandle::GetFile;
 %ignore TQ::FileHandle::ReadCompressed;
 %ignore TQ::FileHandle::WriteCompressed;
+// The typed reads give the value back: (read, value) to Python, an out value to
+// the managed host.
+%apply bool& OUTPUT { bool& value };
+%apply signed char& OUTPUT { int8_t& value };
+%apply short& OUTPUT { int16_t& value };
+%apply unsigned short& OUTPUT { uint16_t& value };
+%apply int& OUTPUT { int32_t& value };
+%apply unsigned int& OUTPUT { uint32_t& value };
+%apply long& OUTPUT { int64_t& value };
+%apply unsigned long& OUTPUT { uint64_t& value };
+%apply float& OUTPUT { float& value };
+%apply double& OUTPUT { double& value };
+ZV_TEXT_OUT(value)
 %include "tqframework/tqfilesystem/FileHandle.h"
+%clear bool& value, int8_t& value, int16_t& value, uint16_t& value, int32_t& value, uint32_t& value, int64_t& value,
+       uint64_t& value, float& value, double& value;
+ZV_CLEAR_TEXT_OUT(value)
 // The records' bytes are read and written through their handles.
 %ignore StateSync::WorldState::operator=;
 %ignore StateSync::WorldState::GetGlobalBytes;
@@ -2119,6 +2217,8 @@ struct ScreenBufferSizes
 %}
 %ignore IDroneCameraHost;
 %ignore DroneCamera::DroneCamera;
+// Its receiver is the capture receiver wrapped below, a shared handle.
+%shared_ptr(CaptureReciever)
 %include "inworld/DroneCamera.h"
 
 // Exhibit mode as Core::GetScreenSaver hands it out: the host switches it and asks
@@ -2162,6 +2262,7 @@ public:
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
+%ignore zvApplication::GetVRDevice;
 // The servers a local discovery found come back as the list type of the session's servers.
 %include "network/ServerInfo.h"
 %template(ServerInfoList) std::vector<ServerInfo>;
@@ -2259,7 +2360,6 @@ public:
 // The host has always been told of these missing arguments in these words.
 %typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
                          const std::set<uint64_t>& keepIds, const std::vector<int>& maskIds,
-                         const std::unordered_set<int>& maskIds,
                          const glm::mat4& view, const glm::mat4& projection,
                          const glm::vec3& centre, const glm::mat4& rotation, const glm::vec2& fractions
 %{
@@ -2269,6 +2369,25 @@ public:
         SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
         return $null;
     }
+%}
+#endif
+#ifdef SWIGCSHARP
+// The managed host has no set type: it passes the mask ids as an IntVector.
+%typemap(ctype) const std::unordered_set<int>& maskIds "void *"
+%typemap(imtype) const std::unordered_set<int>& maskIds "global::System.Runtime.InteropServices.HandleRef"
+%typemap(cstype) const std::unordered_set<int>& maskIds "IntVector"
+%typemap(csin) const std::unordered_set<int>& maskIds "IntVector.getCPtr($csinput)"
+%typemap(in, canthrow=1) const std::unordered_set<int>& maskIds (std::unordered_set<int> ids)
+%{
+    if (!$input)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "std::unordered_set< int > const & type is null", 0);
+        return $null;
+    }
+    ids.insert(static_cast<const std::vector<int>*>($input)->begin(),
+               static_cast<const std::vector<int>*>($input)->end());
+    $1 = &ids;
 %}
 #endif
 class OctreeDriver
@@ -2513,7 +2632,10 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 %ignore TQ::FileSystem::OpenFile(const char*, IFile::MODE);
 %ignore TQ::FileSystem::OpenFile(const char*);
 %ignore TQ::FileSystem::OpenFileByName;
+// Why a file of one's own could not be opened comes back with the handle.
+ZV_TEXT_OUT(why)
 %include "tqframework/tqfilesystem/FileSystem.h"
+ZV_CLEAR_TEXT_OUT(why)
 
 // Capture: Core's capture manager, the receiver interface that the host may derive
 // from (its calls come on the frame thread; what a host's receiver throws reaches
@@ -2528,7 +2650,6 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 #include "capture/ImageEncoding.h"
 #include "capture/ImageFiles.h"
 %}
-%shared_ptr(CaptureReciever)
 %shared_ptr(FrameCallbackReceiver)
 %shared_ptr(DroneCaptureReceiver)
 %feature("director") CaptureReciever;
@@ -3030,11 +3151,13 @@ ZV_WAITING_END
 %ignore AudioDeviceSelector::GetApi;
 %ignore AudioDeviceSelector::SplitDeviceList;
 %ignore AudioDeviceSelector::SetDefaultApiFactory;
+%ignore AudioDeviceSelector::GetCurrentInputDevice;
+%ignore AudioDeviceSelector::GetCurrentOutputContext;
 %ignore AudioScene::AudioScene;
 %ignore AudioScene::SetVoiceKey;
 %ignore AudioScene::GetCaptureBuffer;
 %ignore AudioScene::QueueTone(bool);
-%ignore AudioScene::AudioBuffer::unused;
+%ignore AudioScene::AudioBuffer;
 %include "audio/AudioDeviceSelector.h"
 %include "audio/AudioScene.h"
 // The structure manager: the host builds its own with the Core or reaches a
@@ -3056,7 +3179,6 @@ struct Atom
     uint32_t blue;
     float radius;
 };
-%shared_ptr(PDBManager)
 %ignore PDBManager::PDBManager(IProjectHost*);
 %ignore PDBManager::kSceneKey;
 %ignore PDBManager::kInteractionSetting;

@@ -1160,7 +1160,7 @@ TEST_F(HostExports, TheHostBuildsARecordAndAppliesItToAWorldState)
     auto writeBool = Find<unsigned (*)(void*, unsigned)>("CSharp_FileHandle_WriteBool");
     auto seek = Find<void (*)(void*, unsigned long)>("CSharp_FileHandle_Seek");
     auto tell = Find<unsigned long (*)(void*)>("CSharp_FileHandle_Tell");
-    auto readBool = Find<unsigned (*)(void*, bool*)>("CSharp_FileHandle_ReadBool");
+    auto readBool = Find<unsigned (*)(void*, unsigned*)>("CSharp_FileHandle_ReadBool");
     auto processState = Find<void (*)(void*, void*, unsigned)>("CSharp_StateProcessorRegister_ProcessState");
 
     void* state = newState();
@@ -1180,9 +1180,9 @@ TEST_F(HostExports, TheHostBuildsARecordAndAppliesItToAWorldState)
     EXPECT_TRUE(hasChanged(state));
     void* fixedRecord = globalRecord(state);
     seek(fixedRecord, 7365);
-    bool roomOn = true;
+    unsigned roomOn = 1;
     EXPECT_TRUE(readBool(fixedRecord, &roomOn));
-    EXPECT_FALSE(roomOn);
+    EXPECT_EQ(roomOn, 0u);
 
     // A handle is only ever made over a file.
     EXPECT_EQ(newHandle(nullptr, path), nullptr);

@@ -117,6 +117,14 @@ class OutputArgumentsTest(HostCallTestCase):
             result["FillTable entries"] = sorted(table.keys())
             held = zv.NodeTable()
             result["NodeTable filled in place"] = [zv.FillTable(8, held, 0, 0, zv.ivec3(0, 0, 0), 1) is held, len(held)]
+            # A record's typed reads give their value back.
+            record = zv.FileHandle(zv.MemoryFileAppenable(), zv.path(""))
+            record.WriteInt(-7)
+            record.WriteInt(5)
+            record.WriteString("seven")
+            record.WriteDouble(0.25)
+            record.Seek(0)
+            result["reads"] = [record.ReadInt(), record.ReadString(), record.ReadDouble()]
             """)
         self.assertEqual(result["WildCmp"], [[True, "ab"], True, [False, None], [True, ""], [True, "\u00e9"]])
         self.assertEqual(result["WildDigit"], [[True, "12"], [False, ""]])
@@ -125,6 +133,7 @@ class OutputArgumentsTest(HostCallTestCase):
                                                "8": [1, 1, 1, 1]})
         self.assertEqual(result["FillTable entries"], list(range(9)))
         self.assertEqual(result["NodeTable filled in place"], [True, 1])
+        self.assertEqual(result["reads"], [[True, -7], [True, "seven"], [True, 0.25]])
 
 
 class GridsTest(HostCallTestCase):
