@@ -4,7 +4,6 @@
 #include "configsettings/FileSystemConfigFiles.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqassert.h"
-#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 
 #include <unistd.h>
 
@@ -106,7 +105,9 @@ void ConfigManager::ResetConfig()
 void ConfigManager::ResetConfigLocked()
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    m_variables.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
+    VariableConfigurations defaults;
+    defaults.LoadFromXml(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources));
+    m_variables.SetAllFrom(defaults);
     WriteConfigFileLocked();
 }
 
@@ -121,8 +122,19 @@ void ConfigManager::ResetVariable(const char* name)
 void ConfigManager::ResetVariableLocked(const char* name)
 {
     const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
-    m_variables.ResetVariableFrom(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources), name);
+    VariableConfigurations value;
+    value.ResetVariableFrom(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources), name);
+    m_variables.SetAllFrom(value);
     WriteConfigFileLocked();
+}
+
+void ConfigManager::RepairVariable(const char* name)
+{
+    name = CheckedName(name);
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    EnsureLoadedLocked();
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    m_variables.ResetVariableFrom(files->OpenFile(kDefaultsFile, TQ::IFile::FILE_READ, Place::Resources), name);
 }
 
 void ConfigManager::SaveConfig()
@@ -134,14 +146,21 @@ void ConfigManager::SaveConfig()
 
 bool ConfigManager::WriteConfigFileLocked()
 {
-    auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
-    if (!m_variables.SaveToXml(TQ::FileHandle(buffer, {})))
+    // The file as it is now, which another process or the user may have changed
+    // since it was loaded: what this process did not set stays as they left it.
+    const std::shared_ptr<ConfigFileAccess> files = FileAccessLocked();
+    std::string current;
+    if (files->IsFile(kConfigFile, Place::LocalAppData) &&
+        !ReadWholeFile(files->OpenFile(kConfigFile, TQ::IFile::FILE_READ, Place::LocalAppData), current))
     {
-        LogMessage(LogError, "Could not put the settings into a document; \"%s\" is kept as it was", kConfigFile);
+        LogMessage(LogError, "Could not read \"%s\" to save the settings into it; it is kept as it was", kConfigFile);
         ZVLOG_LOCATION();
         return false;
     }
-    return ReplaceConfigFileLocked(std::string(buffer->GetPointerConst(), buffer->GetSize()));
+    const std::string content = m_variables.SaveInto(current);
+    if (!current.empty() && content == current)
+        return true;
+    return ReplaceConfigFileLocked(content);
 }
 
 // The content goes to this process's temporary file, is read back and compared, and

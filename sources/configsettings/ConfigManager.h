@@ -14,8 +14,10 @@ class ConfigFileAccess;
 
 // The process-wide store of user settings, callable from any thread. Values live in
 // m_variables and in "config.xml" (user data folder); every variable's first value
-// comes from "DefaultVarConfig.xml" and a missing one is repaired from it on first
-// read. Setters never save: a writer sets, calls SaveConfig, then the callback.
+// comes from "DefaultVarConfig.xml" and a missing one is repaired from it, in
+// memory, on first read. Setters never save: a writer sets, calls SaveConfig, then
+// the callback. Reading never writes the user's file, and a save changes in it only
+// the values this process set: the user's comments, order and spellings stay.
 // A host that never calls LoadConfig (a script) still works on the user's values:
 // the first get, set or reset loads "config.xml", so no write replaces a file that
 // was never read.
@@ -35,12 +37,16 @@ public:
     // Merges "config.xml" (or, when there is none, the defaults) into m_variables and
     // "ConstantsConfig.xml" into m_constants. Each call reads the files again.
     static void LoadConfig();
-    // Every default into m_variables, then "config.xml" rewritten.
+    // Every default into m_variables, then saved into "config.xml".
     static void ResetConfig();
-    // One variable's default into m_variables, then "config.xml" rewritten.
+    // One variable's default into m_variables, then saved into "config.xml".
     static void ResetVariable(const char* name);
-    // Writes m_variables to this process's temporary file, checks it and renames it
-    // over "config.xml"; on any failure the previous "config.xml" stays as it was.
+    // The missing-name rule of the getters: the variable's default into m_variables,
+    // without any write.
+    static void RepairVariable(const char* name);
+    // Saves m_variables into "config.xml" (see VariableConfigurations::SaveInto)
+    // through this process's temporary file, checked and renamed over it; on any
+    // failure the previous "config.xml" stays as it was.
     static void SaveConfig();
     // Copies "config.xml" to "temp_config.xml" for the cloud backup; its absolute path.
     static boost::filesystem::path CreateTempConfig();

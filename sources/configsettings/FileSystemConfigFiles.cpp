@@ -2,14 +2,27 @@
 
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
+#include "tqframework/tqfilesystem/ResourceArchive.h"
+#include "tqframework/tqfilesystem/ZipReader.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <memory>
 
 namespace
 {
 TQ::Location::Type LocationOf(ConfigFileAccess::Place place)
 {
     return place == ConfigFileAccess::Place::Resources ? TQ::Location::Resources : TQ::Location::LocalAppData;
+}
+
+// The application's resource archive for a host's process, opened once on first
+// need; null in the application's own programs, which add it at start.
+const std::shared_ptr<TQ::ZipReader>& ArchiveForHosts()
+{
+    static const std::shared_ptr<TQ::ZipReader> archive =
+        TQ::EngineIsLoadedByHost() ? TQ::OpenResourceArchiveReader() : nullptr;
+    return archive;
 }
 } // namespace
 
@@ -19,6 +32,9 @@ TQ::FileHandle FileSystemConfigFiles::OpenFile(const std::string& name, TQ::IFil
     // that like any file that cannot be opened.
     try
     {
+        if (place == Place::Resources && mode == TQ::IFile::FILE_READ &&
+            !TQ::FileSystem::IsFile(name, TQ::Location::Resources) && ArchiveForHosts())
+            return ArchiveForHosts()->OpenFile(name.c_str());
         return TQ::FileSystem::OpenFile(name, mode, LocationOf(place));
     }
     catch (const boost::filesystem::filesystem_error& error)

@@ -4,7 +4,9 @@
 
 // The configuration files where the engine keeps them: the defaults and constants
 // among the application resources, the user's files in the local application-data
-// folder, all through the file system's known locations.
+// folder, all through the file system's known locations. A host that never starts
+// the application (whose start adds the resource archive) reads the defaults and
+// constants from the archive the application would add.
 class FileSystemConfigFiles : public ConfigFileAccess
 {
 public:

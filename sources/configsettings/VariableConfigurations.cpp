@@ -1,14 +1,18 @@
 #include "configsettings/VariableConfigurations.h"
 
+#include "configsettings/ConfigDocumentText.h"
 #include "configsettings/ConfigManager.h"
 #include "configsettings/ConfigValueText.h"
 #include "configsettings/FileHandleXmlWriter.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 
 #include <pugixml.hpp>
 #include <xxhash.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -21,6 +25,7 @@ template <>
 struct TypeInfo<bool>
 {
     static constexpr const char* kElement = "bool";
+    static constexpr int kIndex = 0;
     static bool Neutral() { return false; }
     static bool Zero() { return false; }
 };
@@ -29,6 +34,7 @@ template <>
 struct TypeInfo<int>
 {
     static constexpr const char* kElement = "int";
+    static constexpr int kIndex = 1;
     static int Neutral() { return 0; }
     static int Zero() { return 0; }
 };
@@ -37,6 +43,7 @@ template <>
 struct TypeInfo<float>
 {
     static constexpr const char* kElement = "float";
+    static constexpr int kIndex = 2;
     static float Neutral() { return 0.0f; }
     static float Zero() { return 0.0f; }
 };
@@ -45,6 +52,7 @@ template <>
 struct TypeInfo<glm::vec2>
 {
     static constexpr const char* kElement = "vec2";
+    static constexpr int kIndex = 3;
     static glm::vec2 Neutral() { return glm::vec2(0.0f); }
     static glm::vec2 Zero() { return glm::vec2(0.0f); }
 };
@@ -53,6 +61,7 @@ template <>
 struct TypeInfo<glm::vec3>
 {
     static constexpr const char* kElement = "vec3";
+    static constexpr int kIndex = 4;
     static glm::vec3 Neutral() { return glm::vec3(0.0f); }
     static glm::vec3 Zero() { return glm::vec3(0.0f); }
 };
@@ -61,6 +70,7 @@ template <>
 struct TypeInfo<glm::vec4>
 {
     static constexpr const char* kElement = "vec4";
+    static constexpr int kIndex = 5;
     static glm::vec4 Neutral() { return glm::vec4(0.0f); }
     static glm::vec4 Zero() { return glm::vec4(0.0f); }
 };
@@ -69,6 +79,7 @@ template <>
 struct TypeInfo<glm::quat>
 {
     static constexpr const char* kElement = "quat";
+    static constexpr int kIndex = 6;
     static glm::quat Neutral() { return glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
     static glm::quat Zero() { return glm::quat(0.0f, 0.0f, 0.0f, 0.0f); }
 };
@@ -77,6 +88,7 @@ template <>
 struct TypeInfo<glm::mat3>
 {
     static constexpr const char* kElement = "mat3";
+    static constexpr int kIndex = 7;
     static glm::mat3 Neutral() { return glm::mat3(1.0f); }
     static glm::mat3 Zero() { return glm::mat3(0.0f); }
 };
@@ -85,6 +97,7 @@ template <>
 struct TypeInfo<glm::mat4>
 {
     static constexpr const char* kElement = "mat4";
+    static constexpr int kIndex = 8;
     static glm::mat4 Neutral() { return glm::mat4(1.0f); }
     static glm::mat4 Zero() { return glm::mat4(0.0f); }
 };
@@ -93,6 +106,7 @@ template <>
 struct TypeInfo<std::string>
 {
     static constexpr const char* kElement = "string";
+    static constexpr int kIndex = 9;
     static std::string Neutral() { return std::string(); }
     static std::string Zero() { return std::string(); }
 };
@@ -139,8 +153,8 @@ T VariableConfigurations::GetVariable(const char* name, Map<T>& map)
 
     LogMessage(LogWarning, "Trying to get a variable \"%s\" that does not exist!!! Trying to reset it", name);
     ZVLOG_LOCATION();
-    // The reset takes the file lock and then this store's lock: neither may be held here.
-    ConfigManager::ResetVariable(name);
+    // The repair takes the file lock and then this store's lock: neither may be held here.
+    ConfigManager::RepairVariable(name);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = map.find(key);
@@ -154,7 +168,7 @@ T VariableConfigurations::GetVariable(const char* name, Map<T>& map)
 }
 
 template <typename T>
-void VariableConfigurations::SetVariable(const char* name, const T& value, Map<T>& map)
+void VariableConfigurations::StoreVariable(const char* name, const T& value, Map<T>& map, bool markSet)
 {
     const uint32_t key = HashName(name);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -163,6 +177,14 @@ void VariableConfigurations::SetVariable(const char* name, const T& value, Map<T
     const auto [entry, inserted] = m_names.try_emplace(key, name);
     if (!inserted && entry->second != name)
         entry->second = name;
+    if (markSet)
+        m_setHere[key] |= static_cast<uint16_t>(1u << TypeInfo<T>::kIndex);
+}
+
+template <typename T>
+void VariableConfigurations::SetVariable(const char* name, const T& value, Map<T>& map)
+{
+    StoreVariable(name, value, map, true);
 }
 
 template <typename T>
@@ -170,7 +192,7 @@ void VariableConfigurations::ParseValue(const char* name, const char* text, Map<
 {
     T value = TypeInfo<T>::Neutral();
     ConfigValueText::FromText(text, value);
-    SetVariable(name, value, map);
+    StoreVariable(name, value, map, false);
 }
 
 void VariableConfigurations::ParseNode(const pugi::xml_node& node)
@@ -318,6 +340,121 @@ void VariableConfigurations::WriteVariables(const Map<T>& map, const Map<std::st
         element.append_attribute("name").set_value(name->second.c_str());
         element.append_attribute("value").set_value(ConfigValueText::ToText(value).c_str());
     }
+}
+
+namespace
+{
+// A copy of the store taken under its lock, for writing.
+struct StoreSnapshot
+{
+    VariableConfigurations::Map<bool> bools;
+    VariableConfigurations::Map<int> ints;
+    VariableConfigurations::Map<float> floats;
+    VariableConfigurations::Map<glm::vec2> vec2s;
+    VariableConfigurations::Map<glm::vec3> vec3s;
+    VariableConfigurations::Map<glm::vec4> vec4s;
+    VariableConfigurations::Map<glm::quat> quats;
+    VariableConfigurations::Map<glm::mat3> mat3s;
+    VariableConfigurations::Map<glm::mat4> mat4s;
+    VariableConfigurations::Map<std::string> strings;
+    VariableConfigurations::Map<std::string> names;
+    VariableConfigurations::Map<uint16_t> setHere;
+};
+
+// The user's file as (type, name) to the element a reader takes: the last one.
+using ElementIndex = std::map<std::pair<std::string, std::string>, size_t>;
+
+// The variables of one type into the user's text: a set value that the text reads
+// differently replaces the text's, and a variable the text lacks is appended.
+template <typename T>
+void EditVariables(const VariableConfigurations::Map<T>& map, const StoreSnapshot& store, const ElementIndex& index,
+                   ConfigDocumentText& document)
+{
+    for (const auto& [key, value] : map)
+    {
+        const auto name = store.names.find(key);
+        if (name == store.names.end())
+            continue;
+        const auto element = index.find({TypeInfo<T>::kElement, name->second});
+        if (element == index.end())
+        {
+            document.Append(TypeInfo<T>::kElement, name->second, ConfigValueText::ToText(value));
+            continue;
+        }
+        const auto set = store.setHere.find(key);
+        if (set == store.setHere.end() || (set->second & (1u << TypeInfo<T>::kIndex)) == 0)
+            continue; // not changed here: the file's own text stays, whatever it reads as
+        T held = TypeInfo<T>::Neutral();
+        ConfigValueText::FromText(document.Elements()[element->second].value, held);
+        if (!(held == value))
+            document.SetValue(element->second, ConfigValueText::ToText(value));
+    }
+}
+} // namespace
+
+std::string VariableConfigurations::SaveInto(const std::string& current)
+{
+    ConfigDocumentText document;
+    if (!document.Parse(current))
+    {
+        auto buffer = std::make_shared<TQ::MemoryFileAppenable>();
+        SaveToXml(TQ::FileHandle(buffer, {}));
+        return std::string(buffer->GetPointerConst(), buffer->GetSize());
+    }
+
+    StoreSnapshot store;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        store = {m_bools, m_ints,  m_floats,  m_vec2s,   m_vec3s, m_vec4s,
+                 m_quats, m_mat3s, m_mat4s,   m_strings, m_names, m_setHere};
+    }
+    ElementIndex index;
+    for (size_t i = 0; i < document.Elements().size(); ++i)
+        index[{document.Elements()[i].type, document.Elements()[i].name}] = i;
+
+    EditVariables(store.bools, store, index, document);
+    EditVariables(store.ints, store, index, document);
+    EditVariables(store.floats, store, index, document);
+    EditVariables(store.vec2s, store, index, document);
+    EditVariables(store.vec3s, store, index, document);
+    EditVariables(store.vec4s, store, index, document);
+    EditVariables(store.quats, store, index, document);
+    EditVariables(store.mat3s, store, index, document);
+    EditVariables(store.mat4s, store, index, document);
+    EditVariables(store.strings, store, index, document);
+    return document.Text();
+}
+
+namespace
+{
+template <typename T>
+void CopyOver(std::map<uint32_t, T>& into, const std::map<uint32_t, T>& from, std::map<uint32_t, uint16_t>& setHere)
+{
+    for (const auto& [key, value] : from)
+    {
+        into.insert_or_assign(key, value);
+        setHere[key] |= static_cast<uint16_t>(1u << TypeInfo<T>::kIndex);
+    }
+}
+} // namespace
+
+void VariableConfigurations::SetAllFrom(VariableConfigurations& other)
+{
+    if (&other == this)
+        return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    CopyOver(m_bools, other.m_bools, m_setHere);
+    CopyOver(m_ints, other.m_ints, m_setHere);
+    CopyOver(m_floats, other.m_floats, m_setHere);
+    CopyOver(m_vec2s, other.m_vec2s, m_setHere);
+    CopyOver(m_vec3s, other.m_vec3s, m_setHere);
+    CopyOver(m_vec4s, other.m_vec4s, m_setHere);
+    CopyOver(m_quats, other.m_quats, m_setHere);
+    CopyOver(m_mat3s, other.m_mat3s, m_setHere);
+    CopyOver(m_mat4s, other.m_mat4s, m_setHere);
+    CopyOver(m_strings, other.m_strings, m_setHere);
+    for (const auto& [key, name] : other.m_names)
+        m_names.insert_or_assign(key, name);
 }
 
 #define ZV_CONFIG_VARIABLE_TYPE(T)                                                                                  \

@@ -22,7 +22,9 @@ class xml_node;
 // One store of named, typed variables. Each type is its own namespace, keyed by the
 // XXH32 hash of the name; the names themselves are kept once, for writing them back.
 // Every get and set holds m_mutex for its own length only; saving works on a
-// snapshot taken under it.
+// snapshot taken under it. The store also knows which variables were set (or put
+// back to their defaults) rather than read: a save into the user's file changes
+// only their values there and keeps the file's text for the rest.
 class VariableConfigurations
 {
 public:
@@ -40,10 +42,11 @@ public:
     // value when the defaults lack it too.
     template <typename T>
     T GetVariable(const char* name, Map<T>& map);
-    // Inserts or overwrites the value and records the name.
+    // Inserts or overwrites the value, records the name and marks the variable set.
     template <typename T>
     void SetVariable(const char* name, const T& value, Map<T>& map);
-    // Converts the text, starting from the type's neutral value, and sets it.
+    // Converts the text, starting from the type's neutral value, and stores it as
+    // read (not marked set).
     template <typename T>
     void ParseValue(const char* name, const char* text, Map<T>& map);
     // One element of a configuration document; elements of unknown types are ignored.
@@ -51,14 +54,22 @@ public:
 
     // Merges a whole document into the store; a missing or broken document changes nothing.
     void LoadFromXml(TQ::FileHandle file);
-    // Writes the whole store as a document; true when every byte was written.
+    // Writes the whole store as a new document; true when every byte was written.
     bool SaveToXml(TQ::FileHandle file);
+    // The text to save over a user's file that holds `current`: that text with the
+    // values of the variables set here that differ from it replaced where they
+    // stand, and the variables it lacks added at its end; every other byte stays.
+    // The whole store as a new document when `current` is not a configuration
+    // document (empty, missing, broken).
+    std::string SaveInto(const std::string& current);
     // Takes one variable (under whatever type its element has) from a document;
     // true when the document named it.
     bool ResetVariableFrom(TQ::FileHandle file, const char* name);
     // Copies the variables of `other` that this store lacks, under the same type;
     // variables present in both keep this store's values.
     void AddMissingFrom(VariableConfigurations& other);
+    // Copies every variable of `other` over this store's, marking each one set.
+    void SetAllFrom(VariableConfigurations& other);
 
     // The elements of one type, in ascending key order.
     template <typename T>
@@ -75,5 +86,12 @@ public:
     Map<glm::mat4> m_mat4s;
     Map<std::string> m_strings;
     Map<std::string> m_names;
+    // Per name key, one bit per type (in the order of the maps above) for each
+    // variable that a setter or a reset put here.
+    Map<uint16_t> m_setHere;
     std::mutex m_mutex;
+
+private:
+    template <typename T>
+    void StoreVariable(const char* name, const T& value, Map<T>& map, bool markSet);
 };

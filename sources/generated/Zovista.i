@@ -121,6 +121,39 @@
 %include <std_shared_ptr.i>
 %include <exception.i>
 
+#ifdef SWIGCSHARP
+// Raw addresses are the managed host's IntPtr: a window handle, bytes it pinned or
+// allocated itself (to hash, to send, a frame's voxels), the flag the live builder
+// sets once it has copied them, and the samples of a decoded plane.
+%apply void* VOID_INT_PTR { void*, const void*, bool* copied, uint8_t* data, unsigned char* m_pData };
+// A text the engine gives back through an argument is an out string, made the way
+// returned strings are.
+%typemap(ctype) std::string& TEXT_OUT "char**"
+%typemap(imtype) std::string& TEXT_OUT "out string"
+%typemap(cstype) std::string& TEXT_OUT "out string"
+%typemap(csin) std::string& TEXT_OUT "out $csinput"
+%typemap(in) std::string& TEXT_OUT (std::string text)
+%{
+    *$input = nullptr;
+    $1 = &text;
+%}
+%typemap(argout) std::string& TEXT_OUT
+%{
+    *$input = SWIG_csharp_string_callback(text$argnum.c_str());
+%}
+#endif
+#ifdef SWIGPYTHON
+%apply std::string& OUTPUT { std::string& TEXT_OUT };
+#endif
+// A text given back under a name; a const text of the same name stays an input.
+%define ZV_TEXT_OUT(NAME)
+%apply std::string& TEXT_OUT { std::string& NAME };
+%typemap(argout) const std::string& NAME ""
+%enddef
+%define ZV_CLEAR_TEXT_OUT(NAME)
+%clear std::string& NAME, const std::string& NAME;
+%enddef
+
 // Keys are bytes, any of the 256 values. From Python a key is bytes, a bytearray or
 // any other bytes-like object, passed as it is; text is taken as its UTF-8 bytes,
 // the escapes into which Python decodes undecodable bytes as those bytes again.
@@ -463,8 +496,92 @@ public:
 %ignore ::GetBuildNumber;
 #endif
 %include "utilities/BuildNumber.h"
+%include <typemaps.i>
+// The address text is consumed by the engine's form. From Python str2ip gives
+// (address, the rest of the text); the managed host, whose strings do not change,
+// passes the text and gets the address.
+#ifdef SWIGPYTHON
+%apply std::string& INOUT { std::string& text };
+#endif
+#ifdef SWIGCSHARP
+%apply const std::string& { std::string& text };
+#endif
 %include "utilities/Str2Ip.h"
+%clear std::string& text;
+// The capturing matchers report where the chosen star matched. From Python they
+// take (text, pattern, starIndex) and give (matched, run): the text the star took,
+// None when the match never reached it. The managed host gets the run's start and
+// end as offsets into its own string (in its UTF-16 units), -1 when never reached.
+#ifdef SWIGPYTHON
+%typemap(in, numinputs=0) (const char*& starBegin, const char*& starEnd)
+    (char* begin = nullptr, char* end = nullptr)
+{
+    $1 = &begin;
+    $2 = &end;
+}
+%typemap(argout) (const char*& starBegin, const char*& starEnd)
+{
+    PyObject* run = nullptr;
+    if (*$1 && *$2 && *$2 >= *$1)
+        run = PyUnicode_DecodeUTF8(*$1, *$2 - *$1, "surrogateescape");
+    else
+    {
+        run = Py_None;
+        Py_INCREF(run);
+    }
+    if (!run)
+        SWIG_fail;
+    $result = SWIG_Python_AppendOutput($result, run);
+}
+#endif
+#ifdef SWIGCSHARP
+%ignore WildCmp(const char*, const char*, int, const char*&, const char*&);
+%ignore WildDigit(const char*, const char*, int, const char*&, const char*&);
+%{
+namespace
+{
+// The UTF-16 units of the UTF-8 text before `at`, the offset a managed string has there.
+int ManagedOffset(const char* text, const char* at)
+{
+    int units = 0;
+    const auto* end = reinterpret_cast<const unsigned char*>(at);
+    for (const auto* c = reinterpret_cast<const unsigned char*>(text); c < end; ++c)
+    {
+        if ((*c & 0xC0) != 0x80)
+            ++units;
+        if (*c >= 0xF0)
+            ++units; // outside the basic plane: a surrogate pair
+    }
+    return units;
+}
+} // namespace
+%}
+#endif
 %include "utilities/WildCmp.h"
+#ifdef SWIGCSHARP
+%apply int* OUTPUT { int* starBegin, int* starEnd };
+%inline %{
+inline bool WildCmp(const char* text, const char* pattern, int starIndex, int* starBegin, int* starEnd)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const bool matched = WildCmp(text, pattern, starIndex, begin, end);
+    *starBegin = begin && end ? ManagedOffset(text, begin) : -1;
+    *starEnd = begin && end ? ManagedOffset(text, end) : -1;
+    return matched;
+}
+inline bool WildDigit(const char* text, const char* pattern, int starIndex, int* starBegin, int* starEnd)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const bool matched = WildDigit(text, pattern, starIndex, begin, end);
+    *starBegin = begin && end ? ManagedOffset(text, begin) : -1;
+    *starEnd = begin && end ? ManagedOffset(text, end) : -1;
+    return matched;
+}
+%}
+%clear int* starBegin, int* starEnd;
+#endif
 
 // The message boxes: the host's box provider and the box functions, whose text
 // reaches them as it is.
@@ -490,6 +607,17 @@ public:
 %ignore Raster::AssignMemoryReservation;
 %ignore Raster::GetScanLinePtr;
 %ignore Raster::GetData() const;
+#ifdef SWIGCSHARP
+%typemap(ctype) uint8_t* Raster::GetData "void *"
+%typemap(imtype) uint8_t* Raster::GetData "global::System.IntPtr"
+%typemap(cstype) uint8_t* Raster::GetData "global::System.IntPtr"
+%typemap(out) uint8_t* Raster::GetData %{ $result = (void *)$1; %}
+%typemap(csout, excode=SWIGEXCODE) uint8_t* Raster::GetData
+{
+    global::System.IntPtr ret = $imcall;$excode
+    return ret;
+}
+#endif
 %include "foundation/voxels/raster/ProjectTypes.h"
 %include "foundation/voxels/raster/Raster.h"
 
@@ -689,7 +817,11 @@ public:
 %template(SWCEdgeVector) std::vector<SWCP::Edge>;
 %ignore SWCP::Parser::ReadSWC(std::istream&, Graph&);
 %ignore SWCP::Generator::Write(std::ostream&, const Graph&);
+// The text the writer makes comes back: (written, text) to Python, an out string to
+// the managed host.
+ZV_TEXT_OUT(out)
 %include "foundation/swcmanager/SWCParser.h"
+ZV_CLEAR_TEXT_OUT(out)
 
 // Imaris files: the reader, with the spots and filaments of the file's scene, built
 // by the host or opened through OpenHDF5. It comes after the point lists and the
@@ -773,11 +905,21 @@ public:
 %ignore ProjectIO::ProjectImplInterface::GetBlockWithMask;
 %ignore ProjectIO::ProjectImplInterface::GetMaskBlock;
 %ignore ProjectIO::ProjectImplInterface::InitDB;
+%ignore ProjectIO::ProjectImplInterface::StoredBlockBytesAt;
+%ignore ProjectIO::ProjectImplInterface::ReadBlockFileBytes;
+%ignore ProjectIO::ProjectImplInterface::ReleaseCachedBlock;
 %ignore ProjectIO::ProjectImplInterface::SetMaskFile;
 %ignore ProjectIO::ProjectImplInterface::GetMaskFileMutex;
 %include "projectfileio/ProjectMeta.h"
 %include "projectfileio/ProjectImplInterface.h"
 
+// The block readers' own access to the block file and the cache, and the drawing's
+// sample ranges, stay inside.
+%ignore ProjectIO::Project::StoredBlockBytesAt;
+%ignore ProjectIO::Project::ReadBlockFileBytes;
+%ignore ProjectIO::Project::ReleaseCachedBlock;
+%ignore ProjectIO::Project::GetSampleRanges;
+%ignore ProjectIO::Project::WaitForRootBlock;
 %ignore ProjectIO::Project::Project(Project&&);
 %ignore ProjectIO::Project::Project(const Project&);
 %ignore ProjectIO::Project::operator=;
@@ -791,10 +933,20 @@ public:
 %ignore ProjectIO::Project::ImportTraceCSV;
 %ignore ProjectIO::Project::ExportSkeletonCSV;
 #endif
-%ignore ProjectIO::IsAProjectFile(const boost::filesystem::path&, bool*);
 %ignore ProjectIO::FindProjectFile;
 %include "projectfileio/Project.h"
+// The second form of IsAProjectFile also tells whether the project is an Imaris
+// one: an out bool to the managed host; from Python it takes the flag's starting
+// value, as the engine takes its pointer, and gives (found, isImaris).
+%include <typemaps.i>
+#ifdef SWIGCSHARP
+%apply bool* OUTPUT { bool* isImaris };
+#endif
+#ifdef SWIGPYTHON
+%apply bool* INOUT { bool* isImaris };
+#endif
 %include "projectfileio/ProjectCreation.h"
+%clear bool* isImaris;
 #ifdef SWIGPYTHON
 %apply const std::string& KEY_BYTES { const std::string& key };
 #endif
@@ -836,7 +988,11 @@ public:
     void Init(ProjectIO::Project project, int dataType, int channels, glm::ivec3 blockSize, int frameCount,
               int pyramidHeight);
     Raster GetBlock(int timepoint, int node, MemoryReservation reservation);
+    // The level asked for goes in and the level of the block found comes out:
+    // (block, level) to Python, a ref int to the managed host.
+    %apply int& INOUT { int& level };
     std::pair<Raster, glm::vec3> GetBlockByPoint(unsigned timepoint, int& level, glm::vec3 point);
+    %clear int& level;
     glm::vec3 GetBlockOffset(unsigned timepoint, int level, int index);
 };
 
@@ -1224,7 +1380,9 @@ private:
     DrawingManager();
 };
 
-// Projects as the host holds them: what it reaches through them.
+// Projects as the host holds them: what it reaches through them. The structure
+// manager a project hands out is a shared handle (its operations are wrapped below).
+%shared_ptr(PDBManager)
 class BaseProject
 {
 public:
@@ -1484,11 +1642,29 @@ ZV_WAITING_BEGIN
 ZV_WAITING_END
 
 // The user's cloud folder. A task's start function and transfer handle cross as
-// opaque values; the handler's own bookkeeping of a task stays inside.
+// opaque handles to the task's own; the handler's own bookkeeping of a task stays
+// inside.
 %template(StringToSizeMap) std::map<std::string, uint64_t>;
 %ignore S3TransferTask::startedRef;
 %ignore S3TransferTask::completedRef;
 %ignore S3TransferTask::retries;
+%ignore S3TransferTask::StartTransfer;
+%rename(StartTransfer) S3TransferTask::HostStartTransfer;
+%{
+using S3TransferStart = std::function<std::shared_ptr<CloudSdk::TransferHandle>()>;
+S3TransferStart* S3TransferTask_HostStartTransfer_get(S3TransferTask* task)
+{
+    return &task->StartTransfer;
+}
+void S3TransferTask_HostStartTransfer_set(S3TransferTask* task, S3TransferStart* start)
+{
+    task->StartTransfer = start ? *start : S3TransferStart();
+}
+%}
+%extend S3TransferTask
+{
+    std::function<std::shared_ptr<CloudSdk::TransferHandle>()>* HostStartTransfer;
+}
 %ignore S3Handler::kEndpointSetting;
 %ignore S3Handler::kBucketSetting;
 %ignore S3Handler::kRegionSetting;
@@ -1609,7 +1785,23 @@ public:
 %ignore TQ::FileHandle::GetFile;
 %ignore TQ::FileHandle::ReadCompressed;
 %ignore TQ::FileHandle::WriteCompressed;
+// The typed reads give the value back: (read, value) to Python, an out value to
+// the managed host.
+%apply bool& OUTPUT { bool& value };
+%apply signed char& OUTPUT { int8_t& value };
+%apply short& OUTPUT { int16_t& value };
+%apply unsigned short& OUTPUT { uint16_t& value };
+%apply int& OUTPUT { int32_t& value };
+%apply unsigned int& OUTPUT { uint32_t& value };
+%apply long& OUTPUT { int64_t& value };
+%apply unsigned long& OUTPUT { uint64_t& value };
+%apply float& OUTPUT { float& value };
+%apply double& OUTPUT { double& value };
+ZV_TEXT_OUT(value)
 %include "tqframework/tqfilesystem/FileHandle.h"
+%clear bool& value, int8_t& value, int16_t& value, uint16_t& value, int32_t& value, uint32_t& value, int64_t& value,
+       uint64_t& value, float& value, double& value;
+ZV_CLEAR_TEXT_OUT(value)
 // The records' bytes are read and written through their handles.
 %ignore StateSync::WorldState::operator=;
 %ignore StateSync::WorldState::GetGlobalBytes;
@@ -2025,6 +2217,8 @@ struct ScreenBufferSizes
 %}
 %ignore IDroneCameraHost;
 %ignore DroneCamera::DroneCamera;
+// Its receiver is the capture receiver wrapped below, a shared handle.
+%shared_ptr(CaptureReciever)
 %include "inworld/DroneCamera.h"
 
 // Exhibit mode as Core::GetScreenSaver hands it out: the host switches it and asks
@@ -2068,6 +2262,7 @@ public:
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
+%ignore zvApplication::GetVRDevice;
 // The servers a local discovery found come back as the list type of the session's servers.
 %include "network/ServerInfo.h"
 %template(ServerInfoList) std::vector<ServerInfo>;
@@ -2124,6 +2319,23 @@ public:
 %include "network/ServerInfo.h"
 TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader header);
 
+// A brick on the GPU as the octree driver and a volume renderer hand it out: its
+// size in voxels (4 x 4 x 4 while it holds no data) and its texture's GL name. The
+// host's object is a copy of its own, sharing the texture, and gives up its share
+// when the host releases it; only the engine makes grids.
+%{
+#include "foundation/voxels/octree/VoxelGrid.h"
+%}
+%nodefaultctor VoxelGrid;
+class VoxelGrid
+{
+public:
+    ~VoxelGrid();
+    bool IsLoaded() const;
+    glm::ivec3 GetSize() const;
+    uint32_t GetTextureID() const;
+};
+
 // The octree driver: a host makes its own on a project, samples voxels, streams
 // and trims or clears the brick cache, draws and edits cut planes. The project's
 // placement and the application around the driver cross as the engine's own
@@ -2148,7 +2360,6 @@ TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader he
 // The host has always been told of these missing arguments in these words.
 %typemap(in, canthrow=1) const glm::vec3& fakeHeadPosition, const glm::vec3& roiMin, const glm::vec3& roiMax,
                          const std::set<uint64_t>& keepIds, const std::vector<int>& maskIds,
-                         const std::unordered_set<int>& maskIds,
                          const glm::mat4& view, const glm::mat4& projection,
                          const glm::vec3& centre, const glm::mat4& rotation, const glm::vec2& fractions
 %{
@@ -2158,6 +2369,25 @@ TQ::FileHandle ConstructPacketBody(std::vector<char>& buffer, UDPPacketHeader he
         SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
         return $null;
     }
+%}
+#endif
+#ifdef SWIGCSHARP
+// The managed host has no set type: it passes the mask ids as an IntVector.
+%typemap(ctype) const std::unordered_set<int>& maskIds "void *"
+%typemap(imtype) const std::unordered_set<int>& maskIds "global::System.Runtime.InteropServices.HandleRef"
+%typemap(cstype) const std::unordered_set<int>& maskIds "IntVector"
+%typemap(csin) const std::unordered_set<int>& maskIds "IntVector.getCPtr($csinput)"
+%typemap(in, canthrow=1) const std::unordered_set<int>& maskIds (std::unordered_set<int> ids)
+%{
+    if (!$input)
+    {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException,
+                                               "std::unordered_set< int > const & type is null", 0);
+        return $null;
+    }
+    ids.insert(static_cast<const std::vector<int>*>($input)->begin(),
+               static_cast<const std::vector<int>*>($input)->end());
+    $1 = &ids;
 %}
 #endif
 class OctreeDriver
@@ -2402,7 +2632,10 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 %ignore TQ::FileSystem::OpenFile(const char*, IFile::MODE);
 %ignore TQ::FileSystem::OpenFile(const char*);
 %ignore TQ::FileSystem::OpenFileByName;
+// Why a file of one's own could not be opened comes back with the handle.
+ZV_TEXT_OUT(why)
 %include "tqframework/tqfilesystem/FileSystem.h"
+ZV_CLEAR_TEXT_OUT(why)
 
 // Capture: Core's capture manager, the receiver interface that the host may derive
 // from (its calls come on the frame thread; what a host's receiver throws reaches
@@ -2417,7 +2650,6 @@ typedef std::shared_ptr<ZipReader> ZipReaderPtr;
 #include "capture/ImageEncoding.h"
 #include "capture/ImageFiles.h"
 %}
-%shared_ptr(CaptureReciever)
 %shared_ptr(FrameCallbackReceiver)
 %shared_ptr(DroneCaptureReceiver)
 %feature("director") CaptureReciever;
@@ -2580,6 +2812,39 @@ ZV_WAITING_END
 %ignore comparator;
 %include "foundation/voxels/conversion/BrickTable.h"
 %template(BrickTable) std::map<glm::ivec3, int, comparator>;
+// The node table that FillTable fills: node number to (cell x, y, z, depth). The
+// managed host makes a NodeTable and has it filled; from Python the table is any
+// mapping of node numbers to ivec4 (a NodeTable, a dict) and the filled table comes
+// back: the NodeTable given, filled in place, or a new one holding a dict's entries
+// and the new ones.
+%template(NodeTable) std::map<int, glm::ivec4>;
+#ifdef SWIGPYTHON
+%typemap(in) std::map<int, glm::ivec4>& table (int held = 0, std::map<int, glm::ivec4>* given = nullptr)
+{
+    held = swig::asptr($input, &given);
+    if (!SWIG_IsOK(held) || !given)
+        SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum: a mapping of int to ivec4");
+    $1 = given;
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_MAP) std::map<int, glm::ivec4>& table
+{
+    $1 = SWIG_CheckState(swig::asptr($input, static_cast<std::map<int, glm::ivec4>**>(nullptr)));
+}
+%typemap(argout) std::map<int, glm::ivec4>& table
+{
+    PyObject* filled = $input;
+    if (SWIG_IsNewObj(held$argnum))
+        filled = swig::from(*$1);
+    else
+        Py_INCREF(filled);
+    $result = SWIG_Python_AppendOutput($result, filled);
+}
+%typemap(freearg) std::map<int, glm::ivec4>& table
+{
+    if (SWIG_IsNewObj(held$argnum))
+        delete given$argnum;
+}
+#endif
 void FillTable(int childCount, std::map<int, glm::ivec4>& table, int index, int depth, glm::ivec3 position, int limit);
 
 // A live project fed by the host, frame by frame. The builder drops the bricks of
@@ -2886,11 +3151,13 @@ ZV_WAITING_END
 %ignore AudioDeviceSelector::GetApi;
 %ignore AudioDeviceSelector::SplitDeviceList;
 %ignore AudioDeviceSelector::SetDefaultApiFactory;
+%ignore AudioDeviceSelector::GetCurrentInputDevice;
+%ignore AudioDeviceSelector::GetCurrentOutputContext;
 %ignore AudioScene::AudioScene;
 %ignore AudioScene::SetVoiceKey;
 %ignore AudioScene::GetCaptureBuffer;
 %ignore AudioScene::QueueTone(bool);
-%ignore AudioScene::AudioBuffer::unused;
+%ignore AudioScene::AudioBuffer;
 %include "audio/AudioDeviceSelector.h"
 %include "audio/AudioScene.h"
 // The structure manager: the host builds its own with the Core or reaches a
@@ -2912,7 +3179,6 @@ struct Atom
     uint32_t blue;
     float radius;
 };
-%shared_ptr(PDBManager)
 %ignore PDBManager::PDBManager(IProjectHost*);
 %ignore PDBManager::kSceneKey;
 %ignore PDBManager::kInteractionSetting;

@@ -16,8 +16,9 @@ namespace ProjectIO
 {
 // The value handle through which the whole system reaches a project. Copies share
 // one implementation, which lives until the last copy (or background task holding
-// a strong reference) lets go. Calling anything but Close on an empty handle is
-// not allowed.
+// a strong reference) lets go. Any other call on an empty (closed) handle is the
+// caller's error: it fails the assertion that names the call and returns the
+// call's empty value (PS_INVALID, 0, "", an empty raster).
 class Project
 {
 public:
@@ -237,6 +238,10 @@ public:
     std::vector<glm::ivec2> GetThresholds(const std::string& experiment, int view);
 
 private:
+    // The implementation for one call of the named operation; null, after the
+    // assertion naming the call, when the handle is empty.
+    ProjectImplInterface* Open(const char* call) const;
+
     ProjectImplInterfacePtr m_implementation;
 };
 } // namespace ProjectIO

@@ -4,21 +4,25 @@ namespace ProjectIO
 {
 bool Project::ExportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportMeasurementJSON(experiment, path);
+    ProjectImplInterface* open = Open("ExportMeasurementJSON");
+    return open ? open->ExportMeasurementJSON(experiment, path) : false;
 }
 
 bool Project::ExportMeasurementCSV(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportMeasurementCSV(experiment, path);
+    ProjectImplInterface* open = Open("ExportMeasurementCSV");
+    return open ? open->ExportMeasurementCSV(experiment, path) : false;
 }
 
 bool Project::ImportMeasurementJSON(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ImportMeasurementJSON(experiment, path);
+    ProjectImplInterface* open = Open("ImportMeasurementJSON");
+    return open ? open->ImportMeasurementJSON(experiment, path) : false;
 }
 
 bool Project::ImportMeasurementCSV(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ImportMeasurementCSV(experiment, path);
+    ProjectImplInterface* open = Open("ImportMeasurementCSV");
+    return open ? open->ImportMeasurementCSV(experiment, path) : false;
 }
 } // namespace ProjectIO

@@ -7,103 +7,125 @@ namespace ProjectIO
 {
 std::map<std::string, std::pair<int, int>> Project::GetMeshNamesAndSizes(const std::string& experiment)
 {
-    return m_implementation->GetMeshNamesAndSizes(experiment);
+    ProjectImplInterface* open = Open("GetMeshNamesAndSizes");
+    return open ? open->GetMeshNamesAndSizes(experiment) : std::map<std::string, std::pair<int, int>>();
 }
 
 std::map<std::string, int> Project::GetMeshColors(const std::string& experiment)
 {
-    return m_implementation->GetMeshColors(experiment);
+    ProjectImplInterface* open = Open("GetMeshColors");
+    return open ? open->GetMeshColors(experiment) : std::map<std::string, int>();
 }
 
 bool Project::SetMeshColor(const std::string& experiment, const std::string& mesh, const int& color)
 {
-    return m_implementation->SetMeshColor(experiment, mesh, color);
+    ProjectImplInterface* open = Open("SetMeshColor");
+    return open ? open->SetMeshColor(experiment, mesh, color) : false;
 }
 
 bool Project::RandomizeMeshColors(const std::string& experiment)
 {
-    return m_implementation->RandomizeMeshColors(experiment);
+    ProjectImplInterface* open = Open("RandomizeMeshColors");
+    return open ? open->RandomizeMeshColors(experiment) : false;
 }
 
 void Project::DeleteMeshByName(const std::string& experiment, const std::string& mesh)
 {
-    m_implementation->DeleteMeshByName(experiment, mesh);
+    if (ProjectImplInterface* open = Open("DeleteMeshByName"))
+        open->DeleteMeshByName(experiment, mesh);
 }
 
 void Project::DeleteAllMeshes(const std::string& experiment)
 {
-    m_implementation->DeleteAllMeshes(experiment);
+    if (ProjectImplInterface* open = Open("DeleteAllMeshes"))
+        open->DeleteAllMeshes(experiment);
 }
 
 void Project::RenameMesh(const std::string& experiment, const std::string& from, const std::string& to)
 {
-    m_implementation->RenameMesh(experiment, from, to);
+    if (ProjectImplInterface* open = Open("RenameMesh"))
+        open->RenameMesh(experiment, from, to);
 }
 
 std::vector<std::string> Project::GetTags(const std::string& experiment)
 {
-    return m_implementation->GetTags(experiment);
+    ProjectImplInterface* open = Open("GetTags");
+    return open ? open->GetTags(experiment) : std::vector<std::string>();
 }
 
 bool Project::CreateTag(const std::string& experiment, const std::string& tag)
 {
-    return m_implementation->CreateTag(experiment, tag);
+    ProjectImplInterface* open = Open("CreateTag");
+    return open ? open->CreateTag(experiment, tag) : false;
 }
 
 bool Project::DeleteTag(const std::string& experiment, const std::string& tag)
 {
-    return m_implementation->DeleteTag(experiment, tag);
+    ProjectImplInterface* open = Open("DeleteTag");
+    return open ? open->DeleteTag(experiment, tag) : false;
 }
 
 bool Project::AddTagToMesh(const std::string& experiment, const std::string& tag, const std::string& mesh)
 {
-    return m_implementation->AddTagToMesh(experiment, tag, mesh);
+    ProjectImplInterface* open = Open("AddTagToMesh");
+    return open ? open->AddTagToMesh(experiment, tag, mesh) : false;
 }
 
 bool Project::RemoveTagFromMesh(const std::string& experiment, const std::string& tag, const std::string& mesh)
 {
-    return m_implementation->RemoveTagFromMesh(experiment, tag, mesh);
+    ProjectImplInterface* open = Open("RemoveTagFromMesh");
+    return open ? open->RemoveTagFromMesh(experiment, tag, mesh) : false;
 }
 
 std::vector<std::string> Project::GetMeshTags(const std::string& experiment, const std::string& mesh)
 {
-    return m_implementation->GetMeshTags(experiment, mesh);
+    ProjectImplInterface* open = Open("GetMeshTags");
+    return open ? open->GetMeshTags(experiment, mesh) : std::vector<std::string>();
 }
 
 void Project::SetTagOpacity(const std::string& experiment, const std::string& tag, float opacity)
 {
-    m_implementation->SetTagOpacity(experiment, tag, opacity);
+    if (ProjectImplInterface* open = Open("SetTagOpacity"))
+        open->SetTagOpacity(experiment, tag, opacity);
 }
 
 int Project::GetNumberOfSkeletonNodes(const std::string& experiment)
 {
-    return m_implementation->GetNumberOfSkeletonNodes(experiment);
+    ProjectImplInterface* open = Open("GetNumberOfSkeletonNodes");
+    return open ? open->GetNumberOfSkeletonNodes(experiment) : 0;
 }
 
 void Project::DeleteSkeletons(const std::string& experiment)
 {
-    m_implementation->DeleteSkeletons(experiment);
+    if (ProjectImplInterface* open = Open("DeleteSkeletons"))
+        open->DeleteSkeletons(experiment);
 }
 
 glm::vec3 Project::GetMinROIPoint(const std::string& experiment, int regionId)
 {
-    return m_implementation->GetMinROIPoint(experiment, regionId);
+    ProjectImplInterface* open = Open("GetMinROIPoint");
+    return open ? open->GetMinROIPoint(experiment, regionId) : glm::vec3();
 }
 
 glm::vec3 Project::GetMaxROIPoint(const std::string& experiment, int regionId)
 {
-    return m_implementation->GetMaxROIPoint(experiment, regionId);
+    ProjectImplInterface* open = Open("GetMaxROIPoint");
+    return open ? open->GetMaxROIPoint(experiment, regionId) : glm::vec3();
 }
 
 bool Project::SetMaskRaster(Raster raster, int regionId, const std::string& experiment)
 {
-    return m_implementation->SetMaskRaster(std::move(raster), regionId, experiment, m_implementation->GetBlockSize());
+    ProjectImplInterface* open = Open("SetMaskRaster");
+    return open ? open->SetMaskRaster(std::move(raster), regionId, experiment, open->GetBlockSize()) : false;
 }
 
 std::vector<int> Project::GetRoiIDList()
 {
     std::vector<int> ids;
-    const DBAccessor db = GetDBAccessor();
+    ProjectImplInterface* open = Open("GetRoiIDList");
+    if (!open)
+        return ids;
+    const DBAccessor db = open->GetDBAccessor();
     std::string prefix;
     if (!DBAccessor::ComposeKey(db.GetExperiment(), "roiMeta::", prefix))
         return ids;
@@ -117,36 +139,43 @@ std::vector<int> Project::GetRoiIDList()
 
 bool Project::SetPDB(const std::string& experiment, const std::string& id, const glm::mat4& placement)
 {
-    return m_implementation->SetPDB(experiment, id, placement);
+    ProjectImplInterface* open = Open("SetPDB");
+    return open ? open->SetPDB(experiment, id, placement) : false;
 }
 
 std::vector<std::string> Project::GetPDBs(const std::string& experiment)
 {
-    return m_implementation->GetPDBs(experiment);
+    ProjectImplInterface* open = Open("GetPDBs");
+    return open ? open->GetPDBs(experiment) : std::vector<std::string>();
 }
 
 bool Project::DeletePDB(const std::string& experiment, const std::string& id)
 {
-    return m_implementation->DeletePDB(experiment, id);
+    ProjectImplInterface* open = Open("DeletePDB");
+    return open ? open->DeletePDB(experiment, id) : false;
 }
 
 void Project::EmbedPDBs(const std::string& experiment)
 {
-    m_implementation->EmbedPDBs(experiment);
+    if (ProjectImplInterface* open = Open("EmbedPDBs"))
+        open->EmbedPDBs(experiment);
 }
 
 int Project::GetNumberOfMVDPoints(const std::string& experiment)
 {
-    return m_implementation->GetNumberOfMVDPoints(experiment);
+    ProjectImplInterface* open = Open("GetNumberOfMVDPoints");
+    return open ? open->GetNumberOfMVDPoints(experiment) : 0;
 }
 
 bool Project::ImportMultivariateDataCSV(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ImportMultivariateDataCSV(experiment, path);
+    ProjectImplInterface* open = Open("ImportMultivariateDataCSV");
+    return open ? open->ImportMultivariateDataCSV(experiment, path) : false;
 }
 
 void Project::DeleteMultivariateData(const std::string& experiment)
 {
-    m_implementation->DeleteMultivariateData(experiment);
+    if (ProjectImplInterface* open = Open("DeleteMultivariateData"))
+        open->DeleteMultivariateData(experiment);
 }
 } // namespace ProjectIO

@@ -4,33 +4,39 @@ namespace ProjectIO
 {
 bool Project::ExportSkeletonSWC(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportSkeletonSWC(experiment, path);
+    ProjectImplInterface* open = Open("ExportSkeletonSWC");
+    return open ? open->ExportSkeletonSWC(experiment, path) : false;
 }
 
 bool Project::ExportSkeletonCSV(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportSkeletonCSV(experiment, path);
+    ProjectImplInterface* open = Open("ExportSkeletonCSV");
+    return open ? open->ExportSkeletonCSV(experiment, path) : false;
 }
 
 bool Project::ExportAdjacencyListCSV(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportAdjacencyListCSV(experiment, path);
+    ProjectImplInterface* open = Open("ExportAdjacencyListCSV");
+    return open ? open->ExportAdjacencyListCSV(experiment, path) : false;
 }
 
 bool Project::ImportSkeletonSWC(const std::string& experiment, const std::vector<std::string>& paths)
 {
-    return m_implementation->ImportSkeletonSWC(experiment, paths);
+    ProjectImplInterface* open = Open("ImportSkeletonSWC");
+    return open ? open->ImportSkeletonSWC(experiment, paths) : false;
 }
 
 // Unlike the counting-point form, the dimensions given are passed on as they are.
 bool Project::ImportSkeletonSWCFromVaa3D(const std::string& experiment, const std::string& path,
                                          glm::vec3 dimensions)
 {
-    return m_implementation->ImportSkeletonSWCFromVaa3D(experiment, path, dimensions);
+    ProjectImplInterface* open = Open("ImportSkeletonSWCFromVaa3D");
+    return open ? open->ImportSkeletonSWCFromVaa3D(experiment, path, dimensions) : false;
 }
 
 bool Project::ImportSWCGraph(SWCP::Graph& graph)
 {
-    return m_implementation->ImportSWCGraph(graph);
+    ProjectImplInterface* open = Open("ImportSWCGraph");
+    return open ? open->ImportSWCGraph(graph) : false;
 }
 } // namespace ProjectIO

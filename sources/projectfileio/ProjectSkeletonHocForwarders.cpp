@@ -4,11 +4,13 @@ namespace ProjectIO
 {
 bool Project::ExportSkeletonHOC(const std::string& experiment, const std::string& path)
 {
-    return m_implementation->ExportSkeletonHOC(experiment, path);
+    ProjectImplInterface* open = Open("ExportSkeletonHOC");
+    return open ? open->ExportSkeletonHOC(experiment, path) : false;
 }
 
 bool Project::ImportSkeletonHOC(const std::string& experiment, const std::vector<std::string>& paths)
 {
-    return m_implementation->ImportSkeletonHOC(experiment, paths);
+    ProjectImplInterface* open = Open("ImportSkeletonHOC");
+    return open ? open->ImportSkeletonHOC(experiment, paths) : false;
 }
 } // namespace ProjectIO

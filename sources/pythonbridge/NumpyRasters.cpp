@@ -90,6 +90,17 @@ PyObject* GetRasterAsNumpyArray(const Raster& raster, bool withChannelAxis)
         return NewNone();
     }
 
+    // Without the channel axis a (z, y, x) array would hold only the first third or
+    // quarter of the interleaved samples, each channel in the wrong place.
+    if (!withChannelAxis && kind->channels > 1)
+    {
+        PyErr_Format(PyExc_ValueError,
+                     "the raster has %d channels: a (z, y, x) array cannot hold them; ask for the channel axis "
+                     "(withChannelAxis True) to get a (z, y, x, channel) array",
+                     kind->channels);
+        return nullptr;
+    }
+
     npy_intp dims[4] = {size.z, size.y, size.x, kind->channels};
     const int axes = withChannelAxis ? 4 : 3;
     if (denseRow * rows == 0)

@@ -20,7 +20,8 @@ namespace PyZovista
 {
 // A new array (z, y, x), or (z, y, x, channel) with the channel axis, that owns a
 // dense copy of the voxels; None (a new reference) when numpy is missing or the
-// raster's bytes do not match its size.
+// raster's bytes do not match its size. A raster of two or more channels needs the
+// channel axis: without it, null with Python's ValueError naming the channel count.
 PyObject* GetRasterAsNumpyArray(const Raster& raster, bool withChannelAxis = false);
 // Runs nothing; an empty text.
 std::string RunPythonScript(const std::string& script, const std::vector<std::string>& arguments);

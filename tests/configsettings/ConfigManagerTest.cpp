@@ -126,21 +126,24 @@ TEST_F(ConfigManagerTest, MissingVariableIsRepairedFromTheDefaultsOrReadsAsZero)
     const std::string second = "W: Reset of settings didn't help. Stopping\nFile:";
 
     ConfigManager::LoadConfig();
+    const std::string loaded = ReadTextFile(UserFile("config.xml"));
     {
-        // A default that came after the load (a newer build's) is repaired on first read.
+        // A default that came after the load (a newer build's) is repaired on first
+        // read, in memory: the user's file stays as it was.
         WriteTextFile(m_files->ResourcePath(ConfigManager::kDefaultsFile),
                       ZvTest::ConfigDocument("<int name=\"addedLater\" value=\"5\"/>\n"));
         ZvTest::LogCapture log;
         EXPECT_EQ(ConfigManager::GetIntVariable("addedLater"), 5);
         EXPECT_TRUE(log.Contains(firstFor("addedLater"))) << log.Text();
         EXPECT_FALSE(log.Contains(second));
-        // The repair rewrote the user file with the whole store.
-        const std::string saved = ReadTextFile(UserFile("config.xml"));
-        EXPECT_NE(saved.find("<int name=\"addedLater\" value=\"5\" />"), std::string::npos);
-        EXPECT_NE(saved.find("<string name=\"mode\" value=\"Normal\" />"), std::string::npos);
+        EXPECT_EQ(ReadTextFile(UserFile("config.xml")), loaded);
         log.Clear();
         EXPECT_EQ(ConfigManager::GetIntVariable("addedLater"), 5);
         EXPECT_EQ(log.Text(), "");
+        // The next save writes it with the rest.
+        ConfigManager::SaveConfig();
+        EXPECT_NE(ReadTextFile(UserFile("config.xml")).find("<int name=\"addedLater\" value=\"5\" />"),
+                  std::string::npos);
     }
 
     ZvTest::LogCapture log;
@@ -170,22 +173,34 @@ TEST_F(ConfigManagerTest, MissingVariableIsRepairedFromTheDefaultsOrReadsAsZero)
 }
 
 // A script's process reads and writes settings without ever calling LoadConfig:
-// every first access works on the user's file, and reading never replaces it.
+// every first access works on the user's file, and no read of any kind writes it.
 TEST_F(ConfigManagerTest, AHostThatNeverLoadsWorksOnTheUsersFileAndReadingLeavesItAsItWas)
 {
-    const std::string user = ZvTest::ConfigDocument("<string name=\"library\" value=\"/opt/vendor/libread.so\"/>\n"
-                                                    "<int name=\"fromDefaults\" value=\"9\"/>\n");
+    // Written by hand: a comment, its own order, and spellings the store would not write.
+    const std::string user = "<?xml version=\"1.0\"?>\n"
+                             "<!-- my settings -->\n"
+                             "<config>\n"
+                             "  <string name='library' value='/opt/vendor/libread.so'/>\n"
+                             "  <int name=\"fromDefaults\" value=\"09\"/>\n"
+                             "  <bool name=\"flag\" value=\"1\"/>\n"
+                             "  <float name=\"brightness\" value=\"1e400\"/>\n"
+                             "</config>\n";
     const struct
     {
         const char* what;
         std::function<void()> access;
-        bool fileUntouched; // a repair may rewrite the file, with every value it held
     } cases[] = {
-        {"a read of a value the user set",
-         [] { EXPECT_EQ(ConfigManager::GetStringVariable("library"), "/opt/vendor/libread.so"); }, true},
-        {"a read of a value only the defaults hold",
-         [] { EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal"); }, true},
-        {"a read of a value nobody holds", [] { EXPECT_EQ(ConfigManager::GetFloatVariable("nowhere"), 0.0f); }, false},
+        {"a value the user set", [] { EXPECT_EQ(ConfigManager::GetStringVariable("library"), "/opt/vendor/libread.so"); }},
+        {"a value only the defaults hold", [] { EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal"); }},
+        {"a value nobody holds", [] { EXPECT_EQ(ConfigManager::GetFloatVariable("nowhere"), 0.0f); }},
+        {"a name held under another type", [] { EXPECT_EQ(ConfigManager::GetIntVariable("flag"), 0); }},
+        {"values whose spelling the store would change",
+         [] {
+             EXPECT_EQ(ConfigManager::GetIntVariable("fromDefaults"), 9);
+             EXPECT_TRUE(ConfigManager::GetBoolVariable("flag"));
+             EXPECT_GT(ConfigManager::GetFloatVariable("brightness"), 1e38f);
+         }},
+        {"a load", [] { ConfigManager::LoadConfig(); }},
     };
     for (const auto& c : cases)
     {
@@ -194,28 +209,59 @@ TEST_F(ConfigManagerTest, AHostThatNeverLoadsWorksOnTheUsersFileAndReadingLeaves
         ZvTest::ClearStore(ConfigManager::m_variables);
         ZvTest::LogCapture log;
         c.access();
-        if (c.fileUntouched)
-        {
-            EXPECT_EQ(ReadTextFile(UserFile("config.xml")), user) << c.what;
-        }
-        // Whatever the read wrote, the user's values are all still there.
-        VariableConfigurations reloaded;
-        ZvTest::LoadFromString(reloaded, ReadTextFile(UserFile("config.xml")));
-        EXPECT_EQ(reloaded.m_strings[VariableConfigurations::HashName("library")], "/opt/vendor/libread.so")
-            << c.what;
-        EXPECT_EQ(reloaded.m_ints[VariableConfigurations::HashName("fromDefaults")], 9) << c.what;
+        EXPECT_EQ(ReadTextFile(UserFile("config.xml")), user) << c.what;
+        EXPECT_FALSE(boost::filesystem::exists(UserFile(ConfigManager::TempFileName()))) << c.what;
     }
 
-    // A first write, and a first save, keep the values they did not change.
-    WriteTextFile(UserFile("config.xml"), user);
+    // Without a user file, reads make none.
+    boost::filesystem::remove(UserFile("config.xml"));
     ConfigManager::SetFileAccess(m_files);
     ZvTest::ClearStore(ConfigManager::m_variables);
-    ConfigManager::SetIntVariable("fromDefaults", 12);
+    {
+        ZvTest::LogCapture log;
+        EXPECT_EQ(ConfigManager::GetStringVariable("mode"), "Normal");
+        EXPECT_EQ(ConfigManager::GetStringVariable("nowhere"), "");
+    }
+    EXPECT_FALSE(boost::filesystem::exists(UserFile("config.xml")));
+}
+
+// A save changes in the user's file only the values this process set: what it did
+// not set, also what another program changed since the load, stays as written.
+TEST_F(ConfigManagerTest, ASaveChangesOnlyTheValuesSetAndKeepsTheRestOfTheUsersText)
+{
+    const std::string user = "<?xml version=\"1.0\"?>\n"
+                             "<!-- my settings -->\n"
+                             "<config>\n"
+                             "  <string name='mode' value='Normal'/>  <!-- the usual one -->\n"
+                             "  <int name=\"fromDefaults\" value=\"05\"/>\n"
+                             "  <bool name=\"flag\" value=\"1\"/>\n"
+                             "  <float name=\"brightness\" value=\".75\"/>\n"
+                             "</config>\n";
+    WriteTextFile(UserFile("config.xml"), user);
+    ConfigManager::LoadConfig();
+    // Set to what the file already reads as: the file's spelling stays.
+    ConfigManager::SetIntVariable("fromDefaults", 5);
+    ConfigManager::SetFloatVariable("brightness", 0.75f);
+    ConfigManager::SetStringVariable("mode", "Stereo for PC");
+    // Changed by the user in an editor while the process ran.
+    std::string edited = user;
+    edited.replace(edited.find("value=\"1\""), 9, "value=\"0\"");
+    WriteTextFile(UserFile("config.xml"), edited);
+
     ConfigManager::SaveConfig();
-    VariableConfigurations saved;
-    ZvTest::LoadFromString(saved, ReadTextFile(UserFile("config.xml")));
-    EXPECT_EQ(saved.m_strings[VariableConfigurations::HashName("library")], "/opt/vendor/libread.so");
-    EXPECT_EQ(saved.m_ints[VariableConfigurations::HashName("fromDefaults")], 12);
+    std::string expected = edited;
+    expected.replace(expected.find("'Normal'"), 8, "'Stereo for PC'");
+    // The defaults the file lacks follow its last element, with its indent.
+    expected.replace(expected.find("</config>"), 0,
+                     "  <bool name=\"GrabMove\" value=\"False\" />\n  <bool name=\"grabMove\" value=\"True\" />\n");
+    EXPECT_EQ(ReadTextFile(UserFile("config.xml")), expected);
+
+    // A save with nothing new leaves the file alone; a reset changes its one value.
+    ConfigManager::SaveConfig();
+    EXPECT_EQ(ReadTextFile(UserFile("config.xml")), expected);
+    ConfigManager::ResetVariable("mode");
+    expected.replace(expected.find("'Stereo for PC'"), 15, "'Normal'");
+    EXPECT_EQ(ReadTextFile(UserFile("config.xml")), expected);
 }
 
 TEST_F(ConfigManagerTest, FailedWriteKeepsThePreviousFile)

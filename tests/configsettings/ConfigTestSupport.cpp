@@ -23,6 +23,7 @@ void ClearStore(VariableConfigurations& store)
     store.m_mat4s.clear();
     store.m_strings.clear();
     store.m_names.clear();
+    store.m_setHere.clear();
 }
 
 std::string SaveToString(VariableConfigurations& store)

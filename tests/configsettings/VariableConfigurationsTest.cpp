@@ -242,3 +242,57 @@ TEST(VariableConfigurations, EveryTypeSurvivesASaveAndLoad)
     EXPECT_EQ(second.m_names, first.m_names);
     EXPECT_EQ(SaveToString(second), SaveToString(first));
 }
+
+// A save into the user's text edits it where it stands: each case sets "count"
+// (an int) to 4 over a file and expects exactly the text given.
+TEST(VariableConfigurations, SavingIntoAUsersFileEditsOnlyWhatChanged)
+{
+    const struct
+    {
+        const char* what;
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {"the value is replaced in its own quotes, the rest stays",
+         "<?xml version=\"1.0\"?>\n<!-- mine -->\n<config>\n  <bool name='on' value='yes'/>\n"
+         "  <int name='count' value='03'/> <!-- why -->\n</config>\n<!-- after -->\n",
+         "<?xml version=\"1.0\"?>\n<!-- mine -->\n<config>\n  <bool name='on' value='yes'/>\n"
+         "  <int name='count' value='4'/> <!-- why -->\n</config>\n<!-- after -->\n"},
+        {"the same value in another spelling stays",
+         "<config><int name=\"count\" value=\"+4xyz\"></int></config>",
+         "<config><int name=\"count\" value=\"+4xyz\"></int></config>"},
+        {"the later of two elements is the one read and changed",
+         "<config>\r\n\t<int name=\"count\" value=\"1\"/>\r\n\t<int name=\"count\" value=\"2\"/>\r\n</config>\r\n",
+         "<config>\r\n\t<int name=\"count\" value=\"1\"/>\r\n\t<int name=\"count\" value=\"4\"/>\r\n</config>\r\n"},
+        {"an element without a value gets one",
+         "<config>\n<int name=\"count\" />\n</config>\n",
+         "<config>\n<int name=\"count\" value=\"4\" />\n</config>\n"},
+        {"a missing one is added at the end, line ends and indent as the file's",
+         "\xEF\xBB\xBF<config>\r\n    <bool name=\"on\" value=\"True\"/>\r\n</config>",
+         "\xEF\xBB\xBF<config>\r\n    <bool name=\"on\" value=\"True\"/>\r\n    <int name=\"count\" value=\"4\" />\r\n"
+         "</config>"},
+        {"a root without children opens for it", "<config/>",
+         "<config>\n\t<int name=\"count\" value=\"4\" />\n</config>"},
+        {"a file that is no configuration document gives a new one", "not xml",
+         "<?xml version=\"1.0\"?>\n<config>\n\t<int name=\"count\" value=\"4\" />\n</config>\n"},
+    };
+    for (const auto& c : cases)
+    {
+        VariableConfigurations store;
+        LoadFromString(store, c.file);
+        store.SetVariable("count", 4, store.m_ints);
+        EXPECT_EQ(store.SaveInto(c.file), c.expected) << c.what;
+    }
+
+    // Texts that need escaping are read back as they were set, whatever the quotes.
+    VariableConfigurations store;
+    const std::string file = "<config><string name='s' value='old'/></config>";
+    LoadFromString(store, file);
+    const std::string awkward = "a'b\"c<d>&e\tf\ng";
+    store.SetVariable("s", awkward, store.m_strings);
+    store.SetVariable("new", awkward, store.m_strings);
+    VariableConfigurations reread;
+    LoadFromString(reread, store.SaveInto(file));
+    EXPECT_EQ(reread.m_strings.at(VariableConfigurations::HashName("s")), awkward);
+    EXPECT_EQ(reread.m_strings.at(VariableConfigurations::HashName("new")), awkward);
+}

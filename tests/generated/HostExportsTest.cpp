@@ -1,6 +1,7 @@
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1158,7 +1160,7 @@ TEST_F(HostExports, TheHostBuildsARecordAndAppliesItToAWorldState)
     auto writeBool = Find<unsigned (*)(void*, unsigned)>("CSharp_FileHandle_WriteBool");
     auto seek = Find<void (*)(void*, unsigned long)>("CSharp_FileHandle_Seek");
     auto tell = Find<unsigned long (*)(void*)>("CSharp_FileHandle_Tell");
-    auto readBool = Find<unsigned (*)(void*, bool*)>("CSharp_FileHandle_ReadBool");
+    auto readBool = Find<unsigned (*)(void*, unsigned*)>("CSharp_FileHandle_ReadBool");
     auto processState = Find<void (*)(void*, void*, unsigned)>("CSharp_StateProcessorRegister_ProcessState");
 
     void* state = newState();
@@ -1178,9 +1180,9 @@ TEST_F(HostExports, TheHostBuildsARecordAndAppliesItToAWorldState)
     EXPECT_TRUE(hasChanged(state));
     void* fixedRecord = globalRecord(state);
     seek(fixedRecord, 7365);
-    bool roomOn = true;
+    unsigned roomOn = 1;
     EXPECT_TRUE(readBool(fixedRecord, &roomOn));
-    EXPECT_FALSE(roomOn);
+    EXPECT_EQ(roomOn, 0u);
 
     // A handle is only ever made over a file.
     EXPECT_EQ(newHandle(nullptr, path), nullptr);
@@ -2021,4 +2023,84 @@ TEST_F(HostExports, GalleryRelayAndCatalogueClientsAreExportedAndRefuseNullArgum
     EXPECT_EQ(s_errors.arguments[1], "boost::filesystem::path const & is null");
     destroyViews(views);
     destroyRelay(relay);
+}
+
+// The managed host's forms of the functions with outputs: the matchers' star as
+// offsets into the host's own string (its UTF-16 units), the address of a text it
+// passes, a node table it makes, the Imaris flag as an out bool, and the grids it is
+// handed as objects it frees.
+TEST_F(HostExports, OutputsReachTheManagedHostAsValuesItMakes)
+{
+    auto wildCmp = Find<unsigned (*)(const char*, const char*, int, int*, int*)>("CSharp_WildCmp__SWIG_1");
+    auto wildDigit = Find<unsigned (*)(const char*, const char*, int, int*, int*)>("CSharp_WildDigit__SWIG_1");
+    const struct
+    {
+        decltype(wildCmp) match;
+        const char* text;
+        const char* pattern;
+        int star;
+        unsigned matched;
+        int begin, end;
+    } cases[] = {
+        {wildCmp, "xaby", "x*y", 0, 1, 1, 3},
+        // "é" is two bytes and one unit of the host's string; "😀" four bytes and two units.
+        {wildCmp, "x\xC3\xA9\xF0\x9F\x98\x80y", "x*y", 0, 1, 1, 4},
+        {wildCmp, "ac", "a?c", 0, 0, -1, -1},
+        {wildDigit, "frame12.tif", "frame*.tif", 0, 1, 5, 7},
+    };
+    for (const auto& c : cases)
+    {
+        int begin = -2;
+        int end = -2;
+        EXPECT_EQ(c.match(c.text, c.pattern, c.star, &begin, &end), c.matched) << c.text;
+        EXPECT_EQ(begin, c.begin) << c.text;
+        EXPECT_EQ(end, c.end) << c.text;
+    }
+    auto str2ip = Find<unsigned (*)(const char*)>("CSharp_str2ip");
+    EXPECT_EQ(str2ip("10.0.0.1"), 167772161u);
+
+    auto newTable = Find<void* (*)()>("CSharp_new_NodeTable__SWIG_0");
+    auto deleteTable = Find<void (*)(void*)>("CSharp_delete_NodeTable");
+    auto tableSize = Find<unsigned long (*)(void*)>("CSharp_NodeTable_size");
+    auto tableItem = Find<void* (*)(void*, int)>("CSharp_NodeTable_getitem");
+    auto fillTable = Find<void (*)(int, void*, int, int, void*, int)>("CSharp_FillTable__SWIG_1");
+    auto newIvec3 = Find<void* (*)(int, int, int)>("CSharp_new_ivec3__SWIG_1");
+    auto deleteIvec3 = Find<void (*)(void*)>("CSharp_delete_ivec3");
+    auto ivec4Coordinate = [this](const char* name) { return Find<int (*)(void*)>(name); };
+    void* table = newTable();
+    void* origin = newIvec3(0, 0, 0);
+    fillTable(8, table, 0, 0, origin, 2);
+    EXPECT_EQ(tableSize(table), 9u);
+    void* node4 = tableItem(table, 4);
+    EXPECT_EQ(ivec4Coordinate("CSharp_ivec4_x_get")(node4), 1);
+    EXPECT_EQ(ivec4Coordinate("CSharp_ivec4_y_get")(node4), 1);
+    EXPECT_EQ(ivec4Coordinate("CSharp_ivec4_z_get")(node4), 0);
+    EXPECT_EQ(ivec4Coordinate("CSharp_ivec4_w_get")(node4), 1);
+    deleteIvec3(origin);
+    deleteTable(table);
+
+    ZvTest::TempDir dir;
+    boost::filesystem::create_directories(dir / "Scan");
+    std::FILE* imaris = std::fopen((dir / "Scan" / "Scan.ims").c_str(), "wb");
+    ASSERT_NE(imaris, nullptr);
+    std::fclose(imaris);
+    auto newPath = Find<void* (*)(const char*)>("CSharp_new_path__SWIG_1");
+    auto deletePath = Find<void (*)(void*)>("CSharp_delete_path");
+    auto isProject = Find<unsigned (*)(void*, unsigned*)>("CSharp_IsAProjectFile__SWIG_1");
+    for (const auto& [where, found, isImaris] :
+         {std::tuple<std::string, unsigned, unsigned>{(dir / "Scan").string(), 1, 1},
+          {(dir / "missing").string(), 0, 0}})
+    {
+        void* path = newPath(where.c_str());
+        unsigned flag = 7;
+        EXPECT_EQ(isProject(path, &flag), found) << where;
+        EXPECT_EQ(flag, isImaris) << where;
+        deletePath(path);
+    }
+
+    for (const char* name : {"CSharp_delete_VoxelGrid", "CSharp_VoxelGrid_IsLoaded", "CSharp_VoxelGrid_GetSize",
+                             "CSharp_VoxelGrid_GetTextureID"})
+        EXPECT_NE(dlsym(s_library, name), nullptr) << name;
+    EXPECT_TRUE(s_errors.arguments.empty());
+    EXPECT_TRUE(s_errors.exceptions.empty());
 }

@@ -118,6 +118,20 @@ static class HostSmoke
         IntPtr rotation, float size);
     [DllImport(Engine)] static extern uint CSharp_OctreeDriver_GetIsOrthogonalPatchesEnabled(IntPtr driver);
     [DllImport(Engine)] static extern void CSharp_OctreeDriver_RenderOrthogonalPatches(IntPtr driver);
+    // A record's text read back through an out string, the way the host's proxy reads it.
+    [DllImport(Engine)] static extern IntPtr CSharp_new_MemoryFileAppenable();
+    [DllImport(Engine)] static extern void CSharp_delete_MemoryFileAppenable(IntPtr file);
+    [DllImport(Engine)] static extern IntPtr CSharp_MemoryFileAppenable_SWIGSmartPtrUpcast(IntPtr file);
+    [DllImport(Engine)] static extern void CSharp_delete_MemoryFileBase(IntPtr file);
+    [DllImport(Engine)] static extern IntPtr CSharp_MemoryFileBase_SWIGSmartPtrUpcast(IntPtr file);
+    [DllImport(Engine)] static extern void CSharp_delete_IFile(IntPtr file);
+    [DllImport(Engine)] static extern IntPtr CSharp_new_FileHandle(IntPtr file, IntPtr path);
+    [DllImport(Engine)] static extern void CSharp_delete_FileHandle(IntPtr handle);
+    [DllImport(Engine)] static extern uint CSharp_FileHandle_WriteInt(IntPtr handle, int value);
+    [DllImport(Engine)] static extern uint CSharp_FileHandle_WriteString(IntPtr handle, string value);
+    [DllImport(Engine)] static extern void CSharp_FileHandle_Seek(IntPtr handle, ulong position);
+    [DllImport(Engine)] static extern uint CSharp_FileHandle_ReadString(IntPtr handle, out string value);
+    [DllImport(Engine)] static extern uint CSharp_FileHandle_ReadInt(IntPtr handle, out int value);
     [DllImport(Engine)] static extern IntPtr CSharp_new_mat4();
     [DllImport(Engine)] static extern void CSharp_delete_mat4(IntPtr matrix);
 
@@ -192,6 +206,30 @@ static class HostSmoke
                         file.Write(SampleAt(x, y, z));
             }
         }
+    }
+
+    // The typed reads of a record give their values back as out values.
+    static void RecordReadsGiveTheirValuesBack()
+    {
+        IntPtr memory = CSharp_new_MemoryFileAppenable();
+        IntPtr memoryBase = CSharp_MemoryFileAppenable_SWIGSmartPtrUpcast(memory);
+        IntPtr file = CSharp_MemoryFileBase_SWIGSmartPtrUpcast(memoryBase);
+        IntPtr path = CSharp_new_path__SWIG_1("");
+        IntPtr record = CSharp_new_FileHandle(file, path);
+        CSharp_FileHandle_WriteInt(record, -7);
+        CSharp_FileHandle_WriteInt(record, 5);
+        CSharp_FileHandle_WriteString(record, "seven");
+        CSharp_FileHandle_Seek(record, 0);
+        int number;
+        string text;
+        Expect(CSharp_FileHandle_ReadInt(record, out number) == 1 && number == -7, "an int reads back");
+        Expect(CSharp_FileHandle_ReadString(record, out text) == 1 && text == "seven",
+            "a text reads back: " + text);
+        CSharp_delete_FileHandle(record);
+        CSharp_delete_path(path);
+        CSharp_delete_IFile(file);
+        CSharp_delete_MemoryFileBase(memoryBase);
+        CSharp_delete_MemoryFileAppenable(memory);
     }
 
     // The octree driver refuses missing arguments before it does anything.
@@ -364,6 +402,8 @@ static class HostSmoke
         GC.KeepAlive(onInt);
         GC.KeepAlive(onFloat);
         CSharp_delete_VolumeLibrary(library);
+
+        RecordReadsGiveTheirValuesBack();
 
         IntPtr card = CSharp_new_CardRecord();
         CSharp_CardRecord_m_title_set(card, "Overview \u00e9");

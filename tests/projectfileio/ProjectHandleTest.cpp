@@ -1,12 +1,15 @@
+#include "foundation/voxels/projectaccess/ProjectBlockAccess.h"
 #include "misc/SHA256.h"
 #include "projectfileio/Project.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <leveldb/options.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,4 +258,49 @@ TEST(ProjectHandle, TestProjectIsAnEmptyNativeProject)
     Project project = Project::CreateTestProject();
     ASSERT_FALSE(project.IsEmpty());
     EXPECT_EQ(project.GetStatus(), PS_INVALID);
+}
+
+// A host that goes on calling after Close gets each call's empty value, and each
+// call fails the handle's assertion, which names it, instead of ending the process.
+TEST(ProjectHandle, CallsOnAClosedHandleFailTheAssertionNamingThemAndReturnEmptyValues)
+{
+    HandleFixture f;
+    Project project(f.fake);
+    f.fake->SetPointer(f.fake);
+    Project copy = project;
+    project.Close();
+    ASSERT_TRUE(project.IsEmpty());
+
+    const struct
+    {
+        const char* call;
+        std::function<bool()> givesEmpty;
+    } cases[] = {
+        {"Project::GetStatus", [&] { return project.GetStatus() == PS_INVALID; }},
+        {"Project::GetFrameCount", [&] { return project.GetFrameCount() == 0; }},
+        {"Project::GetProjectName", [&] { return project.GetProjectName().empty(); }},
+        {"Project::GetBlock", [&] { return !project.GetBlock(0, 0, true).Valid(); }},
+        {"Project::GetProjectDimensions", [&] { return project.GetProjectDimensions() == glm::vec3(0.0f); }},
+        {"Project::GetDBAccessor", [&] { return !project.GetDBAccessor().IsOpen(); }},
+        {"Project::GetVoxelUnit", [&] { return project.GetVoxelUnit().empty(); }},
+        {"Project::GetMeshNamesAndSizes", [&] { return project.GetMeshNamesAndSizes("default").empty(); }},
+        {"Project::ExportSkeletonSWC", [&] { return !project.ExportSkeletonSWC("default", "out.swc"); }},
+        {"Project::SetVoxelSize", [&] { project.SetVoxelSize(glm::vec3(2.0f)); return true; }},
+        {"Project::CreateBlockHash", [&] { project.CreateBlockHash(); return true; }},
+        {"GetCustomBlock",
+         [&] { return !GetCustomBlock(project, 0, 0, glm::vec3(0.0f), glm::vec3(4.0f), true).Valid(); }},
+    };
+    for (const auto& c : cases)
+    {
+        ZvTest::LogCapture log;
+        ZvTest::ScriptedMessageBoxes boxes; // each assertion answered Continue
+        EXPECT_TRUE(c.givesEmpty()) << c.call;
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.call;
+        EXPECT_EQ(shown[0].text.rfind(std::string(c.call) + " on a closed project\n", 0), 0u) << shown[0].text;
+    }
+    // The copy that was not closed still reaches the implementation, untouched.
+    EXPECT_EQ(copy.GetProjectName(), "fake");
+    EXPECT_EQ(copy.GetVoxelSize(), glm::vec3(0.5f, 0.25f, 3.0f));
+    EXPECT_EQ(copy.GetDBAccessor().Read("voxelSize", glm::vec3(1.0f)), glm::vec3(1.0f));
 }

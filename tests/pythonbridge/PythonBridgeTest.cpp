@@ -5,6 +5,7 @@
 #include "pythonbridge/PythonBridge.h"
 
 #include "foundation/voxels/raster/Raster.h"
+#include "foundation/voxels/raster/RasterTypes.h"
 
 #include "support/LogCapture.h"
 
@@ -75,6 +76,28 @@ void Release(PyObject* object)
     Py_XDECREF(object);
 }
 
+// The pending Python error as "Type: message", cleared; empty when none is pending.
+std::string TakeError()
+{
+    Gil gil;
+    if (!PyErr_Occurred())
+        return {};
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    std::string text = reinterpret_cast<PyTypeObject*>(type)->tp_name;
+    if (PyObject* str = value ? PyObject_Str(value) : nullptr)
+    {
+        text += std::string(": ") + PyUnicode_AsUTF8(str);
+        Py_DECREF(str);
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    return text;
+}
+
 Raster FromArray(const std::string& expression)
 {
     PyObject* array = Evaluate(expression);
@@ -90,6 +113,8 @@ uint64_t RowBytes(const Raster& raster)
 }
 } // namespace
 
+// Without the channel axis only a single-channel raster has a form: one of two or
+// more channels is refused by name, as a (z, y, x) array would mix its channels.
 TEST(PythonBridge, RasterBecomesAnArrayOfItsTypeWithOrWithoutTheChannelAxis)
 {
     struct Case
@@ -98,27 +123,50 @@ TEST(PythonBridge, RasterBecomesAnArrayOfItsTypeWithOrWithoutTheChannelAxis)
         glm::ivec3 size;
         const char* dtype;
         const char* shapeWithChannels;
-        const char* shapeWithout;
+        const char* shapeWithout; // null: refused
     };
     const std::vector<Case> cases = {
-        {Raster::RGB8, {4, 2, 1}, "uint8", "(1, 2, 4, 3)", "(1, 2, 4)"},
+        {Raster::RGB8, {4, 2, 1}, "uint8", "(1, 2, 4, 3)", nullptr},
         {Raster::R16, {3, 2, 2}, "uint16", "(2, 2, 3, 1)", "(2, 2, 3)"},
-        {Raster::RGBA32, {2, 1, 1}, "uint32", "(1, 1, 2, 4)", "(1, 1, 2)"},
-        {Raster::RGF, {1, 1, 3}, "float32", "(3, 1, 1, 2)", "(3, 1, 1)"},
+        {Raster::RGBA32, {2, 1, 1}, "uint32", "(1, 1, 2, 4)", nullptr},
+        {Raster::RGF, {1, 1, 3}, "float32", "(3, 1, 1, 2)", nullptr},
         {Raster::RHF, {5, 1, 1}, "float16", "(1, 1, 5, 1)", "(1, 1, 5)"},
     };
     for (const Case& test : cases)
     {
         const Raster raster = Raster::ConstructEmpty(test.type, test.size);
         PyObject* with = PyZovista::GetRasterAsNumpyArray(raster, true);
-        PyObject* without = PyZovista::GetRasterAsNumpyArray(raster);
         EXPECT_EQ(Text("a.shape", with), test.shapeWithChannels) << test.type;
-        EXPECT_EQ(Text("a.shape", without), test.shapeWithout) << test.type;
         EXPECT_EQ(Text("a.dtype.name", with), test.dtype) << test.type;
         EXPECT_EQ(Text("a.flags.c_contiguous and a.flags.writeable", with), "True") << test.type;
         Release(with);
+
+        PyObject* without = PyZovista::GetRasterAsNumpyArray(raster);
+        if (test.shapeWithout)
+        {
+            EXPECT_EQ(Text("a.shape", without), test.shapeWithout) << test.type;
+        }
+        else
+        {
+            EXPECT_EQ(without, nullptr) << test.type;
+            const int channels = RasterTypes::ChannelCount(test.type);
+            EXPECT_EQ(TakeError().rfind("ValueError: the raster has " + std::to_string(channels) + " channels", 0), 0u)
+                << test.type;
+        }
+        EXPECT_EQ(TakeError(), "") << test.type;
         Release(without);
     }
+
+    // The samples of a two-channel raster land on their channels.
+    Raster pair = Raster::ConstructEmpty(Raster::RG8, glm::ivec3(4, 1, 1));
+    for (int x = 0; x < 4; ++x)
+    {
+        pair.GetData()[2 * x] = static_cast<uint8_t>(x + 1);
+        pair.GetData()[2 * x + 1] = static_cast<uint8_t>(10 * (x + 1));
+    }
+    PyObject* array = PyZovista::GetRasterAsNumpyArray(pair, true);
+    EXPECT_EQ(Text("a[0, 0, :, 0].tolist(), a[0, 0, :, 1].tolist()", array), "([1, 2, 3, 4], [10, 20, 30, 40])");
+    Release(array);
 }
 
 TEST(PythonBridge, ArrayBecomesARasterOfItsTypeAndReversedSize)

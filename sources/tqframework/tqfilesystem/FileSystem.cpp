@@ -1,5 +1,7 @@
 #include "tqframework/tqfilesystem/FileSystem.h"
 
+#include "tqframework/tqassert.h"
+
 #include "platform/files/FileOperations.h"
 #include "platform/knownfolders/KnownFolders.h"
 #include "sharedconstants/ApplicationFolder.h"
@@ -153,7 +155,10 @@ std::time_t LastWriteTime(const fs::path& path)
 
 void FileSystem::AddArchive(ZipReaderPtr archive)
 {
-    Lists().archives.push_back(std::move(archive));
+    // Every look-up in the resources asks each archive in turn: a null one would end it.
+    ZVASSERT(archive != nullptr, "FileSystem::AddArchive needs an archive");
+    if (archive)
+        Lists().archives.push_back(std::move(archive));
 }
 
 void FileSystem::AddResourcesSearchPath(const std::string& folder)

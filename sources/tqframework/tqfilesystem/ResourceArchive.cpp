@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace TQ
 {
@@ -76,7 +77,7 @@ FileHandle OpenResourceArchive()
     return OpenResourceArchive(ResourceArchivePlaces(), nullptr);
 }
 
-bool AddResourceArchive()
+std::shared_ptr<ZipReader> OpenResourceArchiveReader()
 {
     const std::vector<boost::filesystem::path> places = ResourceArchivePlaces();
     const FileHandle archive = OpenResourceArchive(places, nullptr);
@@ -86,9 +87,30 @@ bool AddResourceArchive()
         for (const boost::filesystem::path& place : places)
             tried += (tried.empty() ? "" : ", ") + place.string();
         std::fprintf(stderr, "Zovista: no resource archive \"%s\" found; looked at %s\n", kArchiveName, tried.c_str());
-        return false;
+        return nullptr;
     }
-    FileSystem::AddArchive(std::make_shared<ZipReader>(archive, GetResourceArchiveKey().c_str()));
+    return std::make_shared<ZipReader>(archive, GetResourceArchiveKey().c_str());
+}
+
+bool AddResourceArchive()
+{
+    std::shared_ptr<ZipReader> archive = OpenResourceArchiveReader();
+    if (!archive)
+        return false;
+    FileSystem::AddArchive(std::move(archive));
     return true;
+}
+
+bool EngineIsLoadedByHost()
+{
+    boost::system::error_code error;
+    const boost::filesystem::path program = boost::dll::program_location(error);
+    if (error)
+        return false;
+    const boost::filesystem::path library = boost::dll::this_line_location(error);
+    if (error)
+        return false;
+    const bool same = boost::filesystem::equivalent(program, library, error);
+    return !error && !same;
 }
 } // namespace TQ

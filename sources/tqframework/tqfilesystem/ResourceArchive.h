@@ -4,10 +4,13 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace TQ
 {
+class ZipReader;
+
 // Where the resource archive "data.tq" is looked for, in order: the working folder's
 // parent, the working folder, two levels above the host program (an installation's
 // or a build's bin/.. and bench/..), then beside the engine library itself and in
@@ -27,7 +30,15 @@ FileHandle OpenResourceArchive(const std::vector<boost::filesystem::path>& place
 std::vector<boost::filesystem::path> ResourceArchivePlaces();
 FileHandle OpenResourceArchive();
 
+// The archive of this process's places opened with the archive key; null when there
+// is none, which is also said on standard error with the places tried.
+std::shared_ptr<ZipReader> OpenResourceArchiveReader();
+
 // Opens the archive with the archive key and adds it to the resources; false when
 // there is none, which is also said on standard error with the places tried.
 bool AddResourceArchive();
+
+// Whether the engine's code runs in a library that another program loaded (a
+// script's interpreter, a managed host) rather than in the program itself.
+bool EngineIsLoadedByHost();
 } // namespace TQ

@@ -5,6 +5,7 @@
 #include "projectfileio/ProjectImplMouselight.h"
 #include "projectfileio/RasterTypeTable.h"
 #include "tqframework/logging/Logging.h"
+#include "tqframework/tqassert.h"
 
 #include <glm/common.hpp>
 
@@ -22,6 +23,13 @@ constexpr auto kBlockWait = std::chrono::seconds(60);
 int Log2(int k)
 {
     return k == 8 ? 3 : 2;
+}
+
+// A closed project is the caller's error, named once for the call it made.
+bool IsOpen(const ProjectIO::Project& project, const char* call)
+{
+    ZVASSERT(!project.IsEmpty(), "%s on a closed project", call);
+    return !project.IsEmpty();
 }
 
 bool IsLevel(const ProjectIO::Project& project, int level)
@@ -86,7 +94,7 @@ Raster ReadNode(ProjectIO::Project& project, int frame, int node, bool synchrono
 
 glm::vec3 GetBlockOffset(ProjectIO::Project project, int, int level, int index)
 {
-    if (!IsLevel(project, level))
+    if (!IsOpen(project, "GetBlockOffset") || !IsLevel(project, level))
         return glm::vec3(0.0f);
     const int k = project.GetTreeK();
     const glm::vec3 e = BlockExtent(project, level);
@@ -109,7 +117,7 @@ PositionedBlock GetBlockAtPosition(ProjectIO::Project project, int frame, int le
                                    bool synchronous)
 {
     PositionedBlock result;
-    if (!IsLevel(project, level))
+    if (!IsOpen(project, "GetBlockAtPosition") || !IsLevel(project, level))
         return result;
     const int k = project.GetTreeK();
     // Nodes are numbered as ints; a level numbered beyond their range has no block to read.
@@ -143,6 +151,8 @@ PositionedBlock GetBlockAtPosition(ProjectIO::Project project, int frame, int le
 bool ResampleProjectRegion(ProjectIO::Project project, int frame, int level, glm::vec3 offset, glm::vec3 size,
                            bool synchronous, const ProjectRegionVisitor& visit)
 {
+    if (!IsOpen(project, "ResampleProjectRegion"))
+        return false;
     if (!IsLevel(project, level))
         return true;
     const glm::ivec3 bs = project.GetBlockSize();
@@ -185,6 +195,8 @@ bool ResampleProjectRegion(ProjectIO::Project project, int frame, int level, glm
 Raster GetCustomBlock(ProjectIO::Project project, int frame, int level, glm::vec3 offset, glm::vec3 size,
                       bool synchronous)
 {
+    if (!IsOpen(project, "GetCustomBlock"))
+        return Raster();
     const Raster::DataType type =
         ProjectIO::DataTypeAndChannelToRasterType(project.GetDataType(), project.GetChannelCount());
     if (!IsLevel(project, level) || static_cast<int>(type) < 0)
