@@ -210,6 +210,24 @@ bool MultiplayerClient::TakeJoinFailure(JoinFailure& why, ServerInfo& room)
     return true;
 }
 
+std::string MultiplayerClient::DescribeJoinFailure(JoinFailure why, const ServerInfo& room)
+{
+    const std::string name = "\"" + PrintableText(room.name) + "\"";
+    switch (why)
+    {
+    case JoinFailure::NoAnswer:
+        return "The room " + name + " at " + DottedAddress(room.address) +
+               " did not answer: the engine did not join it.";
+    case JoinFailure::Full:
+        return "The room " + name + " is full: the engine did not join it.";
+    case JoinFailure::NotAdmitted:
+        return "The room " + name + " answered but did not let the engine in.";
+    case JoinFailure::None:
+        break;
+    }
+    return std::string();
+}
+
 bool MultiplayerClient::TakeLostConnection(ServerInfo& lost)
 {
     if (!m_connectionLost)

@@ -128,6 +128,8 @@ public:
     // True once after a join ended so, with the reason and the room; the room's
     // silence after an admission is a lost connection instead (TakeLostConnection).
     bool TakeJoinFailure(JoinFailure& why, ServerInfo& room);
+    // The sentence that tells the user why the join of that room ended so.
+    static std::string DescribeJoinFailure(JoinFailure why, const ServerInfo& room);
 
     double GetTime() const { return m_time; }
     int32_t GetUserId() const { return m_userId; }
