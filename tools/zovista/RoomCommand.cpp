@@ -185,7 +185,7 @@ int RunRoom(const std::vector<std::string>& arguments)
     if (StateProcessorRegister::GetProcessorHash().empty())
         StateProcessorRegister processors;
 
-    RoomLookupService lookup({options.code, options.name, StateProcessorRegister::GetProcessorHash()});
+    RoomLookupService lookup({options.code, options.name, StateProcessorRegister::GetProcessorHash(), port});
     const bool lookupRuns = lookup.Start(port, error);
     if (!lookupRuns)
         std::fprintf(stderr, "zovista room: the room lookup does not run (%s); the room is found on the network "
