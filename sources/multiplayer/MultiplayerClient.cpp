@@ -400,10 +400,13 @@ void MultiplayerClient::Update(float frameSeconds)
             }
             catch (const std::exception& error)
             {
-                LogMessage(LogError, "C: A datagram from the server is dropped: %s", error.what());
+                m_droppedDatagrams.Count(Now(), packet.GetAddress(), packet.GetPort(),
+                                         IsFromServer(packet) ? "the room's server" : "not the room's server",
+                                         error.what());
             }
             m_isFirstDatagramOfFrame = false;
         }
+        m_droppedDatagrams.Report(Now());
     }
     if (m_tcpTransport)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "network/DroppedDatagrams.h"
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
 #include "network/PeerSequences.h"
@@ -371,6 +372,7 @@ private:
 
     // The receive path.
     bool m_isFirstDatagramOfFrame = false;
+    Network::DroppedDatagrams m_droppedDatagrams{"C: ", LogError};
     Network::WorldStateJoiner m_worldStateFragments;
     Network::RecordJoiner m_relayedFragments{Network::RecordJoiner::Form::Relayed};
     Network::TCPMessageCollector m_tcpMessage;

@@ -373,10 +373,10 @@ void MultiplayerServer::DrainUDP()
         catch (const std::exception& error)
         {
             // A malformed datagram ends only itself; records applied before stay.
-            LogMessage(LogWarning, "S: A datagram from %s:%d could not be read: %s",
-                       ServerDottedAddress(packet.GetAddress()).c_str(), packet.GetPort(), error.what());
+            m_droppedDatagrams.Count(Now(), packet.GetAddress(), packet.GetPort(), std::string(), error.what());
         }
     }
+    m_droppedDatagrams.Report(Now());
 }
 
 void MultiplayerServer::DrainTCP()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/DroppedDatagrams.h"
 #include "network/JoinHandshake.h"
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
@@ -286,6 +287,7 @@ private:
     // Connections closed for a bad stream, and when: their late pieces are dropped.
     std::map<StreamKey, int64_t> m_closedStreams;
     Network::JoinCookies m_joinCookies;
+    Network::DroppedDatagrams m_droppedDatagrams{"S: ", LogWarning};
     int m_challengesThisTick = 0;
     int64_t m_discoverySecond = 0;
     int m_discoveryReplies = 0;

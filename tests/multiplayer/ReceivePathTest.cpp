@@ -515,6 +515,30 @@ TEST_F(ReceivePathTest, DiscoveryRepliesNeverTouchTheSession)
     EXPECT_EQ(client.GetServer().address, kServerAddress);
 }
 
+// Junk that cannot be read is counted and said once every few seconds, and the line
+// says whether it came from the room's server or from someone else.
+TEST_F(ReceivePathTest, UnreadableDatagramsAreSaidOnceWithWhereTheyCameFrom)
+{
+    rig.Join(1);
+    ZvTest::LogCapture log;
+    const Network::Datagram junk{'z', 'v', '0', '1', 1, 2, 3};
+    for (int i = 0; i < 50; ++i)
+        rig.udp->Arrive(junk, 0x7F000114, 4000);
+    client.Update(0.1f);
+    EXPECT_TRUE(log.Contains("C: A datagram from 127.0.1.20:4000 (not the room's server) could not be read"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("from the server"));
+    log.Clear();
+    rig.udp->Arrive(junk, kServerAddress, 80);
+    client.Update(0.1f);
+    EXPECT_FALSE(log.Contains("datagram")) << log.Text();
+    rig.now += Network::DroppedDatagrams::kReportSeconds;
+    client.Update(0.1f);
+    EXPECT_TRUE(log.Contains("C: 50 datagrams could not be read and were dropped in the last 5 s; the last from "
+                             "127.0.0.1:80 (the room's server)"))
+        << log.Text();
+}
+
 TEST_F(ReceivePathTest, AcknowledgementsReleaseSentDatagrams)
 {
     rig.Join(1);
