@@ -501,12 +501,16 @@ TEST_F(ReceivePathTest, DiscoveryRepliesNeverTouchTheSession)
     ASSERT_EQ(client.GetLocalServerList().size(), 1u);
     EXPECT_EQ(client.GetLocalServerList()[0].name, "Lab B");
     EXPECT_EQ(client.GetLocalServerList()[0].port, 80u);
+    // A name that would steer the terminal is logged escaped.
+    rig.udp->Arrive(Network::BuildDiscoveryReply("Evil\x1B[2J", ""), 0x0A000007);
+    client.Update(0.1f);
+    EXPECT_TRUE(log.Contains("C: Discovered ServerInfo: Evil\\x1B[2J (10.0.0.7)")) << log.Text();
     // Once the discovery has had its time, replies are nobody's answer again.
     for (int frame = 0; frame < 40; ++frame)
         client.Update(0.1f);
     rig.udp->Arrive(reply, 0x0A000006);
     client.Update(0.1f);
-    EXPECT_EQ(client.GetLocalServerList().size(), 1u);
+    EXPECT_EQ(client.GetLocalServerList().size(), 2u);
 
     Frame(server.Whole(++snapshot, ServerState(1)));
     EXPECT_EQ(client.GetUserId(), 1);
