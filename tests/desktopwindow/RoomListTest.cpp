@@ -9,6 +9,7 @@
 #include "online/backend/BackendService.h"
 #include "support/FirstRun.h"
 #include "support/FreeRoomPort.h"
+#include "support/NetworkNamespace.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -96,6 +97,10 @@ protected:
 // room"). Stopped, the room leaves the list again.
 TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
 {
+    // The room takes the fixed stream ports: in a namespace of its own, with an
+    // address on a network as a user's machine has, no other room holds them.
+    ZV_RUN_IN_NETWORK_NAMESPACE();
+    ZvTest::AddNetworkAddress();
     const uint16_t port = FreeRoomPort();
     ASSERT_NE(port, 0) << "no free port";
     ZvTest::FirstRun host(Folder() / "room");

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,6 +70,17 @@ bool IsInsideNetworkNamespace()
 {
     const char* inside = std::getenv(kInsideVariable);
     return inside && std::strcmp(inside, "1") == 0;
+}
+
+bool AddNetworkAddress()
+{
+    if (!IsInsideNetworkNamespace())
+        return false;
+    const int made = std::system("ip link add zvnet0 type veth peer name zvnet1 && ip addr add 192.0.2.10/24 dev zvnet0 "
+                                 "&& ip link set zvnet0 up && ip link set zvnet1 up && ip route add default dev zvnet0");
+    if (made != 0)
+        std::printf("The namespace has no network address besides the loopback: `ip` could not make one (%d)\n", made);
+    return made == 0;
 }
 
 bool RunInNetworkNamespace()

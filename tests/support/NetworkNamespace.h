@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ZvTest
@@ -18,6 +19,13 @@ namespace ZvTest
 bool RunInNetworkNamespace();
 // True in the child program that runs inside the namespace.
 bool IsInsideNetworkNamespace();
+// Inside the namespace: gives it a network interface of its own besides the loopback
+// (one end of a virtual cable whose other end leads nowhere), with the address
+// 192.0.2.10 and the default route, so that the machine has an address on a network
+// as a user's has, and broadcasts go out there. Nothing leaves the namespace. False,
+// with the reason on standard output, when the system's `ip` tool cannot make it.
+bool AddNetworkAddress();
+constexpr uint32_t kNamespaceNetworkAddress = 0xC000020A;
 } // namespace ZvTest
 
 // The first statement of a test that runs in a namespace of its own.
