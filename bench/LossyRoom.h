@@ -434,6 +434,8 @@ inline Result Run(const Options& options)
     endpoints.discoveryAddress = 0x7FFFFFFF;
     UDPPacketManager* serverUDP = nullptr;
     auto server = std::make_unique<MultiplayerServer>();
+    // Every client comes through the relay's one address: it stands for many machines.
+    server->SetSlotsPerAddress(static_cast<uint32_t>(StateSync::kUserSlots));
     server->SetTransportFactory(ZvTest::LoopbackServerTransports([&serverUDP, &options](UDPPacketManager& udp) {
         if (options.sendPaceMicroseconds > 0)
         {

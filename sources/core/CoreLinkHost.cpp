@@ -5,6 +5,7 @@
 #include "inworld/HUD.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "narration/player/NarrationPlayer.h"
+#include "projects/BaseProject.h"
 
 namespace
 {
@@ -75,6 +76,35 @@ ServerInfo CoreLinkHost::GetClientServer()
 {
     const MultiplayerClient* client = m_core.GetMultiplayerClient();
     return client && client->GetState() == MultiplayerClient::Connected ? client->GetServer() : ServerInfo();
+}
+
+IDDELinkHost::JoinProgress CoreLinkHost::GetJoinProgress()
+{
+    const MultiplayerClient* client = m_core.GetMultiplayerClient();
+    if (!client)
+        return JoinProgress::Ended;
+    switch (client->GetJoinFailure())
+    {
+    case MultiplayerClient::JoinFailure::NoAnswer:
+        return JoinProgress::NoAnswer;
+    case MultiplayerClient::JoinFailure::Full:
+        return JoinProgress::Full;
+    case MultiplayerClient::JoinFailure::NotAdmitted:
+        return JoinProgress::NotAdmitted;
+    case MultiplayerClient::JoinFailure::None:
+        break;
+    }
+    const MultiplayerClient::State state = client->GetState();
+    if (state != MultiplayerClient::Connected && state != MultiplayerClient::Paused)
+        return JoinProgress::Ended;
+    // Admitted, and the first world-state message has given the slot.
+    return client->IsJoined() && client->GetUserId() > 0 ? JoinProgress::Joined : JoinProgress::Pending;
+}
+
+std::string CoreLinkHost::GetOpenProjectName()
+{
+    const BaseProject* project = m_core.GetProject();
+    return project ? project->GetProjectName() : std::string();
 }
 
 void CoreLinkHost::ShowMessage(const std::string& text)

@@ -23,6 +23,8 @@ public:
     void InitClient() override;
     void ConnectClient(const ServerInfo& server, const std::string& accessCode) override;
     ServerInfo GetClientServer() override;
+    JoinProgress GetJoinProgress() override;
+    std::string GetOpenProjectName() override;
     void ShowMessage(const std::string& text) override;
 
 private:

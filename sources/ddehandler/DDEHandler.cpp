@@ -2,6 +2,7 @@
 
 #include "configsettings/ConfigManager.h"
 #include "hostcallback/HostCallback.h"
+#include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/ServerSecretaryRelay.h"
 #include "online/backend/BackendService.h"
 #include "platform/links/LinkSocket.h"
@@ -9,6 +10,7 @@
 #include "startup/StateProcessorRegister.h"
 #include "taskmanager/taskmanager.h"
 #include "tqframework/logging/Logging.h"
+#include "utilities/PrintableText.h"
 
 #include <mutex>
 #include <vector>
@@ -23,6 +25,11 @@ std::string s_accessCode;
 bool s_privateServerLaunchPending = false;
 std::string s_galleryLink;
 bool s_galleryLaunchPending = false;
+// The room a link's join went to, while its sender waits to hear whether the engine
+// got in; what the window showed of the project the join replaces.
+bool s_joinReportPending = false;
+ServerInfo s_joiningRoom;
+std::string s_replacedProject;
 
 void ShowBox(TQ::Platform::MessageBoxIcon icon, const std::string& caption, const std::string& text)
 {
@@ -143,8 +150,62 @@ void DDEHandler::ReceiveText(const void* data, size_t size)
     }
 }
 
+void DDEHandler::ReportJoinOutcome(IDDELinkHost& host)
+{
+    ServerInfo room;
+    std::string replaced;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!s_joinReportPending)
+            return;
+        room = s_joiningRoom;
+        replaced = s_replacedProject;
+    }
+    using Progress = IDDELinkHost::JoinProgress;
+    Progress progress = host.GetJoinProgress();
+    // Sent to another room meanwhile: this one was never joined.
+    if (progress == Progress::Joined || progress == Progress::Pending)
+    {
+        const ServerInfo current = host.GetClientServer();
+        if (current.address != room.address || current.name != room.name)
+            progress = Progress::Ended;
+    }
+    std::string outcome;
+    switch (progress)
+    {
+    case Progress::Pending:
+        return;
+    case Progress::Joined:
+        outcome = "joined:The engine joined the room \"" + PrintableText(room.name) + "\" at " +
+                  DottedText(room.address) +
+                  (replaced.empty() ? std::string(".")
+                                    : ", in place of the project \"" + PrintableText(replaced) + "\" it had open.");
+        break;
+    case Progress::NoAnswer:
+        outcome = "failed:" + MultiplayerClient::DescribeJoinFailure(MultiplayerClient::JoinFailure::NoAnswer, room);
+        break;
+    case Progress::Full:
+        outcome = "failed:" + MultiplayerClient::DescribeJoinFailure(MultiplayerClient::JoinFailure::Full, room);
+        break;
+    case Progress::NotAdmitted:
+        outcome =
+            "failed:" + MultiplayerClient::DescribeJoinFailure(MultiplayerClient::JoinFailure::NotAdmitted, room);
+        break;
+    case Progress::Ended:
+        outcome = "failed:The engine left the room \"" + PrintableText(room.name) + "\" before the room let it in.";
+        break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_joinReportPending = false;
+    }
+    ReportToSender(outcome);
+}
+
 void DDEHandler::CheckForPrivateServerLaunch()
 {
+    if (m_host)
+        ReportJoinOutcome(*m_host);
     std::string accessCode;
     {
         std::lock_guard<std::mutex> lock(s_mutex);
@@ -191,7 +252,16 @@ void DDEHandler::ApplyRoom(IDDELinkHost& host, const std::string& accessCode, co
         fail("Invalid Access Code", "Could not find a server with access code: " + accessCode);
         return;
     }
-    ReportToSender(Join(host, server, std::string()));
+    // A join under way is reported once the room has let the engine in, or has not.
+    const std::string outcome = Join(host, server, std::string());
+    if (outcome.empty())
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_joinReportPending = true;
+        s_joiningRoom = server;
+        return;
+    }
+    ReportToSender(outcome);
 }
 
 void DDEHandler::JoinFoundRoom(const ServerInfo& room)
@@ -220,7 +290,7 @@ std::string DDEHandler::Join(IDDELinkHost& host, const ServerInfo& server, const
         if (current.address == server.address && current.name == server.name)
         {
             LogMessage(LogInfo, "The room to join is the one the client is in already.");
-            return "joined:The engine is in the room \"" + server.name + "\" already.";
+            return "joined:The engine is in the room \"" + PrintableText(server.name) + "\" already.";
         }
     }
 
@@ -231,20 +301,35 @@ std::string DDEHandler::Join(IDDELinkHost& host, const ServerInfo& server, const
     if (IAudioRecording* recording = host.GetAudioRecording(); recording && recording->IsRecording())
         recording->StopRecording();
 
-    const std::string joining = "joined:The engine joins the room \"" + server.name + "\" at " +
-                                DottedText(server.address) + ".";
-    switch (host.GetClientState())
+    const int clientState = host.GetClientState();
+    if (clientState == 0 || clientState == 2)
+    {
+        // The room's project takes the place of the one open here: the user hears it first.
+        const std::string project = host.GetOpenProjectName();
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_replacedProject = project;
+        }
+        if (!project.empty())
+        {
+            const std::string text = "Joining the room \"" + PrintableText(server.name) + "\" closes the project \"" +
+                                     PrintableText(project) + "\" open here; the room's project opens in its place.";
+            LogMessage(LogInfo, "%s", text.c_str());
+            host.ShowMessage(text);
+        }
+    }
+    switch (clientState)
     {
     case 0:
         host.InitClient();
         host.ConnectClient(server, accessCode);
-        return joining;
+        return std::string();
     case 2:
         host.DisconnectClient();
         host.DeinitClient();
         host.InitClient();
         host.ConnectClient(server, accessCode);
-        return joining;
+        return std::string();
     default:
         LogMessage(LogInfo, "Not joining the room: the multiplayer client is busy.");
         return "failed:Not joining the room: the multiplayer client is busy.";
@@ -298,4 +383,5 @@ void DDEHandler::ClearReceived()
     s_privateServerLaunchPending = false;
     s_galleryLink.clear();
     s_galleryLaunchPending = false;
+    s_joinReportPending = false;
 }

@@ -36,7 +36,7 @@ public:
     static void ReceiveText(const void* data, size_t size);
 
     // Starts the room lookup of a pending access code; its result is applied in a
-    // later frame.
+    // later frame. Tells the sender of a link whose join was under way how it ended.
     void CheckForPrivateServerLaunch();
     // Joins a room the window found on the network, by the steps a room link takes
     // once its room is known: a room of another version is refused where the user
@@ -60,8 +60,11 @@ private:
     // Frame thread, with the lookup's answer.
     static void ApplyRoom(IDDELinkHost& host, const std::string& accessCode, const ServerInfo& server,
                           bool serviceReached);
-    // The join itself, with the room's access code; "joined:" or "failed:" and a sentence.
+    // The join itself, with the room's access code: "joined:" or "failed:" and a
+    // sentence when it is decided at once, empty when the client has set out to join.
     static std::string Join(IDDELinkHost& host, const ServerInfo& server, const std::string& accessCode);
+    // Tells a link's sender how its join ended, once it has: in the room or not, and why.
+    static void ReportJoinOutcome(IDDELinkHost& host);
 
     std::shared_ptr<IDDELinkHost> m_host;
     HostCallbackRef m_galleryLinkCallback;

@@ -36,6 +36,22 @@ public:
     virtual void ConnectClient(const ServerInfo& server, const std::string& accessCode) = 0;
     // The server of the connected client's session; an empty record without one.
     virtual ServerInfo GetClientServer() = 0;
+    // How the client's last join stands: under way, in the room (the server gave the
+    // client a slot), or ended outside it, and why.
+    enum class JoinProgress
+    {
+        Pending,
+        Joined,
+        NoAnswer,
+        Full,
+        NotAdmitted,
+        // The client left or was sent elsewhere before the room let it in.
+        Ended,
+    };
+    // A host without a client of its own joins at once.
+    virtual JoinProgress GetJoinProgress() { return JoinProgress::Joined; }
+    // The name of the project open in the window, which a join closes; empty for none.
+    virtual std::string GetOpenProjectName() { return std::string(); }
     // Shows a line where the user looks: the window's head-up display. Nothing
     // without one.
     virtual void ShowMessage(const std::string& /*text*/) {}

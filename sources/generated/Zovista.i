@@ -2966,6 +2966,7 @@ ZV_WAITING_END
 %ignore ServerSecretaryRelay::kMaxListLength;
 %ignore ServerSecretaryRelay::kTokenFile;
 %ignore ServerSecretaryRelay::kAccountKeySetting;
+%ignore ServerSecretaryRelay::kServerUDPPortMember;
 %ignore ServerSecretaryRelay::SetAccountKey;
 %ignore ServerSecretaryRelay::GetAccountKey;
 %ignore ServerSecretaryRelay::SetRandomSource;
@@ -2992,6 +2993,12 @@ ZV_WAITING_END
 %ignore MultiplayerClient::kVoiceKeySetting;
 %ignore MultiplayerClient::kJoinRetrySeconds;
 %ignore MultiplayerClient::IsJoined;
+%ignore MultiplayerClient::kDiscoveryReplySeconds;
+%ignore MultiplayerClient::JoinFailure;
+%warnfilter(314) MultiplayerClient::JoinFailure::None;
+%ignore MultiplayerClient::GetJoinFailure;
+%ignore MultiplayerClient::TakeJoinFailure;
+%ignore MultiplayerClient::DescribeJoinFailure;
 %ignore MultiplayerClient::SetTransportFactory;
 %ignore MultiplayerClient::SetEndpoints;
 %ignore MultiplayerClient::SetClock;
@@ -3066,6 +3073,10 @@ ZV_WAITING_END
 %ignore MultiplayerServer::kTCPStallSeconds;
 %ignore MultiplayerServer::kVoiceRelayTicks;
 %ignore MultiplayerServer::Holdings;
+%ignore MultiplayerServer::kDefaultSlotsPerAddress;
+%ignore MultiplayerServer::SetSlotsPerAddress;
+%ignore MultiplayerServer::GetUnavailablePorts;
+%ignore MultiplayerServer::DescribePorts;
 %include "multiplayer/MultiplayerServer.h"
 %template(ClientInfoList) std::vector<MultiplayerServer::ClientInfo>;
 

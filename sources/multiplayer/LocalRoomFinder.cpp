@@ -10,6 +10,7 @@
 #include "platform/sockets/Socket.h"
 #include "tqframework/logging/Logging.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -35,6 +36,19 @@ std::shared_ptr<PacketManager> OpenDatagramSocket()
     return udp;
 }
 } // namespace
+
+bool LocalRoomFinder::IsJoinedRoom(const ServerInfo& listed, const ServerInfo& joined,
+                                   const std::vector<uint32_t>& ownAddresses)
+{
+    if (listed.name != joined.name || (joined.port != 0 && listed.port != joined.port))
+        return false;
+    if (listed.address == joined.address)
+        return true;
+    const auto isOwn = [&](uint32_t address) {
+        return IsLoopback(address) || std::find(ownAddresses.begin(), ownAddresses.end(), address) != ownAddresses.end();
+    };
+    return isOwn(listed.address) && isOwn(joined.address);
+}
 
 LocalRoomFinder::LocalRoomFinder(const Network::NetworkEndpoints& endpoints, TransportFactory factory)
     : m_endpoints(endpoints), m_factory(factory ? std::move(factory) : TransportFactory(OpenDatagramSocket))

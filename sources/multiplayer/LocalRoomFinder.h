@@ -46,6 +46,12 @@ public:
 
     // The rooms, in the order they first answered.
     const std::vector<ServerInfo>& GetRooms() const { return m_rooms; }
+    // Whether the listed room is the one the client joined, however it was joined: by
+    // its link the room may be known at the loopback address while the list has it at
+    // this machine's address on the network (or the other way round), and its port
+    // only once it has answered.
+    static bool IsJoinedRoom(const ServerInfo& listed, const ServerInfo& joined,
+                             const std::vector<uint32_t>& ownAddresses);
 
 private:
     void Ask();

@@ -12,6 +12,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+#include "utilities/PrintableText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,7 @@ void MultiplayerClient::Init()
     m_state = Initialised;
     m_userId = -1;
     m_time = 0.0;
+    m_discoveryUntil = -1.0;
     if (m_worldState)
         m_worldState->Initialise();
 }
@@ -138,6 +140,10 @@ void MultiplayerClient::Connect(const ServerInfo& info, const std::string& acces
     // The server gives a slot only to a client that answers its challenge.
     m_joined = false;
     m_joinRequested = false;
+    m_challenged = false;
+    m_roomFull = false;
+    m_joinFailure = JoinFailure::None;
+    m_joinFailureUntaken = false;
     // Snapshot ids are the server's own: another server's states are no base for deltas.
     ResetReceiving();
     LogMessage(LogInfo, "%lu\n", static_cast<unsigned long>(info.address));
@@ -166,6 +172,7 @@ void MultiplayerClient::DiscoverLocalServers()
         return;
     }
     Network::Datagram request = Network::BuildHeaderOnlyPacket(NewUDPPacketHeader(DiscoveryRequest));
+    m_discoveryUntil = m_time + kDiscoveryReplySeconds;
     for (const uint16_t port : CandidateServerPorts())
     {
         Network::Packet packet(request.data(), request.size());
@@ -191,6 +198,34 @@ uint16_t MultiplayerClient::ServerUDPPort() const
 bool MultiplayerClient::IsFromServer(const Network::Packet& packet) const
 {
     return packet.GetAddress() == m_server.address && packet.GetPort() == ServerUDPPort();
+}
+
+bool MultiplayerClient::TakeJoinFailure(JoinFailure& why, ServerInfo& room)
+{
+    if (!m_joinFailureUntaken)
+        return false;
+    m_joinFailureUntaken = false;
+    why = m_joinFailure;
+    room = m_lostServer;
+    return true;
+}
+
+std::string MultiplayerClient::DescribeJoinFailure(JoinFailure why, const ServerInfo& room)
+{
+    const std::string name = "\"" + PrintableText(room.name) + "\"";
+    switch (why)
+    {
+    case JoinFailure::NoAnswer:
+        return "The room " + name + " at " + DottedAddress(room.address) +
+               " did not answer: the engine did not join it.";
+    case JoinFailure::Full:
+        return "The room " + name + " is full: the engine did not join it.";
+    case JoinFailure::NotAdmitted:
+        return "The room " + name + " answered but did not let the engine in.";
+    case JoinFailure::None:
+        break;
+    }
+    return std::string();
 }
 
 bool MultiplayerClient::TakeLostConnection(ServerInfo& lost)
@@ -365,10 +400,13 @@ void MultiplayerClient::Update(float frameSeconds)
             }
             catch (const std::exception& error)
             {
-                LogMessage(LogError, "C: A datagram from the server is dropped: %s", error.what());
+                m_droppedDatagrams.Count(Now(), packet.GetAddress(), packet.GetPort(),
+                                         IsFromServer(packet) ? "the room's server" : "not the room's server",
+                                         error.what());
             }
             m_isFirstDatagramOfFrame = false;
         }
+        m_droppedDatagrams.Report(Now());
     }
     if (m_tcpTransport)
     {
@@ -399,12 +437,30 @@ void MultiplayerClient::Update(float frameSeconds)
             else
             {
                 const ServerInfo lost = m_server;
+                const bool admitted = m_joined;
+                const JoinFailure failure = !m_challenged ? JoinFailure::NoAnswer
+                                            : m_roomFull  ? JoinFailure::Full
+                                                          : JoinFailure::NotAdmitted;
                 Disconnect();
                 Deinit();
                 m_lostServer = lost;
-                m_connectionLost = true;
-                LogMessage(LogInfo, "C: Lost connection with %s (%s)", lost.name.c_str(),
-                           DottedAddress(lost.address).c_str());
+                if (admitted)
+                {
+                    m_connectionLost = true;
+                    LogMessage(LogInfo, "C: Lost connection with %s (%s)", PrintableText(lost.name).c_str(),
+                               DottedAddress(lost.address).c_str());
+                }
+                else
+                {
+                    // Never in the room: it did not close, the join did not happen.
+                    m_joinFailure = failure;
+                    m_joinFailureUntaken = true;
+                    LogMessage(LogInfo, "C: The room %s (%s) %s", PrintableText(lost.name).c_str(),
+                               DottedAddress(lost.address).c_str(),
+                               failure == JoinFailure::NoAnswer ? "did not answer"
+                               : failure == JoinFailure::Full   ? "is full"
+                                                                : "did not admit the client");
+                }
             }
             break;
         case Recording:
@@ -495,6 +551,10 @@ void MultiplayerClient::AnswerChallenge(const Network::Packet& packet)
         return;
     if (m_server.port == 0)
         m_server.port = packet.GetPort();
+    // The challenge's slot field: the slots the room would not give this client.
+    m_challenged = true;
+    const UDPPacketHeader header = Network::ReadPacketHeader(packet.GetData(), packet.GetLength());
+    m_roomFull = (header.clientSlots & Network::kJoinableSlots) == Network::kJoinableSlots;
     // From the same address and port as the request: the cookie is theirs.
     const Network::Datagram answer = Network::BuildJoinRequest(*cookie);
     m_lastJoinRequest = m_time;

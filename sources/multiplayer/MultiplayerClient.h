@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/oniontrackingmanager/OnionTrackingManager.h"
+#include "network/DroppedDatagrams.h"
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
 #include "network/PeerSequences.h"
@@ -83,6 +84,9 @@ public:
     // Seconds of the session clock between join requests while the server has not
     // admitted the client (Network::JoinCookies).
     static constexpr double kJoinRetrySeconds = 0.2;
+    // Seconds of the session clock after DiscoverLocalServers in which replies to it
+    // are taken; at other times a discovery reply is nobody's answer and is dropped.
+    static constexpr double kDiscoveryReplySeconds = 3.0;
 
     explicit MultiplayerClient(StateSync::WorldState* worldState);
     virtual ~MultiplayerClient();
@@ -110,6 +114,23 @@ public:
     bool TakeLostConnection(ServerInfo& lost);
     // True once the server has admitted the client after its join request.
     bool IsJoined() const { return m_joined; }
+    // Why the last join ended without the server admitting the client: the room never
+    // answered its requests, answered that it has no place for it, or answered and
+    // still did not admit it.
+    enum class JoinFailure
+    {
+        None,
+        NoAnswer,
+        Full,
+        NotAdmitted,
+    };
+    // None while a join is under way, once it has been admitted, or without one.
+    JoinFailure GetJoinFailure() const { return m_joinFailure; }
+    // True once after a join ended so, with the reason and the room; the room's
+    // silence after an admission is a lost connection instead (TakeLostConnection).
+    bool TakeJoinFailure(JoinFailure& why, ServerInfo& room);
+    // The sentence that tells the user why the join of that room ended so.
+    static std::string DescribeJoinFailure(JoinFailure why, const ServerInfo& room);
 
     double GetTime() const { return m_time; }
     int32_t GetUserId() const { return m_userId; }
@@ -314,6 +335,9 @@ private:
     bool m_isNarrationPlaying = false;
     double m_time = 0.0;
     std::map<uint32_t, ServerInfo> m_localServers;
+    // The session clock until which replies to the last discovery request are taken;
+    // negative while none was sent.
+    double m_discoveryUntil = -1.0;
     std::shared_ptr<PacketManager> m_udpTransport;
     std::shared_ptr<PacketManager> m_tcpTransport;
     State m_state = Idle;
@@ -334,6 +358,11 @@ private:
     bool m_joined = false;
     double m_lastJoinRequest = 0.0;
     bool m_joinRequested = false;
+    // A challenge came from the room, and it said every slot is taken for the client.
+    bool m_challenged = false;
+    bool m_roomFull = false;
+    JoinFailure m_joinFailure = JoinFailure::None;
+    bool m_joinFailureUntaken = false;
     std::set<std::string> m_recordedProjects;
     std::pair<bool, bool> m_areMenusDirty{false, false};
     bool m_isMuted = false;
@@ -343,6 +372,7 @@ private:
 
     // The receive path.
     bool m_isFirstDatagramOfFrame = false;
+    Network::DroppedDatagrams m_droppedDatagrams{"C: ", LogError};
     Network::WorldStateJoiner m_worldStateFragments;
     Network::RecordJoiner m_relayedFragments{Network::RecordJoiner::Form::Relayed};
     Network::TCPMessageCollector m_tcpMessage;

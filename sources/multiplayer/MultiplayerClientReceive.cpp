@@ -14,6 +14,7 @@
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfilesystem/MemoryFileAppenable.h"
 #include "tqframework/tqfilesystem/TQSerialisation.h"
+#include "utilities/PrintableText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -108,8 +109,8 @@ void MultiplayerClient::ProcessUDPPacket(const Network::Packet& packet)
     if (!Network::HasPacketTag(data, size))
         return;
     const UDPPacketHeader header = Network::ReadPacketHeader(data, size);
-    // Any server of the network may answer a discovery request; it tells nothing
-    // of the room the client is in.
+    // Any server of the network may answer a discovery request, and anyone may send
+    // a reply unasked: it tells nothing of the room the client is in.
     if (header.type == DiscoveryReply)
     {
         TakeDiscoveryReply(packet);
@@ -179,15 +180,19 @@ void MultiplayerClient::TakeAcknowledgements(const UDPPacketHeader& header)
 
 void MultiplayerClient::TakeDiscoveryReply(const Network::Packet& packet)
 {
+    // Only an answer to the request the user sent, from a port it went to; the list
+    // is all a reply changes, never the session: not the slot, not the stream.
+    const std::vector<uint16_t> asked = CandidateServerPorts();
+    if (m_discoveryUntil < 0.0 || m_time > m_discoveryUntil ||
+        std::find(asked.begin(), asked.end(), packet.GetPort()) == asked.end())
+        return;
     ServerInfo server = Network::ReadDiscoveryReply(packet.GetData(), packet.GetLength(), packet.GetAddress());
     server.port = packet.GetPort();
     if (m_localServers.contains(server.address))
         return;
-    LogMessage(LogInfo, "C: Discovered ServerInfo: %s (%s)", server.name.c_str(),
+    LogMessage(LogInfo, "C: Discovered ServerInfo: %s (%s)", PrintableText(server.name).c_str(),
                DottedText(server.address).c_str());
     m_localServers.emplace(server.address, server);
-    // The next world-state message opens the TCP connection and sends the emotion again.
-    m_userId = -1;
 }
 
 void MultiplayerClient::TakeSlot(uint32_t slot)

@@ -69,6 +69,29 @@ TQ::FileHandle RecordFileOf(const char* bytes, size_t size)
     return file;
 }
 
+} // namespace
+
+std::string MultiplayerServer::DescribePorts(const std::vector<uint16_t>& ports)
+{
+    // Runs of consecutive ports as "first-last", the rest one by one.
+    std::string text;
+    for (size_t i = 0; i < ports.size();)
+    {
+        size_t last = i;
+        while (last + 1 < ports.size() && ports[last + 1] == ports[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(ports[i]);
+        if (last > i)
+            text += "-" + std::to_string(ports[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+namespace
+{
 MultiplayerServer::TransportFactory DefaultTransports(const Network::NetworkEndpoints&)
 {
     MultiplayerServer::TransportFactory factory;
@@ -83,7 +106,9 @@ MultiplayerServer::TransportFactory DefaultTransports(const Network::NetworkEndp
         options.maxConnections = MultiplayerServer::kMaxTCPConnectionsPerSlot;
         auto tcp = std::make_shared<TCPPacketManager>(port, options);
         tcp->Reset();
-        tcp->Listen();
+        // A port another program holds is no slot's: its client's stream would reach that program.
+        if (!tcp->Listen())
+            return nullptr;
         return tcp;
     };
     factory.clearSendQueue = [](PacketManager& manager) {
@@ -135,6 +160,7 @@ void MultiplayerServer::Run(const std::string& name)
 void MultiplayerServer::Open(const std::string& name)
 {
     m_udpManager = m_transportFactory.createUDP(m_endpoints.serverUDPPort);
+    m_unavailablePorts.clear();
     for (uint32_t slot = 0; slot < m_tcpManagers.size(); ++slot)
     {
         // A slot's port keeps only the connection of the client that holds the slot.
@@ -143,7 +169,13 @@ void MultiplayerServer::Open(const std::string& name)
             const uint32_t expected = holder->load();
             return expected != 0 && expected == address;
         });
+        if (!m_tcpManagers[slot])
+            m_unavailablePorts.push_back(m_endpoints.ServerTCPPort(slot));
     }
+    if (!m_unavailablePorts.empty())
+        LogMessage(LogWarning, "S: The users' streams cannot be served: TCP %s %s %s in use by another program",
+                   m_unavailablePorts.size() == 1 ? "port" : "ports", DescribePorts(m_unavailablePorts).c_str(),
+                   m_unavailablePorts.size() == 1 ? "is" : "are");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_name = name;
@@ -341,10 +373,10 @@ void MultiplayerServer::DrainUDP()
         catch (const std::exception& error)
         {
             // A malformed datagram ends only itself; records applied before stay.
-            LogMessage(LogWarning, "S: A datagram from %s:%d could not be read: %s",
-                       ServerDottedAddress(packet.GetAddress()).c_str(), packet.GetPort(), error.what());
+            m_droppedDatagrams.Count(Now(), packet.GetAddress(), packet.GetPort(), std::string(), error.what());
         }
     }
+    m_droppedDatagrams.Report(Now());
 }
 
 void MultiplayerServer::DrainTCP()
@@ -373,20 +405,38 @@ MultiplayerServer::ClientRecord* MultiplayerServer::FindClient(uint64_t key)
     return found == m_clients.end() ? nullptr : &found->second;
 }
 
+uint32_t MultiplayerServer::SlotsHeldBy(uint32_t address) const
+{
+    uint32_t held = 0;
+    for (const auto& [key, client] : m_clients)
+        held += static_cast<uint32_t>(key & 0xFFFFFFFFu) == address ? 1 : 0;
+    return held;
+}
+
+uint32_t MultiplayerServer::SlotsTakenFor(uint32_t address) const
+{
+    return SlotsHeldBy(address) >= m_slotsPerAddress ? Network::kJoinableSlots : m_clientSlots;
+}
+
 MultiplayerServer::ClientRecord* MultiplayerServer::AddClient(uint64_t key, uint32_t address, uint16_t port)
 {
+    const bool addressFull = SlotsHeldBy(address) >= m_slotsPerAddress;
     uint32_t slot = 1;
     while (slot < StateSync::kUserSlots && (m_clientSlots & (1u << slot)) != 0)
         ++slot;
-    if (slot >= StateSync::kUserSlots)
+    if (slot >= StateSync::kUserSlots || addressFull)
     {
         // Once a second at most: a crowd at the door must not flood the log.
         const int64_t now = Now();
         if (now != m_slotsFullLogged)
         {
             m_slotsFullLogged = now;
-            LogMessage(LogWarning, "S: Could not connect client, all slots full: IP: %s Port: %d",
-                       ServerDottedAddress(address).c_str(), port);
+            if (addressFull)
+                LogMessage(LogWarning, "S: Could not connect client, its address holds %u slots already: IP: %s Port: %d",
+                           m_slotsPerAddress, ServerDottedAddress(address).c_str(), port);
+            else
+                LogMessage(LogWarning, "S: Could not connect client, all slots full: IP: %s Port: %d",
+                           ServerDottedAddress(address).c_str(), port);
             ZVLOG_LOCATION();
         }
         return nullptr;
@@ -559,7 +609,7 @@ void MultiplayerServer::TakeJoinRequest(const Network::Packet& packet, const Cli
     if (m_challengesThisTick >= kMaxChallengesPerTick)
         return;
     ++m_challengesThisTick;
-    Reply(Network::BuildJoinChallenge(m_joinCookies.Make(address, port, now)), address, port);
+    Reply(Network::BuildJoinChallenge(m_joinCookies.Make(address, port, now), SlotsTakenFor(address)), address, port);
 }
 
 void MultiplayerServer::TakeAcknowledgements(ClientRecord& client, uint64_t key, uint32_t ack, uint32_t ackBitfield,

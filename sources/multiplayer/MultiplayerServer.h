@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/DroppedDatagrams.h"
 #include "network/JoinHandshake.h"
 #include "network/NetworkEndpoints.h"
 #include "network/Packet.h"
@@ -109,6 +110,9 @@ public:
     static constexpr uint32_t kMaxDeltaDistance = 32;
     // A dynamic block whose serialised size changed by more goes whole.
     static constexpr size_t kMaxBlockGrowthForDelta = 5000;
+    // The user slots one IPv4 address may hold at most: a few machines' worth of
+    // engines behind one address, never the whole room.
+    static constexpr uint32_t kDefaultSlotsPerAddress = 8;
     // Join challenges sent in one tick at most; requests beyond wait for a retry.
     static constexpr int kMaxChallengesPerTick = 64;
     // Discovery replies sent in one second at most.
@@ -161,6 +165,11 @@ public:
     // pending acknowledgements stay for the next Run.
     void Stop();
     bool IsRunning() const { return !m_stop.load(); }
+    // After Run: the slots' TCP ports that could not be listened on (another program
+    // holds them), in slot order; empty when every slot's stream can be served.
+    const std::vector<uint16_t>& GetUnavailablePorts() const { return m_unavailablePorts; }
+    // "27028-27059", "27030, 27040": ports in ascending order as a reader takes them in.
+    static std::string DescribePorts(const std::vector<uint16_t>& ports);
     std::string GetServerName();
     std::string GetAccessCode();
     void SetAccessCode(const std::string& accessCode);
@@ -175,6 +184,8 @@ public:
     void SetEndpoints(const Network::NetworkEndpoints& endpoints) { m_endpoints = endpoints; }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     void SetTickInterval(int64_t milliseconds) { m_tickInterval = milliseconds; }
+    // A harness whose clients all come through one relay lets that address hold more.
+    void SetSlotsPerAddress(uint32_t slots) { m_slotsPerAddress = slots; }
 
 private:
     friend class MultiplayerServerTestPeer;
@@ -195,8 +206,13 @@ private:
     // The slot of the user who presents, 0 for none.
     uint8_t GetPresenter() const;
     ClientRecord* FindClient(uint64_t key);
-    // Creates the record of a new address; null when every slot is taken.
+    // Creates the record of a new address; null when every slot is taken, or every
+    // one that address may hold.
     ClientRecord* AddClient(uint64_t key, uint32_t address, uint16_t port);
+    // The slots a client from that address cannot be given: those taken, and all of
+    // them once the address holds as many as it may.
+    uint32_t SlotsTakenFor(uint32_t address) const;
+    uint32_t SlotsHeldBy(uint32_t address) const;
     // A join request: a challenge for a fresh one, a slot for one that carries the
     // cookie of its address.
     void TakeJoinRequest(const Network::Packet& packet, const ClientRecord* client);
@@ -247,6 +263,7 @@ private:
 
     std::shared_ptr<PacketManager> m_udpManager;
     std::array<std::shared_ptr<PacketManager>, 32> m_tcpManagers;
+    std::vector<uint16_t> m_unavailablePorts;
     double m_statusTimer = 0.0;
     std::string m_name;
     std::string m_accessCode;
@@ -270,10 +287,12 @@ private:
     // Connections closed for a bad stream, and when: their late pieces are dropped.
     std::map<StreamKey, int64_t> m_closedStreams;
     Network::JoinCookies m_joinCookies;
+    Network::DroppedDatagrams m_droppedDatagrams{"S: ", LogWarning};
     int m_challengesThisTick = 0;
     int64_t m_discoverySecond = 0;
     int m_discoveryReplies = 0;
     int64_t m_slotsFullLogged = 0;
+    uint32_t m_slotsPerAddress = kDefaultSlotsPerAddress;
     // The user audio record as the last tick saw it, and per slot the ticks its
     // newest block is still relayed in.
     std::vector<char> m_lastVoice;

@@ -77,6 +77,12 @@ bool ReadServer(const Json::Value& record, ServerInfo& server)
         !ReadText(record, "proc_hash", server.procHash))
         return false;
     server.address = str2ip(address);
+    // The room's own datagram port, where the answer names it (a room's own lookup
+    // does): the client then asks only there, and no other room on another port of
+    // that address can answer for it. Without it the client asks on the ports it knows.
+    const Json::Value& port = record[ServerSecretaryRelay::kServerUDPPortMember];
+    if (port.isInt() && port.asInt() > 0 && port.asInt() <= 65535)
+        server.port = static_cast<uint16_t>(port.asInt());
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     // The random numbers access codes are drawn from.
     using RandomSource = std::function<uint32_t()>;
 
+    // The member of a server record that names the room's datagram port; the room
+    // service's own records have none.
+    static constexpr const char* kServerUDPPortMember = "udp_port";
     // An answer's list may hold at most this many entries.
     static constexpr size_t kMaxListLength = 65536;
     // Written by the host in the program-data folder.

@@ -10,10 +10,11 @@ namespace Network
 {
 namespace
 {
-Datagram BuildJoinDatagram(PacketType type, const JoinCookie& cookie)
+Datagram BuildJoinDatagram(PacketType type, const JoinCookie& cookie, uint32_t clientSlots = 0)
 {
     UDPPacketHeader header;
     header.type = type;
+    header.clientSlots = clientSlots;
     Datagram datagram(kJoinDatagramSize);
     TQ::FileHandle file = ConstructPacketBody(datagram, header);
     file.Write(reinterpret_cast<const char*>(cookie.data()), cookie.size());
@@ -26,9 +27,9 @@ Datagram BuildJoinRequest(const JoinCookie& cookie)
     return BuildJoinDatagram(JoinRequest, cookie);
 }
 
-Datagram BuildJoinChallenge(const JoinCookie& cookie)
+Datagram BuildJoinChallenge(const JoinCookie& cookie, uint32_t takenSlots)
 {
-    return BuildJoinDatagram(JoinChallenge, cookie);
+    return BuildJoinDatagram(JoinChallenge, cookie, takenSlots);
 }
 
 std::optional<JoinCookie> ReadJoinCookie(const char* data, size_t size)

@@ -74,15 +74,17 @@ void TCPPacketManager::Reset()
     m_receiveBuffer.resize(kReceiveBufferSize);
 }
 
-void TCPPacketManager::Listen()
+bool TCPPacketManager::Listen()
 {
     std::lock_guard<std::mutex> control(m_controlLock);
     if (m_acceptWorker.joinable())
-        return;
-    m_socket.Listen();
+        return true;
+    if (!m_socket.Listen())
+        return false;
     m_acceptWorker = std::thread(&TCPPacketManager::AcceptLoop, this);
     StartReceiveWorker();
     StartSendWorker();
+    return true;
 }
 
 bool TCPPacketManager::Connect(uint32_t address, uint16_t port)

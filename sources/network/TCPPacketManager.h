@@ -45,8 +45,9 @@ public:
 
     // Readies the manager; its owner calls it once after construction.
     void Reset();
-    // Listens and starts the accept, receive and send workers.
-    void Listen();
+    // Listens and starts the accept, receive and send workers; false when the port
+    // could not be bound or listened on (another program holds it), and nothing starts.
+    bool Listen();
     // Connects and starts the workers; false when no connection was made. A
     // manager that is still connected is closed first.
     bool Connect(uint32_t address, uint16_t port);

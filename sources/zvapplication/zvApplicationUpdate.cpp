@@ -62,6 +62,7 @@
 #include "zvapplication/DemoViewFollowing.h"
 #include "zvapplication/PlaceholderProjects.h"
 #include "zvapplication/SessionUsers.h"
+#include "utilities/PrintableText.h"
 
 #include <cstddef>
 #include <cstring>
@@ -228,8 +229,17 @@ void zvApplication::Update(float dt)
         ServerInfo lost;
         if (client->TakeLostConnection(lost))
         {
-            const std::string text = "The room \"" + lost.name +
+            const std::string text = "The room \"" + PrintableText(lost.name) +
                                      "\" has closed or cannot be reached any more: you have left it.";
+            LogMessage(LogWarning, "%s", text.c_str());
+            if (HUD* hud = m_core->GetHUD())
+                hud->ShowWarning(text, kRoomLostWarningMs);
+        }
+        // A join that never got into the room says why, not that the room has gone.
+        MultiplayerClient::JoinFailure why = MultiplayerClient::JoinFailure::None;
+        if (client->TakeJoinFailure(why, lost))
+        {
+            const std::string text = MultiplayerClient::DescribeJoinFailure(why, lost);
             LogMessage(LogWarning, "%s", text.c_str());
             if (HUD* hud = m_core->GetHUD())
                 hud->ShowWarning(text, kRoomLostWarningMs);

@@ -50,14 +50,19 @@ public:
     void ConnectClient(const ServerInfo& server, const std::string& accessCode) override
     {
         calls.push_back("Connect " + server.name + " '" + accessCode + "'");
+        clientServer = server;
     }
     ServerInfo GetClientServer() override { return clientServer; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    JoinProgress GetJoinProgress() override { return joinProgress; }
+    std::string GetOpenProjectName() override { return openProject; }
 
     int narrationState = 0;
     bool audioRecording = false;
     int clientState = 0;
     ServerInfo clientServer;
+    JoinProgress joinProgress = JoinProgress::Joined;
+    std::string openProject;
     std::vector<std::string> calls;
     // What the window was given to show.
     std::vector<std::string> messages;
@@ -286,6 +291,75 @@ TEST_F(DDEHandlerTest, RoomCheckReportsOrJoinsByTheServiceAnswerAndTheClientStat
             EXPECT_EQ(shown.back().icon, MessageBoxIcon::Error) << c.name;
         }
         EXPECT_FALSE(DDEHandler::IsPrivateServerLaunchPending()) << c.name;
+    }
+}
+
+// The sender of a room's link hears that the engine joined only once the room has let
+// it in, and otherwise why not: the room did not answer, is full, did not admit it, or
+// the engine went elsewhere first. A project open in the window is named before the
+// join closes it, and again in the report.
+TEST_F(DDEHandlerTest, ALinksJoinIsReportedOnceTheRoomHasLetTheEngineInOrNot)
+{
+    using Progress = IDDELinkHost::JoinProgress;
+    struct Case
+    {
+        const char* name;
+        Progress ending;
+        std::string outcome;
+        std::string openProject;
+    };
+    const std::vector<Case> cases = {
+        {"let in", Progress::Joined, "joined:The engine joined the room \"i-0abc\" at 10.1.2.3.", ""},
+        {"let in in place of a project", Progress::Joined,
+         "joined:The engine joined the room \"i-0abc\" at 10.1.2.3, in place of the project \"tiny\" it had open.",
+         "tiny"},
+        {"no answer", Progress::NoAnswer,
+         "failed:The room \"i-0abc\" at 10.1.2.3 did not answer: the engine did not join it.", ""},
+        {"full", Progress::Full, "failed:The room \"i-0abc\" is full: the engine did not join it.", ""},
+        {"not admitted", Progress::NotAdmitted, "failed:The room \"i-0abc\" answered but did not let the engine in.",
+         ""},
+        {"left first", Progress::Ended, "failed:The engine left the room \"i-0abc\" before the room let it in.", ""},
+    };
+    AnswerRoom(Reply(200, RoomRecord(StateProcessorRegister::GetProcessorHash())));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_host->calls.clear();
+        m_host->messages.clear();
+        m_host->clientState = 0;
+        m_host->clientServer = ServerInfo();
+        m_host->openProject = c.openProject;
+        m_host->joinProgress = Progress::Pending;
+        std::future<std::pair<bool, std::string>> sent = std::async(std::launch::async, [] {
+            std::string outcome;
+            std::string error;
+            const bool reported =
+                TQ::Platform::SendLinkAndWait(std::string(), "zovista::ab12cd", 5000, 20000, outcome, error);
+            return std::make_pair(reported, reported ? outcome : error);
+        });
+        // The join under way for a second of frames: the sender hears nothing yet.
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            DDEHandler::PollLinks();
+            m_handler.CheckForPrivateServerLaunch();
+            FinishLookups();
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(m_host->calls, (std::vector<std::string>{"Init", "Connect i-0abc ''"}));
+        EXPECT_EQ(sent.wait_for(0ms), std::future_status::timeout) << "the sender heard before the join ended";
+        const std::vector<std::string> word{"Joining the room \"i-0abc\" closes the project \"tiny\" open here; "
+                                            "the room's project opens in its place."};
+        EXPECT_EQ(m_host->messages, c.openProject.empty() ? std::vector<std::string>{} : word);
+        m_host->joinProgress = c.ending;
+        while (sent.wait_for(2ms) != std::future_status::ready)
+        {
+            DDEHandler::PollLinks();
+            m_handler.CheckForPrivateServerLaunch();
+        }
+        const auto [reported, outcome] = sent.get();
+        EXPECT_TRUE(reported) << outcome;
+        EXPECT_EQ(outcome, c.outcome);
     }
 }
 

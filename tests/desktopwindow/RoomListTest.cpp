@@ -1,12 +1,15 @@
 #include "desktopwindow/DesktopWindow.h"
 
 #include "configsettings/ConfigManager.h"
+#include "inworld/HUD.h"
 #include "menustates/MenuState.h"
 #include "menustates/MenuStateMachine.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/SessionEndpoints.h"
+#include "online/backend/BackendService.h"
 #include "support/FirstRun.h"
 #include "support/FreeRoomPort.h"
+#include "support/NetworkNamespace.h"
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUIWidget.h"
 #include "virtualdisplay/VirtualDisplay.h"
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -93,6 +97,10 @@ protected:
 // room"). Stopped, the room leaves the list again.
 TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
 {
+    // The room takes the fixed stream ports: in a namespace of its own, with an
+    // address on a network as a user's machine has, no other room holds them.
+    ZV_RUN_IN_NETWORK_NAMESPACE();
+    ZvTest::AddNetworkAddress();
     const uint16_t port = FreeRoomPort();
     ASSERT_NE(port, 0) << "no free port";
     ZvTest::FirstRun host(Folder() / "room");
@@ -118,9 +126,22 @@ TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
     MultiplayerClient* client = GetCore()->GetMultiplayerClient();
     ASSERT_EQ(client->GetState(), MultiplayerClient::Idle) << "looking for rooms leaves the client alone";
     ClickOnSide(kRightToolMenu, *line->FindChild("join_room_button"));
+    // The stream to a room on this machine opens: the window warns of no firewall.
+    bool firewallWarned = false;
+    const auto watchWarnings = [&] {
+        if (HUD* hud = GetCore()->GetHUD())
+            firewallWarned = firewallWarned || hud->GetMessageText().find("Firewall") != std::string::npos;
+    };
     EXPECT_TRUE(FramesUntil(std::chrono::seconds(60), [&] {
+        watchWarnings();
         return room.OutputSoFar().find("A user joined from") != std::string::npos;
     })) << room.OutputSoFar();
+    FramesUntil(std::chrono::seconds(3), [&] {
+        watchWarnings();
+        return false;
+    });
+    EXPECT_FALSE(firewallWarned) << "the window said \"Check Firewall (TCP)\" for a room on this machine";
+    EXPECT_FALSE(client->GetShowTCPWarning());
     EXPECT_EQ(client->GetState(), MultiplayerClient::Connected);
     EXPECT_EQ(client->GetServer().port, port);
     EXPECT_TRUE(FramesUntil(std::chrono::seconds(30), [&] {
@@ -134,6 +155,29 @@ TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
     }));
     ZvTest::SavePicture(View(kRightToolMenu), "room-list-joined");
 
+    client->Disconnect();
+    client->Deinit();
+    EXPECT_TRUE(FramesUntil(std::chrono::seconds(30), [&] {
+        GUIElement* left = RoomLine(*page, "Window Lab");
+        return left && LabelText(left->FindChild("room_state")) == "Join";
+    }));
+
+    // Joined by its link, the room looked up at the loopback address: the list, which
+    // may have it at this machine's address on the network, says "In the room" too.
+    ConfigManager::SetStringVariable(Backend::kServerAppAddressSetting, "http://127.0.0.1:" + std::to_string(port));
+    ZvTest::FirstRun desktop(Folder() / "link");
+    desktop.Set("XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "");
+    ZvTest::FirstRun::Child link = desktop.Start(ZV_ZOVISTA_EXE, {"link", "zovista:room:wlab5"});
+    EXPECT_TRUE(FramesUntil(std::chrono::seconds(60), [&] { return !link.Running(); }));
+    const ZvTest::FirstRun::Result linked = link.Wait(std::chrono::seconds(5));
+    EXPECT_EQ(linked.exitStatus, 0) << linked.Describe();
+    std::string byLink;
+    EXPECT_TRUE(FramesUntil(std::chrono::seconds(30), [&] {
+        GUIElement* joined = RoomLine(*page, "Window Lab");
+        byLink = joined ? LabelText(joined->FindChild("room_state")) : std::string("(not listed)");
+        return byLink == "In the room";
+    })) << "the room joined by its link is listed with " << byLink;
+    ZvTest::SavePicture(View(kRightToolMenu), "room-list-joined-by-link");
     client->Disconnect();
     client->Deinit();
     kill(room.Id(), SIGINT);

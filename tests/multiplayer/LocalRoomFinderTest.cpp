@@ -77,3 +77,39 @@ TEST(LocalRoomFinder, ListsTheRoomsThatAnswerAndDropsARoomThatStops)
     EXPECT_FALSE(finder.IsAsking());
     EXPECT_EQ(finder.GetRooms().size(), 1u) << "the list stays until the finder asks again";
 }
+
+// The list says "In the room" for the room the client joined, however it was joined:
+// by its link the room is known at the loopback address, or the address the lookup
+// gave, and its port once it has answered; the list may have it at this machine's
+// address on the network.
+TEST(LocalRoomFinder, TheJoinedRoomIsKnownInTheListHoweverItWasJoined)
+{
+    const uint32_t loopback = 0x7F000001;
+    const uint32_t own = 0xC0000205;
+    const uint32_t other = 0xC0000209;
+    const auto room = [](uint32_t address, uint16_t port, const std::string& name) {
+        ServerInfo info;
+        info.address = address;
+        info.port = port;
+        info.name = name;
+        return info;
+    };
+    struct Case
+    {
+        const char* name;
+        ServerInfo listed;
+        ServerInfo joined;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same address and port", room(own, 27080, "Lab"), room(own, 27080, "Lab"), true},
+        {"joined by link at the loopback, listed on the network", room(own, 27080, "Lab"),
+         room(loopback, 27080, "Lab"), true},
+        {"its port not known yet", room(own, 27080, "Lab"), room(loopback, 0, "Lab"), true},
+        {"another port", room(own, 27080, "Lab"), room(loopback, 80, "Lab"), false},
+        {"another name", room(own, 27080, "Lab"), room(loopback, 27080, "Other"), false},
+        {"another machine", room(other, 27080, "Lab"), room(loopback, 27080, "Lab"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalRoomFinder::IsJoinedRoom(c.listed, c.joined, {own}), c.same) << c.name;
+}

@@ -225,6 +225,64 @@ TEST_F(MultiplayerClientTest, AClientJoinsByAnsweringTheServersChallenge)
     EXPECT_EQ(IntAt(stream, 0), IStateProcessor::ProjectTransformation);
 }
 
+// A join that ends before the room admits the client is no lost connection (the
+// window would say the room has closed): it says why it ended, from what the room's
+// challenge said of its slots, or that no challenge came.
+TEST_F(MultiplayerClientTest, AJoinThatEndsOutsideTheRoomSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        bool challenged;
+        uint32_t takenSlots;
+        MultiplayerClient::JoinFailure failure;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no answer", false, 0, MultiplayerClient::JoinFailure::NoAnswer, "C: The room Full (127.0.0.1) did not answer"},
+        {"every slot taken", true, Network::kJoinableSlots, MultiplayerClient::JoinFailure::Full,
+         "C: The room Full (127.0.0.1) is full"},
+        {"slots free, not admitted", true, 0b110, MultiplayerClient::JoinFailure::NotAdmitted,
+         "C: The room Full (127.0.0.1) did not admit the client"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ZvTest::LogCapture log;
+        rig.client.Init();
+        ServerInfo server;
+        server.address = kServerAddress;
+        server.port = 80;
+        server.name = "Full";
+        rig.client.Connect(server, "");
+        Network::JoinCookie cookie{};
+        cookie[0] = 3;
+        for (int second = 0; second < 6; ++second)
+        {
+            rig.now += 1;
+            if (c.challenged)
+                rig.udp->Arrive(Network::BuildJoinChallenge(cookie, c.takenSlots));
+            rig.client.Update(0.1f);
+            EXPECT_EQ(rig.client.GetJoinFailure(), second < 5 ? MultiplayerClient::JoinFailure::None : c.failure);
+        }
+        EXPECT_EQ(rig.client.GetState(), MultiplayerClient::Idle);
+        ServerInfo lost;
+        EXPECT_FALSE(rig.client.TakeLostConnection(lost));
+        MultiplayerClient::JoinFailure why = MultiplayerClient::JoinFailure::None;
+        ASSERT_TRUE(rig.client.TakeJoinFailure(why, lost));
+        EXPECT_EQ(why, c.failure);
+        EXPECT_EQ(lost.name, "Full");
+        EXPECT_FALSE(rig.client.TakeJoinFailure(why, lost));
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_FALSE(log.Contains("Lost connection"));
+        // A new join starts with no failure.
+        rig.client.Init();
+        rig.client.Connect(server, "");
+        EXPECT_EQ(rig.client.GetJoinFailure(), MultiplayerClient::JoinFailure::None);
+    }
+}
+
 // A room known by its access code alone may run on the standard port or on the
 // fallback one: the client asks on both, the port its challenge comes from is the
 // room's, and from then on the other port is not the server's.

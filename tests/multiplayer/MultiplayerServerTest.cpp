@@ -88,6 +88,44 @@ TEST(MultiplayerServerTest, NewAddressesGetTheLowestFreeSlotAndDiscoveryCreatesN
     EXPECT_EQ(infos[0].port, 5001);
 }
 
+// One address may hold a few slots, never the room: a stranger answering challenges
+// from forty ports of one address gets eight, the others stay for other machines, and
+// the challenge tells each asker which slots it cannot have (all of them once its
+// address holds its share, or once the room is full), so that its join can say why.
+TEST(MultiplayerServerTest, OneAddressHoldsAFewSlotsAndTheChallengeSaysWhichAreTaken)
+{
+    Rig rig;
+    rig.server->SetSlotsPerAddress(MultiplayerServer::kDefaultSlotsPerAddress);
+    ZvTest::LogCapture log;
+    const uint32_t stranger = 0x7F000005;
+    for (uint16_t port = 7000; port < 7040; ++port)
+        rig.Admit(port, stranger);
+    rig.Tick();
+    EXPECT_EQ(Peer::Clients(*rig.server).size(), MultiplayerServer::kDefaultSlotsPerAddress);
+    EXPECT_TRUE(log.Contains("S: Could not connect client, its address holds 8 slots already: IP: 127.0.0.5"));
+
+    const auto challengeSlots = [&](uint16_t port, uint32_t address) {
+        rig.From(port, Network::BuildJoinRequest(), address);
+        rig.Tick();
+        const std::vector<Network::Packet> sent = rig.SentTo(port);
+        EXPECT_EQ(sent.size(), 1u);
+        return sent.empty() ? 0u : ClientTest::HeaderOf(sent[0]).clientSlots;
+    };
+    EXPECT_EQ(challengeSlots(7100, stranger), Network::kJoinableSlots);
+    EXPECT_EQ(challengeSlots(7100, kClientAddress), 0x1FEu);
+    rig.Admit(7100, kClientAddress);
+    rig.Tick();
+    EXPECT_EQ(Peer::Client(*rig.server, KeyOf(kClientAddress, 7100)).slot, 9);
+
+    // Three more addresses fill the room: the next asker hears it is full.
+    for (uint32_t address = 0x7F000006; address < 0x7F000009; ++address)
+        for (uint16_t port = 7000; port < 7008; ++port)
+            rig.Admit(port, address);
+    rig.Tick();
+    EXPECT_EQ(Peer::GetClientSlots(*rig.server), Network::kJoinableSlots);
+    EXPECT_EQ(challengeSlots(7200, 0x7F000010), Network::kJoinableSlots);
+}
+
 TEST(MultiplayerServerTest, SilentClientsTurnInactiveAndAreDroppedAndTheLastOneClearsTheSession)
 {
     Rig rig;

@@ -463,36 +463,84 @@ TEST_F(ReceivePathTest, TCPMessagesAreCollectedAcrossChunks)
     EXPECT_EQ(ZvTest::At<uint32_t>(rig.live, offsetof(GlobalState, timepointID)), 9u);
 }
 
-TEST_F(ReceivePathTest, DiscoveryRepliesListEachServerOnce)
+// Anyone may send a discovery reply. In a room with its stream open, none changes the
+// session: not the slot, not the stream, not who is in the room. Replies are listed
+// only while the user's own discovery runs, only from a port it asked on, once per
+// server; a forged one from a new address at any other time is not even listed.
+TEST_F(ReceivePathTest, DiscoveryRepliesNeverTouchTheSession)
 {
     rig.Join(1);
     server.clientSlots = 0b110;
-    Frame({server.KeepAlive()});
+    uint32_t snapshot = 1;
+    // The first world-state message opens the stream of the slot the client had.
+    MultiplayerClientTestPeer::SetUserId(client, -1);
+    Frame(server.Whole(snapshot, ServerState(1)));
+    ASSERT_EQ(rig.connects.size(), 1u);
     EXPECT_EQ(client.GetClientSlots(), 0b110u);
-
-    ZvTest::LogCapture log;
     const Network::Datagram reply = Network::BuildDiscoveryReply("Lab B", "");
+    ZvTest::LogCapture log;
+
+    // Unasked, from eleven addresses in turn: nothing listed, nothing reopened.
+    for (uint32_t address = 0x7F000114; address < 0x7F00011F; ++address)
+    {
+        rig.udp->Arrive(reply, address);
+        client.Update(0.1f);
+        Frame(server.Whole(++snapshot, ServerState(1)));
+    }
+    EXPECT_TRUE(client.GetLocalServerList().empty());
+    EXPECT_FALSE(log.Contains("Discovered"));
+
+    client.DiscoverLocalServers();
+    rig.udp->Arrive(reply, 0x0A000005, 4444);
+    client.Update(0.1f);
+    EXPECT_TRUE(client.GetLocalServerList().empty()) << "a reply from a port not asked on was listed";
     rig.udp->Arrive(reply, 0x0A000005);
+    rig.udp->Arrive(Network::BuildDiscoveryReply("Lab C", "code"), 0x0A000005);
     client.Update(0.1f);
     EXPECT_TRUE(log.Contains("C: Discovered ServerInfo: Lab B (10.0.0.5)"));
     ASSERT_EQ(client.GetLocalServerList().size(), 1u);
-    EXPECT_EQ(client.GetLocalServerList()[0].address, 0x0A000005u);
+    EXPECT_EQ(client.GetLocalServerList()[0].name, "Lab B");
     EXPECT_EQ(client.GetLocalServerList()[0].port, 80u);
-    EXPECT_EQ(client.GetUserId(), -1);
-    // Another server's reply says nothing of who is in this room.
+    // A name that would steer the terminal is logged escaped.
+    rig.udp->Arrive(Network::BuildDiscoveryReply("Evil\x1B[2J", ""), 0x0A000007);
+    client.Update(0.1f);
+    EXPECT_TRUE(log.Contains("C: Discovered ServerInfo: Evil\\x1B[2J (10.0.0.7)")) << log.Text();
+    // Once the discovery has had its time, replies are nobody's answer again.
+    for (int frame = 0; frame < 40; ++frame)
+        client.Update(0.1f);
+    rig.udp->Arrive(reply, 0x0A000006);
+    client.Update(0.1f);
+    EXPECT_EQ(client.GetLocalServerList().size(), 2u);
+
+    Frame(server.Whole(++snapshot, ServerState(1)));
+    EXPECT_EQ(client.GetUserId(), 1);
+    EXPECT_EQ(rig.connects.size(), 1u) << "a discovery reply reopened the stream";
     EXPECT_EQ(client.GetClientSlots(), 0b110u);
     EXPECT_EQ(client.GetServer().address, kServerAddress);
+}
 
-    log.Clear();
-    MultiplayerClientTestPeer::SetUserId(client, 1);
-    rig.udp->Arrive(reply, 0x0A000005);
+// Junk that cannot be read is counted and said once every few seconds, and the line
+// says whether it came from the room's server or from someone else.
+TEST_F(ReceivePathTest, UnreadableDatagramsAreSaidOnceWithWhereTheyCameFrom)
+{
+    rig.Join(1);
+    ZvTest::LogCapture log;
+    const Network::Datagram junk{'z', 'v', '0', '1', 1, 2, 3};
+    for (int i = 0; i < 50; ++i)
+        rig.udp->Arrive(junk, 0x7F000114, 4000);
     client.Update(0.1f);
-    EXPECT_FALSE(log.Contains("Discovered"));
-    EXPECT_EQ(client.GetLocalServerList().size(), 1u);
-    EXPECT_EQ(client.GetUserId(), 1);
-
-    Frame({server.KeepAlive()});
-    EXPECT_EQ(client.GetClientSlots(), 0b110u);
+    EXPECT_TRUE(log.Contains("C: A datagram from 127.0.1.20:4000 (not the room's server) could not be read"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("from the server"));
+    log.Clear();
+    rig.udp->Arrive(junk, kServerAddress, 80);
+    client.Update(0.1f);
+    EXPECT_FALSE(log.Contains("datagram")) << log.Text();
+    rig.now += Network::DroppedDatagrams::kReportSeconds;
+    client.Update(0.1f);
+    EXPECT_TRUE(log.Contains("C: 50 datagrams could not be read and were dropped in the last 5 s; the last from "
+                             "127.0.0.1:80 (the room's server)"))
+        << log.Text();
 }
 
 TEST_F(ReceivePathTest, AcknowledgementsReleaseSentDatagrams)

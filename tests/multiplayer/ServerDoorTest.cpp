@@ -347,3 +347,38 @@ TEST(ServerDoorTest, ALengthOf2To63ClosesTheConnectionOnTheLoopback)
     client.Deinit();
     other.Deinit();
 }
+
+// A flood of junk from a stranger writes one line at once and then one every few
+// seconds that sums up the rest and says where the last came from, not a line each.
+TEST(ServerDoorTest, DatagramsThatCannotBeReadAreCountedAndSaidOnceEveryFewSeconds)
+{
+    Rig rig;
+    ZvTest::LogCapture log;
+    const auto lines = [&] {
+        const std::string text = log.Text();
+        size_t count = 0;
+        for (size_t at = text.find("datagram"); at != std::string::npos; at = text.find("datagram", at + 1))
+            ++count;
+        return count;
+    };
+    // The tag and a header cut short.
+    const std::vector<char> junk{'z', 'v', '0', '1', 9, 9, 9};
+    for (int second = 0; second < Network::DroppedDatagrams::kReportSeconds; ++second)
+    {
+        for (int i = 0; i < 200; ++i)
+            rig.From(static_cast<uint16_t>(9000 + second), junk, 0x7F000114);
+        rig.Tick();
+        rig.now += 1;
+    }
+    EXPECT_EQ(lines(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains("S: A datagram from 127.0.1.20:9000 could not be read and is dropped")) << log.Text();
+    rig.Tick();
+    EXPECT_EQ(lines(), 2u) << log.Text();
+    EXPECT_TRUE(log.Contains("S: 999 datagrams could not be read and were dropped in the last 5 s; the last from "
+                             "127.0.1.20:9004"))
+        << log.Text();
+    // Quiet again: nothing more is said.
+    rig.now += 10;
+    rig.Tick();
+    EXPECT_EQ(lines(), 2u);
+}

@@ -138,6 +138,8 @@ struct Rig
         };
         server->SetTransportFactory(factory);
         server->SetClock([this] { return now; });
+        // The rig's clients are ports of one address, each standing for a machine.
+        server->SetSlotsPerAddress(32);
         Peer::SetJoinCookies(*server, cookies);
         Peer::Open(*server, "Lab");
     }

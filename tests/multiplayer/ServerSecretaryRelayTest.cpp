@@ -160,6 +160,7 @@ TEST_F(ServerSecretaryRelayTest, FindPrivateRoomReadsOnlyAServerRecordWithStatus
         const char* name;
         HttpReply reply;
         ServerInfo expected;
+        uint16_t port = 0;
     };
     ServerInfo found;
     found.name = "i-0abc";
@@ -183,6 +184,10 @@ TEST_F(ServerSecretaryRelayTest, FindPrivateRoomReadsOnlyAServerRecordWithStatus
         {"a count as text", Reply(200, R"({"instance_id":"i-1","usercount":"3"})"), ServerInfo()},
         {"a name as number", Reply(200, R"({"instance_id":7})"), ServerInfo()},
         {"an array", Reply(200, "[" + record + "]"), ServerInfo()},
+        // A room's own lookup names its datagram port; a port no room can have is left out.
+        {"the room's port", Reply(200, R"({"instance_id":"i-1","udp_port":27080})"), partial, 27080},
+        {"a port out of range", Reply(200, R"({"instance_id":"i-1","udp_port":70000})"), partial, 0},
+        {"a port as text", Reply(200, R"({"instance_id":"i-1","udp_port":"80"})"), partial, 0},
     };
     for (const Case& c : cases)
     {
@@ -193,6 +198,7 @@ TEST_F(ServerSecretaryRelayTest, FindPrivateRoomReadsOnlyAServerRecordWithStatus
         EXPECT_EQ(server.region, c.expected.region) << c.name;
         EXPECT_EQ(server.userCount, c.expected.userCount) << c.name;
         EXPECT_EQ(server.procHash, c.expected.procHash) << c.name;
+        EXPECT_EQ(server.port, c.port) << c.name;
         // The request carried a code; the answer does not.
         EXPECT_EQ(server.accessCode, "") << c.name;
         EXPECT_EQ(server.pingTime, 0) << c.name;

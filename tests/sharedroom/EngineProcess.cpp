@@ -373,6 +373,14 @@ bool EngineProcess::StartView(const std::string& display, const boost::filesyste
     return m_child > 0;
 }
 
+std::string EngineProcess::CommandOutput() const
+{
+    boost::filesystem::ifstream file(m_folder / "commands.txt");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::string EngineProcess::Output() const
 {
     boost::filesystem::ifstream file(m_folder / "output.txt");

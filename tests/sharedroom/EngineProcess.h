@@ -82,6 +82,8 @@ public:
     // Runs `zovista <arguments>` with this user's environment, as a desktop link
     // handler of this user does, and gives its exit status.
     int RunCommand(const std::vector<std::string>& arguments) const;
+    // What the commands run so have written, both streams, all runs one after another.
+    std::string CommandOutput() const;
     // The local channel's folder of this engine.
     boost::filesystem::path ChannelFolder() const { return m_folder / "ipc"; }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -184,7 +185,7 @@ int RunRoom(const std::vector<std::string>& arguments)
     if (StateProcessorRegister::GetProcessorHash().empty())
         StateProcessorRegister processors;
 
-    RoomLookupService lookup({options.code, options.name, StateProcessorRegister::GetProcessorHash()});
+    RoomLookupService lookup({options.code, options.name, StateProcessorRegister::GetProcessorHash(), port});
     const bool lookupRuns = lookup.Start(port, error);
     if (!lookupRuns)
         std::fprintf(stderr, "zovista room: the room lookup does not run (%s); the room is found on the network "
@@ -202,7 +203,22 @@ int RunRoom(const std::vector<std::string>& arguments)
     server.SetEndpoints(endpoints);
     server.SetAccessCode(options.code);
     server.SetUpdateSecretary(false);
-    server.Run(options.name);
+    {
+        // Each port that cannot be had would say so in a line of its own; the command
+        // says it once, below.
+        const ConsoleQuiet quiet;
+        server.Run(options.name);
+    }
+    // A room whose users' streams would reach another program does not open.
+    const std::vector<uint16_t>& busy = server.GetUnavailablePorts();
+    if (!busy.empty())
+    {
+        server.Stop();
+        return ReportFailure("room", std::string("TCP ") + (busy.size() == 1 ? "port " : "ports ") +
+                                         MultiplayerServer::DescribePorts(busy) + (busy.size() == 1 ? " is" : " are") +
+                                         " in use by another program, and the room needs them for its users' "
+                                         "streams; the room does not open");
+    }
     PrintRoom(options, port, lookupRuns);
 
     std::map<std::pair<uint32_t, int32_t>, bool> roster;

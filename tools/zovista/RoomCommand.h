@@ -9,5 +9,6 @@
 // the lookup of its room code. Without --port it takes the standard datagram port
 // when it may and the unprivileged fallback port otherwise. Prints the room's
 // ports, code and addresses, then a line per user who joins or leaves. 0 when it
-// was stopped; 1 when its port cannot be used; 2 for wrong arguments.
+// was stopped; 1 when its port or its users' stream ports cannot be used; 2 for
+// wrong arguments.
 int RunRoom(const std::vector<std::string>& arguments);

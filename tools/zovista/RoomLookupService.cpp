@@ -1,5 +1,7 @@
 #include "RoomLookupService.h"
 
+#include "multiplayer/ServerSecretaryRelay.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -14,7 +16,14 @@ namespace
 // closed unanswered.
 constexpr size_t kMaxRequestBytes = 16384;
 constexpr std::chrono::seconds kRequestTime{5};
-constexpr size_t kMaxConnections = 16;
+// Connections waiting for the rest of their request, in all and from one address.
+// Beyond either, the one that has waited longest goes: a request that arrives whole
+// is answered in the poll that accepts it, so clients that open connections and send
+// little or nothing cannot keep an asker's lookup out.
+constexpr size_t kMaxConnections = 256;
+constexpr size_t kMaxConnectionsPerAddress = 32;
+// Connections accepted in one poll at most.
+constexpr size_t kAcceptsPerPoll = 128;
 
 std::string DottedText(uint32_t address)
 {
@@ -70,7 +79,6 @@ bool RoomLookupService::Start(uint16_t port, std::string& error)
         error = "TCP port " + std::to_string(port) + " is in use or may not be used";
         return false;
     }
-    listener->SetMaxConnections(kMaxConnections);
     m_listener = std::move(listener);
     return true;
 }
@@ -83,6 +91,8 @@ std::string RoomLookupService::ServerRecord(const Room& room, uint32_t address, 
     record["region"] = "local";
     record["usercount"] = userCount;
     record["proc_hash"] = room.processorHash;
+    if (room.udpPort != 0)
+        record[ServerSecretaryRelay::kServerUDPPortMember] = room.udpPort;
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, record);
@@ -131,7 +141,7 @@ void RoomLookupService::Poll()
 {
     if (!m_listener)
         return;
-    for (size_t i = 0; i < kMaxConnections; ++i)
+    for (size_t i = 0; i < kAcceptsPerPoll; ++i)
         m_listener->AcceptPending();
     const auto now = std::chrono::steady_clock::now();
     const std::vector<SocketHandle> connections = m_listener->GetConnections();
@@ -140,7 +150,10 @@ void RoomLookupService::Poll()
     });
     for (const SocketHandle connection : connections)
     {
-        Pending& pending = m_pending.try_emplace(connection, Pending{std::string(), now}).first->second;
+        const auto [entry, fresh] = m_pending.try_emplace(connection, Pending{std::string(), now, 0});
+        Pending& pending = entry->second;
+        if (fresh)
+            pending.address = m_listener->GetPeerAddress(connection);
         char buffer[4096];
         int received = 0;
         bool closed = false;
@@ -166,9 +179,35 @@ void RoomLookupService::Poll()
         else if (pending.received.size() > kMaxRequestBytes || now - pending.opened > kRequestTime)
             closed = true;
         if (closed)
-        {
-            m_listener->CloseConnection(connection, true);
-            m_pending.erase(connection);
-        }
+            Close(connection);
+    }
+    KeepWithinBounds();
+}
+
+void RoomLookupService::Close(SocketHandle connection)
+{
+    m_listener->CloseConnection(connection, true);
+    m_pending.erase(connection);
+}
+
+void RoomLookupService::KeepWithinBounds()
+{
+    for (;;)
+    {
+        std::map<uint32_t, size_t> perAddress;
+        for (const auto& [connection, pending] : m_pending)
+            ++perAddress[pending.address];
+        const auto busiest = std::max_element(perAddress.begin(), perAddress.end(),
+                                              [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (busiest == perAddress.end() ||
+            (m_pending.size() <= kMaxConnections && busiest->second <= kMaxConnectionsPerAddress))
+            return;
+        // The address that holds the most gives up the connection that has waited longest.
+        auto oldest = m_pending.end();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
+            if (it->second.address == busiest->first &&
+                (oldest == m_pending.end() || it->second.opened < oldest->second.opened))
+                oldest = it;
+        Close(oldest->first);
     }
 }

@@ -21,6 +21,9 @@ public:
         std::string accessCode;
         std::string name;
         std::string processorHash;
+        // The room's datagram port, which the answer names so that a join goes to
+        // this room and no other on the same address.
+        uint16_t udpPort = 0;
     };
 
     explicit RoomLookupService(Room room);
@@ -30,13 +33,14 @@ public:
 
     // Listens on every interface; false with the reason when the port is taken.
     bool Start(uint16_t port, std::string& error);
-    // Accepts, reads and answers what has arrived, without waiting.
+    // Accepts, reads and answers what has arrived, without waiting. One slow asker,
+    // or many connections that send nothing, never keep the others from an answer.
     void Poll();
     // The users the answers give as the room's count.
     void SetUserCount(int count) { m_userCount = count; }
 
     // The record the room service gives for a room: instance_id, public_ip, region,
-    // usercount and proc_hash.
+    // usercount and proc_hash, and the room's udp_port.
     static std::string ServerRecord(const Room& room, uint32_t address, int userCount);
     // Whether the request target is the lookup of that code: a path that ends in
     // "/serverApp/findPrivateInstance/<code>", with or without a final "/".
@@ -47,7 +51,13 @@ private:
     {
         std::string received;
         std::chrono::steady_clock::time_point opened;
+        // The asker's IPv4 address.
+        uint32_t address = 0;
     };
+    void Close(SocketHandle connection);
+    // Closes the connections that have waited longest while too many wait, in all or
+    // from one address.
+    void KeepWithinBounds();
     // The answer to one whole request; empty while the request is not complete.
     std::string AnswerTo(const std::string& request, uint32_t localAddress, bool& complete) const;
 

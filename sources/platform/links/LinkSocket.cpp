@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <cstdint>
 #include <random>
+#include <thread>
 
 namespace TQ::Platform
 {
@@ -29,10 +32,12 @@ constexpr size_t kDeliveryIdBytes = 16;
 // How many deliveries the listener remembers: far more than can be retrying at once.
 constexpr size_t kRememberedDeliveries = 64;
 // A sender waiting for the report sends its text again, marked as the same delivery,
-// this often: the listener answers a repeated delivery with its report once it has
-// one, so a report that went to a connection the sender had already dropped, or that
-// could not be sent in time, is not lost.
-constexpr int kOutcomeAskMs = 1000;
+// this often: the listener answers a repeated delivery with its report once it has one.
+constexpr int kOutcomeAskMs = 250;
+// A sender that heard nothing sends its text again after this long.
+constexpr int kResendMs = 500;
+// How long a sender that is done waits for the answers still owed to it.
+constexpr int kQuietMs = 1000;
 
 std::string NewDeliveryId()
 {
@@ -136,13 +141,14 @@ std::vector<std::string> LinkListener::Poll()
             m_lastReport.clear();
         }
         nng_msg_free(message);
-        // The sender waits for this to know the engine has the text; a sender that
-        // has gone misses nothing.
-        nng_send(m_socket, const_cast<char*>(kTaken), sizeof(kTaken), NNG_FLAG_NONBLOCK);
-        // A sender that gave up on its first connection and sent again missed the
-        // report that went there: it gets it on this one.
+        // Each message gets one answer and nothing else comes unasked, so that a sender
+        // that has its answers knows nothing more is on its way when it closes: the
+        // report on the text once there is one, and otherwise word that the engine has
+        // the text. A sender that has gone misses nothing.
         if (repeated && id == m_lastDelivery && !m_lastReport.empty())
-            nng_send(m_socket, m_lastReport.data(), m_lastReport.size(), 0);
+            nng_send(m_socket, m_lastReport.data(), m_lastReport.size(), NNG_FLAG_NONBLOCK);
+        else
+            nng_send(m_socket, const_cast<char*>(kTaken), sizeof(kTaken), NNG_FLAG_NONBLOCK);
     }
     return texts;
 }
@@ -152,9 +158,9 @@ void LinkListener::Report(const std::string& outcome)
     if (!m_open)
         return;
     // The delivery's mark tells the sender the report is its own, not a report meant
-    // for a sender that gave up before it came.
+    // for a sender that gave up before it came. The sender asks for it: it goes as the
+    // answer to the text's next arrival.
     m_lastReport = kOutcomePrefix + m_lastDelivery + ":" + outcome;
-    nng_send(m_socket, m_lastReport.data(), m_lastReport.size(), 0);
 }
 
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error)
@@ -175,38 +181,114 @@ bool IsOutcomeOf(const std::string& answer, const std::string& delivery, std::st
     return true;
 }
 
-// Waits on the connected socket for the listener's report on the delivery (the
-// message), asking for it again now and then; the "taken" answers that a text sent
-// again brings are passed over.
-bool ReceiveOutcome(nng_socket socket, const std::string& delivery, const std::string& message, int timeoutMs,
-                    std::string& outcome)
+int MillisecondsUntil(std::chrono::steady_clock::time_point end)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int waitMs = int(std::clamp<int64_t>(left.count(), 1, kOutcomeAskMs));
-        if (nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, waitMs) != 0)
-            return false;
-        char* answer = nullptr;
-        size_t size = 0;
-        const int received = nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC);
-        if (received == NNG_ETIMEDOUT)
-        {
-            // A send that cannot go out now is tried again at the next ask.
-            nng_send(socket, const_cast<char*>(message.data()), message.size(), NNG_FLAG_NONBLOCK);
-            continue;
-        }
-        if (received != 0)
-            return false;
-        const std::string text(answer, size);
-        nng_free(answer, size);
-        if (IsOutcomeOf(text, delivery, outcome))
-            return true;
-    }
-    return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return int(std::clamp<int64_t>(left.count(), 1, INT32_MAX));
 }
+
+// The sender's end of the link socket, one connection for the whole delivery, so that
+// an answer that comes late still comes to it (the library makes the connection again
+// when the engine turned it away while it held another sender).
+//
+// It closes only with nothing on its way to it: the library (nng 1.5.2) waits forever
+// in the close of a connection on which a message is arriving, for a receive that it
+// has itself stopped. The listener answers each message once and sends nothing unasked,
+// so the sender counts the answers owed to it on the connection there is, and closes
+// once it has them all, or once it has waited long enough for an engine that is stuck.
+// A connection the engine dropped owes nothing, and one the library is making again is
+// waited for too: closing it half made would end the engine's listening for good.
+class SenderConnection
+{
+public:
+    SenderConnection() = default;
+    ~SenderConnection() { Close(); }
+    SenderConnection(const SenderConnection&) = delete;
+    SenderConnection& operator=(const SenderConnection&) = delete;
+
+    // Connects to the listener at the address; false with the reason when none is there.
+    bool Open(const std::string& address, std::string& error)
+    {
+        if (nng_pair0_open(&m_socket) != 0)
+        {
+            error = "cannot open a socket to the engine";
+            return false;
+        }
+        m_open = true;
+        if (!m_peers.Watch(m_socket, false))
+        {
+            error = "cannot set up a socket to the engine";
+            return false;
+        }
+        const int dialed = nng_dial(m_socket, address.c_str(), nullptr, 0);
+        if (dialed != 0)
+        {
+            error = "no Zovista engine is running for this user (" + address + ": " + nng_strerror(dialed) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    // Sends the message, waiting until the end for a connection to take it.
+    bool Send(const std::string& message, std::chrono::steady_clock::time_point end)
+    {
+        if (nng_socket_set_ms(m_socket, NNG_OPT_SENDTIMEO, MillisecondsUntil(end)) != 0 ||
+            nng_send(m_socket, const_cast<char*>(message.data()), message.size(), 0) != 0)
+            return false;
+        const uint32_t peer = m_peers.CurrentPeer();
+        if (peer != m_owingPeer)
+        {
+            m_owingPeer = peer;
+            m_owed = 0;
+        }
+        ++m_owed;
+        return true;
+    }
+
+    // The next answer, waiting until the end at most.
+    bool Receive(std::chrono::steady_clock::time_point end, std::string& answer)
+    {
+        char* bytes = nullptr;
+        size_t size = 0;
+        if (nng_socket_set_ms(m_socket, NNG_OPT_RECVTIMEO, MillisecondsUntil(end)) != 0 ||
+            nng_recv(m_socket, &bytes, &size, NNG_FLAG_ALLOC) != 0)
+            return false;
+        answer.assign(bytes, size);
+        nng_free(bytes, size);
+        if (m_owed > 0)
+            --m_owed;
+        return true;
+    }
+
+private:
+    void Close()
+    {
+        if (!m_open)
+            return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietMs);
+        std::string answer;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const uint32_t peer = m_peers.CurrentPeer();
+            if (peer != 0 && (peer != m_owingPeer || m_owed == 0))
+                break;
+            // Owed an answer, or no connection: one being made again comes soon.
+            if (peer == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            else if (!Receive(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)), answer))
+                continue;
+        }
+        nng_close(m_socket);
+        m_open = false;
+    }
+
+    NNGPeers m_peers;
+    nng_socket m_socket = NNG_SOCKET_INITIALIZER;
+    bool m_open = false;
+    // The connection the last messages went to, and how many of them it has not answered.
+    uint32_t m_owingPeer = 0;
+    int m_owed = 0;
+};
 } // namespace
 
 bool SendLinkAndWait(const std::string& configuredFolder, const std::string& text, int timeoutMs,
@@ -222,59 +304,49 @@ bool SendLinkAndWait(const std::string& configuredFolder, const std::string& tex
     std::string address;
     if (!ResolveIpcAddress(kLinkAddress, configuredFolder, address, error))
         return false;
-    // The listener takes one sender at a time: a sender that comes while the previous
-    // one's connection is still being dropped is not heard, and tries again on a new
-    // connection until the time is up.
     const std::string delivery = NewDeliveryId();
     const std::string message = kDeliveryMark + delivery + text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;)
+    SenderConnection connection;
+    if (!connection.Open(address, error))
+        return false;
+
+    // The text goes again now and then, as the same delivery, until the engine says it
+    // has it: the engine takes one sender at a time, and a text sent while it was still
+    // letting the previous sender go is lost. A late answer counts up to the deadline.
+    bool taken = false;
+    std::string answer;
+    while (!taken && std::chrono::steady_clock::now() < deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int attemptMs = int(std::clamp<int64_t>(left.count(), 1, 500));
-        nng_socket socket = NNG_SOCKET_INITIALIZER;
-        if (nng_pair0_open(&socket) != 0)
-        {
-            error = "cannot open a socket to the engine";
-            return false;
-        }
-        bool sent = false;
-        bool retry = false;
-        const int dialed = nng_dial(socket, address.c_str(), nullptr, 0);
-        if (dialed != 0)
-            error = "no Zovista engine is running for this user (" + address + ": " + nng_strerror(dialed) + ")";
-        else if (nng_socket_set_ms(socket, NNG_OPT_SENDTIMEO, attemptMs) != 0 ||
-                 nng_socket_set_ms(socket, NNG_OPT_RECVTIMEO, attemptMs) != 0)
-            error = "cannot set the socket's time-outs";
-        else
-        {
-            char* answer = nullptr;
-            size_t size = 0;
-            if (nng_send(socket, const_cast<char*>(message.data()), message.size(), 0) == 0 &&
-                nng_recv(socket, &answer, &size, NNG_FLAG_ALLOC) == 0)
-            {
-                sent = true;
-                // The listener answers a text sent again with "taken" and, once it has
-                // it, its report; the report may come first, and is then the answer.
-                const std::string first(answer, size);
-                nng_free(answer, size);
-                if (outcomeTimeoutMs > 0 && !IsOutcomeOf(first, delivery, outcome) &&
-                    !ReceiveOutcome(socket, delivery, message, outcomeTimeoutMs, outcome))
-                {
-                    sent = false;
-                    error = "the engine took the link but said nothing of its outcome within " +
-                            std::to_string(outcomeTimeoutMs / 1000) + " s";
-                }
-            }
-            else
-            {
-                error = "the engine did not answer within " + std::to_string(timeoutMs) + " ms";
-                retry = std::chrono::steady_clock::now() < deadline;
-            }
-        }
-        nng_close(socket);
-        if (!retry)
-            return sent;
+        const auto stepEnd = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kResendMs));
+        if (!connection.Send(message, stepEnd))
+            continue;
+        std::string report;
+        while (!taken && connection.Receive(stepEnd, answer))
+            taken = answer == std::string(kTaken, sizeof(kTaken)) || IsOutcomeOf(answer, delivery, report);
     }
+    if (!taken)
+    {
+        error = "the engine did not answer within " + std::to_string(timeoutMs) + " ms";
+        return false;
+    }
+    if (outcomeTimeoutMs <= 0 || IsOutcomeOf(answer, delivery, outcome))
+        return true;
+
+    // The report: the answer to the text sent again, once the engine has one.
+    const auto outcomeEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(outcomeTimeoutMs);
+    while (std::chrono::steady_clock::now() < outcomeEnd)
+    {
+        const auto askEnd = std::min(outcomeEnd, std::chrono::steady_clock::now() + std::chrono::milliseconds(kOutcomeAskMs));
+        if (!connection.Send(message, askEnd))
+            continue;
+        while (connection.Receive(askEnd, answer))
+            if (IsOutcomeOf(answer, delivery, outcome))
+                return true;
+        std::this_thread::sleep_until(askEnd);
+    }
+    error = "the engine took the link but said nothing of its outcome within " +
+            std::to_string(outcomeTimeoutMs / 1000) + " s";
+    return false;
 }
 } // namespace TQ::Platform

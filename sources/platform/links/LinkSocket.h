@@ -44,8 +44,8 @@ public:
     // Every text that has arrived since the last call, oldest first, without
     // waiting. Each is acknowledged to its sender.
     std::vector<std::string> Poll();
-    // Tells the sender of the last text what came of it (a room joined, a failure);
-    // waits a quarter of a second at most, and a sender that has gone misses nothing.
+    // Keeps what came of the last text (a room joined, a failure) for its sender, who
+    // asks for it by sending the text again; it never waits.
     void Report(const std::string& outcome);
 
 private:
@@ -57,7 +57,7 @@ private:
     std::deque<std::string> m_deliveries;
     // The delivery of the last text taken; empty for a sender that did not mark it.
     std::string m_lastDelivery;
-    // The report on it, sent again to its sender when it sends the text again.
+    // The report on it, the answer when its sender sends the text again.
     std::string m_lastReport;
 };
 
@@ -67,8 +67,8 @@ private:
 bool SendLink(const std::string& configuredFolder, const std::string& text, int timeoutMs, std::string& error);
 // The same, and then waits up to outcomeTimeoutMs more for the engine's report of
 // what came of the text (LinkListener::Report), sending the text again as the same
-// delivery each second meanwhile, which the engine answers with its report once it
-// has one. False with the reason when the text was not taken or no report came in
+// delivery four times a second meanwhile, which the engine answers with its report
+// once it has one. False with the reason when the text was not taken or no report came in
 // time; the report itself in outcome.
 bool SendLinkAndWait(const std::string& configuredFolder, const std::string& text, int timeoutMs,
                      int outcomeTimeoutMs, std::string& outcome, std::string& error);

@@ -86,6 +86,10 @@ int TCPSocket::OpenLocked(uint16_t port)
 bool TCPSocket::Listen()
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    // A socket whose port was taken would listen on one the system picks: clients
+    // that come to the port reach whoever holds it instead.
+    if (m_bindError != 0 || m_handle == kInvalidSocket)
+        return false;
     if (listen(m_handle, SOMAXCONN) != 0)
     {
         LogMessage(LogWarning, "listen failed with error: %d", errno);

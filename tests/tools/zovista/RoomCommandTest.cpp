@@ -7,6 +7,7 @@
 #include "statesync/WorldState.h"
 #include "support/FirstRun.h"
 #include "support/FreeRoomPort.h"
+#include "support/NetworkNamespace.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ protected:
 // says so. Ctrl+C closes the room with exit status 0.
 TEST_F(RoomCommandTest, ARoomIsFoundByItsCodeAndOnTheNetworkAndJoined)
 {
+    // The room takes the fixed stream ports: in a namespace of its own, no other
+    // room on the machine holds them.
+    ZV_RUN_IN_NETWORK_NAMESPACE();
     const uint16_t port = FreeRoomPort();
     ASSERT_NE(port, 0) << "no free port";
     ZvTest::FirstRun user(m_dir.Path() / "user");
@@ -75,6 +79,7 @@ TEST_F(RoomCommandTest, ARoomIsFoundByItsCodeAndOnTheNetworkAndJoined)
     EXPECT_EQ(found.name, "Lab");
     EXPECT_EQ(found.address, kLoopback);
     EXPECT_EQ(found.procHash, StateProcessorRegister::GetProcessorHash());
+    EXPECT_EQ(found.port, port);
     EXPECT_EQ(ServerSecretaryRelay::FindPrivateRoom("other").name, "DNE");
 
     StateSync::WorldState state;

@@ -9,6 +9,7 @@
 #include "multiplayer/LocalRoomFinder.h"
 #include "multiplayer/MultiplayerClient.h"
 #include "multiplayer/SessionEndpoints.h"
+#include "platform/netadapters/NetworkAdapters.h"
 #include "startup/StateProcessorRegister.h"
 #include "statesync/GlobalState.h"
 #include "statesync/WorldState.h"
@@ -95,7 +96,9 @@ std::string CurrentRoomKey(const Core* core)
     const MultiplayerClient* client = core ? core->GetMultiplayerClient() : nullptr;
     if (!client || client->GetState() != MultiplayerClient::Connected)
         return std::string();
-    return std::to_string(client->GetServer().address) + " " + client->GetServer().name;
+    // The port is known once the room has answered: the list is looked at again then.
+    const ServerInfo& server = client->GetServer();
+    return std::to_string(server.address) + " " + std::to_string(server.port) + " " + server.name;
 }
 
 void PaintActive(GUIElement* element, bool active)
@@ -301,7 +304,11 @@ void MultiplayerToolMenuHandler::SetRoomStatus(const std::string& text)
 
 bool MultiplayerToolMenuHandler::IsCurrentRoom(const ServerInfo& room) const
 {
-    return CurrentRoomKey(GetTool()->GetCore()) == std::to_string(room.address) + " " + room.name;
+    const Core* core = GetTool()->GetCore();
+    const MultiplayerClient* client = core ? core->GetMultiplayerClient() : nullptr;
+    if (!client || client->GetState() != MultiplayerClient::Connected)
+        return false;
+    return LocalRoomFinder::IsJoinedRoom(room, client->GetServer(), Platform::NetworkAddresses());
 }
 
 void MultiplayerToolMenuHandler::RebuildRoomList()
