@@ -191,6 +191,9 @@ public:
     static constexpr int kForcedWaitMilliseconds = 1;
     void Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera);
     void OnDrawFinish();
+    // The side of a voxel of the finest level in the volume's units, as the brick
+    // shaders measure their steps: their unit of optical depth.
+    float FinestVoxelLength() const;
     void DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
     // The smallest and largest value of a single-channel 8- or 16-bit raster on the
     // shader's 0..1 scale; false for any other raster.

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -58,6 +59,18 @@ void SetUniform(const TQ::Shader* program, const char* name, const glm::mat4& m)
         glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
 }
 } // namespace
+
+float OctreeDriver::FinestVoxelLength() const
+{
+    if (m_transformation == nullptr || m_blockSize.x <= 0 || m_blockSize.y <= 0 || m_blockSize.z <= 0)
+        return 1.0f;
+    const OctreeBox root = m_transformation->GetBoundingBox();
+    const float finest = std::ldexp(1.0f, -m_height);
+    // A quadtree keeps its depth whole on every level.
+    const glm::vec3 node((root.max - root.min) * glm::vec3(finest, finest, m_treeK == 8 ? finest : 1.0f));
+    // Measured as the shader measures its own steps: the root mean square of the sides.
+    return glm::length(node / glm::vec3(m_blockSize)) * 0.577f;
+}
 
 DenseVoxelRenderer* OctreeDriver::GetDvr() const
 {
@@ -234,6 +247,7 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     }
     else if (TQ::Shader::s_currentProgram != shader->GetProgramID())
         shader->Use();
+    SetUniform(shader, "u_voxelLength", FinestVoxelLength());
     // The brick's largest value lets a maximum projection leave out the pixels the
     // brick cannot raise; at full quality every pixel is sampled.
     const OctreeNodeSlot& slot = m_nodes[size_t(n)];
