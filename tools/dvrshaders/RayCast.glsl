@@ -109,10 +109,12 @@ float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
     vec4 gain = u_intensity_rgba;
 #endif
 #else
-    vec4 low = vec4(u_threshold.x);
-    vec4 high = vec4(u_threshold.y);
-    vec4 windowLow = vec4(u_select.x);
-    vec4 windowHigh = vec4(u_select.y);
+    // Each channel in its own threshold and window, as the automatic window sets
+    // them; one contrast for all.
+    vec4 low = u_channelThresholdsLow;
+    vec4 high = u_channelThresholdsHigh;
+    vec4 windowLow = u_channelWindowsLow;
+    vec4 windowHigh = u_channelWindowsHigh;
     vec4 contrast = vec4(u_contrast);
     vec4 gain = u_channelColors;
 #endif
