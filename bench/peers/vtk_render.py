@@ -51,7 +51,7 @@ def load_volume(path):
     return image, spacing
 
 
-def volume_property(mode):
+def volume_property(mode, spacing):
     from vtkmodules.vtkCommonDataModel import vtkPiecewiseFunction
     from vtkmodules.vtkRenderingCore import vtkColorTransferFunction, vtkVolumeProperty
 
@@ -65,15 +65,15 @@ def volume_property(mode):
         opacity.AddPoint(0.0, 0.0)
         opacity.AddPoint(top, 1.0)
     else:
-        # Emission and absorption of the engine at opacity 1: an extinction of
-        # 1.5 w per metre for window value w, as opacity per metre.
+        # Emission and absorption of the engine at opacity 1: an optical depth of
+        # w^2 per voxel for window value w, as opacity per voxel.
         for i in range(9):
             w = i / 8.0
-            opacity.AddPoint(w * top, 1.0 - math.exp(-1.5 * w))
+            opacity.AddPoint(w * top, 1.0 - math.exp(-w * w))
     prop = vtkVolumeProperty()
     prop.SetColor(colour)
     prop.SetScalarOpacity(opacity)
-    prop.SetScalarOpacityUnitDistance(1.0)
+    prop.SetScalarOpacityUnitDistance(spacing)
     prop.SetInterpolationTypeToLinear()
     prop.ShadeOff()
     return prop
@@ -123,7 +123,7 @@ def run(kind, mode, image, spacing, frames, png):
 
     volume = vtkVolume()
     volume.SetMapper(make_mapper(kind, mode, image, spacing))
-    volume.SetProperty(volume_property(mode))
+    volume.SetProperty(volume_property(mode, spacing))
     renderer = vtkRenderer()
     renderer.SetBackground(0.0, 0.0, 0.0)
     renderer.AddVolume(volume)

@@ -196,14 +196,23 @@ void zvApplication::ShareHeadTransform()
 
 void zvApplication::DrawOrthogonalPatches()
 {
-    // Once per frame, before the eyes or the first capture: both show the patches' pictures.
-    if (!m_core || !m_core->GetProject() || m_patchesCommitted)
+    // Once per frame, before the eyes or the first capture: both show the patches'
+    // pictures. A forced picture switched on later in the frame draws them again
+    // into the same targets, at its own detail.
+    if (!m_core || !m_core->GetProject())
         return;
+    const bool committed = m_patchesCommitted;
     m_patchesCommitted = true;
-    if (VoxelProject* project = BaseProject::ToVoxelProject(m_core->GetProject()))
-        project->GetOctree().RenderOrthogonalPatches();
-    if (VoxelProject* attached = m_core->GetAttachedProject())
-        attached->GetOctree().RenderOrthogonalPatches();
+    for (VoxelProject* drawn : {BaseProject::ToVoxelProject(m_core->GetProject()), m_core->GetAttachedProject()})
+    {
+        if (drawn == nullptr)
+            continue;
+        OctreeDriver& octree = drawn->GetOctree();
+        if (!committed)
+            octree.RenderOrthogonalPatches();
+        else if (octree.PatchesNeedForcedPicture())
+            octree.RenderOrthogonalPatches(false);
+    }
 }
 
 void zvApplication::NonGUIDraw(int depthTexture, bool multisampled, bool, bool offScreen, bool cameraCapture,

@@ -17,6 +17,9 @@ uniform vec3 u_headPosition;
 uniform float u_headClippingRadius;
 uniform int u_useHeadClipping;
 uniform float u_scale;
+// The side of one voxel of the finest level in the volume's units (the root mean
+// square of its three sides): the unit of distance of the optical depth.
+uniform float u_voxelLength = 1.0;
 uniform int u_planeSize;
 uniform vec4 u_planeList[10];
 uniform vec2 u_noise_vec2;
@@ -106,10 +109,12 @@ float Shade(vec4 voxel, bool applyContrast, out vec3 colour)
     vec4 gain = u_intensity_rgba;
 #endif
 #else
-    vec4 low = vec4(u_threshold.x);
-    vec4 high = vec4(u_threshold.y);
-    vec4 windowLow = vec4(u_select.x);
-    vec4 windowHigh = vec4(u_select.y);
+    // Each channel in its own threshold and window, as the automatic window sets
+    // them; one contrast for all.
+    vec4 low = u_channelThresholdsLow;
+    vec4 high = u_channelThresholdsHigh;
+    vec4 windowLow = u_channelWindowsLow;
+    vec4 windowHigh = u_channelWindowsHigh;
     vec4 contrast = vec4(u_contrast);
     vec4 gain = u_channelColors;
 #endif
@@ -408,17 +413,19 @@ vec4 Accumulate(vec4 accumulated, float t, float tFar, float step, vec3 q, vec3 
 #endif
         if (w <= 0.0 || (masks && !ApplyMasks(q, colour)))
             continue;
-#ifdef EMISSION
-        // Emission and absorption: light added in proportion to the value, absorbed
-        // by the opacity in front of it.
-        float alpha = clamp(w * perStep * 0.5, 0.0, 1.0);
-        accumulated.rgb += (1.0 - accumulated.a) * colour * w * perStep;
-        accumulated.a += (1.0 - accumulated.a) * alpha;
+#if defined(EMISSION) || defined(MODE_CINEMATIC)
+        // Emission and absorption: a step emits the light of its value in proportion
+        // to its opacity and absorbs what lies behind it by the same. A deep region
+        // of one value shows that value. The opacity grows with the square of the
+        // value: the faint haze that a window leaves over a dark background stays
+        // clear over the depth of a large volume, while bright features cover what
+        // lies behind them. Exact for any step, so coarse and fine bricks agree.
+        float alpha = 1.0 - exp(-w * w * perStep);
 #else
         float alpha = clamp(w * perStep, 0.0, 1.0);
+#endif
         accumulated.rgb += (1.0 - accumulated.a) * colour * w * alpha;
         accumulated.a += (1.0 - accumulated.a) * alpha;
-#endif
     }
     return accumulated;
 }
@@ -583,27 +590,46 @@ void main()
 #else
     float density = u_opacity;
 #endif
-    // Optical depth per step: the density per metre of the room, whatever the
-    // brick's level, so that coarse and fine bricks look alike.
+#if defined(EMISSION) || defined(MODE_CINEMATIC)
+    // Optical depth per step: the density per voxel of the finest level, whatever
+    // the brick's level and however large the volume stands in the room, so that
+    // coarse and fine bricks look alike and a bright feature some tens of voxels
+    // deep is drawn near full brightness.
+    float perStep = density * step / max(u_voxelLength, 1e-30);
+#else
+    // The average: the density per metre of the room, whatever the brick's level.
     float perStep = density * step * u_scale * 3.0;
+#endif
+#if defined(EMISSION)
+    // Emission is laid over the scene by its opacity (the drawing pass blends it
+    // with source alpha), so the target holds its colour not multiplied by the
+    // opacity; the compositing runs on the multiplied colour.
+    vec4 light = vec4(previous.rgb * previous.a, previous.a);
+#else
+    vec4 light = previous;
+#endif
     vec4 accumulated;
     // Constant arguments: each call is its own loop without the steps it leaves out.
     bool linear = ContrastIsLinear();
     if (MasksHaveNoSay())
     {
         if (linear)
-            accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false, false);
+            accumulated = Accumulate(light, t, tFar, step, q, qStep, head, perStep, false, false);
         else
-            accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true, false);
+            accumulated = Accumulate(light, t, tFar, step, q, qStep, head, perStep, true, false);
     }
     else if (linear)
-        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, false, true);
+        accumulated = Accumulate(light, t, tFar, step, q, qStep, head, perStep, false, true);
     else
-        accumulated = Accumulate(previous, t, tFar, step, q, qStep, head, perStep, true, true);
+        accumulated = Accumulate(light, t, tFar, step, q, qStep, head, perStep, true, true);
     // The fade dims this brick's share only: what the nearer bricks left has had
     // its own.
     if (u_distanceFade != 0)
-        accumulated = previous + (accumulated - previous) * (clamp(1.0 - tBrick * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5);
-    o_color = clamp(accumulated, 0.0, 1.0);
+        accumulated = light + (accumulated - light) * (clamp(1.0 - tBrick * u_scale / 7.0, 0.0, 1.0) * 0.5 + 0.5);
+    accumulated = clamp(accumulated, 0.0, 1.0);
+#if defined(EMISSION)
+    accumulated.rgb = accumulated.a > 0.0 ? min(accumulated.rgb / accumulated.a, vec3(1.0)) : vec3(0.0);
+#endif
+    o_color = accumulated;
 #endif
 }

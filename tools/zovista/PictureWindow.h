@@ -17,3 +17,12 @@ class VoxelProject;
 // when that did not happen within the draws given to it; the project's window is
 // then left as it was.
 bool ApplyAutomaticWindow(ExecutionDriver& driver, VoxelProject& project, glm::ivec2 size, float fieldOfView);
+
+// A surface picture drawn at the render's default level in the automatic window
+// leaves out all but the brightest structures. This draws the picture's view until
+// a histogram of the values it shows has been read back, and puts the surface level
+// of the current render where that histogram parts into the background and what
+// stands out of it (in the channel where that is lowest). False when the render has
+// no surface level or the histogram could not be read; the level is then left as
+// it was.
+bool ApplyAutomaticSurfaceLevel(ExecutionDriver& driver, VoxelProject& project, glm::ivec2 size, float fieldOfView);

@@ -196,6 +196,9 @@ int RunRender(const std::vector<std::string>& arguments)
     if (!options.storedWindow &&
         !ApplyAutomaticWindow(driver, *project, glm::ivec2(options.width, options.height), kFieldOfView))
         std::fprintf(stderr, "The automatic window could not be computed; the project's own window is used.\n");
+    else if (!options.storedWindow && options.mode == "surface" &&
+             !ApplyAutomaticSurfaceLevel(driver, *project, glm::ivec2(options.width, options.height), kFieldOfView))
+        std::fprintf(stderr, "The automatic surface level could not be computed; the project's own level is used.\n");
     // Draw brick by brick until every brick the picture needs has been drawn, each at
     // the level its pixels need (or the finest), then keep that picture.
     octree.SetHighResDetail(options.fullResolution ? OctreeDriver::HighResDetail::Finest

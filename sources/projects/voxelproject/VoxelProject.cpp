@@ -296,7 +296,9 @@ bool VoxelProject::OpenProjectFile(const char* path, bool attached, bool share)
         m_project.CreateBlockHash();
 
     m_renderSchemes->LoadShaderSettings(m_project, 0);
-    for (int r : {0, 1, 3})
+    // Every render with channel colours shows every channel of a project of several
+    // (the cinematic render, number 2, too).
+    for (int r : {0, 1, 2, 3})
         if (r < m_renderSchemes->GetRenderCount())
             m_renderSchemes->GetRender(r).EnableOption("COLORRGB", n > 1, false);
 

@@ -191,7 +191,11 @@ public:
     static constexpr int kForcedWaitMilliseconds = 1;
     void Draw(unsigned depthTexture, bool multisampled, const TQ::Camera* camera);
     void OnDrawFinish();
-    void DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
+    // The side of a voxel of the finest level in the volume's units, as the brick
+    // shaders measure their steps: their unit of optical depth.
+    float FinestVoxelLength() const;
+    // Casts one brick; false when it lies outside the camera's view (or cannot be drawn).
+    bool DrawNode(const TQ::Camera& camera, int node, const DrawListEntry& box, TQ::Shader* program);
     // The smallest and largest value of a single-channel 8- or 16-bit raster on the
     // shader's 0..1 scale; false for any other raster.
     static bool BrickValueRange(const Raster& raster, glm::vec2& range);
@@ -206,7 +210,13 @@ public:
     void CollectLevelNodes(int node, const OctreeBox& box, std::set<uint64_t>& ids);
     float GetNodeDistance(const DrawListEntry& box) const;
     void DrawFixedLevel(const TQ::Camera& camera);
-    void DrawForcedHighRes(const TQ::Camera& camera);
+    // Draws every brick of a forced picture once, at the level the pass chose, as
+    // its blocks arrive: with the active render (program null) or with the given
+    // program, whose brick box uniforms are set for each brick (a slice).
+    void DrawForcedHighRes(const TQ::Camera& camera, TQ::Shader* program = nullptr);
+    // Starts the count of what a forced picture draws; a slice picture's three
+    // planes count into one.
+    void BeginHighResPicture();
     // Selects the blocks a view of the eye would draw, asks for them and runs the
     // requested analyses over them, drawing none.
     void CollectWithoutDrawing(const TQ::Camera& camera);
@@ -222,7 +232,12 @@ public:
     // (both in the volume's local units), turned by the rotation, each rendered as
     // a thin slab into a target of its own and handed to the project's data slice
     // renderer. While they are on, Draw draws nothing; once per frame before the eyes.
-    void RenderOrthogonalPatches();
+    // Without commitSlices only the targets are drawn anew: the slices committed
+    // earlier in the frame show them.
+    void RenderOrthogonalPatches(bool commitSlices = true);
+    // The patches' pictures were drawn before a forced picture began: a forced
+    // picture later in the same frame must draw them again.
+    bool PatchesNeedForcedPicture() const { return ShowsSlices() && m_forceHighRes && !m_patchesForced; }
     // Switching them on or off forgets the size until the next SetOrthogonalPatches.
     void EnableOrthogonalPatches(bool on);
     void SetOrthogonalPatches(const glm::vec3& centre, const glm::mat4& rotation, float size);
@@ -476,6 +491,10 @@ private:
     Frustum m_pictureFrustum;
     bool m_pictureFrustumKnown = false;
     HighResPass m_lastHighResPass;
+    // The bricks the forced picture has drawn so far, each counted once.
+    std::set<int> m_highResCounted;
+    // The patch targets hold a forced picture of the current forced mode.
+    bool m_patchesForced = false;
     uint64_t m_memoryBudget = 0;
     // The GPU budget that the card's free memory gives at Init.
     uint64_t m_cardBudget = 0;

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -58,6 +59,18 @@ void SetUniform(const TQ::Shader* program, const char* name, const glm::mat4& m)
         glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
 }
 } // namespace
+
+float OctreeDriver::FinestVoxelLength() const
+{
+    if (m_transformation == nullptr || m_blockSize.x <= 0 || m_blockSize.y <= 0 || m_blockSize.z <= 0)
+        return 1.0f;
+    const OctreeBox root = m_transformation->GetBoundingBox();
+    const float finest = std::ldexp(1.0f, -m_height);
+    // A quadtree keeps its depth whole on every level.
+    const glm::vec3 node((root.max - root.min) * glm::vec3(finest, finest, m_treeK == 8 ? finest : 1.0f));
+    // Measured as the shader measures its own steps: the root mean square of the sides.
+    return glm::length(node / glm::vec3(m_blockSize)) * 0.577f;
+}
 
 DenseVoxelRenderer* OctreeDriver::GetDvr() const
 {
@@ -168,28 +181,28 @@ VoxelGrid& OctreeDriver::FullMaskGrid()
     return m_fullMaskGrid;
 }
 
-void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry& entry, TQ::Shader* program)
+bool OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry& entry, TQ::Shader* program)
 {
     DenseVoxelRenderer* dvr = GetDvr();
     if (dvr == nullptr || m_transformation == nullptr || n < 0 || n >= m_nodeCount)
-        return;
+        return false;
     m_streamCamera = camera;
     RenderSchemes::Render* render =
         m_renderSchemes != nullptr && m_renderSchemes->GetRenderCount() > 0 ? &m_renderSchemes->GetCurrentRender()
                                                                             : nullptr;
     TQ::Shader* shader = program != nullptr ? program : (render != nullptr ? render->GetShader() : nullptr);
     if (shader == nullptr)
-        return;
+        return false;
     const glm::mat4 m = m_transformation->GetCorrectedTransform();
     const glm::mat4 mInverse = m_transformation->GetCorrectedInverseTransform();
     const Frustum frustum(camera.GetProjection() * camera.GetView() * m);
     if (!frustum.IntersectsBox(entry.boxMin, entry.boxMax))
-        return;
+        return false;
     // A brick none of whose values can show adds nothing to the picture.
     if (program == nullptr && BrickCannotShow(n))
     {
         dvr->NextNoiseOffset();
-        return;
+        return true;
     }
 
     // With masked and unmasked voxels both hidden only the mask layer is left to show.
@@ -234,6 +247,7 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     }
     else if (TQ::Shader::s_currentProgram != shader->GetProgramID())
         shader->Use();
+    SetUniform(shader, "u_voxelLength", FinestVoxelLength());
     // The brick's largest value lets a maximum projection leave out the pixels the
     // brick cannot raise; at full quality every pixel is sampled.
     const OctreeNodeSlot& slot = m_nodes[size_t(n)];
@@ -257,6 +271,7 @@ void OctreeDriver::DrawNode(const TQ::Camera& camera, int n, const DrawListEntry
     m_nodes[size_t(n)].grid.Unbind();
     if (cellCeilings)
         m_nodes[size_t(n)].ceilings.Unbind();
+    return true;
 }
 
 void OctreeDriver::DrawEntry(const TQ::Camera& camera, const DrawListEntry& entry)
@@ -307,12 +322,21 @@ void OctreeDriver::SortDrawListNearestFirst()
     });
 }
 
-void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
+void OctreeDriver::BeginHighResPicture()
+{
+    m_lastHighResPass = HighResPass{};
+    m_lastHighResPass.drawnPerLevel.assign(size_t(m_height) + 1, 0);
+    m_highResCounted.clear();
+}
+
+void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera, TQ::Shader* program)
 {
     m_drawnNodes.clear();
     ClearDrawnNodes();
-    m_lastHighResPass = HighResPass{};
-    m_lastHighResPass.drawnPerLevel.assign(size_t(m_height) + 1, 0);
+    if (program == nullptr)
+        BeginHighResPicture();
+    const OctreeBox volume = m_transformation != nullptr ? m_transformation->GetBoundingBox() : OctreeBox{};
+    const glm::vec3 volumeSize = glm::max(volume.max - volume.min, glm::vec3(1e-30f));
     if (m_transformation != nullptr)
     {
         m_pictureFrustum.Set(camera.GetProjection() * camera.GetView() * m_transformation->GetCorrectedTransform());
@@ -360,12 +384,19 @@ void OctreeDriver::DrawForcedHighRes(const TQ::Camera& camera)
             }
             if (!m_nodes[size_t(entry.node)].grid.IsLoaded())
                 break;
+            if (program != nullptr)
+            {
+                program->Use();
+                SetUniform(program, "u_bbMin", (entry.boxMin - volume.min) / volumeSize);
+                SetUniform(program, "u_bbMax", (entry.boxMax - volume.min) / volumeSize);
+            }
             // A capture samples the nearest up-to-date mask instead of rebuilding stale ones.
-            if (ShowsMaskPreview() && HasMaskGrids())
+            else if (ShowsMaskPreview() && HasMaskGrids())
                 BindNearestMaskBlock(entry.node);
-            DrawNode(camera, entry.node, entry, nullptr);
+            // Only the bricks in the picture's view count as what it was drawn from.
+            if (DrawNode(camera, entry.node, entry, program) && m_highResCounted.insert(entry.node).second)
+                ++m_lastHighResPass.drawnPerLevel[size_t(ProjectIO::BlockTree::LevelOfPath(m_treeK, entry.node))];
             m_drawnNodes.insert(entry.node);
-            ++m_lastHighResPass.drawnPerLevel[size_t(ProjectIO::BlockTree::LevelOfPath(m_treeK, entry.node))];
         }
         NotePeakResident();
         if (m_drawnNodes.size() != before)
@@ -407,6 +438,8 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
     DenseVoxelRenderer* dvr = GetDvr();
     if (dvr == nullptr || m_transformation == nullptr || m_nodeCount == 0)
         return;
+    // The slices take their detail from the eye's pixels as the volume would.
+    m_pixelsPerRadian = camera->GetPixelsPerRadian();
     // The patches stand in for the volume; its blocks still stream in, and the
     // histogram and the other analyses still read them.
     if (ShowsSlices())
@@ -419,7 +452,6 @@ void OctreeDriver::Draw(unsigned depthTexture, bool multisampled, const TQ::Came
         rays->UploadResultTexture();
     else if (m_renderSchemes != nullptr)
         m_renderSchemes->ApplyCurrentPalette();
-    m_pixelsPerRadian = camera->GetPixelsPerRadian();
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, depthTexture);
     glActiveTexture(GL_TEXTURE0);

@@ -189,14 +189,17 @@ FBO* OctreeDriver::RenderSlice(const glm::mat4& view, const glm::mat4& projectio
         m_useFakeHead ? m_fakeHeadPosition : (m_core != nullptr ? m_core->GetHeadPosition() : glm::vec3(0.0f));
     m_eyeInVolume = glm::vec3(m_transformation->GetCorrectedInverseTransform() * glm::vec4(head, 1.0f));
     m_drawList.clear();
-    if (m_resolutionMode != 0)
+    // A forced picture's slice waits for its bricks and draws each once.
+    if (m_forceHighRes && program != nullptr)
+        DrawForcedHighRes(camera, program);
+    else if (m_resolutionMode != 0)
     {
         std::set<uint64_t> ids;
         CollectLevelNodes(0, volume, ids);
     }
     else
         CollectDrawNodes(0, volume);
-    if (program != nullptr)
+    if (program != nullptr && !m_forceHighRes)
     {
         const glm::vec3 size = glm::max(volume.max - volume.min, glm::vec3(1e-30f));
         for (const DrawListEntry& entry : m_drawList)
@@ -233,7 +236,7 @@ bool OctreeDriver::IsSliceRenderCurrent() const
            m_renderSchemes->GetCurrentRenderID() == kSliceRenderIndex;
 }
 
-void OctreeDriver::RenderOrthogonalPatches()
+void OctreeDriver::RenderOrthogonalPatches(bool commitSlices)
 {
     if (!ShowsSlices() || GetDrawingDvr() == nullptr || m_transformation == nullptr || m_nodeCount == 0 ||
         m_patchTargets[0].GetID() == FBO::kNoFramebuffer)
@@ -260,6 +263,10 @@ void OctreeDriver::RenderOrthogonalPatches()
         glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0.0f, 0.0f, 1.0f)),
         glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
     };
+    // The three planes are one forced picture.
+    if (m_forceHighRes)
+        BeginHighResPicture();
+    m_patchesForced = m_forceHighRes;
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
@@ -276,7 +283,7 @@ void OctreeDriver::RenderOrthogonalPatches()
         m_patchTargets[i].BindDraw();
         glBlitFramebuffer(0, 0, kSliceSize, kSliceSize, 0, 0, kSliceSize, kSliceSize, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
-        if (slices == nullptr)
+        if (slices == nullptr || !commitSlices)
             continue;
         for (const glm::vec3& corner : patch.corners)
             slices->AddSlice(corner, 0.0f, glm::ivec4(0));

@@ -127,6 +127,7 @@ void OctreeDriver::SetForceHighRes(bool on)
         return;
     }
     m_forceHighRes = on;
+    m_patchesForced = false;
     m_roiActive = ShowsMaskPreview();
     // Until a pass gives the picture's frustum, the whole volume is in it.
     m_pictureFrustumKnown = false;

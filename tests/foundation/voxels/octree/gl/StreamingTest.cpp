@@ -423,6 +423,22 @@ TEST_F(StreamingTest, APictureAtItsOwnDetailTakesEachBrickAtTheLevelItsPixelsNee
     target.Unbind();
     EXPECT_EQ(m_driver->GetLastHighResPass().drawnPerLevel, (std::vector<int>{0, 0, 64}));
     m_driver->SetForceHighRes(false);
+
+    // What a picture was drawn from holds only the bricks in its view: looking down z
+    // from x = 2.5 the view's left side passes x = 2.5 - 0.414 (4 - z), so of the
+    // finest bricks (0.5 wide) it takes two columns of the back layer and one of the
+    // two middle layers, four rows each.
+    camera.SetPosition(glm::vec3(2.5f, 0.0f, 4.0f));
+    camera.LookAt(glm::vec3(2.5f, 0.0f, 0.0f));
+    camera.SetFrustum();
+    m_driver->SetFakeHeadPosition(camera.GetPosition());
+    m_driver->SetForceHighRes(true);
+    target.Bind();
+    glViewport(0, 0, 64, 64);
+    m_driver->Draw(target.GetDepthTexture()->GetName(), false, &camera);
+    target.Unbind();
+    EXPECT_EQ(m_driver->GetLastHighResPass().drawnPerLevel, (std::vector<int>{0, 0, 16}));
+    m_driver->SetForceHighRes(false);
 }
 
 // On a renderer whose video memory is the system's, the bricks on the card and the

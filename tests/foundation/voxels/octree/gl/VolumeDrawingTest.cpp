@@ -176,7 +176,10 @@ TEST_F(VolumeDrawingTest, CutPlaneRemovesItsHalf)
     EXPECT_GT(Red(44, 32), 20);
 }
 
-TEST_F(VolumeDrawingTest, ABrightCoreDominatesMaximumIntensityButNotEmission)
+// Emission and absorption at the default opacity: a bright core four voxels deep
+// shows near its own value through the faint haze around it, which itself stays
+// nearly clear (fainter than its brightest sample), however deep the volume.
+TEST_F(VolumeDrawingTest, EmissionShowsABrightCoreNearItsValueThroughAFaintHaze)
 {
     Raster raster = Constant(8000);
     uint16_t* data = reinterpret_cast<uint16_t*>(raster.GetData());
@@ -199,9 +202,8 @@ TEST_F(VolumeDrawingTest, ABrightCoreDominatesMaximumIntensityButNotEmission)
     const int emissionCore = Red(32, 32);
     const int emissionRim = Red(20, 32);
     EXPECT_GT(emissionRim, 0);
-    EXPECT_GT(emissionCore, emissionRim);
-    // Emission integrates the dim voxels along the ray; the core weighs far less.
-    EXPECT_GT(emissionRim * 3, mipRim * 3);
+    EXPECT_GE(emissionCore * 10, mipCore * 8) << emissionCore << " against " << mipCore;
+    EXPECT_LT(emissionRim * 2, mipRim) << emissionRim << " against " << mipRim;
 }
 
 TEST_F(VolumeDrawingTest, ContrastRaisesTheWindowedValueToItsPower)
