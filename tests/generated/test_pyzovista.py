@@ -392,9 +392,19 @@ class RecordsTest(EngineTestCase):
         self.assertTrue(project.ExportMeshOBJs("default", "tri.obj", exported))
         while project.GetMeshIOPercentage() < 100.0:
             time.sleep(0.01)
-        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (0, 0))
+        # Once it has answered 100, the job says how it ended.
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (1, 1))
+        self.assertEqual(project.GetMeshIOName(), "back.obj")
         with open(exported) as file:
             self.assertEqual(file.read().splitlines()[-1], "f 1 2 3")
+        # A mesh the project does not hold is refused by name, and no file is made.
+        missing = os.path.join(self.folder, "missing.obj")
+        self.assertTrue(project.ExportMeshOBJs("default", "tri\r\n", missing))
+        while project.GetMeshIOPercentage() < 100.0:
+            time.sleep(0.01)
+        self.assertEqual(project.GetMeshIOName(), "The export stopped: there is no mesh named tri")
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (1, 1))
+        self.assertFalse(os.path.exists(missing))
         self.assertFalse(project.ImportMeshOBJs("nowhere", model))
         project.Close()
 
