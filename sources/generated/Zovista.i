@@ -1987,6 +1987,7 @@ class ISlidesHost;
 %ignore Core::GetProjectNameSnapshot;
 %ignore Core::ShareProjectNameSnapshot;
 %ignore Core::PublishSnapshots;
+%ignore Core::CanCloseZovistaFromLayoutManager;
 %include "core/Core.h"
 
 // Links from the desktop as Core::GetDDEHandler hands them out: the host enables the
@@ -2068,6 +2069,7 @@ public:
 // The application object. Handing it a Core of the caller's is for tests that
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
+%ignore zvApplication::SetCloseCallback;
 // The servers a local discovery found come back as the list type of the session's servers.
 %include "network/ServerInfo.h"
 %template(ServerInfoList) std::vector<ServerInfo>;
