@@ -95,10 +95,16 @@ void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, s
 
 int RunView(const std::vector<std::string>& arguments)
 {
+    const std::string usage = std::string("usage: zovista view <project> [--mode ") + RenderModeNames() + "]";
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        std::printf("%s\n", usage.c_str());
+        return EXIT_SUCCESS;
+    }
     ViewOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return ReportFailure("view", error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
+        return ReportFailure("view", error + "\n" + usage);
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("view", error);
 
