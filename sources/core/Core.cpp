@@ -608,10 +608,27 @@ void Core::PublishSnapshots()
     m_projectNameSnapshot->Set(m_project ? m_project->GetProjectName() : std::string());
 }
 
+void Core::SetCloseZovistaFromLayoutManagerCallback(IHostCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_closeCallbackMutex);
+    m_closeCallback = callback;
+}
+
 void Core::CloseZovistaFromLayoutManager()
 {
-    if (m_closeCallback)
-        m_closeCallback->PerformVoidCallback();
+    HostCallbackRef callback;
+    {
+        std::lock_guard<std::mutex> lock(m_closeCallbackMutex);
+        callback = m_closeCallback;
+    }
+    if (IHostCallback* host = callback.Get())
+        host->PerformVoidCallback();
+}
+
+bool Core::CanCloseZovistaFromLayoutManager() const
+{
+    std::lock_guard<std::mutex> lock(m_closeCallbackMutex);
+    return static_cast<bool>(m_closeCallback);
 }
 
 void Core::LoadFontStyles()

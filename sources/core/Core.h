@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class AudioRecorder;
@@ -319,9 +320,11 @@ public:
     int GetBuildNumber() const { return m_buildNumber; }
     void SetBuildNumber(int number) { m_buildNumber = number; }
     // The host's layout manager closes the application through this callback; Core
-    // does not own it. Without one, closing does nothing.
-    void SetCloseZovistaFromLayoutManagerCallback(IHostCallback* callback) { m_closeCallback = callback; }
+    // does not own it. Without one, closing does nothing. A host sets it from its own
+    // thread while the frame thread may be asking for it.
+    void SetCloseZovistaFromLayoutManagerCallback(IHostCallback* callback);
     void CloseZovistaFromLayoutManager();
+    bool CanCloseZovistaFromLayoutManager() const;
 
 private:
     void BuildLibraries();
@@ -370,6 +373,7 @@ private:
     int m_vramSizeGLint = 0;
     int m_buildNumber = 0;
     HostCallbackRef m_closeCallback;
+    mutable std::mutex m_closeCallbackMutex;
     InputManager* m_inputManager = nullptr;
     ObjectScene* m_objectScene = nullptr;
     MonitorLaser* m_monitorLaser = nullptr;

@@ -1,5 +1,6 @@
 #include "datalibraries/VolumeLibrary.h"
 #include "datalibraries/IndexFile.h"
+#include "datalibraries/IndexTurn.h"
 #include "datalibraries/ProjectSignature.h"
 
 #include "projectfileio/ProjectCreation.h"
@@ -13,6 +14,8 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -22,6 +25,7 @@ using TQ::Location;
 
 const char* const kOlderIndexName = "ZovistaLibrary.json";
 const char* const kLegacyIndexName = "ProjectLibrary.json";
+const char* const kLabel = "volume library";
 
 std::string Companion(const char* suffix)
 {
@@ -35,14 +39,25 @@ bool ParseIndex(const std::string& text, Json::Value& root, std::string& errors)
     return TQ::ParseJson(builder, text, root, errors) && root.isObject();
 }
 
-bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors)
+// The index's text; nothing when there is no index file to read.
+std::optional<std::string> ReadIndexText(const std::string& name)
 {
     if (!FileSystem::IsFile(name, Location::ProgramData))
-        return false;
+        return std::nullopt;
     TQ::FileHandle file = FileSystem::OpenFile(name, TQ::IFile::FILE_READ, Location::ProgramData);
     if (!file.Valid())
+        return std::nullopt;
+    return file.ReadAll();
+}
+
+bool ReadIndex(const std::string& name, Json::Value& root, std::string& errors, std::string* text = nullptr)
+{
+    std::optional<std::string> read = ReadIndexText(name);
+    if (!read)
         return false;
-    return ParseIndex(file.ReadAll(), root, errors);
+    if (text)
+        *text = *read;
+    return ParseIndex(*read, root, errors);
 }
 
 // "Library\Lab" was the root folder's old spelling.
@@ -119,10 +134,11 @@ std::string VolumeLibrary::LibraryEntry::GetTypeString() const
 
 void VolumeLibrary::InitLibrary()
 {
+    const DataLibraries::IndexTurn turn(kIndexName, kLabel);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_legacy = false;
     if (FileSystem::IsFile(kIndexName, Location::ProgramData) ||
-        DataLibraries::RestoreIndexFromBackup(kIndexName, "volume library"))
+        DataLibraries::RestoreIndexFromBackup(kIndexName, kLabel))
         return;
     if (FileSystem::IsFile(kOlderIndexName, Location::ProgramData))
     {
@@ -146,12 +162,19 @@ void VolumeLibrary::InitLibrary()
 
 void VolumeLibrary::ReloadLibrary()
 {
+    // From the read to the save that ends it: a program that saves meanwhile would
+    // have its change written over.
+    const DataLibraries::IndexTurn turn(kIndexName, kLabel);
     InitLibrary();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Json::Value root;
         std::string errors;
-        bool parsed = ReadIndex(kIndexName, root, errors);
+        std::string text;
+        bool parsed = ReadIndex(kIndexName, root, errors, &text);
+        m_indexSeen = std::hash<std::string>()(text);
+        m_unsavedEntries.clear();
+        m_unsavedFolders = false;
         m_entries.clear();
         m_hashes.clear();
         m_folders.clear();
@@ -269,8 +292,15 @@ bool VolumeLibrary::ReloadIfChangedOnDisk()
     return true;
 }
 
+bool VolumeLibrary::IndexChangedSinceSeen() const
+{
+    const std::optional<std::string> text = ReadIndexText(kIndexName);
+    return !m_indexSeen || !text || std::hash<std::string>()(*text) != *m_indexSeen;
+}
+
 void VolumeLibrary::SaveLibrary()
 {
+    const DataLibraries::IndexTurn turn(kIndexName, kLabel);
     std::lock_guard<std::mutex> lock(m_mutex);
     Json::Value root(Json::objectValue);
     root["Projects"] = Json::Value();
@@ -307,8 +337,13 @@ void VolumeLibrary::SaveLibrary()
 #pragma GCC diagnostic pop
 
     // An index that failed to load stays beside the new one as the backup.
-    if (DataLibraries::ReplaceIndexFile(kIndexName, text, m_loadFailed, "volume library"))
+    if (DataLibraries::ReplaceIndexFile(kIndexName, text, m_loadFailed, kLabel))
+    {
         m_loadFailed = false;
+        m_indexSeen = std::hash<std::string>()(text);
+        m_unsavedEntries.clear();
+        m_unsavedFolders = false;
+    }
     NoteIndexOnDisk();
 }
 
@@ -358,11 +393,33 @@ void VolumeLibrary::PutEntry(const LibraryEntry& entry, const std::string& hash,
 {
     if (entry.name.empty())
         return;
+    if (!save)
+    {
+        m_unsavedEntries[entry.name] = {entry, hash};
+        m_entries[entry.name] = entry;
+        if (!hash.empty())
+            m_hashes[hash] = entry.name;
+        return;
+    }
+    const DataLibraries::IndexTurn turn(kIndexName, kLabel);
+    // Another program may have written the index since this library read it (a
+    // conversion registering its project): its entries are taken in first, so that
+    // this save does not drop them, and the entries put here unsaved go in again.
+    if (!m_unsavedFolders && IndexChangedSinceSeen())
+    {
+        const auto unsaved = m_unsavedEntries;
+        ReloadLibrary();
+        for (const auto& [name, put] : unsaved)
+        {
+            m_entries[name] = put.first;
+            if (!put.second.empty())
+                m_hashes[put.second] = name;
+        }
+    }
     m_entries[entry.name] = entry;
     if (!hash.empty())
         m_hashes[hash] = entry.name;
-    if (save)
-        SaveLibrary();
+    SaveLibrary();
 }
 
 void VolumeLibrary::DeleteEntry(const std::string& name)

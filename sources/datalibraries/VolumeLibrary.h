@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,5 +100,14 @@ private:
     void NoteIndexOnDisk();
     std::pair<int64_t, int64_t> IndexOnDisk() const;
     std::pair<int64_t, int64_t> m_indexOnDisk{-1, -1};
+    // The index's text as this library last read or wrote it, by its hash; nothing
+    // before the first reload.
+    std::optional<size_t> m_indexSeen;
+    bool IndexChangedSinceSeen() const;
+    // Changes made since the last save without saving: entries (with their hashes) and
+    // folders. A save that first takes in another program's changes puts the entries in
+    // again; unsaved folder changes are saved as they are, without taking any in.
+    std::map<std::string, std::pair<LibraryEntry, std::string>> m_unsavedEntries;
+    bool m_unsavedFolders = false;
     std::mutex m_mutex;
 };

@@ -54,6 +54,8 @@ void VolumeLibrary::AddFolder(const std::string& folder, bool synced, bool save)
     AddMandatoryProjects();
     if (save)
         SaveLibrary();
+    else
+        m_unsavedFolders = true;
 }
 
 void VolumeLibrary::DeleteFolder(const std::string& folder, bool removeEntries, bool synced, bool save)
@@ -81,6 +83,8 @@ void VolumeLibrary::DeleteFolder(const std::string& folder, bool removeEntries, 
     }
     if (save)
         SaveLibrary();
+    else
+        m_unsavedFolders = true;
 }
 
 void VolumeLibrary::UpdateFolder(const std::string& oldFolder, const std::string& newFolder, bool synced)

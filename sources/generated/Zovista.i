@@ -2179,6 +2179,7 @@ class ISlidesHost;
 %ignore Core::GetProjectNameSnapshot;
 %ignore Core::ShareProjectNameSnapshot;
 %ignore Core::PublishSnapshots;
+%ignore Core::CanCloseZovistaFromLayoutManager;
 %include "core/Core.h"
 
 // Links from the desktop as Core::GetDDEHandler hands them out: the host enables the
@@ -2263,6 +2264,7 @@ public:
 // build one themselves; the host reaches the application's own through GetCore.
 %ignore zvApplication::SetCore;
 %ignore zvApplication::GetVRDevice;
+%ignore zvApplication::SetCloseCallback;
 // The servers a local discovery found come back as the list type of the session's servers.
 %include "network/ServerInfo.h"
 %template(ServerInfoList) std::vector<ServerInfo>;

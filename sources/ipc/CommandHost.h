@@ -137,6 +137,8 @@ public:
     virtual bool SetRenderSettings(const Json::Value& settings) = 0;
     // The text broken into lines of at most the width in pixels, in the named style.
     virtual std::string WrapText(const std::string& text, int width, const std::string& style) = 0;
+    // Whether a host has said how to close the application.
+    virtual bool CanCloseApplication() = 0;
     // Asks the host to close the application.
     virtual void CloseApplication() = 0;
 

@@ -213,6 +213,11 @@ std::string CoreCommandHost::WrapText(const std::string& text, int width, const 
     return engine.GetWordWrappedString(text, width, engine.GetFontStyleIndex(style));
 }
 
+bool CoreCommandHost::CanCloseApplication()
+{
+    return m_core.CanCloseZovistaFromLayoutManager();
+}
+
 void CoreCommandHost::CloseApplication()
 {
     m_core.CloseZovistaFromLayoutManager();

@@ -30,6 +30,7 @@ public:
     bool GetRenderSettings(Json::Value& settings) override;
     bool SetRenderSettings(const Json::Value& settings) override;
     std::string WrapText(const std::string& text, int width, const std::string& style) override;
+    bool CanCloseApplication() override;
     void CloseApplication() override;
 
     IPresentationLibrary* GetPresentationLibrary() override;

@@ -2,7 +2,8 @@
 
 #include "ipc/IpcCommand.h"
 
-// Answers, then asks the host to close the application.
+// Answers, then asks the host to close the application; where no host can close it,
+// the answer says so.
 class ShutDownCommand : public IpcCommand
 {
 public:

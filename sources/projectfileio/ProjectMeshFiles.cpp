@@ -55,6 +55,7 @@ bool ProjectMeta::StartMeshJob(const std::string& experiment)
         m_meshIOJob.reset();
     if (!SelectExperiment(experiment))
         return false;
+    m_lastMeshIO = {};
     m_meshIOJob = std::make_shared<MeshManager>();
     m_meshIOJob->LoadTags(m_dbAccessor);
     return true;
@@ -92,17 +93,21 @@ float ProjectMeta::GetMeshIOPercentage()
     if (!m_meshIOJob)
         return 0.0f;
     const float percentage = m_meshIOJob->GetIOPercentage();
-    // The finished job's last answer.
+    // The finished job's last answer. A host reads how it ended (the file it
+    // stopped at, the reason, the counts) after it has seen 100, so those stay.
     if (percentage >= 100.0f)
+    {
+        m_lastMeshIO = {m_meshIOJob->GetIOName(), m_meshIOJob->GetIOItemizedProgress()};
         m_meshIOJob.reset();
+    }
     return percentage;
 }
 
-std::string ProjectMeta::GetMeshIOName() { return m_meshIOJob ? m_meshIOJob->GetIOName() : std::string(); }
+std::string ProjectMeta::GetMeshIOName() { return m_meshIOJob ? m_meshIOJob->GetIOName() : m_lastMeshIO.name; }
 
 std::pair<int, int> ProjectMeta::GetMeshIOItemizedProgress()
 {
-    return m_meshIOJob ? m_meshIOJob->GetIOItemizedProgress() : std::pair<int, int>(0, 0);
+    return m_meshIOJob ? m_meshIOJob->GetIOItemizedProgress() : m_lastMeshIO.items;
 }
 
 void ProjectMeta::CloseDatabase()

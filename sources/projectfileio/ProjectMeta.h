@@ -138,7 +138,8 @@ public:
     virtual bool ImportMeshOBJsSync(const std::string& experiment, const std::vector<boost::filesystem::path>& paths);
     virtual bool ExportMeshOBJs(const std::string& experiment, const std::string& names, const std::string& paths);
     // The job's progress: cancel, percentage (0 without a job; the first answer of
-    // 100 or more ends the job), the file in hand and (item in hand, items).
+    // 100 or more ends the job), the file in hand and (item in hand, items). The
+    // name and the counts of an ended job stay readable until the next job starts.
     virtual void CancelMeshIO();
     virtual float GetMeshIOPercentage();
     virtual std::string GetMeshIOName();
@@ -311,4 +312,11 @@ protected:
     std::optional<ProjectIO::CoordinateFrame> m_coordinateFrame;
     // The store that runs the last started mesh import or export; null when none.
     std::shared_ptr<MeshManager> m_meshIOJob;
+    // How the last job ended, kept once the job itself is released.
+    struct EndedMeshIO
+    {
+        std::string name;
+        std::pair<int, int> items{0, 0};
+    };
+    EndedMeshIO m_lastMeshIO;
 };

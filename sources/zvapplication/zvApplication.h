@@ -27,6 +27,7 @@ class UsageReporter;
 class VersionChecker;
 class BaseProject;
 class Core;
+class IHostCallback;
 class DesktopSceneController;
 class MultiplayerClient;
 class RenderQueue;
@@ -62,6 +63,10 @@ public:
     bool GetHasGlfw() const { return m_hasGlfw; }
     // Before Init: a run for a command that nobody watches or speaks to (see Core).
     void SetUnattended(bool unattended) { m_unattended = unattended; }
+    // Before Init: the callback through which a request closes the application
+    // (Core::SetCloseZovistaFromLayoutManagerCallback), given to Core as soon as Core
+    // is made, before its local channel can take a request.
+    void SetCloseCallback(IHostCallback* callback) { m_closeCallback = callback; }
     void SetDPI(int x, int y) { m_dpi = glm::ivec2(x, y); }
     glm::ivec2 GetDPI() const { return m_dpi; }
     void InjectHWND(void* hwnd);
@@ -180,6 +185,7 @@ private:
     // The thread that initialised the application, which draws its frames.
     std::thread::id m_frameThread;
     bool m_unattended = false;
+    IHostCallback* m_closeCallback = nullptr;
     // Not for pictures taken unattended: they are drawn in the window they ask for.
     FirstOpenWindow m_firstOpenWindow;
     AboutJSONParser* m_about = nullptr;

@@ -167,6 +167,8 @@ int zvApplication::Init()
         WebUtils::Service::kApplicationWorkers, WebUtils::ConnectionSettings(5, 20, true, true, 1, true, "Zovista"));
 
     m_core = new Core(m_dpi, m_hasGlfw, m_unattended);
+    if (m_closeCallback)
+        m_core->SetCloseZovistaFromLayoutManagerCallback(m_closeCallback);
 
     int vramToken = Platform::VideoMemoryQuery::kAtiTextureFreeMemory;
     if (m_hasGlfw)

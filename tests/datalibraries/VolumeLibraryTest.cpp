@@ -286,6 +286,29 @@ TEST_F(VolumeLibraryTest, ASaveNeverWritesIntoAnotherProcesssFile)
     }
 }
 
+// Two libraries over one index, as two programs of one user hold them: each entry put
+// after the other has saved lands beside the other's, not over it.
+TEST_F(VolumeLibraryTest, AnEntryPutAfterAnotherLibrarySavedKeepsThatLibrarysEntries)
+{
+    VolumeLibrary first;
+    VolumeLibrary second;
+    first.ReloadLibrary();
+    second.ReloadLibrary();
+    first.PutEntry(MakeEntry("a", "/a.zvg"));
+    second.PutEntry(MakeEntry("b", "/b.zvg"));
+    first.PutEntry(MakeEntry("c", "/c.zvg"));
+    const Json::Value projects = ZvTest::ParseJson(ReadText(Index()))["Projects"];
+    EXPECT_EQ(projects.getMemberNames(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(first.HasEntry("b"));
+
+    // An entry that is only put in memory is not written, and the next save keeps it.
+    second.PutEntry(MakeEntry("d", "/d.zvg"), "", false);
+    EXPECT_FALSE(ZvTest::ParseJson(ReadText(Index()))["Projects"].isMember("d"));
+    second.PutEntry(MakeEntry("e", "/e.zvg"));
+    EXPECT_EQ(ZvTest::ParseJson(ReadText(Index()))["Projects"].getMemberNames(),
+              (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
 struct RecordingCallback : IHostCallback
 {
     void PerformVoidCallback() override {}

@@ -392,9 +392,19 @@ class RecordsTest(EngineTestCase):
         self.assertTrue(project.ExportMeshOBJs("default", "tri.obj", exported))
         while project.GetMeshIOPercentage() < 100.0:
             time.sleep(0.01)
-        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (0, 0))
+        # Once it has answered 100, the job says how it ended.
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (1, 1))
+        self.assertEqual(project.GetMeshIOName(), "back.obj")
         with open(exported) as file:
             self.assertEqual(file.read().splitlines()[-1], "f 1 2 3")
+        # A mesh the project does not hold is refused by name, and no file is made.
+        missing = os.path.join(self.folder, "missing.obj")
+        self.assertTrue(project.ExportMeshOBJs("default", "tri\r\n", missing))
+        while project.GetMeshIOPercentage() < 100.0:
+            time.sleep(0.01)
+        self.assertEqual(project.GetMeshIOName(), "The export stopped: there is no mesh named tri")
+        self.assertEqual(tuple(project.GetMeshIOItemizedProgress()), (1, 1))
+        self.assertFalse(os.path.exists(missing))
         self.assertFalse(project.ImportMeshOBJs("nowhere", model))
         project.Close()
 
@@ -1173,7 +1183,9 @@ class ScriptingTest(EngineTestCase):
 
         self.assertFalse(zv.GetRasterFromNumpyArray(numpy.zeros((2, 2, 2), numpy.int64)).Valid())
 
-    def test_dialer_reaches_an_engine_started_by_the_host_stand_in(self):
+    def start_a_viewing_engine(self):
+        """`zovista view` of a small project, with its local channel in the test's folder;
+        the dialer, the process, and a function that sends a request and gives the reply."""
         engine_program = os.environ.get("ZV_ZOVISTA_EXE")
         if not engine_program or not os.environ.get("DISPLAY"):
             self.skipTest("needs the host stand-in and a display")
@@ -1189,18 +1201,40 @@ class ScriptingTest(EngineTestCase):
         self.assertEqual(dialer.SendMessage(4, ""), -1)
         engine = subprocess.Popen([engine_program, "view", os.path.join(projects, "tiny", "tiny.zvg")],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            deadline = time.monotonic() + 300
-            while not dialer.Connect():
-                self.assertIsNone(engine.poll(), "the engine ended before it listened")
-                self.assertLess(time.monotonic(), deadline, "the engine never listened")
-                time.sleep(0.2)
-            # No command has an id yet: each request is answered with the end marker.
-            self.assertEqual(dialer.SendMessage(5, "hello\0"), 0)
-            self.assertEqual(dialer.SendMessage(4, ""), 0)
-        finally:
-            engine.kill()
-            engine.wait(timeout=60)
+        self.addCleanup(engine.wait, timeout=60)
+        self.addCleanup(engine.kill)
+        deadline = time.monotonic() + 300
+        while not dialer.Connect():
+            self.assertIsNone(engine.poll(), "the engine ended before it listened")
+            self.assertLess(time.monotonic(), deadline, "the engine never listened")
+            time.sleep(0.2)
+
+        def send(command, text):
+            # The dialer prints the reply's lines on the process's standard output.
+            sys.stdout.flush()
+            saved = os.dup(1)
+            with tempfile.TemporaryFile() as reply:
+                os.dup2(reply.fileno(), 1)
+                try:
+                    status = dialer.SendMessage(command, text)
+                finally:
+                    os.dup2(saved, 1)
+                    os.close(saved)
+                reply.seek(0)
+                return status, reply.read().decode()
+
+        return dialer, engine, send
+
+    def test_dialer_reaches_an_engine_started_by_the_host_stand_in(self):
+        dialer, engine, send = self.start_a_viewing_engine()
+        self.assertEqual(dialer.SendMessage(5, "hello\0"), 0)
+        self.assertEqual(dialer.SendMessage(4, ""), 0)
+
+    def test_the_local_channels_shut_down_closes_the_view_as_its_close_button_does(self):
+        dialer, engine, send = self.start_a_viewing_engine()
+        self.assertEqual(send(10, "\0"), (0, "Zovista is shutting down.\n"))
+        # The window closes and the program ends as it does when the user closes it.
+        self.assertEqual(engine.wait(timeout=120), 0)
 
 
 class MolecularDownloaderTest(EngineTestCase):

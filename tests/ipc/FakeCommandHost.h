@@ -35,6 +35,7 @@ public:
     bool canRestore = true;
     bool mainMenuOnTop = false;
     bool hasProject = true;
+    bool canCloseApplication = true;
     Json::Value renderSettings;
     std::set<std::string> presentationFiles;
     int playerState = 0;
@@ -139,6 +140,7 @@ public:
         Record("wrap " + std::to_string(width) + " " + style);
         return "[" + text + "]";
     }
+    bool CanCloseApplication() override { return canCloseApplication; }
     void CloseApplication() override { Record("close application"); }
 
     IPresentationLibrary* GetPresentationLibrary() override { return Have("library", &m_presentations); }

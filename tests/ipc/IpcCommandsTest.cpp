@@ -204,6 +204,9 @@ TEST_F(IpcCommandsTest, RepliesAndEffectsOfEachCommand)
          {"Zovista is running without a user authenticator."}, {}},
         // Shutting down and closing.
         {"10", NNGCommandId::ShutDown, std::nullopt, none, {"Zovista is shutting down."}, {"close application"}},
+        {"10 without a host that closes", NNGCommandId::ShutDown, std::nullopt,
+         [](FakeCommandHost& host) { host.canCloseApplication = false; },
+         {"Zovista is running without a host that can close it."}, {}},
         {"11", NNGCommandId::CloseProjects, std::nullopt, none, {"Closed opened projects."}, {"close projects"}},
         // Recording presentations.
         {"12 unknown", NNGCommandId::RecordPresentation, "Walk", tour, {"No presentation named Walk was found."},

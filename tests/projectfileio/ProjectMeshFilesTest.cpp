@@ -94,8 +94,9 @@ TEST(ProjectMeshFiles, AsynchronousImportTakesOneFilePerLine)
     WaitFor([&f] { return f.meta.GetMeshIOItemizedProgress().first >= 2 && f.meta.GetMeshIOName() == "b.obj"; });
     EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 2));
     PollToTheEnd(f.meta);
-    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(0, 0));
-    EXPECT_EQ(f.meta.GetMeshIOName(), "");
+    // After the last answer of 100 the job's last file and counts stay readable.
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 2));
+    EXPECT_EQ(f.meta.GetMeshIOName(), "b.obj");
     EXPECT_EQ(f.meta.GetMeshNamesAndSizes("default").size(), 2u);
 }
 
@@ -124,12 +125,26 @@ TEST(ProjectMeshFiles, AnExportOfSeveralMeshesWritesEveryFileOrSaysWhereItStoppe
     ZvTest::LogCapture log;
     ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "a.obj\r\nb.obj\r\nc.obj",
                                       out("two_a.obj") + "\r\n" + out("absent/two_b.obj") + "\r\n" + out("two_c.obj")));
-    WaitFor([&f] { return f.meta.GetMeshIOName().rfind("The export stopped", 0) == 0; });
+    // A host polls until 100 and then asks how the export ended.
+    PollToTheEnd(f.meta);
     EXPECT_EQ(f.meta.GetMeshIOName(), "The export stopped: two_b.obj could not be written");
     EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 3));
-    PollToTheEnd(f.meta);
     EXPECT_TRUE(boost::filesystem::exists(f.dir / "two_a.obj"));
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "two_c.obj"));
+
+    // A name the project does not hold is refused by name, and no file is made for it.
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "a.obj\nb\n", out("three_a.obj") + "\n" + out("three_b.obj")));
+    PollToTheEnd(f.meta);
+    EXPECT_EQ(f.meta.GetMeshIOName(), "The export stopped: there is no mesh named b");
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(2, 2));
+    EXPECT_TRUE(boost::filesystem::exists(f.dir / "three_a.obj"));
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "three_b.obj"));
+
+    // The next job's status replaces it.
+    ASSERT_TRUE(f.meta.ExportMeshOBJs("default", "c.obj", out("four.obj")));
+    PollToTheEnd(f.meta);
+    EXPECT_EQ(f.meta.GetMeshIOName(), "four.obj");
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(1, 1));
 }
 
 TEST(ProjectMeshFiles, UnknownExperimentStartsNothing)
@@ -147,10 +162,11 @@ TEST(ProjectMeshFiles, UnknownExperimentStartsNothing)
     EXPECT_EQ(f.meta.GetMeshIOPercentage(), 0.0f);
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "out.obj"));
     EXPECT_EQ(f.meta.Snapshot(), before);
-    // Without a job, cancel and the queries do nothing.
+    // Without a job, cancel does nothing, and a refused start leaves the status of
+    // the job before it.
     f.meta.CancelMeshIO();
-    EXPECT_EQ(f.meta.GetMeshIOName(), "");
-    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(0, 0));
+    EXPECT_EQ(f.meta.GetMeshIOName(), "a.obj");
+    EXPECT_EQ(f.meta.GetMeshIOItemizedProgress(), std::make_pair(1, 1));
 }
 
 TEST(ProjectMeshFiles, CancelEndsTheRunningExport)

@@ -134,11 +134,17 @@ private:
 
 int RunRender(const std::vector<std::string>& arguments)
 {
+    const std::string usage = std::string("usage: zovista render <project> --out <png> [--size WxH] [--mode ") +
+                              RenderModeNames() + "] [--room] [--stored-window] [--full-resolution] [--memory MiB]";
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        std::printf("%s\n", usage.c_str());
+        return EXIT_SUCCESS;
+    }
     RenderOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return ReportFailure("render", error + "\nusage: zovista render <project> --out <png> [--size WxH] [--mode " +
-                    RenderModeNames() + "] [--room] [--stored-window] [--full-resolution] [--memory MiB]");
+        return ReportFailure("render", error + "\n" + usage);
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("render", error);
 

@@ -158,6 +158,11 @@ void ReportRoster(MultiplayerServer& server, std::map<std::pair<uint32_t, int32_
 
 int RunRoom(const std::vector<std::string>& arguments)
 {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        std::printf("Usage: zovista room [--name NAME] [--port N] [--code CODE]\n");
+        return 0;
+    }
     RoomOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))

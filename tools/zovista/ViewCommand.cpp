@@ -6,6 +6,7 @@
 
 #include "core/Core.h"
 #include "executiondriver/ExecutionDriver.h"
+#include "hostcallback/HostCallback.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "taskmanager/taskmanager.h"
 
@@ -31,6 +32,24 @@ bool ParseOptions(const std::vector<std::string>& arguments, ViewOptions& option
     // A bad mode is refused before the window opens.
     return options.mode.empty() || CheckRenderModeName(options.mode, error);
 }
+
+// A host's request to close the application (the local channel's shut-down) ends
+// the view as its window's close button does.
+class CloseTheWindow : public IHostCallback
+{
+public:
+    explicit CloseTheWindow(ExecutionDriver* driver) : m_driver(driver) {}
+    void PerformVoidCallback() override
+    {
+        m_requested = true;
+        m_driver->Close();
+    }
+    bool Requested() const { return m_requested; }
+
+private:
+    ExecutionDriver* m_driver;
+    std::atomic<bool> m_requested{false};
+};
 
 // What the frame thread reports back to the command's thread.
 struct Progress
@@ -76,15 +95,25 @@ void WatchOpening(ExecutionDriver* driver, std::shared_ptr<Progress> progress, s
 
 int RunView(const std::vector<std::string>& arguments)
 {
+    const std::string usage = std::string("usage: zovista view <project> [--mode ") + RenderModeNames() + "]";
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+    {
+        std::printf("%s\n", usage.c_str());
+        return EXIT_SUCCESS;
+    }
     ViewOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error))
-        return ReportFailure("view", error + "\nusage: zovista view <project> [--mode " + RenderModeNames() + "]");
+        return ReportFailure("view", error + "\n" + usage);
     if (!ProjectPathUsable(options.project, error))
         return ReportFailure("view", error);
 
     ExecutionDriver driver;
     driver.SetDecorated();
+    // Given before the engine starts: a script may ask it to shut down as soon as its
+    // channel listens.
+    CloseTheWindow closing(&driver);
+    driver.GetApp()->SetCloseCallback(&closing);
     driver.RunAsync(false, true);
     if (!driver.HasWindow() || !driver.GetApp()->GetCore())
     {
@@ -108,6 +137,10 @@ int RunView(const std::vector<std::string>& arguments)
         WatchOpening(frames, progress, mode);
     }));
     driver.BringForeground();
+    // Showing the window replaces a request to close it that came before: one that did
+    // (a shut-down, a project that would not open) is made again.
+    if (closing.Requested() || progress->state < 0)
+        driver.Close();
     driver.Wait();
     if (driver.GetMode() != ExecutionDriver::NotInitialized)
         driver.Terminate();

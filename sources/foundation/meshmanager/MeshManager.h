@@ -245,9 +245,11 @@ private:
 
     // Imports one file; false when its format is not supported here or it failed.
     bool ImportOne(const boost::filesystem::path& path);
-    // Writes one stored mesh; false when the file cannot be opened or the mesh does
-    // not decode; cancelled is set when the export was stopped inside.
-    bool ExportOne(const std::string& name, const boost::filesystem::path& path, bool& cancelled);
+    // Writes one stored mesh; false, with the reason for the host, when the store
+    // holds no such mesh, it does not decode or the file cannot be written;
+    // cancelled is set when the export was stopped inside.
+    bool ExportOne(const std::string& name, const boost::filesystem::path& path, bool& cancelled,
+                   std::string& stopReason);
     void SetIOName(const std::string& name);
     // True, and the flag cleared, when a cancel waits.
     bool TakeCancel();

@@ -83,13 +83,14 @@ bool MeshManager::ExportOBJ(std::vector<std::string> names, std::vector<boost::f
         if (path.has_extension())
             path.replace_extension(".obj");
         bool cancelled = false;
-        exported = ExportOne(names[i], path, cancelled);
+        std::string stopReason;
+        exported = ExportOne(names[i], path, cancelled, stopReason);
         if (cancelled)
             break;
         if (!exported)
         {
             // The host sees the end at 100; the name says that it is not a success.
-            SetIOName("The export stopped: " + path.filename().string() + " could not be written");
+            SetIOName("The export stopped: " + stopReason);
             break;
         }
     }
@@ -98,16 +99,11 @@ bool MeshManager::ExportOBJ(std::vector<std::string> names, std::vector<boost::f
     return exported;
 }
 
-bool MeshManager::ExportOne(const std::string& name, const boost::filesystem::path& path, bool& cancelled)
+bool MeshManager::ExportOne(const std::string& name, const boost::filesystem::path& path, bool& cancelled,
+                            std::string& stopReason)
 {
-    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
-    if (!file.Valid())
-    {
-        LogMessage(LogError, "Cannot open %s for writing", path.string().c_str());
-        ZVLOG_LOCATION();
-        return false;
-    }
-
+    // The mesh is read before its file is opened: a name the store does not hold, or
+    // a mesh that does not decode, leaves no file behind.
     MeshRecord record;
     std::vector<uint8_t> vertices, indices;
     try
@@ -120,15 +116,31 @@ bool MeshManager::ExportOne(const std::string& name, const boost::filesystem::pa
     {
         LogMessage(LogError, "Mesh %s does not decode: %s", name.c_str(), error.what());
         ZVLOG_LOCATION();
+        stopReason = "mesh " + name + " does not decode";
         return false;
     }
-    // An absent mesh gives a file without lines.
-    if (record.IsStored() &&
-        (record.vertexStride < 4 || record.vertexStride > 7 ||
-         !MeshBlock::Decompress(record.vertexData, record.vertexDataSize, vertices) ||
-         !MeshBlock::Decompress(record.indexData, record.indexDataSize, indices)))
+    if (!record.IsStored())
+    {
+        LogMessage(LogError, "There is no mesh named %s to export", name.c_str());
+        ZVLOG_LOCATION();
+        stopReason = "there is no mesh named " + name;
+        return false;
+    }
+    if (record.vertexStride < 4 || record.vertexStride > 7 ||
+        !MeshBlock::Decompress(record.vertexData, record.vertexDataSize, vertices) ||
+        !MeshBlock::Decompress(record.indexData, record.indexDataSize, indices))
     {
         LogMessage(LogError, "Mesh %s does not decode", name.c_str());
+        ZVLOG_LOCATION();
+        stopReason = "mesh " + name + " does not decode";
+        return false;
+    }
+
+    stopReason = path.filename().string() + " could not be written";
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_WRITE, TQ::Location::WorkingDir);
+    if (!file.Valid())
+    {
+        LogMessage(LogError, "Cannot open %s for writing", path.string().c_str());
         ZVLOG_LOCATION();
         return false;
     }

@@ -14,6 +14,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <exception>
@@ -56,6 +57,33 @@ boost::filesystem::path WriteBeside(const boost::filesystem::path& target, const
     if (!created.empty())
         RemoveQuietly(created);
     return {};
+}
+
+// Why a downloaded structure file is not whole, or empty when nothing shows that it
+// is not. An answer whose end never came (a server that went away after a part of the
+// file without announcing its length) parses as far as it got. The archive ends every
+// PDB file with its END record; a file cut inside a line shows in both formats.
+std::string CutShort(const boost::filesystem::path& path, const std::string& extension)
+{
+    constexpr size_t kTail = 4096;
+    TQ::FileHandle file = TQ::FileSystem::OpenFile(path, TQ::IFile::FILE_READ, TQ::Location::WorkingDir);
+    std::string tail(file.Valid() ? std::min(file.GetSize(), kTail) : 0, '\0');
+    if (tail.empty())
+        return "it could not be read again";
+    file.Seek(file.GetSize() - tail.size());
+    if (!file.Read(tail.data(), tail.size()))
+        return "it could not be read again";
+    if (tail.back() != '\n' && tail.back() != '\r')
+        return "it ends inside a line";
+    if (extension != ".pdb")
+        return std::string();
+    // The last line that holds anything but blanks.
+    const size_t last = tail.find_last_not_of(" \t\r\n");
+    if (last == std::string::npos)
+        return "it ends before its END record";
+    const size_t lineBreak = tail.find_last_of("\r\n", last);
+    const size_t first = lineBreak == std::string::npos ? 0 : lineBreak + 1;
+    return tail.compare(first, last + 1 - first, "END") == 0 ? std::string() : "it ends before its END record";
 }
 
 size_t CountAtoms(const PDBStructure& structure)
@@ -262,6 +290,14 @@ bool MolecularDownloader::Load(const boost::filesystem::path& path, const std::s
     if (CountAtoms(*structure) == 0)
     {
         NotificationMessage("The structure file %s holds no atom records", shownName.c_str());
+        m_state.store(StateFailed);
+        return false;
+    }
+    // What parsed of a download cut short is a part of the structure: it does not
+    // take the place of the whole one.
+    if (const std::string cut = fromDownload ? CutShort(path, extension) : std::string(); !cut.empty())
+    {
+        NotificationMessage("Failed to download %s: the answer was cut short (%s)", stem.c_str(), cut.c_str());
         m_state.store(StateFailed);
         return false;
     }

@@ -71,7 +71,8 @@ private:
     int RequestFile(const std::string& fileName, boost::filesystem::path& received);
     // Parses the file with the parser of the extension and replaces the cache file
     // "<STEM>.bin" of the stem by its structure; the earlier cache stays on any failure.
-    // fromDownload: a cancel that arrived while the file was fetched ends the load.
+    // fromDownload: a cancel that arrived while the file was fetched ends the load, and a
+    // file that shows it was cut short is refused.
     // shownName names the file in messages.
     bool Load(const boost::filesystem::path& path, const std::string& extension, const std::string& stem,
               const std::string& shownName, bool fromDownload);

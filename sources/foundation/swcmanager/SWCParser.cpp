@@ -59,7 +59,7 @@ bool Parser::ReadReal(double& value)
     while (*token != '\0' && *token != ' ' && *token != '\t' && !IsLineEnd(*token))
         ++token;
     double number = 0.0;
-    const char* end = SkeletonNumbers::ReadDouble(start, token, number);
+    const char* end = SkeletonNumbers::ReadDoubleAsStrtod(start, token, number);
     if (end == start)
         return false;
     value = number;

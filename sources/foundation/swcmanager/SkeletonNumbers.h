@@ -12,6 +12,9 @@ namespace SkeletonNumbers
 // after it, or begin when the text does not start with a number or the number is
 // out of range.
 const char* ReadDouble(const char* begin, const char* end, double& value);
+// The same, but a number beyond the double range reads as the C library's strtod
+// reads it: infinity above the range, zero below it, with the number's sign.
+const char* ReadDoubleAsStrtod(const char* begin, const char* end, double& value);
 // Like std::stof on the text (leading white space skipped, the rest ignored):
 // throws std::invalid_argument without a number, std::out_of_range beyond float.
 float ToFloat(const std::string& text);

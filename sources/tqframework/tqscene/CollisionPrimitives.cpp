@@ -7,28 +7,6 @@
 
 namespace Collision
 {
-bool RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
-                 const glm::vec3& c, float& t)
-{
-    const glm::vec3 e1 = b - a;
-    const glm::vec3 e2 = c - a;
-    const glm::vec3 p = glm::cross(direction, e2);
-    const float det = glm::dot(e1, p);
-    if (std::fabs(det) < 1e-12f)
-        return false;
-    const float inv = 1.0f / det;
-    const glm::vec3 s = origin - a;
-    const float u = glm::dot(s, p) * inv;
-    if (u < 0.0f || u > 1.0f)
-        return false;
-    const glm::vec3 q = glm::cross(s, e1);
-    const float v = glm::dot(direction, q) * inv;
-    if (v < 0.0f || u + v > 1.0f)
-        return false;
-    t = glm::dot(e2, q) * inv;
-    return t >= 0.0f;
-}
-
 glm::vec3 ClosestPointOnTriangle(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c)
 {
     const glm::vec3 ab = b - a;

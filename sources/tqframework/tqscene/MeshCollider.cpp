@@ -1,6 +1,7 @@
 #include "tqframework/tqscene/MeshCollider.h"
 
 #include "tqframework/tqscene/CollisionPrimitives.h"
+#include "tqframework/tqscene/RayTriangleMeeting.h"
 
 #include <glm/common.hpp>
 
@@ -12,6 +13,8 @@ namespace
 constexpr uint32_t kLeafSize = 4;
 // Hits this close, relative to their distance, are taken as one point of the ray.
 constexpr float kSameDistance = 1e-5f;
+// A point this close to a triangle, relative to the size of the coordinates, lies on it.
+constexpr float kOnSurface = 1e-6f;
 
 bool RayHitsBox(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& min, const glm::vec3& max)
 {
@@ -36,6 +39,15 @@ bool RayHitsBox(const glm::vec3& origin, const glm::vec3& direction, const glm::
             return false;
     }
     return true;
+}
+
+// Whether the point lies within the distance of the triangle's bounding box.
+bool NearBox(const glm::vec3& point, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float distance)
+{
+    const glm::vec3 min = glm::min(a, glm::min(b, c)) - distance;
+    const glm::vec3 max = glm::max(a, glm::max(b, c)) + distance;
+    return point.x >= min.x && point.y >= min.y && point.z >= min.z && point.x <= max.x && point.y <= max.y &&
+           point.z <= max.z;
 }
 
 bool SphereHitsBox(const glm::vec3& centre, float radius, const glm::vec3& min, const glm::vec3& max)
@@ -169,53 +181,84 @@ bool MeshCollider::ForEachTriangleIn(BoxTest boxTest, Visit visit) const
 bool MeshCollider::RayCast(const glm::vec3& origin, const glm::vec3& direction, float& distance, int& hitCount)
 {
     m_nearest = 1e16f;
+    if (m_nodes.empty())
+        return false;
+    // Contacts this close to the origin are the origin's own: it lies on the surface.
+    const glm::vec3 reach = glm::max(glm::abs(origin), glm::max(glm::abs(m_nodes[0].min), glm::abs(m_nodes[0].max)));
+    const float onSurface = kOnSurface * std::max({1.0f, reach.x, reach.y, reach.z});
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return false;
+    const double atOrigin = onSurface / length;
+
+    const Collision::RayTriangleMeeting ray(origin, direction);
     std::vector<Hit> hits;
+    bool startsOnSurface = false;
     ForEachTriangleIn([&](const glm::vec3& min, const glm::vec3& max) { return RayHitsBox(origin, direction, min, max); },
                       [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t triangle) {
-                          float t = 0.0f;
-                          if (Collision::RayTriangle(origin, direction, a, b, c, t))
+                          const Collision::RayTriangleMeeting::Meeting meeting = ray.Meet(a, b, c);
+                          if (meeting.contact && meeting.t > atOrigin)
                           {
-                              hits.push_back({t, triangle});
-                              m_nearest = std::min(m_nearest, t);
+                              hits.push_back({static_cast<float>(meeting.t), triangle, meeting.crossing});
+                              m_nearest = std::min(m_nearest, hits.back().distance);
                           }
+                          else if (meeting.contact && meeting.t >= -atOrigin)
+                              startsOnSurface = true;
+                          // A ray that starts on a face lying along it meets that face
+                          // nowhere; its start is near the face all the same.
+                          else if (!startsOnSurface && NearBox(origin, a, b, c, onSurface))
+                              startsOnSurface = Collision::SphereTriangle(origin, onSurface, a, b, c);
                           return false;
                       });
-    if (hits.empty())
+    if (hits.empty() && !startsOnSurface)
         return false;
+    int crossings = CountCrossings(hits);
+    // The surface belongs to the solid it bounds: from a point on it, the ray has left
+    // the solid once it has gone on through an even number of crossings.
+    if (startsOnSurface)
+    {
+        m_nearest = 0.0f;
+        if (crossings % 2 == 0)
+            ++crossings;
+    }
     distance = m_nearest;
-    hitCount = CountCrossings(hits);
+    hitCount = crossings;
     return true;
 }
 
 int MeshCollider::CountCrossings(std::vector<Hit>& hits) const
 {
-    // A ray through an edge or a corner meets every triangle that shares it, at one
-    // distance: that is one crossing of the surface, so that inside tests keep their
-    // parity there.
+    // Where the ray meets the surface on an edge or a corner, every triangle around it
+    // is met at one distance. It crosses the surface there when an odd number of them
+    // count it as a crossing, and only touches the surface when an even number do.
     std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.distance < y.distance; });
     int crossings = 0;
+    std::vector<size_t> point;
     for (size_t first = 0; first < hits.size();)
     {
         const float tolerance = kSameDistance * std::max(1.0f, std::fabs(hits[first].distance));
         size_t end = first + 1;
         while (end < hits.size() && hits[end].distance - hits[first].distance <= tolerance)
             ++end;
-        // Among the hits at that distance, those joined through shared corners merge.
+        // Among the hits at that distance, those joined through shared corners are one point.
         std::vector<bool> merged(end - first, false);
         for (size_t i = first; i < end; ++i)
         {
             if (merged[i - first])
                 continue;
-            ++crossings;
             merged[i - first] = true;
-            for (bool grew = true; grew;)
-            {
-                grew = false;
+            point.assign(1, i);
+            for (size_t next = 0; next < point.size(); ++next)
                 for (size_t j = first; j < end; ++j)
-                    for (size_t k = first; k < end && !merged[j - first]; ++k)
-                        if (merged[k - first] && k != j && ShareACorner(hits[j].triangle, hits[k].triangle))
-                            merged[j - first] = grew = true;
-            }
+                    if (!merged[j - first] && ShareACorner(hits[j].triangle, hits[point[next]].triangle))
+                    {
+                        merged[j - first] = true;
+                        point.push_back(j);
+                    }
+            size_t crossing = 0;
+            for (const size_t j : point)
+                crossing += hits[j].crossing ? 1 : 0;
+            crossings += static_cast<int>(crossing % 2);
         }
         first = end;
     }

@@ -18,7 +18,9 @@ public:
     bool RayCastDistance(const glm::vec3& origin, const glm::vec3& direction, float& distance);
     // The same, with the number of times the ray crosses the surface (odd from inside a
     // closed surface): a crossing through an edge or a corner that several triangles
-    // share counts once.
+    // share counts once, and a ray that only touches the surface at an edge or a corner
+    // does not cross it there. A point on the surface counts as inside: a ray from it
+    // has an odd count. A ray that only touches the surface answers true with count 0.
     bool RayCast(const glm::vec3& origin, const glm::vec3& direction, float& distance, int& hitCount);
     bool SphereOverlap(const glm::vec3& centre, float radius) const;
     // True when no triangle touches the box spanned by the two opposite corners.
@@ -41,6 +43,8 @@ private:
     {
         float distance;
         uint32_t triangle;
+        // The ray beside this one passes through the triangle (RayTriangleMeeting).
+        bool crossing;
     };
 
     uint32_t Build(uint32_t first, uint32_t count);
@@ -50,7 +54,7 @@ private:
     template <typename BoxTest, typename Visit>
     bool ForEachTriangleIn(BoxTest boxTest, Visit visit) const;
     // The hits as crossings: those at one distance from triangles joined through
-    // shared corners make one. Sorts the hits.
+    // shared corners are one point of the ray, a crossing or a touch. Sorts the hits.
     int CountCrossings(std::vector<Hit>& hits) const;
     bool ShareACorner(uint32_t first, uint32_t second) const;
     void Triangle(uint32_t triangle, glm::vec3& a, glm::vec3& b, glm::vec3& c) const;

@@ -209,8 +209,7 @@ TEST(MeshManager, ExportWritesVertexThenFaceLines)
     StoreRecord<uint16_t>(f.db, "short", xyz, {0, 1, 2, 2, 1, 0});
     StoreRecord<uint32_t>(f.db, "wide", xyz, {0, 1, 2, 2, 1, 0});
 
-    ASSERT_TRUE(f.store.ExportOBJ({"short", "wide", "absent"},
-                                  {f.dir / "short.txt", f.dir / "wide", f.dir / "absent.obj"}));
+    ASSERT_TRUE(f.store.ExportOBJ({"short", "wide"}, {f.dir / "short.txt", f.dir / "wide"}));
     const std::string expected = "v 0.500000 -1.250000 2.000000\n"
                                  "v 1.000000 0.000000 0.000000\n"
                                  "v 0.000000 1.000000 1000000.000000\n"
@@ -220,12 +219,9 @@ TEST(MeshManager, ExportWritesVertexThenFaceLines)
     EXPECT_EQ(ReadFile(f.dir / "short.obj"), expected);
     EXPECT_FALSE(boost::filesystem::exists(f.dir / "short.txt"));
     EXPECT_EQ(ReadFile(f.dir / "wide"), expected);
-    // A mesh that is not stored gives an empty file.
-    EXPECT_TRUE(boost::filesystem::exists(f.dir / "absent.obj"));
-    EXPECT_EQ(ReadFile(f.dir / "absent.obj"), "");
     EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
-    EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(3, 3));
-    EXPECT_EQ(f.store.GetMeshIOName(), "absent.obj");
+    EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(2, 2));
+    EXPECT_EQ(f.store.GetMeshIOName(), "wide");
 
     // Names and paths pair by position; the shorter list ends the export.
     ASSERT_TRUE(f.store.ExportOBJ({"short", "wide"}, {f.dir / "only.obj"}));
@@ -257,9 +253,22 @@ TEST(MeshManager, ExportFailures)
     f.db.Write("default::meshes::bad", damaged);
     f.db.Put("default::meshes::short", "abc");
     EXPECT_FALSE(f.store.ExportOBJ({"bad"}, {f.dir / "bad.obj"}));
+    EXPECT_EQ(f.store.GetMeshIOName(), "The export stopped: mesh bad does not decode");
     EXPECT_FALSE(f.store.ExportOBJ({"short"}, {f.dir / "short.obj"}));
     EXPECT_TRUE(log.Contains("Mesh bad does not decode"));
     EXPECT_TRUE(log.Contains("Mesh short does not decode"));
+
+    // A name the store does not hold is refused by name; the files before it stay,
+    // and neither it nor the ones after are written.
+    EXPECT_FALSE(f.store.ExportOBJ({"good", "absent", "good"}, {f.dir / "d.obj", f.dir / "e.obj", f.dir / "g.obj"}));
+    EXPECT_EQ(f.store.GetMeshIOName(), "The export stopped: there is no mesh named absent");
+    EXPECT_EQ(f.store.GetMeshIOItems(), std::make_pair(2, 3));
+    EXPECT_EQ(f.store.GetMeshIOPercentage(), 100.0f);
+    EXPECT_TRUE(boost::filesystem::exists(f.dir / "d.obj"));
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "e.obj"));
+    EXPECT_FALSE(boost::filesystem::exists(f.dir / "g.obj"));
+    for (const char* name : {"bad.obj", "short.obj"})
+        EXPECT_FALSE(boost::filesystem::exists(f.dir / name)) << name;
 }
 
 TEST(MeshManager, OperationsOnTheIOThreadRunOneAfterTheOther)

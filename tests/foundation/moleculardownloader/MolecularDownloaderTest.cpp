@@ -156,6 +156,8 @@ struct Answer
 {
     int status;
     std::string body;
+    // When set, the body is announced whole and the connection closes after this many bytes.
+    size_t cutAfter = 0;
 };
 
 TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStructure)
@@ -188,6 +190,14 @@ TEST_F(MolecularDownloaderTest, DownloadsFallBackToMmcifOnlyOn404AndCacheTheStru
          false,
          {"/download/1abc.pdb", "/download/1abc.cif"},
          "Failed to download 1abc Response: 404",
+         0},
+        // An mmCIF answer cut inside its last value parses, and is refused.
+        {"cif cut short",
+         {{"/download/1abc.pdb", {404, ""}},
+          {"/download/1abc.cif", {200, std::string(kCifText).substr(0, std::string(kCifText).size() - 2)}}},
+         false,
+         {"/download/1abc.pdb", "/download/1abc.cif"},
+         "Failed to download 1abc: the answer was cut short (it ends inside a line)",
          0},
         // A body that does not parse: the parser's message, and the cache file left
         // from an earlier download stays.
@@ -257,6 +267,7 @@ TEST_F(MolecularDownloaderTest, AFailedFetchLeavesTheEarlierDownloadAsItWas)
         HttpReply reply;
         reply.status = answer.status;
         reply.body = answer.body;
+        reply.cutAfter = answer.cutAfter;
         return reply;
     });
     {
@@ -287,6 +298,13 @@ TEST_F(MolecularDownloaderTest, AFailedFetchLeavesTheEarlierDownloadAsItWas)
         {"an unreachable archive", {200, PdbText(3)}, "http://127.0.0.1:1/download/", 0,
          "Failed to download 1abc Response: 0"},
         {"a full disk", {200, PdbText(400)}, "", 4096, "Failed to download 1abc: the answer was empty or could"},
+        // Cut short: announced whole and ended early, or served as far as it got.
+        {"a transfer cut short", {200, PdbText(400), PdbText(400).size() / 2}, "", 0,
+         "Failed to download 1abc Response: 0"},
+        {"a file cut at a line end", {200, PdbText(400).substr(0, PdbText(400).rfind("ATOM"))}, "", 0,
+         "Failed to download 1abc: the answer was cut short (it ends before its END record)"},
+        {"a file cut inside a line", {200, PdbText(400).substr(0, PdbText(400).size() / 2)}, "", 0,
+         "Failed to download 1abc: the answer was cut short (it ends inside a line)"},
     };
     for (const Case& c : cases)
     {

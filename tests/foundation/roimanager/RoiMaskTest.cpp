@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdlib>
 #include <cstring>
 
 using ZvTest::ExpectNear;
@@ -194,6 +195,53 @@ TEST(RoiMask, MeshToMaskFillsTheRowsOnTheFacesDiagonals)
                 if (renderer->At(x, y, z) != (inside ? 3 : 0) && ++wrong <= 5)
                     ADD_FAILURE() << x << "," << y << "," << z;
             }
+    EXPECT_EQ(wrong, 0);
+}
+
+// An octahedron whose corners sit on voxel centres: every ray along a row touches
+// its edges and corners or runs through them, and the voxels filled are exactly those
+// inside it or on it, |x| + |y| + |z| <= 4 about its centre.
+TEST(RoiMask, MeshToMaskFillsAnOctahedronWhoseCornersSitOnVoxelCentres)
+{
+    RoiFixture f;
+    f.store->InjectDB(f.db);
+    f.store->SetMaskID(9);
+    auto renderer = f.host.project.renderer;
+    renderer->size = glm::ivec3(11);
+    *renderer->raster = Raster::ConstructEmpty(Raster::R16, renderer->size);
+    const glm::vec3 centre(5.0f);
+    std::vector<float> vertices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {-4.0f, 4.0f})
+        {
+            glm::vec3 corner = centre;
+            corner[axis] += sign;
+            vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
+        }
+    // Corners 0/1 on x, 2/3 on y, 4/5 on z; one face per octant.
+    std::vector<uint32_t> indices;
+    for (uint32_t x : {0u, 1u})
+        for (uint32_t y : {2u, 3u})
+            for (uint32_t z : {4u, 5u})
+                indices.insert(indices.end(), {x, y, z});
+    MeshCollider collider;
+    collider.SetGeometry(vertices, indices);
+    f.store->MeshToMask({glm::vec3(0.0f), glm::vec3(11.0f)}, {glm::vec3(0.0f), glm::vec3(11.0f)}, glm::mat4(1.0f),
+                        renderer, &collider);
+    Drain(*f.store);
+
+    int filled = 0;
+    int wrong = 0;
+    for (int z = 0; z < 11; ++z)
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 11; ++x)
+            {
+                const bool inside = std::abs(x - 5) + std::abs(y - 5) + std::abs(z - 5) <= 4;
+                filled += renderer->At(x, y, z) != 0;
+                if (renderer->At(x, y, z) != (inside ? 9 : 0) && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << "," << z;
+            }
+    EXPECT_EQ(filled, 129);
     EXPECT_EQ(wrong, 0);
 }
 

@@ -76,6 +76,34 @@ TEST(SWCParser, ReadsRecordsCommentsAndRootsInAnyLineEndConvention)
     EXPECT_EQ(numbers.graph.meta, (std::vector<std::string>{" tail"}));
 }
 
+// Numbers beyond the double range read as the C library reads them, as infinity or
+// as zero with their sign, like those beyond the float range of the radius.
+TEST(SWCParser, NumbersBeyondTheDoubleRangeReadAsTheCLibraryReadsThem)
+{
+    const Parsed p = Parse("1 0 1e400 -1e400 1e-400 1e39 -1\n"
+                           "2 0 -1e-400 0x1p5000 0x1p-2000 1e-400 1\n"
+                           "3 0 0.00001e-320 123456e-330 1.797693134862316e308 -2e-324 2\n");
+    ASSERT_TRUE(p.ok) << p.errors;
+    ASSERT_EQ(p.graph.vertices.size(), 3u);
+    const auto& v = p.graph.vertices;
+    const double inf = HUGE_VAL;
+    EXPECT_EQ(v[0].x, inf);
+    EXPECT_EQ(v[0].y, -inf);
+    EXPECT_EQ(v[0].z, 0.0);
+    EXPECT_EQ(v[0].radius, HUGE_VALF);
+    EXPECT_EQ(v[1].x, 0.0);
+    EXPECT_TRUE(std::signbit(v[1].x));
+    EXPECT_EQ(v[1].y, inf);
+    EXPECT_EQ(v[1].z, 0.0);
+    EXPECT_EQ(v[1].radius, 0.0f);
+    EXPECT_EQ(v[2].x, 0.0);
+    EXPECT_EQ(v[2].y, 0.0);
+    EXPECT_EQ(v[2].z, inf);
+    EXPECT_EQ(v[2].radius, -0.0f);
+    EXPECT_TRUE(std::signbit(v[2].radius));
+    EXPECT_EQ(Edges(p.graph), (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {2, 3}}));
+}
+
 TEST(SWCParser, ReportsTheLineAndFieldThatStoppedIt)
 {
     const struct

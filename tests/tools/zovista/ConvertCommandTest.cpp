@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -234,6 +235,37 @@ tifffile.imwrite(sys.argv[1], numpy.full((6, 16, 16), 9, dtype=numpy.uint8))
     EXPECT_NE(listed.find("\"path\" : \"" + (m_dir / "elsewhere" / "Listed").string() + "\""), std::string::npos)
         << listed;
     EXPECT_EQ(listed.find((m_dir / "projects" / "Listed").string()), std::string::npos) << listed;
+}
+
+// Conversions that run side by side for one user each add their project to the one
+// library: none writes the index over another's entry.
+TEST_F(ConvertCommandTest, FourConversionsSharingOneHomeAreAllListedInTheLibrary)
+{
+    const char* script = R"(import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.full((4, 16, 16), 9, dtype=numpy.uint8))
+)";
+    ASSERT_TRUE(RunPython(m_dir.Path(), script, m_dir / "stack.tif"));
+    std::vector<int> results(4, -1);
+    std::vector<std::thread> conversions;
+    for (size_t i = 0; i < results.size(); ++i)
+        conversions.emplace_back([this, i, &results] {
+            results[i] = ZvTest::RunZovista(m_dir.Path(),
+                                            "convert '" + (m_dir / "stack.tif").string() + "' --out '" +
+                                                (m_dir / "projects").string() + "' --name Side" + std::to_string(i),
+                                            false, "log" + std::to_string(i) + ".txt");
+        });
+    for (std::thread& conversion : conversions)
+        conversion.join();
+    const std::string index =
+        ZvTest::ReadFile(m_dir / "home" / ".local" / "state" / "Zovista" / "ZovistaProjectsLibrary.json");
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        const std::string name = "Side" + std::to_string(i);
+        EXPECT_EQ(results[i], 0) << ZvTest::ReadFile(m_dir / ("log" + std::to_string(i) + ".txt"));
+        EXPECT_NE(index.find("\"path\" : \"" + (m_dir / "projects" / name).string() + "\""), std::string::npos)
+            << name << " is missing from\n"
+            << index;
+    }
 }
 
 TEST_F(ConvertCommandTest, OneSliceOfANumberedSeriesConvertsTheSeriesInNumberOrder)

@@ -479,6 +479,27 @@ TEST_F(RenderCommandTest, ConvertAndRenderPrintOnlyTheirProgressOnStandardError)
     EXPECT_NE(Log().find("Wrote " + Path("sample.png") + " (160 x 120, mip)"), std::string::npos) << Log();
 }
 
+// Every command answers --help with its usage on standard output, as the program's
+// own usage says they do, and opens nothing.
+TEST_F(RenderCommandTest, EveryCommandAnswersHelpWithItsUsage)
+{
+    const std::pair<const char*, const char*> commands[] = {
+        {"render --help", "usage: zovista render <project> --out <png>"},
+        {"room --help", "Usage: zovista room [--name NAME]"},
+        {"view -h", "usage: zovista view <project>"},
+        {"convert --help", "zovista convert"},
+        {"link --help", "zovista link"},
+    };
+    for (const auto& [command, usage] : commands)
+    {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(ZvTest::RunZovista(m_dir.Path(), command, true), 0);
+        EXPECT_NE(Log().find(usage), std::string::npos) << Log();
+        const std::string errors = ZvTest::ReadFile(m_dir / "errors.txt");
+        EXPECT_EQ(errors.find("unknown option"), std::string::npos) << errors;
+    }
+}
+
 TEST_F(RenderCommandTest, RefusesWhatIsNotAProjectAndUnknownModes)
 {
     boost::filesystem::create_directories(m_dir / "home");

@@ -1,5 +1,6 @@
 #include "tqframework/tqscene/CollisionPrimitives.h"
 #include "tqframework/tqscene/MeshCollider.h"
+#include "tqframework/tqscene/RayTriangleMeeting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,34 @@ void ClosedBox(std::vector<float>& vertices, std::vector<uint32_t>& indices)
             vertices.push_back((i >> axis) & 1 ? 1.0f : -1.0f);
     indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+}
+// A square pyramid: base from -1 to 1 at z = 0 in two triangles, apex (0, 0, 1).
+void Pyramid(std::vector<float>& vertices, std::vector<uint32_t>& indices)
+{
+    vertices = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0, 0, 0, 1};
+    indices = {0, 2, 1, 0, 3, 2, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+}
+
+struct RayCase
+{
+    const char* what;
+    glm::vec3 origin;
+    glm::vec3 direction;
+    int crossings;
+    float distance;
+};
+
+void ExpectRays(MeshCollider& collider, const std::vector<RayCase>& cases)
+{
+    for (const RayCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        float distance = -1.0f;
+        int crossings = -1;
+        ASSERT_TRUE(collider.RayCast(c.origin, c.direction, distance, crossings));
+        EXPECT_EQ(crossings, c.crossings);
+        EXPECT_NEAR(distance, c.distance, 1e-5f);
+    }
 }
 } // namespace
 
@@ -84,6 +113,51 @@ TEST(MeshCollider, ACrossingThroughASharedEdgeOrCornerCountsOnce)
     }
 }
 
+// The ray meets the surface where it only touches it, but passes from one side to
+// the other only where it crosses; points of the surface itself are inside.
+TEST(MeshCollider, ARayThatOnlyTouchesTheSurfaceDoesNotCrossIt)
+{
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    ClosedBox(vertices, indices);
+    MeshCollider cube;
+    cube.SetGeometry(vertices, indices);
+    ExpectRays(cube, {
+                         {"touches an edge from outside", {-2, 0, 0}, {1, 1, 0}, 0, 1.0f},
+                         {"touches a corner from outside", {-2, 0, 0}, {1, 1, 1}, 0, 1.0f},
+                         {"touches the opposite corner", {-2, 0, 0}, {1, -1, -1}, 0, 1.0f},
+                         {"touches an edge from above", {-1, 3, 0}, {1, -1, 0}, 0, 2.0f},
+                         {"slides along the top face", {-2, 1, 0}, {1, 0, 0}, 0, 1.0f},
+                         {"slides along an edge", {-2, 1, 1}, {1, 0, 0}, 0, 1.0f},
+                         {"passes in through a face and out through the top", {-2, 0, 0}, {1, 0.5f, 0}, 2, 1.0f},
+                         {"passes along the main diagonal", {-2, -2, -2}, {1, 1, 1}, 2, 1.0f},
+                         {"starts on a face, going out", {1, 0.3f, 0}, {1, 0, 0}, 1, 0.0f},
+                         {"starts on a face, going in", {-1, 0.3f, 0}, {1, 0, 0}, 1, 0.0f},
+                         {"starts on the top face, along it", {0, 1, 0.2f}, {1, 0, 0}, 1, 0.0f},
+                         {"starts on a corner, going out", {1, 1, 1}, {1, 1, 1}, 1, 0.0f},
+                         {"starts on a corner, going in", {-1, -1, -1}, {1, 1, 1}, 1, 0.0f},
+                         {"starts on an edge, going past", {1, 1, 0}, {1, -1, 0}, 1, 0.0f},
+                     });
+
+    Pyramid(vertices, indices);
+    MeshCollider pyramid;
+    pyramid.SetGeometry(vertices, indices);
+    ExpectRays(pyramid, {
+                            {"touches the apex", {-2, 0, 1}, {1, 0, 0}, 0, 2.0f},
+                            {"touches a slanted edge", {-1.5f, 2.5f, 0.5f}, {1, -1, 0}, 0, 2.0f},
+                            {"touches a base corner from below", {0, 0, -1}, {1, 1, 1}, 0, 1.0f},
+                            {"leaves through the apex", {0, 0, 0.5f}, {0, 0, 1}, 1, 0.5f},
+                            {"in through the apex, out through the base", {0, 0, 2}, {0, 0, -1}, 2, 1.0f},
+                            {"in and out through two slanted edges", {1.5f, 1.5f, 0.5f}, {-1, -1, 0}, 2, 1.0f},
+                        });
+
+    // A ray that passes beside the surface meets nothing.
+    float distance = 0.0f;
+    int crossings = 0;
+    EXPECT_FALSE(pyramid.RayCast({-2, 0, 1.01f}, {1, 0, 0}, distance, crossings));
+    EXPECT_FALSE(cube.RayCast({-2, 0, 0}, {1, 1.01f, 0}, distance, crossings));
+}
+
 TEST(MeshCollider, SphereAndBoxOverlap)
 {
     std::vector<float> vertices;
@@ -147,26 +221,34 @@ TEST(MeshCollider, AgreesWithBruteForceOnRandomMeshes)
             float expectedNearest = 1e16f;
             bool sphere = false;
             bool box = false;
+            // An origin on the surface is inside; these counts are of rays from off it.
+            bool onSurface = false;
             const float radius = 0.3f;
             const glm::vec3 half(0.2f, 0.3f, 0.1f);
             for (uint32_t t = 0; t < refIndices.size() / 3; ++t)
             {
-                float d = 0.0f;
-                if (Collision::RayTriangle(origin, direction, corner(t, 0), corner(t, 1), corner(t, 2), d))
+                const Collision::RayTriangleMeeting ray(origin, direction);
+                const auto meeting = ray.Meet(corner(t, 0), corner(t, 1), corner(t, 2));
+                if (meeting.contact && meeting.t > 0.0)
                 {
                     ++expectedHits;
-                    expectedNearest = std::min(expectedNearest, d);
+                    expectedNearest = std::min(expectedNearest, static_cast<float>(meeting.t));
                 }
+                onSurface =
+                    onSurface || Collision::SphereTriangle(origin, 1e-4f, corner(t, 0), corner(t, 1), corner(t, 2));
                 sphere = sphere || Collision::SphereTriangle(origin, radius, corner(t, 0), corner(t, 1), corner(t, 2));
                 box = box || Collision::BoxTriangle(origin, half, corner(t, 0), corner(t, 1), corner(t, 2));
             }
             float distance = 0.0f;
             int hits = 0;
-            EXPECT_EQ(collider.RayCast(origin, direction, distance, hits), expectedHits > 0);
-            if (expectedHits > 0)
+            if (!onSurface)
             {
-                EXPECT_EQ(hits, expectedHits);
-                EXPECT_FLOAT_EQ(distance, expectedNearest);
+                EXPECT_EQ(collider.RayCast(origin, direction, distance, hits), expectedHits > 0);
+                if (expectedHits > 0)
+                {
+                    EXPECT_EQ(hits, expectedHits);
+                    EXPECT_FLOAT_EQ(distance, expectedNearest);
+                }
             }
             EXPECT_EQ(collider.SphereOverlap(origin, radius), sphere);
             EXPECT_EQ(collider.IsOutsideBox(origin - half, origin + half), !box);
