@@ -17,8 +17,9 @@ in the environment and working folder that CTest gives its batches:
 Prints one line per test whose results differ and a closing line
 "N passed, N failed" over the programs (a program whose tests all gave the same
 results passed). Exit code 1 when any result differs or a program could not be
-run. Programs whose batches hold a resource lock run one at a time; those of the
-room lock also hold the shared machine's room-port lock (--room-lock).
+run. Programs whose batches hold a resource lock run one at a time; those that may
+bind the room's fixed ports also hold the shared machine's room-port lock
+(--room-lock, --room-programs).
 """
 
 import argparse
@@ -36,7 +37,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_batches  # noqa: E402
 
 QUOTED = re.compile(r"\[==\[(.*?)\]==\]", re.S)
-ROOM_LOCKS = {"sharedroom"}
+# The programs whose tests may bind the room's fixed ports: on a shared machine
+# they hold the room-port lock while they run.
+ROOM_PROGRAMS = ["test_sharedroom", "test_zovista_commands", "test_desktopwindow", "test_multiplayer",
+                 "test_zvapplication_gl", "test_lossyroom"]
 
 
 class Batch:
@@ -83,7 +87,7 @@ def read_programs(build):
                 if line.startswith("add_test(") and words:
                     pending[words[0]] = words[1:]
                 elif line.startswith("set_tests_properties(") and words:
-                    name, rest = words[0], words[2:]
+                    name, rest = words[0], words[1:]
                     properties = dict(zip(rest[0::2], rest[1::2]))
                     command = pending.pop(name, None)
                     if command:
@@ -173,33 +177,33 @@ def read_batch_log(path):
 
 
 class Locks:
-    def __init__(self, room_lock):
+    def __init__(self, room_lock, room_programs):
         self.guard = threading.Lock()
         self.named = {}
         self.room_lock = room_lock
+        self.room_programs = set(room_programs)
 
     def hold(self, program):
         name = program.first("RESOURCE_LOCK")
-        if not name:
-            return None
-        with self.guard:
-            lock = self.named.setdefault(name, threading.Lock())
-        lock.acquire()
+        lock = None
+        if name:
+            with self.guard:
+                lock = self.named.setdefault(name, threading.Lock())
+            lock.acquire()
         room = None
-        if name in ROOM_LOCKS and self.room_lock:
+        if program.name in self.room_programs and self.room_lock:
             room = open(self.room_lock, "a")
             fcntl.flock(room, fcntl.LOCK_EX)
         return lock, room
 
     @staticmethod
     def release(held):
-        if held is None:
-            return
         lock, room = held
         if room:
             fcntl.flock(room, fcntl.LOCK_UN)
             room.close()
-        lock.release()
+        if lock:
+            lock.release()
 
 
 def check(program, args, locks, batch_log):
@@ -236,7 +240,9 @@ def main():
     parser.add_argument("--batch-log")
     parser.add_argument("--test-timeout", type=int, default=900)
     parser.add_argument("--logs", help="where each program's output goes (default: BUILD/whole_process)")
-    parser.add_argument("--room-lock", default="/tmp/zovista-room-ports.lock")
+    parser.add_argument("--room-lock", default="/tmp/zovista-room-ports.lock",
+                        help="the lock file the room programs hold while they run; empty for none")
+    parser.add_argument("--room-programs", nargs="*", default=ROOM_PROGRAMS)
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.logs = os.path.abspath(args.logs or os.path.join(args.build, "whole_process"))
@@ -255,7 +261,7 @@ def main():
         sys.exit(f"no test programs to run in {args.build}")
     batch_log = read_batch_log(args.batch_log) if args.batch_log else {}
 
-    locks = Locks(args.room_lock)
+    locks = Locks(args.room_lock, args.room_programs)
     passed = failed = 0
     with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [(p, pool.submit(check, p, args, locks, batch_log)) for p in programs]
