@@ -31,7 +31,7 @@ import subprocess
 import sys
 import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ThreadPoolExecutor, as_completed
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_batches  # noqa: E402
@@ -264,8 +264,9 @@ def main():
     locks = Locks(args.room_lock, args.room_programs)
     passed = failed = 0
     with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [(p, pool.submit(check, p, args, locks, batch_log)) for p in programs]
-        for program, future in futures:
+        futures = {pool.submit(check, p, args, locks, batch_log): p for p in programs}
+        for future in as_completed(futures):
+            program = futures[future]
             try:
                 report, log_path = future.result()
             except OSError as error:
