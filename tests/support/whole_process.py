@@ -263,8 +263,13 @@ def main():
 
     locks = Locks(args.room_lock, args.room_programs)
     passed = failed = 0
-    with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = {pool.submit(check, p, args, locks, batch_log): p for p in programs}
+    # The room programs take turns on the room-port lock: one worker of their own
+    # runs them, so that they never hold the other programs' workers waiting.
+    room = [p for p in programs if p.name in locks.room_programs and args.room_lock]
+    others = [p for p in programs if p not in room]
+    with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool, ThreadPoolExecutor(max_workers=1) as room_pool:
+        futures = {pool.submit(check, p, args, locks, batch_log): p for p in others}
+        futures.update({room_pool.submit(check, p, args, locks, batch_log): p for p in room})
         for future in as_completed(futures):
             program = futures[future]
             try:
