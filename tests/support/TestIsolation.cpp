@@ -96,7 +96,7 @@ SavedState SaveState()
     state.environment = Environment();
     state.folder = WorkingFolder();
     for (const TestIsolation::Probe& probe : Probes())
-        state.probes.push_back(probe.save());
+        state.probes.push_back(probe.save(true));
     return state;
 }
 
@@ -112,10 +112,10 @@ std::vector<std::string> RestoreState(const SavedState& state)
     const std::vector<TestIsolation::Probe>& probes = Probes();
     for (size_t i = 0; i < probes.size() && i < state.probes.size(); ++i)
     {
-        if (probes[i].save() == state.probes[i])
+        if (probes[i].save(false) == state.probes[i])
             continue;
         probes[i].restore(state.probes[i]);
-        if (probes[i].save() != state.probes[i])
+        if (probes[i].save(false) != state.probes[i])
             failures.push_back(probes[i].name + " could not be put back as it was before");
     }
     return failures;

@@ -21,13 +21,14 @@ public:
     // Installed once by the test programs' main.
     static void Install();
 
-    // A piece of process state: `save` describes it as text, `restore` puts back
-    // what `save` described. Probes are added once per process, before the tests
-    // run (the test programs' main).
+    // A piece of process state: `save` describes it as text and, with keep set
+    // (when a test or a suite starts), keeps what it takes to put that state back;
+    // `restore` puts back a kept state that `save` described. Probes are added once
+    // per process, before the tests run (the test programs' main).
     struct Probe
     {
         std::string name;
-        std::function<std::string()> save;
+        std::function<std::string(bool keep)> save;
         std::function<void(const std::string&)> restore;
     };
     static void AddProbe(Probe probe);

@@ -10,7 +10,8 @@ that passes in its batch and fails after the program's other tests in one proces
 For each program that the build's CTest files list (B/tests/test_*_batches.cmake),
 in the environment and working folder that CTest gives its batches:
   1. the program runs once with every test it lists; a crash ends that process
-     and the tests after it run in a fresh one;
+     and the tests after it run in a fresh one; a process that fails after its
+     tests passed (a leak at exit, a suite that left state behind) is reported;
   2. each test that failed there runs again in its batch, as CTest runs it;
   3. with --batch-log, the results of a CTest run of the batches (its log) are
      read, and a test that failed there and passed whole is reported too.
@@ -114,6 +115,7 @@ def run_whole(program, tests, timeout, log):
     results = {}
     remaining = list(tests)
     workdir = program.first("WORKING_DIRECTORY", os.getcwd())
+    late_status = 0
     while remaining:
         command = [program.binary, "--gtest_filter=" + ":".join(remaining)]
         running = None
@@ -142,8 +144,12 @@ def run_whole(program, tests, timeout, log):
             log.write(f"[ NOT RUN  ] {left[0]}: the program ended with status {status}\n")
             results[left[0]] = "FAILED"
             left = left[1:]
+        elif not left and status != 0 and "FAILED" not in results.values():
+            # Every test passed and the process failed after them: a leak found at
+            # exit, or what a suite left behind (support/TestIsolation.h).
+            late_status = status
         remaining = left
-    return results
+    return results, late_status
 
 
 def run_in_batch(program, test, log):
@@ -213,8 +219,10 @@ def check(program, args, locks, batch_log):
     try:
         with open(log_path, "w") as log:
             tests = program.tests()
-            whole = run_whole(program, tests, args.test_timeout, log)
+            whole, late_status = run_whole(program, tests, args.test_timeout, log)
             report = []
+            if late_status:
+                report.append(f"{program.name}: the program ended with status {late_status} after its tests passed")
             for test in tests:
                 result = whole.get(test, "FAILED")
                 if result == "FAILED":

@@ -60,7 +60,7 @@ std::string Address(const void* pointer)
 
 // The saved states of one probe, by the text that describes each: a probe's text
 // says what differs, and the copy holds what the text cannot (objects, callbacks).
-// A test and its suite each hold one saved state, so a few are kept.
+// Only the states a test or a suite started with are kept: two are live at a time.
 template <class State>
 class SavedStates
 {
@@ -86,7 +86,7 @@ public:
     }
 
 private:
-    static constexpr size_t kKept = 16;
+    static constexpr size_t kKept = 8;
     std::deque<std::pair<std::string, State>> m_states;
 };
 
@@ -112,11 +112,12 @@ void AddResourceListsProbe()
 {
     auto saved = std::make_shared<SavedStates<ResourceLists>>();
     TestIsolation::AddProbe({"the resource search paths",
-                             [saved] {
+                             [saved](bool keep) {
                                  ResourceLists lists{TQ::FileSystemTestPeer::SearchFolders(),
                                                      TQ::FileSystemTestPeer::Archives()};
                                  std::string text = Describe(lists);
-                                 saved->Keep(text, std::move(lists));
+                                 if (keep)
+                                     saved->Keep(text, std::move(lists));
                                  return text;
                              },
                              [saved](const std::string& text) {
@@ -256,7 +257,7 @@ void AddSettingsProbe()
 {
     auto saved = std::make_shared<SavedStates<SettingsState>>();
     TestIsolation::AddProbe({"the settings store",
-                             [saved] {
+                             [saved](bool keep) {
                                  SettingsState state;
                                  {
                                      std::lock_guard<std::mutex> lock(ConfigManager::m_fileMutex);
@@ -268,7 +269,8 @@ void AddSettingsProbe()
                                      state.files = ReadSettingsFiles();
                                  }
                                  std::string text = Describe(state);
-                                 saved->Keep(text, std::move(state));
+                                 if (keep)
+                                     saved->Keep(text, std::move(state));
                                  return text;
                              },
                              [saved](const std::string& text) {
@@ -291,7 +293,7 @@ void AddLogSinkProbe()
 {
     TestIsolation::AddProbe(
         {"the log sink",
-         [] {
+         [](bool) {
              std::ostringstream text;
              text << reinterpret_cast<uintptr_t>(LoggingFunc.load()) << " "
                   << reinterpret_cast<uintptr_t>(DumpLog.load());
@@ -325,7 +327,7 @@ void AddMessageBoxProbe()
 {
     auto saved = std::make_shared<SavedStates<MessageBoxState>>();
     TestIsolation::AddProbe({"the message-box provider",
-                             [saved] {
+                             [saved](bool keep) {
                                  MessageBoxState state;
                                  state.callback = TQ::Platform::GetMessageBoxCallback();
                                  std::string text = std::string("callback ") +
@@ -335,7 +337,8 @@ void AddMessageBoxProbe()
                                      state.defaults[i] = TQ::Platform::GetDefaultMessageBoxResult(kButtonKinds[i]);
                                      text += " " + std::to_string(static_cast<int>(state.defaults[i]));
                                  }
-                                 saved->Keep(text, std::move(state));
+                                 if (keep)
+                                     saved->Keep(text, std::move(state));
                                  return text;
                              },
                              [saved](const std::string& text) {
