@@ -122,20 +122,35 @@ def run_whole(program, tests, timeout, log):
         started = time.monotonic()
         with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                               errors="replace", cwd=workdir, env=environment_of(program)) as process:
-            timer = threading.Timer(timeout * max(1, len(remaining)), process.kill)
-            timer.start()
+            # Each test has the time-out a test of its own has; a test still running
+            # after it ends the process.
+            since = [time.monotonic()]
+            done = threading.Event()
+
+            def watch():
+                while not done.wait(5):
+                    if time.monotonic() - since[0] > timeout:
+                        log.write(f"[  TIMEOUT ] {running}: still running after {timeout} s\n")
+                        process.kill()
+                        return
+
+            watchdog = threading.Thread(target=watch, daemon=True)
+            watchdog.start()
             for line in process.stdout:
                 log.write(line)
                 begun = test_batches.RUN.search(line)
                 if begun:
                     running = begun.group(1)
+                    since[0] = time.monotonic()
                     continue
                 ended = test_batches.ENDED.search(line)
                 if ended and ended.group(2) == running:
                     results[running] = ended.group(1)
                     running = None
             status = process.wait()
-            timer.cancel()
+            done.set()
+            watchdog.join()
+            log.flush()
         if running is not None:
             log.write(f"[  CRASHED ] {running}: status {status} after {time.monotonic() - started:.0f} s\n")
             results[running] = "FAILED"
@@ -217,7 +232,7 @@ def check(program, args, locks, batch_log):
     log_path = os.path.join(args.logs, program.name + ".log")
     held = locks.hold(program)
     try:
-        with open(log_path, "w") as log:
+        with open(log_path, "w", buffering=1) as log:
             tests = program.tests()
             whole, late_status = run_whole(program, tests, args.test_timeout, log)
             report = []
