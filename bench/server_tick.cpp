@@ -1,23 +1,31 @@
-// Times the session server's tick with 31 clients: every tick each client sends its
-// head pose and acknowledges the last world-state message it was sent, and the
-// dynamic block is busy (every user's geometry text, a few of them changing each
-// tick). The per-client transmissions run on a pool of two workers, the process
-// bound to two cores. Prints the tick's mean, median and longest duration and the
-// share of the 20 ms tick the mean takes.
+// Times the session server's tick with 31 clients in a room: each client first joins
+// as a real client does (a join request, the server's challenge, a request echoing
+// its cookie), and the bench stops with an error unless the server holds every one
+// of them. Then every tick each client sends its head pose under the slot the server
+// gave it and acknowledges every datagram it was sent, and the dynamic block is busy
+// (every user's geometry text, a few of them changing each tick). The per-client
+// transmissions run on a pool of two workers, the process bound to two cores. Prints
+// the clients admitted, the tick's mean, median and longest duration, the share of
+// the 20 ms tick the mean takes, and the bytes the clients were sent; the lines
+// "ratio: ..." are the figures bench/guard.py holds (bench/RESULTS.md).
 //
 //   server_tick [--ticks n] [--still-heads]
 //
 // --still-heads keeps every head where it is, so that only the block and the
-// snapshot id change between ticks.
+// snapshot id change between ticks. The transports are the bench's own: nothing is
+// bound or sent on the network.
 
 #include "BenchClock.h"
 
 #include "multiplayer/MultiplayerServer.h"
+#include "network/JoinHandshake.h"
 #include "network/PacketBody.h"
 #include "network/PacketManager.h"
+#include "network/PeerSequences.h"
 #include "platform/processes/ProcessControl.h"
 #include "statesync/WorldState.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/tqfilesystem/TQSerialisation.h"
 
 #include <sched.h>
 
@@ -25,9 +33,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,40 +59,114 @@ namespace
 {
 constexpr int kClients = 31;
 constexpr double kTickSeconds = 0.020;
-constexpr uint32_t kAddress = 0x0A000001;
+// The clients' address: only a label of the bench's own transports.
+constexpr uint32_t kAddress = 0x7F000001;
+constexpr uint16_t kFirstPort = 6000;
 constexpr int kUserGeometrySlot = 6;
 
-// Takes what the server sends, noting per port the sequence a client acknowledges:
-// the last datagram of each world-state message.
+// The server's transports: takes what it sends, through SendPacket (join
+// challenges, keep-alives) and SendInPlaceOf (each client's world-state message and
+// voices), and keeps for each client's port what that client got: its join cookie,
+// the slot its world-state messages name, the sequences it received (which it
+// acknowledges) and the bytes.
 class Sink : public PacketManager
 {
 public:
+    struct Client
+    {
+        std::optional<Network::JoinCookie> cookie;
+        uint32_t slot = 0;
+        bool heard = false;
+        uint32_t highest = 0;
+        std::deque<uint32_t> received;
+        size_t bytes = 0;
+        size_t datagrams = 0;
+    };
+
     void SendPacket(const Network::Packet& packet) override
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        bytes += packet.GetLength();
-        const UDPPacketHeader header = Network::ReadPacketHeader(packet.GetData(), packet.GetLength());
-        if (header.type == WorldStateUpdate && header.groupID + 1 >= header.groupSize)
-            lastMessage[packet.GetPort()] = header.sequence;
+        Take(packet);
+    }
+    void SendInPlaceOf(const std::vector<Network::Packet>& packets) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const Network::Packet& packet : packets)
+            Take(packet);
     }
     void Close() override {}
+
     void Arrive(const std::vector<char>& datagram, uint16_t port)
     {
         Network::Packet packet(datagram.data(), datagram.size());
         packet.SetEndpoint(port, kAddress);
         PushReceived(packet);
     }
-    uint32_t LastMessage(uint16_t port)
+    Client Of(uint16_t port)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return lastMessage[port];
+        return m_clients[port];
+    }
+    // The client's acknowledgement of everything it received: the highest sequence
+    // and a bit for each of the 32 before it that came.
+    std::pair<uint32_t, uint32_t> Acknowledgement(uint16_t port)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const Client& client = m_clients[port];
+        if (!client.heard)
+            return {0, 0};
+        return {client.highest, Network::MakeAckBitfield(client.highest, client.received)};
+    }
+    // Bytes and datagrams sent to the clients' ports, from the last reset on.
+    std::pair<size_t, size_t> Sent()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        size_t bytes = 0;
+        size_t datagrams = 0;
+        for (const auto& [port, client] : m_clients)
+        {
+            bytes += client.bytes;
+            datagrams += client.datagrams;
+        }
+        return {bytes, datagrams};
+    }
+    void ResetCounts()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& [port, client] : m_clients)
+            client.bytes = client.datagrams = 0;
     }
 
-    size_t bytes = 0;
-
 private:
+    void Take(const Network::Packet& packet)
+    {
+        if (!packet.GetData())
+            return;
+        Client& client = m_clients[packet.GetPort()];
+        client.bytes += packet.GetLength();
+        ++client.datagrams;
+        const UDPPacketHeader header = Network::ReadPacketHeader(packet.GetData(), packet.GetLength());
+        if (header.type == JoinChallenge)
+        {
+            client.cookie = Network::ReadJoinCookie(packet.GetData(), packet.GetLength());
+            return;
+        }
+        if (!client.heard || static_cast<int32_t>(header.sequence - client.highest) > 0)
+            client.highest = header.sequence;
+        client.heard = true;
+        client.received.push_back(header.sequence);
+        while (client.received.size() > 33)
+            client.received.pop_front();
+        if (header.type == WorldStateUpdate && client.slot == 0)
+        {
+            // Every fragment starts with the slot of the client it is for.
+            TQ::FileHandle payload = Network::OpenPacketPayload(packet.GetData(), packet.GetLength());
+            TQSerialisation::ReadUInt(payload, client.slot);
+        }
+    }
+
     std::mutex m_lock;
-    std::map<uint16_t, uint32_t> lastMessage;
+    std::map<uint16_t, Client> m_clients;
 };
 
 class NoProcesses : public TQ::Platform::ProcessControl
@@ -92,12 +176,13 @@ public:
     bool EndFirstProcessByName(const std::string&) override { return false; }
 };
 
-std::vector<char> HeadDatagram(uint32_t sequence, uint32_t ack, int32_t slot, float phase)
+std::vector<char> HeadDatagram(uint32_t sequence, std::pair<uint32_t, uint32_t> acknowledgement, int32_t slot,
+                               float phase)
 {
     UDPPacketHeader header;
     header.sequence = sequence;
-    header.ack = ack;
-    header.ackBitfield = 0xFFFFFFFFu;
+    header.ack = acknowledgement.first;
+    header.ackBitfield = acknowledgement.second;
     header.type = StateRecords;
     std::vector<char> buffer(Network::kMaxPacketSize);
     TQ::FileHandle file = ConstructPacketBody(buffer, header);
@@ -111,6 +196,52 @@ std::vector<char> HeadDatagram(uint32_t sequence, uint32_t ack, int32_t slot, fl
     }
     buffer.resize(file.Tell());
     return buffer;
+}
+
+uint16_t PortOf(int client)
+{
+    return static_cast<uint16_t>(kFirstPort + client);
+}
+
+// The clients the server holds; an error line and false when it is not every one.
+bool HoldsEveryClient(MultiplayerServer& server, const char* when)
+{
+    const size_t held = server.GetClientInfo().size();
+    if (held == static_cast<size_t>(kClients))
+        return true;
+    std::fprintf(stderr, "server_tick: the server holds %zu of the %d clients %s\n", held, kClients, when);
+    return false;
+}
+
+// Each client's join request, the server's challenge, and the request that echoes
+// its cookie; then one tick more, in which the server sends each its first
+// world-state message and so names its slot.
+bool JoinEveryClient(MultiplayerServer& server, Sink& sink)
+{
+    for (int client = 0; client < kClients; ++client)
+        sink.Arrive(Network::BuildJoinRequest(), PortOf(client));
+    MultiplayerServerTestPeer::Tick(server);
+    for (int client = 0; client < kClients; ++client)
+    {
+        const std::optional<Network::JoinCookie> cookie = sink.Of(PortOf(client)).cookie;
+        if (!cookie)
+        {
+            std::fprintf(stderr, "server_tick: client %d got no join challenge\n", client + 1);
+            return false;
+        }
+        sink.Arrive(Network::BuildJoinRequest(*cookie), PortOf(client));
+    }
+    MultiplayerServerTestPeer::Tick(server);
+    if (!HoldsEveryClient(server, "after the join exchange"))
+        return false;
+    MultiplayerServerTestPeer::Tick(server);
+    for (int client = 0; client < kClients; ++client)
+        if (sink.Of(PortOf(client)).slot == 0)
+        {
+            std::fprintf(stderr, "server_tick: client %d was sent no world state\n", client + 1);
+            return false;
+        }
+    return true;
 }
 } // namespace
 
@@ -143,6 +274,9 @@ int main(int argc, char** argv)
     factory.clearSendQueue = [](PacketManager&) {};
     server.SetTransportFactory(factory);
     MultiplayerServerTestPeer::Open(server, "bench");
+    if (!JoinEveryClient(server, *sink))
+        return 1;
+    const size_t admitted = server.GetClientInfo().size();
 
     std::mt19937 random(7);
     std::vector<std::string> geometry(32);
@@ -153,14 +287,16 @@ int main(int argc, char** argv)
             c = static_cast<char>('0' + random() % 10);
     }
 
+    sink->ResetCounts();
     std::vector<double> durations;
     durations.reserve(static_cast<size_t>(ticks));
     for (int tick = 0; tick < ticks; ++tick)
     {
         for (int client = 0; client < kClients; ++client)
         {
-            const uint16_t port = static_cast<uint16_t>(6000 + client);
-            sink->Arrive(HeadDatagram(static_cast<uint32_t>(tick), sink->LastMessage(port), client + 1,
+            const uint16_t port = PortOf(client);
+            sink->Arrive(HeadDatagram(static_cast<uint32_t>(tick + 1), sink->Acknowledgement(port),
+                                      static_cast<int32_t>(sink->Of(port).slot),
                                       stillHeads ? 0.0f : static_cast<float>(tick) * 0.01f),
                          port);
         }
@@ -176,7 +312,16 @@ int main(int argc, char** argv)
         MultiplayerServerTestPeer::Tick(server);
         durations.push_back(Seconds(start));
     }
+    const bool held = HoldsEveryClient(server, "after the timed ticks");
+    const auto [bytes, datagrams] = sink->Sent();
     server.Stop();
+    if (!held)
+        return 1;
+    if (datagrams == 0)
+    {
+        std::fprintf(stderr, "server_tick: the server sent its clients nothing\n");
+        return 1;
+    }
 
     std::vector<double> sorted = durations;
     std::sort(sorted.begin(), sorted.end());
@@ -184,13 +329,20 @@ int main(int argc, char** argv)
     for (double d : durations)
         total += d;
     const double mean = total / static_cast<double>(durations.size());
-    std::printf("server tick, %d clients, %d ticks, 2 cores, heads %s\n", kClients, ticks,
-                stillHeads ? "still" : "moving");
-    std::printf("  mean %.3f ms, median %.3f ms, longest %.3f ms\n", mean * 1e3, sorted[sorted.size() / 2] * 1e3,
-                sorted.back() * 1e3);
+    const double median = sorted[sorted.size() / 2];
+    const double session = static_cast<double>(ticks) * kTickSeconds;
+    const double perClientTick = static_cast<double>(bytes) / (static_cast<double>(kClients) * ticks);
+    const char* heads = stillHeads ? "still" : "moving";
+    std::printf("server tick, %zu clients admitted of %d, %d ticks, 2 cores, heads %s\n", admitted, kClients, ticks,
+                heads);
+    std::printf("  mean %.3f ms, median %.3f ms, longest %.3f ms\n", mean * 1e3, median * 1e3, sorted.back() * 1e3);
     std::printf("  mean share of a 20 ms tick: %.1f%%\n", 100.0 * mean / kTickSeconds);
-    std::printf("  sent %.1f MB per second of session\n",
-                static_cast<double>(sink->bytes) / (static_cast<double>(ticks) * kTickSeconds) / 1e6);
+    std::printf("  sent the clients %zu bytes in %zu datagrams: %.2f MB per second of session, %.0f bytes per "
+                "client and tick\n",
+                bytes, datagrams, static_cast<double>(bytes) / session / 1e6, perClientTick);
     std::printf("  peak resident %.1f MB\n", static_cast<double>(PeakResidentBytes()) / 1e6);
+    std::printf("ratio: server_tick.c31.t2.%s.mean_share_of_tick %.4f lower\n", heads, mean / kTickSeconds);
+    std::printf("ratio: server_tick.c31.t2.%s.median_share_of_tick %.4f lower\n", heads, median / kTickSeconds);
+    std::printf("ratio: server_tick.c31.%s.bytes_per_client_tick %.1f lower\n", heads, perClientTick);
     return 0;
 }

@@ -82,6 +82,8 @@ public:
     static std::mutex m_fileMutex;
 
 private:
+    friend class ConfigManagerTestPeer;
+
     // The first load, when no LoadConfig came before.
     static void EnsureLoaded();
     // The forms below expect m_fileMutex to be held.

@@ -1,5 +1,6 @@
 #include "inworld/GUIFramebuffer.h"
 
+#include "tqframework/OffscreenPassState.h"
 #include "tqframework/tqfbo.h"
 #include "tqframework/tqgui/GUIElement.h"
 #include "tqframework/tqtextengine/TextEngine.h"
@@ -13,9 +14,8 @@ void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2&
     const glm::ivec2 size = framebuffer.GetSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    GLint saved = 0;
-    glDisable(GL_CULL_FACE);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved);
+    // Drawn between the frame's passes: the document's quads face either way.
+    const TQ::OffscreenPassState kept;
     framebuffer.Bind();
     glViewport(0, 0, size.x, size.y);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -31,5 +31,4 @@ void DrawGUIIntoFramebuffer(GUIElement& gui, FBO& framebuffer, const glm::ivec2&
     if (engine.IsInitialised())
         engine.Flush();
     framebuffer.Unbind();
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(saved));
 }

@@ -1,5 +1,6 @@
 #include "inworld/LabelTextureFactory.h"
 
+#include "tqframework/OffscreenPassState.h"
 #include "tqframework/Texture.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqfbo.h"
@@ -67,14 +68,8 @@ std::shared_ptr<TQ::Texture> LabelTextureFactory::RenderLabel(const std::string&
     texture->SetSize(uint32_t(size.x), uint32_t(size.y));
 
     // A label may be made in the middle of a frame's pass: the pass's target,
-    // viewport, blending and depth test are given back as they were.
-    GLint savedFramebuffer = 0;
-    GLint savedViewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, savedViewport);
-    const GLboolean savedBlend = glIsEnabled(GL_BLEND);
-    const GLboolean savedDepthTest = glIsEnabled(GL_DEPTH_TEST);
-
+    // viewport, clear colour and tests are given back as they were.
+    const TQ::OffscreenPassState kept;
     m_target->SetColorTexture(texture);
     m_target->Bind();
     // GL clamps the clear colour: callers that pass 0..255 get opaque colours.
@@ -101,11 +96,5 @@ std::shared_ptr<TQ::Texture> LabelTextureFactory::RenderLabel(const std::string&
         LogMessage(LogWarning, "Label \"%s\" has no text: the text engine has no fonts", text.c_str());
     }
     m_target->Unbind();
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(savedFramebuffer));
-    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    if (!savedBlend)
-        glDisable(GL_BLEND);
-    if (savedDepthTest)
-        glEnable(GL_DEPTH_TEST);
     return texture;
 }

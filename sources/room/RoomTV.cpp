@@ -2,6 +2,7 @@
 
 #include "hostcallback/HostCallback.h"
 #include "room/IRoomHost.h"
+#include "tqframework/OffscreenPassState.h"
 #include "tqframework/logging/Logging.h"
 #include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/Shader.h"
@@ -38,45 +39,28 @@ std::vector<uint8_t> GreyToRgb(const std::vector<uint8_t>& grey)
 }
 
 // The TV is drawn outside the frame, while the window's framebuffer, viewport,
-// clear colour, blending, depth test and program are the frame's: it keeps them
-// as it found them. The program bound last is not known here, so the shaders'
+// clear colour, blending, depth test, culling and program are the frame's: it keeps
+// them as it found them. The program bound last is not known here, so the shaders'
 // record of it is dropped both ways.
 class TVDrawState
 {
 public:
     TVDrawState()
     {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
-        glGetIntegerv(GL_VIEWPORT, m_viewport);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clearColour);
         glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
-        m_blend = glIsEnabled(GL_BLEND);
-        m_depthTest = glIsEnabled(GL_DEPTH_TEST);
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
     }
     ~TVDrawState()
     {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFramebuffer));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_readFramebuffer));
-        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-        glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
         glUseProgram(GLuint(m_program));
-        m_blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        m_depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
     }
     TVDrawState(const TVDrawState&) = delete;
     TVDrawState& operator=(const TVDrawState&) = delete;
 
 private:
-    GLint m_drawFramebuffer = 0;
-    GLint m_readFramebuffer = 0;
-    GLint m_viewport[4] = {};
-    GLfloat m_clearColour[4] = {};
+    const TQ::OffscreenPassState m_pass;
     GLint m_program = 0;
-    GLboolean m_blend = GL_FALSE;
-    GLboolean m_depthTest = GL_FALSE;
 };
 } // namespace
 

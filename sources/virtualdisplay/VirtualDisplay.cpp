@@ -2,6 +2,7 @@
 
 #include "interactiveobject/InteractiveObject.h"
 #include "taskmanager/taskmanager.h"
+#include "tqframework/OffscreenPassState.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/camera/VRWorldTransform.h"
 #include "tqframework/tqfbo.h"
@@ -462,8 +463,8 @@ void VirtualDisplay::Bind(int view)
     const glm::ivec2 size = target.GetSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    glDisable(GL_CULL_FACE);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_savedFramebuffer);
+    // Until UnBind: the documents' quads face either way.
+    m_savedPass = std::make_unique<TQ::OffscreenPassState>();
     target.Bind();
     glViewport(0, 0, size.x, size.y);
     // Transparent where no document draws, since the panels are blended into the room.
@@ -484,7 +485,7 @@ void VirtualDisplay::UnBind()
         return;
     TextEngine::GetInstance().Flush();
     m_viewFbo[m_boundView]->Unbind();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_savedFramebuffer));
+    m_savedPass.reset();
     m_boundView = -1;
 }
 

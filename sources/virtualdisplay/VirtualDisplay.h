@@ -28,6 +28,7 @@ namespace TQ
 {
 class Camera;
 class IMaterialFactory;
+class OffscreenPassState;
 class Shader;
 } // namespace TQ
 
@@ -287,7 +288,8 @@ private:
     bool m_promptPending = false;
     bool m_enabled = true;
     int m_boundView = -1;
-    int m_savedFramebuffer = 0;
+    // The caller's target and tests while a view is bound.
+    std::unique_ptr<TQ::OffscreenPassState> m_savedPass;
 
     std::unique_ptr<MeshBuffers> m_panelMesh;
     // The panel programme and the locations of its own uniforms (-1 when missing).

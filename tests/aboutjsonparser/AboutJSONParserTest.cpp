@@ -7,8 +7,7 @@
 
 namespace
 {
-// One resource folder for the process: the file name is fixed, and the search
-// list of the file system only grows.
+// One resource folder for the process: the file name is fixed.
 ZvTest::ResourceFolder& Resources()
 {
     static ZvTest::ResourceFolder folder;

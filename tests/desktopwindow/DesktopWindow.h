@@ -95,7 +95,7 @@ struct PixelRect
 // driver, here 1200 x 800 on the test's display, with a small converted project
 // open. Input goes in through the callbacks the driver installed on the window,
 // called as GLFW calls them; frames are the driver's own. One application serves
-// every test of the program, as one serves a user for a whole session. Each test
+// every test of a suite, as one serves a user for a whole session. Each test
 // is handed it as the session started (SessionState): after each test the menus
 // are closed again and the project's render settings and the settings put back,
 // and a test that leaves anything else changed fails.
@@ -105,6 +105,15 @@ protected:
     static constexpr int kWidth = 1200;
     static constexpr int kHeight = 800;
 
+    // The application starts with the suite: the environment, search paths and
+    // settings it started with are the suite's, which the test programs' main puts
+    // back after the suite, not after its first test (support/TestIsolation.h).
+    static void SetUpTestSuite()
+    {
+        s_session = std::make_unique<Session>();
+        Start(*s_session);
+    }
+
     static void TearDownTestSuite()
     {
         s_session.reset();
@@ -112,12 +121,7 @@ protected:
 
     void SetUp() override
     {
-        if (!s_session)
-        {
-            s_session = std::make_unique<Session>();
-            ASSERT_NO_FATAL_FAILURE(Start(*s_session));
-        }
-        ASSERT_TRUE(s_session->started) << "the application did not start";
+        ASSERT_TRUE(s_session && s_session->started) << "the application did not start";
         m_driver = &s_session->driver;
         m_window = s_session->window;
         m_cursor = s_session->cursor;

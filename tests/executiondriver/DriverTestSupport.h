@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configsettings/ConfigManager.h"
+#include "support/ResourceLists.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -11,14 +12,12 @@
 namespace ZvTest
 {
 // The user folders of a driver under test live in one temporary folder for the
-// whole test program, and the settings come from the assets.
+// whole test program, and the settings come from the assets. The environment, the
+// search paths and the settings are put back after each test (support/TestIsolation.h):
+// each test that drives a driver prepares them again.
 inline void PrepareDriverEnvironment()
 {
     static TempDir s_home;
-    static bool s_prepared = false;
-    if (s_prepared)
-        return;
-    s_prepared = true;
     const std::string home = s_home.Path().string();
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
@@ -26,7 +25,7 @@ inline void PrepareDriverEnvironment()
     setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
-    TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
+    EnsureResourcesSearchPath(ZV_ASSETS_DIR);
     ConfigManager::LoadConfig();
 }
 

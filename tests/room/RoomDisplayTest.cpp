@@ -10,6 +10,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
+#include "support/ResourceLists.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/gl/GLTest.h"
 
@@ -29,11 +30,7 @@ class RoomDisplayTest : public ZvTest::GLTest
 protected:
     static void SetUpTestSuite()
     {
-        static const bool s_ready = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_ready;
+        ZvTest::EnsureResourcesSearchPath(ZV_ASSETS_DIR);
         ShaderCache::GetInstance().SetFolder("shaders/");
         TextureManager::GetInstance().SetSearchPath("Textures/");
     }

@@ -15,6 +15,7 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include "support/LogCapture.h"
+#include "support/ResourceLists.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
@@ -42,11 +43,7 @@ class RoomTest : public ZvTest::GLTest
 protected:
     static void SetUpTestSuite()
     {
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
+        ZvTest::EnsureResourcesSearchPath(ZV_ASSETS_DIR);
         ShaderCache::GetInstance().SetFolder("shaders/");
         TextureManager::GetInstance().SetSearchPath("Textures/");
     }

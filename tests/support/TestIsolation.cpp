@@ -82,43 +82,71 @@ std::string RestoreEnvironment(const std::map<std::string, std::string>& before)
     return changes;
 }
 
+// The process state that one test or one suite started with.
+struct SavedState
+{
+    std::map<std::string, std::string> environment;
+    std::string folder;
+    std::vector<std::string> probes;
+};
+
+SavedState SaveState()
+{
+    SavedState state;
+    state.environment = Environment();
+    state.folder = WorkingFolder();
+    for (const TestIsolation::Probe& probe : Probes())
+        state.probes.push_back(probe.save(true));
+    return state;
+}
+
+// Puts the state back and says what could not be.
+std::vector<std::string> RestoreState(const SavedState& state)
+{
+    std::vector<std::string> failures;
+    RestoreEnvironment(state.environment);
+    if (!RestoreEnvironment(state.environment).empty())
+        failures.push_back("the environment could not be put back as it was before");
+    if (WorkingFolder() != state.folder && chdir(state.folder.c_str()) != 0)
+        failures.push_back("could not go back to the working folder " + state.folder);
+    const std::vector<TestIsolation::Probe>& probes = Probes();
+    for (size_t i = 0; i < probes.size() && i < state.probes.size(); ++i)
+    {
+        if (probes[i].save(false) == state.probes[i])
+            continue;
+        probes[i].restore(state.probes[i]);
+        if (probes[i].save(false) != state.probes[i])
+            failures.push_back(probes[i].name + " could not be put back as it was before");
+    }
+    return failures;
+}
+
 // Runs before the result printer: what a test left behind is one of its failures.
+// A process of its own gave every test a fresh environment, working folder and
+// probed state: each is put back after each test, and checked. What a suite's
+// SetUpTestSuite set up is put back after the suite's last test.
 class StateCheck : public testing::EmptyTestEventListener
 {
 public:
-    void OnTestStart(const testing::TestInfo&) override
-    {
-        m_environment = Environment();
-        m_folder = WorkingFolder();
-        m_saved.clear();
-        for (const TestIsolation::Probe& probe : Probes())
-            m_saved.push_back(probe.save());
-    }
+    void OnTestSuiteStart(const testing::TestSuite&) override { m_suite = SaveState(); }
+
+    void OnTestStart(const testing::TestInfo&) override { m_test = SaveState(); }
 
     void OnTestEnd(const testing::TestInfo&) override
     {
-        // A process of its own gave every test a fresh environment and working
-        // folder: both are put back after each test, and checked.
-        RestoreEnvironment(m_environment);
-        if (!RestoreEnvironment(m_environment).empty())
-            ADD_FAILURE() << "the environment could not be put back as it was before the test";
-        if (WorkingFolder() != m_folder && chdir(m_folder.c_str()) != 0)
-            ADD_FAILURE() << "could not go back to the working folder " << m_folder;
-        const std::vector<TestIsolation::Probe>& probes = Probes();
-        for (size_t i = 0; i < probes.size() && i < m_saved.size(); ++i)
-        {
-            if (probes[i].save() == m_saved[i])
-                continue;
-            probes[i].restore(m_saved[i]);
-            if (probes[i].save() != m_saved[i])
-                ADD_FAILURE() << probes[i].name << " could not be put back as it was before the test";
-        }
+        for (const std::string& failure : RestoreState(m_test))
+            ADD_FAILURE() << failure << " the test";
+    }
+
+    void OnTestSuiteEnd(const testing::TestSuite& suite) override
+    {
+        for (const std::string& failure : RestoreState(m_suite))
+            ADD_FAILURE() << failure << " the suite " << suite.name();
     }
 
 private:
-    std::map<std::string, std::string> m_environment;
-    std::string m_folder;
-    std::vector<std::string> m_saved;
+    SavedState m_suite;
+    SavedState m_test;
 };
 
 // With ZV_TEST_MEMORY_PROFILE set, the live heap's largest allocation sites after

@@ -35,6 +35,18 @@ bool HasMessageBoxCallback()
     return bool(State().callback);
 }
 
+MessageBoxCallback GetMessageBoxCallback()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().callback;
+}
+
+MessageBoxResult GetDefaultMessageBoxResult(MessageBoxButtons buttons)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().defaults[static_cast<size_t>(buttons)];
+}
+
 void SetDefaultMessageBoxResult(MessageBoxButtons buttons, MessageBoxResult result)
 {
     std::lock_guard<std::mutex> lock(State().mutex);

@@ -54,10 +54,14 @@ using MessageBoxCallback = std::function<MessageBoxResult(const MessageBoxReques
 void SetMessageBoxCallback(MessageBoxCallback callback);
 // Whether a provider is registered, so that a box can be answered by someone.
 bool HasMessageBoxCallback();
+// The registered provider (empty for the default), so that a caller that replaces it
+// for a while can put it back.
+MessageBoxCallback GetMessageBoxCallback();
 // The answer of the default provider for one kind of box. Built in: Ok for Ok
 // boxes, Yes for Yes/No boxes, Cancel (an assertion's "Continue") for
 // Yes/No/Cancel boxes.
 void SetDefaultMessageBoxResult(MessageBoxButtons buttons, MessageBoxResult result);
+MessageBoxResult GetDefaultMessageBoxResult(MessageBoxButtons buttons);
 
 // Shows the box on the calling thread and waits for the answer.
 MessageBoxResult ShowMessageBox(const MessageBoxRequest& request);

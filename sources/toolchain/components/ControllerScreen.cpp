@@ -1,11 +1,13 @@
 #include "toolchain/components/ControllerScreen.h"
 
-#include "toolchain/components/ScreenDrawState.h"
 #include "tqframework/GLHelpers.h"
+#include "tqframework/OffscreenPassState.h"
 #include "tqframework/tqscene/SceneNode.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
+
+#include <epoxy/gl.h>
 
 ControllerScreen::ControllerScreen() = default;
 
@@ -31,7 +33,7 @@ void ControllerScreen::Render(const std::vector<Line>& lines)
 {
     if (!m_ready)
         return;
-    const ScreenDrawState kept;
+    const TQ::OffscreenPassState kept;
     m_target.Bind();
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -166,6 +166,16 @@ void FileSystem::AddResourcesSearchPath(const std::string& folder)
     Lists().folders.push_back(folder);
 }
 
+std::vector<std::string>& FileSystem::SearchFolders()
+{
+    return Lists().folders;
+}
+
+std::vector<ZipReaderPtr>& FileSystem::Archives()
+{
+    return Lists().archives;
+}
+
 FileHandle FileSystem::OpenFile(const std::string& path, IFile::MODE mode, Location::Type location)
 {
     return OpenFile(StringToPath(path), mode, location);

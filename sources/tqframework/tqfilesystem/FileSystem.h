@@ -94,5 +94,13 @@ public:
     static std::string GetNativeParentPathString(const boost::filesystem::path& path);
     // UTF-8 bytes as a path; malformed UTF-8 raises std::range_error.
     static boost::filesystem::path GetPathFromBytes(const char* bytes);
+
+private:
+    friend class FileSystemTestPeer;
+
+    // The lists as they stand, in search order: the tests put them back after each
+    // test, so that one test's folders never reach the next.
+    static std::vector<std::string>& SearchFolders();
+    static std::vector<ZipReaderPtr>& Archives();
 };
 } // namespace TQ

@@ -15,6 +15,7 @@
 #include "tqframework/tqtextengine/TextEngine.h"
 #include "tqframework/tqtexture/TextureManager.h"
 
+#include "support/ResourceLists.h"
 #include "support/gl/GLTest.h"
 
 #include <epoxy/gl.h>
@@ -65,11 +66,7 @@ class InWorldGLTest : public GLTest
 protected:
     static void SetUpTestSuite()
     {
-        static const bool s_ready = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_ready;
+        EnsureResourcesSearchPath(ZV_ASSETS_DIR);
     }
 
     void SetUp() override

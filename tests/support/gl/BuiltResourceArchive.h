@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ResourceLists.h"
 #include "tqframework/tqfilesystem/DiskFile.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqfilesystem/ResourceArchiveKey.h"
@@ -10,16 +11,17 @@
 namespace ZvTest
 {
 // Adds the build's resource archive (data.tq in the test's working folder) to the
-// file system once per process; false when the build made none.
+// file system's archives, unless they hold it already; false when the build made
+// none. The archive is opened once per process.
 inline bool AddBuiltResourceArchive()
 {
-    static const bool s_added = [] {
+    static const TQ::ZipReaderPtr s_archive = []() -> TQ::ZipReaderPtr {
         const TQ::FileHandle file(std::make_shared<TQ::DiskFile>("data.tq", TQ::IFile::FILE_READ), "data.tq");
         if (!file.Valid())
-            return false;
-        TQ::FileSystem::AddArchive(std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str()));
-        return true;
+            return nullptr;
+        return std::make_shared<TQ::ZipReader>(file, TQ::GetResourceArchiveKey().c_str());
     }();
-    return s_added;
+    EnsureArchive(s_archive);
+    return s_archive != nullptr;
 }
 } // namespace ZvTest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ResourceLists.h"
 #include "support/TempDir.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
@@ -7,8 +8,9 @@
 
 namespace ZvTest
 {
-// The typefaces the font description names, among the resources for the whole
-// process, as the packed resources hold them. Only the first call adds them.
+// The typefaces the font description names, among the resources, as the packed
+// resources hold them. The folder is made once per process; each call adds it to
+// the search list unless it is there.
 inline void AddFontResources(const char* fontFolder)
 {
     static TempDir* s_fonts = [fontFolder] {
@@ -17,9 +19,8 @@ inline void AddFontResources(const char* fontFolder)
         for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
                                  "DejaVuSansMono-Bold.ttf"})
             boost::filesystem::create_symlink(boost::filesystem::path(fontFolder) / name, *folder / "fonts" / name);
-        TQ::FileSystem::AddResourcesSearchPath(folder->Path().string());
         return folder;
     }();
-    (void)s_fonts;
+    EnsureResourcesSearchPath(s_fonts->Path().string());
 }
 } // namespace ZvTest

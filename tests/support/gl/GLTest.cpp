@@ -37,6 +37,31 @@ void GLTest::SetUp()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWindowSize, kWindowSize);
+    ResetDrawState();
+}
+
+void GLTest::ResetDrawState()
+{
+    // The window is the process's: the tests before this one left their states in
+    // its context. Those that the engine's passes switch go back to the values a
+    // fresh context starts with.
+    for (const GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                                    GL_FRAMEBUFFER_SRGB, GL_POLYGON_OFFSET_FILL})
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDepthRange(0.0, 1.0);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glStencilMask(0xFFFFFFFFu);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GLTest::TearDown()

@@ -9,7 +9,8 @@ namespace ZvTest
 {
 // A fixture for tests that need an OpenGL context: one hidden 4.5 compatibility
 // window per process, made current before each test. Each test starts with
-// framebuffer 0 bound and a clean error queue, and fails if it leaves GL errors.
+// framebuffer 0 bound, a clean error queue and the tests, masks and blending of a
+// fresh context, and fails if it leaves GL errors.
 class GLTest : public ::testing::Test
 {
 public:
@@ -18,6 +19,8 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The states a fresh context starts with, for those the engine's passes switch.
+    static void ResetDrawState();
 
     // RGBA bytes of the bound read framebuffer's rectangle, bottom row first.
     static std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);

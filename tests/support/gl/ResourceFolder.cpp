@@ -1,5 +1,6 @@
 #include "support/gl/ResourceFolder.h"
 
+#include "support/ResourceLists.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -16,6 +17,9 @@ ResourceFolder::ResourceFolder()
 
 void ResourceFolder::Write(const std::string& path, const std::string& bytes) const
 {
+    // A folder kept for several tests is searched again after the search list was put
+    // back at the end of a test.
+    EnsureResourcesSearchPath(m_dir.Path().string());
     const boost::filesystem::path full = m_dir / path;
     boost::filesystem::create_directories(full.parent_path());
     std::ofstream out(full.string(), std::ios::binary | std::ios::trunc);

@@ -4,6 +4,7 @@
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "platform/videomemory/VideoMemoryQuery.h"
 #include "projects/voxelproject/VoxelProject.h"
+#include "support/ResourceLists.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -34,12 +35,8 @@ public:
     void SetUp(const char* assets, const char* generatedAssets, const boost::filesystem::path& home,
                std::vector<std::string> redirected = {"XDG_DATA_HOME", "TMPDIR"})
     {
-        static const bool s_assets = [assets, generatedAssets] {
-            TQ::FileSystem::AddResourcesSearchPath(assets);
-            TQ::FileSystem::AddResourcesSearchPath(generatedAssets);
-            return true;
-        }();
-        (void)s_assets;
+        EnsureResourcesSearchPath(assets);
+        EnsureResourcesSearchPath(generatedAssets);
         ShaderCache::GetInstance().SetFolder("shaders/");
         TextureManager::GetInstance().SetSearchPath("Textures/");
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;

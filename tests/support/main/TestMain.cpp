@@ -1,4 +1,5 @@
 #include "support/TestIsolation.h"
+#include "support/main/ProcessStateProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     const PrivateProgramFolders folders;
+    ZvTest::AddProcessStateProbes();
     ZvTest::TestIsolation::Install();
     return RUN_ALL_TESTS();
 }

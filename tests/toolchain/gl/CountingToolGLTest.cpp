@@ -7,6 +7,7 @@
 #include "projects/ITransformation.h"
 #include "projects/voxelproject/VoxelProject.h"
 #include "support/LogCapture.h"
+#include "support/ResourceLists.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
 #include "support/gl/FullCoreGLTest.h"
@@ -49,10 +50,9 @@ protected:
                                      "DejaVuSansMono-Bold.ttf"})
                 boost::filesystem::create_symlink(boost::filesystem::path(ZV_FONT_DIR) / name,
                                                   *folder / "fonts" / name);
-            TQ::FileSystem::AddResourcesSearchPath(folder->Path().string());
             return folder;
         }();
-        (void)s_fonts;
+        ZvTest::EnsureResourcesSearchPath(s_fonts->Path().string());
     }
 
     void SetUp() override

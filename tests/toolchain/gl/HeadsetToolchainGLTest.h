@@ -11,6 +11,7 @@
 #include "support/gl/FullCoreGLTest.h"
 #include "toolchain/Toolchain.h"
 #include "toolchain/ToolchainFixture.h"
+#include "toolchain/components/locomotion/MovementComponent.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqshader/Shader.h"
 #include "tqframework/tqshader/ShaderCache.h"
@@ -33,8 +34,8 @@ namespace ZvTest
 // tool list with fake playback and session services, a scripted headset whose two
 // hands the toolchain follows, and a small converted project to work on. Each test
 // gets all of it new and leaves none of it behind: TearDown releases the toolchain
-// and the Core and puts the menus' search path, the text shader and the current
-// program back. A test class builds what it needs in its own SetUp, in its order:
+// and the Core and puts the menus' search path, the text shader, the current
+// program and the movement's grab (shared by every hand's tool) back. A test class builds what it needs in its own SetUp, in its order:
 // its settings first, then StartCore, UseTextShader, StartToolchain, StartHeadset
 // and its tools.
 class HeadsetToolchainGLTest : public FullCoreGLTest
@@ -49,6 +50,8 @@ protected:
     {
         m_toolchain.reset();
         m_core.reset();
+        // A frame of this test's tools switched grab-moving on for every later press.
+        MovementComponent::ResetGrab();
         GUILoader::GetInstance().SetSearchPath("");
         TextEngine::GetInstance().SetShader(nullptr);
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;

@@ -624,6 +624,32 @@ TEST_F(MeshReviewToolTest, AScriptedReviewGradesAndMarksThreeSurfacesThatReloadW
 class MeshReviewSceneTest : public MeshReviewToolTest
 {
 public:
+    // The application draws the surfaces before the tools write their screens: the
+    // project's set draws here, with the three cubes.
+    void SetUp() override
+    {
+        MeshReviewToolTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_current->UseDrawnSet();
+        for (const std::shared_ptr<SurfaceMesh>& cube : m_cubes)
+        {
+            cube->Upload(true);
+            m_current->Set().AddMesh(cube);
+        }
+        m_current->RefreshSet();
+    }
+    // A frame in the application's order: the surfaces, then the tools.
+    void DrawnFrame()
+    {
+        const glm::vec3 centre = Apply(m_current->Set().GetMeshWorldTransform(m_cubes[1]), kOffsets[1]);
+        TQ::Camera camera;
+        camera.SetMatrices(glm::lookAt(centre + glm::vec3(0.0f, 0.0f, 2.0f), centre, glm::vec3(0.0f, 1.0f, 0.0f)),
+                           glm::ortho(-0.5f, 0.5f, -0.5f, 0.5f, 0.1f, 10.0f));
+        m_current->Set().Render(&camera);
+        ASSERT_GT(m_current->Set().GetLastDrawCount(), 0) << "a surface is drawn before the screen";
+        Frame();
+    }
     // The screen's pixels, rows from the top, as 0xAABBGGRR.
     std::vector<uint32_t> ScreenRows(int first, int count)
     {
@@ -639,7 +665,7 @@ public:
     std::vector<uint32_t> ScreenOf(int color)
     {
         Scene().SetColorIndex(color);
-        Frame();
+        DrawnFrame();
         return ScreenRows(0, ControllerScreen::kHeight);
     }
     static int Count(const std::vector<uint32_t>& pixels, bool (*match)(int r, int g, int b))

@@ -7,6 +7,7 @@
 #include "sharedconstants/VirtualDisplayViews.h"
 #include "support/FileText.h"
 #include "support/LogCapture.h"
+#include "support/ResourceLists.h"
 #include "support/ScriptedVRDevice.h"
 #include "support/TempDir.h"
 #include "support/gl/FullCoreGLTest.h"
@@ -65,14 +66,15 @@ const char* const kTestMenuDocument = R"(<?xml version="1.0"?>
 // Made when the binary loads, before any test points the temporary folder elsewhere.
 TempDir s_resourceFolder;
 
+// The document is written once; its folder is searched by each test that asks.
 const std::string& TestMenuName()
 {
     static const std::string s_name = [] {
         boost::filesystem::create_directories(s_resourceFolder / "Menus");
         WriteFile(s_resourceFolder / "Menus" / "RadialTestMenu.xml", kTestMenuDocument);
-        TQ::FileSystem::AddResourcesSearchPath(s_resourceFolder.Path().string());
         return std::string("RadialTestMenu.xml");
     }();
+    EnsureResourcesSearchPath(s_resourceFolder.Path().string());
     return s_name;
 }
 

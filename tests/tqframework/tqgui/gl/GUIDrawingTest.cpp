@@ -7,6 +7,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 #include "tqframework/tqtextengine/TextEngine.h"
 
+#include "support/ResourceLists.h"
 #include "support/gl/GLTest.h"
 #include "support/gl/ResourceFolder.h"
 #include "tqframework/tqtextengine/TextTestSupport.h"
@@ -32,10 +33,10 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
+        ZvTest::EnsureResourcesSearchPath(ZV_ASSETS_DIR);
         static bool s_ready = false;
         if (!s_ready)
         {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
             ShaderCache::GetInstance().SetFolder("shaders/");
             TextEngine& engine = TextEngine::GetInstance();
             ZvTest::InitSansEngine(engine);

@@ -18,6 +18,7 @@
 #include "tqframework/tqshader/ShaderCache.h"
 
 #include "support/MemoryFiles.h"
+#include "support/ResourceLists.h"
 #include "support/gl/GLTest.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -42,11 +43,7 @@ class AssetResources
 public:
     explicit AssetResources(std::map<std::string, std::string> extra = {})
     {
-        static const bool s_assetsAdded = [] {
-            TQ::FileSystem::AddResourcesSearchPath(kAssets.string());
-            return true;
-        }();
-        (void)s_assetsAdded;
+        ZvTest::EnsureResourcesSearchPath(kAssets.string());
         ShaderCache::GetInstance().SetFolder("shaders/");
         for (const auto& [name, bytes] : extra)
             m_extra.Write(name, bytes);

@@ -3,6 +3,7 @@
 #include "configsettings/ConfigManager.h"
 #include "foundation/voxels/octree/DenseVoxelRenderer.h"
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
+#include "support/ResourceLists.h"
 #include "support/gl/GLTest.h"
 #include "tqframework/camera/Camera.h"
 #include "tqframework/tqfilesystem/FileSystem.h"
@@ -25,12 +26,8 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        static const bool s_assets = [] {
-            TQ::FileSystem::AddResourcesSearchPath(ZV_ASSETS_DIR);
-            TQ::FileSystem::AddResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
-            return true;
-        }();
-        (void)s_assets;
+        EnsureResourcesSearchPath(ZV_ASSETS_DIR);
+        EnsureResourcesSearchPath(ZV_GENERATED_ASSETS_DIR);
         ShaderCache::GetInstance().SetFolder("shaders/");
         TextureManager::GetInstance().SetSearchPath("Textures/");
         TQ::Shader::s_currentProgram = TQ::Shader::kNoProgram;
