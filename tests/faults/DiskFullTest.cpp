@@ -88,11 +88,14 @@ TEST_F(DiskFullTest, LibrarySaveReportsNoSpaceAndKeepsTheLastSavedIndex)
     const WriterRun run = RunFaultWriter({"full", "library", "12"}, 2 * FileSize(index));
     EXPECT_NE(run.output.find("writing " + index.string() + "."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" failed, no space left on the disk"), std::string::npos) << run.output;
-    // The half-written file of the failed save went; the index and its backup stay.
+    // The half-written file of the failed save went; the index and its backup stay,
+    // with the lock file that programs take turns at the index by.
+    const std::string lockName = boost::filesystem::path(VolumeLibrary::kIndexName).stem().string() + ".lock";
     for (const auto& entry : boost::filesystem::directory_iterator(index.parent_path()))
     {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == VolumeLibrary::kIndexName || name == std::string(VolumeLibrary::kIndexName) + ".bak")
+        EXPECT_TRUE(name == VolumeLibrary::kIndexName || name == std::string(VolumeLibrary::kIndexName) + ".bak" ||
+                    name == lockName)
             << name;
     }
     VolumeLibrary library;
