@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -35,6 +36,15 @@ const glm::ivec4 kMessageVertex(255, 255, 255, 230);
 const glm::ivec4 kClearVertex(0, 0, 0, 0);
 const glm::ivec4 kScaleBarColour(220, 220, 220, 255);
 constexpr int kLabelMargin = 20;
+// The label texture factory draws at this density.
+constexpr int kLabelDpi = 72;
+// Messages stand this far ahead of the head, in metres.
+constexpr float kMessageDepth = 0.5f;
+// The share of the view's width a message may take.
+constexpr float kMessageRoomShare = 0.94f;
+// Narrower wraps tried while a warning with its icon is still too wide.
+constexpr int kWrapTries = 6;
+const char* const kLineBreak = "<n>";
 // The bar's nominal length in scene units.
 constexpr float kBarLength = 0.015f;
 // Beyond this the shown number would not fit an int.
@@ -128,7 +138,42 @@ bool HUD::IsShown(const GUIElement* element)
     return element && element->IsVisible();
 }
 
-void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background)
+float HUD::MessageRoom() const
+{
+    // The view's half-width at the message's depth (on the narrower side of an
+    // off-axis view), less a margin on either side and the message's offset sideways.
+    const TQ::Camera* camera = m_host.GetCamera();
+    if (!camera)
+        return 0.0f;
+    const glm::mat4& projection = camera->GetProjection();
+    const float spread = projection[0][0];
+    const float skew = std::abs(projection[2][0]);
+    const float depth = kMessageDepth - m_messageOffset.z;
+    if (!(spread > 0.0f) || !std::isfinite(spread) || !(skew < 1.0f) || !(depth > 0.0f))
+        return 0.0f;
+    return kMessageRoomShare * depth * (1.0f - skew) / spread - std::abs(m_messageOffset.x);
+}
+
+std::string HUD::WrapToWidth(const std::string& text, int width, int32_t style)
+{
+    // Each line the text already has is wrapped on its own.
+    TextEngine& engine = TextEngine::GetInstance();
+    std::string wrapped;
+    size_t begin = 0;
+    while (begin <= text.size())
+    {
+        const size_t end = std::min(text.find(kLineBreak, begin), text.size());
+        const std::string line = text.substr(begin, end - begin);
+        const std::string shortened = engine.GetWordWrappedString(line, width, style);
+        if (!wrapped.empty() || begin > 0)
+            wrapped += kLineBreak;
+        wrapped += shortened.empty() ? line : shortened;
+        begin = end + std::strlen(kLineBreak);
+    }
+    return wrapped;
+}
+
+void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background, bool warning)
 {
     m_messageText = text;
     ILabelTextureFactory* factory = m_host.GetLabelTextureFactory();
@@ -136,32 +181,61 @@ void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background
         return;
     TextEngine& engine = TextEngine::GetInstance();
     const int32_t style = engine.GetFontStyleIndex("Large");
-    glm::ivec2 size = engine.MeasureString(text, glm::ivec4(kWhite), style) + glm::ivec2(kLabelMargin);
-    m_messageTexture = factory->GetLabelTexture(text, kWhite, background, style, size, true);
+    // Measured at the density the label is drawn at.
+    const glm::ivec2 dpi = engine.GetDPI();
+    engine.SetDPI(kLabelDpi, kLabelDpi);
+    const auto measure = [&](const std::string& shown) {
+        return engine.MeasureString(shown, glm::ivec4(kWhite), style) + glm::ivec2(kLabelMargin);
+    };
+    std::string shown = text;
+    glm::ivec2 size = measure(shown);
+    // A message wider than the view is broken into lines that stand whole in it. A
+    // warning leaves room for its icon, a square as high as the label, beside it:
+    // more lines make the icon wider, so the narrowest of a few wraps is kept.
+    const float room = MessageRoom() / m_messageScale;
+    const auto across = [warning](const glm::ivec2& s) { return float(s.x + (warning ? 2 * s.y : 0)); };
+    if (room > 0.0f && across(size) > room)
+    {
+        int width = int(room) - kLabelMargin - (warning ? 2 * size.y : 0);
+        for (int tries = 0; tries < kWrapTries && width > kLabelMargin; ++tries, width = width * 9 / 10)
+        {
+            const std::string wrapped = WrapToWidth(text, width, style);
+            const glm::ivec2 wrappedSize = measure(wrapped);
+            if (across(wrappedSize) < across(size))
+            {
+                shown = wrapped;
+                size = wrappedSize;
+            }
+            if (across(size) <= room)
+                break;
+        }
+    }
+    engine.SetDPI(dpi.x, dpi.y);
+    m_messageTexture = factory->GetLabelTexture(shown, kWhite, background, style, size, true);
     m_messageSize = size;
 }
 
 void HUD::ShowMessage(const std::string& text, int durationMs, float scale, const glm::vec3& offset)
 {
-    BuildMessageLabel(text, kMessageBackground);
-    m_messageStart = m_host.GetTimeMilliseconds();
-    m_messageDuration = durationMs;
     m_messageScale = scale;
     m_messageOffset = offset;
+    BuildMessageLabel(text, kMessageBackground, false);
+    m_messageStart = m_host.GetTimeMilliseconds();
+    m_messageDuration = durationMs;
 }
 
 void HUD::ShowWarning(const std::string& text, int durationMs)
 {
-    BuildMessageLabel(text, kWarningBackground);
+    m_messageScale = kDefaultScale;
+    BuildMessageLabel(text, kWarningBackground, true);
     m_warningStart = m_host.GetTimeMilliseconds();
     m_warningDuration = durationMs;
-    m_messageScale = kDefaultScale;
 }
 
 void HUD::ShowFrameMessage(const std::string& text)
 {
-    BuildMessageLabel(text, kMessageBackground);
     m_messageScale = kDefaultScale;
+    BuildMessageLabel(text, kMessageBackground, false);
     m_frameMessage = true;
 }
 
@@ -291,7 +365,7 @@ void HUD::QueueMessage(const glm::vec3& centre, bool warningDue)
         return;
     GeometryRenderer& renderer = *m_host.GetGeometryRenderer();
     const Axes axes = AxesOf(*m_host.GetCamera());
-    const glm::vec3 front = centre - 0.5f * axes.b;
+    const glm::vec3 front = centre - kMessageDepth * axes.b;
     const float mw = float(m_messageSize.x) * m_messageScale;
     const float mh = float(m_messageSize.y) * m_messageScale;
 

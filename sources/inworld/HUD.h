@@ -110,7 +110,11 @@ private:
     };
 
     Inputs ReadInputs() const;
-    void BuildMessageLabel(const std::string& text, const glm::vec4& background);
+    void BuildMessageLabel(const std::string& text, const glm::vec4& background, bool warning);
+    // Half the width, in metres, that a message may take across the view; 0 when
+    // the camera gives no view to fit.
+    float MessageRoom() const;
+    static std::string WrapToWidth(const std::string& text, int width, int32_t style);
     GUIElement* Find(const char* name) const;
     static void SetShown(GUIElement* element, bool shown);
     static bool IsShown(const GUIElement* element);
