@@ -17,6 +17,7 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -138,20 +139,22 @@ bool HUD::IsShown(const GUIElement* element)
     return element && element->IsVisible();
 }
 
-float HUD::MessageRoom() const
+glm::vec2 HUD::MessageRoom() const
 {
-    // The view's half-width at the message's depth (on the narrower side of an
-    // off-axis view), less a margin on either side and the message's offset sideways.
+    // The view's half-width and half-height at the message's depth (on the narrower
+    // side of an off-axis view), less a margin on either side and the message's offset.
     const TQ::Camera* camera = m_host.GetCamera();
     if (!camera)
-        return 0.0f;
+        return glm::vec2(0.0f);
     const glm::mat4& projection = camera->GetProjection();
-    const float spread = projection[0][0];
-    const float skew = std::abs(projection[2][0]);
+    const glm::vec2 spread(projection[0][0], projection[1][1]);
+    const glm::vec2 skew(std::abs(projection[2][0]), std::abs(projection[2][1]));
     const float depth = kMessageDepth - m_messageOffset.z;
-    if (!(spread > 0.0f) || !std::isfinite(spread) || !(skew < 1.0f) || !(depth > 0.0f))
-        return 0.0f;
-    return kMessageRoomShare * depth * (1.0f - skew) / spread - std::abs(m_messageOffset.x);
+    if (!(spread.x > 0.0f) || !(spread.y > 0.0f) || !std::isfinite(spread.x) || !std::isfinite(spread.y) ||
+        !(skew.x < 1.0f) || !(skew.y < 1.0f) || !(depth > 0.0f))
+        return glm::vec2(0.0f);
+    const glm::vec2 offset(std::abs(m_messageOffset.x), std::abs(m_messageOffset.y));
+    return glm::max(kMessageRoomShare * depth * (glm::vec2(1.0f) - skew) / spread - offset, glm::vec2(0.0f));
 }
 
 std::string HUD::WrapToWidth(const std::string& text, int width, int32_t style)
@@ -173,9 +176,22 @@ std::string HUD::WrapToWidth(const std::string& text, int width, int32_t style)
     return wrapped;
 }
 
+glm::vec4 HUD::ViewShape() const
+{
+    const TQ::Camera* camera = m_host.GetCamera();
+    if (!camera)
+        return glm::vec4(0.0f);
+    const glm::mat4& projection = camera->GetProjection();
+    return {projection[0][0], projection[1][1], projection[2][0], projection[2][1]};
+}
+
 void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background, bool warning)
 {
     m_messageText = text;
+    m_messageBackground = background;
+    m_messageIsWarning = warning;
+    m_messageScale = m_messageAskedScale;
+    m_messageFittedTo = ViewShape();
     ILabelTextureFactory* factory = m_host.GetLabelTextureFactory();
     if (!factory)
         return;
@@ -192,24 +208,29 @@ void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background
     // A message wider than the view is broken into lines that stand whole in it. A
     // warning leaves room for its icon, a square as high as the label, beside it:
     // more lines make the icon wider, so the narrowest of a few wraps is kept.
-    const float room = MessageRoom() / m_messageScale;
-    const auto across = [warning](const glm::ivec2& s) { return float(s.x + (warning ? 2 * s.y : 0)); };
-    if (room > 0.0f && across(size) > room)
+    const glm::vec2 room = MessageRoom();
+    const float across = room.x / m_messageScale;
+    const auto reach = [warning](const glm::ivec2& s) { return float(s.x + (warning ? 2 * s.y : 0)); };
+    if (across > 0.0f && reach(size) > across)
     {
-        int width = int(room) - kLabelMargin - (warning ? 2 * size.y : 0);
+        int width = int(across) - kLabelMargin - (warning ? 2 * size.y : 0);
         for (int tries = 0; tries < kWrapTries && width > kLabelMargin; ++tries, width = width * 9 / 10)
         {
             const std::string wrapped = WrapToWidth(text, width, style);
             const glm::ivec2 wrappedSize = measure(wrapped);
-            if (across(wrappedSize) < across(size))
+            if (reach(wrappedSize) < reach(size))
             {
                 shown = wrapped;
                 size = wrappedSize;
             }
-            if (across(size) <= room)
+            if (reach(size) <= across)
                 break;
         }
     }
+    // A text too long to stand whole even in lines (a long warning, whose icon grows
+    // with each line) is drawn smaller, at the scale at which it does.
+    if (room.x > 0.0f && room.y > 0.0f && size.x > 0 && size.y > 0)
+        m_messageScale = std::min({m_messageScale, room.x / reach(size), room.y / float(size.y)});
     engine.SetDPI(dpi.x, dpi.y);
     m_messageTexture = factory->GetLabelTexture(shown, kWhite, background, style, size, true);
     m_messageSize = size;
@@ -217,7 +238,7 @@ void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background
 
 void HUD::ShowMessage(const std::string& text, int durationMs, float scale, const glm::vec3& offset)
 {
-    m_messageScale = scale;
+    m_messageAskedScale = scale;
     m_messageOffset = offset;
     BuildMessageLabel(text, kMessageBackground, false);
     m_messageStart = m_host.GetTimeMilliseconds();
@@ -226,7 +247,7 @@ void HUD::ShowMessage(const std::string& text, int durationMs, float scale, cons
 
 void HUD::ShowWarning(const std::string& text, int durationMs)
 {
-    m_messageScale = kDefaultScale;
+    m_messageAskedScale = kDefaultScale;
     BuildMessageLabel(text, kWarningBackground, true);
     m_warningStart = m_host.GetTimeMilliseconds();
     m_warningDuration = durationMs;
@@ -234,7 +255,7 @@ void HUD::ShowWarning(const std::string& text, int durationMs)
 
 void HUD::ShowFrameMessage(const std::string& text)
 {
-    m_messageScale = kDefaultScale;
+    m_messageAskedScale = kDefaultScale;
     BuildMessageLabel(text, kMessageBackground, false);
     m_frameMessage = true;
 }
@@ -361,6 +382,10 @@ void HUD::DrawAll()
 
 void HUD::QueueMessage(const glm::vec3& centre, bool warningDue)
 {
+    // A view of another shape than the label was fitted to (a message shown before
+    // the window's camera was set up, a window resized since) has it fitted again.
+    if (m_messageTexture && ViewShape() != m_messageFittedTo)
+        BuildMessageLabel(m_messageText, m_messageBackground, m_messageIsWarning);
     if (!m_messageTexture)
         return;
     GeometryRenderer& renderer = *m_host.GetGeometryRenderer();

@@ -128,7 +128,8 @@ TEST_F(HUDTest, AWarningKeepsItsIconBesideALaterMessageUntilItsTimeEnds)
 
 // A message that fits the view stays one line; one wider than the view is broken
 // into lines that stand whole across it, in a window of the default size and in a
-// narrow one, and a warning with its icon beside it.
+// narrow one, and so is a warning with its icon beside it, also when it was shown
+// before the window took that shape.
 TEST_F(HUDTest, MessagesAndWarningsStandWholeAcrossTheView)
 {
     m_host.world.SetHeadPosition(glm::vec3(0.0f, 1.6f, 0.0f));
@@ -138,7 +139,7 @@ TEST_F(HUDTest, MessagesAndWarningsStandWholeAcrossTheView)
     m_host.camera.SetNearFar(0.07f, 100.0f);
     // The corners of every plane queued, in the view's clip space: bottom-left,
     // bottom-right and top-left given, top-right their sum less the first.
-    const auto widestCorner = [&] {
+    const auto farthestCorner = [&] {
         m_renderer.Clear(false);
         m_hud->DrawAll();
         const glm::mat4 toClip = m_host.camera.GetProjection() * m_host.camera.GetView();
@@ -157,7 +158,7 @@ TEST_F(HUDTest, MessagesAndWarningsStandWholeAcrossTheView)
             for (const glm::vec3& c : corners)
             {
                 const glm::vec4 clip = toClip * glm::vec4(c, 1.0f);
-                widest = std::max(widest, std::abs(clip.x / clip.w));
+                widest = std::max({widest, std::abs(clip.x / clip.w), std::abs(clip.y / clip.w)});
             }
         }
         return widest;
@@ -185,16 +186,39 @@ TEST_F(HUDTest, MessagesAndWarningsStandWholeAcrossTheView)
         {
             m_hud->ShowMessage(text, 3000);
             EXPECT_EQ(m_hud->GetMessageText(), text);
-            EXPECT_LE(widestCorner(), 1.0f) << text;
+            EXPECT_LE(farthestCorner(), 1.0f) << text;
             m_host.now += 5000;
         }
-        m_host.now += 5000;
     }
-    // The warning's icon is a square as high as its label: in a narrow window a long
-    // warning takes more lines and a wider icon, so it is read in the default one.
-    window(1200.0f / 799.0f);
-    m_hud->ShowWarning(lost, 3000);
-    EXPECT_LE(widestCorner(), 1.0f) << "the warning and its icon";
+    // A warning's icon is a square as high as its label, so a long warning takes more
+    // lines and a wider icon: drawn smaller, it stands whole with it.
+    const std::string held = "Another Zovista engine of this user holds the local channel: hosts and scripts reach "
+                             "that engine, not this one. To reach this one too, start it with ZV_IPC_FOLDER naming "
+                             "a folder of its own.";
+    // One shown while the camera still has another shape (the warning of a second
+    // engine comes at start, before the window's camera is set up) is fitted to the
+    // view the camera then shows, and again when the window changes.
+    m_host.camera.SetPerspective(90.0f, 1.0f);
+    m_host.camera.SetFrustum();
+    m_host.camera.UpdateMatrices();
+    m_hud->ShowWarning(held, 30000);
+    for (const float aspect : {1200.0f / 799.0f, 0.75f})
+    {
+        SCOPED_TRACE(aspect);
+        window(aspect);
+        EXPECT_LE(farthestCorner(), 1.0f) << "the warning fitted to the window";
+    }
+    m_host.now += 40000;
+    for (const float aspect : {1200.0f / 799.0f, 0.75f})
+        for (const std::string& text : {lost, held})
+        {
+            SCOPED_TRACE(text);
+            SCOPED_TRACE(aspect);
+            window(aspect);
+            m_hud->ShowWarning(text, 3000);
+            EXPECT_LE(farthestCorner(), 1.0f) << "the warning and its icon";
+            m_host.now += 5000;
+        }
 }
 
 TEST_F(HUDTest, MessagesSitInFrontOfTheHeadAndThePanelGrowsWithAHeadsetAndAHint)
