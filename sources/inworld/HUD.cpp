@@ -17,12 +17,14 @@
 #include "tqframework/tqtexture/TextureManager.h"
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -35,6 +37,15 @@ const glm::ivec4 kMessageVertex(255, 255, 255, 230);
 const glm::ivec4 kClearVertex(0, 0, 0, 0);
 const glm::ivec4 kScaleBarColour(220, 220, 220, 255);
 constexpr int kLabelMargin = 20;
+// The label texture factory draws at this density.
+constexpr int kLabelDpi = 72;
+// Messages stand this far ahead of the head, in metres.
+constexpr float kMessageDepth = 0.5f;
+// The share of the view's width a message may take.
+constexpr float kMessageRoomShare = 0.94f;
+// Narrower wraps tried while a warning with its icon is still too wide.
+constexpr int kWrapTries = 6;
+const char* const kLineBreak = "<n>";
 // The bar's nominal length in scene units.
 constexpr float kBarLength = 0.015f;
 // Beyond this the shown number would not fit an int.
@@ -128,40 +139,124 @@ bool HUD::IsShown(const GUIElement* element)
     return element && element->IsVisible();
 }
 
-void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background)
+glm::vec2 HUD::MessageRoom() const
+{
+    // The view's half-width and half-height at the message's depth (on the narrower
+    // side of an off-axis view), less a margin on either side and the message's offset.
+    const TQ::Camera* camera = m_host.GetCamera();
+    if (!camera)
+        return glm::vec2(0.0f);
+    const glm::mat4& projection = camera->GetProjection();
+    const glm::vec2 spread(projection[0][0], projection[1][1]);
+    const glm::vec2 skew(std::abs(projection[2][0]), std::abs(projection[2][1]));
+    const float depth = kMessageDepth - m_messageOffset.z;
+    if (!(spread.x > 0.0f) || !(spread.y > 0.0f) || !std::isfinite(spread.x) || !std::isfinite(spread.y) ||
+        !(skew.x < 1.0f) || !(skew.y < 1.0f) || !(depth > 0.0f))
+        return glm::vec2(0.0f);
+    const glm::vec2 offset(std::abs(m_messageOffset.x), std::abs(m_messageOffset.y));
+    return glm::max(kMessageRoomShare * depth * (glm::vec2(1.0f) - skew) / spread - offset, glm::vec2(0.0f));
+}
+
+std::string HUD::WrapToWidth(const std::string& text, int width, int32_t style)
+{
+    // Each line the text already has is wrapped on its own.
+    TextEngine& engine = TextEngine::GetInstance();
+    std::string wrapped;
+    size_t begin = 0;
+    while (begin <= text.size())
+    {
+        const size_t end = std::min(text.find(kLineBreak, begin), text.size());
+        const std::string line = text.substr(begin, end - begin);
+        const std::string shortened = engine.GetWordWrappedString(line, width, style);
+        if (!wrapped.empty() || begin > 0)
+            wrapped += kLineBreak;
+        wrapped += shortened.empty() ? line : shortened;
+        begin = end + std::strlen(kLineBreak);
+    }
+    return wrapped;
+}
+
+glm::vec4 HUD::ViewShape() const
+{
+    const TQ::Camera* camera = m_host.GetCamera();
+    if (!camera)
+        return glm::vec4(0.0f);
+    const glm::mat4& projection = camera->GetProjection();
+    return {projection[0][0], projection[1][1], projection[2][0], projection[2][1]};
+}
+
+void HUD::BuildMessageLabel(const std::string& text, const glm::vec4& background, bool warning)
 {
     m_messageText = text;
+    m_messageBackground = background;
+    m_messageIsWarning = warning;
+    m_messageScale = m_messageAskedScale;
+    m_messageFittedTo = ViewShape();
     ILabelTextureFactory* factory = m_host.GetLabelTextureFactory();
     if (!factory)
         return;
     TextEngine& engine = TextEngine::GetInstance();
     const int32_t style = engine.GetFontStyleIndex("Large");
-    glm::ivec2 size = engine.MeasureString(text, glm::ivec4(kWhite), style) + glm::ivec2(kLabelMargin);
-    m_messageTexture = factory->GetLabelTexture(text, kWhite, background, style, size, true);
+    // Measured at the density the label is drawn at.
+    const glm::ivec2 dpi = engine.GetDPI();
+    engine.SetDPI(kLabelDpi, kLabelDpi);
+    const auto measure = [&](const std::string& shown) {
+        return engine.MeasureString(shown, glm::ivec4(kWhite), style) + glm::ivec2(kLabelMargin);
+    };
+    std::string shown = text;
+    glm::ivec2 size = measure(shown);
+    // A message wider than the view is broken into lines that stand whole in it. A
+    // warning leaves room for its icon, a square as high as the label, beside it:
+    // more lines make the icon wider, so the narrowest of a few wraps is kept.
+    const glm::vec2 room = MessageRoom();
+    const float across = room.x / m_messageScale;
+    const auto reach = [warning](const glm::ivec2& s) { return float(s.x + (warning ? 2 * s.y : 0)); };
+    if (across > 0.0f && reach(size) > across)
+    {
+        int width = int(across) - kLabelMargin - (warning ? 2 * size.y : 0);
+        for (int tries = 0; tries < kWrapTries && width > kLabelMargin; ++tries, width = width * 9 / 10)
+        {
+            const std::string wrapped = WrapToWidth(text, width, style);
+            const glm::ivec2 wrappedSize = measure(wrapped);
+            if (reach(wrappedSize) < reach(size))
+            {
+                shown = wrapped;
+                size = wrappedSize;
+            }
+            if (reach(size) <= across)
+                break;
+        }
+    }
+    // A text too long to stand whole even in lines (a long warning, whose icon grows
+    // with each line) is drawn smaller, at the scale at which it does.
+    if (room.x > 0.0f && room.y > 0.0f && size.x > 0 && size.y > 0)
+        m_messageScale = std::min({m_messageScale, room.x / reach(size), room.y / float(size.y)});
+    engine.SetDPI(dpi.x, dpi.y);
+    m_messageTexture = factory->GetLabelTexture(shown, kWhite, background, style, size, true);
     m_messageSize = size;
 }
 
 void HUD::ShowMessage(const std::string& text, int durationMs, float scale, const glm::vec3& offset)
 {
-    BuildMessageLabel(text, kMessageBackground);
+    m_messageAskedScale = scale;
+    m_messageOffset = offset;
+    BuildMessageLabel(text, kMessageBackground, false);
     m_messageStart = m_host.GetTimeMilliseconds();
     m_messageDuration = durationMs;
-    m_messageScale = scale;
-    m_messageOffset = offset;
 }
 
 void HUD::ShowWarning(const std::string& text, int durationMs)
 {
-    BuildMessageLabel(text, kWarningBackground);
+    m_messageAskedScale = kDefaultScale;
+    BuildMessageLabel(text, kWarningBackground, true);
     m_warningStart = m_host.GetTimeMilliseconds();
     m_warningDuration = durationMs;
-    m_messageScale = kDefaultScale;
 }
 
 void HUD::ShowFrameMessage(const std::string& text)
 {
-    BuildMessageLabel(text, kMessageBackground);
-    m_messageScale = kDefaultScale;
+    m_messageAskedScale = kDefaultScale;
+    BuildMessageLabel(text, kMessageBackground, false);
     m_frameMessage = true;
 }
 
@@ -287,11 +382,15 @@ void HUD::DrawAll()
 
 void HUD::QueueMessage(const glm::vec3& centre, bool warningDue)
 {
+    // A view of another shape than the label was fitted to (a message shown before
+    // the window's camera was set up, a window resized since) has it fitted again.
+    if (m_messageTexture && ViewShape() != m_messageFittedTo)
+        BuildMessageLabel(m_messageText, m_messageBackground, m_messageIsWarning);
     if (!m_messageTexture)
         return;
     GeometryRenderer& renderer = *m_host.GetGeometryRenderer();
     const Axes axes = AxesOf(*m_host.GetCamera());
-    const glm::vec3 front = centre - 0.5f * axes.b;
+    const glm::vec3 front = centre - kMessageDepth * axes.b;
     const float mw = float(m_messageSize.x) * m_messageScale;
     const float mh = float(m_messageSize.y) * m_messageScale;
 

@@ -3,6 +3,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // Sizes the GUI's framebuffer and loads its document; dpi of the GUI layout.
     void Init(const glm::ivec2& size, const glm::ivec2& dpi);
 
+    // A message wider than the view is broken into lines; one that does not stand
+    // whole even so is drawn at the smaller scale at which it does.
     void ShowMessage(const std::string& text, int durationMs, float scale = kDefaultScale,
                      const glm::vec3& offset = glm::vec3(0.0f));
     // Shares the message's label slot; the warning icon shows while its own time runs.
@@ -110,7 +113,14 @@ private:
     };
 
     Inputs ReadInputs() const;
-    void BuildMessageLabel(const std::string& text, const glm::vec4& background);
+    void BuildMessageLabel(const std::string& text, const glm::vec4& background, bool warning);
+    // Half the width and half the height, in metres, that a message may take in the
+    // view; 0 when the camera gives no view to fit.
+    glm::vec2 MessageRoom() const;
+    // The camera's projection in the terms a message is fitted by: its spread and skew
+    // across and up.
+    glm::vec4 ViewShape() const;
+    static std::string WrapToWidth(const std::string& text, int width, int32_t style);
     GUIElement* Find(const char* name) const;
     static void SetShown(GUIElement* element, bool shown);
     static bool IsShown(const GUIElement* element);
@@ -136,6 +146,11 @@ private:
     bool m_progressVisible = false;
     bool m_frameMessage = false;
     float m_messageScale = kDefaultScale;
+    // What the label was built from, to fit it again to a view of another shape.
+    float m_messageAskedScale = kDefaultScale;
+    glm::vec4 m_messageBackground{0.0f};
+    bool m_messageIsWarning = false;
+    glm::vec4 m_messageFittedTo{0.0f};
     glm::vec3 m_messageOffset{0.0f};
     // Names of template elements found missing, logged once each.
     mutable std::string m_missingLogged;

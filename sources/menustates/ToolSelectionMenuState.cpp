@@ -9,6 +9,7 @@
 #include "tqframework/tqgui/GUILabel.h"
 #include "tqframework/tqgui/GUILoader.h"
 #include "tqframework/tqgui/GUIWidget.h"
+#include "tqframework/tqtextengine/TextEngine.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,6 +25,75 @@ constexpr float kRowSpacing = 1.2f;
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The width in points of a label inside its button, from their anchors in points; 0
+// when the anchors do not give it.
+float LabelWidthPoints(GUIElement& button, GUIElement& label)
+{
+    float width = 0.0f;
+    float inset = 0.0f;
+    for (const LayoutAnchor& anchor : button.GetLayoutAnchors())
+        if (anchor.kind == LayoutAnchor::Width && anchor.mode == LayoutAnchor::Pt)
+            width = anchor.value;
+    for (const LayoutAnchor& anchor : label.GetLayoutAnchors())
+        if ((anchor.kind == LayoutAnchor::Left || anchor.kind == LayoutAnchor::Right) && anchor.mode == LayoutAnchor::Pt)
+            inset += anchor.value;
+    return width > inset ? width - inset : 0.0f;
+}
+
+// A tool's name broken into lines that fit its button's label, measured in points (at
+// 72 dots per inch) so that the breaks hold at any density the menu is drawn at. A word
+// longer than the label is broken with a hyphen, leaving at least three letters for
+// the next line, so that its end still reads as part of it.
+std::string FitName(const std::string& name, float widthPoints, int32_t style)
+{
+    TextEngine& engine = TextEngine::GetInstance();
+    if (!(widthPoints > 0.0f) || !engine.IsInitialised())
+        return name;
+    const glm::ivec2 dpi = engine.GetDPI();
+    engine.SetDPI(72, 72);
+    const int32_t width = static_cast<int32_t>(widthPoints);
+    const auto fits = [&](const std::string& text) {
+        return engine.MeasureString(text, glm::ivec4(255), style).x <= width;
+    };
+    constexpr size_t kShortestTail = 3;
+    std::vector<std::string> lines;
+    std::string line;
+    size_t begin = 0;
+    while (begin < name.size())
+    {
+        const size_t end = std::min(name.find(' ', begin), name.size());
+        std::string word = name.substr(begin, end - begin);
+        begin = end + 1;
+        if (word.empty())
+            continue;
+        if (!line.empty() && fits(line + " " + word))
+        {
+            line += " " + word;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        line.clear();
+        // ASCII names: a byte is a letter.
+        while (!fits(word) && word.size() > kShortestTail + 1)
+        {
+            size_t head = word.size() - kShortestTail;
+            while (head > 1 && !fits(word.substr(0, head) + "-"))
+                --head;
+            lines.push_back(word.substr(0, head) + "-");
+            word = word.substr(head);
+        }
+        line = word;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    engine.SetDPI(dpi.x, dpi.y);
+    std::string fitted;
+    for (const std::string& part : lines)
+        fitted += (fitted.empty() ? "" : "<n>") + part;
+    return fitted.empty() ? name : fitted;
 }
 } // namespace
 
@@ -79,7 +149,7 @@ void ToolSelectionMenuState::BuildButtons()
             continue;
         SetIconMaterial(button->FindChild("icon"), tool.icon);
         if (auto* label = dynamic_cast<GUILabel*>(button->FindChild("ToolButtomLabel")))
-            label->SetText(tool.displayName, true);
+            label->SetText(FitName(tool.displayName, LabelWidthPoints(*button, *label), label->GetStyleIndex()), true);
         button->SetName(tool.displayName);
         if (auto* widget = dynamic_cast<GUIWidget*>(button.get()))
         {

@@ -484,9 +484,20 @@ void VirtualDisplay::UnBind()
     if (m_boundView < 0)
         return;
     TextEngine::GetInstance().Flush();
-    m_viewFbo[m_boundView]->Unbind();
-    m_savedPass.reset();
+    FBO& target = *m_viewFbo[m_boundView];
+    target.Unbind();
     m_boundView = -1;
+    // A view is seen smaller than it is drawn (a desktop window shows the main screen
+    // at about a third of its pixels): reduced levels keep its text and thin lines
+    // whole instead of skipping the pixels between the samples.
+    if (const TQ::TexturePtr& texture = target.GetTexture())
+    {
+        texture->Bind(0);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        texture->Unbind();
+    }
+    m_savedPass.reset();
 }
 
 FBO* VirtualDisplay::GetFrameBuffer(int view) const

@@ -43,9 +43,13 @@ int HighestFilledBin(const std::vector<glm::vec4>& histogram)
 
 void FirstOpenWindow::Update(VoxelProject* project, HUD* hud)
 {
-    if (project != m_project)
+    // A project opened after another may stand where the closed one stood in memory:
+    // its serial tells it from that one.
+    const uint64_t serial = project != nullptr ? project->GetSerial() : 0;
+    if (project != m_project || serial != m_serial)
     {
         m_project = project;
+        m_serial = serial;
         m_step = project != nullptr ? Step::AskForHistogram : Step::Done;
     }
     if (m_step == Step::Done || project == nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class HUD;
 class VoxelProject;
 
@@ -26,5 +28,6 @@ private:
         WaitForHistogram,
     };
     const VoxelProject* m_project = nullptr;
+    uint64_t m_serial = 0;
     Step m_step = Step::Done;
 };

@@ -20,6 +20,7 @@
 #include <GLFW/glfw3.h>
 #include <boost/filesystem/path.hpp>
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -90,6 +91,40 @@ struct PixelRect
     glm::ivec2 corner;
     glm::ivec2 size;
 };
+
+// The height in pixels of the tallest line of text that one picture shows in a
+// rectangle and another, drawn without that text, does not: the longest run of rows
+// in each of which some pixel changed by much of the most any pixel there changed;
+// 0 when nothing changed.
+inline int TextHeight(const Picture& with, const Picture& without, const PixelRect& r)
+{
+    const auto change = [&](int x, int y) {
+        const glm::ivec4 d = glm::abs(with.At(x, y) - without.At(x, y));
+        return d.r + d.g + d.b;
+    };
+    const int top = std::max(r.corner.y, 0);
+    const int bottom = std::min(r.corner.y + r.size.y, with.height);
+    const int left = std::max(r.corner.x, 0);
+    const int right = std::min(r.corner.x + r.size.x, with.width);
+    int most = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            most = std::max(most, change(x, y));
+    if (most < 24)
+        return 0;
+    const int threshold = std::max(24, most * 2 / 5);
+    int longest = 0;
+    int run = 0;
+    for (int y = top; y < bottom; ++y)
+    {
+        bool changed = false;
+        for (int x = left; x < right && !changed; ++x)
+            changed = change(x, y) > threshold;
+        run = changed ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 // The application as `zovista view` runs it: the desktop window of the execution
 // driver, here 1200 x 800 on the test's display, with a small converted project
@@ -257,6 +292,36 @@ protected:
         Click({(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.windowWidth),
                (0.5f - clip.y / clip.w * 0.5f) * float(sizes.windowHeight)});
         Frames(2);
+    }
+
+    // Where a point of a view (GUI units) shows in the window's pixels: through the
+    // camera, at the view's place in the room (its own slot unless another is given).
+    glm::vec2 WindowPixelOf(int view, glm::vec2 gui, int slot = -1)
+    {
+        VirtualDisplay* display = GetCore()->GetVirtualDisplay();
+        const glm::vec2 half = display->GetViewHalfSize(view);
+        const glm::vec4 local(gui.x / display->GetViewAspect(view) * half.x, gui.y * half.y, 0.0f, 1.0f);
+        const TQ::Camera* camera = GetCore()->GetCamera();
+        const glm::vec4 clip = camera->GetProjection() * camera->GetView() * display->GetAnchor() *
+                               display->GetViewPlacement(slot < 0 ? view : slot) * local;
+        const TQ::ScreenBufferSizes sizes = App().GetScreenViewportSize();
+        return {(clip.x / clip.w * 0.5f + 0.5f) * float(sizes.framebufferWidth),
+                (0.5f - clip.y / clip.w * 0.5f) * float(sizes.framebufferHeight)};
+    }
+
+    // An element of a view where the window shows it: the pixels around its corners.
+    PixelRect InWindowOf(int view, const GUIElement& element, int slot = -1)
+    {
+        glm::vec2 lo(1e9f);
+        glm::vec2 hi(-1e9f);
+        for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+        {
+            const glm::vec2 at = WindowPixelOf(view, element.GetCentre() + corner * element.GetHalfSize(), slot);
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+        const glm::ivec2 corner(glm::floor(lo));
+        return {corner, glm::ivec2(glm::ceil(hi)) - corner};
     }
 
     // An element's rectangle in the pixels of a surface it was laid out for.

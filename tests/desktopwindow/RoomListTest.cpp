@@ -1,4 +1,4 @@
-#include "desktopwindow/DesktopWindow.h"
+#include "desktopwindow/ReadableWords.h"
 
 #include "configsettings/ConfigManager.h"
 #include "inworld/HUD.h"
@@ -38,7 +38,7 @@ std::string LabelText(const GUIElement* element)
 // The multiplayer tool's page in the window, as a person reaches it: the Control key,
 // the navigation bar's tools, the tool's tile; clicks land where the window shows the
 // element.
-class RoomList : public ZvTest::DesktopWindowTest
+class RoomList : public ZvTest::WordsTest
 {
 protected:
     MenuStateMachine* Menus() { return GetCore()->GetMenuStateMachine(); }
@@ -92,9 +92,10 @@ protected:
 } // namespace
 
 // A user starts `zovista room` and opens the multiplayer tool's page in the window:
-// the page lists the room by name and where it answered from, with "Join"; a click
-// on the line joins it (the room says a user joined, and the line says "In the
-// room"). Stopped, the room leaves the list again.
+// the page lists the room by name and where it answered from, with "Join", in words
+// that read in the window; a click on the line joins it (the room says a user joined,
+// and the line says "In the room"). Stopped, the room is said to have closed, in a
+// message that stands whole in the window, and it leaves the list again.
 TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
 {
     // The room takes the fixed stream ports: in a namespace of its own, with an
@@ -120,6 +121,7 @@ TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
     EXPECT_NE(where.find("port " + std::to_string(port)), std::string::npos) << where;
     EXPECT_EQ(LabelText(line->FindChild("room_state")), "Join");
     Frames(2);
+    ExpectReadable("room-line", *line, kRightToolMenu);
     ZvTest::SavePicture(View(kRightToolMenu), "room-list");
     ZvTest::SavePicture(Window(), "room-list-window");
 
@@ -178,11 +180,19 @@ TEST_F(RoomList, ARoomOfTheNetworkIsListedAndJoinedWithAClick)
         return byLink == "In the room";
     })) << "the room joined by its link is listed with " << byLink;
     ZvTest::SavePicture(View(kRightToolMenu), "room-list-joined-by-link");
-    client->Disconnect();
-    client->Deinit();
+
+    // The room stops while the window is in it: the window says so, whole.
     kill(room.Id(), SIGINT);
     const ZvTest::FirstRun::Result closed = room.Wait(std::chrono::seconds(30));
     EXPECT_EQ(closed.exitStatus, 0) << closed.Describe();
+    HUD* hud = GetCore()->GetHUD();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(FramesUntil(std::chrono::seconds(60), [&] {
+        return hud->GetMessageText().find("\"Window Lab\" has closed") != std::string::npos;
+    })) << hud->GetMessageText();
+    ExpectMessageWhole("room-closed");
+    client->Disconnect();
+    client->Deinit();
     EXPECT_TRUE(FramesUntil(std::chrono::seconds(30), [&] { return RoomLine(*page, "Window Lab") == nullptr; }))
         << "the stopped room is still listed";
     ZvTest::SavePicture(View(kRightToolMenu), "room-list-empty");

@@ -29,6 +29,9 @@ constexpr const char* kButtonTemplate = "MainMenuButtonTemplate.xml";
 constexpr const char* kAlphabetTemplate = "AlphabetButtonTemplate.xml";
 constexpr const char* kXButtonTemplate = "XButtonTemplate.xml";
 constexpr const char* kFilterTemplate = "FilterCheckBoxTemplate.xml";
+// The keys of the alphabet bar take the style of the list's names, so that a single
+// letter stands as tall in the window as a name does.
+constexpr const char* kAlphabetStyle = "MediumLarge";
 constexpr const char* kProjectThumbnail = "defaultProjectThumbnail.pvr";
 constexpr const char* kFolderThumbnail = "folderClosed.pvr";
 constexpr const char* kSyncedFolderThumbnail = "folderClosedSynced.pvr";
@@ -632,7 +635,7 @@ void MainMenuState::BuildAlphabet()
     content->DeleteChildren();
     if (!m_alphabetTemplate)
         return;
-    const int32_t style = TextEngine::GetInstance().GetFontStyleIndex("Medium");
+    const int32_t style = TextEngine::GetInstance().GetFontStyleIndex(kAlphabetStyle);
     constexpr float kTopPercent = 69.0f / 49.0f;
     auto add = [&](const std::string& key, float left, float top) {
         GUIElement* copy = m_alphabetTemplate->CloneTree();
@@ -677,7 +680,7 @@ void MainMenuState::UpdateLetterHighlight()
     auto* scrollList = dynamic_cast<GUIScrollWindow*>(m_document->FindChild("ScrollList"));
     const float g = scrollList ? scrollList->GetOffset() * ViewHeightPoints() / 2.0f : 0.0f;
     const std::optional<std::string> chosen = FindHighlightedLetter(m_letterPositions, g, m_sortDescending);
-    const int32_t style = TextEngine::GetInstance().GetFontStyleIndex("Medium");
+    const int32_t style = TextEngine::GetInstance().GetFontStyleIndex(kAlphabetStyle);
     for (const auto& entry : m_letterPositions)
         if (GUIElement* button = m_document->FindChild(entry.first))
             SetText(button->FindChild("ButtonLabel"), kDimLetterStart + entry.first + kDimLetterEnd, style);

@@ -48,12 +48,20 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <json/writer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 
 namespace
 {
+uint64_t NextProjectSerial()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next++;
+}
+
 // Why a container whose opening ended in this status cannot be shown, in words.
 const char* DescribeOpenFailure(ProjectIO::ProjectStatus status)
 {
@@ -134,7 +142,7 @@ private:
 };
 
 VoxelProject::VoxelProject(IProjectHost* host, bool attached)
-    : BaseProject(host, attached), m_playback(*this, host, attached)
+    : BaseProject(host, attached), m_playback(*this, host, attached), m_serial(NextProjectSerial())
 {
     CreateMultivariatePlots();
 }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ public:
     // Made by Init; empty before.
     std::shared_ptr<Crosshair> GetCrosshair() const { return m_crosshair; }
     bool IsOpen() const { return m_opened; }
+    // A number no other project of the process had, so that a project made where a
+    // closed one stood in memory is told from it.
+    uint64_t GetSerial() const { return m_serial; }
     // Why the last OpenProjectFile failed, in words; empty when it opened or has not run.
     const std::string& GetOpenError() const { return m_openError; }
     int GetChannelCount() const;
@@ -391,6 +395,7 @@ private:
     int m_liveFrameCount = 0;
     bool m_slabActive = false;
     TimePointPlayback m_playback;
+    const uint64_t m_serial;
     // The plots reach the room through their host, which therefore goes last.
     std::unique_ptr<ProjectPlotHost> m_plotHost;
     MultivariateDataMap m_multivariatePlots;

@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -123,6 +124,101 @@ TEST_F(HUDTest, AWarningKeepsItsIconBesideALaterMessageUntilItsTimeEnds)
     EXPECT_EQ(DrawnPlaneVertices(), 9u);
     m_host.now += 1500;
     EXPECT_EQ(DrawnPlaneVertices(), 6u);
+}
+
+// A message that fits the view stays one line; one wider than the view is broken
+// into lines that stand whole across it, in a window of the default size and in a
+// narrow one, and so is a warning with its icon beside it, also when it was shown
+// before the window took that shape.
+TEST_F(HUDTest, MessagesAndWarningsStandWholeAcrossTheView)
+{
+    m_host.world.SetHeadPosition(glm::vec3(0.0f, 1.6f, 0.0f));
+    m_host.camera.SetPosition(m_host.world.GetHeadPosition());
+    m_host.camera.SetDirection(glm::vec3(0.0f, 0.0f, -1.0f));
+    m_host.camera.SetUp(glm::vec3(0.0f, 1.0f, 0.0f));
+    m_host.camera.SetNearFar(0.07f, 100.0f);
+    // The corners of every plane queued, in the view's clip space: bottom-left,
+    // bottom-right and top-left given, top-right their sum less the first.
+    const auto farthestCorner = [&] {
+        m_renderer.Clear(false);
+        m_hud->DrawAll();
+        const glm::mat4 toClip = m_host.camera.GetProjection() * m_host.camera.GetView();
+        const std::vector<AlphaTexturedItem>& planes = m_renderer.GetAlphaPlanes();
+        float widest = 0.0f;
+        for (size_t plane = 0; plane + 2 < planes.size(); plane += 3)
+        {
+            // The GUI's own small panel close to the eye is not a message.
+            if (planes[plane].texture == m_hud->GetFrameBuffer()->GetTexture())
+                continue;
+            const auto corner = [&](size_t i) {
+                const GeometryVertex& v = m_renderer.GetVertices()[size_t(planes[plane + i].vertex)];
+                return glm::vec3(v.x, v.y, v.z);
+            };
+            const glm::vec3 corners[] = {corner(0), corner(1), corner(2), corner(1) + corner(2) - corner(0)};
+            for (const glm::vec3& c : corners)
+            {
+                const glm::vec4 clip = toClip * glm::vec4(c, 1.0f);
+                widest = std::max({widest, std::abs(clip.x / clip.w), std::abs(clip.y / clip.w)});
+            }
+        }
+        return widest;
+    };
+    const std::string lost = "The room \"Window Lab\" has closed or cannot be reached any more: you have left it.";
+    const std::string unreachable = "The room service could not be reached (http://127.0.0.1:27080), so the room with "
+                                    "access code wlab5x cannot be found.";
+    const std::string automatic = "Automatic window: the data fills less than a tenth of its range";
+    const auto window = [&](float aspect) {
+        m_host.camera.SetPerspective(60.0f, aspect);
+        m_host.camera.SetFrustum();
+        m_host.camera.UpdateMatrices();
+    };
+    window(1200.0f / 799.0f);
+    glm::ivec2 size(1);
+    m_hud->ShowMessage("Browser window opened", 3000);
+    EXPECT_EQ(m_hud->GetMessageTexture(),
+              m_labels.GetLabelTexture("Browser window opened", glm::vec4(255.0f), glm::vec4(0.0f), 0, size, true))
+        << "a message that fits stays as it is";
+    for (const float aspect : {1200.0f / 799.0f, 0.75f})
+    {
+        SCOPED_TRACE(aspect);
+        window(aspect);
+        for (const std::string& text : {automatic, unreachable})
+        {
+            m_hud->ShowMessage(text, 3000);
+            EXPECT_EQ(m_hud->GetMessageText(), text);
+            EXPECT_LE(farthestCorner(), 1.0f) << text;
+            m_host.now += 5000;
+        }
+    }
+    // A warning's icon is a square as high as its label, so a long warning takes more
+    // lines and a wider icon: drawn smaller, it stands whole with it.
+    const std::string held = "Another Zovista engine of this user holds the local channel: hosts and scripts reach "
+                             "that engine, not this one. To reach this one too, start it with ZV_IPC_FOLDER naming "
+                             "a folder of its own.";
+    // One shown while the camera still has another shape (the warning of a second
+    // engine comes at start, before the window's camera is set up) is fitted to the
+    // view the camera then shows, and again when the window changes.
+    m_host.camera.SetPerspective(90.0f, 1.0f);
+    m_host.camera.SetFrustum();
+    m_host.camera.UpdateMatrices();
+    m_hud->ShowWarning(held, 30000);
+    for (const float aspect : {1200.0f / 799.0f, 0.75f})
+    {
+        SCOPED_TRACE(aspect);
+        window(aspect);
+        EXPECT_LE(farthestCorner(), 1.0f) << "the warning fitted to the window";
+    }
+    m_host.now += 40000;
+    for (const float aspect : {1200.0f / 799.0f, 0.75f})
+        for (const std::string& text : {lost, held})
+        {
+            SCOPED_TRACE(text);
+            SCOPED_TRACE(aspect);
+            window(aspect);
+            m_hud->ShowWarning(text, 3000);
+            EXPECT_LE(farthestCorner(), 1.0f) << "the warning and its icon";
+            m_host.now += 5000;
+        }
 }
 
 TEST_F(HUDTest, MessagesSitInFrontOfTheHeadAndThePanelGrowsWithAHeadsetAndAHint)

@@ -1,5 +1,7 @@
 #include "WindowedApplication.h"
 
+#include "zvapplication/ProjectsTestFiles.h"
+
 #include "foundation/voxels/renderschemes/RenderSchemes.h"
 #include "projectfileio/Project.h"
 #include "projectfileio/ProjectCreation.h"
@@ -14,30 +16,6 @@
 
 namespace
 {
-// A one-block 16-bit project: a floor of 100 with a cube in the middle at the
-// given brightest value, as a 12-bit camera fills a 16-bit type.
-boost::filesystem::path WriteSixteenBitProject(const boost::filesystem::path& folder, const std::string& name,
-                                               uint16_t brightest)
-{
-    const glm::ivec3 size(32);
-    ProjectIO::Project project = ProjectIO::CreateProject(folder, name);
-    project.Init(ProjectIO::UINT16, ProjectIO::Channels(1), size, 1, 0);
-    Raster block = Raster::ConstructEmpty(RasterTypes::Compose(ProjectIO::UINT16, 1), size);
-    auto* voxels = reinterpret_cast<uint16_t*>(block.GetData());
-    for (int z = 0; z < size.z; ++z)
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x)
-            {
-                const bool inside = std::min({x, y, z}) >= 8 && std::max({x, y, z}) < 24;
-                voxels[(size_t(z) * size.y + size_t(y)) * size.x + size_t(x)] = inside ? brightest : 100;
-            }
-    MemoryReservation reservation = project.GetReserver().Reserve(block.GetDataSize() * 2 + 1024);
-    project.AddBlock(block, 0, 0, reservation, false);
-    project.FinilizeConversion();
-    project.Close();
-    return folder / name;
-}
-
 class FirstOpenWindowTest : public ZvTest::WindowedApplicationTest
 {
 protected:
@@ -85,7 +63,7 @@ TEST_F(FirstOpenWindowTest, DataThatFillsLittleOfItsTypeOpensInTheAutomaticWindo
     for (const Case& c : {Case{"twelve", 4000, true}, Case{"full", 60000, false}})
     {
         SCOPED_TRACE(c.name);
-        const glm::vec2 window = WindowAfterOpening(WriteSixteenBitProject(m_folder.Path(), c.name, c.brightest));
+        const glm::vec2 window = WindowAfterOpening(ZvTest::WriteSixteenBitProject(m_folder.Path(), c.name, c.brightest));
         if (c.automatic)
         {
             EXPECT_LT(window.y, 0.1f) << "the window ends near 4000 of 65535";

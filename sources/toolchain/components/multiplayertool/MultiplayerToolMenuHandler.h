@@ -33,7 +33,7 @@ public:
     static constexpr float kLineHeight = 165.0f;
     static constexpr const char* kRoomItemFile = "MultiplayerRoomItemTemplate.xml";
     // One room line is this many points high.
-    static constexpr float kRoomLineHeight = 72.0f;
+    static constexpr float kRoomLineHeight = 128.0f;
 
     explicit MultiplayerToolMenuHandler(Tool* tool);
     ~MultiplayerToolMenuHandler() override;
