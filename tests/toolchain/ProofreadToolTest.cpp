@@ -216,8 +216,10 @@ TEST_F(ProofreadToolTest, PickedWhileProofreadingIsOffItSaysWhatToTurnOn)
         m_logic->Picked();
         ASSERT_EQ(m_host->messages.size(), c.said ? 1u : 0u);
         if (c.said)
+        {
             EXPECT_NE(m_host->messages[0].find("\"skeletonProofreading\" to True"), std::string::npos)
                 << m_host->messages[0];
+        }
     }
 }
 
