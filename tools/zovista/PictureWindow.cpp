@@ -90,6 +90,9 @@ float SurfaceLevelOfHistogram(const std::vector<double>& shares)
 bool ApplyAutomaticWindow(ExecutionDriver& driver, VoxelProject& project, glm::ivec2 size, float fieldOfView)
 {
     OctreeDriver& octree = project.GetOctree();
+    // The picture's empty voxels already give it its dark background: they count
+    // among the dimmest share the window leaves dark.
+    octree.SetAutoWindowCountsEmptyVoxels(true);
     const bool read = DrawUntilRead(
         driver,
         [&] {
@@ -97,6 +100,7 @@ bool ApplyAutomaticWindow(ExecutionDriver& driver, VoxelProject& project, glm::i
             return octree.GetHistogramType() == kAutomaticWindowHistogram;
         },
         [&] { return octree.GetHistogramType() != kAutomaticWindowHistogram; }, size, fieldOfView);
+    octree.SetAutoWindowCountsEmptyVoxels(false);
     // The picture shows no histogram: the plain one the menus read next is not drawn.
     if (read)
         octree.DropPlainHistogramRequest();

@@ -9,8 +9,9 @@ class VoxelProject;
 // of its type (a 12-bit camera's values in a 16-bit file) shows as near black under
 // the stored default window, so a picture takes the automatic window that the
 // volume-action menu's auto button computes, from the data the picture's view
-// shows. Only the open project's render settings change; nothing is written to the
-// project.
+// shows, but with the empty voxels counted among the dimmest share it leaves dark:
+// the sparse structures of a mostly empty volume keep their grey. Only the open
+// project's render settings change; nothing is written to the project.
 
 // Draws the picture's view off screen until the histogram that the automatic
 // window is computed from has been read back and the window is in place. False

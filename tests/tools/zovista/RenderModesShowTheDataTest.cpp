@@ -18,7 +18,8 @@ namespace
 // microscope's field of cells (16-bit, a camera's 12-bit range, shot and read
 // noise), bright blobs in a noisy 12-bit range, three channels of one sphere each
 // (ZCYX, 12-bit range), and a two-level 8-bit box of one-voxel planes every 32 rows
-// around a bright sphere.
+// around a bright sphere, the last of them in the image's last pair of rows, which
+// its brick does not fill.
 const char* kStacks = R"(import sys, numpy, tifffile
 path, kind = sys.argv[1].rsplit(':', 1)
 rng = numpy.random.default_rng(7)
@@ -53,6 +54,7 @@ else:
     shape = (400, 420, 410)
     volume = numpy.zeros(shape, dtype=numpy.uint8)
     volume[:, 16::32, :] = 121
+    volume[:, 416, :] = 121
     volume[ball(shape, (200, 210, 205), 60)] = 250
     tifffile.imwrite(path, volume)
 )";
@@ -110,13 +112,29 @@ struct PicturePixels
         }));
     }
     // The median of the pixels between the dark background and the bright sphere.
-    int MedianBetween(int low, int high) const
+    int MedianBetween(int low, int high) const { return MedianOf(0, size.y, low, high); }
+    // The brightest band of such pixels: the highest median of a row that holds a
+    // tenth of the picture's width of them.
+    int BrightestBandBetween(int low, int high) const
+    {
+        int brightest = -1;
+        for (int y = 0; y < size.y; ++y)
+            brightest = std::max(brightest, MedianOf(y, y + 1, low, high, size.x / 10));
+        return brightest;
+    }
+
+private:
+    int MedianOf(int fromRow, int toRow, int low, int high, size_t atLeast = 1) const
     {
         std::vector<int> values;
-        for (const glm::ivec3& p : pixels)
-            if (Brightest(p) >= low && Brightest(p) < high)
-                values.push_back(Brightest(p));
-        if (values.empty())
+        for (int y = fromRow; y < toRow; ++y)
+            for (int x = 0; x < size.x; ++x)
+            {
+                const int v = Brightest(pixels[size_t(y) * size_t(size.x) + size_t(x)]);
+                if (v >= low && v < high)
+                    values.push_back(v);
+            }
+        if (values.empty() || values.size() < atLeast)
             return -1;
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
@@ -186,23 +204,40 @@ TEST_F(RenderModesShowTheDataTest, EveryModeShowsTheDataOfEveryStack)
 // A picture drawn at the level its pixels need is drawn from that level alone, once,
 // and says so: the two-level box at 320 x 240 comes from its root, whose planes hold
 // half of the finest level's value (averaged with their empty neighbour rows), and it
-// lights what the finest level's picture lights. The slices say what they were drawn
-// from too, and show the level they were drawn at. The project's own window keeps the
-// grey levels those of the data.
+// lights what the finest level's picture lights, in the automatic window as in the
+// project's own. Every band of planes it shows is the root's: the plane in the
+// image's last pair of rows too, which its brick does not fill. The slices say what
+// they were drawn from too, and show the level they were drawn at. The project's own
+// window keeps the grey levels those of the data.
 TEST_F(RenderModesShowTheDataTest, APictureAtItsOwnLevelShowsTheWholeVolumeFromThatLevel)
 {
     Convert("planes");
     ASSERT_NE(Log().find("Levels       2"), std::string::npos) << Log();
     const glm::ivec2 size(320, 240);
-    const auto render = [&](const std::string& mode, bool full, const std::string& drawnFrom) {
-        const std::string out = Path(mode + (full ? "-full" : "") + ".png");
+    const auto render = [&](const std::string& mode, bool full, const std::string& drawnFrom,
+                            const std::string& window = " --stored-window") {
+        const std::string out = Path(mode + (full ? "-full" : "") + (window.empty() ? "-auto" : "") + ".png");
         EXPECT_EQ(Run("render '" + Path("projects/planes") + "' --out '" + out + "' --mode " + mode +
-                      " --size 320x240 --stored-window" + (full ? " --full-resolution" : "")),
+                      " --size 320x240" + window + (full ? " --full-resolution" : "")),
                   0)
             << Log();
         EXPECT_NE(Log().find("Drawn from " + drawnFrom + "; at most "), std::string::npos) << mode << "\n" << Log();
         return ReadPixels(out, size);
     };
+
+    // The automatic window, as a new user renders: the sphere at the top of the
+    // window, the planes between the background and it.
+    const PicturePixels automatic = render("mip", false, "1 block (1 of level 0)", "");
+    const PicturePixels automaticFull = render("mip", true, "8 blocks (8 of level 1)", "");
+    ASSERT_EQ(automatic.size, size);
+    ASSERT_EQ(automaticFull.size, size);
+    EXPECT_GT(automaticFull.Lit() * 4, size.x * size.y) << "the planes fill the box";
+    EXPECT_GE(automatic.Lit() * 10, automaticFull.Lit() * 9) << automatic.Lit() << " of " << automaticFull.Lit();
+    const int automaticPlanes = automatic.MedianBetween(20, 240);
+    EXPECT_NEAR(2 * automaticPlanes, automaticFull.MedianBetween(20, 240), 12)
+        << automaticPlanes << " against " << automaticFull.MedianBetween(20, 240);
+    EXPECT_LE(automatic.BrightestBandBetween(20, 240), automaticPlanes + 6) << automaticPlanes;
+
     const PicturePixels picture = render("mip", false, "1 block (1 of level 0)");
     const PicturePixels full = render("mip", true, "8 blocks (8 of level 1)");
     ASSERT_EQ(picture.size, size);

@@ -6,6 +6,8 @@
 #include "misc/MemoryStatus.h"
 #include "tqframework/logging/Logging.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -83,6 +85,12 @@ void ConversionDriverImpl::SetOverhang(int path, glm::ivec3 overhang)
 {
     std::lock_guard<std::mutex> lock(m_overhangMutex);
     m_overhang[path] = overhang;
+}
+
+glm::ivec3 ConversionDriverImpl::PairedLimit(glm::ivec3 blockSize, glm::ivec3 overhang)
+{
+    // The children's voxels inside the image end at 2 * blockSize - overhang.
+    return blockSize - (glm::max(overhang, glm::ivec3(0)) + 1) / 2;
 }
 
 uint64_t ConversionDriverImpl::BrickBytes()

@@ -47,6 +47,11 @@ public:
     // The node's overhang, (0, 0, 0) when it has none.
     glm::ivec3 GetOverhang(int path);
     void SetOverhang(int path, glm::ivec3 overhang);
+    // Where a node's voxels begin to take only the lower voxel of each pair along an
+    // axis, given the overhang of its double-size raster (in the children's voxels):
+    // from there on the upper voxel lies beyond the image, so every node voxel is
+    // the mean of the children's voxels inside the image.
+    static glm::ivec3 PairedLimit(glm::ivec3 blockSize, glm::ivec3 overhang);
 
     // Bytes of one brick (its width rounded up to a multiple of 4).
     uint64_t BrickBytes();

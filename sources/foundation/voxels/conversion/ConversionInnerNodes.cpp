@@ -58,7 +58,7 @@ void ConversionDriverImpl::BuildInnerNode(int path, int frame, bool cache)
     const Raster::DataType type =
         ProjectIO::DataTypeAndChannelToRasterType(m_input.GetDataType(), m_input.GetChannelsCount());
     Raster result = Raster::ConstructEmpty(type, m_blockSize);
-    const glm::ivec3 limit = m_blockSize - overhang;
+    const glm::ivec3 limit = PairedLimit(m_blockSize, overhang);
     MemoryReservation childShares[8];
     for (int i = 0; i < 8; ++i)
         childShares[i] = reservation.MakeAReservation(2 * b + 8);

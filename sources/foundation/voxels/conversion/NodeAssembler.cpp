@@ -68,7 +68,8 @@ void NodeAssembler::Add(int path, const Raster& child)
     ZVASSERT(child.Valid(), "Block %d is not ready. Out of order processing", path);
     if (child.Valid())
         child.DownSample2XInto(open->raster, Raster::GetMask(octant) * (brick / 2),
-                               brick - m_childOverhang[static_cast<size_t>(parent)], m_impl.m_labelMode);
+                               ConversionDriverImpl::PairedLimit(brick, m_childOverhang[static_cast<size_t>(parent)]),
+                               m_impl.m_labelMode);
     {
         std::lock_guard<std::mutex> lock(open->mutex);
         if (++open->arrived < 8)

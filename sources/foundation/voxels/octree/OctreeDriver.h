@@ -324,6 +324,10 @@ public:
     float GetPorosity() const { return m_porosity; }
     void SetAutoWindowSaturatedPercentage(const glm::vec2& fractions);
     glm::vec2 GetAutoWindowSaturatedPercentage() const { return m_saturatedFractions; }
+    // A picture's automatic window counts the empty voxels among the dimmest share it
+    // leaves dark, so that it cuts no data of a mostly empty volume; the menu's
+    // counts only the voxels that hold data.
+    void SetAutoWindowCountsEmptyVoxels(bool counts) { m_autoWindowCountsEmpty = counts; }
     std::vector<uint16_t> GetIntensityList() const { return m_intensityList; }
     bool GetIsIntensityListReady() const { return m_intensityListReady; }
     void SetIsIntensityListReady(bool ready) { m_intensityListReady = ready; }
@@ -533,6 +537,7 @@ private:
     bool m_updateMaskStatistics = false;
     bool m_histogramReady = false;
     glm::vec2 m_saturatedFractions{0.0f, 0.0f};
+    bool m_autoWindowCountsEmpty = false;
     std::vector<glm::vec4> m_histogram = std::vector<glm::vec4>(256, glm::vec4(0.0f));
     glm::vec4 m_averageIntensities{0.0f};
     float m_porosity = 0.0f;

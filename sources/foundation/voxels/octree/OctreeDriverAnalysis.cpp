@@ -187,7 +187,9 @@ void OctreeDriver::ReadBackHistogram(const std::vector<uint32_t>& values, const 
         {
             const std::vector<float> h = ChannelOf(m_histogram, c);
             if (type == 1)
-                std::tie(low[c], high[c]) = VolumeAnalysis::AutoWindowBins(h, m_saturatedFractions);
+                std::tie(low[c], high[c]) = m_autoWindowCountsEmpty
+                                                ? VolumeAnalysis::AutoWindowBinsCountingEmpty(h, m_saturatedFractions)
+                                                : VolumeAnalysis::AutoWindowBins(h, m_saturatedFractions);
             else
                 low[c] = VolumeAnalysis::AutoThresholdBin(h);
         }

@@ -114,6 +114,17 @@ std::pair<int, int> AutoWindowBins(const std::vector<float>& h, const glm::vec2&
     return {low, high};
 }
 
+std::pair<int, int> AutoWindowBinsCountingEmpty(const std::vector<float>& h, const glm::vec2& fractions)
+{
+    if (h.size() < size_t(kBins) || h[0] >= 1.0f)
+        return {0, 255};
+    const float empty = h[0];
+    if (empty >= fractions.x)
+        return {0, AutoWindowBins(h, glm::vec2(0.0f, fractions.y)).second};
+    // The share of all voxels left dark, as a share of those that hold data.
+    return AutoWindowBins(h, glm::vec2((fractions.x - empty) / (1.0f - empty), fractions.y));
+}
+
 int AutoThresholdBin(const std::vector<float>& h)
 {
     if (h.size() < size_t(kBins) || h[0] == 1.0f)

@@ -34,6 +34,10 @@ float LogUnitOfBin(int bin);
 
 // The automatic window of one normalised 256-bin channel: (low bin, high bin).
 std::pair<int, int> AutoWindowBins(const std::vector<float>& channel, const glm::vec2& fractions);
+// The same with the empty voxels (bin 0) counted among the dimmest share that the
+// low fraction leaves dark: where they alone make up that share, the window
+// begins at 0 and no voxel that holds data is cut.
+std::pair<int, int> AutoWindowBinsCountingEmpty(const std::vector<float>& channel, const glm::vec2& fractions);
 // The automatic threshold bin of one normalised 256-bin channel.
 int AutoThresholdBin(const std::vector<float>& channel);
 

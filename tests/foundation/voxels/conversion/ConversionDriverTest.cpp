@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -147,6 +149,118 @@ TEST_F(ConversionDriverTest, InnerNodesTakeTheMeanOrTheFirstMostFrequentLabel)
         std::memcpy(&first, root.GetData(), 2);
         EXPECT_EQ(first, labelMode ? 2 : 4);
         ExpectMatchesReference(project, *source.reader, {16, 16, 16}, 1, labelMode);
+    }
+}
+
+// One level of a converted frame as one grid, its voxels x fastest: the blocks of
+// the level's depth side by side (beyond the image too).
+std::vector<uint32_t> LevelGrid(ProjectIO::Project& project, int depth, glm::ivec3& gridSize)
+{
+    const glm::ivec3 block = project.GetBlockSize();
+    gridSize = block * (1 << depth);
+    std::vector<uint32_t> grid(size_t(gridSize.x) * gridSize.y * gridSize.z, 0);
+    const std::function<void(int, int, glm::ivec3)> place = [&](int path, int d, glm::ivec3 offset)
+    {
+        if (d < depth)
+        {
+            for (int i = 0; i < 8; ++i)
+                place(8 * path + 1 + i, d + 1, 2 * offset + Raster::GetMask(i) * block);
+            return;
+        }
+        const Raster raster =
+            project.GetBlockSynchronous(0, path, project.GetReserver().Reserve(64 << 20), false);
+        ASSERT_TRUE(raster.Valid()) << "node " << path;
+        const int bytes = static_cast<int>(raster.GetBytesPerVoxel());
+        for (int z = 0; z < block.z; ++z)
+            for (int y = 0; y < block.y; ++y)
+                for (int x = 0; x < block.x; ++x)
+                {
+                    uint32_t value = 0;
+                    std::memcpy(&value, raster.GetScanLinePtr(y, z, true) + x * bytes, size_t(bytes));
+                    const glm::ivec3 p = offset + glm::ivec3(x, y, z);
+                    grid[(size_t(p.z) * gridSize.y + p.y) * gridSize.x + p.x] = value;
+                }
+    };
+    place(0, 0, glm::ivec3(0));
+    return grid;
+}
+
+// Images that leave their bricks partly empty at the far ends, by an odd or even
+// number of voxels, by more than half a brick, and by whole leaves: every voxel of
+// a coarser level that covers the image is the rounded mean of the finer level's
+// voxels it covers that lie inside the image (a voxel of a level lies inside when
+// any of the image's voxels does), never one of them alone nor a mean with the
+// empty space beyond. Stripes one voxel wide on every axis make both faults show.
+// Bricks and slabs, inner nodes from memory and read back.
+TEST_F(ConversionDriverTest, EveryCoarserVoxelIsTheMeanOfTheFinerVoxelsInsideTheImage)
+{
+    struct Case
+    {
+        const char* name;
+        glm::ivec3 size;
+        ProjectIO::DataType type;
+        uint64_t ceiling;
+        int height;
+        bool arbitrary;
+        uint64_t freeRAM; // 0: the machine's
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"odd and even overhangs, bricks", {41, 42, 40}, ProjectIO::UINT8, 11520, 1, true, 0, false},
+        {"odd and even overhangs, slabs", {41, 42, 40}, ProjectIO::UINT8, 11520, 1, false, 0, false},
+        {"leaves beyond the image in z", {61, 57, 50}, ProjectIO::UINT16, 512, 3, true, 300000, false},
+        {"leaves beyond the image, read back", {61, 57, 50}, ProjectIO::UINT16, 512, 3, true, 108612, true},
+        {"slabs read back", {61, 57, 50}, ProjectIO::UINT16, 512, 3, false, 74112, true},
+        {"a flat image, overhang beyond a node", {40, 36, 5}, ProjectIO::UINT8, 200, 2, true, 0, false},
+    };
+    const auto stripes = [](int x, int y, int z, int, int)
+    { return 80.0 * ((x & 1) == 0) + 80.0 * ((y & 1) == 0) + 80.0 * ((z & 1) == 0); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZvTest::LogCapture log;
+        Source source = MakeSource(c.size, c.type, ProjectIO::SingleChannel, c.arbitrary, stripes);
+        ProjectIO::Project project = Convert(c.name, source.provider, c.ceiling, false, [&](ConversionDriver& driver) {
+            if (c.freeRAM != 0)
+                driver.SetFreeRAMSource([free = c.freeRAM] { return free; });
+        });
+        ASSERT_EQ(project.GetPyramidHeight(), c.height);
+        EXPECT_EQ(log.Contains("Passing level barrier"), c.readBack);
+        glm::ivec3 fineSize;
+        std::vector<uint32_t> fine = LevelGrid(project, c.height, fineSize);
+        for (int depth = c.height - 1; depth >= 0; --depth)
+        {
+            SCOPED_TRACE("depth " + std::to_string(depth));
+            glm::ivec3 coarseSize;
+            const std::vector<uint32_t> coarse = LevelGrid(project, depth, coarseSize);
+            // The finer level's voxels that hold any of the image.
+            const int scale = 1 << (c.height - depth - 1);
+            const glm::ivec3 inside = (c.size + scale - 1) / scale;
+            int wrong = 0;
+            for (int z = 0; 2 * z < inside.z; ++z)
+                for (int y = 0; 2 * y < inside.y; ++y)
+                    for (int x = 0; 2 * x < inside.x; ++x)
+                    {
+                        uint64_t sum = 0;
+                        uint64_t count = 0;
+                        for (int i = 0; i < 8; ++i)
+                        {
+                            const glm::ivec3 q = 2 * glm::ivec3(x, y, z) + Raster::GetMask(i);
+                            if (glm::any(glm::greaterThanEqual(q, inside)))
+                                continue;
+                            sum += fine[(size_t(q.z) * fineSize.y + q.y) * fineSize.x + q.x];
+                            ++count;
+                        }
+                        const uint64_t mean = (2 * sum + count) / (2 * count);
+                        const uint32_t stored = coarse[(size_t(z) * coarseSize.y + y) * coarseSize.x + x];
+                        if (stored != mean && wrong++ < 5)
+                            ADD_FAILURE() << "voxel " << x << ", " << y << ", " << z << " holds " << stored
+                                          << ", the mean of its " << count << " voxels inside is " << mean;
+                    }
+            EXPECT_EQ(wrong, 0);
+            fine = coarse;
+            fineSize = coarseSize;
+        }
     }
 }
 

@@ -93,8 +93,9 @@ private:
             Build(static_cast<int>(firstChild) + i, offset + Raster::GetMask(i) * step, depth + 1);
             e = glm::max(e, m_nodes[static_cast<size_t>(firstChild + i)].overhang);
         }
-        // The double-size raster of the eight children, sampled as a down-sampling
-        // with overhang e: within the last e outputs of an axis only the lower sample counts.
+        // The double-size raster of the eight children, whose last e voxels of an
+        // axis lie beyond the image: an output whose upper sample is one of them
+        // counts its lower sample twice.
         const auto big = [&](glm::ivec3 p, int c)
         {
             const glm::ivec3 octant = p / m_block;
@@ -107,7 +108,7 @@ private:
                 for (int x = 0; x < m_block.x; ++x)
                 {
                     const glm::ivec3 out(x, y, z);
-                    const glm::ivec3 use = glm::ivec3(glm::lessThan(out, m_block - e));
+                    const glm::ivec3 use = glm::ivec3(glm::lessThan(2 * out + 1, 2 * m_block - e));
                     for (int c = 0; c < m_channels; ++c)
                     {
                         uint32_t samples[8];

@@ -65,6 +65,49 @@ TEST(VolumeAnalysisTest, AutoWindowSkipsTheSaturatedTails)
     EXPECT_EQ(AutoWindowBins(h, {0.095f, 0.095f}), std::make_pair(58, 140));
 }
 
+// A picture's window counts the empty voxels among the dimmest share it leaves dark:
+// a mostly empty volume keeps all of its data in view (the menu's window cuts the
+// sparse planes of such a box, a third of the voxels that hold data), a full one
+// gets the menu's window, and a partly empty one a window of the same share of all
+// its voxels.
+TEST(VolumeAnalysisTest, APicturesAutoWindowCountsTheEmptyVoxelsAmongTheDimmest)
+{
+    std::vector<float> sparse(256, 0.0f);
+    sparse[0] = 0.84f;
+    sparse[25] = 0.0005f;
+    sparse[61] = 0.0555f;
+    sparse[200] = 0.104f;
+    std::vector<float> full(256, 0.0f);
+    for (int b = 50; b < 150; ++b)
+        full[size_t(b)] = 0.01f;
+    std::vector<float> partly(256, 0.0f);
+    partly[0] = 0.1f;
+    for (int b = 50; b < 150; ++b)
+        partly[size_t(b)] = 0.009f;
+    std::vector<float> empty(256, 0.0f);
+    empty[0] = 1.0f;
+    struct Case
+    {
+        const char* name;
+        const std::vector<float>& histogram;
+        glm::vec2 fractions;
+        std::pair<int, int> picture;
+        std::pair<int, int> menu;
+    };
+    const Case cases[] = {
+        {"sparse planes and a sphere", sparse, {0.3f, 0.0f}, {0, 200}, {60, 200}},
+        {"no empty voxels", full, {0.255f, 0.055f}, {74, 144}, {74, 144}},
+        {"a tenth empty", partly, {0.305f, 0.0f}, {71, 149}, {79, 149}},
+        {"nothing but empty voxels", empty, {0.3f, 0.0f}, {0, 255}, {0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AutoWindowBinsCountingEmpty(c.histogram, c.fractions), c.picture);
+        EXPECT_EQ(AutoWindowBins(c.histogram, c.fractions), c.menu);
+    }
+}
+
 TEST(VolumeAnalysisTest, HistogramSumsWeighNodesAndTheCountersGiveThePorosity)
 {
     // Two nodes, two channels, four bins; then the two per-node counters.
